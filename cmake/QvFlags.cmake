@@ -1,0 +1,15 @@
+# Compiler settings shared by every target.
+#
+# Floating point must be exact: the game's arithmetic is reproduced operation by
+# operation, so no contraction into fused multiply-adds and no fast-math.
+add_library(qv_flags INTERFACE)
+target_compile_options(qv_flags INTERFACE
+  $<$<CXX_COMPILER_ID:GNU,Clang>:-ffp-contract=off -fno-fast-math -fno-strict-aliasing -Wall -Wextra -Wno-unused-parameter>
+  $<$<CXX_COMPILER_ID:MSVC>:/fp:precise /W3>)
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64")
+  # SSE2 arithmetic only: no x87 excess precision.
+  target_compile_options(qv_flags INTERFACE $<$<CXX_COMPILER_ID:GNU,Clang>:-msse2 -mfpmath=sse>)
+endif()
+# -O2 keeps build times reasonable on small machines; -O3 buys little here.
+target_compile_options(qv_flags INTERFACE $<$<AND:$<CONFIG:Release>,$<CXX_COMPILER_ID:GNU,Clang>>:-O2>)
+target_compile_features(qv_flags INTERFACE cxx_std_20)

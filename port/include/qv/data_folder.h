@@ -1,0 +1,16 @@
+// The port's data folder: settings, saves, logs and the stored cartridge image.
+#pragma once
+
+#include <filesystem>
+
+namespace qv {
+
+// Worked out once: QV_DATA_DIR when set and non-empty (created if missing),
+// else the executable's folder when a probe file can be written there, else
+// the per-user application-data folder joined with "QuorvaleDirura".
+std::filesystem::path get_data_folder();
+
+// Forgets the folder worked out earlier (tests only).
+void reset_data_folder_for_tests();
+
+}  // namespace qv

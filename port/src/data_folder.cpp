@@ -1,0 +1,68 @@
+#include "qv/data_folder.h"
+
+#include <fstream>
+#include <mutex>
+#include <optional>
+
+#include "hostos/platform/platform.h"
+
+namespace qv {
+
+namespace {
+std::mutex g_mutex;
+std::optional<std::filesystem::path> g_folder;
+
+// The per-user application-data folder: APPDATA on Windows, the XDG data folder elsewhere.
+std::optional<std::filesystem::path> user_data_root() {
+    if (const char* appdata = hostos::platform::get_env("APPDATA"); appdata && *appdata) return appdata;
+#if !defined(_WIN32)
+    if (const char* xdg = hostos::platform::get_env("XDG_DATA_HOME"); xdg && *xdg) return xdg;
+    if (const char* home = hostos::platform::get_env("HOME"); home && *home) {
+        return std::filesystem::path(home) / ".local" / "share";
+    }
+#endif
+    return std::nullopt;
+}
+
+bool can_write_probe(const std::filesystem::path& folder) {
+    const auto probe = folder / ".qv_write_probe";
+    {
+        std::ofstream out(probe, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        out << "probe";
+        if (!out) return false;
+    }
+    std::error_code ec;
+    std::filesystem::remove(probe, ec);
+    return true;
+}
+
+std::filesystem::path work_out() {
+    std::error_code ec;
+    if (const char* dir = hostos::platform::get_env("QV_DATA_DIR"); dir && *dir) {
+        std::filesystem::create_directories(dir, ec);
+        return dir;
+    }
+    const auto exe_folder = hostos::platform::executable_path().parent_path();
+    if (can_write_probe(exe_folder)) return exe_folder;
+    if (auto root = user_data_root()) {
+        auto folder = *root / "QuorvaleDirura";
+        std::filesystem::create_directories(folder, ec);
+        return folder;
+    }
+    return exe_folder;
+}
+}  // namespace
+
+std::filesystem::path get_data_folder() {
+    std::lock_guard lock(g_mutex);
+    if (!g_folder) g_folder = work_out();
+    return *g_folder;
+}
+
+void reset_data_folder_for_tests() {
+    std::lock_guard lock(g_mutex);
+    g_folder.reset();
+}
+
+}  // namespace qv

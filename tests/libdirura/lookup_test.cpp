@@ -1,0 +1,191 @@
+// Section loading, eviction, overrides and the miss rules of get_function.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dirura/lookup.h"
+#include "dirura/thread_context.h"
+#include "qv/diag/diag.h"
+#include "testkit/guest.h"
+
+namespace {
+
+using testkit::GameTest;
+
+// Host functions that leave a mark in v0 so a test can tell which ran.
+template <int Mark>
+void marker(uint8_t*, MipsContext* ctx) {
+    ctx->r2 = Mark;
+}
+
+int run_at(uint8_t* rdram, MipsContext* ctx, uint32_t vram) {
+    ctx->r2 = 0;
+    get_function(vram)(rdram, ctx);
+    return static_cast<int>(ctx->r2);
+}
+
+class LookupTest : public GameTest {
+protected:
+    // Boot segment, two overlays sharing 0x80200000, and one elsewhere.
+    SectionFunction boot_funcs[2] = {{marker<1>, 0x0, 8}, {marker<2>, 0x10, 8}};
+    SectionFunction ovl_a_funcs[2] = {{marker<10>, 0x0, 8}, {marker<11>, 0x20, 8}};
+    SectionFunction ovl_b_funcs[2] = {{marker<20>, 0x0, 8}, {marker<21>, 0x40, 8}};
+    SectionFunction ovl_c_funcs[1] = {{marker<30>, 0x0, 8}};
+    CodeSection sections[4] = {
+        {0x1000, 0x80000400, 0x100, boot_funcs, 2, nullptr, 0, 0},
+        {0x1000000, 0x80200000, 0x100, ovl_a_funcs, 2, nullptr, 0, 5},
+        {0x1010000, 0x80200000, 0x100, ovl_b_funcs, 2, nullptr, 0, 6},
+        {0x1020000, 0x80300000, 0x100, ovl_c_funcs, 1, nullptr, 0, 7},
+    };
+    const uint32_t overlay_table[3] = {1, 2, 3};
+
+    void SetUp() override {
+        GameTest::SetUp();
+        register_overlays(sections, 4, 195, overlay_table, 3);
+        init_overlays();
+    }
+};
+
+TEST_F(LookupTest, BootSegmentLoadsFlatAndByRomRange) {
+    load_all_overlays_flat();
+    EXPECT_EQ(run_at(rdram(), ctx(), 0x80000400), 1);
+    EXPECT_EQ(run_at(rdram(), ctx(), 0x80000410), 2);
+    EXPECT_TRUE(dirura::loaded_sections().empty());  // flat loads are not recorded
+
+    load_overlays_in_rom_range(0x1000, sext32(0x80000400), 0x100000);
+    ASSERT_EQ(dirura::loaded_sections().size(), 1u);
+    EXPECT_EQ(dirura::loaded_sections()[0].section, 0u);
+    EXPECT_EQ(dirura::base_section_addresses()[0], 0x80000400u);
+    EXPECT_EQ(dirura::base_section_addresses()[5], 0x80200000u);  // defaults for the others
+}
+
+TEST_F(LookupTest, FunctionIsFoundAfterLoadOverlay) {
+    EXPECT_EQ(dirura::lookup_mapped(0x80300000), nullptr);
+    load_overlay_by_index(2, sext32(0x80300000));
+    EXPECT_EQ(run_at(rdram(), ctx(), 0x80300000), 30);
+    // A section loaded elsewhere lands at its load address.
+    load_overlay_by_index(2, sext32(0x80310000));
+    EXPECT_EQ(run_at(rdram(), ctx(), 0x80310000), 30);
+    EXPECT_EQ(dirura::base_section_addresses()[7], 0x80310000u);
+}
+
+TEST_F(LookupTest, SectionLoadedLastWinsAfterEviction) {
+    load_overlay_by_index(0, sext32(0x80200000));  // A
+    EXPECT_EQ(run_at(rdram(), ctx(), 0x80200000), 10);
+    EXPECT_EQ(run_at(rdram(), ctx(), 0x80200020), 11);
+
+    // The loader unloads what overlaps, then loads the new one.
+    unload_overlay(0);
+    load_overlay_by_index(1, sext32(0x80200000));  // B
+    EXPECT_EQ(run_at(rdram(), ctx(), 0x80200000), 20);
+    EXPECT_EQ(run_at(rdram(), ctx(), 0x80200040), 21);
+    EXPECT_EQ(dirura::lookup_mapped(0x80200020), nullptr);  // A's function is gone
+
+    // Swapped out and back in: the lookup reaches the section now loaded.
+    unload_overlay(1);
+    load_overlay_by_index(0, sext32(0x80200000));
+    EXPECT_EQ(run_at(rdram(), ctx(), 0x80200000), 10);
+    ASSERT_EQ(dirura::loaded_sections().size(), 1u);
+    EXPECT_EQ(dirura::loaded_sections()[0].section, 1u);
+}
+
+TEST_F(LookupTest, UnloadingTheFirstOfTwoOverlappingSectionsRemovesSharedEntries) {
+    load_overlay_by_index(0, sext32(0x80200000));  // A
+    load_overlay_by_index(1, sext32(0x80200000));  // B over A without unloading
+    EXPECT_EQ(run_at(rdram(), ctx(), 0x80200000), 20);
+    unload_overlay(0);  // removes 0x80200000 and 0x80200020 whatever they hold
+    EXPECT_EQ(dirura::lookup_mapped(0x80200000), nullptr);
+    EXPECT_NE(dirura::lookup_mapped(0x80200040), nullptr);
+    EXPECT_EQ(dirura::base_section_addresses()[5], 0x80200000u);
+    unload_overlay(0);  // not loaded any more: nothing happens
+}
+
+TEST_F(LookupTest, OverrideReplacesAndLoadReplacesOverride) {
+    load_overlay_by_index(2, sext32(0x80300000));
+    register_function_override(0x80300000, marker<99>);
+    EXPECT_EQ(run_at(rdram(), ctx(), 0x80300000), 99);
+    load_overlay_by_index(2, sext32(0x80300000));  // a load overwrites the hook
+    EXPECT_EQ(run_at(rdram(), ctx(), 0x80300000), 30);
+    register_function_override(0x81000040, marker<98>);  // outside the flat range
+    EXPECT_EQ(run_at(rdram(), ctx(), 0x81000040), 98);
+}
+
+TEST_F(LookupTest, OutOfRangeMissRunsTheEmptyFunction) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(get_function(0x90000000), &empty_function);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Failed to find function at 0x90000000"), std::string::npos);
+    EXPECT_NE(err.find("[LOOKUP] target fuera de rango 90000000 -> no-op (posible centinela)"), std::string::npos);
+    EXPECT_NE(err.find("caller ra="), std::string::npos);
+}
+
+TEST_F(LookupTest, MissInsideGuestCodeEndsTheProcess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(get_function(0x80400000), testing::ExitedWithCode(1), "Failed to find function at 0x80400000");
+}
+
+TEST_F(LookupTest, SoftLookupToleratesMissesInsideGuestCode) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("QV_SOFT_LOOKUP", "1", 1);
+            recomp_func_t* f = get_function(0x80400000);
+            std::_Exit(f == &empty_function ? 7 : 8);
+        },
+        testing::ExitedWithCode(7), "Failed to find function at 0x80400000");
+}
+
+TEST_F(LookupTest, MainLoopWorkFixRestoresS0) {
+    register_function_override(0x8000290C, marker<5>);
+    ctx()->r16 = sext32(0x80037748);
+    run_at(rdram(), ctx(), 0x8000290C);
+    EXPECT_EQ(ctx()->r16, sext32(0x80037748));
+
+    ctx()->r16 = sext32(0x80249B80);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run_at(rdram(), ctx(), 0x8000290C), 5);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ctx()->r16, sext32(0x80037748));
+    EXPECT_NE(err.find("[S0FIX] r16 80249B80 -> 80037748 (work del bucle principal)"), std::string::npos);
+}
+
+TEST_F(LookupTest, WrappedAddressRunsTheFunctionNowMapped) {
+    // 0x800058DC (process_goto) is always wrapped: the wrapper calls whatever
+    // the map holds at the moment of the call.
+    register_function_override(0x800058DC, marker<41>);
+    recomp_func_t* w = get_function(0x800058DC);
+    EXPECT_NE(w, &marker<41>);
+    w(rdram(), ctx());
+    EXPECT_EQ(ctx()->r2, 41);
+    register_function_override(0x800058DC, marker<42>);
+    w(rdram(), ctx());
+    EXPECT_EQ(ctx()->r2, 42);
+}
+
+TEST_F(LookupTest, CallRingRecordsTargetsOfARegisteredThread) {
+    register_function_override(0x80300000, marker<1>);
+    MipsContext thread_ctx;
+    const int slot = dirura::claim_thread_context_slot(&thread_ctx, 7, nullptr);
+    ASSERT_GE(slot, 0);
+    for (int i = 0; i < 20; i++) get_function(0x80300000);
+    uint32_t ring[16];
+    EXPECT_EQ(copy_call_ring(&thread_ctx, ring), 16);
+    EXPECT_EQ(ring[15], 0x80300000u);
+    dirura::release_thread_context_slot(slot, &thread_ctx);
+    EXPECT_EQ(dirura::host_thread_state().call_ring, nullptr);
+}
+
+TEST(ThreadContextTable, ThirtyThirdThreadRunsWithoutASlot) {
+    std::vector<MipsContext> contexts(33);
+    std::vector<int> slots;
+    for (auto& c : contexts) slots.push_back(dirura::claim_thread_context_slot(&c, 1, nullptr));
+    EXPECT_EQ(slots[31], 31);
+    EXPECT_EQ(slots[32], -1);
+    ThreadContextInfo info[40];
+    EXPECT_EQ(list_thread_contexts(info, 40), 32);
+    for (size_t i = 0; i < contexts.size(); i++) dirura::release_thread_context_slot(slots[i], &contexts[i]);
+    EXPECT_EQ(list_thread_contexts(info, 40), 0);
+}
+
+}  // namespace

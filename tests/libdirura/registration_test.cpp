@@ -1,0 +1,84 @@
+// Registration of game functions: compile-time checks of a file's table and the
+// section table built from every file.
+#include <gtest/gtest.h>
+
+#include "game/registration.h"
+
+namespace {
+
+void fn_a(uint8_t*, MipsContext*) {}
+void fn_b(uint8_t*, MipsContext*) {}
+void func_80000500_1100(uint8_t*, MipsContext*) {}
+
+using game::detail::CheckResult;
+
+constexpr game::SectionInfo kSection{0, "test", 0, 0x1000, 0x80000400, 0x1000, 0};
+
+TEST(RegistrationCheck, AcceptsASoundTable) {
+    constexpr game::FunctionDecl decls[] = {
+        {0x80000400, 0x10, fn_a, "ns::fn_a"},
+        {0x80000500, 0x10, func_80000500_1100, "game::boot::func_80000500_1100"},
+        {0x800013F0, 0x10, fn_b, "fn_b"},
+    };
+    static_assert(game::detail::check_table(decls, kSection));
+    EXPECT_EQ(game::detail::check_table_result(decls, 3, kSection), CheckResult::ok);
+}
+
+TEST(RegistrationCheck, RejectsEachKindOfFault) {
+    struct Case {
+        const char* what;
+        game::FunctionDecl decls[2];
+        CheckResult result;
+    } cases[] = {
+        {"duplicate address", {{0x80000400, 8, fn_a, "a"}, {0x80000400, 8, fn_b, "b"}}, CheckResult::unsorted},
+        {"unsorted", {{0x80000500, 8, fn_a, "a"}, {0x80000400, 8, fn_b, "b"}}, CheckResult::unsorted},
+        {"below the section", {{0x800003FC, 8, fn_a, "a"}, {0x80000400, 8, fn_b, "b"}}, CheckResult::outside},
+        {"runs past the end", {{0x80000400, 8, fn_a, "a"}, {0x800013FC, 8, fn_b, "b"}}, CheckResult::outside},
+        {"wrong cartridge offset",
+         {{0x80000400, 8, fn_a, "a"}, {0x80000500, 8, fn_b, "func_80000500_1104"}},
+         CheckResult::bad_name},
+        {"name of another address",
+         {{0x80000400, 8, fn_a, "a"}, {0x80000504, 8, fn_b, "func_80000500_1100"}},
+         CheckResult::bad_name},
+    };
+    for (const auto& c : cases) EXPECT_EQ(game::detail::check_table_result(c.decls, 2, kSection), c.result) << c.what;
+}
+
+TEST(RegistrationCheck, ParsesFuncNames) {
+    uint32_t vram = 0, rom = 0;
+    EXPECT_TRUE(game::detail::parse_func_name("func_801251BC_101D98C", vram, rom));
+    EXPECT_EQ(vram, 0x801251BCu);
+    EXPECT_EQ(rom, 0x101D98Cu);
+    EXPECT_TRUE(game::detail::parse_func_name("game::field::func_801E1BE0_11E7C90", vram, rom));
+    EXPECT_EQ(rom, 0x11E7C90u);
+    EXPECT_FALSE(game::detail::parse_func_name("process_goto", vram, rom));
+    EXPECT_FALSE(game::detail::parse_func_name("func_80012_", vram, rom));
+    EXPECT_FALSE(game::detail::parse_func_name("func_8001G000_1000", vram, rom));
+}
+
+TEST(SectionTable, RejectsAnAddressRegisteredByTwoFiles) {
+    static constexpr game::FunctionDecl file1[] = {{0x80000400, 8, fn_a, "fn_a"}};
+    static constexpr game::FunctionDecl file2[] = {{0x80000400, 8, fn_b, "fn_b"}, {0x80000410, 8, fn_b, "fn_c"}};
+    const auto table = game::build_section_table(
+        {{&game::sections::boot, file1}, {&game::sections::boot, file2}});
+    ASSERT_EQ(table.errors.size(), 1u);
+    EXPECT_NE(table.errors[0].find("0x80000400 registered twice"), std::string::npos) << table.errors[0];
+}
+
+TEST(SectionTable, MergesFilesSortedByAddress) {
+    static constexpr game::FunctionDecl file1[] = {{0x80000420, 8, fn_a, "fn_a"}};
+    static constexpr game::FunctionDecl file2[] = {{0x80000400, 8, fn_b, "fn_b"}};
+    auto table = game::build_section_table({{&game::sections::boot, file1}, {&game::sections::boot, file2}});
+    EXPECT_TRUE(table.errors.empty());
+    ASSERT_EQ(table.sections.size(), game::kNumSections);
+    const CodeSection& boot = table.sections[0];
+    EXPECT_EQ(boot.rom, 0x1000u);
+    EXPECT_EQ(boot.ram, 0x80000400u);
+    ASSERT_EQ(boot.num_funcs, 2u);
+    EXPECT_EQ(boot.funcs[0].offset, 0u);
+    EXPECT_EQ(boot.funcs[0].func, &fn_b);
+    EXPECT_EQ(boot.funcs[1].offset, 0x20u);
+    EXPECT_EQ(table.overlay_table.size(), game::kNumSections - 1);
+}
+
+}  // namespace
