@@ -2,6 +2,7 @@
 // section table built from every file.
 #include <gtest/gtest.h>
 
+#include "dirura/memory.h"
 #include "game/registration.h"
 
 namespace {
@@ -81,4 +82,39 @@ TEST(SectionTable, MergesFilesSortedByAddress) {
     EXPECT_EQ(table.overlay_table.size(), game::kNumSections - 1);
 }
 
+}  // namespace
+
+// A shared body: one behaviour, bound at two instance addresses under the
+// instances' own names.
+namespace shared_test {
+template <uint32_t Table>
+void load_table_word(uint8_t* rdram, MipsContext* ctx) {
+    ctx->r2 = sext32(dirura::mem_u32(rdram, Table));
+}
+}  // namespace shared_test
+
+QV_REGISTER_FUNCTIONS(boot,
+                      QV_SHARED(0x80040000, 0x10, "func_80040000_40C00", shared_test::load_table_word<0x80100000>),
+                      QV_SHARED(0x80040010, 0x10, "func_80040010_40C10", shared_test::load_table_word<0x80100004>))
+
+namespace {
+TEST(SectionTable, SharedBodyIsBoundAtEachInstanceAddress) {
+    const auto table = game::build_section_table();
+    ASSERT_TRUE(table.errors.empty());
+    const CodeSection& boot = table.sections[0];
+    int found = 0;
+    for (size_t i = 0; i < boot.num_funcs; i++) {
+        const uint32_t vram = boot.ram + boot.funcs[i].offset;
+        if (vram == 0x80040000) {
+            EXPECT_EQ(boot.funcs[i].func, &shared_test::load_table_word<0x80100000>);
+            found++;
+        }
+        if (vram == 0x80040010) {
+            EXPECT_EQ(boot.funcs[i].func, &shared_test::load_table_word<0x80100004>);
+            found++;
+        }
+    }
+    EXPECT_EQ(found, 2);
+    EXPECT_STREQ(game::function_name(0x80040010), "func_80040010_40C10");
+}
 }  // namespace
