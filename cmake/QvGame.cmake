@@ -8,6 +8,12 @@
 function(qv_game_family name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
   set(target game_${name})
+  if(NOT ARG_SOURCES)
+    # A family whose sources are not written yet still configures.
+    set(placeholder ${CMAKE_CURRENT_BINARY_DIR}/${target}_empty.cpp)
+    file(WRITE ${placeholder} "// no sources yet\n")
+    set(ARG_SOURCES ${placeholder})
+  endif()
   add_library(${target} OBJECT ${ARG_SOURCES})
   target_link_libraries(${target} PUBLIC game_kit ${ARG_DEPENDS})
   target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
