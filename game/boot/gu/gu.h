@@ -1,0 +1,34 @@
+// The console's graphics utility routines carried in the boot segment.
+#pragma once
+
+#include <cstdint>
+
+#include "dirura/context.h"
+
+namespace game::boot {
+
+namespace gu_fn {
+inline constexpr uint32_t mtxf_to_fixed = 0x80029D30;  // (float_matrix source, fixed_matrix destination)
+}  // namespace gu_fn
+
+// fixed_matrix: the RSP's 64-byte matrix. Element i (row-major) is the s32
+// trunc(f * 65536); its upper halfword lies at 2 * i, its lower at 0x20 + 2 * i.
+namespace fixed_matrix {
+inline constexpr uint32_t integer_parts = 0x00;   /* 0x00 */
+inline constexpr uint32_t fraction_parts = 0x20;  /* 0x20 */
+inline constexpr uint32_t size = 0x40;
+}  // namespace fixed_matrix
+
+// float_matrix: 16 f32, row-major, points as row vectors, translation in row 3.
+namespace float_matrix {
+inline constexpr uint32_t size = 0x40;
+inline constexpr uint32_t element(unsigned row, unsigned column) { return 16 * row + 4 * column; }
+}  // namespace float_matrix
+
+// The s32 that the console's float-to-integer truncation gives: toward zero,
+// 0x7FFFFFFF for NaN and for values beyond either end of the range.
+int32_t trunc_to_s32(double v);
+
+void mtxf_to_fixed(uint8_t* rdram, MipsContext* ctx);
+
+}  // namespace game::boot

@@ -1,0 +1,28 @@
+// Float-to-fixed matrix conversion.
+#include "boot/gu/gu.h"
+
+#include <cmath>
+
+#include "game/kit.h"
+
+namespace game::boot {
+
+int32_t trunc_to_s32(double v) {
+    if (!(v > -2147483649.0 && v < 2147483648.0)) return 0x7FFFFFFF;
+    return static_cast<int32_t>(v);
+}
+
+void mtxf_to_fixed(uint8_t* rdram, MipsContext* ctx) {
+    Guest g(rdram, ctx);
+    const uint32_t src = g.a0();
+    const uint32_t dst = g.a1();
+    for (uint32_t i = 0; i < 16; i++) {
+        const int32_t v = trunc_to_s32(g.f32(src + 4 * i) * 65536.0f);
+        g.w16(dst + fixed_matrix::integer_parts + 2 * i, static_cast<uint32_t>(v) >> 16);
+        g.w16(dst + fixed_matrix::fraction_parts + 2 * i, static_cast<uint32_t>(v) & 0xFFFF);
+    }
+}
+
+}  // namespace game::boot
+
+QV_REGISTER_FUNCTIONS(boot, QV_FN(0x80029D30, game::boot::mtxf_to_fixed, 0xC0))

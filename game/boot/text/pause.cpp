@@ -1,0 +1,22 @@
+// The pause tests of the run loop.
+#include "boot/text/utility.h"
+
+#include "game/kit.h"
+
+namespace game::boot {
+
+void pause_is_enabled(uint8_t* rdram, MipsContext* ctx) {
+    Guest g(rdram, ctx);
+    g.ret(g.u32(kPauseWord) & 1);
+}
+
+void process_is_pausable(uint8_t* rdram, MipsContext* ctx) {
+    Guest g(rdram, ctx);
+    g.ret(g.u16(g.a0() + 0x28) & 1);
+}
+
+}  // namespace game::boot
+
+QV_REGISTER_FUNCTIONS(boot,
+    QV_FN(0x8001F718, game::boot::pause_is_enabled, 0x54),
+    QV_FN(0x8001F76C, game::boot::process_is_pausable, 0x14))
