@@ -129,6 +129,11 @@ protected:
 
     // Runs a host function with the fixture's context; checks that sp comes back.
     void run(recomp_func_t* fn);
+    // Runs the function mapped at a guest address, as a guest call would.
+    void run_at(uint32_t vram);
+    // Maps every game function registered in this test program at its
+    // section's default address (fakes registered afterwards take precedence).
+    void load_registered_functions();
     // Sets argument registers before run().
     void args(std::initializer_list<uint32_t> a);
 
