@@ -1,0 +1,24 @@
+// The frame time target that the main loop paces to.
+#include "game/kit.h"
+
+namespace game::main {
+
+namespace frame_time_detail {
+inline constexpr uint32_t kFrameTimeTarget = 0x8017AA90;  // s32
+}
+
+void get_frame_time_target(uint8_t* rdram, MipsContext* ctx) {
+    Guest g(rdram, ctx);
+    g.ret(g.u32(frame_time_detail::kFrameTimeTarget));
+}
+
+void set_frame_time_target(uint8_t* rdram, MipsContext* ctx) {
+    Guest g(rdram, ctx);
+    g.w32(frame_time_detail::kFrameTimeTarget, g.a0());
+}
+
+}  // namespace game::main
+
+QV_REGISTER_FUNCTIONS(file_8,
+    QV_FN(0x80133AA0, game::main::get_frame_time_target, 0xC),
+    QV_FN(0x80133AAC, game::main::set_frame_time_target, 0xC))

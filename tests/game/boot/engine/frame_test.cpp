@@ -1,0 +1,98 @@
+// Frame display-list buffers and graphics task records.
+#include <gtest/gtest.h>
+
+#include "boot/engine/engine.h"
+#include "boot/engine/frame.h"
+#include "boot/engine/scheduler.h"
+#include "engine_fixture.h"
+
+namespace {
+
+using namespace game::boot;
+using engine_test::EngineTest;
+
+class FrameTest : public EngineTest {};
+
+TEST_F(FrameTest, TaskRecordsInBothScreenModes) {
+    for (uint16_t expanded : {0, 1}) {
+        put16(engine::kMemoryIsExpanded, expanded);
+        run_at(engine::kGfxTasksInit);
+        for (uint32_t i = 0; i < 3; i++) {
+            const uint32_t t = frame::kTaskRecords + 88 * i;
+            EXPECT_EQ(get16(frame::kDoneWords + 2 * i), 2u);
+            EXPECT_EQ(get32(t + sched::kTaskFlags), 0x40u);
+            EXPECT_EQ(get32(t + sched::kTaskFramebuffer), expanded ? 0x80400000 + 0x100000 * i : 0x8038F800 + 0x25800 * i);
+            EXPECT_EQ(get32(t + sched::kTaskDoneQueue), engine::kMainClientQueue);
+            EXPECT_EQ(get32(t + sched::kTaskDoneMessage), frame::kDoneWords + 2 * i);
+            const uint32_t os = t + sched::kTaskOsTask;
+            const uint32_t want[16] = {1, 0, 0x800350D0, 0, 0x800351A0, 0x1000, 0x8004D4F0, 0x800,
+                                       0x80063EB0, 0x400, 0x800642B0, 0, 0, 0, 0x800682B0, 0xC00};
+            for (uint32_t w = 0; w < 16; w++) EXPECT_EQ(get32(os + 4 * w), want[w]) << i << " word " << w;
+        }
+    }
+    // The last framebuffer of the 320 x 240 set ends at the top of the 4 MB.
+    EXPECT_EQ(0x8038F800u + 0x25800u * 3, 0x80400000u);
+}
+
+TEST_F(FrameTest, BeginOpensTheParityBuffer) {
+    for (uint16_t parity : {0, 1}) {
+        const uint32_t start = frame::kBuffers + frame::kBufferStride * parity;
+        put16(frame::kFrameParity, parity);
+        put32(start + frame::kMatrixPoolPtr, 0x80250000);
+        put16(frame::kMatrixCount, 100);
+        run_at(engine::kGfxBeginFrame);
+        EXPECT_EQ(get32(frame::kDlCursor), start);
+        EXPECT_EQ(get32(frame::kViewportCursor), start + 0x10000);
+        EXPECT_EQ(get32(frame::kViewportLimit), start + 0x10040);
+        EXPECT_EQ(get32(frame::kMatrixCursor), 0x80250000u);
+        EXPECT_EQ(get32(frame::kMatrixLimit), 0x80250000u + 6400);
+    }
+}
+
+TEST_F(FrameTest, EndClosesTheListAndSubmitsTheTaskOfTheFramebufferIndex) {
+    auto& submit = fake(engine::kSchedSubmitGfxTask);
+    fake(engine::kSchedGetFramebufferIndex).returns(2);
+    put32(engine::kGfxTaskQueuePtr, engine::kScheduler + sched::kGfxTaskQueue);
+    for (uint16_t parity : {0, 1}) {
+        const uint32_t start = frame::kBuffers + frame::kBufferStride * parity;
+        put16(frame::kFrameParity, parity);
+        run_at(engine::kGfxTasksInit);
+        run_at(engine::kGfxBeginFrame);
+        // Two commands appended by the frame's drawing.
+        put32(start, 0xDE000000);
+        put32(start + 8, 0xE7000000);
+        put32(frame::kDlCursor, start + 16);
+        run_at(engine::kGfxEndAndSubmitFrame);
+        EXPECT_EQ(get32(start + 16), 0xE9000000u);
+        EXPECT_EQ(get32(start + 20), 0u);
+        EXPECT_EQ(get32(start + 24), 0xDF000000u);
+        EXPECT_EQ(get32(start + 28), 0u);
+        EXPECT_EQ(get32(frame::kDlCursor), start + 32);
+        const uint32_t t = frame::kTaskRecords + 88 * 2;
+        const uint32_t os = t + sched::kTaskOsTask;
+        EXPECT_EQ(get32(os + 0x30), start);
+        EXPECT_EQ(get32(os + 0x34), 32u);
+        EXPECT_EQ(get32(os + 0x0C), 0xD0u);
+        EXPECT_EQ(get32(os + 0x2C), 0x800682B0u);
+        const auto& c = submit.calls().back();
+        EXPECT_EQ(c.a[0], engine::kScheduler);
+        EXPECT_EQ(c.a[1], engine::kScheduler + sched::kGfxTaskQueue);
+        EXPECT_EQ(c.a[2], t);
+    }
+}
+
+TEST_F(FrameTest, EmptyFrameSubmitsASixteenByteList) {
+    fake(engine::kSchedSubmitGfxTask);
+    fake(engine::kSchedGetFramebufferIndex).returns(0);
+    put16(frame::kFrameParity, 0);
+    run_at(engine::kGfxTasksInit);
+    run_at(engine::kGfxBeginFrame);
+    run_at(engine::kGfxEndAndSubmitFrame);
+    EXPECT_EQ(get32(frame::kTaskRecords + sched::kTaskOsTask + 0x34), 16u);
+    // A mode switch re-initialises the records: the per-submission words return to 0.
+    run_at(engine::kGfxTasksInit);
+    EXPECT_EQ(get32(frame::kTaskRecords + sched::kTaskOsTask + 0x0C), 0u);
+    EXPECT_EQ(get32(frame::kTaskRecords + sched::kTaskOsTask + 0x2C), 0u);
+}
+
+}  // namespace
