@@ -77,6 +77,9 @@ void main_thread(uint8_t* rdram, MipsContext* ctx) {
     call(rdram, ctx, kProcessCreateRoot, 0x80162DD0);
     call(rdram, ctx, kSetFrameTimeTarget, 2);
 
+    // The loop keeps the reset flag's address in s0, as the game's own code
+    // does; the lookup's main-loop check relies on it.
+    ctx->r16 = sext32(kResetPending);
     for (;;) {
         const uint32_t message = os::recv_mesg(rdram, ctx, kMainClientQueue);
         switch (g.s16(message)) {

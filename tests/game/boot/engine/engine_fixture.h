@@ -30,6 +30,10 @@ protected:
             received_.push_back(q);
             ctx->r2 = 0;
         });
+        // Library entries that the runtime binds to its empty function.
+        for (uint32_t a : {game::boot::os::kSetIntMask, game::boot::os::kSpTaskLoad, game::boot::os::kWritebackCache}) {
+            fake(a);
+        }
         fake(game::boot::os::kSendMesg).does([this](uint8_t*, MipsContext* ctx) {
             sent_.push_back({static_cast<uint32_t>(ctx->r4), static_cast<uint32_t>(ctx->r5)});
             ctx->r2 = 0;

@@ -86,8 +86,8 @@ protected:
 
 TEST_F(MainLoopTest, LowResolutionFrameCallOrder) {
     put32(0x8008D580, 1234);  // staged bytes of the last frame
-    put32(frame::kFrameEntries, 0xAAAA0000);
-    put32(frame::kFrameEntries + 8, 0xBBBB0000);
+    put32(0x8008D530u, 0xAAAA0000);
+    put32(0x8008D530u + 8, 0xBBBB0000);
     put16(frame::kFrameParity, 1);
     run_at(engine::kMainLoop);
     EXPECT_EQ(frame_calls(), (std::vector<uint32_t>{engine::kPadRead, engine::kSceneLoadGateUpdate,
