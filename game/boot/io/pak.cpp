@@ -1,0 +1,195 @@
+// Controller-pak note operations: each turns the OS's result into the game's
+// own pak status, which the save and load screens show. Every note routine
+// probes the accessory first and stops at a status other than 0.
+#include "io.h"
+#include "pak_calls.h"
+
+namespace game::boot {
+
+namespace pak_detail {
+
+// How each routine maps the OS's results; every result not listed gives 0.
+enum class Column { probe, find, create, read };
+
+uint32_t translate(uint32_t r, Column col) {
+    switch (r) {
+        case os::kPfsNoPak: return kPakNoPak;
+        case os::kPfsNewPak: return kPakNewPak;
+        case os::kPfsContFail: return kPakNoController;
+        default: break;
+    }
+    if (col == Column::probe) {
+        if (r == os::kPfsIdFatal) return kPakIdFatal;
+        if (r == os::kPfsDevice) return kPakDevice;
+        return kPakOk;
+    }
+    if (r == os::kPfsInconsistent) return kPakInconsistent;
+    if (r == os::kPfsInvalid) return kPakNoNote;
+    if (col == Column::create) {
+        if (r == os::kPfsDataFull) return kPakFull;
+        if (r == os::kPfsDirFull) return kPakDirFull;
+        if (r == os::kPfsExists) return kPakExists;
+    }
+    if (col == Column::read && r == os::kPfsBadData) return kPakBadData;
+    return kPakOk;
+}
+
+uint32_t probe(uint8_t* rdram, MipsContext* ctx, uint32_t k) { return call(rdram, ctx, kPakProbeFn, k); }
+
+// A copy of the game's note template naming note n, on the caller's frame.
+void name_note(const Guest& g, uint32_t state, uint32_t n) {
+    for (uint32_t i = 0; i < sizeof(PakNoteState); i += 4) g.w32(state + i, g.u32(kPakNoteTemplate + i));
+    g.w8(state + offsetof(PakNoteState, extension), kPakExtIndexBase + n);
+}
+
+// Locals of the note routines: a note state and a word for the OS's answer
+// (file number or free bytes).
+inline constexpr uint32_t kLocalState = 0x00;
+inline constexpr uint32_t kLocalWord = 0x20;
+inline constexpr uint32_t kLocalSize = 0x28;
+
+void read_write(uint8_t* rdram, MipsContext* ctx, uint32_t flag, Column col) {
+    Guest g(rdram, ctx);
+    const uint32_t k = g.a0() & 0xFF;
+    const uint32_t n = g.a1();
+    const uint32_t offset = g.a2() & 0xFFFF;
+    const uint32_t size = g.a3() & 0xFFFF;
+    const uint32_t buffer = g.arg(4);
+    uint32_t status = probe(rdram, ctx, k);
+    if (status == kPakOk) {
+        GuestFrame f(ctx, kLocalSize);
+        const uint32_t file_no = f.addr(kLocalWord);
+        status = call(rdram, ctx, kPakFindFn, k, n, file_no);
+        if (status == kPakOk) {
+            status = translate(
+                pak_calls::read_write_file(rdram, ctx, k, g.u8(file_no), flag, offset, size, buffer), col);
+        }
+    }
+    g.ret(status);
+}
+
+}  // namespace pak_detail
+
+// Probe (controller) -> 0 for a usable controller pak, 7 for a rumble pak, 15
+// for a transfer pak, else the translated result of the pak's initialisation.
+void func_80002BE0_37E0(uint8_t* rdram, MipsContext* ctx) {
+    using namespace pak_detail;
+    Guest g(rdram, ctx);
+    const uint32_t k = g.a0() & 0xFF;
+    const uint32_t rec = pak_os_record(k);
+    uint32_t status = kPakOk;
+    if (pak_calls::init_pak(rdram, ctx, k) == os::kPfsNewPak) status = kPakNewPak;
+    if (call(rdram, ctx, os::kMotorInit, kContQueue, rec, k) == os::kPfsOk) status = kPakRumble;
+    if (call(rdram, ctx, os::kGbpakInit, kContQueue, rec, k) == os::kPfsOk) {
+        g.ret(kPakTransfer);
+        return;
+    }
+    if (status == kPakOk) status = translate(pak_calls::init_pak(rdram, ctx, k), Column::probe);
+    g.ret(status);
+}
+
+// Init and repair (controller): a damaged identity area is repaired.
+void func_80002D00_3900(uint8_t* rdram, MipsContext* ctx) {
+    using namespace pak_detail;
+    Guest g(rdram, ctx);
+    const uint32_t k = g.a0();
+    uint32_t r = pak_calls::init_pak(rdram, ctx, k);
+    if (r == os::kPfsIdFatal) r = call(rdram, ctx, os::kPfsRepairId, pak_os_record(k));
+    g.ret(translate(r, Column::probe));
+}
+
+// Find (controller, note index, address of a u8 for the file number).
+void func_80002DBC_39BC(uint8_t* rdram, MipsContext* ctx) {
+    using namespace pak_detail;
+    Guest g(rdram, ctx);
+    const uint32_t k = g.a0() & 0xFF;
+    const uint32_t n = g.a1();
+    const uint32_t out = g.a2();
+    uint32_t status = probe(rdram, ctx, k);
+    if (status == kPakOk) {
+        GuestFrame f(ctx, kLocalSize);
+        const uint32_t state = f.addr(kLocalState);
+        const uint32_t file_no = f.addr(kLocalWord);
+        name_note(g, state, n);
+        const uint32_t r = pak_calls::find_file(rdram, ctx, k, state, file_no);
+        if (r == os::kPfsOk) g.w8(out, g.u32(file_no));
+        status = translate(r, Column::find);
+    }
+    g.ret(status);
+}
+
+// Create (controller, note index, size in bytes).
+void func_80002EF0_3AF0(uint8_t* rdram, MipsContext* ctx) {
+    using namespace pak_detail;
+    Guest g(rdram, ctx);
+    const uint32_t k = g.a0() & 0xFF;
+    const uint32_t n = g.a1();
+    const uint32_t size = g.a2();
+    uint32_t status = probe(rdram, ctx, k);
+    if (status == kPakOk) {
+        GuestFrame f(ctx, kLocalSize);
+        const uint32_t state = f.addr(kLocalState);
+        name_note(g, state, n);
+        g.w32(state + offsetof(PakNoteState, size), size);
+        status = translate(pak_calls::allocate_file(rdram, ctx, k, state, size, f.addr(kLocalWord)),
+                           Column::create);
+    }
+    g.ret(status);
+}
+
+// Delete (controller, file number): whatever note has that number goes, under
+// its own identity.
+void func_8000303C_3C3C(uint8_t* rdram, MipsContext* ctx) {
+    using namespace pak_detail;
+    Guest g(rdram, ctx);
+    const uint32_t k = g.a0() & 0xFF;
+    const uint32_t file_no = g.a1();
+    uint32_t status = probe(rdram, ctx, k);
+    if (status == kPakOk) {
+        GuestFrame f(ctx, kLocalSize);
+        const uint32_t state = f.addr(kLocalState);
+        uint32_t r = pak_calls::file_state(rdram, ctx, k, file_no, state);
+        if (r == os::kPfsOk) r = pak_calls::delete_file(rdram, ctx, k, state);
+        status = translate(r, Column::find);
+    }
+    g.ret(status);
+}
+
+// Free blocks (controller, address of a u8 for the free 256-byte blocks); the
+// output is 0 unless the pak answers.
+void func_80003118_3D18(uint8_t* rdram, MipsContext* ctx) {
+    using namespace pak_detail;
+    Guest g(rdram, ctx);
+    const uint32_t k = g.a0() & 0xFF;
+    const uint32_t out = g.a1();
+    g.w8(out, 0);
+    uint32_t status = probe(rdram, ctx, k);
+    if (status == kPakOk) {
+        GuestFrame f(ctx, kLocalSize);
+        const uint32_t bytes = f.addr(kLocalWord);
+        const uint32_t r = call(rdram, ctx, os::kPfsFreeBlocks, pak_os_record(k), bytes);
+        if (r == os::kPfsOk) g.w8(out, static_cast<uint32_t>(g.s32(bytes) / 256));
+        status = translate(r, Column::find);
+    }
+    g.ret(status);
+}
+
+// Read and write (controller, note index, offset, size, buffer).
+void func_800031EC_3DEC(uint8_t* rdram, MipsContext* ctx) {
+    pak_detail::read_write(rdram, ctx, 0, pak_detail::Column::read);
+}
+void func_800032E0_3EE0(uint8_t* rdram, MipsContext* ctx) {
+    pak_detail::read_write(rdram, ctx, 1, pak_detail::Column::find);
+}
+
+}  // namespace game::boot
+
+QV_REGISTER_FUNCTIONS(boot,
+    QV_FN(0x80002BE0, game::boot::func_80002BE0_37E0, 0x120),
+    QV_FN(0x80002D00, game::boot::func_80002D00_3900, 0xBC),
+    QV_FN(0x80002DBC, game::boot::func_80002DBC_39BC, 0x134),
+    QV_FN(0x80002EF0, game::boot::func_80002EF0_3AF0, 0x14C),
+    QV_FN(0x8000303C, game::boot::func_8000303C_3C3C, 0xDC),
+    QV_FN(0x80003118, game::boot::func_80003118_3D18, 0xD4),
+    QV_FN(0x800031EC, game::boot::func_800031EC_3DEC, 0xF4),
+    QV_FN(0x800032E0, game::boot::func_800032E0_3EE0, 0xEC))

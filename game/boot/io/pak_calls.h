@@ -1,0 +1,68 @@
+// The controller-pak OS calls, with a note named by a PakNoteState in guest
+// memory. Shared by the thin pak calls and the note operations.
+#pragma once
+
+#include "game/kit.h"
+#include "os_entries.h"
+#include "pad_record.h"
+#include "pak_records.h"
+
+namespace game::boot::pak_calls {
+
+inline uint32_t init_pak(uint8_t* rdram, MipsContext* ctx, uint32_t k) {
+    return call(rdram, ctx, os::kPfsInitPak, kContQueue, pak_os_record(k), k);
+}
+
+inline uint32_t find_file(uint8_t* rdram, MipsContext* ctx, uint32_t k, uint32_t state, uint32_t file_no) {
+    Guest g(rdram, ctx);
+    GuestCall c(rdram, ctx);
+    c.a(0, pak_os_record(k))
+        .a(1, g.u16(state + offsetof(PakNoteState, company_code)))
+        .a(2, g.u32(state + offsetof(PakNoteState, game_code)))
+        .a(3, state + offsetof(PakNoteState, name))
+        .stack(4, state + offsetof(PakNoteState, extension))
+        .stack(5, file_no)
+        .call(os::kPfsFindFile);
+    return c.v0();
+}
+
+inline uint32_t allocate_file(uint8_t* rdram, MipsContext* ctx, uint32_t k, uint32_t state, uint32_t size,
+                              uint32_t file_no) {
+    Guest g(rdram, ctx);
+    GuestCall c(rdram, ctx);
+    c.a(0, pak_os_record(k))
+        .a(1, g.u16(state + offsetof(PakNoteState, company_code)))
+        .a(2, g.u32(state + offsetof(PakNoteState, game_code)))
+        .a(3, state + offsetof(PakNoteState, name))
+        .stack(4, state + offsetof(PakNoteState, extension))
+        .stack(5, size)
+        .stack(6, file_no)
+        .call(os::kPfsAllocateFile);
+    return c.v0();
+}
+
+inline uint32_t delete_file(uint8_t* rdram, MipsContext* ctx, uint32_t k, uint32_t state) {
+    Guest g(rdram, ctx);
+    GuestCall c(rdram, ctx);
+    c.a(0, pak_os_record(k))
+        .a(1, g.u16(state + offsetof(PakNoteState, company_code)))
+        .a(2, g.u32(state + offsetof(PakNoteState, game_code)))
+        .a(3, state + offsetof(PakNoteState, name))
+        .stack(4, state + offsetof(PakNoteState, extension))
+        .call(os::kPfsDeleteFile);
+    return c.v0();
+}
+
+inline uint32_t file_state(uint8_t* rdram, MipsContext* ctx, uint32_t k, uint32_t file_no, uint32_t state) {
+    return call(rdram, ctx, os::kPfsFileState, pak_os_record(k), file_no, state);
+}
+
+inline uint32_t read_write_file(uint8_t* rdram, MipsContext* ctx, uint32_t k, uint32_t file_no, uint32_t flag,
+                                uint32_t offset, uint32_t size, uint32_t buffer) {
+    GuestCall c(rdram, ctx);
+    c.a(0, pak_os_record(k)).a(1, file_no).a(2, flag).a(3, offset).stack(4, size).stack(5, buffer);
+    c.call(os::kPfsReadWriteFile);
+    return c.v0();
+}
+
+}  // namespace game::boot::pak_calls

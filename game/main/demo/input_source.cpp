@@ -1,0 +1,25 @@
+// The input-source options: where the game takes its input from in a scene.
+#include "game/kit.h"
+
+namespace game::main {
+
+namespace input_source_detail {
+inline constexpr uint32_t kInputSource = 0x801BBD5B;  // u8: 0 none, 1/3/4 controller 1, 2 demo
+inline constexpr uint32_t kDemoLive = 0x801BBD5C;     // u8: 1 live input in a demo scene
+}  // namespace input_source_detail
+
+void option_get_bd5b(uint8_t* rdram, MipsContext* ctx) {
+    Guest g(rdram, ctx);
+    g.ret(g.u8(input_source_detail::kInputSource));
+}
+
+void option_get_bd5c(uint8_t* rdram, MipsContext* ctx) {
+    Guest g(rdram, ctx);
+    g.ret(g.u8(input_source_detail::kDemoLive));
+}
+
+}  // namespace game::main
+
+QV_REGISTER_FUNCTIONS(file_8,
+    QV_FN(0x80151BC4, game::main::option_get_bd5b, 0xC),
+    QV_FN(0x80151BFC, game::main::option_get_bd5c, 0xC))
