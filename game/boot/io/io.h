@@ -21,6 +21,9 @@ inline constexpr uint32_t kPakFreeBlocksFn = 0x80003118;
 inline constexpr uint32_t kPakDirectoryEntrySetFn = 0x800033CC;
 inline constexpr uint32_t kPakDirectoryEntryClearFn = 0x80003550;
 
+// The OS library's PI handle list (pi_handle_list.cpp).
+void pi_link_handle(uint8_t* rdram, MipsContext* ctx);  // 0x80029580
+
 // Cartridge reads (cart.cpp).
 void cart_handles_init(uint8_t* rdram, MipsContext* ctx);     // 0x80001E70
 void sram_handle_init(uint8_t* rdram, MipsContext* ctx);      // 0x80001EA0

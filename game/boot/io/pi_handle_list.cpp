@@ -1,0 +1,17 @@
+// The OS library's PI handle list. The runtime serves every PI transfer from
+// the handle it is given and never walks a list, so linking a handle records
+// nothing: the handle's link word stays as it is.
+#include "game/kit.h"
+
+namespace game::boot {
+
+// (handle) -> 0
+void pi_link_handle(uint8_t* rdram, MipsContext* ctx) {
+    Guest g(rdram, ctx);
+    g.ret(0);
+}
+
+}  // namespace game::boot
+
+QV_REGISTER_FUNCTIONS(boot,
+    QV_FN(0x80029580, game::boot::pi_link_handle, 0x50))
