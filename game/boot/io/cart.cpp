@@ -46,17 +46,17 @@ void pi_dma_sync(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t dev = g.a3();
     const uint32_t size = g.arg(4);
     if (dir == os::kPiRead) {
-        call(rdram, ctx, os::kInvalDCache, ram, size);
-        call(rdram, ctx, os::kInvalICache, ram, size);
+        call(rdram, ctx, os::kCacheBeforeRead1, ram, size);
+        call(rdram, ctx, os::kCacheBeforeRead2, ram, size);
     }
-    call(rdram, ctx, os::kWritebackDCache, ram, size);
+    call(rdram, ctx, os::kCacheBeforeTransfer, ram, size);
     g.w8(kPiRequest + offsetof(PiIoMessage, priority), 0);
     g.w32(kPiRequest + offsetof(PiIoMessage, reply_queue), kPiDoneQueue);
     g.w32(kPiRequest + offsetof(PiIoMessage, dram_address), ram);
     g.w32(kPiRequest + offsetof(PiIoMessage, device_offset), dev);
     g.w32(kPiRequest + offsetof(PiIoMessage, size), size);
     call(rdram, ctx, os::kStartPiDmaWithHandle, handle, kPiRequest, dir);
-    call(rdram, ctx, os::kRecvMesg, kPiDoneQueue, 0, os::kMesgBlock);
+    call(rdram, ctx, os::kRecvMesg, kPiDoneQueue, 0, os::kBlock);
 }
 
 namespace cart_detail {

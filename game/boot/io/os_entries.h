@@ -1,29 +1,22 @@
-// Guest addresses of the console OS entry points that the boot segment's I/O
-// routines call. The runtime answers them (its replacements of the library).
+// Guest addresses of the console OS entry points that only the boot segment's
+// I/O routines call (the others are in os_calls.h). The runtime answers them.
 #pragma once
 
 #include <cstdint>
 
-namespace game::boot::os {
+#include "boot/os/os_calls.h"
 
-// Messages.
-inline constexpr uint32_t kSendMesg = 0x80026300;
-inline constexpr uint32_t kRecvMesg = 0x800266B0;
-inline constexpr uint32_t kCreateMesgQueue = 0x80030610;
-inline constexpr uint32_t kSetEventMesg = 0x8002FB60;
-inline constexpr uint32_t kMesgNoBlock = 0;
-inline constexpr uint32_t kMesgBlock = 1;
-inline constexpr uint32_t kEventSi = 5;
-// Size of a message-queue record.
-inline constexpr uint32_t kMesgQueueSize = 0x18;
+namespace game::boot::os {
 
 // Parallel interface.
 inline constexpr uint32_t kCartRomInit = 0x80032BE0;
 inline constexpr uint32_t kStartPiDmaWithHandle = 0x800304F0;
 inline constexpr uint32_t kPiLinkHandle = 0x80029580;
-inline constexpr uint32_t kInvalDCache = 0x80028A90;
-inline constexpr uint32_t kInvalICache = 0x800306C0;
-inline constexpr uint32_t kWritebackDCache = 0x80030640;
+// Cache maintenance around a transfer (the runtime binds all three to its
+// empty function): two before a read, one before any transfer.
+inline constexpr uint32_t kCacheBeforeRead1 = 0x80028A90;
+inline constexpr uint32_t kCacheBeforeRead2 = 0x800306C0;
+inline constexpr uint32_t kCacheBeforeTransfer = 0x80030640;
 inline constexpr uint32_t kPiRead = 0;
 inline constexpr uint32_t kPiWrite = 1;
 

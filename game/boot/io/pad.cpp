@@ -54,7 +54,7 @@ void pad_read(uint8_t* rdram, MipsContext* ctx) {
     using namespace pad_detail;
     Guest g(rdram, ctx);
     call(rdram, ctx, os::kStartControllerRead, kContQueue);
-    call(rdram, ctx, os::kRecvMesg, kContQueue, 0, os::kMesgBlock);
+    call(rdram, ctx, os::kRecvMesg, kContQueue, 0, os::kBlock);
     call(rdram, ctx, os::kReadControllers, kContPads);
     for (uint32_t k = 0; k < kNumControllers; k++) {
         const uint32_t r = pad_record(k);
