@@ -60,6 +60,11 @@ std::filesystem::path get_data_folder() {
     return *g_folder;
 }
 
+void create_saves_folder() {
+    std::error_code ec;
+    std::filesystem::create_directories(get_data_folder() / "saves", ec);
+}
+
 void reset_data_folder_for_tests() {
     std::lock_guard lock(g_mutex);
     g_folder.reset();

@@ -1,12 +1,153 @@
-// Program entry.
+// Program entry: prepares the process, finds and validates the cartridge
+// image, and hands control to the runtime, which returns when the game ends.
+#include <cinttypes>
 #include <cstdio>
+#include <string>
+#include <vector>
 
+#include "dirura/game.h"
 #include "dirura/log.h"
-#include "game/registration.h"
+#include "dirura/lookup.h"
+#include "dirura/runtime.h"
+#include "hostos/platform/platform.h"
+#include "qv/data_folder.h"
+#include "qv/diag/crash.h"
+#include "qv/host_io.h"
+#include "qv/startup.h"
 
-int main(int, char**) {
+#ifndef QV_ROM_XXH3
+#define QV_ROM_XXH3 0x0000000000000000
+#endif
+#ifndef QV_ROM_SHA1
+#define QV_ROM_SHA1 "0000000000000000000000000000000000000000"
+#endif
+
+namespace {
+
+constexpr uint64_t kRomDigest = QV_ROM_XXH3;
+constexpr const char* kRomSha1 = QV_ROM_SHA1;
+constexpr const char* kGameId = "qv.us";
+
+// The boot segment's entry, through the lookup: the game start loads its
+// section before it calls the entry.
+void boot_entry(uint8_t* rdram, MipsContext* ctx) { get_function(0x80000400)(rdram, ctx); }
+
+void on_start(uint8_t* rdram, MipsContext*) { qv::on_game_start(rdram); }
+
+const char* env_or_dash(const char* name) {
+    const char* v = hostos::platform::get_env(name);
+    return v ? v : "-";
+}
+
+std::string rom_failure_message(const std::vector<std::filesystem::path>& candidates) {
+    std::string m = "No se encontro una ROM valida de Quorvale (USA).\n\n";
+    m += "Coloca el archivo .z64 (version USA retail, 16 MB) en la carpeta del juego\n";
+    m += "o en la subcarpeta rom\\. El nombre da igual.\n\n";
+    m += std::string("SHA-1 esperado: ") + kRomSha1 + "\n";
+    char digest[64];
+    std::snprintf(digest, sizeof digest, "0x%016llX", static_cast<unsigned long long>(kRomDigest));
+    m += std::string("Hash interno (XXH3-64): ") + digest + "\n";
+    if (candidates.empty()) {
+        m += "\nNo se encontro ningun archivo .z64.";
+    } else {
+        m += "\nArchivos .z64 encontrados (ninguno valido):";
+        for (const auto& c : candidates) m += "\n  - " + c.filename().string();
+    }
+    return m;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    namespace hp = hostos::platform;
+
+    // 1. The guest clock's defaults.
+    if (!hp::get_env("QV_DET_CLOCK")) hp::set_env("QV_DET_CLOCK", "1");
+    if (!hp::get_env("QV_DET_CLOCK_BIAS")) hp::set_env("QV_DET_CLOCK_BIAS", "15625");
+    log_printf("[qv-env] tick: QV_DET_CLOCK=%s QV_DET_CLOCK_BIAS=%s\n", env_or_dash("QV_DET_CLOCK"),
+               env_or_dash("QV_DET_CLOCK_BIAS"));
+
+    // 2-5. Crash filter, timer resolution, data folder and saves folder.
+    if (hp::get_env("QV_CRASH_LOG")) install_crash_filter();
+    hp::raise_timer_resolution();
+    const std::filesystem::path data_folder = qv::get_data_folder();
+    dirura::set_data_folder(data_folder);
+    qv::create_saves_folder();
+
+    // 6.
     log_printf("=== Quorvale Dirura starting ===\n");
-    const game::SectionTable table = game::build_section_table();
-    for (const auto& e : table.errors) std::fprintf(stderr, "section table: %s\n", e.c_str());
-    return table.errors.empty() ? 0 : 1;
+    log_printf("version %s\n", qv::get_port_version_string().c_str());
+    log_printf("app folder: %s\n", data_folder.string().c_str());
+    log_printf("argc=%d argv0=%s\n", argc, argc >= 1 ? argv[0] : "?");
+
+    // 7. The game.
+    GameRegistration game;
+    game.rom_hash = kRomDigest;
+    game.internal_name = "Quorvale";
+    game.display_name = "Quorvale";
+    game.game_id = kGameId;
+    game.save_type = 0;
+    game.entrypoint_address = dirura::get_entrypoint_address();
+    game.entrypoint = boot_entry;
+    game.on_init_callback = on_start;
+    register_game(game);
+
+    // 8-9. The cartridge image.
+    const std::string game_id = kGameId;
+    const std::vector<std::filesystem::path> candidates = qv::find_rom_candidates();
+    log_printf("rom candidates: %zu\n", candidates.size());
+    const std::filesystem::path* winner = nullptr;
+    for (const auto& candidate : candidates) {
+        log_printf("probando ROM: %s\n", candidate.string().c_str());
+        const auto result = dirura::select_rom(candidate, game_id);
+        log_printf("  select_rom -> %d (0=Good)\n", static_cast<int>(result));
+        if (result == dirura::RomCheck::good) {
+            winner = &candidate;
+            break;
+        }
+    }
+    if (!winner) {
+        qv::show_error_message(rom_failure_message(candidates).c_str());
+        log_printf("ROM validation FAILED\n");
+        return 1;
+    }
+
+    // 10.
+    log_printf("ROM validated OK: %s\n", winner->string().c_str());
+    qv::register_code_sections();
+    log_printf("overlays registered\n");
+
+    // 11. The runtime's configuration.
+    dirura::RuntimeConfig config;
+    config.argc = argc;
+    config.argv = argv;
+    config.project_version = {0, 7, 3, ""};
+    config.window_handle = {nullptr, 0xFFFFFFFF};
+    config.rsp.get_rsp_microcode = qv::get_rsp_microcode;
+    config.renderer.create_render_context = qv::create_render_context;
+    config.audio = {qv::queue_samples, qv::get_audio_frames_remaining, qv::set_frequency};
+    config.input = {qv::poll_input, qv::get_input, qv::set_rumble, qv::get_connected_device_info};
+    config.gfx = {qv::create_gfx, qv::create_window, qv::update_gfx};
+    config.error.show_error_message = qv::show_error_message;
+    config.threads.get_game_thread_name = qv::get_game_thread_name;
+    const bool requeue[7] = {true, true, true, false, false, true, true};
+    for (int i = 0; i < 7; i++) config.requeue[i] = requeue[i];
+
+    // 12-13. Sound and video.
+    qv::init_sdl_audio();
+    qv::open_audio_device(48000);
+    qv::load_sound_cues();
+    log_printf("audio reset done\n");
+    qv::apply_video_settings();
+
+    // 14-16. The game.
+    log_printf("calling dirura::start_game (before start)\n");
+    dirura::start_game(game_id, "");
+    log_printf("start_game issued\n");
+    if (hp::get_env("QV_DIAG")) start_diagnostic_threads();
+    log_printf("calling dirura::start\n");
+    dirura::start(config);
+    log_printf("dirura::start returned\n");
+    log_printf("cierre: salida directa (sin teardown grafico)\n");
+    hp::immediate_exit(0);
 }

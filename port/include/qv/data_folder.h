@@ -10,6 +10,10 @@ namespace qv {
 // the per-user application-data folder joined with "QuorvaleDirura".
 std::filesystem::path get_data_folder();
 
+// Creates the "saves" folder of the data folder, with its parents. A failure
+// is left to the save storage, which reports its own errors.
+void create_saves_folder();
+
 // Forgets the folder worked out earlier (tests only).
 void reset_data_folder_for_tests();
 

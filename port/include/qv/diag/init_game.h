@@ -1,0 +1,13 @@
+// Guest memory and the diagnostics prepared for the boot segment before the
+// game's entry function runs.
+#pragma once
+
+#include <cstdint>
+
+#include "dirura/context.h"
+
+// Arms the watch window (QV_WATCH_ADDR, QV_WATCH_SIZE), loads the code
+// sections, copies the boot segment from the cartridge to the entry address,
+// copies the mods' patch data, and writes the console's boot globals and the
+// entry thread's first registers.
+void init_game(uint8_t* rdram, MipsContext* ctx, gpr entry);

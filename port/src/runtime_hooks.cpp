@@ -1,0 +1,56 @@
+// The port's answers to the runtime: the renderer context, the RSP microcode
+// per task type and the host names of game threads.
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "hostos/events.h"
+#include "hostos/renderer_context.h"
+#include "qv/host_io.h"
+
+namespace qv {
+
+namespace runtime_hooks_detail {
+
+// Stands in for the renderer until it is built: takes every display list and
+// presents nothing, so the runtime and the game run with an empty window.
+class HeadlessRenderContext final : public hostos::renderer::RendererContext {
+public:
+    bool valid() override { return true; }
+    bool update_config(const hostos::renderer::GraphicsConfig&, const hostos::renderer::GraphicsConfig&) override {
+        return true;
+    }
+    void enable_present_early() override {}
+    void send_dl(const hostos::OSTask*) override {}
+    void send_dummy_workload(const hostos::DummyWorkloadAction&) override {}
+    void update_screen() override {}
+    void shutdown() override {}
+    uint32_t get_display_refresh_rate() const override { return 60; }
+    float get_resolution_scale() const override { return 1.0f; }
+};
+
+}  // namespace runtime_hooks_detail
+
+std::unique_ptr<hostos::renderer::RendererContext> create_render_context(uint8_t*, hostos::WindowHandle, bool) {
+    return std::make_unique<runtime_hooks_detail::HeadlessRenderContext>();
+}
+
+hostos::RspUcodeFunc* get_rsp_microcode(const hostos::OSTask* task) {
+    // No microcode is compiled into the program yet.
+    std::fprintf(stderr, "RSP ucode not registered: type=%u (0x%08x)\n", task->type, task->type);
+    return nullptr;
+}
+
+std::string get_game_thread_name(const uint8_t* thread_record) {
+    int32_t id;
+    std::memcpy(&id, thread_record + 20, 4);  // guest thread id
+    switch (id) {
+        case 0: return "[Game] KERNEL";
+        case 1: return "[Game] INIT";
+        case 2: return "[Game] MANAGER";
+        default: return "[Game] " + std::to_string(id);
+    }
+}
+
+}  // namespace qv
