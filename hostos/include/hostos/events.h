@@ -80,6 +80,8 @@ double get_last_update_screen_ms();
 uint32_t get_display_refresh_rate();
 float get_resolution_scale();
 
+// Takes the oldest queued graphics action without waiting (tests only).
+bool take_gfx_action_for_tests(GfxAction& out);
 // Forgets event pairs, queued actions and task targets (tests only).
 void reset_events_for_tests();
 

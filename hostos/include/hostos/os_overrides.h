@@ -23,4 +23,14 @@ extern const std::array<OsOverride, kOsOverrideCount> os_override_table;
 // Registers every entry of the table in the function map.
 void register_os_overrides();
 
+// The cartridge entries (PI handle set-up and PI DMA) are served by the
+// runtime's cartridge layer, which installs them here at start; the table's
+// entries forward to them. Until then a call answers v0 = -1 with a message.
+struct PiEntries {
+    recomp_func_t* cart_rom_init = nullptr;             // guest 0x80032BE0
+    recomp_func_t* start_pi_dma = nullptr;              // guest 0x8002BFA0
+    recomp_func_t* start_pi_dma_with_handle = nullptr;  // guest 0x800304F0
+};
+void set_pi_entries(const PiEntries& entries);
+
 }  // namespace hostos

@@ -1,0 +1,105 @@
+// Debugging taps of the VI Thread.
+#include "vi_taps.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "dirura/memory.h"
+#include "env.h"
+#include "hostos/timers.h"
+
+namespace hostos::vi_taps {
+
+namespace tap_state {
+
+struct WatchedWord {
+    const char* label;
+    uint32_t address;
+    uint32_t last = 0;
+    bool seen = false;
+};
+
+std::vector<WatchedWord> context_words = {
+    {"v1+60", 0x800C7A50}, {"v1+64", 0x800C7A54}, {"v1+5C", 0x800C7A5C}, {"v2+60", 0x800C8A40},
+    {"v2+64", 0x800C8A44}, {"v2+5C", 0x800C8A4C}, {"v3+60", 0x800C9A30}, {"v3+64", 0x800C9A34},
+    {"v3+5C", 0x800C9A3C}, {"tbl0", 0x80091BE0},  {"tbl1", 0x80091BE4},  {"tbl2", 0x80091BE8},
+};
+std::vector<WatchedWord> scheduler_words = {
+    {"+0", 0x8005C4B0}, {"+4", 0x8005C4B4}, {"+8", 0x8005C4B8}, {"+C", 0x8005C4BC}};
+
+// Up to 32 comma-separated values in any base.
+std::vector<unsigned long long> parse_list(const std::string& text) {
+    std::vector<unsigned long long> out;
+    size_t pos = 0;
+    while (pos < text.size() && out.size() < 32) {
+        size_t comma = text.find(',', pos);
+        if (comma == std::string::npos) comma = text.size();
+        const std::string item = text.substr(pos, comma - pos);
+        if (!item.empty()) out.push_back(std::strtoull(item.c_str(), nullptr, 0));
+        pos = comma + 1;
+    }
+    return out;
+}
+
+void dump_guest_memory(uint8_t* rdram, const std::string& path) {
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return;  // a failed dump is skipped
+    std::fwrite(rdram, 1, 0x800000, f);
+    std::fclose(f);
+}
+
+}  // namespace tap_state
+
+namespace tps = tap_state;
+
+void run(uint8_t* rdram, uint64_t vi_count) {
+    const auto vis = static_cast<unsigned long long>(vi_count);
+    if (env::is_set("QV_CTXWATCH")) {
+        for (auto& w : tps::context_words) {
+            const uint32_t v = dirura::mem_u32(rdram, w.address);
+            if (!w.seen || v != w.last) std::fprintf(stderr, "[CTXW] vis=%llu %s=%08X (antes %08X)\n", vis, w.label, v, w.last);
+            w.seen = true;
+            w.last = v;
+        }
+    }
+    if (env::is_set("QV_WATCH59")) {
+        for (auto& w : tps::scheduler_words) {
+            const uint32_t v = dirura::mem_u32(rdram, w.address);
+            if (w.seen && v != w.last) std::fprintf(stderr, "[W59] vis=%llu %s=%08X (antes %08X)\n", vis, w.label, v, w.last);
+            w.seen = true;
+            w.last = v;
+        }
+    }
+    if (env::verbose()) {
+        static uint32_t last_gate = 0;
+        static bool gate_seen = false;
+        const uint32_t gate = dirura::mem_u32(rdram, 0x8005CD4C);
+        if (gate_seen && gate != last_gate) {
+            static const auto opened = host_ns_since_start();
+            std::fprintf(stderr, "[GATE] t=%.3f vis=%llu cd4c=%u\n", (host_ns_since_start() - opened) / 1e9, vis, gate);
+        }
+        gate_seen = true;
+        last_gate = gate;
+    }
+    static const auto dump_vis = tps::parse_list(env::value("QV_DUMP_VI"));
+    for (unsigned long long d : dump_vis) {
+        if (d == vis) {
+            const std::string path = "work/debug/port_vi" + std::to_string(vis) + ".bin";
+            tps::dump_guest_memory(rdram, path);
+            std::fprintf(stderr, "[DUMP] VI %llu -> %s\n", vis, path.c_str());
+        }
+    }
+    if (env::is_set("QV_M24LOG")) {
+        std::fprintf(stderr, "[M24] vis=%llu s=%llu cnt30=%08X g2=%08X d00=%08X cfc=%08X ce4=%08X\n", vis,
+                     static_cast<unsigned long long>(get_replay_sample_index()), dirura::mem_u32(rdram, 0x801D8DA8),
+                     dirura::mem_u32(rdram, 0x801D8CE8), dirura::mem_u32(rdram, 0x801D8D00),
+                     dirura::mem_u32(rdram, 0x801D8CFC), dirura::mem_u32(rdram, 0x801D8CE4));
+    }
+}
+
+}  // namespace hostos::vi_taps
