@@ -1,16 +1,9 @@
 // Float-to-fixed matrix conversion.
 #include "boot/gu/gu.h"
 
-#include <cmath>
-
 #include "game/kit.h"
 
 namespace game::boot {
-
-int32_t trunc_to_s32(double v) {
-    if (!(v > -2147483649.0 && v < 2147483648.0)) return 0x7FFFFFFF;
-    return static_cast<int32_t>(v);
-}
 
 void mtxf_to_fixed(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
