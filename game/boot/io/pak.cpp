@@ -44,28 +44,43 @@ void name_note(const Guest& g, uint32_t state, uint32_t n) {
 
 // Locals of the note routines: a note state and a word for the OS's answer
 // (file number or free bytes).
+struct NoteLocals {
+    uint32_t state;
+    uint32_t word;
+};
 inline constexpr uint32_t kLocalState = 0x00;
 inline constexpr uint32_t kLocalWord = 0x20;
 inline constexpr uint32_t kLocalSize = 0x28;
 
-void read_write(uint8_t* rdram, MipsContext* ctx, uint32_t flag, Column col) {
+// The arguments after the controller, read before any call.
+struct NoteArgs {
+    uint32_t a1, a2, a3, a4;
+};
+
+// Probes controller a0 (low byte) and, when the pak answers, runs the
+// operation with the routine's other arguments and locals; v0 = the status.
+template <typename Operation>
+void note_operation(uint8_t* rdram, MipsContext* ctx, Operation op) {
     Guest g(rdram, ctx);
     const uint32_t k = g.a0() & 0xFF;
-    const uint32_t n = g.a1();
-    const uint32_t offset = g.a2() & 0xFFFF;
-    const uint32_t size = g.a3() & 0xFFFF;
-    const uint32_t buffer = g.arg(4);
+    const NoteArgs args{g.a1(), g.a2(), g.a3(), g.arg(4)};
     uint32_t status = probe(rdram, ctx, k);
     if (status == kPakOk) {
         GuestFrame f(ctx, kLocalSize);
-        const uint32_t file_no = f.addr(kLocalWord);
-        status = call(rdram, ctx, kPakFindFn, k, n, file_no);
-        if (status == kPakOk) {
-            status = translate(
-                pak_calls::read_write_file(rdram, ctx, k, g.u8(file_no), flag, offset, size, buffer), col);
-        }
+        status = op(g, k, args, NoteLocals{f.addr(kLocalState), f.addr(kLocalWord)});
     }
     g.ret(status);
+}
+
+// (controller, note index, offset (u16), size (u16), buffer)
+void read_write(uint8_t* rdram, MipsContext* ctx, uint32_t flag, Column col) {
+    note_operation(rdram, ctx, [&](const Guest& g, uint32_t k, const NoteArgs& a, const NoteLocals& l) {
+        const uint32_t status = call(rdram, ctx, kPakFindFn, k, a.a1, l.word);
+        if (status != kPakOk) return status;
+        return translate(pak_calls::read_write_file(rdram, ctx, k, g.u8(l.word), flag, a.a2 & 0xFFFF,
+                                                    a.a3 & 0xFFFF, a.a4),
+                         col);
+    });
 }
 
 }  // namespace pak_detail
@@ -101,77 +116,46 @@ void func_80002D00_3900(uint8_t* rdram, MipsContext* ctx) {
 // Find (controller, note index, address of a u8 for the file number).
 void func_80002DBC_39BC(uint8_t* rdram, MipsContext* ctx) {
     using namespace pak_detail;
-    Guest g(rdram, ctx);
-    const uint32_t k = g.a0() & 0xFF;
-    const uint32_t n = g.a1();
-    const uint32_t out = g.a2();
-    uint32_t status = probe(rdram, ctx, k);
-    if (status == kPakOk) {
-        GuestFrame f(ctx, kLocalSize);
-        const uint32_t state = f.addr(kLocalState);
-        const uint32_t file_no = f.addr(kLocalWord);
-        name_note(g, state, n);
-        const uint32_t r = pak_calls::find_file(rdram, ctx, k, state, file_no);
-        if (r == os::kPfsOk) g.w8(out, g.u32(file_no));
-        status = translate(r, Column::find);
-    }
-    g.ret(status);
+    note_operation(rdram, ctx, [&](const Guest& g, uint32_t k, const NoteArgs& a, const NoteLocals& l) {
+        name_note(g, l.state, a.a1);
+        const uint32_t r = pak_calls::find_file(rdram, ctx, k, l.state, l.word);
+        if (r == os::kPfsOk) g.w8(a.a2, g.u32(l.word));
+        return translate(r, Column::find);
+    });
 }
 
-// Create (controller, note index, size in bytes).
+// Create (controller, note index, size in bytes); the file number stays local.
 void func_80002EF0_3AF0(uint8_t* rdram, MipsContext* ctx) {
     using namespace pak_detail;
-    Guest g(rdram, ctx);
-    const uint32_t k = g.a0() & 0xFF;
-    const uint32_t n = g.a1();
-    const uint32_t size = g.a2();
-    uint32_t status = probe(rdram, ctx, k);
-    if (status == kPakOk) {
-        GuestFrame f(ctx, kLocalSize);
-        const uint32_t state = f.addr(kLocalState);
-        name_note(g, state, n);
-        g.w32(state + offsetof(PakNoteState, size), size);
-        status = translate(pak_calls::allocate_file(rdram, ctx, k, state, size, f.addr(kLocalWord)),
-                           Column::create);
-    }
-    g.ret(status);
+    note_operation(rdram, ctx, [&](const Guest& g, uint32_t k, const NoteArgs& a, const NoteLocals& l) {
+        name_note(g, l.state, a.a1);
+        g.w32(l.state + offsetof(PakNoteState, size), a.a2);
+        return translate(pak_calls::allocate_file(rdram, ctx, k, l.state, a.a2, l.word), Column::create);
+    });
 }
 
 // Delete (controller, file number): whatever note has that number goes, under
 // its own identity.
 void func_8000303C_3C3C(uint8_t* rdram, MipsContext* ctx) {
     using namespace pak_detail;
-    Guest g(rdram, ctx);
-    const uint32_t k = g.a0() & 0xFF;
-    const uint32_t file_no = g.a1();
-    uint32_t status = probe(rdram, ctx, k);
-    if (status == kPakOk) {
-        GuestFrame f(ctx, kLocalSize);
-        const uint32_t state = f.addr(kLocalState);
-        uint32_t r = pak_calls::file_state(rdram, ctx, k, file_no, state);
-        if (r == os::kPfsOk) r = pak_calls::delete_file(rdram, ctx, k, state);
-        status = translate(r, Column::find);
-    }
-    g.ret(status);
+    note_operation(rdram, ctx, [&](const Guest&, uint32_t k, const NoteArgs& a, const NoteLocals& l) {
+        uint32_t r = pak_calls::file_state(rdram, ctx, k, a.a1, l.state);
+        if (r == os::kPfsOk) r = pak_calls::delete_file(rdram, ctx, k, l.state);
+        return translate(r, Column::find);
+    });
 }
 
 // Free blocks (controller, address of a u8 for the free 256-byte blocks); the
 // output is 0 unless the pak answers.
 void func_80003118_3D18(uint8_t* rdram, MipsContext* ctx) {
     using namespace pak_detail;
-    Guest g(rdram, ctx);
-    const uint32_t k = g.a0() & 0xFF;
-    const uint32_t out = g.a1();
-    g.w8(out, 0);
-    uint32_t status = probe(rdram, ctx, k);
-    if (status == kPakOk) {
-        GuestFrame f(ctx, kLocalSize);
-        const uint32_t bytes = f.addr(kLocalWord);
-        const uint32_t r = call(rdram, ctx, os::kPfsFreeBlocks, pak_os_record(k), bytes);
-        if (r == os::kPfsOk) g.w8(out, static_cast<uint32_t>(g.s32(bytes) / 256));
-        status = translate(r, Column::find);
-    }
-    g.ret(status);
+    const Guest caller(rdram, ctx);
+    caller.w8(caller.a1(), 0);
+    note_operation(rdram, ctx, [&](const Guest& g, uint32_t k, const NoteArgs& a, const NoteLocals& l) {
+        const uint32_t r = call(rdram, ctx, os::kPfsFreeBlocks, pak_os_record(k), l.word);
+        if (r == os::kPfsOk) g.w8(a.a1, static_cast<uint32_t>(g.s32(l.word) / 256));
+        return translate(r, Column::find);
+    });
 }
 
 // Read and write (controller, note index, offset, size, buffer).

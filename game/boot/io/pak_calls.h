@@ -13,44 +13,34 @@ inline uint32_t init_pak(uint8_t* rdram, MipsContext* ctx, uint32_t k) {
     return call(rdram, ctx, os::kPfsInitPak, kContQueue, pak_os_record(k), k);
 }
 
-inline uint32_t find_file(uint8_t* rdram, MipsContext* ctx, uint32_t k, uint32_t state, uint32_t file_no) {
-    Guest g(rdram, ctx);
-    GuestCall c(rdram, ctx);
-    c.a(0, pak_os_record(k))
+// Arguments 0 to 4 of a call that names a note: the controller's pak record,
+// the note's company code, game code, name and extension.
+inline GuestCall& note_identity(GuestCall& c, const Guest& g, uint32_t k, uint32_t state) {
+    return c.a(0, pak_os_record(k))
         .a(1, g.u16(state + offsetof(PakNoteState, company_code)))
         .a(2, g.u32(state + offsetof(PakNoteState, game_code)))
         .a(3, state + offsetof(PakNoteState, name))
-        .stack(4, state + offsetof(PakNoteState, extension))
-        .stack(5, file_no)
-        .call(os::kPfsFindFile);
-    return c.v0();
+        .stack(4, state + offsetof(PakNoteState, extension));
+}
+
+inline uint32_t find_file(uint8_t* rdram, MipsContext* ctx, uint32_t k, uint32_t state, uint32_t file_no) {
+    GuestCall c(rdram, ctx);
+    return note_identity(c, Guest(rdram, ctx), k, state).stack(5, file_no).call(os::kPfsFindFile).v0();
 }
 
 inline uint32_t allocate_file(uint8_t* rdram, MipsContext* ctx, uint32_t k, uint32_t state, uint32_t size,
                               uint32_t file_no) {
-    Guest g(rdram, ctx);
     GuestCall c(rdram, ctx);
-    c.a(0, pak_os_record(k))
-        .a(1, g.u16(state + offsetof(PakNoteState, company_code)))
-        .a(2, g.u32(state + offsetof(PakNoteState, game_code)))
-        .a(3, state + offsetof(PakNoteState, name))
-        .stack(4, state + offsetof(PakNoteState, extension))
+    return note_identity(c, Guest(rdram, ctx), k, state)
         .stack(5, size)
         .stack(6, file_no)
-        .call(os::kPfsAllocateFile);
-    return c.v0();
+        .call(os::kPfsAllocateFile)
+        .v0();
 }
 
 inline uint32_t delete_file(uint8_t* rdram, MipsContext* ctx, uint32_t k, uint32_t state) {
-    Guest g(rdram, ctx);
     GuestCall c(rdram, ctx);
-    c.a(0, pak_os_record(k))
-        .a(1, g.u16(state + offsetof(PakNoteState, company_code)))
-        .a(2, g.u32(state + offsetof(PakNoteState, game_code)))
-        .a(3, state + offsetof(PakNoteState, name))
-        .stack(4, state + offsetof(PakNoteState, extension))
-        .call(os::kPfsDeleteFile);
-    return c.v0();
+    return note_identity(c, Guest(rdram, ctx), k, state).call(os::kPfsDeleteFile).v0();
 }
 
 inline uint32_t file_state(uint8_t* rdram, MipsContext* ctx, uint32_t k, uint32_t file_no, uint32_t state) {

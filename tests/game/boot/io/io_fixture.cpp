@@ -74,6 +74,17 @@ uint32_t IoTest::used_bytes(const Port& p) const {
     return used;
 }
 
+uint32_t IoTest::accessory_call(game::Guest& g, Accessory kind, Port*& port) {
+    EXPECT_EQ(g.a0(), kContQueue);
+    const uint32_t k = port_of(g.a1());
+    EXPECT_EQ(g.a2(), k);
+    port = &ports[k];
+    if (!port->controller) return 4;
+    if (port->accessory == Accessory::none) return 1;
+    if (port->accessory != kind) return 11;
+    return 0;
+}
+
 void IoTest::use_os() {
     using game::Guest;
     // A handler returns the OS result; `forced` takes precedence.
@@ -86,15 +97,10 @@ void IoTest::use_os() {
     };
 
     os(kInitPak, [this](Guest& g) -> uint32_t {
-        EXPECT_EQ(g.a0(), kContQueue);
-        const uint32_t k = port_of(g.a1());
-        EXPECT_EQ(g.a2(), k);
-        Port& p = ports[k];
-        if (!p.controller) return 4;
-        if (p.accessory == Accessory::none) return 1;
-        if (p.accessory == Accessory::rumble_pak) return 11;
-        if (p.init_result == 0) p.record_is_rumble = false;
-        return p.init_result;
+        Port* p = nullptr;
+        if (const uint32_t r = accessory_call(g, Accessory::memory_pak, p)) return r;
+        if (p->init_result == 0) p->record_is_rumble = false;
+        return p->init_result;
     });
     os(kRepairId, [this](Guest& g) -> uint32_t {
         Port& p = ports[port_of(g.a0())];
@@ -102,15 +108,10 @@ void IoTest::use_os() {
         return p.repair_result;
     });
     os(kMotorInit, [this](Guest& g) -> uint32_t {
-        EXPECT_EQ(g.a0(), kContQueue);
-        const uint32_t k = port_of(g.a1());
-        EXPECT_EQ(g.a2(), k);
-        Port& p = ports[k];
-        if (!p.controller) return 4;
-        if (p.accessory == Accessory::none) return 1;
-        if (p.accessory == Accessory::memory_pak) return 11;
-        if (p.motor_init_result == 0) p.record_is_rumble = true;
-        return p.motor_init_result;
+        Port* p = nullptr;
+        if (const uint32_t r = accessory_call(g, Accessory::rumble_pak, p)) return r;
+        if (p->motor_init_result == 0) p->record_is_rumble = true;
+        return p->motor_init_result;
     });
     os(kMotorAccess, [this](Guest& g) -> uint32_t {
         Port& p = ports[port_of(g.a0())];

@@ -106,6 +106,9 @@ protected:
 
 private:
     uint32_t port_of(uint32_t record);
+    // An accessory's init call (queue, pak record, channel): 4 without a
+    // controller, 1 without an accessory, 11 for another kind, else 0.
+    uint32_t accessory_call(game::Guest& g, Accessory kind, Port*& port);
     std::optional<uint32_t> find(const Port& p, uint32_t company, uint32_t game, uint32_t name, uint32_t ext);
     uint32_t used_bytes(const Port& p) const;
 };
