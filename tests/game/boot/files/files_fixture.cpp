@@ -1,0 +1,82 @@
+#include "files_fixture.h"
+
+#include <random>
+
+namespace files_test {
+
+void FilesTest::SetUp() {
+    GameTest::SetUp();
+    load_registered_functions();
+    rom_read = &fake(callee::rom_read).does([this](uint8_t* r, MipsContext* c) {
+        busy_during_reads.push_back(get8(gb::files_data::cart_busy_flag));
+        cart.serve_rom_read(r, c);
+    });
+    heap_alloc = &fake(callee::heap_alloc).does([this](uint8_t*, MipsContext* c) {
+        const int32_t size = static_cast<int32_t>(c->r4);
+        uint32_t block = 0;
+        if (!heap_fails && size > 0) {
+            block = heap_next;
+            heap_next += (static_cast<uint32_t>(size) + 16 + 7) & ~7u;
+        }
+        c->r2 = sext32(block);
+    });
+    heap_alloc_high = &fake(callee::heap_alloc_high).does([this](uint8_t*, MipsContext* c) {
+        const int32_t size = static_cast<int32_t>(c->r4);
+        uint32_t block = 0;
+        if (!heap_fails && size > 0) {
+            block = heap_high_next;
+            heap_high_next += (static_cast<uint32_t>(size) + 7) & ~7u;
+        }
+        c->r2 = sext32(block);
+    });
+    heap_free = &fake(callee::heap_free);
+    memory_is_expanded = &fake(callee::memory_is_expanded).returns(0);
+    pic_open = &fake(callee::pic_open);
+    pic_decode = &fake(callee::pic_decode);
+    fake(callee::inval_dcache);
+    fake(callee::inval_icache);
+    fake(callee::writeback_dcache);
+}
+
+std::vector<std::pair<uint32_t, uint32_t>> FilesTest::resident() {
+    std::vector<std::pair<uint32_t, uint32_t>> out;
+    for (uint32_t i = 0; i < gb::resource_table::kSlots; i++) {
+        const uint32_t slot = gb::resource_table::slot(i);
+        if (get16(slot) == 0) break;
+        out.push_back({get16(slot), get32(slot + 4)});
+    }
+    return out;
+}
+
+std::vector<uint8_t> mixed_data(size_t n, uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::vector<uint8_t> d;
+    d.reserve(n);
+    while (d.size() < n) {
+        const size_t left = n - d.size();
+        const size_t len = std::min<size_t>(left, 1 + rng() % 300);
+        switch (rng() % 5) {
+            case 0:  // noise
+                for (size_t i = 0; i < len; i++) d.push_back(static_cast<uint8_t>(rng()));
+                break;
+            case 1:  // zeros
+                d.insert(d.end(), len, 0);
+                break;
+            case 2:  // one byte repeated
+                d.insert(d.end(), len, static_cast<uint8_t>(rng()));
+                break;
+            case 3:  // a repeat of recent output
+                if (!d.empty()) {
+                    const size_t back = 1 + rng() % std::min<size_t>(d.size(), 1100);
+                    for (size_t i = 0; i < len; i++) d.push_back(d[d.size() - back]);
+                }
+                break;
+            default:  // a short cycle
+                for (size_t i = 0; i < len; i++) d.push_back(static_cast<uint8_t>("QVRL"[i % 4] + (len & 3)));
+                break;
+        }
+    }
+    return d;
+}
+
+}  // namespace files_test
