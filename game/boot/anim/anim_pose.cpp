@@ -73,6 +73,8 @@ void anim_pose_read(uint8_t* rdram, MipsContext* ctx) {
     c.a(0, source).a(1, kAnimKeyBlock).a(2, keyframe_size * keys).call(callee::rom_read_guarded);
 
     if (tracks + 1 < count) count = static_cast<uint16_t>(tracks + 1);
+    // The pose tables hold 48 parts; parts beyond them are not posed.
+    if (count > kMaxParts) count = kMaxParts;
     if (count < 2) {
         g.ret(count);
         return;

@@ -17,6 +17,12 @@ inline void clear_table_and_map(uint8_t* rdram, MipsContext* ctx, uint32_t table
     for (uint32_t i = 0; i < kMaxParts; i++) g.w16(map + 2 * i, kNoState);
 }
 
+// The tables hold 48 parts; parts beyond them are left out rather than
+// written past the tables into the neighbouring buffers.
+inline uint16_t table_parts(uint32_t part_count) {
+    return static_cast<uint16_t>((part_count & 0xFFFF) < kMaxParts ? (part_count & 0xFFFF) : kMaxParts);
+}
+
 inline uint32_t part_state(const Guest& g, uint32_t parts, uint32_t i) {
     return g.u32(g.u32(parts + 4 * i) + display_object::model) + model_record::anim_request;
 }
@@ -73,7 +79,7 @@ void anim_states_collect_masked(uint8_t* rdram, MipsContext* ctx) {
     const uint16_t part_count = static_cast<uint16_t>(g.a1());
     const uint32_t table = g.a2();
     const uint32_t map = g.a3();
-    uint32_t mask = g.arg(4);
+    uint32_t mask = g.arg(4);  // 32 bits: never past part 32
     anim_states_detail::clear_table_and_map(rdram, ctx, table, map);
     if (part_count < 2 || mask == 0) {
         g.ret(0);
@@ -93,7 +99,7 @@ void anim_states_collect_masked(uint8_t* rdram, MipsContext* ctx) {
 void anim_states_collect(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t parts = g.a0();
-    const uint16_t part_count = static_cast<uint16_t>(g.a1());
+    const uint16_t part_count = anim_states_detail::table_parts(g.a1());
     const uint32_t table = g.a2();
     const uint32_t map = g.a3();
     anim_states_detail::clear_table_and_map(rdram, ctx, table, map);
@@ -112,7 +118,7 @@ void anim_states_collect(uint8_t* rdram, MipsContext* ctx) {
 // value. The table holds that state alone and every part maps to it.
 void anim_states_single(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
-    const uint16_t part_count = static_cast<uint16_t>(g.a1());
+    const uint16_t part_count = anim_states_detail::table_parts(g.a1());
     const uint32_t table = g.a2();
     const uint32_t map = g.a3();
     const uint32_t words[3] = {g.arg(4), g.arg(5), g.arg(6)};

@@ -104,6 +104,42 @@ TEST_F(AnimStatesTest, SingleStateMapsEveryPart) {
     for (uint32_t i = 0; i < 5; i++) EXPECT_EQ(get16(kStateMapB + 2 * i), i == 0 || i == 4 ? 0xFFFF : 0) << i;
 }
 
+// The tables hold 48 parts: a larger model's further parts are left out and
+// nothing is written past the tables into the neighbouring buffers.
+TEST_F(AnimStatesTest, PartsBeyondTheTablesAreLeftOut) {
+    AnimSpec spec;
+    spec.tracks = 60;
+    const uint32_t id = add_animation(1, 0, spec);
+    make_model(52);
+    for (uint32_t i = 1; i < 52; i++) set_state(record(i) + 0x5C, id, static_cast<uint16_t>(i), 0, 1.0f);
+
+    auto before = snapshot();
+    args({kParts, 52, kStateTable, kStateMap});
+    run(game::boot::anim_states_collect);
+    EXPECT_EQ(v0(), 47u);
+    expect_only_changed(before, {{kStateTable, kStateTable + 576}, {kStateMap, kStateMap + 96}});
+
+    before = snapshot();
+    args({kParts, 52, kStateTable, kStateMap, 0xFFFFFFFF});
+    run(game::boot::anim_states_collect_masked);
+    EXPECT_EQ(v0(), 32u);  // a mask reaches part 32 at most
+    args({kParts, 52, kStateTableB, kStateMapB, id, 0, 0x3F800000});
+    run(game::boot::anim_states_single);
+    expect_only_changed(before, {{kStateTable, kStateTable + 576}, {kStateMap, kStateMap + 96},
+                                 {kStateTableB, kStateTableB + 576}, {kStateMapB, kStateMapB + 96}});
+
+    // Posing: at most 48 parts, the first pose table only.
+    for (uint32_t i = 0; i < 48; i++) put16(kStateMap + 2 * i, i == 0 ? 0xFFFF : 0);
+    set_state(kStateTable, id, 0, 0, 1.0f);
+    before = snapshot();
+    const uint32_t out = 0x80200000;
+    args({0, kParts, 52, kStateMap, kStateTable, kPoseTable, out, out + 2});
+    run_at(0x80010068);
+    EXPECT_EQ(v0(), 48u);
+    expect_only_changed(before, {{kPoseTable, kPoseTable + 47 * 20}, {kKeyBlock, kKeyBlock + 1152},
+                                 {kHeaderBuffer, kHeaderBuffer + 16}, {out, out + 4}});
+}
+
 // Tick advance by flags, with last tick 10 (duration 11, 11 keyframes).
 TEST_F(AnimStatesTest, StepAdvancesTheTickByTheFlags) {
     struct Row {

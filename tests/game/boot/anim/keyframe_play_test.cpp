@@ -130,6 +130,12 @@ TEST_F(KeyframePlayTest, HalfwayTicksInterpolate) {
     }
     EXPECT_EQ(results, (std::vector<uint32_t>{0, 0, 0, 0, 0, 0, 0, 0, 1}));
     EXPECT_EQ(wrap_->count(), 12u);
+
+    // The same track with a shorter length: a tick beyond it shows the last key.
+    desc(2, 7, 0x100);
+    EXPECT_EQ(play(game::boot::object_keyframe_play), 1u);
+    EXPECT_EQ(rot(0), 64);
+    EXPECT_EQ(getf(record(0) + 0x04), 4.0f);
 }
 
 TEST_F(KeyframePlayTest, RotationTurnsTheWayTheWrapRoutineSays) {
@@ -212,6 +218,11 @@ TEST_F(KeyframePlayTest, CameraTrackEndLoopRestartAndHalfway) {
     EXPECT_EQ(v0(), 1u);
     EXPECT_EQ(getf(record(0) + 0x30), 64.0f);
     EXPECT_EQ(getf(record(0) + 0x34), 128.0f);
+
+    // A shorter length for the same track: the tick lies beyond it.
+    desc(2, 7, 0x100);
+    EXPECT_EQ(play(game::boot::camera_keyframe_play), 1u);
+    EXPECT_EQ(getf(record(0) + 0x30), 64.0f);
 
     // A single key: shown, and the end reported at once.
     track(0xC00, 1, 7, 9.0f);
