@@ -1,0 +1,93 @@
+#include "lumo/interpret/state.h"
+
+#include <cstdio>
+
+#include "lumo/interpret/display_list_interpreter.h"
+
+namespace Lumo {
+
+State::State(uint8_t* rdram, uint32_t* miInterruptRegister, void (*checkInterrupts)())
+    : rdram(rdram), miInterruptRegister(miInterruptRegister), checkInterrupts(checkInterrupts) {
+    resetFrameOverrides();
+    rsp = std::make_unique<RSP>(this);
+    rdp = std::make_unique<RDP>(this);
+    checkFramebuffersPending = true;
+    displayListAddress = 0;
+    displayListCount = 0;
+    workloadId = 0;
+    inspectedWorkload = 0;
+    changeFlags = 0;
+    rsp->reset();
+    rdp->reset();
+    changeFlags = 0;
+    // The first draw call captures every state group.
+    changeFlags = allChangeFlags;
+}
+
+State::~State() = default;
+
+void State::setup(const StateSetup& record) {
+    ext = record;
+    interpreter = record.interpreter;
+}
+
+void State::raiseDPInterrupt() {
+    *miInterruptRegister |= interruptDP;
+    if (checkInterrupts != nullptr) checkInterrupts();
+}
+
+void State::raiseSPInterrupt() {
+    *miInterruptRegister |= interruptSP;
+    if (checkInterrupts != nullptr) checkInterrupts();
+}
+
+void State::prepareDisplayList() {
+    if (!checkFramebuffersPending) return;
+    framebufferManager.checkRDRAM(rdram, changedFramebuffers, true);
+    // Uploading the changed RDRAM contents into their render targets is
+    // recorded on the direct worker by the rendering side, when there is one.
+    checkFramebuffersPending = false;
+}
+
+bool State::pushReturnAddress(DisplayListCursor cursor) {
+    if (callStack.size() >= callStackLimit) {
+        if (!callDepthReported) {
+            std::fprintf(stderr, "[Lumo] Display list 0x%08X nests deeper than %zu calls: list ended\n",
+                         displayListAddress, callStackLimit);
+            callDepthReported = true;
+        }
+        return false;
+    }
+    callStack.push_back(cursor);
+    return true;
+}
+
+DisplayListCursor State::popReturnAddress() {
+    if (callStack.empty()) return nullptr;
+    const DisplayListCursor cursor = callStack.back();
+    callStack.pop_back();
+    return cursor;
+}
+
+void State::setExtendedCommandByte(uint8_t byte) {
+    if (interpreter != nullptr) interpreter->extendedCommandByte = byte;
+}
+
+void State::setDrawOffset(int16_t x, int16_t y) {
+    drawOffsetX = static_cast<float>(x) * 0.25f;
+    drawOffsetY = static_cast<float>(y) * 0.25f;
+    for (auto& b : drawOffsetReserved) b = 0;
+}
+
+void State::resetFrameOverrides() {
+    drawOffsetX = 8092.0f;
+    drawOffsetY = 8092.0f;
+    for (auto& b : drawOffsetReserved) b = 0;
+    refreshRateOverride = 0xFFFF;
+    renderToRAMOverride = 0xFF;
+    vertexCountActive = false;
+    ditherNoiseStrength = 1.0f;
+    extendedAddressing = false;
+}
+
+}  // namespace Lumo
