@@ -154,6 +154,15 @@ TEST_F(PakTest, EveryOperationStopsAtTheProbeOfTheAccessory) {
     }
 }
 
+TEST_F(PakTest, NoteOperationsAskTheProbeThroughTheLookup) {
+    // A hook on the probe that lets a rumble pak through: the operation goes on
+    // to the file system.
+    ports[0].accessory = Accessory::rumble_pak;
+    fake(kProbe).returns(0);
+    EXPECT_EQ(run_at(kFind, {0, 0, kOut}), 9u);
+    EXPECT_EQ(os_fake[kFindFile]->count(), 1u);
+}
+
 TEST_F(PakTest, ProbeReportsATransferPak) {
     forced[kGbpakInit] = 0;
     EXPECT_EQ(run_at(kProbe, {0}), 15u);
