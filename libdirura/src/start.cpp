@@ -269,10 +269,10 @@ void start(const RuntimeConfig& config) {
     hostos::set_renderer_callbacks(config.renderer);
     hostos::set_audio_callbacks(config.audio);
     hostos::set_input_callbacks(config.input);
+    hostos::set_gfx_callbacks(config.gfx);
     hostos::set_events_callbacks(config.events);
     hostos::set_error_callbacks(config.error);
     hostos::set_thread_callbacks(config.threads);
-    hostos::set_gfx_callbacks(config.gfx);
 
     hostos::GfxCallbacks::gfx_data_t gfx_data = config.gfx.create_gfx ? config.gfx.create_gfx() : nullptr;
     hostos::WindowHandle window = config.window_handle;
