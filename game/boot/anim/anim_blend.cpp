@@ -2,6 +2,7 @@
 // new one, and the body offset of the root blended the same way.
 #include "anim_math.h"
 #include "anim_records.h"
+#include "boot/anim/anim.h"
 #include "game/kit.h"
 
 namespace game::boot {

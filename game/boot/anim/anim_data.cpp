@@ -2,6 +2,7 @@
 // of a state's tick to a keyframe position.
 #include "anim_math.h"
 #include "anim_records.h"
+#include "boot/anim/anim.h"
 #include "game/kit.h"
 
 namespace game::boot {

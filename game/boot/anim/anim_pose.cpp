@@ -2,6 +2,7 @@
 // the cartridge and turning them into a pose per part, mirrored when asked.
 #include "anim_math.h"
 #include "anim_records.h"
+#include "boot/anim/anim.h"
 #include "game/kit.h"
 
 namespace game::boot {

@@ -2,6 +2,7 @@
 // posing each state once, stepping its tick and writing the results back.
 #include "anim_math.h"
 #include "anim_records.h"
+#include "boot/anim/anim.h"
 #include "game/kit.h"
 
 namespace game::boot {

@@ -1,5 +1,6 @@
 // Setting the animation state or the time scale of a whole display-object tree.
 #include "anim_records.h"
+#include "boot/anim/anim.h"
 #include "game/kit.h"
 
 namespace game::boot {

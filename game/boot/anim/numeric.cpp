@@ -2,6 +2,7 @@
 // the arctangent by continued fraction.
 #include "anim_math.h"
 #include "anim_records.h"
+#include "boot/anim/anim.h"
 #include "game/kit.h"
 
 namespace game::boot {

@@ -2,6 +2,7 @@
 // one tick per call, with the playback state kept in its model record.
 #include "anim_math.h"
 #include "anim_records.h"
+#include "boot/anim/anim.h"
 #include "game/kit.h"
 
 namespace game::boot {

@@ -2,6 +2,7 @@
 // the world by the motion of its animation's root track.
 #include "anim_math.h"
 #include "anim_records.h"
+#include "boot/anim/anim.h"
 #include "game/kit.h"
 
 namespace game::boot {

@@ -1,6 +1,7 @@
 // Switching the mirrored flag of a whole model tree, guarded by the caller's
 // copy of the flags it has applied.
 #include "anim_records.h"
+#include "boot/anim/anim.h"
 #include "game/kit.h"
 
 namespace game::boot {

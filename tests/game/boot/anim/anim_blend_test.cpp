@@ -3,25 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstring>
 
 #include "anim_fixture.h"
-
-namespace game::boot {
-void part_pose_blend(uint8_t*, MipsContext*);
-void model_root_blend(uint8_t*, MipsContext*);
-}  // namespace game::boot
+#include "boot/anim/anim.h"
 
 namespace anim_test {
 namespace {
 
 constexpr uint32_t kBlendBodyHeightDivisor = 0x8004C808;
-
-uint32_t bits(float f) {
-    uint32_t b;
-    std::memcpy(&b, &f, 4);
-    return b;
-}
 
 using V = std::array<float, 3>;
 

@@ -3,13 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "anim_fixture.h"
-
-namespace game::boot {
-void anim_file_rom_offset(uint8_t*, MipsContext*);
-void anim_header_load(uint8_t*, MipsContext*);
-void anim_frame_position(uint8_t*, MipsContext*);
-void coord_quantize(uint8_t*, MipsContext*);
-}  // namespace game::boot
+#include "boot/anim/anim.h"
 
 namespace anim_test {
 namespace {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "testkit/guest.h"
@@ -39,6 +40,13 @@ inline constexpr uint32_t kRecords = 0x80330000;    // model records, 0xC0 apart
 inline constexpr uint32_t kAnimRecord = 0x80340000; // model_animation
 inline constexpr uint32_t kFileBase = 0x40000;      // cartridge offset of file id f: kFileBase * f
 inline constexpr uint32_t kFileId = 3;
+
+// The bits of a float, for passing it in an integer register or stack word.
+inline uint32_t bits(float f) {
+    uint32_t b;
+    std::memcpy(&b, &f, 4);
+    return b;
+}
 
 // One animation of the synthetic model table.
 struct AnimSpec {

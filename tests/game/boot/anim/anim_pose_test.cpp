@@ -2,25 +2,12 @@
 // angles, scales, mirroring and the part-count clamp.
 #include <gtest/gtest.h>
 
-#include <cstring>
 
 #include "anim_fixture.h"
-
-namespace game::boot {
-void anim_angles_mirror(uint8_t*, MipsContext*);
-void part_angles_mirror(uint8_t*, MipsContext*);
-void anim_pose_read(uint8_t*, MipsContext*);
-void anim_state_pose(uint8_t*, MipsContext*);
-}  // namespace game::boot
+#include "boot/anim/anim.h"
 
 namespace anim_test {
 namespace {
-
-uint32_t bits(float f) {
-    uint32_t b;
-    std::memcpy(&b, &f, 4);
-    return b;
-}
 
 class AnimPoseTest : public AnimTest {
 protected:

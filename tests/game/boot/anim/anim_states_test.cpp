@@ -3,14 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "anim_fixture.h"
+#include "boot/anim/anim.h"
 #include "game/kit.h"
-
-namespace game::boot {
-void anim_states_collect(uint8_t*, MipsContext*);
-void anim_states_collect_masked(uint8_t*, MipsContext*);
-void anim_states_single(uint8_t*, MipsContext*);
-void anim_state_step(uint8_t*, MipsContext*);
-}  // namespace game::boot
 
 namespace anim_test {
 namespace {

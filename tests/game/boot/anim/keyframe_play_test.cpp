@@ -6,13 +6,8 @@
 #include <vector>
 
 #include "anim_fixture.h"
+#include "boot/anim/anim.h"
 #include "game/kit.h"
-
-namespace game::boot {
-void object_keyframe_play(uint8_t*, MipsContext*);
-void object_keyframe_play_rotation(uint8_t*, MipsContext*);
-void camera_keyframe_play(uint8_t*, MipsContext*);
-}  // namespace game::boot
 
 namespace anim_test {
 namespace {

@@ -5,11 +5,7 @@
 #include <numbers>
 
 #include "anim_fixture.h"
-
-namespace game::boot {
-void float_arctan(uint8_t*, MipsContext*);
-void halfword_at_4_through_double(uint8_t*, MipsContext*);
-}  // namespace game::boot
+#include "boot/anim/anim.h"
 
 namespace anim_test {
 namespace {

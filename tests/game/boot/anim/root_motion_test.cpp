@@ -5,10 +5,7 @@
 #include <array>
 
 #include "anim_fixture.h"
-
-namespace game::boot {
-void model_root_motion(uint8_t*, MipsContext*);
-}  // namespace game::boot
+#include "boot/anim/anim.h"
 
 namespace anim_test {
 namespace {

@@ -5,13 +5,7 @@
 #include <cstring>
 
 #include "anim_fixture.h"
-
-namespace game::boot {
-void object_tree_set_anim_state(uint8_t*, MipsContext*);
-void object_tree_set_anim_time_scale(uint8_t*, MipsContext*);
-void object_tree_mirror_set(uint8_t*, MipsContext*);
-void object_tree_mirror_clear(uint8_t*, MipsContext*);
-}  // namespace game::boot
+#include "boot/anim/anim.h"
 
 namespace anim_test {
 namespace {
