@@ -27,7 +27,7 @@ State::State(uint8_t* rdram, uint32_t* miInterruptRegister, void (*checkInterrup
 State::~State() = default;
 
 void State::setup(const StateSetup& record) {
-    ext = record;
+    references = record;
     interpreter = record.interpreter;
 }
 

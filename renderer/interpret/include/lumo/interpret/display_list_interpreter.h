@@ -38,7 +38,6 @@ public:
     void reportUnimplemented(uint32_t type, uint32_t index, const char* name);
     uint64_t unimplementedCount() const { return unimplementedCalls; }
 
-    GBISet& descriptorSet() { return descriptors; }
 
     State* state = nullptr;
     GBISet descriptors;

@@ -156,7 +156,7 @@ public:
     int32_t readbackCounter = 0;
     int32_t msaaLevel = 0;
 
-    StateSetup ext;
+    StateSetup references;
     DisplayListInterpreter* interpreter = nullptr;
 
     // The words of the half commands.
