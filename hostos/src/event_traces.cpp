@@ -13,6 +13,7 @@ namespace hostos::traces {
 
 namespace event_trace_files {
 struct CappedFile {
+    explicit CappedFile(const char* file_name) : name(file_name) {}
     const char* name;
     std::mutex mutex;
     FILE* file = nullptr;

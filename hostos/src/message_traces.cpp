@@ -41,6 +41,7 @@ bool listed(const std::vector<uint32_t>& list, uint32_t mq) {
 }
 
 struct TraceFile {
+    TraceFile(const char* file_name, size_t byte_cap) : name(file_name), cap(byte_cap) {}
     const char* name;
     size_t cap;
     std::mutex mutex;
