@@ -20,10 +20,14 @@ void object_tree_set_anim_state(uint8_t* rdram, MipsContext* ctx) {
 
     GuestCall c(rdram, ctx);
     const uint32_t child = g.u32(object + display_object::first_child);
-    if (child != 0) c.a(0, child).a(1, words[0]).a(2, words[1]).a(3, words[2]).stack(4, 1).call(callee::object_tree_set_anim_state);
+    if (child != 0) {
+        c.a(0, child).a(1, words[0]).a(2, words[1]).a(3, words[2]).stack(4, 1);
+        c.call(callee::object_tree_set_anim_state);
+    }
     const uint32_t next = g.u32(object + display_object::next);
     if (flag != 0 && next != 0) {
-        c.a(0, next).a(1, words[0]).a(2, words[1]).a(3, words[2]).stack(4, 1).call(callee::object_tree_set_anim_state);
+        c.a(0, next).a(1, words[0]).a(2, words[1]).a(3, words[2]).stack(4, 1);
+        c.call(callee::object_tree_set_anim_state);
     }
 }
 

@@ -71,7 +71,8 @@ TEST_F(AnimDataTest, TickToKeyPositionTable) {
     };
     const uint32_t state = 0x80200000, out = 0x80200100;
     for (const Row& r : rows) {
-        SCOPED_TRACE(testing::Message() << "scale " << r.time_scale << " duration " << r.duration << " tick " << r.tick);
+        SCOPED_TRACE(testing::Message() << "scale " << r.time_scale << " duration " << r.duration << " tick "
+                                        << r.tick);
         AnimSpec spec;
         spec.duration = r.duration;
         spec.key_count = r.key_count;
