@@ -18,8 +18,8 @@
 
 namespace prism {
 // The GPU interface's device and swap chain (owned by the application).
-class Device;
-class SwapChain;
+class RenderDevice;
+class RenderSwapChain;
 }  // namespace prism
 
 namespace Lumo {
@@ -47,8 +47,8 @@ struct StateSetup {
     Application* application = nullptr;
     ApplicationWindow* window = nullptr;
     DisplayListInterpreter* interpreter = nullptr;
-    prism::Device* device = nullptr;
-    prism::SwapChain* swapChain = nullptr;
+    prism::RenderDevice* device = nullptr;
+    prism::RenderSwapChain* swapChain = nullptr;
     RenderWorker* directWorker = nullptr;
     ShaderLibrary* shaderLibrary = nullptr;
     BufferUploader* drawDataUploader = nullptr;
