@@ -5,44 +5,24 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "qv/startup.h"
+#include "testkit/files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void write_text(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
+using testkit::read_text;
+using testkit::write_text;
 
 // The program copied into a scratch folder (its own folder is searched), with
 // its data folder beside it.
 class ProgramTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::random_device rd;
-        root_ = fs::temp_directory_path() / ("qv_program_" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directories(root_);
-        fs::copy_file(QV_PROGRAM_PATH, root_ / "quorvale");
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
+    void SetUp() override { fs::copy_file(QV_PROGRAM_PATH, root_ / "quorvale"); }
 
     // Runs the program; returns its exit status.
     int run(const std::string& env = "") {
@@ -65,7 +45,8 @@ protected:
         }
     }
 
-    fs::path root_;
+    testkit::TempFolder folder_{"qv_program_"};
+    const fs::path& root_ = folder_.path();
 };
 
 TEST_F(ProgramTest, WithNoImageItSaysSoLogsAndExitsWithStatus1) {

@@ -6,8 +6,6 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "dirura/lookup.h"
 #include "dirura/memory.h"
@@ -18,31 +16,13 @@
 #include "hostos/renderer_context.h"
 #include "hostos/threads.h"
 #include "hostos/vi.h"
+#include "qv/host_io.h"
 #include "qv/port_state.h"
 #include "startup_fixture.h"
 
 namespace {
 
 using namespace startup_test;
-
-class FakeRenderContext final : public hostos::renderer::RendererContext {
-public:
-    bool valid() override { return true; }
-    bool update_config(const hostos::renderer::GraphicsConfig&, const hostos::renderer::GraphicsConfig&) override {
-        return true;
-    }
-    void enable_present_early() override {}
-    void send_dl(const hostos::OSTask*) override {}
-    void send_dummy_workload(const hostos::DummyWorkloadAction&) override {}
-    void update_screen() override {}
-    void shutdown() override {}
-    uint32_t get_display_refresh_rate() const override { return 60; }
-    float get_resolution_scale() const override { return 1.0f; }
-};
-
-std::unique_ptr<hostos::renderer::RendererContext> make_fake_context(uint8_t*, hostos::WindowHandle, bool) {
-    return std::make_unique<FakeRenderContext>();
-}
 
 // What the trivial entry function saw.
 struct EntrySeen {
@@ -74,13 +54,6 @@ void crashing_entry(uint8_t* rdram, MipsContext* ctx) {
     // Far outside the readable part of guest memory (guest 0xD0000000).
     volatile uint8_t* p = rdram + 0x50000000ull;
     *p = 1;
-}
-
-std::string read_text(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 // The scratch folder of a test, kept in the environment so that a death test's
@@ -132,7 +105,7 @@ protected:
     dirura::RuntimeConfig config() {
         dirura::RuntimeConfig c;
         c.window_handle = {nullptr, 0};
-        c.renderer.create_render_context = make_fake_context;
+        c.renderer.create_render_context = qv::create_render_context;  // takes display lists, draws nothing
         return c;
     }
 };

@@ -6,36 +6,23 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "dirura/game.h"
 #include "dirura/pi.h"
+#include "testkit/files.h"
 
 namespace startup_test {
 
 inline constexpr const char* kGameId = "qv.test";
 inline constexpr const char* kInternalName = "QUORVALE TEST";
 
-// A fresh folder under the system's temporary folder, removed afterwards.
-class TempFolder {
-public:
-    TempFolder() {
-        std::random_device rd;
-        path_ = std::filesystem::temp_directory_path() / ("qv_startup_" + std::to_string(rd()) + std::to_string(rd()));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+using testkit::TempFolder;
+using testkit::read_file;
+using testkit::read_text;
+using testkit::write_file;
 
 // A big-endian image of `size` bytes: the cartridge's first word, the internal
 // name at 0x20, and a fixed pseudo-random body.
@@ -61,17 +48,6 @@ inline std::vector<uint8_t> to_word_swapped(std::vector<uint8_t> image) {
 inline std::vector<uint8_t> to_half_swapped(std::vector<uint8_t> image) {
     for (size_t i = 0; i + 1 < image.size(); i += 2) std::swap(image[i], image[i + 1]);
     return image;
-}
-
-inline void write_file(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline std::vector<uint8_t> read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 inline GameRegistration test_registration(uint64_t digest, uint32_t save_type = 0) {

@@ -4,24 +4,18 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <fstream>
-#include <random>
-#include <sstream>
+#include <optional>
 
 #include "dirura/memory.h"
 #include "qv/diag/crash.h"
 #include "qv/port_state.h"
+#include "testkit/files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testkit::read_text;
 
 size_t count_of(const std::string& text, const std::string& what) {
     size_t n = 0;
@@ -37,22 +31,16 @@ protected:
         if (const char* v = std::getenv("QV_TEST_CRASH_CWD")) {
             folder_ = v;
         } else {
-            std::random_device rd;
-            folder_ = fs::temp_directory_path() / ("qv_crash_" + std::to_string(rd()) + std::to_string(rd()));
-            fs::create_directories(folder_);
+            owned_.emplace("qv_crash_");
+            folder_ = owned_->path();
             setenv("QV_TEST_CRASH_CWD", folder_.c_str(), 1);
-            owner_ = true;
         }
         previous_ = fs::current_path();
         fs::current_path(folder_);
     }
     void TearDown() override {
         fs::current_path(previous_);
-        if (owner_) {
-            unsetenv("QV_TEST_CRASH_CWD");
-            std::error_code ec;
-            fs::remove_all(folder_, ec);
-        }
+        if (owned_) unsetenv("QV_TEST_CRASH_CWD");
     }
     size_t files_starting(const std::string& prefix) const {
         size_t n = 0;
@@ -61,7 +49,7 @@ protected:
     }
 
     fs::path folder_, previous_;
-    bool owner_ = false;
+    std::optional<testkit::TempFolder> owned_;
 };
 
 TEST_F(CrashTest, BeforeTheGameOnlyTheFirstFaultIsReportedAndRdramIsMissing) {
