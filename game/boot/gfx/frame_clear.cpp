@@ -1,0 +1,95 @@
+// Frame clears and colour image set-up, and the one-time initialisation of the
+// graphics work memory.
+#include "boot/gfx/gfx.h"
+
+namespace game::boot {
+
+namespace frame_clear_detail {
+
+inline constexpr uint32_t kClearRed = 0x80089342;    // u16
+inline constexpr uint32_t kClearGreen = 0x80089344;  // u16
+inline constexpr uint32_t kClearBlue = 0x80089346;   // u16
+inline constexpr uint32_t kClearAlpha = 0x80089348;  // u16, bit 0
+inline constexpr uint32_t kColorPixelSize = 0x8008934A;  // u16, low 2 bits
+inline constexpr uint32_t kRootProcessPriority = 0x8008938C;
+inline constexpr uint32_t kRootObjectPriority = 0x80089450;
+inline constexpr uint32_t kWorkStart = 0x800692B0;
+inline constexpr uint32_t kWorkSize = 0x24308;
+
+struct ScreenMode {
+    uint32_t width;
+    uint32_t scissor_w1;
+    uint32_t fill_rect_w0;
+    uint32_t depth_image;
+};
+constexpr ScreenMode kLowRes{320, 0x005003C0, 0xF64FC3BC, 0x000CE9C0};
+constexpr ScreenMode kHighRes{640, 0x00A00780, 0xF69FC77C, 0x00700000};
+
+const ScreenMode& screen_mode(uint8_t* rdram, MipsContext* ctx) {
+    return call(rdram, ctx, gfx::kMemoryIsExpanded) != 0 ? kHighRes : kLowRes;
+}
+
+uint32_t color_image_address(uint8_t* rdram, MipsContext* ctx, const ScreenMode& mode) {
+    const uint32_t i = call(rdram, ctx, gfx::kSchedGetFramebufferIndex, gfx::kScheduler);
+    return mode.width == 320 ? 0x0038F800 + i * 0x25800 : 0x00400000 + i * 0x00100000;
+}
+
+}  // namespace frame_clear_detail
+
+void gfx_set_color_image(uint8_t* rdram, MipsContext* ctx) {
+    namespace d = frame_clear_detail;
+    Guest g(rdram, ctx);
+    const d::ScreenMode& mode = d::screen_mode(rdram, ctx);
+    const uint32_t image = d::color_image_address(rdram, ctx, mode);
+    const uint32_t size = g.u16(d::kColorPixelSize) & 3;
+    gfx::DlWriter dl(g);
+    dl.pipe_sync();
+    dl.cmd(0xED000000, mode.scissor_w1);
+    dl.cmd(0xFF000000 | (size << 19) | (mode.width - 1), image);
+}
+
+void gfx_clear_color(uint8_t* rdram, MipsContext* ctx) {
+    namespace d = frame_clear_detail;
+    Guest g(rdram, ctx);
+    const d::ScreenMode& mode = d::screen_mode(rdram, ctx);
+    const uint32_t c = ((g.u16(d::kClearRed) << 8) & 0xF800) | ((g.u16(d::kClearGreen) << 3) & 0x07C0) |
+                       ((g.u16(d::kClearBlue) >> 2) & 0x003E) | (g.u16(d::kClearAlpha) & 1);
+    gfx::DlWriter dl(g);
+    dl.cmd(0xE3000A01, 0x00300000);  // cycle type fill
+    dl.cmd(0xF7000000, c | (c << 16));
+    dl.cmd(mode.fill_rect_w0, 0);
+    dl.pipe_sync();
+}
+
+void gfx_clear_depth(uint8_t* rdram, MipsContext* ctx) {
+    namespace d = frame_clear_detail;
+    Guest g(rdram, ctx);
+    const d::ScreenMode& mode = d::screen_mode(rdram, ctx);
+    gfx::DlWriter dl(g);
+    dl.pipe_sync();
+    dl.cmd(0xE3000A01, 0x00300000);
+    dl.cmd(0xED000000, mode.scissor_w1);
+    dl.cmd(0xFF100000 | (mode.width - 1), mode.depth_image);
+    dl.cmd(0xFE000000, mode.depth_image);
+    dl.cmd(0xF7000000, 0xFFFCFFFC);
+    dl.cmd(mode.fill_rect_w0, 0);
+    dl.pipe_sync();
+}
+
+void gfx_init_work(uint8_t* rdram, MipsContext* ctx) {
+    namespace d = frame_clear_detail;
+    Guest g(rdram, ctx);
+    call(rdram, ctx, gfx::kMemZero, d::kWorkStart, d::kWorkSize);
+    g.w16(d::kClearAlpha, 1);
+    g.w16(d::kColorPixelSize, 2);
+    g.w32(d::kRootProcessPriority, 0xFFFFFFFF);
+    g.w32(d::kRootObjectPriority, 0xFFFFFFFF);
+}
+
+}  // namespace game::boot
+
+QV_REGISTER_FUNCTIONS(boot,
+    QV_FN(0x80007750, game::boot::gfx_set_color_image, 0x15C),
+    QV_FN(0x800078AC, game::boot::gfx_clear_color, 0x104),
+    QV_FN(0x800079B0, game::boot::gfx_clear_depth, 0x1C0),
+    QV_FN(0x80007B70, game::boot::gfx_init_work, 0x60))

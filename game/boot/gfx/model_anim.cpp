@@ -1,0 +1,286 @@
+// Model animation drivers: play each part's animation one frame further or
+// cross-fade the parts into a new animation, then move the model by its root
+// motion; and the small routines around them.
+#include <cmath>
+
+#include "boot/gfx/gfx.h"
+
+namespace game::boot {
+
+namespace model_anim_detail {
+
+namespace obj = display_object;
+namespace mr = model_record;
+
+inline constexpr uint32_t kKeyTableA = 0x800631F0;
+inline constexpr uint32_t kKeyTableB = 0x80063430;
+inline constexpr uint32_t kPoseBufferA = 0x80063670;
+inline constexpr uint32_t kPoseBufferB = 0x80063A30;
+inline constexpr uint32_t kPartMapA = 0x80063DF0;
+inline constexpr uint32_t kPartMapB = 0x80063E50;
+
+// model_animation record fields.
+inline constexpr uint32_t kCount = 0x0C;     // u16 n
+inline constexpr uint32_t kPosition = 0x44;  // 3 x f32
+inline constexpr uint32_t kBlendDone = 0x76; // u8
+
+inline constexpr uint32_t kLastModelPosition = 0x801BBBF0 + 0x438;
+
+uint32_t model_of(const Guest& g, uint32_t list, uint32_t index) {
+    return g.u32(g.u32(list + 4 * index) + obj::model);
+}
+
+void publish_position(const Guest& g, uint32_t rec) {
+    for (uint32_t i = 0; i < 12; i += 4) g.w32(kLastModelPosition + i, g.u32(rec + kPosition + i));
+}
+
+// anim_fetch(i, list, n, map, table, pose buffer, two u16 outputs on a scratch frame).
+uint32_t fetch(uint8_t* rdram, MipsContext* ctx, uint32_t i, uint32_t list, uint32_t n, uint32_t map, uint32_t table,
+               uint32_t buffer) {
+    GuestFrame outputs(ctx, 8);
+    GuestCall c(rdram, ctx);
+    c.a(0, i).a(1, list).a(2, n).a(3, map).stack(4, table).stack(5, buffer).stack(6, outputs.addr()).stack(7, outputs.addr(2));
+    return c.call(gfx::kAnimFetch).v0();
+}
+
+}  // namespace model_anim_detail
+
+void model_animate(uint8_t* rdram, MipsContext* ctx) {
+    namespace d = model_anim_detail;
+    Guest g(rdram, ctx);
+    const uint32_t list = g.a0(), rec = g.a1();
+    const uint32_t n = g.u16(rec + d::kCount);
+    const uint32_t keys = call(rdram, ctx, gfx::kAnimCollectKeys, list, n, d::kKeyTableA, d::kPartMapA) & 0xFFFF;
+    uint32_t result = 0;
+    for (uint32_t i = 0; i < keys; i++) {
+        const uint32_t r = call(rdram, ctx, gfx::kAnimStep, i, list, n);
+        if (i == 0) result = r & 0xFFFF;
+    }
+    call(rdram, ctx, gfx::kAnimRootMotion, list, rec);
+    d::publish_position(g, rec);
+    g.ret(result);
+}
+
+void model_animate_masked(uint8_t* rdram, MipsContext* ctx) {
+    namespace d = model_anim_detail;
+    Guest g(rdram, ctx);
+    const uint32_t list = g.a0(), rec = g.a1(), mask = g.a2();
+    const uint32_t n = g.u16(rec + d::kCount);
+    GuestCall collect(rdram, ctx);
+    collect.a(0, list).a(1, n).a(2, d::kKeyTableA).a(3, d::kPartMapA).stack(4, mask).call(gfx::kAnimCollectKeysMasked);
+    const uint32_t keys = collect.v0() & 0xFFFF;
+    if (keys == 0xFFFF || keys == 0) {
+        g.ret(0);
+        return;
+    }
+    uint32_t result = 0;
+    for (uint32_t i = 0; i < keys; i++) {
+        const uint32_t r = call(rdram, ctx, gfx::kAnimStep, i, list, n);
+        if (i == 0) result = r & 0xFFFF;
+    }
+    if (mask & 1) {
+        call(rdram, ctx, gfx::kAnimRootMotion, list, rec);
+        d::publish_position(g, rec);
+    }
+    g.ret(result);
+}
+
+// (list, rec, anim_request by value in a2, a3 and sp+16, u16 blend frames, u32 part mask)
+void model_animate_blend(uint8_t* rdram, MipsContext* ctx) {
+    namespace d = model_anim_detail;
+    Guest g(rdram, ctx);
+    const uint32_t list = g.a0(), rec = g.a1();
+    const uint32_t key0 = g.a2(), key1 = g.a3(), key2 = g.arg(4);
+    const uint32_t frames = g.arg(5) & 0xFFFF;
+    const uint32_t mask = g.arg(6);
+    const uint32_t n = g.u16(rec + d::kCount);
+    uint32_t done = 0;
+
+    const uint32_t keys = call(rdram, ctx, gfx::kAnimCollectKeys, list, n, d::kKeyTableA, d::kPartMapA) & 0xFFFF;
+    for (uint32_t i = 0; i < keys; i++) d::fetch(rdram, ctx, i, list, n, d::kPartMapA, d::kKeyTableA, d::kPoseBufferA);
+    {
+        GuestCall c(rdram, ctx);
+        c.a(0, list).a(1, n).a(2, d::kKeyTableB).a(3, d::kPartMapB).stack(4, key0).stack(5, key1).stack(6, key2);
+        c.call(gfx::kAnimSetSingleKey);
+    }
+    const uint32_t covered = d::fetch(rdram, ctx, 0, list, n, d::kPartMapB, d::kKeyTableB, d::kPoseBufferB);
+
+    // The part whose counter measures the fade.
+    uint32_t p = 1;
+    if (covered >= 2 && (mask & 1) == 0) {
+        p = 0;
+        for (uint32_t j = 1; j <= 24; j++) {
+            if (mask & (1u << (j - 1))) {
+                p = j;
+                break;
+            }
+        }
+    }
+    if (p == 0) {  // no part selected: nothing to count or blend
+        g.ret(0);
+        return;
+    }
+    const uint32_t m = d::model_of(g, list, p);
+
+    float w = 0.0f;
+    const float counter_before = g.f32(m + model_record::blend_counter);
+    if (frames == 0) {
+        done = 1;
+    } else {
+        w = static_cast<float>((static_cast<double>(counter_before) + 1.0) / (static_cast<double>(frames) + 1.0));
+        if (w >= 1.0f) {
+            w = 1.0f;
+            done = 1;
+        }
+    }
+    if ((g.u16(m + model_record::anim_request + 6) & 1) == 0) {
+        const float counter = counter_before + 1.0f;
+        g.wf32(m + model_record::blend_counter, counter);
+        if (counter >= static_cast<float>(frames)) done = 1;
+    }
+    const float counter = g.f32(m + model_record::blend_counter);
+    const uint32_t counter_int = static_cast<uint32_t>(static_cast<int32_t>(std::nearbyint(counter)));
+
+    if (covered >= 2 && mask != 0) {
+        uint32_t bits = mask;
+        for (uint32_t j = 1; j < covered && bits != 0; j++, bits >>= 1) {
+            if ((bits & 1) == 0) continue;
+            GuestCall c(rdram, ctx);
+            c.a(0, g.u32(list + 4 * j)).a(1, key0).a(2, key1).a(3, key2);
+            c.stack(4, frames).stackf(5, w).stack(6, j - 1).stack(7, done).stack(8, counter_int);
+            c.call(gfx::kAnimBlendPart);
+        }
+    }
+    if (mask & 1) {
+        GuestCall c(rdram, ctx);
+        c.a(0, list).a(1, rec).a(2, key0).a(3, key1).stack(4, key2).stack(5, frames);
+        c.call(gfx::kAnimBlendRoot);
+        d::publish_position(g, rec);
+        if (done) g.w8(rec + d::kBlendDone, 1);
+    }
+    g.ret(done);
+}
+
+void model_animate_ex(uint8_t* rdram, MipsContext* ctx) {
+    Guest g(rdram, ctx);
+    GuestCall c(rdram, ctx);
+    c.a(0, g.a0()).a(1, g.a1()).a(2, g.a2()).a(3, g.a3()).stack(4, g.arg(4)).stack(5, g.arg(5) & 0xFFFF).stack(6, 0xFFFFFF);
+    g.ret(c.call(gfx::kModelAnimateBlend).v0());
+}
+
+void model_blend_reset(uint8_t* rdram, MipsContext* ctx) {
+    namespace d = model_anim_detail;
+    Guest g(rdram, ctx);
+    const uint32_t list = g.a0(), rec = g.a1();
+    const uint32_t n = g.u16(rec + d::kCount);
+    for (uint32_t i = 0; i < n; i++) g.wf32(d::model_of(g, list, i) + model_record::blend_counter, 0.0f);
+    g.w8(rec + d::kBlendDone, 1);
+}
+
+namespace model_anim_detail {
+
+// Applies a tree operation to the flag bits of every model under `object`.
+void tree_flags(uint8_t* rdram, MipsContext* ctx, uint32_t object, uint32_t bits, uint32_t op) {
+    call(rdram, ctx, gfx::kObjectTreeModelFlags, object, bits, op, 0);
+}
+
+constexpr uint32_t kSet = 1, kClear = 2;
+
+}  // namespace model_anim_detail
+
+void model_flags_set_0100(uint8_t* rdram, MipsContext* ctx) {
+    namespace d = model_anim_detail;
+    Guest g(rdram, ctx);
+    const uint32_t object = g.a0(), f = g.a1();
+    const uint16_t flags = g.u16(f);
+    if (flags & 0x100) return;
+    g.w16(f, (flags & ~0x200u) | 0x100u);
+    d::tree_flags(rdram, ctx, object, 0x200, d::kClear);
+    d::tree_flags(rdram, ctx, object, 0x100, d::kSet);
+}
+
+void model_flags_clear_0300(uint8_t* rdram, MipsContext* ctx) {
+    namespace d = model_anim_detail;
+    Guest g(rdram, ctx);
+    const uint32_t object = g.a0(), f = g.a1();
+    const uint16_t flags = g.u16(f);
+    if ((flags & 0x300) == 0) {
+        g.ret(0);
+        return;
+    }
+    g.w16(f, flags & ~0x300u);
+    d::tree_flags(rdram, ctx, object, 0x300, d::kClear);
+    g.ret(1);
+}
+
+void model_flags_set_0002(uint8_t* rdram, MipsContext* ctx) {
+    namespace d = model_anim_detail;
+    Guest g(rdram, ctx);
+    const uint32_t object = g.a0(), f = g.a1();
+    const uint16_t flags = g.u16(f);
+    if (flags & 0x2) return;
+    g.w16(f, (flags & ~0x200u) | 0x2u);
+    d::tree_flags(rdram, ctx, object, 0x200, d::kClear);
+    d::tree_flags(rdram, ctx, object, 0x2, d::kSet);
+}
+
+void model_flags_clear_0002(uint8_t* rdram, MipsContext* ctx) {
+    namespace d = model_anim_detail;
+    Guest g(rdram, ctx);
+    const uint32_t object = g.a0(), f = g.a1();
+    const uint16_t flags = g.u16(f);
+    if ((flags & 0x2) == 0) {
+        g.ret(0);
+        return;
+    }
+    g.w16(f, flags & ~0x2u);
+    d::tree_flags(rdram, ctx, object, 0x2, d::kClear);
+    g.ret(1);
+}
+
+void model_flags_set_0001(uint8_t* rdram, MipsContext* ctx) {
+    namespace d = model_anim_detail;
+    Guest g(rdram, ctx);
+    const uint32_t object = g.a0(), f = g.a1();
+    const uint16_t flags = g.u16(f);
+    if (flags & 0x1) return;
+    g.w16(f, flags | 0x1u);
+    d::tree_flags(rdram, ctx, object, 0x1, d::kSet);
+}
+
+void model_flags_clear_0001(uint8_t* rdram, MipsContext* ctx) {
+    namespace d = model_anim_detail;
+    Guest g(rdram, ctx);
+    const uint32_t object = g.a0(), f = g.a1();
+    const uint16_t flags = g.u16(f);
+    if ((flags & 0x1) == 0) {
+        g.ret(0);
+        return;
+    }
+    g.w16(f, flags & ~0x1u);
+    d::tree_flags(rdram, ctx, object, 0x1, d::kClear);
+    g.ret(1);
+}
+
+// (v x 1.0 + 0.5) in double, truncated, cut to 16 bits: v itself.
+void frame_count_scale(uint8_t* rdram, MipsContext* ctx) {
+    Guest g(rdram, ctx);
+    const double v = static_cast<double>(g.a0() & 0xFFFF) * 1.0 + 0.5;
+    g.ret(static_cast<uint32_t>(static_cast<int32_t>(v)) & 0xFFFF);
+}
+
+}  // namespace game::boot
+
+QV_REGISTER_FUNCTIONS(boot,
+    QV_FN(0x80010454, game::boot::model_animate_masked, 0xFC),
+    QV_FN(0x80010550, game::boot::model_animate, 0xCC),
+    QV_FN(0x80010D08, game::boot::model_animate_blend, 0x438),
+    QV_FN(0x80011140, game::boot::model_animate_ex, 0x58),
+    QV_FN(0x80011198, game::boot::model_blend_reset, 0x48),
+    QV_FN(0x800111E0, game::boot::model_flags_set_0100, 0x78),
+    QV_FN(0x80011258, game::boot::model_flags_clear_0300, 0x58),
+    QV_FN(0x800112B0, game::boot::model_flags_set_0002, 0x78),
+    QV_FN(0x80011328, game::boot::model_flags_clear_0002, 0x58),
+    QV_FN(0x80011380, game::boot::model_flags_set_0001, 0x50),
+    QV_FN(0x800113D0, game::boot::model_flags_clear_0001, 0x58),
+    QV_FN(0x80011590, game::boot::frame_count_scale, 0x40))

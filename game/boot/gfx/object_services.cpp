@@ -1,0 +1,107 @@
+// Display-object tree and model services: building a tree of objects from a
+// table, flag operations over a tree, the kind table of a model, and the
+// fixed-to-float matrix conversion.
+#include "boot/gfx/gfx.h"
+
+namespace game::boot {
+
+// (process, object_tree_table) -> 0 when every object was created, 1 on failure.
+void object_tree_create(uint8_t* rdram, MipsContext* ctx) {
+    Guest g(rdram, ctx);
+    const uint32_t process = g.a0(), table = g.a1();
+    const uint32_t root = call(rdram, ctx, gfx::kObjectCreate, process, g.u32(table + 4));
+    if (root == 0) {
+        g.ret(1);
+        return;
+    }
+    // The created objects, index 0 = the root (a table has at most 100 entries).
+    GuestFrame created(ctx, 400);
+    g.w32(created.addr(), root);
+    const uint32_t n = g.u16(table);
+    for (uint32_t i = 1; i < n && i < 100; i++) {
+        const uint32_t parent_index = g.u16(table + 8 * i);
+        // A parent index must name an earlier entry; anything else has no parent object.
+        const uint32_t parent = parent_index < i ? g.u32(created.addr(4 * parent_index)) : 0;
+        const uint32_t o = call(rdram, ctx, gfx::kObjectCreateUnder, process, parent, g.u32(table + 8 * i + 4));
+        g.w32(created.addr(4 * i), o);
+        if (o == 0) {
+            g.ret(1);
+            return;
+        }
+    }
+    g.ret(0);
+}
+
+namespace object_services_detail {
+
+void change_flags(const Guest& g, uint32_t object, uint32_t bits, uint32_t op) {
+    const uint32_t rec = g.u32(object + display_object::model);
+    const uint32_t word = rec + model_record::anim_request + 6;  // +0x62
+    const uint16_t f = g.u16(word);
+    switch (op) {
+        case 1: g.w16(word, f | bits); break;
+        case 2: g.w16(word, f & ~bits); break;
+        case 3: g.w16(word, f ^ bits); break;
+        default: g.w16(word, bits); break;
+    }
+}
+
+}  // namespace object_services_detail
+
+// (object, bits, op, include following siblings)
+void object_tree_model_flags(uint8_t* rdram, MipsContext* ctx) {
+    Guest g(rdram, ctx);
+    const uint32_t bits = g.a1() & 0xFFFF, op = g.a2() & 0xFF, siblings = g.a3() & 0xFF;
+    for (uint32_t o = g.a0(); o != 0; o = g.u32(o + display_object::next)) {
+        object_services_detail::change_flags(g, o, bits, op);
+        if (const uint32_t child = g.u32(o + display_object::first_child)) {
+            call(rdram, ctx, gfx::kObjectTreeModelFlags, child, bits, op, 1);
+        }
+        if (siblings == 0) break;
+    }
+}
+
+// The main segment's data table for the kind of a display object's model.
+void func_8000C3B0_CFB0(uint8_t* rdram, MipsContext* ctx) {
+    Guest g(rdram, ctx);
+    const uint32_t object = g.a0();
+    uint32_t model = g.u32(object + display_object::model);
+    if (model == 0) model = g.u32(object + display_object::slot);
+    const uint32_t word = g.u32(model + 0x24);
+    uint32_t result = 0, mark = 0;
+    switch (word & 0xFF) {
+        case 1: result = 0x8017AE98; break;
+        case 2: result = 0x8017AE10; break;
+        case 14: result = 0xC017B330; mark = 0x100; break;
+        case 15: result = 0xC017B388; mark = 0x100; break;
+        case 18: result = 0xC017B4A0; mark = 0x100; break;
+        case 19: result = 0x8017AF38; mark = 0x400; break;
+        case 20: result = 0x8017AD28; break;
+        case 21: result = 0x8017AF90; mark = 0x400; break;
+        default: break;
+    }
+    if (mark) g.w32(model + 0x24, word | mark);
+    g.ret(result);
+}
+
+// (source fixed_matrix, destination float_matrix)
+void mtxf_from_fixed(uint8_t* rdram, MipsContext* ctx) {
+    Guest g(rdram, ctx);
+    const uint32_t src = g.a0(), dst = g.a1();
+    constexpr float kScale = 1.0f / 65536.0f;  // 0x37800000
+    for (uint32_t k = 0; k < 8; k++) {
+        const uint32_t i = g.u32(src + 4 * k), f = g.u32(src + 32 + 4 * k);
+        const int32_t e0 = static_cast<int32_t>((i & 0xFFFF0000u) | (f >> 16));
+        const int32_t e1 = static_cast<int32_t>((i << 16) | (f & 0xFFFF));
+        g.wf32(dst + 8 * k, static_cast<float>(e0) * kScale);
+        g.wf32(dst + 8 * k + 4, static_cast<float>(e1) * kScale);
+    }
+}
+
+}  // namespace game::boot
+
+QV_REGISTER_FUNCTIONS(boot,
+    QV_FN(0x8000B67C, game::boot::mtxf_from_fixed, 0xE8),
+    QV_FN(0x8000C3B0, game::boot::func_8000C3B0_CFB0, 0x130),
+    QV_FN(0x8000DDF4, game::boot::object_tree_create, 0x110),
+    QV_FN(0x8000F2B8, game::boot::object_tree_model_flags, 0x1A0))

@@ -1,0 +1,137 @@
+// The frame's draw tree: groups, views, the shown rule and the allocators.
+#include <gtest/gtest.h>
+
+#include "gfx_fixture.h"
+
+namespace {
+
+using namespace game::boot;
+using gfx_test::GfxTest;
+
+class DrawTreeTest : public GfxTest {
+protected:
+    void SetUp() override {
+        GfxTest::SetUp();
+        // Record which objects get drawn, in order, through the type draws.
+        for (uint32_t type = 1; type <= 13; type++) {
+            fake(kDisplayObjectTypes[type].draw).does([this](uint8_t*, MipsContext* c) {
+                drawn_.push_back(static_cast<uint32_t>(c->r4));
+            });
+        }
+        for (uint32_t a : {gfx::kGfxClearDepth, gfx::kGfxSetColorImage, gfx::kGfxClearColor}) fake(a);
+    }
+    // Draws group m the way the frame does and returns the objects drawn.
+    std::vector<uint32_t> draw_groups() {
+        drawn_.clear();
+        run_at(gfx::kGfxDrawFrame);
+        return drawn_;
+    }
+    std::vector<uint32_t> drawn_;
+};
+
+TEST_F(DrawTreeTest, EachGroupIsDrawnFromItsViewThroughTheTree) {
+    const uint32_t a = object(0, 1, 0xFFFFFFFF, 0x8001);
+    const uint32_t b = object(1, 6, 10, 0x0001);
+    link_siblings({a, b});
+    put32(gfx::kRootFirstObject, a);
+    // Group 0x8000 draws A only, group 0x0001 draws A then B: A twice in all.
+    EXPECT_EQ(draw_groups(), (std::vector<uint32_t>{a, a, b}));
+    // The frame matrix word is cleared before each draw.
+    put32(b + 0x1C, 0x1234);
+    draw_groups();
+    EXPECT_EQ(get32(b + 0x1C), 0u);
+}
+
+TEST_F(DrawTreeTest, HeadWithLowPriorityDrawsNothing) {
+    const uint32_t a = object(0, 1, 0x7FFFFFFF, 0xFFFF);
+    const uint32_t b = object(1, 1, 0xFFFFFFFF, 0xFFFF);
+    link_siblings({a, b});
+    put32(gfx::kRootFirstObject, a);
+    EXPECT_TRUE(draw_groups().empty());
+}
+
+TEST_F(DrawTreeTest, ModelAtTheHeadIsSkippedAndTheWalkStartsAtTheView) {
+    const uint32_t m = object(0, 6, 0xFFFFFFFF, 0x0001);
+    const uint32_t v = object(1, 1, 0xFFFFFFFE, 0x0001);
+    const uint32_t b = object(2, 6, 5, 0x0001);
+    link_siblings({m, v, b});
+    put32(gfx::kRootFirstObject, m);
+    EXPECT_EQ(draw_groups(), (std::vector<uint32_t>{v, b}));
+}
+
+TEST_F(DrawTreeTest, HiddenAncestorHidesTheSubtreeAndOutOfGroupParentDoesNot) {
+    const uint32_t v = object(0, 5, 0xFFFFFFFF, 0x0001);
+    const uint32_t hidden_parent = object(1, 6, 9, 0x0001, 0);
+    const uint32_t shown_child = object(2, 6, 9, 0x0001, 1);
+    const uint32_t grandchild = object(3, 6, 9, 0x0001, 1);
+    const uint32_t other_group_parent = object(4, 6, 8, 0x0002, 1);
+    const uint32_t child_in_group = object(5, 6, 8, 0x0001, 1);
+    link_siblings({v, hidden_parent, other_group_parent});
+    add_child(hidden_parent, shown_child);
+    add_child(shown_child, grandchild);
+    add_child(other_group_parent, child_in_group);
+    put32(gfx::kRootFirstObject, v);
+    // Group 0x0002 has no view of its own, so only group 0x0001 draws.
+    EXPECT_EQ(draw_groups(), (std::vector<uint32_t>{v, child_in_group}));
+}
+
+TEST_F(DrawTreeTest, TypeZeroHeadStartsTheWalkButDrawsNothing) {
+    const uint32_t z = object(0, 0, 0xFFFFFFFF, 0x0001);
+    const uint32_t b = object(1, 6, 3, 0x0001);
+    link_siblings({z, b});
+    put32(gfx::kRootFirstObject, z);
+    EXPECT_EQ(draw_groups(), (std::vector<uint32_t>{b}));
+}
+
+TEST_F(DrawTreeTest, FrameHoldLeavesOnlyTheSetUp) {
+    const uint32_t a = object(0, 1, 0xFFFFFFFF, 0x8001);
+    put32(gfx::kRootFirstObject, a);
+    put16(gfx::kFrameHold, 1);
+    EXPECT_TRUE(draw_groups().empty());
+    EXPECT_EQ(commands(), (std::vector<gfx_test::Cmd>{{0xDB060000, 0}}));
+    EXPECT_EQ(call_log().size(), 3u);  // depth clear, colour image, colour clear
+}
+
+TEST_F(DrawTreeTest, SkipWordsLeaveOutTheClears) {
+    put16(gfx::kSkipDepthClear, 1);
+    put16(gfx::kSkipColorClear, 1);
+    draw_groups();
+    EXPECT_EQ(call_log(), (std::vector<uint32_t>{gfx::kGfxSetColorImage}));
+}
+
+TEST_F(DrawTreeTest, AllocatorsStopAtTheEndOfTheirAreas) {
+    const uint32_t slots = 0x80400000;
+    put32(gfx::kViewportCursor, slots);
+    put32(gfx::kViewportEnd, slots + 64);
+    put32(slots + 64, 0xCAFEF00D);  // the matrix-pool word that follows the slots
+    std::vector<uint32_t> got;
+    for (int i = 0; i < 6; i++) {
+        run_at(gfx::kGfxAllocViewport);
+        got.push_back(v0());
+    }
+    EXPECT_EQ(got, (std::vector<uint32_t>{slots, slots + 16, slots + 32, slots + 48, slots + 48, slots + 48}));
+    EXPECT_EQ(get32(gfx::kViewportCursor), slots + 64);
+
+    put32(gfx::kMatrixCursor, 0x80410000);
+    put32(gfx::kMatrixEnd, 0x80410080);
+    run_at(gfx::kGfxAllocMatrix);
+    run_at(gfx::kGfxAllocMatrix);
+    run_at(gfx::kGfxAllocMatrix);
+    EXPECT_EQ(v0(), 0x80410040u);  // the last matrix again, never the end address
+}
+
+TEST_F(DrawTreeTest, ObjectIsShownFollowsTheParents) {
+    const uint32_t root = object(0, 6, 1, 1, 3);
+    const uint32_t mid = object(1, 6, 1, 1, 1);
+    const uint32_t leaf = object(2, 6, 1, 1, 1);
+    add_child(root, mid);
+    add_child(mid, leaf);
+    args({leaf});
+    run_at(gfx::kObjectIsShown);
+    EXPECT_EQ(v0(), 3u);  // the topmost ancestor's flag value
+    put8(mid + 0x22, 0);
+    run_at(gfx::kObjectIsShown);
+    EXPECT_EQ(v0(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,235 @@
+// Hit spheres: collection, sampling, the contact test and the battle hit pass.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "gfx_fixture.h"
+
+namespace {
+
+using namespace game::boot;
+using gfx_test::GfxTest;
+using game::GuestCall;
+using game::call;
+
+constexpr uint32_t kLists = 0x8005D050;
+constexpr uint32_t kCounts = 0x80062D20;
+constexpr uint32_t kSideA = 0x801BC03C;
+constexpr uint32_t kSideB = 0x801BC3D8;
+
+uint32_t bits(float f) {
+    uint32_t b;
+    std::memcpy(&b, &f, 4);
+    return b;
+}
+
+uint32_t record(uint32_t list, uint32_t i) { return kLists + list * 7920 + i * 132; }
+
+class HitTest : public GfxTest {
+protected:
+    // A shown type-6 model with hit flags, radius, position and sweep.
+    uint32_t model(uint32_t index, uint16_t flags, float radius, float x = 0, float y = 0, float z = 0) {
+        const uint32_t o = object(index, 6, 5, 0x0001);
+        const uint32_t m = get32(o + 0x2C);
+        put16(m + 0x6C, flags);
+        putf(m + 0x70, radius);
+        putf(m + 0x04, x);
+        putf(m + 0x08, y);
+        putf(m + 0x0C, z);
+        return o;
+    }
+    void sweep(uint32_t o, float sx, float sy, float sz, float ex, float ey, float ez) {
+        const uint32_t m = get32(o + 0x2C);
+        putf(m + 0xA4, sx);
+        putf(m + 0xA8, sy);
+        putf(m + 0xAC, sz);
+        putf(m + 0x98, ex);
+        putf(m + 0x9C, ey);
+        putf(m + 0xA0, ez);
+    }
+    std::vector<float> centre(uint32_t rec, uint32_t k) {
+        return {getf(rec + 4 + 12 * k), getf(rec + 8 + 12 * k), getf(rec + 12 + 12 * k)};
+    }
+};
+
+TEST_F(HitTest, CollectionSortsBySideAndSkipsWhatDoesNotQualify) {
+    const uint32_t a = model(0, 0x0016, 1);         // side A and B: A wins
+    const uint32_t b = model(1, 0x0014, 1);         // side B
+    const uint32_t other = model(2, 0x0010, 1);     // neither side
+    const uint32_t no_kind = model(3, 0x0300, 1);   // kind 0: not collected
+    const uint32_t hidden = model(4, 0x0010, 1);
+    put8(hidden + 0x22, 0);
+    const uint32_t hidden_child = model(5, 0x0010, 1);  // under a hidden parent
+    const uint32_t not_in_group = model(6, 0x0010, 1);
+    put16(not_in_group + 0x28, 0x0002);
+    const uint32_t child_of_outsider = model(7, 0x0012, 1);
+    link_siblings({a, b, other, no_kind, hidden, not_in_group});
+    add_child(hidden, hidden_child);
+    add_child(not_in_group, child_of_outsider);
+    args({0xFFFF0001, a});  // only the low 16 bits of the mask count
+    run_at(gfx::kHitCollectModels);
+    EXPECT_EQ(get8(kCounts + 0), 2u);
+    EXPECT_EQ(get8(kCounts + 1), 1u);
+    EXPECT_EQ(get8(kCounts + 2), 1u);
+    EXPECT_EQ(get32(record(0, 0)), a);
+    EXPECT_EQ(get32(record(0, 1)), child_of_outsider);
+    EXPECT_EQ(get32(record(1, 0)), b);
+    EXPECT_EQ(get32(record(2, 0)), other);
+}
+
+TEST_F(HitTest, CollectionStopsAtSixtyPerList) {
+    std::vector<uint32_t> objects;
+    for (uint32_t i = 0; i < 70; i++) objects.push_back(model(i, 0x0012, 1));
+    for (size_t i = 1; i < objects.size(); i++) put32(objects[i - 1], objects[i]);
+    put32(record(1, 0), 0xDEADBEEF);  // the next list's first record stays untouched
+    args({1, objects[0]});
+    run_at(gfx::kHitCollectModels);
+    EXPECT_EQ(get8(kCounts + 0), 60u);
+    EXPECT_EQ(get32(record(0, 59)), objects[59]);
+    EXPECT_EQ(get32(record(1, 0)), 0xDEADBEEFu);
+}
+
+TEST_F(HitTest, SegmentSamplingCounts) {
+    struct Case {
+        float length_in_radii;
+        uint32_t count;
+    } cases[] = {{0.0f, 1}, {1.4f, 1}, {4.9f, 4}, {30.0f, 10}, {1000.0f, 10}};
+    for (const auto& c : cases) {
+        const uint32_t o = model(0, 0x0010, 2.0f);
+        sweep(o, 0, 0, 0, 2.0f * c.length_in_radii, 0, 0);
+        const uint32_t e = record(0, 0);
+        put32(e, o);
+        GuestCall(rdram(), ctx()).a(0, e).a(1, bits(0)).a(2, bits(0)).a(3, bits(0)).call(gfx::kHitSampleSegment);
+        ASSERT_EQ(get8(e + 0x80), c.count) << c.length_in_radii;
+        const float end = 2.0f * c.length_in_radii;
+        for (uint32_t k = 0; k < c.count; k++) {
+            const float want = c.length_in_radii == 0.0f ? 0.0f : end * (k + 1) / (c.count + 1);
+            EXPECT_NEAR(centre(e, k)[0], want, 1e-4 + 1e-6 * want) << c.length_in_radii << " centre " << k;
+        }
+        EXPECT_NEAR(getf(e + 0x7C), end, 1e-4);
+    }
+}
+
+TEST_F(HitTest, ZeroRadiusStillGivesACountFromOneToTen) {
+    const uint32_t o = model(0, 0x0010, 0.0f);
+    const uint32_t e = record(0, 0);
+    put32(e, o);
+    sweep(o, 0, 0, 0, 0, 0, 0);
+    GuestCall(rdram(), ctx()).a(0, e).a(1, 0).a(2, 0).a(3, 0).call(gfx::kHitSampleSegment);
+    EXPECT_EQ(get8(e + 0x80), 1u);  // 0 / 0
+    sweep(o, 0, 0, 0, 5, 0, 0);
+    GuestCall(rdram(), ctx()).a(0, e).a(1, 0).a(2, 0).a(3, 0).call(gfx::kHitSampleSegment);
+    EXPECT_EQ(get8(e + 0x80), 10u);  // 5 / 0
+}
+
+class ContactTest : public HitTest {
+protected:
+    void SetUp() override {
+        HitTest::SetUp();
+        attacker_ = model(0, 0x0212, 10.0f);
+        target_ = model(1, 0x0110, 5.0f);
+        put8(get32(target_ + 0x2C) + 0x68, 3);  // part number
+        a_ = record(0, 0);
+        t_ = record(2, 0);
+        put32(a_, attacker_);
+        put32(t_, target_);
+        put8(a_ + 0x80, 1);
+        put8(t_ + 0x80, 1);
+        putf(kSideA + 0x2EC, 1.5f);  // reach: threshold 1.5 x 10 + 5 = 20
+        put8(kSideA + 0x2DE, 1);
+    }
+    void place(float attacker_x, float target_x) {
+        putf(a_ + 4, attacker_x);
+        putf(t_ + 4, target_x);
+    }
+    void test_pair() { call(rdram(), ctx(), gfx::kHitTestPair, a_, t_, kSideA); }
+    uint32_t attacker_model() const { return get32(attacker_ + 0x2C); }
+    uint32_t attacker_, target_, a_, t_;
+};
+
+TEST_F(ContactTest, ThresholdIsExclusiveAndContactIsRecorded) {
+    place(0, 20.0f);  // exactly the threshold: no contact
+    test_pair();
+    EXPECT_EQ(get16(attacker_model() + 0x74), 0u);
+    EXPECT_EQ(get8(kSideA + 0x2E8), 0u);
+
+    place(0, 19.5f);
+    test_pair();
+    EXPECT_EQ(get16(attacker_model() + 0x74), 0x0201u);
+    EXPECT_EQ(get32(attacker_model() + 0x78), target_);
+    EXPECT_EQ(get8(kSideA + 0x2E8), 1u);
+    EXPECT_EQ(get8(kSideA + 0x2DF), 1u);
+    EXPECT_EQ(get8(kSideA + 0x2E0), 4u);  // part number + 1
+
+    test_pair();  // a second contact in the same frame
+    EXPECT_EQ(get16(attacker_model() + 0x74), 0x0202u);
+    EXPECT_EQ(get32(attacker_model() + 0x7C), target_);
+
+    place(0, 100.0f);  // contact over: the side's testing is switched off
+    test_pair();
+    EXPECT_EQ(get8(kSideA + 0x2E8), 2u);
+    EXPECT_EQ(get8(kSideA + 0x2DE), 0u);
+}
+
+TEST_F(ContactTest, SlotsAndPartsStopAtEight) {
+    place(0, 1.0f);
+    for (int i = 0; i < 12; i++) test_pair();
+    EXPECT_EQ(get16(attacker_model() + 0x74), 0x020Cu);
+    EXPECT_EQ(get8(kSideA + 0x2DF), 8u);
+    EXPECT_EQ(get32(attacker_model() + 0x94), target_);  // slot 8
+    EXPECT_EQ(getf(attacker_model() + 0x98), 0.0f);     // the sweep end after it is untouched
+}
+
+TEST_F(ContactTest, HitPassTestsTheArmedSideAgainstTheOtherLists) {
+    // Side A armed: a kind-0x30 attacker of side A and a kind-0x10 target in list 2.
+    const uint32_t view = object(10, 5, 0xFFFFFFFF, 0x0001);
+    put16(get32(attacker_ + 0x2C) + 0x6C, 0x0232);
+    sweep(attacker_, 0, 0, 0, 1, 2, 3);
+    putf(get32(target_ + 0x2C) + 0x04, 1);
+    putf(get32(target_ + 0x2C) + 0x08, 2);
+    putf(get32(target_ + 0x2C) + 0x0C, 30);
+    const uint32_t b_attacker = model(2, 0x0214, 1.0f);  // side B attacker: side B not armed
+    link_siblings({view, attacker_, target_, b_attacker});
+    put32(gfx::kRootFirstObject, view);
+    put16(get32(attacker_ + 0x2C) + 0x74, 0x0205);  // last frame's contacts
+    auto& test = fake(gfx::kHitTestPair);
+    run_at(gfx::kHitPass);
+    ASSERT_EQ(test.count(), 1u);
+    EXPECT_EQ(test.call().a[0], record(0, 0));
+    EXPECT_EQ(test.call().a[1], record(2, 0));
+    EXPECT_EQ(test.call().a[2], kSideA);
+    EXPECT_EQ(centre(record(0, 0), 0), (std::vector<float>{1, 2, 3}));   // the sweep end
+    EXPECT_EQ(centre(record(2, 0), 0), (std::vector<float>{1, 2, 30}));  // the position
+    EXPECT_EQ(get16(get32(attacker_ + 0x2C) + 0x74), 0u);  // contact words cleared
+}
+
+TEST_F(ContactTest, HitPassDoesNothingWhileNoSideIsArmed) {
+    put8(kSideA + 0x2DE, 0);
+    put8(kCounts, 7);
+    auto& test = fake(gfx::kHitTestPair);
+    run_at(gfx::kHitPass);
+    EXPECT_EQ(test.count(), 0u);
+    EXPECT_EQ(get8(kCounts), 7u);
+}
+
+TEST_F(HitTest, VectorRoutines) {
+    GuestCall c(rdram(), ctx());
+    c.f12(1).f14(2).a(2, bits(3)).a(3, bits(4)).stack(4, bits(6)).stack(5, bits(3)).call(gfx::kVec3Distance);
+    EXPECT_EQ(c.f0(), 5.0f);  // (3, 4, 0)
+    // Fake the sine table routines: a quarter turn.
+    fake(gfx::kAngleSin).returns_f(1.0f);
+    fake(gfx::kAngleCos).returns_f(0.0f);
+    putf(0x80370000, 1);
+    putf(0x80370004, 2);
+    putf(0x80370008, 3);
+    call(rdram(), ctx(), 0x80007618, 0x80370000, 0x800);  // rotate about x
+    EXPECT_EQ(getf(0x80370000), 1.0f);
+    EXPECT_EQ(getf(0x80370004), -3.0f);
+    EXPECT_EQ(getf(0x80370008), 2.0f);
+    call(rdram(), ctx(), 0x800076B0, 0x80370000, 0x800);  // rotate about z
+    EXPECT_EQ(getf(0x80370000), 3.0f);
+    EXPECT_EQ(getf(0x80370004), 1.0f);
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+// Model animation drivers and their flag routines.
+#include <gtest/gtest.h>
+
+#include "gfx_fixture.h"
+
+namespace {
+
+using namespace game::boot;
+using gfx_test::GfxTest;
+using game::GuestCall;
+using game::call;
+
+constexpr uint32_t kList = 0x80390000;
+constexpr uint32_t kAnimRec = 0x80391000;
+
+class ModelAnimTest : public GfxTest {
+protected:
+    void SetUp() override {
+        GfxTest::SetUp();
+        for (uint32_t i = 0; i < 4; i++) put32(kList + 4 * i, object(i, 6, 5, 1));
+        put16(kAnimRec + 0x0C, 4);
+        putf(kAnimRec + 0x44, 1.5f);
+        putf(kAnimRec + 0x48, 2.5f);
+        putf(kAnimRec + 0x4C, 3.5f);
+        collect_ = &fake(gfx::kAnimCollectKeys).returns(1);
+        step_ = &fake(gfx::kAnimStep).returns(7);
+        root_ = &fake(gfx::kAnimRootMotion);
+        fake(gfx::kAnimFetch).returns(4);
+        fake(gfx::kAnimSetSingleKey).returns(1);
+        blend_part_ = &fake(gfx::kAnimBlendPart).records_stack(5);
+        blend_root_ = &fake(gfx::kAnimBlendRoot);
+    }
+    uint32_t model(uint32_t i) const { return get32(get32(kList + 4 * i) + 0x2C); }
+    // model_animate_blend(list, rec, key (3 words), frames, mask)
+    uint32_t blend(uint32_t frames, uint32_t mask) {
+        GuestCall c(rdram(), ctx());
+        c.a(0, kList).a(1, kAnimRec).a(2, 0x00010002).a(3, 0x00050000).stack(4, 0x3F800000).stack(5, frames).stack(6, mask);
+        return c.call(gfx::kModelAnimateBlend).v0();
+    }
+    testkit::Fake *collect_, *step_, *root_, *blend_part_, *blend_root_;
+};
+
+TEST_F(ModelAnimTest, AnimateStepsEachKeyAndPublishesThePosition) {
+    collect_->returns(2);
+    args({kList, kAnimRec});
+    run_at(0x80010550);
+    EXPECT_EQ(v0(), 7u);
+    EXPECT_EQ(step_->count(), 2u);
+    EXPECT_EQ(step_->call(1).a[0], 1u);
+    EXPECT_EQ(root_->count(), 1u);
+    EXPECT_EQ(getf(0x801BC028), 1.5f);
+    EXPECT_EQ(getf(0x801BC030), 3.5f);
+}
+
+TEST_F(ModelAnimTest, MaskWithoutBitZeroSkipsRootMotion) {
+    auto& masked = fake(gfx::kAnimCollectKeysMasked).returns(1);
+    args({kList, kAnimRec, 0x6});
+    run_at(0x80010454);
+    EXPECT_EQ(masked.count(), 1u);
+    EXPECT_EQ(root_->count(), 0u);
+    EXPECT_EQ(get32(0x801BC028), 0u);
+    masked.returns(0);
+    args({kList, kAnimRec, 0x1});
+    run_at(0x80010454);
+    EXPECT_EQ(v0(), 0u);
+}
+
+TEST_F(ModelAnimTest, ZeroFramesCompletesAtOnceWithWeightZero) {
+    EXPECT_EQ(blend(0, 0xFFFFFF), 1u);
+    ASSERT_GE(blend_part_->count(), 1u);
+    EXPECT_EQ(blend_part_->call().stack[1], 0u);  // weight 0.0
+    EXPECT_EQ(get8(kAnimRec + 0x76), 1u);
+}
+
+TEST_F(ModelAnimTest, ThreeFrameFadeWeights) {
+    std::vector<float> weights;
+    std::vector<uint32_t> results;
+    for (int i = 0; i < 3; i++) {
+        results.push_back(blend(3, 0xFFFFFF));
+        uint32_t w = blend_part_->calls().back().stack[1];
+        float f;
+        std::memcpy(&f, &w, 4);
+        weights.push_back(f);
+    }
+    EXPECT_EQ(weights, (std::vector<float>{0.25f, 0.5f, 0.75f}));
+    EXPECT_EQ(results, (std::vector<uint32_t>{0, 0, 1}));
+    // Parts 1 .. 3 blended each call with their pose slots 0 .. 2.
+    EXPECT_EQ(blend_part_->count(), 9u);
+    EXPECT_EQ(blend_part_->call(2).stack[2], 2u);
+}
+
+TEST_F(ModelAnimTest, FrozenCounterDoesNotEndTheFade) {
+    put16(model(1) + 0x62, 1);
+    for (int i = 0; i < 5; i++) EXPECT_EQ(blend(3, 0xFFFFFF), 0u);
+    EXPECT_EQ(getf(model(1) + 0x50), 0.0f);
+}
+
+TEST_F(ModelAnimTest, BlendResetClearsCountersAndMarksDone) {
+    for (uint32_t i = 0; i < 4; i++) putf(model(i) + 0x50, 2.0f);
+    args({kList, kAnimRec});
+    run_at(0x80011198);
+    for (uint32_t i = 0; i < 4; i++) EXPECT_EQ(getf(model(i) + 0x50), 0.0f);
+    EXPECT_EQ(get8(kAnimRec + 0x76), 1u);
+}
+
+TEST_F(ModelAnimTest, FlagRoutinesChangeTheWordAndTheTree) {
+    auto& tree = fake(gfx::kObjectTreeModelFlags);
+    const uint32_t f = 0x80392000;
+    struct Case {
+        uint32_t routine;
+        uint16_t before, after;
+        int result;  // -1: no result
+        size_t tree_calls;
+    } cases[] = {
+        {0x80011258, 0x0100, 0x0000, 1, 1}, {0x80011258, 0x0400, 0x0400, 0, 0},
+        {0x800111E0, 0x0200, 0x0100, -1, 2}, {0x800111E0, 0x0100, 0x0100, -1, 0},
+        {0x800112B0, 0x0000, 0x0002, -1, 2}, {0x80011328, 0x0002, 0x0000, 1, 1},
+        {0x80011380, 0x0000, 0x0001, -1, 1}, {0x800113D0, 0x0000, 0x0000, 0, 0},
+    };
+    for (const auto& c : cases) {
+        put16(f, c.before);
+        const size_t before = tree.count();
+        ctx()->r2 = 0x55;
+        args({get32(kList), f});
+        run_at(c.routine);
+        EXPECT_EQ(get16(f), c.after) << std::hex << c.routine;
+        if (c.result >= 0) EXPECT_EQ(v0(), static_cast<uint32_t>(c.result)) << std::hex << c.routine;
+        EXPECT_EQ(tree.count() - before, c.tree_calls) << std::hex << c.routine;
+    }
+}
+
+TEST_F(ModelAnimTest, FrameCountScaleIsTheIdentity) {
+    for (uint32_t v : {0u, 1u, 29u, 0x7FFFu, 0xFFFFu}) {
+        args({v});
+        run_at(0x80011590);
+        EXPECT_EQ(v0(), v);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,244 @@
+// View display objects: their init and the display-list words they emit, and
+// the projection and view matrices they build.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "gfx_fixture.h"
+
+namespace {
+
+using namespace game::boot;
+using gfx_test::Cmd;
+using gfx_test::GfxTest;
+using game::GuestCall;
+using game::call;
+
+constexpr uint32_t kData = 0x80330000;
+constexpr uint32_t kMatrices = 0x80340000;
+constexpr uint32_t kSlots = 0x80350000;
+
+uint32_t bits(float f) {
+    uint32_t b;
+    std::memcpy(&b, &f, 4);
+    return b;
+}
+
+class ViewsTest : public GfxTest {
+protected:
+    void SetUp() override {
+        GfxTest::SetUp();
+        put32(gfx::kMatrixCursor, kMatrices);
+        put32(gfx::kMatrixEnd, kMatrices + 64 * 8);
+        put32(gfx::kViewportCursor, kSlots);
+        put32(gfx::kViewportEnd, kSlots + 64);
+        lowres_ = &fake(gfx::kIsExpandedLowresMode).returns(0);
+        hires_ = &fake(gfx::kIsHiresMode).returns(0);
+        for (uint32_t i = 0; i < 16; i++) put8(0x800433A0 + i, 0xA0 + i);  // viewport A
+        for (uint32_t i = 0; i < 16; i++) put8(0x800433B0 + i, 0xB0 + i);
+        for (uint32_t i = 0; i < 16; i++) put8(0x800433C0 + i, 0xC0 + i);
+        for (uint32_t i = 0; i < 16; i++) put8(0x800433D0 + i, 0xD0 + i);
+    }
+    void floats(uint32_t at, std::initializer_list<float> values) {
+        for (float v : values) {
+            putf(at, v);
+            at += 4;
+        }
+    }
+    // Element (row, col) of a fixed-point matrix.
+    double fixed(uint32_t m, int row, int col) const {
+        const int e = row * 4 + col;
+        const uint32_t hi = get16(m + 2 * e), lo = get16(m + 0x20 + 2 * e);
+        return static_cast<int32_t>((hi << 16) | lo) / 65536.0;
+    }
+    testkit::Fake* lowres_;
+    testkit::Fake* hires_;
+};
+
+TEST_F(ViewsTest, InitChoosesRectangleAndViewportByScreenMode) {
+    struct Case {
+        uint16_t type;
+        uint32_t lowres, hires;
+        uint16_t expanded;
+        int16_t rect[4];
+        uint8_t viewport_first_byte;
+    } cases[] = {
+        {1, 1, 0, 0, {32, 16, 608, 464}, 0xB0}, {2, 0, 1, 0, {32, 90, 608, 390}, 0xC0},
+        {1, 0, 0, 0, {16, 8, 304, 232}, 0xA0},  {3, 0, 0, 1, {32, 16, 608, 464}, 0xD0},
+        {4, 0, 0, 0, {16, 8, 304, 232}, 0xA0},
+    };
+    for (const auto& c : cases) {
+        lowres_->returns(c.lowres);
+        hires_->returns(c.hires);
+        put16(0x80037758, c.expanded);
+        const uint32_t o = object(0, c.type, 0xFFFFFFFF, 1, 0);
+        args({o, kData});
+        run_at(kDisplayObjectTypes[c.type].init);
+        const uint32_t rec = get32(o + 0x2C);
+        EXPECT_EQ(get8(o + 0x22), 1u);
+        for (int i = 0; i < 4; i++) EXPECT_EQ(static_cast<int16_t>(get16(rec + 2 * i)), c.rect[i]) << c.type;
+        EXPECT_EQ(get8(rec + 8), c.viewport_first_byte) << c.type;
+    }
+}
+
+TEST_F(ViewsTest, InitCopiesTheTypeData) {
+    const uint32_t o2 = object(0, 2, 0xFFFFFFFF, 1);
+    floats(kData, {45.0f, 1.5f, 10.0f, 1000.0f, 1.0f, 1.0f, 2.0f, 3.0f});
+    put16(kData + 32, 0x100);
+    put16(kData + 34, 0x200);
+    put16(kData + 36, 0xFFFF);
+    args({o2, kData});
+    run_at(kDisplayObjectTypes[2].init);
+    const uint32_t rec = get32(o2 + 0x2C);
+    EXPECT_EQ(getf(rec + 0x1C), 45.0f);
+    EXPECT_EQ(getf(rec + 0x38), 3.0f);
+    EXPECT_EQ(get16(rec + 0x3C), 0x100u);
+    EXPECT_EQ(get16(rec + 0x40), 0xFFFFu);
+
+    const uint32_t o5 = object(1, 5, 0xFFFFFFFF, 1, 0);
+    put32(kData, 3);
+    args({o5, kData});
+    run_at(kDisplayObjectTypes[5].init);
+    EXPECT_EQ(get32(get32(o5 + 0x2C) + 8), 3u);
+    EXPECT_EQ(get8(o5 + 0x22), 1u);
+}
+
+TEST_F(ViewsTest, PerspectiveLookAtDrawEmitsItsCommandsAndMatrices) {
+    const uint32_t o = object(0, 1, 0xFFFFFFFF, 1);
+    // fovy 90, aspect 4/3, near 1, far 127, scale 1, eye (0,0,10), target 0, up y.
+    floats(kData, {90.0f, 4.0f / 3.0f, 1.0f, 127.0f, 1.0f, 0, 0, 10, 0, 0, 0, 0, 1, 0});
+    args({o, kData});
+    run_at(kDisplayObjectTypes[1].init);
+    args({o});
+    run_at(kDisplayObjectTypes[1].draw);
+    const uint32_t p = kMatrices, v = kMatrices + 64;
+    EXPECT_EQ(commands(), (std::vector<Cmd>{{0xE7000000, 0},
+                                            {0xDC080008, kSlots},
+                                            {0xD9C0F9FA, 0},
+                                            {0xD7000000, 0},
+                                            {0xDB0E0000, 1024},  // near 1 + far 127
+                                            {0xDA380007, p - 0x80000000},
+                                            {0xDA380005, v - 0x80000000},
+                                            {0xED040020, 0x004C03A0},
+                                            {0xDE000000, 0x800433E0}}));
+    EXPECT_EQ(get32(o + 0x1C), p);
+    EXPECT_EQ(get32(0x80089460), o);
+    EXPECT_EQ(get16(0x80089464), 16u);
+    EXPECT_EQ(get16(0x8008946A), 232u);
+    EXPECT_EQ(get_bytes(kSlots, 16), get_bytes(get32(o + 0x2C) + 8, 16));  // a per-frame copy
+    // Projection: cot(45) = 1.
+    EXPECT_NEAR(fixed(p, 0, 0), 0.75, 1e-4);
+    EXPECT_NEAR(fixed(p, 1, 1), 1.0, 1e-4);
+    EXPECT_NEAR(fixed(p, 2, 2), 128.0 / -126.0, 1e-4);
+    EXPECT_NEAR(fixed(p, 2, 3), -1.0, 1e-9);
+    EXPECT_NEAR(fixed(p, 3, 2), 254.0 / -126.0, 1e-4);
+    EXPECT_EQ(fixed(p, 3, 3), 0.0);
+    // View from (0,0,10) towards the origin: identity rotation, translation -10 in z.
+    EXPECT_NEAR(fixed(v, 0, 0), 1.0, 1e-4);
+    EXPECT_NEAR(fixed(v, 1, 1), 1.0, 1e-4);
+    EXPECT_NEAR(fixed(v, 2, 2), 1.0, 1e-4);
+    EXPECT_NEAR(fixed(v, 3, 2), -10.0, 1e-4);
+    EXPECT_NEAR(fixed(v, 3, 3), 1.0, 1e-9);
+}
+
+TEST_F(ViewsTest, PerspectiveNormalisationEdges) {
+    struct Case {
+        float near, far;
+        uint32_t norm;
+    } cases[] = {{1.0f, 1.0f, 0xFFFF}, {1.0f, 127.0f, 1024}, {10.0f, 1000.0f, 130}, {0.5f, 1.0f, 0xFFFF}};
+    for (const auto& c : cases) {
+        const uint32_t m = 0x80360000;
+        GuestCall(rdram(), ctx())
+            .a(0, m).a(1, 0x80360100).a(2, bits(60.0f)).a(3, bits(1.0f))
+            .stack(4, bits(c.near)).stack(5, bits(c.far)).stack(6, bits(1.0f))
+            .call(gfx::kMtxPerspective);
+        EXPECT_EQ(get16(0x80360100), c.norm) << c.near << " " << c.far;
+    }
+}
+
+TEST_F(ViewsTest, OrthographicLookAtDrawHasNoNormalisation) {
+    const uint32_t o = object(0, 3, 0xFFFFFFFF, 1);
+    floats(kData, {-160, 160, -120, 120, 1, 100, 2.0f, 0, 0, 10, 0, 0, 0, 0, 1, 0});
+    args({o, kData});
+    run_at(kDisplayObjectTypes[3].init);
+    put32(gfx::kDlCursor, kDl);
+    args({o});
+    run_at(kDisplayObjectTypes[3].draw);
+    const auto cmds = commands();
+    ASSERT_EQ(cmds.size(), 8u);
+    EXPECT_EQ(cmds[1], (Cmd{0xDC080008, get32(o + 0x2C) + 8}));  // the record's own viewport
+    EXPECT_EQ(cmds[4], (Cmd{0xDA380007, kMatrices - 0x80000000}));
+    const uint32_t p = kMatrices;
+    EXPECT_NEAR(fixed(p, 0, 0), 2.0 * 2.0 / 320.0, 1e-4);
+    EXPECT_NEAR(fixed(p, 1, 1), 2.0 * 2.0 / 240.0, 1e-4);
+    EXPECT_NEAR(fixed(p, 2, 2), 2.0 * -2.0 / 99.0, 1e-4);
+    EXPECT_NEAR(fixed(p, 3, 2), 2.0 * -101.0 / 99.0, 1e-4);
+    EXPECT_NEAR(fixed(p, 3, 3), 2.0, 1e-9);
+}
+
+TEST_F(ViewsTest, AngleViewsPassThePositionAndAnglesNegated) {
+    auto& trz = fake(gfx::kMtxTranslateRotateZyx).records_stack(3);
+    const uint32_t o = object(0, 2, 0xFFFFFFFF, 1);
+    floats(kData, {45.0f, 1.0f, 1.0f, 100.0f, 1.0f, 1.0f, 2.0f, 3.0f});
+    put16(kData + 32, 0x100);
+    put16(kData + 34, 0);
+    put16(kData + 36, 0xFFFF);
+    args({o, kData});
+    run_at(kDisplayObjectTypes[2].init);
+    args({o});
+    run_at(kDisplayObjectTypes[2].draw);
+    const auto& c = trz.call();
+    EXPECT_EQ(c.a[0], kMatrices + 64);
+    EXPECT_EQ(c.a[1], bits(-1.0f));
+    EXPECT_EQ(c.a[2], bits(-2.0f));
+    EXPECT_EQ(c.a[3], bits(-3.0f));
+    EXPECT_EQ(c.stack[0], static_cast<uint32_t>(-0x100));
+    EXPECT_EQ(c.stack[1], 0u);
+    EXPECT_EQ(c.stack[2], 1u);  // -(-1)
+    // A type-2 view sends the viewport in its record, not a per-frame copy.
+    EXPECT_EQ(commands()[1], (Cmd{0xDC080008, get32(o + 0x2C) + 8}));
+}
+
+TEST_F(ViewsTest, ScissorOfEachRectangle) {
+    struct Case {
+        int16_t r[4];
+        Cmd scissor;
+    } cases[] = {{{16, 8, 304, 232}, {0xED040020, 0x004C03A0}},
+                 {{32, 16, 608, 464}, {0xED080040, 0x00980740}},
+                 {{32, 90, 608, 390}, {0xED080168, 0x00980618}}};
+    for (const auto& c : cases) {
+        const uint32_t o = object(0, 5, 0xFFFFFFFF, 1);
+        const uint32_t rec = get32(o + 0x2C);
+        for (int i = 0; i < 4; i++) put16(rec + 2 * i, static_cast<uint16_t>(c.r[i]));
+        put32(rec + 8, 9);  // a mode without a display-list call
+        put32(gfx::kDlCursor, kDl);
+        args({o});
+        run_at(kDisplayObjectTypes[5].draw);
+        EXPECT_EQ(commands().back(), c.scissor);
+    }
+}
+
+TEST_F(ViewsTest, ScreenViewModesPickTheirDisplayLists) {
+    const uint32_t want[] = {0x80043430, 0x80043510, 0x800434A0, 0x80043510, 0x80043430};
+    for (uint32_t mode = 0; mode < 5; mode++) {
+        const uint32_t o = object(0, 5, 0xFFFFFFFF, 1);
+        put32(get32(o + 0x2C) + 8, mode);
+        put32(gfx::kDlCursor, kDl);
+        args({o});
+        run_at(kDisplayObjectTypes[5].draw);
+        const auto cmds = commands();
+        ASSERT_EQ(cmds.size(), 6u);
+        EXPECT_EQ(cmds[1], (Cmd{0xDC080008, 0x800433A0}));
+        EXPECT_EQ(cmds.back(), (Cmd{0xDE000000, want[mode]}));
+        EXPECT_EQ(get32(o + 0x1C), 0u);
+    }
+    put16(0x80037758, 1);
+    const uint32_t o = object(0, 5, 0xFFFFFFFF, 1);
+    put32(gfx::kDlCursor, kDl);
+    args({o});
+    run_at(kDisplayObjectTypes[5].draw);
+    EXPECT_EQ(commands()[1], (Cmd{0xDC080008, 0x800433C0}));
+}
+
+}  // namespace
