@@ -2,6 +2,7 @@
 // them by a RangeAllocator.
 #include <algorithm>
 #include <bit>
+#include <climits>
 
 #include "backend.h"
 
@@ -61,7 +62,7 @@ uint32_t MemoryAllocator::findMemoryType(uint32_t typeBits, RenderHeapType heapT
   const auto preference = memory_detail::preferenceFor(heapType);
   const VkPhysicalDeviceMemoryProperties& properties = device_->memoryProperties;
   uint32_t best = UINT32_MAX;
-  int bestScore = -1;
+  int bestScore = INT_MIN;
   for (uint32_t i = 0; i < properties.memoryTypeCount; ++i) {
     const VkMemoryPropertyFlags flags = properties.memoryTypes[i].propertyFlags;
     if ((typeBits & (1u << i)) == 0 || (flags & preference.required) != preference.required) {

@@ -72,7 +72,9 @@ VulkanBuffer::~VulkanBuffer() {
 }
 
 void* VulkanBuffer::map(uint32_t subresource, const RenderRange* readRange) {
-  if (allocation.mapped == nullptr) {
+  // Default-heap memory may be CPU-visible on some devices (lavapipe's is),
+  // but the interface never promises it.
+  if (allocation.mapped == nullptr || desc.heapType == RenderHeapType::DEFAULT) {
     reportError("a buffer in the default heap cannot be mapped");
     return nullptr;
   }

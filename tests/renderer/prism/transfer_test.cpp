@@ -1,0 +1,130 @@
+// Moving bytes through the GPU: buffer copies and formatted buffer views.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <numeric>
+#include <random>
+
+#include "gpu_fixture.h"
+#include "prism/descriptor_set_builder.h"
+#include "prism_test/programs.h"
+
+namespace prism_test {
+namespace {
+
+using namespace prism;
+
+class TransferTest : public GpuTest {};
+
+// Upload heap -> device-local buffer -> readback heap: every byte of 1 MiB
+// comes back, and the neighbouring allocations are not touched.
+TEST_F(TransferTest, OneMebibyteRoundTripIsByteExact) {
+  constexpr uint64_t kSize = 1u << 20;
+  std::vector<uint8_t> pattern(kSize);
+  std::mt19937 random(1234);
+  for (auto& byte : pattern) {
+    byte = static_cast<uint8_t>(random());
+  }
+  // A small buffer on each side shares the memory blocks with the big ones.
+  const std::vector<uint8_t> guard(256, 0xA5);
+  auto before = uploadBuffer(guard.data(), guard.size(), RenderBufferFlag::NONE);
+  auto buffer = uploadBuffer(pattern.data(), kSize, RenderBufferFlag::STORAGE);
+  auto after = uploadBuffer(guard.data(), guard.size(), RenderBufferFlag::NONE);
+  ASSERT_NE(buffer, nullptr);
+
+  const std::vector<uint8_t> back = readBuffer(buffer.get(), kSize);
+  EXPECT_EQ(std::memcmp(back.data(), pattern.data(), kSize), 0);
+  EXPECT_EQ(readBuffer(before.get(), guard.size()), guard);
+  EXPECT_EQ(readBuffer(after.get(), guard.size()), guard);
+}
+
+// A compute program reads each element through a formatted view and writes
+// its inverse through a read-write formatted view of the same format.
+struct TexelCase {
+  const char* name;
+  RenderFormat format;
+  uint32_t elementSize;
+  uint32_t mask;
+  const uint32_t* program;
+  const size_t* programSize;
+};
+
+void PrintTo(const TexelCase& c, std::ostream* os) { *os << c.name; }
+
+class TexelBufferTest : public GpuTest, public ::testing::WithParamInterface<TexelCase> {};
+
+TEST_P(TexelBufferTest, ReadsAndWritesEveryElementExactly) {
+  const TexelCase& c = GetParam();
+  constexpr uint32_t kCount = 1000;  // not a multiple of the group size
+  std::vector<uint8_t> input(kCount * c.elementSize);
+  for (size_t i = 0; i < input.size(); ++i) {
+    input[i] = static_cast<uint8_t>(i * 37 + 11);
+  }
+  auto source = uploadBuffer(input.data(), input.size(), RenderBufferFlag::FORMAT);
+  // One element more than written, to see that nothing runs past the count.
+  const std::vector<uint8_t> blank((kCount + 1) * c.elementSize, 0x5A);
+  auto target = uploadBuffer(blank.data(), blank.size(), RenderBufferFlag::FORMAT | RenderBufferFlag::UNORDERED_ACCESS);
+  ASSERT_NE(source, nullptr);
+  ASSERT_NE(target, nullptr);
+  auto sourceView = source->createBufferFormattedView(c.format);
+  auto targetView = target->createBufferFormattedView(c.format);
+  ASSERT_NE(sourceView, nullptr);
+  ASSERT_NE(targetView, nullptr);
+
+  RenderDescriptorSetBuilder builder;
+  const uint32_t inputIndex = builder.addFormattedBuffer(1);
+  const uint32_t outputIndex = builder.addReadWriteFormattedBuffer(2);
+  auto set = builder.create(device.get());
+  ASSERT_NE(set, nullptr);
+  set->setBuffer(inputIndex, source.get(), UINT64_MAX, nullptr, sourceView.get());
+  set->setBuffer(outputIndex, target.get(), UINT64_MAX, nullptr, targetView.get());
+
+  RenderPipelineLayoutDesc layoutDesc;
+  layoutDesc.pushConstantRanges.push_back({0, 0, 8, RenderShaderStageFlag::COMPUTE});
+  layoutDesc.descriptorSetDescs.push_back(builder.desc());
+  auto layout = device->createPipelineLayout(layoutDesc);
+  auto shader = makeShader(c.program, *c.programSize, "CSMain");
+  ASSERT_NE(layout, nullptr);
+  ASSERT_NE(shader, nullptr);
+  RenderComputePipelineDesc pipelineDesc;
+  pipelineDesc.pipelineLayout = layout.get();
+  pipelineDesc.computeShader = shader.get();
+  pipelineDesc.threadGroupSizeX = 64;
+  auto pipeline = device->createComputePipeline(pipelineDesc);
+  ASSERT_NE(pipeline, nullptr);
+
+  const uint32_t constants[2] = {kCount, c.mask};
+  list->begin();
+  list->barriers(RenderBarrierStage::COMPUTE, RenderBufferBarrier{target.get(), RenderBufferAccess::WRITE});
+  list->setPipeline(pipeline.get());
+  list->setComputePipelineLayout(layout.get());
+  list->setComputePushConstants(0, constants);
+  list->setComputeDescriptorSet(set.get(), 0);
+  list->dispatch((kCount + 63) / 64, 1, 1);
+  submitAndWait();
+
+  const std::vector<uint8_t> output = readBuffer(target.get(), blank.size());
+  for (uint32_t i = 0; i < kCount; ++i) {
+    uint32_t in = 0;
+    uint32_t out = 0;
+    std::memcpy(&in, &input[i * c.elementSize], c.elementSize);
+    std::memcpy(&out, &output[i * c.elementSize], c.elementSize);
+    ASSERT_EQ(out, ~in & c.mask) << "element " << i;
+  }
+  for (uint32_t b = 0; b < c.elementSize; ++b) {
+    EXPECT_EQ(output[kCount * c.elementSize + b], 0x5A) << "written past the count";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, TexelBufferTest,
+    ::testing::Values(TexelCase{"R8", RenderFormat::R8_UINT, 1, 0xFF, programs::texelInvertR8CSSPIRV,
+                                &programs::texelInvertR8CSSPIRVSize},
+                      TexelCase{"R16", RenderFormat::R16_UINT, 2, 0xFFFF, programs::texelInvertR16CSSPIRV,
+                                &programs::texelInvertR16CSSPIRVSize},
+                      TexelCase{"R32", RenderFormat::R32_UINT, 4, 0xFFFFFFFF, programs::texelInvertR32CSSPIRV,
+                                &programs::texelInvertR32CSSPIRVSize}),
+    [](const ::testing::TestParamInfo<TexelCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace prism_test
