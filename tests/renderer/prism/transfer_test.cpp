@@ -38,6 +38,36 @@ TEST_F(TransferTest, OneMebibyteRoundTripIsByteExact) {
   EXPECT_EQ(readBuffer(after.get(), guard.size()), guard);
 }
 
+// Upload buffers placed in a linear memory pool (as the texture cache keeps
+// its staging buffers) each keep their own bytes.
+TEST_F(TransferTest, LinearPoolBuffersKeepTheirOwnBytes) {
+  RenderPoolDesc poolDesc;
+  poolDesc.heapType = RenderHeapType::UPLOAD;
+  poolDesc.useLinearAlgorithm = true;
+  auto pool = device->createPool(poolDesc);
+  ASSERT_NE(pool, nullptr);
+  constexpr uint64_t kSize = 4096;
+  std::unique_ptr<RenderBuffer> staging[3];
+  for (uint32_t i = 0; i < 3; ++i) {
+    staging[i] = pool->createBuffer(RenderBufferDesc::UploadBuffer(kSize));
+    ASSERT_NE(staging[i], nullptr);
+    std::memset(staging[i]->map(), int(0x10 + i), kSize);
+    staging[i]->unmap();
+  }
+  EXPECT_EQ(pool->createBuffer(RenderBufferDesc::DefaultBuffer(kSize)), nullptr);  // another heap
+  auto target = device->createBuffer(RenderBufferDesc::DefaultBuffer(3 * kSize));
+  list->begin();
+  list->barriers(RenderBarrierStage::COPY, RenderBufferBarrier{target.get(), RenderBufferAccess::WRITE});
+  for (uint32_t i = 0; i < 3; ++i) {
+    list->copyBufferRegion(target->at(i * kSize), staging[i]->at(0), kSize);
+  }
+  submitAndWait();
+  const std::vector<uint8_t> back = readBuffer(target.get(), 3 * kSize);
+  for (uint64_t b = 0; b < back.size(); ++b) {
+    ASSERT_EQ(back[b], 0x10 + b / kSize) << "byte " << b;
+  }
+}
+
 // A compute program reads each element through a formatted view and writes
 // its inverse through a read-write formatted view of the same format.
 struct TexelCase {

@@ -266,7 +266,7 @@ struct SetLayoutInfo {
   bool updateAfterBind = false;
 };
 
-// Makes the layout; `forSet` counts a boundless range at its actual size.
+// Makes the layout of a description; records where each range lies.
 VkDescriptorSetLayout createSetLayout(VulkanDevice* device, const RenderDescriptorSetDesc& desc, SetLayoutInfo* info);
 
 class VulkanDescriptorSet final : public RenderDescriptorSet {
