@@ -19,7 +19,7 @@ void marker(uint8_t*, MipsContext* ctx) {
     ctx->r2 = Mark;
 }
 
-int run_at(uint8_t* rdram, MipsContext* ctx, uint32_t vram) {
+int mark_at(uint8_t* rdram, MipsContext* ctx, uint32_t vram) {
     ctx->r2 = 0;
     get_function(vram)(rdram, ctx);
     return static_cast<int>(ctx->r2);
@@ -49,8 +49,8 @@ protected:
 
 TEST_F(LookupTest, BootSegmentLoadsFlatAndByRomRange) {
     load_all_overlays_flat();
-    EXPECT_EQ(run_at(rdram(), ctx(), 0x80000400), 1);
-    EXPECT_EQ(run_at(rdram(), ctx(), 0x80000410), 2);
+    EXPECT_EQ(mark_at(rdram(), ctx(), 0x80000400), 1);
+    EXPECT_EQ(mark_at(rdram(), ctx(), 0x80000410), 2);
     EXPECT_TRUE(dirura::loaded_sections().empty());  // flat loads are not recorded
 
     load_overlays_in_rom_range(0x1000, sext32(0x80000400), 0x100000);
@@ -63,29 +63,29 @@ TEST_F(LookupTest, BootSegmentLoadsFlatAndByRomRange) {
 TEST_F(LookupTest, FunctionIsFoundAfterLoadOverlay) {
     EXPECT_EQ(dirura::lookup_mapped(0x80300000), nullptr);
     load_overlay_by_index(2, sext32(0x80300000));
-    EXPECT_EQ(run_at(rdram(), ctx(), 0x80300000), 30);
+    EXPECT_EQ(mark_at(rdram(), ctx(), 0x80300000), 30);
     // A section loaded elsewhere lands at its load address.
     load_overlay_by_index(2, sext32(0x80310000));
-    EXPECT_EQ(run_at(rdram(), ctx(), 0x80310000), 30);
+    EXPECT_EQ(mark_at(rdram(), ctx(), 0x80310000), 30);
     EXPECT_EQ(dirura::base_section_addresses()[7], 0x80310000u);
 }
 
 TEST_F(LookupTest, SectionLoadedLastWinsAfterEviction) {
     load_overlay_by_index(0, sext32(0x80200000));  // A
-    EXPECT_EQ(run_at(rdram(), ctx(), 0x80200000), 10);
-    EXPECT_EQ(run_at(rdram(), ctx(), 0x80200020), 11);
+    EXPECT_EQ(mark_at(rdram(), ctx(), 0x80200000), 10);
+    EXPECT_EQ(mark_at(rdram(), ctx(), 0x80200020), 11);
 
     // The loader unloads what overlaps, then loads the new one.
     unload_overlay(0);
     load_overlay_by_index(1, sext32(0x80200000));  // B
-    EXPECT_EQ(run_at(rdram(), ctx(), 0x80200000), 20);
-    EXPECT_EQ(run_at(rdram(), ctx(), 0x80200040), 21);
+    EXPECT_EQ(mark_at(rdram(), ctx(), 0x80200000), 20);
+    EXPECT_EQ(mark_at(rdram(), ctx(), 0x80200040), 21);
     EXPECT_EQ(dirura::lookup_mapped(0x80200020), nullptr);  // A's function is gone
 
     // Swapped out and back in: the lookup reaches the section now loaded.
     unload_overlay(1);
     load_overlay_by_index(0, sext32(0x80200000));
-    EXPECT_EQ(run_at(rdram(), ctx(), 0x80200000), 10);
+    EXPECT_EQ(mark_at(rdram(), ctx(), 0x80200000), 10);
     ASSERT_EQ(dirura::loaded_sections().size(), 1u);
     EXPECT_EQ(dirura::loaded_sections()[0].section, 1u);
 }
@@ -93,7 +93,7 @@ TEST_F(LookupTest, SectionLoadedLastWinsAfterEviction) {
 TEST_F(LookupTest, UnloadingTheFirstOfTwoOverlappingSectionsRemovesSharedEntries) {
     load_overlay_by_index(0, sext32(0x80200000));  // A
     load_overlay_by_index(1, sext32(0x80200000));  // B over A without unloading
-    EXPECT_EQ(run_at(rdram(), ctx(), 0x80200000), 20);
+    EXPECT_EQ(mark_at(rdram(), ctx(), 0x80200000), 20);
     unload_overlay(0);  // removes 0x80200000 and 0x80200020 whatever they hold
     EXPECT_EQ(dirura::lookup_mapped(0x80200000), nullptr);
     EXPECT_NE(dirura::lookup_mapped(0x80200040), nullptr);
@@ -104,11 +104,11 @@ TEST_F(LookupTest, UnloadingTheFirstOfTwoOverlappingSectionsRemovesSharedEntries
 TEST_F(LookupTest, OverrideReplacesAndLoadReplacesOverride) {
     load_overlay_by_index(2, sext32(0x80300000));
     register_function_override(0x80300000, marker<99>);
-    EXPECT_EQ(run_at(rdram(), ctx(), 0x80300000), 99);
+    EXPECT_EQ(mark_at(rdram(), ctx(), 0x80300000), 99);
     load_overlay_by_index(2, sext32(0x80300000));  // a load overwrites the hook
-    EXPECT_EQ(run_at(rdram(), ctx(), 0x80300000), 30);
+    EXPECT_EQ(mark_at(rdram(), ctx(), 0x80300000), 30);
     register_function_override(0x81000040, marker<98>);  // outside the flat range
-    EXPECT_EQ(run_at(rdram(), ctx(), 0x81000040), 98);
+    EXPECT_EQ(mark_at(rdram(), ctx(), 0x81000040), 98);
 }
 
 TEST_F(LookupTest, OutOfRangeMissRunsTheEmptyFunction) {
@@ -139,12 +139,12 @@ TEST_F(LookupTest, SoftLookupToleratesMissesInsideGuestCode) {
 TEST_F(LookupTest, MainLoopWorkFixRestoresS0) {
     register_function_override(0x8000290C, marker<5>);
     ctx()->r16 = sext32(0x80037748);
-    run_at(rdram(), ctx(), 0x8000290C);
+    mark_at(rdram(), ctx(), 0x8000290C);
     EXPECT_EQ(ctx()->r16, sext32(0x80037748));
 
     ctx()->r16 = sext32(0x80249B80);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(run_at(rdram(), ctx(), 0x8000290C), 5);
+    EXPECT_EQ(mark_at(rdram(), ctx(), 0x8000290C), 5);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(ctx()->r16, sext32(0x80037748));
     EXPECT_NE(err.find("[S0FIX] r16 80249B80 -> 80037748 (work del bucle principal)"), std::string::npos);
