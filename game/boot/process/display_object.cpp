@@ -265,7 +265,7 @@ void object_find_in_tree(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     using namespace display_object_detail;
     const uint32_t id = g.a0();
-    g.ret(tree_detail::find_pre_order(g, g.a1(), sw::kObjectSearchStack,
+    g.ret(tree_detail::walk_pre_order(g, g.a1(), sw::kObjectSearchStack,
                                       [&](uint32_t node) { return g.u16(node + dob::id) == id; }));
 }
 

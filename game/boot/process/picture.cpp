@@ -27,8 +27,16 @@ inline int32_t width(const Guest& g) { return g.s32(ps::kWidth); }
 inline int32_t height(const Guest& g) { return g.s32(ps::kHeight); }
 inline uint32_t even_width(int32_t w) { return (static_cast<uint32_t>(w) + 1) & ~1u; }
 
-inline bool in_picture(const Guest& g, int32_t x, int32_t y) {
-    return x >= 0 && x < width(g) && y >= 0 && y < height(g);
+// The index of pixel (x, y), row-major with rows of the width (or of the
+// even width for 4-bit pictures), when (x, y) lies in the picture.
+inline bool pixel_at(const Guest& g, uint32_t x_word, uint32_t y_word, bool even_rows, uint32_t& index) {
+    const int32_t x = static_cast<int32_t>(x_word);
+    const int32_t y = static_cast<int32_t>(y_word);
+    const int32_t w = width(g);
+    if (x < 0 || x >= w || y < 0 || y >= height(g)) return false;
+    const uint32_t row = even_rows ? even_width(w) : static_cast<uint32_t>(w);
+    index = static_cast<uint32_t>(y) * row + static_cast<uint32_t>(x);
+    return true;
 }
 
 // Size in bytes of the decoded picture (pixels and palette) that the caller
@@ -485,25 +493,17 @@ void pic_cache_get(uint8_t* rdram, MipsContext* ctx) {
 void pic_get16(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     using namespace picture_detail;
-    const int32_t x = static_cast<int32_t>(g.a1());
-    const int32_t y = static_cast<int32_t>(g.a2());
-    if (!in_picture(g, x, y)) {
-        g.ret(0);
-        return;
-    }
-    const uint32_t i = static_cast<uint32_t>(y) * static_cast<uint32_t>(width(g)) + static_cast<uint32_t>(x);
-    g.ret(swap_red_blue(g.u16(g.u32(ps::kPixels16) + 2 * i)));
+    uint32_t i;
+    g.ret(pixel_at(g, g.a1(), g.a2(), false, i) ? swap_red_blue(g.u16(g.u32(ps::kPixels16) + 2 * i)) : 0);
 }
 
 void pic_put15(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     using namespace picture_detail;
     const uint32_t header = g.a0();
-    const int32_t x = static_cast<int32_t>(g.a1());
-    const int32_t y = static_cast<int32_t>(g.a2());
     const uint32_t colour = g.a3() & 0xFFFF;
-    if (!in_picture(g, x, y)) return;
-    const uint32_t i = static_cast<uint32_t>(y) * static_cast<uint32_t>(width(g)) + static_cast<uint32_t>(x);
+    uint32_t i;
+    if (!pixel_at(g, g.a1(), g.a2(), false, i)) return;
     const uint32_t addr = g.u32(ps::kPixels16) + 2 * i;
     if (!fits(g, header, addr, 2)) return;
     const uint32_t alpha = g.u32(header + ph::depth) == 16 ? (colour & 1) : 1;
@@ -513,51 +513,35 @@ void pic_put15(uint8_t* rdram, MipsContext* ctx) {
 void pic_clear_pixel(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     using namespace picture_detail;
-    const int32_t x = static_cast<int32_t>(g.a0());
-    const int32_t y = static_cast<int32_t>(g.a1());
-    if (!in_picture(g, x, y)) return;
-    const uint32_t i = static_cast<uint32_t>(y) * static_cast<uint32_t>(width(g)) + static_cast<uint32_t>(x);
-    g.w16(g.u32(ps::kPixels16) + 2 * i, 0);
+    uint32_t i;
+    if (pixel_at(g, g.a0(), g.a1(), false, i)) g.w16(g.u32(ps::kPixels16) + 2 * i, 0);
 }
 
 void pic_put16(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     using namespace picture_detail;
-    const uint32_t header = g.a0();
-    const int32_t x = static_cast<int32_t>(g.a1());
-    const int32_t y = static_cast<int32_t>(g.a2());
-    const uint32_t colour = g.a3() & 0xFFFF;
-    if (!in_picture(g, x, y)) return;
-    const uint32_t i = static_cast<uint32_t>(y) * static_cast<uint32_t>(width(g)) + static_cast<uint32_t>(x);
+    uint32_t i;
+    if (!pixel_at(g, g.a1(), g.a2(), false, i)) return;
     const uint32_t addr = g.u32(ps::kPixels16) + 2 * i;
-    if (!fits(g, header, addr, 2)) return;
-    g.w16(addr, swap_red_blue(colour));
+    if (!fits(g, g.a0(), addr, 2)) return;
+    g.w16(addr, swap_red_blue(g.a3() & 0xFFFF));
     call(rdram, ctx, pic_fn::bitset_set, i);
 }
 
 void pic_get8(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     using namespace picture_detail;
-    const int32_t x = static_cast<int32_t>(g.a1());
-    const int32_t y = static_cast<int32_t>(g.a2());
-    if (!in_picture(g, x, y)) {
-        g.ret(0);
-        return;
-    }
-    const uint32_t i = static_cast<uint32_t>(y) * static_cast<uint32_t>(width(g)) + static_cast<uint32_t>(x);
-    g.ret(g.u8(g.u32(ps::kPixels8) + i));
+    uint32_t i;
+    g.ret(pixel_at(g, g.a1(), g.a2(), false, i) ? g.u8(g.u32(ps::kPixels8) + i) : 0);
 }
 
 void pic_put8(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     using namespace picture_detail;
-    const uint32_t header = g.a0();
-    const int32_t x = static_cast<int32_t>(g.a1());
-    const int32_t y = static_cast<int32_t>(g.a2());
-    if (!in_picture(g, x, y)) return;
-    const uint32_t i = static_cast<uint32_t>(y) * static_cast<uint32_t>(width(g)) + static_cast<uint32_t>(x);
+    uint32_t i;
+    if (!pixel_at(g, g.a1(), g.a2(), false, i)) return;
     const uint32_t addr = g.u32(ps::kPixels8) + i;
-    if (!fits(g, header, addr, 1)) return;
+    if (!fits(g, g.a0(), addr, 1)) return;
     g.w8(addr, g.a3());
     call(rdram, ctx, pic_fn::bitset_set, i);
 }
@@ -566,13 +550,14 @@ void pic_get4(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     using namespace picture_detail;
     const int32_t x = static_cast<int32_t>(g.a1());
-    const int32_t y = static_cast<int32_t>(g.a2());
     const uint32_t w2 = even_width(width(g));
-    if (x < 0 || static_cast<uint32_t>(x) >= w2 || y < 0 || y >= height(g)) {
+    uint32_t i;
+    // Reads may reach the pad column of odd-width rows.
+    if (x < 0 || static_cast<uint32_t>(x) >= w2 || !pixel_at(g, 0, g.a2(), true, i)) {
         g.ret(0);
         return;
     }
-    const uint32_t i = static_cast<uint32_t>(x) + static_cast<uint32_t>(y) * w2;
+    i += static_cast<uint32_t>(x);
     const uint32_t byte = g.u8(g.u32(ps::kPixels8) + i / 2);
     g.ret((i & 1) == 0 ? byte >> 4 : byte & 0xF);
 }
@@ -580,14 +565,11 @@ void pic_get4(uint8_t* rdram, MipsContext* ctx) {
 void pic_put4(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     using namespace picture_detail;
-    const uint32_t header = g.a0();
-    const int32_t x = static_cast<int32_t>(g.a1());
-    const int32_t y = static_cast<int32_t>(g.a2());
     const uint32_t value = g.a3() & 0xF;
-    if (!in_picture(g, x, y)) return;
-    const uint32_t i = static_cast<uint32_t>(x) + static_cast<uint32_t>(y) * even_width(width(g));
+    uint32_t i;
+    if (!pixel_at(g, g.a1(), g.a2(), true, i)) return;
     const uint32_t addr = g.u32(ps::kPixels8) + i / 2;
-    if (!fits(g, header, addr, 1)) return;
+    if (!fits(g, g.a0(), addr, 1)) return;
     g.w8(addr, g.u8(addr) | ((i & 1) == 0 ? value << 4 : value));
     call(rdram, ctx, pic_fn::bitset_set, i);
 }

@@ -213,7 +213,7 @@ void process_find_in_tree(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     using namespace process_detail;
     const uint32_t id = g.a0();
-    g.ret(tree_detail::find_pre_order(g, g.a1(), sw::kProcessSearchStack,
+    g.ret(tree_detail::walk_pre_order(g, g.a1(), sw::kProcessSearchStack,
                                       [&](uint32_t node) { return g.u32(node + pr::id) == id; }));
 }
 

@@ -80,16 +80,19 @@ uint32_t link_by_priority(const Guest& g, uint32_t a, uint32_t n) {
     return p;
 }
 
-// Pre-order search from the start node through its children and its
-// following siblings; returns the first node the predicate accepts, or 0.
-template <typename Match>
-uint32_t find_pre_order(const Guest& g, uint32_t start, uint32_t stack_base, Match match) {
+// Walks in pre-order from the start node through its children and its
+// following siblings, with pending siblings on a walk stack. Each node's next
+// sibling is read before the visit (which may free the node and overwrite
+// it) and its first child after. Returns the first node for which the visit
+// returns true, or 0.
+template <typename Visit>
+uint32_t walk_pre_order(const Guest& g, uint32_t start, uint32_t stack_base, Visit visit) {
     WalkStack stack(g, stack_base);
     uint32_t node = start;
     while (node != 0) {
-        if (match(node)) return node;
-        const uint32_t child = g.u32(node + kFirstChild);
         const uint32_t sibling = g.u32(node + kNext);
+        if (visit(node)) return node;
+        const uint32_t child = g.u32(node + kFirstChild);
         if (child != 0) {
             if (sibling != 0) stack.push(sibling);
             node = child;
@@ -105,26 +108,12 @@ uint32_t find_pre_order(const Guest& g, uint32_t start, uint32_t stack_base, Mat
 }
 
 // Frees a detached subtree in pre-order from its first node, parents before
-// children, through the guest routine free_one (one record per call). Each
-// node's next sibling is read before freeing overwrites it.
+// children, through the guest routine free_one (one record per call).
 inline void free_subtree(const Guest& g, uint32_t first, uint32_t stack_base, uint32_t free_one) {
-    WalkStack stack(g, stack_base);
-    uint32_t node = first;
-    while (node != 0) {
-        const uint32_t sibling = g.u32(node + kNext);
+    walk_pre_order(g, first, stack_base, [&](uint32_t node) {
         call(g.rdram(), g.ctx(), free_one, node);
-        const uint32_t child = g.u32(node + kFirstChild);
-        if (child != 0) {
-            if (sibling != 0) stack.push(sibling);
-            node = child;
-        } else if (sibling != 0) {
-            node = sibling;
-        } else if (!stack.empty()) {
-            node = stack.pop();
-        } else {
-            node = 0;
-        }
-    }
+        return false;
+    });
 }
 
 }  // namespace game::boot::tree_detail
