@@ -1,6 +1,7 @@
 #include "testkit/minicart.h"
 
 #include <algorithm>
+#include <random>
 #include <stdexcept>
 
 #include "dirura/memory.h"
@@ -190,6 +191,36 @@ StreamBuilder& StreamBuilder::raw(std::span<const uint8_t> bytes) {
 
 }  // namespace stream
 
+std::vector<uint8_t> sample_data(size_t n, uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::vector<uint8_t> d;
+    d.reserve(n);
+    while (d.size() < n) {
+        const size_t len = std::min<size_t>(n - d.size(), 1 + rng() % 300);
+        switch (rng() % 5) {
+            case 0:  // noise
+                for (size_t i = 0; i < len; i++) d.push_back(static_cast<uint8_t>(rng()));
+                break;
+            case 1:  // zeros
+                d.insert(d.end(), len, 0);
+                break;
+            case 2:  // one byte repeated
+                d.insert(d.end(), len, static_cast<uint8_t>(rng()));
+                break;
+            case 3:  // a repeat of recent bytes
+                if (!d.empty()) {
+                    const size_t back = 1 + rng() % std::min<size_t>(d.size(), 1100);
+                    for (size_t i = 0; i < len; i++) d.push_back(d[d.size() - back]);
+                }
+                break;
+            default:  // a short cycle
+                for (size_t i = 0; i < len; i++) d.push_back(static_cast<uint8_t>("QVRL"[i % 4] + (len & 3)));
+                break;
+        }
+    }
+    return d;
+}
+
 MiniCart& MiniCart::plain_file(uint16_t id, std::vector<uint8_t> bytes, int64_t unpacked) {
     File f;
     f.unpacked_size = unpacked < 0 ? static_cast<uint32_t>(bytes.size()) : static_cast<uint32_t>(unpacked);
@@ -200,9 +231,10 @@ MiniCart& MiniCart::plain_file(uint16_t id, std::vector<uint8_t> bytes, int64_t 
     return *this;
 }
 
-MiniCart& MiniCart::compressed_file(uint16_t id, std::vector<uint8_t> unpacked, size_t max_block) {
+MiniCart& MiniCart::compressed_file(uint16_t id, std::vector<uint8_t> unpacked, size_t max_block,
+                                    int64_t image_size) {
     File f;
-    f.unpacked_size = static_cast<uint32_t>(unpacked.size());
+    f.unpacked_size = image_size < 0 ? static_cast<uint32_t>(unpacked.size()) : static_cast<uint32_t>(image_size);
     f.unpacked = std::move(unpacked);
     f.compressed = true;
     f.encode = true;

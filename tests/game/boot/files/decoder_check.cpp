@@ -62,6 +62,7 @@ struct DecoderRig::State {
     uint8_t* rdram = nullptr;
     MipsContext ctx;
     Cart cart;
+    std::vector<uint8_t> outputs[3];  // each decoder's output in the first run
 };
 
 DecoderRig::DecoderRig() : s_(std::make_unique<State>()) {
@@ -100,11 +101,7 @@ std::string DecoderRig::check(std::span<const uint8_t> input) {
     const uint32_t memory_len = 4 + len - std::min<uint32_t>(len, choice >> 6);
     const uint32_t bound = (129u * 16u * (len + 4) + 15u) & ~15u;
 
-    struct Result {
-        uint32_t end = 0;
-        std::vector<uint8_t> out;
-    };
-    Result results[2][3];
+    uint32_t ends[3] = {};
 
     for (int run = 0; run < 2; run++) {
         // Bytes that no decoder may read: cartridge bytes after the stream,
@@ -112,6 +109,8 @@ std::string DecoderRig::check(std::span<const uint8_t> input) {
         auto garbage = [run](uint32_t i) -> uint8_t {
             return run == 0 ? 0x00 : static_cast<uint8_t>(0x9F ^ (i * 37u) ^ (i >> 3));
         };
+        std::vector<uint8_t> stale(gb::stream_input::buffer_size);
+        for (uint32_t i = 0; i < stale.size(); i++) stale[i] = garbage(i + 7);
         cart.image.assign(at, 0);
         cart.image.insert(cart.image.end(), stream.begin(), stream.end());
         for (uint32_t i = 0; i < kTrailing; i++) cart.image.push_back(garbage(i));
@@ -120,10 +119,8 @@ std::string DecoderRig::check(std::span<const uint8_t> input) {
         cart.error.clear();
 
         for (int decoder = 0; decoder < 3; decoder++) {
-            for (uint32_t i = 0; i < gb::stream_input::buffer_size; i++) {
-                dirura::mem_w8(rdram, gb::stream_input::buffer_a + i, garbage(i + 7));
-                dirura::mem_w8(rdram, gb::stream_input::buffer_b + i, garbage(i + 11));
-            }
+            std::memcpy(host(rdram, gb::stream_input::buffer_a), stale.data(), stale.size());
+            std::memcpy(host(rdram, gb::stream_input::buffer_b), stale.data(), stale.size());
             // Memory below the destination differs between the runs too: a
             // back-reference reaching into it would show in the output.
             const uint8_t below = run == 0 ? 0xA5 : 0x3C;
@@ -164,14 +161,14 @@ std::string DecoderRig::check(std::span<const uint8_t> input) {
                 if (after[i] != kAfter) return name + " wrote past the most its input can make";
             }
             if (end < kDest || end > kDest + bound) return name + " returned an end outside its output";
-            results[run][decoder].end = end;
-            results[run][decoder].out.assign(host(rdram, kDest), host(rdram, kDest) + bound);
-        }
-    }
-    static const char* const kNames[] = {"decode_stream", "decode_staged", "decode_memory"};
-    for (int decoder = 0; decoder < 3; decoder++) {
-        if (results[0][decoder].end != results[1][decoder].end || results[0][decoder].out != results[1][decoder].out) {
-            return std::string(kNames[decoder]) + " read bytes outside its stream";
+            // The second run must give what the first gave.
+            std::vector<uint8_t>& first = s_->outputs[decoder];
+            if (run == 0) {
+                ends[decoder] = end;
+                first.assign(host(rdram, kDest), host(rdram, kDest) + bound);
+            } else if (end != ends[decoder] || std::memcmp(first.data(), host(rdram, kDest), bound) != 0) {
+                return name + " read bytes outside its stream";
+            }
         }
     }
     return "";

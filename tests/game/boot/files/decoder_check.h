@@ -32,7 +32,7 @@ public:
     std::string check(std::span<const uint8_t> input);
 
     // The longest stream check() takes (longer input is cut).
-    static constexpr size_t kMaxStream = 512;
+    static constexpr size_t kMaxStream = 256;
 
 private:
     struct State;

@@ -1,7 +1,5 @@
 #include "files_fixture.h"
 
-#include <random>
-
 namespace files_test {
 
 void FilesTest::SetUp() {
@@ -48,35 +46,6 @@ std::vector<std::pair<uint32_t, uint32_t>> FilesTest::resident() {
     return out;
 }
 
-std::vector<uint8_t> mixed_data(size_t n, uint32_t seed) {
-    std::mt19937 rng(seed);
-    std::vector<uint8_t> d;
-    d.reserve(n);
-    while (d.size() < n) {
-        const size_t left = n - d.size();
-        const size_t len = std::min<size_t>(left, 1 + rng() % 300);
-        switch (rng() % 5) {
-            case 0:  // noise
-                for (size_t i = 0; i < len; i++) d.push_back(static_cast<uint8_t>(rng()));
-                break;
-            case 1:  // zeros
-                d.insert(d.end(), len, 0);
-                break;
-            case 2:  // one byte repeated
-                d.insert(d.end(), len, static_cast<uint8_t>(rng()));
-                break;
-            case 3:  // a repeat of recent output
-                if (!d.empty()) {
-                    const size_t back = 1 + rng() % std::min<size_t>(d.size(), 1100);
-                    for (size_t i = 0; i < len; i++) d.push_back(d[d.size() - back]);
-                }
-                break;
-            default:  // a short cycle
-                for (size_t i = 0; i < len; i++) d.push_back(static_cast<uint8_t>("QVRL"[i % 4] + (len & 3)));
-                break;
-        }
-    }
-    return d;
-}
+std::vector<uint8_t> mixed_data(size_t n, uint32_t seed) { return testkit::sample_data(n, seed); }
 
 }  // namespace files_test

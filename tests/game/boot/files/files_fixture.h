@@ -58,7 +58,7 @@ protected:
     std::vector<uint8_t> busy_during_reads;
 };
 
-// Data with runs, zeros, repeats and noise, so that every token kind occurs.
+// Sample data in which every token kind occurs (testkit::sample_data).
 std::vector<uint8_t> mixed_data(size_t n, uint32_t seed);
 
 }  // namespace files_test

@@ -75,6 +75,10 @@ private:
 
 }  // namespace stream
 
+// Deterministic sample data with runs, zeros, repeats of recent bytes and
+// noise, so that every token kind occurs when it is encoded.
+std::vector<uint8_t> sample_data(size_t n, uint32_t seed);
+
 // ---- The cartridge ---------------------------------------------------------
 
 class MiniCart {
@@ -87,7 +91,7 @@ public:
     static constexpr uint32_t kItemOffsetTable = 0x80039A78;  // u32 per item from 0x8000
     static constexpr uint32_t kAttachmentTable = 0x800429B8;  // u32 per file id
     // Where install() puts the attachment lists (past the attachment table).
-    static constexpr uint32_t kAttachmentLists = 0x80043200;
+    static constexpr uint32_t kAttachmentLists = 0x80043400;
     static constexpr uint32_t kFileEntries = 626;
     static constexpr uint32_t kLastFileId = 624;
     static constexpr uint32_t kFirstItem = 0x8000;
@@ -99,8 +103,10 @@ public:
     // A file stored as it is; its image in memory is `unpacked` bytes (the
     // stored size when omitted).
     MiniCart& plain_file(uint16_t id, std::vector<uint8_t> bytes, int64_t unpacked = -1);
-    // A file stored compressed with the test encoder (plain blocks).
-    MiniCart& compressed_file(uint16_t id, std::vector<uint8_t> unpacked, size_t max_block = 0x800);
+    // A file stored compressed with the test encoder (plain blocks); its image
+    // is `image_size` bytes (the data's size when omitted).
+    MiniCart& compressed_file(uint16_t id, std::vector<uint8_t> unpacked, size_t max_block = 0x800,
+                              int64_t image_size = -1);
     // A file whose stored bytes are given as they are (a hand-made or damaged
     // stream), flagged compressed or not, with its unpacked size.
     MiniCart& stored_file(uint16_t id, std::vector<uint8_t> stored, bool compressed, uint32_t unpacked);
