@@ -18,10 +18,7 @@ void file_load(uint8_t* rdram, MipsContext* ctx) {
         g.ret(0);
         return;
     }
-    const uint32_t word = file_table::entry(g, id);
-    const uint32_t off = word & files_data::kOffsetMask;
-    const uint32_t packed = file_table::packed_size(g, id);
-    const uint32_t region_end = dest + file_table::unpacked_size(g, id);
+    const auto [word, off, packed, region_end] = file_table::placement(g, id, dest);
     g.w8(files_data::cart_busy_flag, 1);
     uint32_t tail = dest;
     if (packed != 0) {

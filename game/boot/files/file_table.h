@@ -39,6 +39,28 @@ inline bool segment(const Guest& g, uint32_t id, uint32_t& seg) {
     }
 }
 
+// Where a file lies on the cartridge and where its image ends in memory.
+struct Placement {
+    uint32_t word;    // the file's table entry (bit 31: compressed)
+    uint32_t offset;  // cartridge offset
+    uint32_t packed;  // size on the cartridge
+    uint32_t region_end;  // destination + unpacked size
+};
+inline Placement placement(const Guest& g, uint32_t id, uint32_t dest) {
+    const uint32_t word = entry(g, id);
+    return {word, word & files_data::kOffsetMask, packed_size(g, id), dest + unpacked_size(g, id)};
+}
+
+// The base that a file's attachment targets are relative to: the load
+// address minus the segment number in the top byte. False when the file has
+// no segment record.
+inline bool attachment_base(const Guest& g, uint32_t id, uint32_t load_address, uint32_t& base) {
+    uint32_t seg;
+    if (!segment(g, id, seg)) return false;
+    base = load_address - (seg << 24);
+    return true;
+}
+
 // Writes zero bytes over [from, to); nothing when from is at or past to.
 inline void clear_tail(const Guest& g, uint32_t from, uint32_t to) {
     for (uint32_t a = from; a < to; a++) g.w8(a, 0);

@@ -161,12 +161,11 @@ void file_attachments_load(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t id = g.a0() & 0xFFFF;
     uint32_t rec = g.u32(files_data::file_attachment_table + id * 4);
-    uint32_t seg;
-    if (!file_table::segment(g, id, seg)) {
+    uint32_t base;
+    if (!file_table::attachment_base(g, id, g.a1(), base)) {
         g.ret(0);
         return;
     }
-    const uint32_t base = g.a1() - (seg << 24);
     for (; g.u32(rec) != 0; rec += 8) {
         call(rdram, ctx, files_fn::item_load_unpacked, g.u32(rec), base + g.u32(rec + 4));
     }

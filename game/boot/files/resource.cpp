@@ -21,6 +21,38 @@ inline void set_slot(const Guest& g, uint32_t i, uint32_t id, uint32_t address) 
     g.w32(rt::slot(i) + rt::address, address);
 }
 
+// Stores a1 in the id or address field of slot a0.
+template <uint32_t Field>
+void set_field(uint8_t* rdram, MipsContext* ctx) {
+    Guest g(rdram, ctx);
+    const uint32_t i = g.a0();
+    if (i >= rt::kSlots) {
+        g.ret(0xFFFFFFFFu);
+        return;
+    }
+    if constexpr (Field == rt::id) {
+        g.w16(rt::slot(i) + Field, g.a1());
+    } else {
+        g.w32(rt::slot(i) + Field, g.a1());
+    }
+    g.ret(0);
+}
+
+// Index of the first of all 256 slots whose id (low 16 bits of a0) or
+// address (a0) matches; -1 when none does.
+template <uint32_t Field>
+void find_first(uint8_t* rdram, MipsContext* ctx) {
+    Guest g(rdram, ctx);
+    const uint32_t want = Field == rt::id ? g.a0() & 0xFFFF : g.a0();
+    for (uint32_t i = 0; i < rt::kSlots; i++) {
+        if ((Field == rt::id ? id_at(g, i) : address_at(g, i)) == want) {
+            g.ret(i);
+            return;
+        }
+    }
+    g.ret(0xFFFFFFFFu);
+}
+
 inline uint32_t find_free(uint8_t* rdram, MipsContext* ctx) {
     return call(rdram, ctx, files_fn::resource_find_free_slot);
 }
@@ -84,26 +116,12 @@ void resource_slot_address(uint8_t* rdram, MipsContext* ctx) {
     g.ret(address_at(g, g.a0()));
 }
 
-void resource_set_slot_id(uint8_t* rdram, MipsContext* ctx) {
-    Guest g(rdram, ctx);
-    const uint32_t i = g.a0();
-    if (i >= rt::kSlots) {
-        g.ret(0xFFFFFFFFu);
-        return;
-    }
-    g.w16(rt::slot(i) + rt::id, g.a1());
-    g.ret(0);
-}
+// a0 = index, a1 = id (low 16 bits): v0 = 0, or -1 for an index of 256 or more.
+void resource_set_slot_id(uint8_t* rdram, MipsContext* ctx) { resource_detail::set_field<rt::id>(rdram, ctx); }
 
+// a0 = index, a1 = address: v0 = 0, or -1 for an index of 256 or more.
 void resource_set_slot_address(uint8_t* rdram, MipsContext* ctx) {
-    Guest g(rdram, ctx);
-    const uint32_t i = g.a0();
-    if (i >= rt::kSlots) {
-        g.ret(0xFFFFFFFFu);
-        return;
-    }
-    g.w32(rt::slot(i) + rt::address, g.a1());
-    g.ret(0);
+    resource_detail::set_field<rt::address>(rdram, ctx);
 }
 
 // Index of the first free slot; 255 when there is none (slot 255 itself is
@@ -122,30 +140,12 @@ void resource_find_free_slot(uint8_t* rdram, MipsContext* ctx) {
     g.ret(i);
 }
 
-// a0 = id: index of the first slot with that id, -1 when none.
-void resource_find_slot(uint8_t* rdram, MipsContext* ctx) {
-    Guest g(rdram, ctx);
-    const uint32_t id = g.a0() & 0xFFFF;
-    for (uint32_t i = 0; i < rt::kSlots; i++) {
-        if (id_at(g, i) == id) {
-            g.ret(i);
-            return;
-        }
-    }
-    g.ret(0xFFFFFFFFu);
-}
+// a0 = id (low 16 bits): index of the first slot with that id, -1 when none.
+void resource_find_slot(uint8_t* rdram, MipsContext* ctx) { resource_detail::find_first<rt::id>(rdram, ctx); }
 
 // a0 = address: index of the first slot with that address, -1 when none.
 void resource_find_slot_by_address(uint8_t* rdram, MipsContext* ctx) {
-    Guest g(rdram, ctx);
-    const uint32_t address = g.a0();
-    for (uint32_t i = 0; i < rt::kSlots; i++) {
-        if (address_at(g, i) == address) {
-            g.ret(i);
-            return;
-        }
-    }
-    g.ret(0xFFFFFFFFu);
+    resource_detail::find_first<rt::address>(rdram, ctx);
 }
 
 // a0 = id, a1 = address: enters the pair in the first free slot, moving the

@@ -20,10 +20,7 @@ void file_load_staged(uint8_t* rdram, MipsContext* ctx) {
         g.ret(0);
         return;
     }
-    const uint32_t word = file_table::entry(g, id);
-    const uint32_t off = word & files_data::kOffsetMask;
-    const uint32_t packed = file_table::packed_size(g, id);
-    const uint32_t region_end = dest + file_table::unpacked_size(g, id);
+    const auto [word, off, packed, region_end] = file_table::placement(g, id, dest);
     const uint32_t rounded = (packed + 1) & ~1u;
     g.w8(files_data::cart_busy_flag, 1);
     if (g.u8(sl::busy) == 0) {
@@ -116,12 +113,11 @@ void file_attachments_load_staged(uint8_t* rdram, MipsContext* ctx) {
     if (g.u8(sl::attachments_busy) == 0) {
         g.w32(sl::attachment_cursor, g.u32(files_data::file_attachment_table + id * 4));
     }
-    uint32_t seg;
-    if (!file_table::segment(g, id, seg)) {
+    uint32_t base;
+    if (!file_table::attachment_base(g, id, g.a1(), base)) {
         g.ret(0);
         return;
     }
-    const uint32_t base = g.a1() - (seg << 24);
     g.w8(sl::attachments_busy, 1);
     const uint32_t budget = g.u32(sl::budget);
     uint32_t rec = g.u32(sl::attachment_cursor);
