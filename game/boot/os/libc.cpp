@@ -1,0 +1,33 @@
+// Routines of the console's C library in the boot segment: the single-precision
+// square root and the byte copy.
+#include <cmath>
+
+#include "game/kit.h"
+
+namespace game::boot {
+
+// f12 -> f0: the correctly rounded square root.
+void math_sqrtf(uint8_t* rdram, MipsContext* ctx) {
+    Guest g(rdram, ctx);
+    g.retf(std::sqrt(g.f12()));
+}
+
+// (source, destination, length) Copies length bytes; the ranges may overlap.
+// A length of 0 or less copies nothing.
+void byte_copy(uint8_t* rdram, MipsContext* ctx) {
+    Guest g(rdram, ctx);
+    const uint32_t src = g.a0(), dst = g.a1();
+    const int32_t n = static_cast<int32_t>(g.a2());
+    if (n <= 0 || src == dst) return;
+    if (dst < src) {
+        for (int32_t i = 0; i < n; i++) g.w8(dst + i, g.u8(src + i));
+    } else {
+        for (int32_t i = n - 1; i >= 0; i--) g.w8(dst + i, g.u8(src + i));
+    }
+}
+
+}  // namespace game::boot
+
+QV_REGISTER_FUNCTIONS(boot,
+    QV_FN(0x8002FC20, game::boot::math_sqrtf, 0x10),
+    QV_FN(0x800317D0, game::boot::byte_copy, 0x320))
