@@ -225,14 +225,12 @@ void model_object_draw(uint8_t* rdram, MipsContext* ctx) {
 
     // Segments.
     if (has_model) {
-        if (const uint32_t id = g.u16(rec + mo::resource4)) {
-            segment(dl, 4, phys(call_around(dl, g, objects_callee::resource_address, id)));
-        }
+        if (const uint32_t id = g.u16(rec + mo::resource4)) resource_segment(dl, g, 4, id);
         if (const uint32_t s = g.u32(rec + mo::segment10)) segment(dl, 10, s);
     }
     if (const uint32_t s = g.u32(rec + mo::segment9)) segment(dl, 9, s);
-    segment(dl, 3, phys(call_around(dl, g, objects_callee::resource_address, g.u16(rec + mo::resource3))));
-    segment(dl, 13, phys(call_around(dl, g, objects_callee::resource_address, g.u16(rec + mo::resource13))));
+    resource_segment(dl, g, 3, g.u16(rec + mo::resource3));
+    resource_segment(dl, g, 13, g.u16(rec + mo::resource13));
 
     // Material list: called, skipped when the previous model's is the same, or copied inline.
     const uint32_t mword = g.u32(rec + mo::material);

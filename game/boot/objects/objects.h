@@ -348,6 +348,25 @@ inline void load_tlut_256(gfx::DlWriter& dl, uint32_t address) {
     dl.pipe_sync();
 }
 
+// gSPSegment of the physical address of a loaded resource.
+inline void resource_segment(gfx::DlWriter& dl, const Guest& g, uint32_t number, uint32_t id) {
+    segment(dl, number, phys(call_around(dl, g, objects_callee::resource_address, id)));
+}
+
+// The set-up list of a screen-space object: the opaque one when the colour at
+// `colour` has alpha 255, else the translucent one followed by that colour as
+// the primitive colour; then the object's 256-colour palette.
+inline void screen_setup(gfx::DlWriter& dl, const Guest& g, uint32_t colour, uint32_t opaque_dl,
+                         uint32_t translucent_dl, uint32_t palette) {
+    if (g.u8(colour + 3) == 255) {
+        display_list(dl, opaque_dl);
+    } else {
+        display_list(dl, translucent_dl);
+        prim_colour(dl, rgba(g, colour));
+    }
+    load_tlut_256(dl, palette);
+}
+
 // A colour-indexed texture loaded by block into TMEM word 0 through tile 7,
 // then described by render tile 0 (the load-block pattern of the SDK).
 struct CiBlockLoad {

@@ -52,17 +52,10 @@ void sprite_object_draw(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t rec = g.u32(g.a0() + display_object::model);
     gfx::DlWriter dl(g);
     dl.pipe_sync();
-    if (const uint32_t id = g.u16(rec + sr::resource4)) {
-        segment(dl, 4, phys(call_around(dl, g, objects_callee::resource_address, id)));
-    }
-    segment(dl, 3, phys(call_around(dl, g, objects_callee::resource_address, g.u16(rec + sr::resource3))));
-    if (g.u8(rec + sr::tint + 3) == 255) {
-        display_list(dl, w::kSpriteOpaqueSetupDl);
-    } else {
-        display_list(dl, w::kSpriteTranslucentSetupDl);
-        prim_colour(dl, rgba(g, rec + sr::tint));
-    }
-    load_tlut_256(dl, g.u32(rec + sr::palette_address));
+    if (const uint32_t id = g.u16(rec + sr::resource4)) resource_segment(dl, g, 4, id);
+    resource_segment(dl, g, 3, g.u16(rec + sr::resource3));
+    screen_setup(dl, g, rec + sr::tint, w::kSpriteOpaqueSetupDl, w::kSpriteTranslucentSetupDl,
+                 g.u32(rec + sr::palette_address));
 
     const uint32_t list = call_around(dl, g, objects_callee::resource_pointer, g.u16(rec + sr::resource3),
                                       g.u32(rec + sr::list));

@@ -82,14 +82,9 @@ void tile_layer_draw(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t rec = g.u32(g.a0() + display_object::model);
     gfx::DlWriter dl(g);
     dl.pipe_sync();
-    segment(dl, 3, phys(call_around(dl, g, objects_callee::resource_address, g.u16(rec + tr::resource))));
-    if (g.u8(rec + tr::colour + 3) == 255) {
-        display_list(dl, w::kTileLayerOpaqueSetupDl);
-    } else {
-        display_list(dl, w::kTileLayerTranslucentSetupDl);
-        prim_colour(dl, rgba(g, rec + tr::colour));
-    }
-    load_tlut_256(dl, g.u32(rec + tr::palette));
+    resource_segment(dl, g, 3, g.u16(rec + tr::resource));
+    screen_setup(dl, g, rec + tr::colour, w::kTileLayerOpaqueSetupDl, w::kTileLayerTranslucentSetupDl,
+                 g.u32(rec + tr::palette));
 
     const int32_t mw = g.u8(rec + tr::map_width), mh = g.u8(rec + tr::map_height);
     const int32_t bw = g.u8(rec + tr::block_width), bh = g.u8(rec + tr::block_height);

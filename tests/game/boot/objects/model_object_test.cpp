@@ -272,6 +272,12 @@ TEST_F(ModelObjectTest, InlineMaterialCopyBranchesOverItsVertexBlock) {
     put32(record(o) + mo::material, 0xA0240000);
     EXPECT_EQ(draw(objects_fn::model_object_draw, {o}), (Cmds{kSeg3, kSeg13}));
     EXPECT_EQ(get32(w::kLastMaterialDl), 0x80240000u);
+
+    // A list that never ends stops after a frame list's worth of commands.
+    put32(gfx::kDlCursor, kDl);
+    put32(record(o) + mo::material, 0xA0280000);
+    EXPECT_EQ(draw(objects_fn::model_object_draw, {o}).size(), 2u + 0x2000);
+    EXPECT_EQ(get32(w::kLastMaterialDl), 0x80280000u + 0x10000);
 }
 
 class SpriteQuadsTest : public ObjectsTest {
