@@ -42,6 +42,4 @@ void rect_object_draw(uint8_t* rdram, MipsContext* ctx) {
 
 }  // namespace game::boot
 
-// rect_object_draw is the type-8 draw at 0x8000A828 (size 0x320). That address
-// is still bound to the frame graphics' interim box draw; it is registered
-// here once that binding is dropped.
+QV_REGISTER_FUNCTIONS(boot, QV_FN(0x8000A828, game::boot::rect_object_draw, 0x320))

@@ -244,20 +244,18 @@ TEST_F(GlyphLineTest, GlyphRectanglesAndClipping) {
     EXPECT_EQ(starts[1].second, 0u);
 }
 
-TEST_F(GfxTest, BoxInitCopiesTheRecordAndDrawUsesIt) {
+TEST_F(GfxTest, BoxInitShowsTheObjectAndCopiesTheRecord) {
     const uint32_t o = object(0, 8, 5, 1, 0);
-    put_bytes(0x80390000, {0, 10, 0, 20, 1, 2, 3, 4, 5, 6, 7, 0, 0, 30, 0, 40, 0, 2});
-    args({o, 0x80390000});
+    const uint32_t rec = get32(o + 0x2C);
+    put32(rec + 0x10, 0xFFFFFFFF);  // bytes beyond the 18 stay
+    put32(rec + 0x14, 0xEEEEEEEE);
+    put_bytes(0x80390002, {0, 10, 0, 20, 1, 2, 3, 4, 5, 6, 7, 0, 0, 30, 0, 40, 0, 2});  // only 2-byte aligned
+    args({o, 0x80390002});
     run_at(0x8000A780);
     EXPECT_EQ(get8(o + 0x22), 1u);
-    EXPECT_EQ(get_bytes(get32(o + 0x2C), 18), get_bytes(0x80390000, 18));
-    args({o});
-    run_at(0x8000A828);
-    const auto cmds = commands();
-    // Frame alpha 0: the fill alone, from (10, 20) to (40, 60).
-    ASSERT_EQ(cmds.size(), 6u);
-    EXPECT_EQ(cmds[4], (Cmd{0xFA000000, 0x01020304}));
-    EXPECT_EQ(cmds[5], (Cmd{0xF6000000 | (160u << 12) | 240u, (40u << 12) | 80u}));
+    EXPECT_EQ(get_bytes(rec, 18), get_bytes(0x80390002, 18));
+    EXPECT_EQ(get16(rec + 0x12), 0xFFFFu);
+    EXPECT_EQ(get32(rec + 0x14), 0xEEEEEEEEu);
 }
 
 }  // namespace
