@@ -10,21 +10,6 @@ namespace draw_tree_detail {
 
 namespace obj = display_object;
 
-// The first view of the root draw list that starts a walk for group mask m:
-// heads of the list only (priority 0xFFFFFFFE or 0xFFFFFFFF), type below 6,
-// in the group and shown. 0 when there is none.
-uint32_t find_group_view(uint8_t* rdram, MipsContext* ctx, uint32_t m) {
-    Guest g(rdram, ctx);
-    for (uint32_t o = g.u32(gfx::kRootFirstObject); o != 0; o = g.u32(o + obj::next)) {
-        if (g.u32(o + obj::priority) < 0xFFFFFFFEu) return 0;
-        if (g.u16(o + obj::type) < 6 && (g.u16(o + obj::group_mask) & m) != 0 &&
-            call(rdram, ctx, gfx::kObjectIsShown, o) != 0) {
-            return o;
-        }
-    }
-    return 0;
-}
-
 // Bump allocation from one of the frame's fixed areas. Once the area is used
 // up the last slot is handed out again: the extra draw shares it with the draw
 // before, and nothing is written past the area (right after the viewport slots
@@ -62,7 +47,7 @@ void gfx_draw_frame(uint8_t* rdram, MipsContext* ctx) {
     if (g.u16(gfx::kSkipColorClear) == 0) call(rdram, ctx, gfx::kGfxClearColor);
     if (g.u16(gfx::kFrameHold) != 0) return;
     for (uint32_t m = 0x8000; m != 0; m >>= 1) {
-        if (const uint32_t view = draw_tree_detail::find_group_view(rdram, ctx, m)) call(rdram, ctx, gfx::kDrawObjectTree, m, view);
+        if (const uint32_t view = gfx::find_group_view(rdram, ctx, m)) call(rdram, ctx, gfx::kDrawObjectTree, m, view);
     }
 }
 

@@ -127,4 +127,34 @@ void walk_tree(const Guest& g, uint32_t first, Visit&& visit) {
     }
 }
 
+// The view that starts the walk of display group m: the first object at the
+// head of the root draw list (priority 0xFFFFFFFE or 0xFFFFFFFF) whose type is
+// below 6, that is in the group and is shown. 0 when there is none.
+inline uint32_t find_group_view(uint8_t* rdram, MipsContext* ctx, uint32_t m) {
+    Guest g(rdram, ctx);
+    for (uint32_t o = g.u32(kRootFirstObject); o != 0; o = g.u32(o + display_object::next)) {
+        if (g.u32(o + display_object::priority) < 0xFFFFFFFEu) return 0;
+        if (g.u16(o + display_object::type) < 6 && (g.u16(o + display_object::group_mask) & m) != 0 &&
+            call(rdram, ctx, kObjectIsShown, o) != 0) {
+            return o;
+        }
+    }
+    return 0;
+}
+
+// A texture-rectangle corner (10.2 fixed point, taken as s16): negative
+// values clip to 0, 12 bits are kept.
+inline uint32_t rect_corner(int32_t v) {
+    const int16_t c = static_cast<int16_t>(v);
+    return static_cast<uint32_t>(c < 0 ? 0 : c) & 0xFFF;
+}
+
+// The texture-start correction of a corner clipped at 0: min((corner x step) >> 7, 0)
+// in s10.5 for a negative corner (step in s5.10), else 0.
+inline int32_t clip_correction(int16_t corner, int32_t step) {
+    if (corner >= 0) return 0;
+    const int32_t c = (static_cast<int32_t>(corner) * step) >> 7;
+    return c < 0 ? c : 0;
+}
+
 }  // namespace game::boot::gfx

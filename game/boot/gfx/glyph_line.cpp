@@ -28,13 +28,7 @@ uint32_t glyph_index(const Guest& g, uint32_t code) {
     }
 }
 
-int32_t clip_correction(int16_t corner, int32_t step) {
-    if (corner >= 0) return 0;
-    const int32_t c = (static_cast<int32_t>(corner) * step) >> 7;
-    return c < 0 ? c : 0;
-}
 
-uint32_t corner(int16_t v) { return static_cast<uint32_t>(v < 0 ? 0 : v) & 0xFFF; }
 
 }  // namespace glyph_line_detail
 
@@ -104,9 +98,9 @@ void glyph_line_draw(uint8_t* rdram, MipsContext* ctx) {
                     if ((glyph & 0xC0) == (q << 6)) {
                         const int16_t ulx = static_cast<int16_t>(4 * x), uly = static_cast<int16_t>(4 * y);
                         const int16_t lrx = static_cast<int16_t>(4 * (x + 7)), lry = static_cast<int16_t>(4 * (y + 7));
-                        dl.cmd(0xE4000000 | (d::corner(lrx) << 12) | d::corner(lry), (d::corner(ulx) << 12) | d::corner(uly));
-                        const int32_t s = static_cast<int32_t>((glyph & 15) << 8) - d::clip_correction(ulx, 0x1000);
-                        const int32_t t = static_cast<int32_t>((glyph & 0x30) << 4) - d::clip_correction(uly, 0x400);
+                        dl.cmd(0xE4000000 | (gfx::rect_corner(lrx) << 12) | gfx::rect_corner(lry), (gfx::rect_corner(ulx) << 12) | gfx::rect_corner(uly));
+                        const int32_t s = static_cast<int32_t>((glyph & 15) << 8) - gfx::clip_correction(ulx, 0x1000);
+                        const int32_t t = static_cast<int32_t>((glyph & 0x30) << 4) - gfx::clip_correction(uly, 0x400);
                         dl.cmd(0xE1000000, (static_cast<uint32_t>(s) << 16) | (static_cast<uint32_t>(t) & 0xFFFF));
                         dl.cmd(0xF1000000, 0x10000400);
                     }

@@ -38,12 +38,6 @@ inline constexpr uint32_t kReach = 0x2EC;
 
 uint32_t record(uint32_t list, uint32_t index) { return kLists + list * kListStride + index * kRecSize; }
 
-uint32_t bits(float f) {
-    uint32_t b;
-    std::memcpy(&b, &f, 4);
-    return b;
-}
-
 float distance(float x0, float y0, float z0, float x1, float y1, float z1) {
     const float dx = x0 - x1, dy = y0 - y1, dz = z0 - z1;
     return std::sqrt(dz * dz + (dy * dy + dx * dx));
@@ -58,55 +52,29 @@ void set_single_centre(const Guest& g, uint32_t rec, float x, float y, float z) 
     g.w8(rec + kRecCount, 1);
 }
 
-// The view that starts the walk of group m, as the frame's draw chooses it.
-uint32_t group_view(uint8_t* rdram, MipsContext* ctx, uint32_t m) {
-    Guest g(rdram, ctx);
-    for (uint32_t o = g.u32(gfx::kRootFirstObject); o != 0; o = g.u32(o + obj::next)) {
-        if (g.u32(o + obj::priority) < 0xFFFFFFFEu) return 0;
-        if (g.u16(o + obj::type) < 6 && (g.u16(o + obj::group_mask) & m) != 0 &&
-            call(rdram, ctx, gfx::kObjectIsShown, o) != 0) {
-            return o;
-        }
-    }
-    return 0;
-}
-
 }  // namespace hit_detail
 
 void vec3_distance(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     // Six f32 arguments: the first two in f12 and f14, the rest in a2, a3 and on the stack.
-    const float x0 = g.f12(), y0 = g.f14();
-    float z0, x1;
-    const uint32_t a2 = g.a2(), a3 = g.a3();
-    std::memcpy(&z0, &a2, 4);
-    std::memcpy(&x1, &a3, 4);
+    const float x0 = g.f12(), y0 = g.f14(), z0 = bits_f32(g.a2()), x1 = bits_f32(g.a3());
     const float y1 = g.f32(g.sp() + 16), z1 = g.f32(g.sp() + 20);
     g.retf(hit_detail::distance(x0, y0, z0, x1, y1, z1));
 }
 
-void vec3_rotate_x(uint8_t* rdram, MipsContext* ctx) {
+// Rotates the pair of components (i, j) of a vector in place: i' = c i - s j,
+// j' = s i + c j, by a 13-bit angle.
+template <uint32_t I, uint32_t J>
+void vec3_rotate(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t v = g.a0();
     const uint32_t a = g.a1();
     GuestCall c(rdram, ctx);
     const float cs = c.a(0, a).call(gfx::kAngleCos).f0();
     const float sn = c.a(0, a).call(gfx::kAngleSin).f0();
-    const float y = g.f32(v + 4), z = g.f32(v + 8);
-    g.wf32(v + 4, cs * y - sn * z);
-    g.wf32(v + 8, sn * y + cs * z);
-}
-
-void vec3_rotate_z(uint8_t* rdram, MipsContext* ctx) {
-    Guest g(rdram, ctx);
-    const uint32_t v = g.a0();
-    const uint32_t a = g.a1();
-    GuestCall c(rdram, ctx);
-    const float cs = c.a(0, a).call(gfx::kAngleCos).f0();
-    const float sn = c.a(0, a).call(gfx::kAngleSin).f0();
-    const float x = g.f32(v + 0), y = g.f32(v + 4);
-    g.wf32(v + 0, cs * x - sn * y);
-    g.wf32(v + 4, sn * x + cs * y);
+    const float p = g.f32(v + 4 * I), q = g.f32(v + 4 * J);
+    g.wf32(v + 4 * I, cs * p - sn * q);
+    g.wf32(v + 4 * J, sn * p + cs * q);
 }
 
 void hit_collect_models(uint8_t* rdram, MipsContext* ctx) {
@@ -134,11 +102,7 @@ void hit_sample_segment(uint8_t* rdram, MipsContext* ctx) {
     namespace d = hit_detail;
     Guest g(rdram, ctx);
     const uint32_t e = g.a0();
-    float px, py, pz;
-    const uint32_t a1 = g.a1(), a2 = g.a2(), a3 = g.a3();
-    std::memcpy(&px, &a1, 4);
-    std::memcpy(&py, &a2, 4);
-    std::memcpy(&pz, &a3, 4);
+    const float px = bits_f32(g.a1()), py = bits_f32(g.a2()), pz = bits_f32(g.a3());
     const uint32_t m = d::model_of(g, e);
     const float qx = g.f32(m + model_record::sweep_end), qy = g.f32(m + model_record::sweep_end + 4),
                 qz = g.f32(m + model_record::sweep_end + 8);
@@ -253,7 +217,7 @@ void func_80006AF0_76F0(uint8_t* rdram, MipsContext* ctx) {
     if (g.u8(d::kCombatantA + d::kActive) == 0 && g.u8(d::kCombatantB + d::kActive) == 0) return;
     for (uint32_t l = 0; l < 3; l++) g.w8(d::kCounts + l, 0);
     for (uint32_t m = 0x8000; m != 0; m >>= 1) {
-        call(rdram, ctx, gfx::kHitCollectModels, m, d::group_view(rdram, ctx, m));
+        call(rdram, ctx, gfx::kHitCollectModels, m, gfx::find_group_view(rdram, ctx, m));
     }
 
     for (uint32_t l = 0; l < 3; l++) {
@@ -319,5 +283,5 @@ QV_REGISTER_FUNCTIONS(boot,
     QV_FN(0x8000736C, game::boot::hit_sample_sweep, 0x40),
     QV_FN(0x800073AC, game::boot::hit_test_pair, 0x208),
     QV_FN(0x800075B4, game::boot::vec3_distance, 0x64),
-    QV_FN(0x80007618, game::boot::vec3_rotate_x, 0x98),
-    QV_FN(0x800076B0, game::boot::vec3_rotate_z, 0xA0))
+    QV_SHARED(0x80007618, 0x98, "vec3_rotate_x", game::boot::vec3_rotate<1, 2>),
+    QV_SHARED(0x800076B0, 0xA0, "vec3_rotate_z", game::boot::vec3_rotate<0, 1>))

@@ -179,87 +179,28 @@ void model_blend_reset(uint8_t* rdram, MipsContext* ctx) {
 
 namespace model_anim_detail {
 
-// Applies a tree operation to the flag bits of every model under `object`.
-void tree_flags(uint8_t* rdram, MipsContext* ctx, uint32_t object, uint32_t bits, uint32_t op) {
-    call(rdram, ctx, gfx::kObjectTreeModelFlags, object, bits, op, 0);
-}
-
 constexpr uint32_t kSet = 1, kClear = 2;
 
 }  // namespace model_anim_detail
 
-void model_flags_set_0100(uint8_t* rdram, MipsContext* ctx) {
+// The flag routines: (first display object, address of a u16 flag word). When
+// the word's Test bits are clear (Set routines) or any is set (Clear routines),
+// the word loses ClearBits and gains SetBits, and the same two operations are
+// applied to the flag bits of every model of the object's tree. The clearing
+// routines return whether they changed anything.
+template <uint16_t Test, uint16_t ClearBits, uint16_t SetBits, bool Returns>
+void model_flags_change(uint8_t* rdram, MipsContext* ctx) {
     namespace d = model_anim_detail;
     Guest g(rdram, ctx);
     const uint32_t object = g.a0(), f = g.a1();
     const uint16_t flags = g.u16(f);
-    if (flags & 0x100) return;
-    g.w16(f, (flags & ~0x200u) | 0x100u);
-    d::tree_flags(rdram, ctx, object, 0x200, d::kClear);
-    d::tree_flags(rdram, ctx, object, 0x100, d::kSet);
-}
-
-void model_flags_clear_0300(uint8_t* rdram, MipsContext* ctx) {
-    namespace d = model_anim_detail;
-    Guest g(rdram, ctx);
-    const uint32_t object = g.a0(), f = g.a1();
-    const uint16_t flags = g.u16(f);
-    if ((flags & 0x300) == 0) {
-        g.ret(0);
-        return;
+    const bool applies = SetBits != 0 ? (flags & Test) == 0 : (flags & Test) != 0;
+    if (applies) {
+        g.w16(f, static_cast<uint16_t>((flags & ~ClearBits) | SetBits));
+        if (ClearBits != 0) call(rdram, ctx, gfx::kObjectTreeModelFlags, object, ClearBits, d::kClear, 0);
+        if (SetBits != 0) call(rdram, ctx, gfx::kObjectTreeModelFlags, object, SetBits, d::kSet, 0);
     }
-    g.w16(f, flags & ~0x300u);
-    d::tree_flags(rdram, ctx, object, 0x300, d::kClear);
-    g.ret(1);
-}
-
-void model_flags_set_0002(uint8_t* rdram, MipsContext* ctx) {
-    namespace d = model_anim_detail;
-    Guest g(rdram, ctx);
-    const uint32_t object = g.a0(), f = g.a1();
-    const uint16_t flags = g.u16(f);
-    if (flags & 0x2) return;
-    g.w16(f, (flags & ~0x200u) | 0x2u);
-    d::tree_flags(rdram, ctx, object, 0x200, d::kClear);
-    d::tree_flags(rdram, ctx, object, 0x2, d::kSet);
-}
-
-void model_flags_clear_0002(uint8_t* rdram, MipsContext* ctx) {
-    namespace d = model_anim_detail;
-    Guest g(rdram, ctx);
-    const uint32_t object = g.a0(), f = g.a1();
-    const uint16_t flags = g.u16(f);
-    if ((flags & 0x2) == 0) {
-        g.ret(0);
-        return;
-    }
-    g.w16(f, flags & ~0x2u);
-    d::tree_flags(rdram, ctx, object, 0x2, d::kClear);
-    g.ret(1);
-}
-
-void model_flags_set_0001(uint8_t* rdram, MipsContext* ctx) {
-    namespace d = model_anim_detail;
-    Guest g(rdram, ctx);
-    const uint32_t object = g.a0(), f = g.a1();
-    const uint16_t flags = g.u16(f);
-    if (flags & 0x1) return;
-    g.w16(f, flags | 0x1u);
-    d::tree_flags(rdram, ctx, object, 0x1, d::kSet);
-}
-
-void model_flags_clear_0001(uint8_t* rdram, MipsContext* ctx) {
-    namespace d = model_anim_detail;
-    Guest g(rdram, ctx);
-    const uint32_t object = g.a0(), f = g.a1();
-    const uint16_t flags = g.u16(f);
-    if ((flags & 0x1) == 0) {
-        g.ret(0);
-        return;
-    }
-    g.w16(f, flags & ~0x1u);
-    d::tree_flags(rdram, ctx, object, 0x1, d::kClear);
-    g.ret(1);
+    if constexpr (Returns) g.ret(applies ? 1 : 0);
 }
 
 // (v x 1.0 + 0.5) in double, truncated, cut to 16 bits: v itself.
@@ -277,10 +218,10 @@ QV_REGISTER_FUNCTIONS(boot,
     QV_FN(0x80010D08, game::boot::model_animate_blend, 0x438),
     QV_FN(0x80011140, game::boot::model_animate_ex, 0x58),
     QV_FN(0x80011198, game::boot::model_blend_reset, 0x48),
-    QV_FN(0x800111E0, game::boot::model_flags_set_0100, 0x78),
-    QV_FN(0x80011258, game::boot::model_flags_clear_0300, 0x58),
-    QV_FN(0x800112B0, game::boot::model_flags_set_0002, 0x78),
-    QV_FN(0x80011328, game::boot::model_flags_clear_0002, 0x58),
-    QV_FN(0x80011380, game::boot::model_flags_set_0001, 0x50),
-    QV_FN(0x800113D0, game::boot::model_flags_clear_0001, 0x58),
+    QV_SHARED(0x800111E0, 0x78, "model_flags_set_0100", game::boot::model_flags_change<0x0100, 0x0200, 0x0100, false>),
+    QV_SHARED(0x80011258, 0x58, "model_flags_clear_0300", game::boot::model_flags_change<0x0300, 0x0300, 0, true>),
+    QV_SHARED(0x800112B0, 0x78, "model_flags_set_0002", game::boot::model_flags_change<0x0002, 0x0200, 0x0002, false>),
+    QV_SHARED(0x80011328, 0x58, "model_flags_clear_0002", game::boot::model_flags_change<0x0002, 0x0002, 0, true>),
+    QV_SHARED(0x80011380, 0x50, "model_flags_set_0001", game::boot::model_flags_change<0x0001, 0, 0x0001, false>),
+    QV_SHARED(0x800113D0, 0x58, "model_flags_clear_0001", game::boot::model_flags_change<0x0001, 0x0001, 0, true>),
     QV_FN(0x80011590, game::boot::frame_count_scale, 0x40))

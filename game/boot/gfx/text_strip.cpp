@@ -106,14 +106,7 @@ void rebuild_strip(const Guest& g, uint32_t rec) {
     for (uint32_t b = 1664; b < 1792; b += 4) g.w32(dst + b, 0);
 }
 
-// Texture start correction of a negative corner: min((corner x step) >> 7, 0).
-int32_t clip_correction(int16_t corner, int32_t step) {
-    if (corner >= 0) return 0;
-    const int32_t c = (static_cast<int32_t>(corner) * step) >> 7;
-    return c < 0 ? c : 0;
-}
 
-uint32_t corner(int32_t v) { return static_cast<uint32_t>(static_cast<int16_t>(v) < 0 ? 0 : static_cast<int16_t>(v)) & 0xFFF; }
 
 }  // namespace text_strip_detail
 
@@ -204,9 +197,9 @@ void text_strip_draw(uint8_t* rdram, MipsContext* ctx) {
                 const int32_t width = g.u8(e + d::kWidth);
                 const int32_t ulx = static_cast<int16_t>(4 * x * scale), uly = static_cast<int16_t>(4 * y * scale);
                 const int32_t lrx = 4 * (x + width) * scale, lry = 4 * (y + 14) * scale;
-                dl.cmd(0xE4000000 | (d::corner(lrx) << 12) | d::corner(lry), (d::corner(ulx) << 12) | d::corner(uly));
-                const int32_t ss = static_cast<int32_t>(32 * s) - d::clip_correction(static_cast<int16_t>(ulx), step);
-                const int32_t tt = 0 - d::clip_correction(static_cast<int16_t>(uly), step);
+                dl.cmd(0xE4000000 | (gfx::rect_corner(lrx) << 12) | gfx::rect_corner(lry), (gfx::rect_corner(ulx) << 12) | gfx::rect_corner(uly));
+                const int32_t ss = static_cast<int32_t>(32 * s) - gfx::clip_correction(static_cast<int16_t>(ulx), step);
+                const int32_t tt = 0 - gfx::clip_correction(static_cast<int16_t>(uly), step);
                 dl.cmd(0xE1000000, (static_cast<uint32_t>(ss) << 16) | (static_cast<uint32_t>(tt) & 0xFFFF));
                 dl.cmd(0xF1000000, expanded ? 0x02000200 : 0x04000400);
 

@@ -31,12 +31,6 @@ constexpr Rect kRectLow{16, 8, 304, 232};
 constexpr Rect kRectExpanded{32, 16, 608, 464};
 constexpr Rect kRectHires{32, 90, 608, 390};
 
-uint32_t bits(float f) {
-    uint32_t b;
-    std::memcpy(&b, &f, 4);
-    return b;
-}
-
 void set_rect(const Guest& g, uint32_t rec, const Rect& r) {
     g.w16(rec + kX0, static_cast<uint16_t>(r.x0));
     g.w16(rec + kY0, static_cast<uint16_t>(r.y0));
@@ -145,9 +139,9 @@ void draw_view(uint8_t* rdram, MipsContext* ctx, ViewKind kind) {
         const uint32_t angles = perspective ? 0x3C : 0x40;
         GuestCall c(rdram, ctx);
         c.a(0, v)
-            .a(1, bits(-g.f32(rec + pos)))
-            .a(2, bits(-g.f32(rec + pos + 4)))
-            .a(3, bits(-g.f32(rec + pos + 8)))
+            .a(1, f32_bits(-g.f32(rec + pos)))
+            .a(2, f32_bits(-g.f32(rec + pos + 4)))
+            .a(3, f32_bits(-g.f32(rec + pos + 8)))
             .stack(4, static_cast<uint32_t>(-static_cast<int32_t>(g.s16(rec + angles))))
             .stack(5, static_cast<uint32_t>(-static_cast<int32_t>(g.s16(rec + angles + 2))))
             .stack(6, static_cast<uint32_t>(-static_cast<int32_t>(g.s16(rec + angles + 4))));

@@ -13,18 +13,6 @@ namespace view_matrices_detail {
 
 using Mtx = float[4][4];
 
-uint32_t bits(float f) {
-    uint32_t b;
-    std::memcpy(&b, &f, 4);
-    return b;
-}
-
-float as_float(uint32_t b) {
-    float f;
-    std::memcpy(&f, &b, 4);
-    return f;
-}
-
 // Stores the float matrix on the guest stack and converts it into `out`.
 void store_fixed(uint8_t* rdram, MipsContext* ctx, uint32_t out, const Mtx& m) {
     GuestFrame frame(ctx, 64);
@@ -49,7 +37,7 @@ void mtx_perspective(uint8_t* rdram, MipsContext* ctx) {
     namespace d = view_matrices_detail;
     Guest g(rdram, ctx);
     const uint32_t out = g.a0(), norm = g.a1();
-    const float fovy = d::as_float(g.a2()), aspect = d::as_float(g.a3());
+    const float fovy = bits_f32(g.a2()), aspect = bits_f32(g.a3());
     const float near = g.f32(g.sp() + 16), far = g.f32(g.sp() + 20), scale = g.f32(g.sp() + 24);
 
     const float half = fovy * (3.14159265358979323846f / 180.0f) / 2.0f;
@@ -82,7 +70,7 @@ void mtx_lookat(uint8_t* rdram, MipsContext* ctx) {
     namespace d = view_matrices_detail;
     Guest g(rdram, ctx);
     const uint32_t out = g.a0();
-    const float ex = d::as_float(g.a1()), ey = d::as_float(g.a2()), ez = d::as_float(g.a3());
+    const float ex = bits_f32(g.a1()), ey = bits_f32(g.a2()), ez = bits_f32(g.a3());
     const uint32_t sp = g.sp();
     const float tx = g.f32(sp + 16), ty = g.f32(sp + 20), tz = g.f32(sp + 24);
     const float ux = g.f32(sp + 28), uy = g.f32(sp + 32), uz = g.f32(sp + 36);
@@ -110,7 +98,7 @@ void mtx_ortho(uint8_t* rdram, MipsContext* ctx) {
     namespace d = view_matrices_detail;
     Guest g(rdram, ctx);
     const uint32_t out = g.a0();
-    const float l = d::as_float(g.a1()), r = d::as_float(g.a2()), b = d::as_float(g.a3());
+    const float l = bits_f32(g.a1()), r = bits_f32(g.a2()), b = bits_f32(g.a3());
     const uint32_t sp = g.sp();
     const float t = g.f32(sp + 16), n = g.f32(sp + 20), f = g.f32(sp + 24), scale = g.f32(sp + 28);
     d::Mtx m = {};

@@ -25,6 +25,19 @@
 
 namespace game {
 
+// The bit pattern of a float, and back: floats passed in integer registers or
+// stack words carry their bits unchanged.
+inline uint32_t f32_bits(float f) {
+    uint32_t b;
+    std::memcpy(&b, &f, 4);
+    return b;
+}
+inline float bits_f32(uint32_t b) {
+    float f;
+    std::memcpy(&f, &b, 4);
+    return f;
+}
+
 using dirura::mem_f32;
 using dirura::mem_f64;
 using dirura::mem_u16;
@@ -156,11 +169,7 @@ public:
         }
         return *this;
     }
-    GuestCall& stackf(unsigned i, float v) {
-        uint32_t bits;
-        std::memcpy(&bits, &v, 4);
-        return stack(i, bits);
-    }
+    GuestCall& stackf(unsigned i, float v) { return stack(i, f32_bits(v)); }
 
     // Calls the function at a guest address.
     GuestCall& call(uint32_t vram) {

@@ -12,17 +12,12 @@ using namespace game::boot;
 using gfx_test::GfxTest;
 using game::GuestCall;
 using game::call;
+using game::f32_bits;
 
 constexpr uint32_t kLists = 0x8005D050;
 constexpr uint32_t kCounts = 0x80062D20;
 constexpr uint32_t kSideA = 0x801BC03C;
 constexpr uint32_t kSideB = 0x801BC3D8;
-
-uint32_t bits(float f) {
-    uint32_t b;
-    std::memcpy(&b, &f, 4);
-    return b;
-}
 
 uint32_t record(uint32_t list, uint32_t i) { return kLists + list * 7920 + i * 132; }
 
@@ -100,7 +95,7 @@ TEST_F(HitTest, SegmentSamplingCounts) {
         sweep(o, 0, 0, 0, 2.0f * c.length_in_radii, 0, 0);
         const uint32_t e = record(0, 0);
         put32(e, o);
-        GuestCall(rdram(), ctx()).a(0, e).a(1, bits(0)).a(2, bits(0)).a(3, bits(0)).call(gfx::kHitSampleSegment);
+        GuestCall(rdram(), ctx()).a(0, e).a(1, f32_bits(0)).a(2, f32_bits(0)).a(3, f32_bits(0)).call(gfx::kHitSampleSegment);
         ASSERT_EQ(get8(e + 0x80), c.count) << c.length_in_radii;
         const float end = 2.0f * c.length_in_radii;
         for (uint32_t k = 0; k < c.count; k++) {
@@ -215,7 +210,7 @@ TEST_F(ContactTest, HitPassDoesNothingWhileNoSideIsArmed) {
 
 TEST_F(HitTest, VectorRoutines) {
     GuestCall c(rdram(), ctx());
-    c.f12(1).f14(2).a(2, bits(3)).a(3, bits(4)).stack(4, bits(6)).stack(5, bits(3)).call(gfx::kVec3Distance);
+    c.f12(1).f14(2).a(2, f32_bits(3)).a(3, f32_bits(4)).stack(4, f32_bits(6)).stack(5, f32_bits(3)).call(gfx::kVec3Distance);
     EXPECT_EQ(c.f0(), 5.0f);  // (3, 4, 0)
     // Fake the sine table routines: a quarter turn.
     fake(gfx::kAngleSin).returns_f(1.0f);

@@ -14,16 +14,11 @@ using gfx_test::Cmd;
 using gfx_test::GfxTest;
 using game::GuestCall;
 using game::call;
+using game::f32_bits;
 
 constexpr uint32_t kData = 0x80330000;
 constexpr uint32_t kMatrices = 0x80340000;
 constexpr uint32_t kSlots = 0x80350000;
-
-uint32_t bits(float f) {
-    uint32_t b;
-    std::memcpy(&b, &f, 4);
-    return b;
-}
 
 class ViewsTest : public GfxTest {
 protected:
@@ -150,8 +145,8 @@ TEST_F(ViewsTest, PerspectiveNormalisationEdges) {
     for (const auto& c : cases) {
         const uint32_t m = 0x80360000;
         GuestCall(rdram(), ctx())
-            .a(0, m).a(1, 0x80360100).a(2, bits(60.0f)).a(3, bits(1.0f))
-            .stack(4, bits(c.near)).stack(5, bits(c.far)).stack(6, bits(1.0f))
+            .a(0, m).a(1, 0x80360100).a(2, f32_bits(60.0f)).a(3, f32_bits(1.0f))
+            .stack(4, f32_bits(c.near)).stack(5, f32_bits(c.far)).stack(6, f32_bits(1.0f))
             .call(gfx::kMtxPerspective);
         EXPECT_EQ(get16(0x80360100), c.norm) << c.near << " " << c.far;
     }
@@ -190,9 +185,9 @@ TEST_F(ViewsTest, AngleViewsPassThePositionAndAnglesNegated) {
     run_at(kDisplayObjectTypes[2].draw);
     const auto& c = trz.call();
     EXPECT_EQ(c.a[0], kMatrices + 64);
-    EXPECT_EQ(c.a[1], bits(-1.0f));
-    EXPECT_EQ(c.a[2], bits(-2.0f));
-    EXPECT_EQ(c.a[3], bits(-3.0f));
+    EXPECT_EQ(c.a[1], f32_bits(-1.0f));
+    EXPECT_EQ(c.a[2], f32_bits(-2.0f));
+    EXPECT_EQ(c.a[3], f32_bits(-3.0f));
     EXPECT_EQ(c.stack[0], static_cast<uint32_t>(-0x100));
     EXPECT_EQ(c.stack[1], 0u);
     EXPECT_EQ(c.stack[2], 1u);  // -(-1)
