@@ -4,6 +4,7 @@
 #include "dirura/lookup.h"
 #include "game/registration.h"
 #include "hostos/os_overrides.h"
+#include "qv/host_io.h"
 #include "qv/port_state.h"
 #include "qv/startup.h"
 
@@ -30,6 +31,7 @@ void register_game_hooks() {
 
 void on_game_start(uint8_t* rdram) {
     set_hook_rdram(rdram);
+    install_frame_yield();
     register_game_hooks();
 }
 

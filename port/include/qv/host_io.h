@@ -1,6 +1,8 @@
 // The port's window, input and sound on SDL, handed to the runtime as callbacks.
 #pragma once
 
+#include "dirura/context.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -37,5 +39,8 @@ std::unique_ptr<hostos::renderer::RendererContext> create_render_context(uint8_t
                                                                          bool developer_mode);
 hostos::RspUcodeFunc* get_rsp_microcode(const hostos::OSTask* task);
 std::string get_game_thread_name(const uint8_t* thread_record);
+// The main loop's frame-pacing yield, and its installation for game code.
+void port_frame_yield(uint8_t* rdram, MipsContext* ctx);
+void install_frame_yield();
 
 }  // namespace qv
