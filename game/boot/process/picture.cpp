@@ -388,14 +388,16 @@ void pic_decode_sparse(uint8_t* rdram, MipsContext* ctx) {
     const int32_t w = width(g);
     const int32_t h = height(g);
     if (w <= 0 || h <= 0) return;
-    const int32_t total = static_cast<int32_t>(static_cast<uint32_t>(w) * static_cast<uint32_t>(h));
+    const int64_t total = int64_t{w} * h;
     const uint32_t depth = g.u32(header + ph::depth);
-    int32_t p = -1;
+    // The position never wraps: a length that runs past the end ends the
+    // picture, however many bits it was given.
+    int64_t p = -1;
     do {
-        p = static_cast<int32_t>(static_cast<uint32_t>(p) + call(rdram, ctx, pic_fn::read_length));
+        p += call(rdram, ctx, pic_fn::read_length);
         if (p < total) {
-            const int32_t x = p % w;
-            const int32_t y = p / w;
+            const int32_t x = static_cast<int32_t>(p % w);
+            const int32_t y = static_cast<int32_t>(p / w);
             const uint32_t colour = call(rdram, ctx, pic_fn::read_colour, depth);
             store(g, header, x, y, colour);
             if (read_bit(g) != 0) call(rdram, ctx, pic_fn::chain_sparse, header, x, y, colour);

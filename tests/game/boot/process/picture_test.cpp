@@ -285,6 +285,19 @@ TEST_F(PictureTest, HeadersThatNeverEndOrClaimHugeSizesAreRefused) {
     expect_only_changed(before_huge, {});
 }
 
+TEST_F(PictureTest, LengthCodeBeyondThePictureEndsIt) {
+    // 296 one bits make a length whose sum would wrap the position around to
+    // a negative pixel; the decode ends instead of walking back up to the end.
+    PictureStream s("", 4, 8, 65, 50);
+    for (int i = 0; i < 37; i++) s.byte(0xFF);
+    s.byte(0x34).byte(0x33);
+    put_bytes(kStream, s.bytes());
+    const auto before = snapshot();
+    decode(s);
+    expect_only_changed(before, decoder_state(kDest, h(ph::size)));
+    EXPECT_EQ(get8(kDest), 0u);
+}
+
 // Streams that lie: random dimensions, depths, comments and payloads. Every
 // decode must keep its writes inside the destination size it reported (plus
 // its own state), whatever the bits say.
