@@ -6,6 +6,7 @@
 
 #include "dirura/lookup.h"
 #include "game/registration.h"
+#include "testkit/registered.h"
 #include "dirura/thread_context.h"
 
 namespace testkit {
@@ -125,11 +126,7 @@ void GameTest::run(recomp_func_t* fn) {
 void GameTest::run_at(uint32_t vram) { run(get_function(vram)); }
 
 void GameTest::load_registered_functions() {
-    static const game::SectionTable table = game::build_section_table();
-    for (const auto& e : table.errors) ADD_FAILURE() << "section table: " << e;
-    for (const CodeSection& s : table.sections) {
-        for (size_t i = 0; i < s.num_funcs; i++) register_function_override(s.ram + s.funcs[i].offset, s.funcs[i].func);
-    }
+    for (const auto& section : game::kAllSections) install_registered_functions(section);
 }
 
 void GameTest::args(std::initializer_list<uint32_t> a) {
