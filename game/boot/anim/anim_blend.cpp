@@ -73,7 +73,7 @@ void part_pose_blend(uint8_t* rdram, MipsContext* ctx) {
         float scale = cur_scale[k];
         if (f != 0.0f) {
             const int32_t d = angle_short_delta(static_cast<uint16_t>(new_rot[k] - angle));
-            angle = static_cast<int16_t>(angle + trunc_w(static_cast<float>(d) * f));
+            angle = static_cast<int16_t>(angle + trunc_to_s32(static_cast<float>(d) * f));
             scale = scale + (new_scale[k] - scale) * f;
         }
         g.w16(rec + model_record::angle_x + 2 * k, static_cast<uint16_t>(angle));

@@ -56,7 +56,7 @@ void anim_frame_position(uint8_t* rdram, MipsContext* ctx) {
     float fraction = 0.0f;
     if (last != 0) {
         position = (static_cast<float>(g.u16(state + anim_state::tick)) * last_key) / static_cast<float>(last);
-        fraction = position - static_cast<float>(trunc_w(position));
+        fraction = position - static_cast<float>(trunc_to_s32(position));
         if (position >= last_key) {
             position = last_key;
             fraction = 0.0f;

@@ -5,14 +5,9 @@
 #include <cmath>
 #include <cstdint>
 
-namespace game::boot::anim {
+#include "game/kit.h"
 
-// Truncation toward zero to a signed word (trunc.w). A NaN or a value outside
-// the word gives 0x7FFFFFFF, the FPU's answer with the invalid trap off.
-inline int32_t trunc_w(double x) {
-    if (!(x > -2147483649.0 && x < 2147483648.0)) return 0x7FFFFFFF;
-    return static_cast<int32_t>(x);
-}
+namespace game::boot::anim {
 
 // Float to unsigned word by truncation toward zero; a value whose truncation
 // is negative gives 0xFFFFFFFF, and so do a NaN and values of 2^32 and more.

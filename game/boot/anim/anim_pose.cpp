@@ -96,7 +96,7 @@ void anim_pose_read(uint8_t* rdram, MipsContext* ctx) {
                 const int16_t next = g.s16(second + e * 6 + 2 * axis);
                 const int32_t d = angle_short_delta(static_cast<uint16_t>(next - angle));
                 angle = static_cast<int16_t>(
-                    trunc_w(static_cast<float>(d) * fraction + static_cast<float>(angle)));
+                    trunc_to_s32(static_cast<float>(d) * fraction + static_cast<float>(angle)));
             }
             g.w16(pose + part_pose::rot_x + 2 * axis, static_cast<uint16_t>(angle));
         }

@@ -33,7 +33,7 @@ void camera_keyframe_play(uint8_t* rdram, MipsContext* ctx) {
         pos = tick * (last / length);
         if (pos > last) pos = last;
     }
-    const int32_t i = trunc_w(pos);
+    const int32_t i = trunc_to_s32(pos);
     const float f = pos - static_cast<float>(i);
     const uint32_t key0 = track + 4 + 28 * static_cast<uint32_t>(i);
     const uint32_t key1 = key0 + 28;

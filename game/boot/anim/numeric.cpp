@@ -13,7 +13,7 @@ using namespace anim;
 void halfword_at_4_through_double(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const double d = static_cast<double>(g.u16(g.a0() + 4));
-    g.ret(static_cast<uint32_t>(trunc_w(d)) & 0xFFFF);
+    g.ret(static_cast<uint32_t>(trunc_to_s32(d)) & 0xFFFF);
 }
 
 // f12 = x; returns atan(x) in f0, computed in double by a continued fraction of

@@ -55,14 +55,14 @@ void play(uint8_t* rdram, MipsContext* ctx) {
         int32_t i;
         if constexpr (Keys::rotation_only) {
             if (pos >= last) {
-                i = trunc_w(last);
+                i = trunc_to_s32(last);
             } else {
-                i = trunc_w(pos);
+                i = trunc_to_s32(pos);
                 f = pos - static_cast<float>(i);
             }
         } else {
             if (pos > last) pos = last;
-            i = trunc_w(pos);
+            i = trunc_to_s32(pos);
             f = pos - static_cast<float>(i);
         }
         key0 = track + 4 + Keys::key_size * static_cast<uint32_t>(i);
@@ -73,7 +73,7 @@ void play(uint8_t* rdram, MipsContext* ctx) {
         const double exact = g.D(Keys::divisors + 24);
         for (uint32_t j = 0; j < 3; j++) {
             g.w16(rec + model_record::angle_x + 2 * j,
-                  static_cast<uint32_t>(trunc_w(static_cast<double>(g.f32(key0 + 4 * j)) / exact)));
+                  static_cast<uint32_t>(trunc_to_s32(static_cast<double>(g.f32(key0 + 4 * j)) / exact)));
         }
         if constexpr (!Keys::rotation_only) {
             for (uint32_t j = 0; j < 3; j++) g.w32(rec + model_record::pos_x + 4 * j, g.u32(key0 + 12 + 4 * j));
@@ -85,7 +85,7 @@ void play(uint8_t* rdram, MipsContext* ctx) {
             c.f12(g.f32(key1 + 4 * j) - from).call(callee::angle_wrap_delta);
             const float r = from + f * c.f0();
             g.w16(rec + model_record::angle_x + 2 * j,
-                  static_cast<uint32_t>(trunc_w(static_cast<double>(r) / g.D(Keys::divisors + 8 * j))));
+                  static_cast<uint32_t>(trunc_to_s32(static_cast<double>(r) / g.D(Keys::divisors + 8 * j))));
         }
         if constexpr (!Keys::rotation_only) {
             for (uint32_t j = 0; j < 3; j++) {

@@ -15,7 +15,7 @@ void coord_quantize(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const float p = g.f12() * 1024.0f;
     const double rounded = static_cast<double>(p) + (p >= 0.0f ? 0.5 : -0.5);
-    const int32_t k = trunc_w(rounded);
+    const int32_t k = trunc_to_s32(rounded);
     g.retf(static_cast<float>(static_cast<double>(static_cast<float>(k)) * 0.0009765625));
 }
 

@@ -2,7 +2,6 @@
 #include <cmath>
 
 #include "boot/gfx/gfx.h"
-#include "boot/gu/gu.h"
 
 namespace game::boot {
 

@@ -25,13 +25,6 @@ inline constexpr uint32_t size = 0x40;
 inline constexpr uint32_t element(unsigned row, unsigned column) { return 16 * row + 4 * column; }
 }  // namespace float_matrix
 
-// The s32 that the console's float-to-integer truncation gives: toward zero,
-// 0x7FFFFFFF for NaN and for values beyond either end of the range.
-inline int32_t trunc_to_s32(double v) {
-    if (!(v > -2147483649.0 && v < 2147483648.0)) return 0x7FFFFFFF;
-    return static_cast<int32_t>(v);
-}
-
 void mtxf_to_fixed(uint8_t* rdram, MipsContext* ctx);
 
 }  // namespace game::boot

@@ -38,6 +38,13 @@ inline float bits_f32(uint32_t b) {
     return f;
 }
 
+// The s32 that the console's float-to-integer truncation (trunc.w) gives:
+// toward zero, 0x7FFFFFFF for NaN and for values beyond either end of the range.
+inline int32_t trunc_to_s32(double v) {
+    if (!(v > -2147483649.0 && v < 2147483648.0)) return 0x7FFFFFFF;
+    return static_cast<int32_t>(v);
+}
+
 using dirura::mem_f32;
 using dirura::mem_f64;
 using dirura::mem_u16;
