@@ -2,6 +2,7 @@
 // addresses of the graphics routines.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "boot/process/display_object.h"
@@ -142,19 +143,30 @@ inline uint32_t find_group_view(uint8_t* rdram, MipsContext* ctx, uint32_t m) {
     return 0;
 }
 
-// A texture-rectangle corner (10.2 fixed point, taken as s16): negative
-// values clip to 0, 12 bits are kept.
-inline uint32_t rect_corner(int32_t v) {
-    const int16_t c = static_cast<int16_t>(v);
-    return static_cast<uint32_t>(c < 0 ? 0 : c) & 0xFFF;
+// The start-coordinate correction of a texture rectangle whose edge (10.2,
+// s16) lies left of or above the screen: the texels the clamped edge skips,
+// in s10.5, never against the direction of the step (s5.10, s16).
+inline int32_t clip_correction(int16_t edge, int16_t step) {
+    if (edge >= 0) return 0;
+    const int32_t p = (int32_t{step} * int32_t{edge}) >> 7;
+    return step >= 0 ? std::min(p, 0) : std::max(p, 0);
 }
 
-// The texture-start correction of a corner clipped at 0: min((corner x step) >> 7, 0)
-// in s10.5 for a negative corner (step in s5.10), else 0.
-inline int32_t clip_correction(int16_t corner, int32_t step) {
-    if (corner >= 0) return 0;
-    const int32_t c = (static_cast<int32_t>(corner) * step) >> 7;
-    return c < 0 ? c : 0;
+// A texture rectangle (tile 0) of the 10.2 corners, each clamped at 0, with
+// the start s, t (s10.5) and the steps (s5.10).
+inline void texture_rectangle(DlWriter& dl, int16_t x0, int16_t y0, int16_t x1, int16_t y1, int32_t s, int32_t t,
+                              int32_t dsdx, int32_t dtdy) {
+    auto f = [](int16_t v) { return static_cast<uint32_t>(std::max<int32_t>(v, 0)) & 0xFFF; };
+    dl.cmd(0xE4000000 | (f(x1) << 12) | f(y1), (f(x0) << 12) | f(y0));
+    dl.cmd(0xE1000000, (static_cast<uint32_t>(s) << 16) | (static_cast<uint32_t>(t) & 0xFFFF));
+    dl.cmd(0xF1000000, (static_cast<uint32_t>(dsdx) << 16) | (static_cast<uint32_t>(dtdy) & 0xFFFF));
+}
+
+// A fill rectangle of whole-pixel corners, packed modulo 1024.
+inline void fill_rectangle(DlWriter& dl, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    auto fx = [](int32_t v) { return (static_cast<uint32_t>(v) & 0x3FF) << 14; };
+    auto fy = [](int32_t v) { return (static_cast<uint32_t>(v) & 0x3FF) << 2; };
+    dl.cmd(0xF6000000 | fx(x1) | fy(y1), fx(x0) | fy(y0));
 }
 
 }  // namespace game::boot::gfx

@@ -54,8 +54,7 @@ void glyph_line_draw(uint8_t* rdram, MipsContext* ctx) {
     dl.cmd(0xE200001C, 0x00504240);
     dl.pipe_sync();
     dl.cmd(0xFA000000, 0x00000001);
-    const uint32_t bx = static_cast<uint32_t>(x0), by = static_cast<uint32_t>(y0);
-    dl.cmd(0xF6000000 | (((bx + 256) & 0x3FF) << 14) | (((by + 16) & 0x3FF) << 2), ((bx & 0x3FF) << 14) | ((by & 0x3FF) << 2));
+    gfx::fill_rectangle(dl, x0, y0, x0 + 256, y0 + 16);
     dl.pipe_sync();
     dl.cmd(0xE3000A01, 0x00200000);
     dl.cmd(0xE3000800, 0x00000000);
@@ -96,13 +95,12 @@ void glyph_line_draw(uint8_t* rdram, MipsContext* ctx) {
                 if (i == 0) {
                     glyph = call(rdram, ctx, gfx::kGlyphIndexForCode, g.u16(c)) & 0xFF;
                     if ((glyph & 0xC0) == (q << 6)) {
-                        const int16_t ulx = static_cast<int16_t>(4 * x), uly = static_cast<int16_t>(4 * y);
-                        const int16_t lrx = static_cast<int16_t>(4 * (x + 7)), lry = static_cast<int16_t>(4 * (y + 7));
-                        dl.cmd(0xE4000000 | (gfx::rect_corner(lrx) << 12) | gfx::rect_corner(lry), (gfx::rect_corner(ulx) << 12) | gfx::rect_corner(uly));
-                        const int32_t s = static_cast<int32_t>((glyph & 15) << 8) - gfx::clip_correction(ulx, 0x1000);
-                        const int32_t t = static_cast<int32_t>((glyph & 0x30) << 4) - gfx::clip_correction(uly, 0x400);
-                        dl.cmd(0xE1000000, (static_cast<uint32_t>(s) << 16) | (static_cast<uint32_t>(t) & 0xFFFF));
-                        dl.cmd(0xF1000000, 0x10000400);
+                        const auto ulx = static_cast<int16_t>(4 * x), uly = static_cast<int16_t>(4 * y);
+                        const auto lrx = static_cast<int16_t>(4 * (x + 7)), lry = static_cast<int16_t>(4 * (y + 7));
+                        gfx::texture_rectangle(dl, ulx, uly, lrx, lry,
+                                               static_cast<int32_t>((glyph & 15) << 8) - gfx::clip_correction(ulx, 0x1000),
+                                               static_cast<int32_t>((glyph & 0x30) << 4) - gfx::clip_correction(uly, 0x400),
+                                               0x1000, 0x400);
                     }
                 }
                 x = static_cast<int16_t>(x + 8);

@@ -195,13 +195,12 @@ void text_strip_draw(uint8_t* rdram, MipsContext* ctx) {
                 dl.cmd(0xF0000000, 0x0703C000);
                 dl.pipe_sync();
                 const int32_t width = g.u8(e + d::kWidth);
-                const int32_t ulx = static_cast<int16_t>(4 * x * scale), uly = static_cast<int16_t>(4 * y * scale);
-                const int32_t lrx = 4 * (x + width) * scale, lry = 4 * (y + 14) * scale;
-                dl.cmd(0xE4000000 | (gfx::rect_corner(lrx) << 12) | gfx::rect_corner(lry), (gfx::rect_corner(ulx) << 12) | gfx::rect_corner(uly));
-                const int32_t ss = static_cast<int32_t>(32 * s) - gfx::clip_correction(static_cast<int16_t>(ulx), step);
-                const int32_t tt = 0 - gfx::clip_correction(static_cast<int16_t>(uly), step);
-                dl.cmd(0xE1000000, (static_cast<uint32_t>(ss) << 16) | (static_cast<uint32_t>(tt) & 0xFFFF));
-                dl.cmd(0xF1000000, expanded ? 0x02000200 : 0x04000400);
+                const auto ulx = static_cast<int16_t>(4 * x * scale), uly = static_cast<int16_t>(4 * y * scale);
+                const auto lrx = static_cast<int16_t>(4 * (x + width) * scale);
+                const auto lry = static_cast<int16_t>(4 * (y + 14) * scale);
+                gfx::texture_rectangle(dl, ulx, uly, lrx, lry,
+                                       static_cast<int32_t>(32 * s) - gfx::clip_correction(ulx, step),
+                                       -gfx::clip_correction(uly, step), step, step);
 
                 uint32_t f = g.u8(e + d::kFlags);
                 if (f & 0x0F) {
