@@ -109,26 +109,22 @@ void draw_view(uint8_t* rdram, MipsContext* ctx, ViewKind kind) {
     dl.cmd(0xD9C0F9FA, 0);
     dl.cmd(0xD7000000, 0);
 
-    // Projection.
-    dl.flush();
+    // Projection (the matrix builders append nothing to the list).
     if (perspective) {
         GuestCall c(rdram, ctx);
         c.a(0, p).a(1, rec + kPerspNorm).a(2, g.u32(rec + 0x1C)).a(3, g.u32(rec + 0x20));
         c.stack(4, g.u32(rec + 0x24)).stack(5, g.u32(rec + 0x28)).stack(6, g.u32(rec + 0x2C));
         c.call(gfx::kMtxPerspective);
-        dl.reload();
         dl.cmd(0xDB0E0000, g.u16(rec + kPerspNorm));
     } else {
         GuestCall c(rdram, ctx);
         c.a(0, p).a(1, g.u32(rec + 0x18)).a(2, g.u32(rec + 0x1C)).a(3, g.u32(rec + 0x20));
         c.stack(4, g.u32(rec + 0x24)).stack(5, g.u32(rec + 0x28)).stack(6, g.u32(rec + 0x2C)).stack(7, g.u32(rec + 0x30));
         c.call(gfx::kMtxOrtho);
-        dl.reload();
     }
     dl.cmd(0xDA380007, p - 0x80000000u);
 
     // View.
-    dl.flush();
     const uint32_t pos = perspective ? 0x30 : 0x34;  // eye or position
     if (lookat) {
         GuestCall c(rdram, ctx);
@@ -147,7 +143,6 @@ void draw_view(uint8_t* rdram, MipsContext* ctx, ViewKind kind) {
             .stack(6, static_cast<uint32_t>(-static_cast<int32_t>(g.s16(rec + angles + 4))));
         c.call(gfx::kMtxTranslateRotateZyx);
     }
-    dl.reload();
     dl.cmd(0xDA380005, v - 0x80000000u);
     scissor(g, dl, rec);
     dl.cmd(0xDE000000, kViewStateDl);
