@@ -150,55 +150,27 @@ void draw_view(uint8_t* rdram, MipsContext* ctx, ViewKind kind) {
 
 }  // namespace views_detail
 
-void view_lookat_persp_init(uint8_t* rdram, MipsContext* ctx) {
+// Init of the views of types 1 to 4: the shown flag, the screen rectangle and
+// viewport, then the type data: `Words` floats copied to the record from
+// `RecOffset`, and for the angle views three s16 angles from the data's
+// `AngleData` to the record's `AngleRec`.
+template <bool Perspective, uint32_t RecOffset, uint32_t Words, uint32_t AngleData = 0, uint32_t AngleRec = 0>
+void view_init(uint8_t* rdram, MipsContext* ctx) {
     namespace d = views_detail;
     Guest g(rdram, ctx);
     const uint32_t object = g.a0(), data = g.a1();
     const uint32_t rec = g.u32(object + display_object::model);
-    d::init_screen(rdram, ctx, object, rec, true);
-    d::copy_words(g, rec + 0x1C, data, 14);
+    d::init_screen(rdram, ctx, object, rec, Perspective);
+    d::copy_words(g, rec + RecOffset, data, Words);
+    if constexpr (AngleRec != 0) {
+        for (uint32_t i = 0; i < 3; i++) g.w16(rec + AngleRec + 2 * i, g.u16(data + AngleData + 2 * i));
+    }
 }
 
-void view_angles_persp_init(uint8_t* rdram, MipsContext* ctx) {
-    namespace d = views_detail;
-    Guest g(rdram, ctx);
-    const uint32_t object = g.a0(), data = g.a1();
-    const uint32_t rec = g.u32(object + display_object::model);
-    d::init_screen(rdram, ctx, object, rec, true);
-    d::copy_words(g, rec + 0x1C, data, 8);
-    for (uint32_t i = 0; i < 3; i++) g.w16(rec + 0x3C + 2 * i, g.u16(data + 32 + 2 * i));
-}
-
-void view_lookat_ortho_init(uint8_t* rdram, MipsContext* ctx) {
-    namespace d = views_detail;
-    Guest g(rdram, ctx);
-    const uint32_t object = g.a0(), data = g.a1();
-    const uint32_t rec = g.u32(object + display_object::model);
-    d::init_screen(rdram, ctx, object, rec, false);
-    d::copy_words(g, rec + 0x18, data, 16);
-}
-
-void view_angles_ortho_init(uint8_t* rdram, MipsContext* ctx) {
-    namespace d = views_detail;
-    Guest g(rdram, ctx);
-    const uint32_t object = g.a0(), data = g.a1();
-    const uint32_t rec = g.u32(object + display_object::model);
-    d::init_screen(rdram, ctx, object, rec, false);
-    d::copy_words(g, rec + 0x18, data, 10);
-    for (uint32_t i = 0; i < 3; i++) g.w16(rec + 0x40 + 2 * i, g.u16(data + 40 + 2 * i));
-}
-
-void view_lookat_persp_draw(uint8_t* rdram, MipsContext* ctx) {
-    views_detail::draw_view(rdram, ctx, views_detail::ViewKind::lookat_persp);
-}
-void view_angles_persp_draw(uint8_t* rdram, MipsContext* ctx) {
-    views_detail::draw_view(rdram, ctx, views_detail::ViewKind::angles_persp);
-}
-void view_lookat_ortho_draw(uint8_t* rdram, MipsContext* ctx) {
-    views_detail::draw_view(rdram, ctx, views_detail::ViewKind::lookat_ortho);
-}
-void view_angles_ortho_draw(uint8_t* rdram, MipsContext* ctx) {
-    views_detail::draw_view(rdram, ctx, views_detail::ViewKind::angles_ortho);
+// Draw of the views of types 1 to 4.
+template <views_detail::ViewKind Kind>
+void view_draw(uint8_t* rdram, MipsContext* ctx) {
+    views_detail::draw_view(rdram, ctx, Kind);
 }
 
 // Screen view (type 5) init.
@@ -239,13 +211,13 @@ void func_80008F30_9B30(uint8_t* rdram, MipsContext* ctx) {
 }  // namespace game::boot
 
 QV_REGISTER_FUNCTIONS(boot,
-    QV_FN(0x80007BD0, game::boot::view_lookat_persp_init, 0x214),
-    QV_FN(0x80007DE4, game::boot::view_lookat_persp_draw, 0x2F0),
-    QV_FN(0x800080D4, game::boot::view_angles_persp_init, 0x1F0),
-    QV_FN(0x800082C4, game::boot::view_angles_persp_draw, 0x2DC),
-    QV_FN(0x800085A0, game::boot::view_lookat_ortho_init, 0x1B4),
-    QV_FN(0x80008754, game::boot::view_lookat_ortho_draw, 0x2B8),
-    QV_FN(0x80008A0C, game::boot::view_angles_ortho_init, 0x190),
-    QV_FN(0x80008B9C, game::boot::view_angles_ortho_draw, 0x2C4),
+    QV_SHARED(0x80007BD0, 0x214, "view_lookat_persp_init", game::boot::view_init<true, 0x1C, 14>),
+    QV_SHARED(0x80007DE4, 0x2F0, "view_lookat_persp_draw", game::boot::view_draw<game::boot::views_detail::ViewKind::lookat_persp>),
+    QV_SHARED(0x800080D4, 0x1F0, "view_angles_persp_init", game::boot::view_init<true, 0x1C, 8, 32, 0x3C>),
+    QV_SHARED(0x800082C4, 0x2DC, "view_angles_persp_draw", game::boot::view_draw<game::boot::views_detail::ViewKind::angles_persp>),
+    QV_SHARED(0x800085A0, 0x1B4, "view_lookat_ortho_init", game::boot::view_init<false, 0x18, 16>),
+    QV_SHARED(0x80008754, 0x2B8, "view_lookat_ortho_draw", game::boot::view_draw<game::boot::views_detail::ViewKind::lookat_ortho>),
+    QV_SHARED(0x80008A0C, 0x190, "view_angles_ortho_init", game::boot::view_init<false, 0x18, 10, 40, 0x40>),
+    QV_SHARED(0x80008B9C, 0x2C4, "view_angles_ortho_draw", game::boot::view_draw<game::boot::views_detail::ViewKind::angles_ortho>),
     QV_FN(0x80008E60, game::boot::func_80008E60_9A60, 0xD0),
     QV_FN(0x80008F30, game::boot::func_80008F30_9B30, 0x260))
