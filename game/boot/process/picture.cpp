@@ -125,6 +125,22 @@ inline Scratch start_indexed(const Guest& g, uint32_t dest, uint32_t header, uin
     return marks;
 }
 
+// Every unmarked pixel of n pixels of `Bytes` bytes takes the value of the
+// marked pixel before it (0 before the first), within the destination.
+template <uint32_t Bytes>
+void fill_forward(const Guest& g, uint32_t header, uint32_t dest, uint32_t n) {
+    uint32_t value = 0;
+    for (uint32_t i = 0; i < n && fits(g, header, dest + Bytes * i, Bytes); i++) {
+        const uint32_t a = dest + Bytes * i;
+        if (marked(g, i)) value = Bytes == 2 ? g.u16(a) : g.u8(a);
+        if constexpr (Bytes == 2) {
+            g.w16(a, value);
+        } else {
+            g.w8(a, value);
+        }
+    }
+}
+
 }  // namespace picture_detail
 
 void pic_open(uint8_t* rdram, MipsContext* ctx) {
@@ -195,12 +211,7 @@ void pic_decode_16(uint8_t* rdram, MipsContext* ctx) {
     }
     g.w32(ps::kMarks, marks.addr);
     call(rdram, ctx, pic_fn::decode_sparse, header);
-    // Every unmarked pixel takes the colour of the marked pixel before it.
-    uint32_t colour = 0;
-    for (uint32_t i = 0; i < n && fits(g, header, dest + 2 * i, 2); i++) {
-        if (marked(g, i)) colour = g.u16(dest + 2 * i);
-        g.w16(dest + 2 * i, colour);
-    }
+    fill_forward<2>(g, header, dest, n);
     bitset_release(g, marks);
     g.ret(dest);
 }
@@ -215,11 +226,7 @@ void pic_decode_8(uint8_t* rdram, MipsContext* ctx) {
     const Scratch marks = start_indexed(g, dest, header, n, n, 256);
     if (marks.addr == 0) return;
     call(rdram, ctx, pic_fn::decode_sparse, header);
-    uint32_t index = 0;
-    for (uint32_t i = 0; i < n && fits(g, header, dest + i, 1); i++) {
-        if (marked(g, i)) index = g.u8(dest + i);
-        g.w8(dest + i, index);
-    }
+    fill_forward<1>(g, header, dest, n);
     bitset_release(g, marks);
     g.ret(dest);
 }
