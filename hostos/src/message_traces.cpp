@@ -1,6 +1,8 @@
 // Trace files of the message queues.
 #include "message_traces.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -154,6 +156,38 @@ void wait_begin(uint32_t mq) {
         tf::wait_started = get_elapsed_seconds();
         tf::wait_line("recv-block", mq, 0, 0, 0.0);
     }
+}
+
+void wait_send(uint8_t* rdram, uint32_t mq, uint32_t msg) {
+    if (!tf::wait_watched(mq)) return;
+    tf::wait_line("send", mq, msg, static_cast<int>(dirura::mem_u32(rdram, mq + guest_mq::kValidCount)), 0.0);
+}
+
+void gate(uint8_t* rdram, const char* event, uint32_t mq, uint32_t msg) {
+    if (mq != 0x8005C4F0 && mq != 0x8005C528) return;
+    if (!env::is_set("QV_GATELOG") || !rdram) return;
+    static const double opened = get_elapsed_seconds();
+    // The message is the guest address of a record; only a word of guest RAM is read.
+    const bool record = (msg & 3) == 0 && msg >= 0x80000000u && msg <= 0x807FFFF7u;
+    const uint32_t fl8 = record ? dirura::mem_u32(rdram, msg + 8) : 0;
+    std::fprintf(stderr, "[GATE2] t=%.3f %s mq=%08X msg=%08X fl8=%08X cnt=%u\n", get_elapsed_seconds() - opened, event,
+                 mq, msg, fl8, dirura::mem_u32(rdram, 0x8005CD4C));
+}
+
+void command_queue_block(uint32_t mq) {
+    if (mq != tf::kCommandQueue || !is_diag_enabled()) return;
+    const uint32_t sp = get_current_sp();
+    if (sp == 0 || sp > 0x8005AFFF) return;
+    static std::atomic<int> stops{0};
+    const int stop = stops.fetch_add(1) + 1;
+    if (stop < 3 || stop > 8) return;
+    const std::string name = "qv_ring2_" + std::to_string(stop) + ".log";
+    FILE* f = std::fopen(name.c_str(), "w");
+    if (!f) return;
+    const uint64_t n = std::min<uint64_t>(call_ring_count(), 60000);
+    std::fprintf(f, "=== ring2 parada=%d sp=%08X n=%d ===\n", stop, sp, static_cast<int>(n));
+    call_ring_dump(f, n);
+    std::fclose(f);
 }
 
 void wait_end(uint8_t* rdram, uint32_t mq, uint32_t msg) {

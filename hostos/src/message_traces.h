@@ -12,6 +12,13 @@ void watched_queue(uint8_t* rdram, const char* event, uint32_t mq, uint32_t msg,
 // "qv_wait.log" (QV_WAITLOG): the start and end of a blocking receive.
 void wait_begin(uint32_t mq);
 void wait_end(uint8_t* rdram, uint32_t mq, uint32_t msg);
+// "qv_wait.log" (QV_WAITLOG): a send to a watched queue.
+void wait_send(uint8_t* rdram, uint32_t mq, uint32_t msg);
+// "[GATE2]" lines for the two gate queues (QV_GATELOG, read at every use).
+void gate(uint8_t* rdram, const char* event, uint32_t mq, uint32_t msg);
+// "qv_ring2_%d.log" (QV_DIAG): call-ring dumps when a game-stack thread blocks
+// receiving on the command queue (its 3rd to 8th time).
+void command_queue_block(uint32_t mq);
 // Per-message taps of received messages ("qv_cmds.log", "[R560]").
 void received(uint32_t mq, uint32_t msg);
 

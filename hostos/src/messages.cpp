@@ -142,6 +142,8 @@ SendResult do_send(uint8_t* rdram, uint32_t mq, uint32_t msg, bool jam, bool blo
     }
     r.set_valid(r.valid() + 1);
     traces::watched_queue(rdram, "send-in", mq, msg, jam ? 1 : 0);
+    traces::wait_send(rdram, mq, msg);
+    traces::gate(rdram, "send", mq, msg);
 
     if (!thread_queue_empty(mq + guest_mq::kRecvList)) {
         const uint32_t waiter = thread_queue_pop(mq + guest_mq::kRecvList);
@@ -190,6 +192,7 @@ bool do_recv(uint8_t* rdram, uint32_t mq, uint32_t out, bool block) {
                 }
                 traces::queue_event(rdram, "recv-block", mq, 0, 0);
                 traces::watched_queue(rdram, "recv-block", mq, 0, 0);
+                traces::command_queue_block(mq);
                 thread_queue_insert(mq + guest_mq::kRecvList, self, false);
             }
             run_next_thread_and_wait();
@@ -209,6 +212,7 @@ bool do_recv(uint8_t* rdram, uint32_t mq, uint32_t out, bool block) {
     traces::watched_queue(rdram, "recv-ok", mq, msg, 0);
     traces::wait_end(rdram, mq, msg);
     traces::received(mq, msg);
+    traces::gate(rdram, "recv", mq, msg);
 
     if (!thread_queue_empty(mq + guest_mq::kSendList)) {
         woke = true;

@@ -46,6 +46,8 @@ uint64_t ai_event_count = 0;
 
 std::thread thread;
 
+std::atomic<void (*)()> diag_check{nullptr};
+
 enum Reg { status, origin, width, intr, current_line, burst, v_sync, h_sync, leap, h_start, v_start, v_burst, x_scale, y_scale };
 
 // The console's NTSC low-resolution non-interlaced 16-bit mode (field 0 values).
@@ -144,6 +146,9 @@ void vi_pass(uint8_t* rdram, uint64_t elapsed_ns) {
     vs::vi_count.store(60 * elapsed_ns / 1000000000ull + 1);
     vs::last_vi_time_us.store(elapsed_ns / 1000);
     const bool started = is_game_started();
+    if (started) {
+        if (auto check = vs::diag_check.load()) check();
+    }
     if (!started) {
         const uint32_t fb = vs::placeholder_toggle ? kPlaceholderFramebuffer1 : kPlaceholderFramebuffer0;
         vs::placeholder_toggle = !vs::placeholder_toggle;
@@ -155,6 +160,8 @@ void vi_pass(uint8_t* rdram, uint64_t elapsed_ns) {
     if (started) vs::deliver_events(rdram);
     if (auto cb = events_callbacks().vi_callback) cb();
 }
+
+void set_vi_diag_check(void (*check)()) { vs::diag_check.store(check); }
 
 void start_vi_thread(uint8_t* rdram) {
     if (vs::thread.joinable()) return;
@@ -191,6 +198,7 @@ void reset_vi_for_tests() {
     vs::next_slot = {};
     vs::placeholder_toggle = false;
     vs::ai_event_count = 0;
+    vs::diag_check.store(nullptr);
 }
 
 }  // namespace hostos

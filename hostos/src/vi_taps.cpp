@@ -53,6 +53,43 @@ void dump_guest_memory(uint8_t* rdram, const std::string& path) {
     std::fclose(f);
 }
 
+// The QV_DUMP_CNT30 list: values of the counter word, each dumped the first
+// time the word equals it, and the "reset" item.
+struct CounterDumps {
+    std::vector<unsigned long long> values;
+    std::vector<bool> done;
+    bool reset_armed = false;
+    uint32_t last = 0;
+};
+CounterDumps parse_counter_dumps(const std::string& text) {
+    CounterDumps d;
+    size_t pos = 0;
+    int items = 0;
+    while (pos < text.size() && items < 32) {
+        size_t comma = text.find(',', pos);
+        if (comma == std::string::npos) comma = text.size();
+        const std::string item = text.substr(pos, comma - pos);
+        if (item == "reset") {
+            d.reset_armed = true;
+            items++;
+        } else if (!item.empty()) {
+            d.values.push_back(std::strtoull(item.c_str(), nullptr, 0));
+            items++;
+        }
+        pos = comma + 1;
+    }
+    d.done.assign(d.values.size(), false);
+    return d;
+}
+
+constexpr uint32_t kCounterWord = 0x801D8DA8;
+
+void dump_named(uint8_t* rdram, const char* kind, unsigned long long value, unsigned long long vis) {
+    const std::string path = "work/debug/port_" + std::string(kind) + std::to_string(value) + ".bin";
+    dump_guest_memory(rdram, path);
+    std::fprintf(stderr, "[DUMP] %s %llu (vis=%llu) -> %s\n", kind, value, vis, path.c_str());
+}
+
 }  // namespace tap_state
 
 namespace tps = tap_state;
@@ -92,6 +129,32 @@ void run(uint8_t* rdram, uint64_t vi_count) {
             const std::string path = "work/debug/port_vi" + std::to_string(vis) + ".bin";
             tps::dump_guest_memory(rdram, path);
             std::fprintf(stderr, "[DUMP] VI %llu -> %s\n", vis, path.c_str());
+        }
+    }
+    static tps::CounterDumps counter_dumps = tps::parse_counter_dumps(env::value("QV_DUMP_CNT30"));
+    if (!counter_dumps.values.empty() || counter_dumps.reset_armed) {
+        const uint32_t word = dirura::mem_u32(rdram, tps::kCounterWord);
+        for (size_t i = 0; i < counter_dumps.values.size(); i++) {
+            if (!counter_dumps.done[i] && word == counter_dumps.values[i]) {
+                counter_dumps.done[i] = true;
+                tps::dump_named(rdram, "cnt", word, vis);
+            }
+        }
+        if (counter_dumps.reset_armed && vis > 18999 && word == 0 && counter_dumps.last != 0) {
+            counter_dumps.reset_armed = false;
+            tps::dump_named(rdram, "reset_vi", vis, vis);
+        }
+        counter_dumps.last = word;
+    }
+    static const auto dump_samples = tps::parse_list(env::value("QV_DUMP_SAMPLE"));
+    if (!dump_samples.empty()) {
+        static std::vector<bool> sample_done(dump_samples.size(), false);
+        const unsigned long long sample = get_replay_sample_index();
+        for (size_t i = 0; i < dump_samples.size(); i++) {
+            if (!sample_done[i] && sample == dump_samples[i]) {
+                sample_done[i] = true;
+                tps::dump_named(rdram, "sample", sample, vis);
+            }
         }
     }
     if (env::is_set("QV_M24LOG")) {

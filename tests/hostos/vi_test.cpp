@@ -2,6 +2,7 @@
 // retrace rate against the wall clock.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 
 #include "guest_os_fixture.h"
@@ -11,6 +12,9 @@ namespace {
 using hostos_test::GuestOsTest;
 
 constexpr uint64_t kViNs = 16666667;  // one VI at 60 Hz, rounded up
+
+std::atomic<int> diag_checks{0};
+void count_diag_check() { diag_checks++; }
 
 class ViTest : public GuestOsTest {
 protected:
@@ -24,6 +28,8 @@ protected:
 
 TEST_F(ViTest, BeforeTheGameStartsPlaceholderFramesAlternateAndUpdatesCarryThePreviousPass) {
     hostos::game_status().store(hostos::kGameNone);
+    diag_checks = 0;
+    hostos::set_vi_diag_check(count_diag_check);
     hostos::vi_pass(rdram(), 0);
     hostos::vi_pass(rdram(), kViNs);
     hostos::vi_pass(rdram(), 2 * kViNs);
@@ -42,12 +48,15 @@ TEST_F(ViTest, BeforeTheGameStartsPlaceholderFramesAlternateAndUpdatesCarryThePr
     EXPECT_EQ(regs[0], 0x311Eu);
     EXPECT_EQ(regs[2], 320u);
     EXPECT_EQ(regs[13], 0x400u);
+    EXPECT_EQ(diag_checks, 0);  // the diagnostics' check waits for a game
 }
 
 TEST_F(ViTest, AfterTheGameStartsTheGuestRegistersAreForwardedAndVisDeliverOncePerPass) {
     hostos::game_status().store(hostos::kGameSelected);
     make_queue(0x80500000, 16);
     hostos::osSetEventMesg(rdram(), hostos::OS_EVENT_VI, 0x80500000, 0x77);
+    diag_checks = 0;
+    hostos::set_vi_diag_check(count_diag_check);
     hostos::vi_pass(rdram(), 0);
     EXPECT_EQ(hostos::get_vi_count(), 1u);
     for (uint32_t i = 0; i < 14; i++) put32(hostos::kGuestViRegisters + 4 * i, 0x100 + i);
@@ -59,6 +68,7 @@ TEST_F(ViTest, AfterTheGameStartsTheGuestRegistersAreForwardedAndVisDeliverOnceP
     EXPECT_EQ(hostos::get_vi_count(), 5u);
     EXPECT_EQ(hostos::external_queue_size(), 3u);
     EXPECT_EQ(hostos::get_last_vi_time_us(), (kViNs + 50000000) / 1000);
+    EXPECT_EQ(diag_checks, 3);  // once per pass
     for (const auto& a : drain_gfx()) EXPECT_FALSE(std::holds_alternative<hostos::DummyWorkloadAction>(a));
 }
 

@@ -2,8 +2,8 @@
 // Gfx Thread (renderer context), the SP Task Thread (non-graphics RSP tasks)
 // and the VI Thread (vi.h).
 //
-// Implemented in events.cpp (event table, task routing, start and join),
-// gfx_thread.cpp and sp_task_thread.cpp.
+// Implemented in events.cpp (event table, task routing, the Gfx and SP Task
+// Threads, start and join).
 #pragma once
 
 #include <array>

@@ -24,6 +24,10 @@ std::array<uint32_t, 14> get_vi_register_copy();
 // start time (the thread calls it; tests drive it directly).
 void vi_pass(uint8_t* rdram, uint64_t elapsed_ns);
 
+// The diagnostics' per-VI check (node watches and canary checks), run once per
+// VI after a game has started. The diagnostics register it; null clears it.
+void set_vi_diag_check(void (*check)());
+
 void start_vi_thread(uint8_t* rdram);
 void join_vi_thread();
 
