@@ -1,6 +1,7 @@
 // Moving bytes through the GPU: buffer copies and formatted buffer views.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <numeric>
 #include <random>
@@ -66,6 +67,84 @@ TEST_F(TransferTest, LinearPoolBuffersKeepTheirOwnBytes) {
   for (uint64_t b = 0; b < back.size(); ++b) {
     ASSERT_EQ(back[b], 0x10 + b / kSize) << "byte " << b;
   }
+}
+
+// A block-compressed mip chain uploaded as replacement images are: each
+// level from a placed footprint with a 256-byte row pitch, levels 512-byte
+// aligned, the small levels (2x2, 1x1) narrower than one block. Every block
+// reads back exactly.
+TEST_F(TransferTest, BlockCompressedMipChainRoundTripsFromFootprints) {
+  constexpr uint32_t kSize = 8;
+  constexpr uint32_t kLevels = 4;
+  constexpr uint32_t kBlockBytes = 8;  // BC1
+  auto texture = device->createTexture(RenderTextureDesc::Texture2D(kSize, kSize, kLevels, RenderFormat::BC1_UNORM));
+  ASSERT_NE(texture, nullptr);
+
+  struct Level {
+    uint32_t size, blocks, rowBytes, pitch, offset;
+  };
+  std::vector<Level> levels;
+  uint64_t stagingSize = 0;
+  for (uint32_t i = 0; i < kLevels; ++i) {
+    Level l;
+    l.size = std::max(1u, kSize >> i);
+    l.blocks = (l.size + 3) / 4;
+    l.rowBytes = l.blocks * kBlockBytes;
+    l.pitch = (l.rowBytes + 255) & ~255u;
+    l.offset = static_cast<uint32_t>((stagingSize + 511) & ~uint64_t(511));
+    stagingSize = l.offset + uint64_t(l.pitch) * l.blocks;
+    levels.push_back(l);
+  }
+  auto staging = device->createBuffer(RenderBufferDesc::UploadBuffer(stagingSize));
+  ASSERT_NE(staging, nullptr);
+  std::vector<std::vector<uint8_t>> blocks(kLevels);
+  auto* bytes = static_cast<uint8_t*>(staging->map());
+  std::memset(bytes, 0, stagingSize);
+  std::mt19937 random(99);
+  for (uint32_t i = 0; i < kLevels; ++i) {
+    const Level& l = levels[i];
+    blocks[i].resize(size_t(l.rowBytes) * l.blocks);
+    for (auto& b : blocks[i]) b = static_cast<uint8_t>(random());
+    for (uint32_t row = 0; row < l.blocks; ++row) {
+      std::memcpy(bytes + l.offset + row * l.pitch, &blocks[i][row * l.rowBytes], l.rowBytes);
+    }
+  }
+  staging->unmap();
+
+  // Read back into one tightly packed buffer, level after level.
+  uint64_t readSize = 0;
+  std::vector<uint64_t> readOffsets;
+  for (const Level& l : levels) {
+    readOffsets.push_back(readSize);
+    readSize += uint64_t(l.rowBytes) * l.blocks;
+  }
+  auto readback = device->createBuffer(RenderBufferDesc::ReadbackBuffer(readSize));
+  ASSERT_NE(readback, nullptr);
+
+  list->begin();
+  list->barriers(RenderBarrierStage::COPY, RenderTextureBarrier{texture.get(), RenderTextureLayout::COPY_DEST});
+  for (uint32_t i = 0; i < kLevels; ++i) {
+    const Level& l = levels[i];
+    list->copyTextureRegion(RenderTextureCopyLocation::Subresource(texture.get(), i),
+                            RenderTextureCopyLocation::PlacedFootprint(staging.get(), RenderFormat::BC1_UNORM, l.size,
+                                                                       l.size, 1, 4 * (l.pitch / kBlockBytes),
+                                                                       l.offset));
+  }
+  list->barriers(RenderBarrierStage::COPY, RenderTextureBarrier{texture.get(), RenderTextureLayout::COPY_SOURCE});
+  list->barriers(RenderBarrierStage::COPY, RenderBufferBarrier{readback.get(), RenderBufferAccess::WRITE});
+  for (uint32_t i = 0; i < kLevels; ++i) {
+    const Level& l = levels[i];
+    list->copyTextureRegion(RenderTextureCopyLocation::PlacedFootprint(readback.get(), RenderFormat::BC1_UNORM, l.size,
+                                                                       l.size, 1, 4 * l.blocks, readOffsets[i]),
+                            RenderTextureCopyLocation::Subresource(texture.get(), i));
+  }
+  submitAndWait();
+
+  const auto* back = static_cast<const uint8_t*>(readback->map());
+  for (uint32_t i = 0; i < kLevels; ++i) {
+    EXPECT_EQ(std::memcmp(back + readOffsets[i], blocks[i].data(), blocks[i].size()), 0) << "level " << i;
+  }
+  readback->unmap(0, nullptr);
 }
 
 // A compute program reads each element through a formatted view and writes

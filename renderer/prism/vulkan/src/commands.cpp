@@ -526,19 +526,28 @@ void VulkanCommandList::copyTextureRegion(const RenderTextureCopyLocation& dstLo
     const RenderTextureDesc& d = texture->desc;
     return VkExtent3D{std::max(d.width >> mip, 1u), std::max(d.height >> mip, 1u), std::max(d.depth >> mip, 1u)};
   };
+  // A footprint's rows and slices are whole blocks: a compressed level
+  // narrower than a block (2x2, 1x1) still takes one block row.
+  auto roundUp = [](uint32_t value, uint32_t multiple) { return (value + multiple - 1) / multiple * multiple; };
+  auto footprintRowLength = [&](const RenderTextureCopyLocation& l) {
+    return roundUp(l.rowWidth, formatInfo(l.format).blockWidth);
+  };
+  auto footprintImageHeight = [&](const RenderTextureCopyLocation& l) {
+    return roundUp(l.height, formatInfo(l.format).blockHeight);
+  };
   if (dstLocation.type == Type::SUBRESOURCE && srcLocation.type == Type::PLACED_FOOTPRINT) {
     const auto* texture = static_cast<const VulkanTexture*>(dstLocation.texture);
     VkBufferImageCopy region = {};
     region.bufferOffset = srcLocation.offset;
-    region.bufferRowLength = srcLocation.rowWidth;
-    region.bufferImageHeight = srcLocation.height;
+    region.bufferRowLength = footprintRowLength(srcLocation);
+    region.bufferImageHeight = footprintImageHeight(srcLocation);
     region.imageSubresource = {texture->aspect(), dstLocation.mipLevel, dstLocation.arrayIndex, 1};
     region.imageOffset = {static_cast<int32_t>(dstX), static_cast<int32_t>(dstY), static_cast<int32_t>(dstZ)};
     if (srcBox != nullptr) {
       // The box selects texels of the footprint: start the copy at its corner.
       const RenderFormatInfo& format = formatInfo(srcLocation.format);
-      const uint64_t rowBytes = uint64_t(srcLocation.rowWidth / format.blockWidth) * format.bytesPerBlock;
-      const uint64_t sliceBytes = rowBytes * (srcLocation.height / format.blockHeight);
+      const uint64_t rowBytes = uint64_t(region.bufferRowLength / format.blockWidth) * format.bytesPerBlock;
+      const uint64_t sliceBytes = rowBytes * (region.bufferImageHeight / format.blockHeight);
       region.bufferOffset += srcBox->front * sliceBytes + (srcBox->top / format.blockHeight) * rowBytes +
                              (srcBox->left / format.blockWidth) * format.bytesPerBlock;
       region.imageExtent = {srcBox->right - srcBox->left, srcBox->bottom - srcBox->top, srcBox->back - srcBox->front};
@@ -551,8 +560,8 @@ void VulkanCommandList::copyTextureRegion(const RenderTextureCopyLocation& dstLo
     const auto* texture = static_cast<const VulkanTexture*>(srcLocation.texture);
     VkBufferImageCopy region = {};
     region.bufferOffset = dstLocation.offset;
-    region.bufferRowLength = dstLocation.rowWidth;
-    region.bufferImageHeight = dstLocation.height;
+    region.bufferRowLength = footprintRowLength(dstLocation);
+    region.bufferImageHeight = footprintImageHeight(dstLocation);
     region.imageSubresource = {texture->aspect(), srcLocation.mipLevel, srcLocation.arrayIndex, 1};
     if (srcBox != nullptr) {
       region.imageOffset = {static_cast<int32_t>(srcBox->left), static_cast<int32_t>(srcBox->top),
