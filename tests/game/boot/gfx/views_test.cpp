@@ -195,6 +195,134 @@ TEST_F(ViewsTest, AngleViewsPassThePositionAndAnglesNegated) {
     EXPECT_EQ(commands()[1], (Cmd{0xDC080008, get32(o + 0x2C) + 8}));
 }
 
+// The whole command list of each view type in both screen modes, and the
+// matrices of a general look-at view against the library's formulas.
+TEST_F(ViewsTest, EveryViewTypeInBothScreenModes) {
+    struct Reference {
+        double m[4][4];
+    };
+    auto perspective = [](double fovy, double aspect, double n, double f, double scale) {
+        Reference r{};
+        const double h = fovy * 3.14159265358979323846 / 360.0, c = std::cos(h) / std::sin(h);
+        r.m[0][0] = c / aspect;
+        r.m[1][1] = c;
+        r.m[2][2] = (n + f) / (n - f);
+        r.m[2][3] = -1.0;
+        r.m[3][2] = 2.0 * n * f / (n - f);
+        for (auto& row : r.m) {
+            for (double& e : row) e *= scale;
+        }
+        return r;
+    };
+    auto ortho = [](double l, double rt, double b, double t, double n, double f, double scale) {
+        Reference r{};
+        r.m[0][0] = 2.0 / (rt - l);
+        r.m[1][1] = 2.0 / (t - b);
+        r.m[2][2] = -2.0 / (f - n);
+        r.m[3][0] = -(rt + l) / (rt - l);
+        r.m[3][1] = -(t + b) / (t - b);
+        r.m[3][2] = -(f + n) / (f - n);
+        r.m[3][3] = 1.0;
+        for (auto& row : r.m) {
+            for (double& e : row) e *= scale;
+        }
+        return r;
+    };
+    auto lookat = [](const double e[3], const double t[3], const double up[3]) {
+        auto norm = [](double v[3]) {
+            const double len = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+            for (int i = 0; i < 3; i++) v[i] /= len;
+        };
+        auto cross = [](const double a[3], const double b[3], double out[3]) {
+            out[0] = a[1] * b[2] - a[2] * b[1];
+            out[1] = a[2] * b[0] - a[0] * b[2];
+            out[2] = a[0] * b[1] - a[1] * b[0];
+        };
+        double l[3] = {e[0] - t[0], e[1] - t[1], e[2] - t[2]}, r[3], u[3];
+        norm(l);
+        cross(up, l, r);
+        norm(r);
+        cross(l, r, u);
+        norm(u);
+        Reference m{};
+        for (int i = 0; i < 3; i++) {
+            m.m[i][0] = r[i];
+            m.m[i][1] = u[i];
+            m.m[i][2] = l[i];
+        }
+        m.m[3][0] = -(e[0] * r[0] + e[1] * r[1] + e[2] * r[2]);
+        m.m[3][1] = -(e[0] * u[0] + e[1] * u[1] + e[2] * u[2]);
+        m.m[3][2] = -(e[0] * l[0] + e[1] * l[1] + e[2] * l[2]);
+        m.m[3][3] = 1.0;
+        return m;
+    };
+    auto expect_matrix = [&](uint32_t at, const Reference& want, const char* what, int type, bool expanded) {
+        for (int r = 0; r < 4; r++) {
+            for (int c = 0; c < 4; c++) {
+                EXPECT_NEAR(fixed(at, r, c), want.m[r][c], 1e-3)
+                    << what << " [" << r << "][" << c << "] type " << type << " expanded " << expanded;
+            }
+        }
+    };
+
+    fake(gfx::kMtxTranslateRotateZyx);  // the angle views' matrix is checked by its own tests
+    const double eye[3] = {3, 4, 12}, target[3] = {1, -2, 0}, up[3] = {0, 1, 0};
+    const Cmd low_scissor{0xED040020, 0x004C03A0}, wide_scissor{0xED080040, 0x00980740};
+    for (int type = 1; type <= 4; type++) {
+        for (bool expanded : {false, true}) {
+            lowres_->returns(expanded && type <= 2 ? 1 : 0);
+            put16(0x80037758, expanded && type >= 3 ? 1 : 0);
+            const uint32_t o = object(0, static_cast<uint16_t>(type), 0xFFFFFFFF, 1);
+            const uint32_t rec = get32(o + 0x2C);
+            switch (type) {
+                case 1: floats(kData, {60, 1.25f, 5, 500, 0.5f, 3, 4, 12, 1, -2, 0, 0, 1, 0}); break;
+                case 2:
+                    floats(kData, {60, 1.25f, 5, 500, 0.5f, 1, 2, 3});
+                    put16(kData + 32, 0x100);
+                    put16(kData + 34, 0x200);
+                    put16(kData + 36, 0x300);
+                    break;
+                case 3: floats(kData, {-100, 300, -50, 150, 2, 800, 1.5f, 3, 4, 12, 1, -2, 0, 0, 1, 0}); break;
+                default:
+                    floats(kData, {-100, 300, -50, 150, 2, 800, 1.5f, 1, 2, 3});
+                    put16(kData + 40, 0x100);
+                    put16(kData + 42, 0x200);
+                    put16(kData + 44, 0x300);
+                    break;
+            }
+            args({o, kData});
+            run_at(kDisplayObjectTypes[type].init);
+            put32(gfx::kMatrixCursor, kMatrices);
+            put32(gfx::kViewportCursor, kSlots);
+            put32(gfx::kDlCursor, kDl);
+            args({o});
+            run_at(kDisplayObjectTypes[type].draw);
+
+            const uint32_t p = kMatrices, v = kMatrices + 64;
+            std::vector<Cmd> want{{0xE7000000, 0},
+                                  {0xDC080008, type == 1 ? kSlots : rec + 8},
+                                  {0xD9C0F9FA, 0},
+                                  {0xD7000000, 0}};
+            if (type <= 2) want.push_back({0xDB0E0000, 260});  // 65536 / ((5 + 500) / 2), rounded
+            want.push_back({0xDA380007, p - 0x80000000});
+            want.push_back({0xDA380005, v - 0x80000000});
+            want.push_back(expanded ? wide_scissor : low_scissor);
+            want.push_back({0xDE000000, 0x800433E0});
+            EXPECT_EQ(commands(), want) << "type " << type << " expanded " << expanded;
+
+            const uint8_t viewport = !expanded ? 0xA0 : type <= 2 ? 0xB0 : 0xD0;
+            EXPECT_EQ(get8(type == 1 ? kSlots : rec + 8), viewport) << type;
+            EXPECT_EQ(get16(0x80089464 + 4), expanded ? 608u : 304u);
+            if (type <= 2) {
+                expect_matrix(p, perspective(60, 1.25, 5, 500, 0.5), "projection", type, expanded);
+            } else {
+                expect_matrix(p, ortho(-100, 300, -50, 150, 2, 800, 1.5), "projection", type, expanded);
+            }
+            if (type == 1 || type == 3) expect_matrix(v, lookat(eye, target, up), "view", type, expanded);
+        }
+    }
+}
+
 TEST_F(ViewsTest, ScissorOfEachRectangle) {
     struct Case {
         int16_t r[4];
