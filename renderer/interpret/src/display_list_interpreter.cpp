@@ -43,8 +43,10 @@ void DisplayListInterpreter::processDisplayList(uint32_t address, DisplayListCur
     state->displayListAddress = address;
     state->displayListCount++;
     state->prepareDisplayList();
-    DisplayListCursor cursor = currentDescriptor != nullptr ? list : nullptr;
-    while (cursor != nullptr) {
+    DisplayListCursor cursor = list;
+    // A microcode load inside the list can leave no descriptor (an unknown
+    // microcode): the rest of the list is then not interpreted.
+    while (cursor != nullptr && currentDescriptor != nullptr) {
         const uint32_t byte = cursor[0] >> 24;
         if (extendedCommandByte != 0 && byte == extendedCommandByte) {
             extendedHandler(state, &cursor);

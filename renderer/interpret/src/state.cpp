@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "lumo/app/user_configuration.h"
 #include "lumo/interpret/display_list_interpreter.h"
+#include "prism/prism.h"
 
 namespace Lumo {
 
@@ -29,6 +31,40 @@ State::~State() = default;
 void State::setup(const StateSetup& record) {
     references = record;
     interpreter = record.interpreter;
+    renderTargetManager.setMultisampling(currentMultisampling());
+    updateMsaaLevel();
+}
+
+void State::updateMultisampling() {
+    const prism::RenderMultisampling multisampling = currentMultisampling();
+    renderTargetManager.destroyAll();
+    renderTargetManager.setMultisampling(multisampling);
+    updateMsaaLevel();
+}
+
+prism::RenderMultisampling State::currentMultisampling() const {
+    const uint32_t sampleCount = references.userConfig != nullptr ? references.userConfig->msaaSampleCount() : 1;
+    const bool sampleLocations = references.device != nullptr && references.device->getCapabilities().sampleLocations;
+    return makeMultisampling(sampleCount, sampleLocations);
+}
+
+void State::updateMsaaLevel() {
+    switch (renderTargetManager.multisampling.sampleCount) {
+    case 1:
+        msaaLevel = 0;
+        break;
+    case 2:
+        msaaLevel = 1;
+        break;
+    case 4:
+        msaaLevel = 2;
+        break;
+    case 8:
+        msaaLevel = 3;
+        break;
+    default:
+        break;  // any other count leaves the level as it was
+    }
 }
 
 void State::raiseDPInterrupt() {

@@ -17,6 +17,7 @@ float3 cross3(const float3& a, const float3& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 float3 scale3(const float3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+float3 divide3(const float3& a, float s) { return {a.x / s, a.y / s, a.z / s}; }
 float3 sub3(const float3& a, const float3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 float dot4(const float4& a, const float4& b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
 
@@ -281,18 +282,18 @@ bool decomposeMatrix(const float4x4& m, float4& rotation, float4& scale, float4&
     float3 row[3];
     for (int i = 0; i < 3; i++) row[i] = {l[i][0], l[i][1], l[i][2]};
     scale.x = length3(row[0]);
-    row[0] = scale3(row[0], 1.0f / scale.x);
+    row[0] = divide3(row[0], scale.x);
     skew.z = dot3(row[0], row[1]);
     row[1] = sub3(row[1], scale3(row[0], skew.z));
     scale.y = length3(row[1]);
-    row[1] = scale3(row[1], 1.0f / scale.y);
+    row[1] = divide3(row[1], scale.y);
     skew.z /= scale.y;
     skew.y = dot3(row[0], row[2]);
     row[2] = sub3(row[2], scale3(row[0], skew.y));
     skew.x = dot3(row[1], row[2]);
     row[2] = sub3(row[2], scale3(row[1], skew.x));
     scale.z = length3(row[2]);
-    row[2] = scale3(row[2], 1.0f / scale.z);
+    row[2] = divide3(row[2], scale.z);
     skew.y /= scale.z;
     skew.x /= scale.z;
 

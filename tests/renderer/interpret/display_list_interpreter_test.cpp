@@ -150,6 +150,27 @@ TEST_F(Interpreter, UnimplementedCommandsAreReportedOnceAndSkipped) {
               "[Lumo] Unimplemented F3DEX2 command 0xD7 (G_TEXTURE (F3DEX2))\n");
 }
 
+// Loads a microcode that nothing matches, as a microcode-load command whose
+// text and data are unknown would.
+void loadUnknownMicrocode(State* state, DisplayListCursor*) {
+    state->interpreter->selectMicrocode(0x300000, 0x301000, false);
+}
+
+TEST_F(Interpreter, UnknownMicrocodeLoadedMidListEndsTheList) {
+    selectWithMarker(GBITypeF3DEX2);
+    interpreter.currentDescriptor->commandHandlers[0x0B] = loadUnknownMicrocode;
+    mark(0x1000, 1);
+    put(0x1008, 0x0B000000, 0);
+    mark(0x1010, 2);
+    put(0x1018, 0xDF000000, 0);
+    testing::internal::CaptureStderr();
+    run(0x1000);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(seen(), std::vector<uint32_t>{1});
+    EXPECT_EQ(interpreter.currentDescriptor, nullptr);
+    EXPECT_NE(err.find("Unable to find a matching GBI"), std::string::npos);
+}
+
 TEST_F(Interpreter, ListPrologueRecordsTheListAndTimesIt) {
     selectWithMarker(GBITypeF3DEX2);
     put(0x1000, 0xDF000000, 0);

@@ -15,6 +15,7 @@
 #include "lumo/interpret/rdp.h"
 #include "lumo/interpret/rsp.h"
 #include "lumo/render/framebuffer_manager.h"
+#include "lumo/render/render_target_manager.h"
 
 namespace prism {
 // The GPU interface's device and swap chain (owned by the application).
@@ -82,8 +83,12 @@ public:
     State(const State&) = delete;
     State& operator=(const State&) = delete;
 
-    // Stores the application's objects.
+    // Stores the application's objects and sets up multisampling from the
+    // user's antialiasing setting, as far as the device can honour it.
     void setup(const StateSetup& record);
+    // Rebuilds what depends on the sample count after the antialiasing
+    // setting changed (the application's queues are idle).
+    void updateMultisampling();
 
     // --- Interrupts ---
     void raiseDPInterrupt();
@@ -127,6 +132,7 @@ public:
     std::set<uint64_t> dumpedTextureHashes;
     uint64_t dumpedTextureCount = 0;
     FramebufferManager framebufferManager;
+    RenderTargetManager renderTargetManager;
     uint64_t workloadId = 0;
     uint32_t changeFlags = 0;
     bool projectionLights = false;
@@ -174,6 +180,11 @@ public:
     bool extendedAddressing = false;
 
 private:
+    // The description for the current antialiasing setting and device.
+    prism::RenderMultisampling currentMultisampling() const;
+    // msaaLevel from the render targets' sample count (1, 2, 4, 8 -> 0 to 3).
+    void updateMsaaLevel();
+
     bool callDepthReported = false;
 };
 
