@@ -81,6 +81,52 @@ TEST_F(FrameTest, EndClosesTheListAndSubmitsTheTaskOfTheFramebufferIndex) {
     }
 }
 
+// Three frames through the real scheduler submission, in each screen mode: the
+// whole record handed over, its framebuffer, and the list's closing commands.
+TEST_F(FrameTest, SubmittedTaskRecordsAreExactInBothScreenModes) {
+    for (uint16_t expanded : {0, 1}) {
+        SCOPED_TRACE(expanded ? "640 x 480" : "320 x 240");
+        sent_.clear();
+        put16(engine::kMemoryIsExpanded, expanded);
+        put16(sched::kDoubleBuffering, 0);
+        put32(engine::kScheduler + sched::kFbIndex, 0);
+        put32(engine::kScheduler + sched::kPendingSwaps, 0);
+        put32(engine::kGfxTaskQueuePtr, engine::kScheduler + sched::kGfxTaskQueue);
+        run_at(engine::kGfxTasksInit);
+        for (uint32_t frame = 0; frame < 3; frame++) {
+            const uint32_t parity = frame & 1;
+            const uint32_t start = frame::kBuffers + frame::kBufferStride * parity;
+            put16(frame::kFrameParity, parity);
+            run_at(engine::kGfxBeginFrame);
+            // One command of the frame's drawing.
+            put32(start, 0xDE000000);
+            put32(start + 4, 0x80123450);
+            put32(frame::kDlCursor, start + 8);
+            run_at(engine::kGfxEndAndSubmitFrame);
+
+            EXPECT_EQ(get_bytes(start, 24), (std::vector<uint8_t>{0xDE, 0, 0, 0, 0x80, 0x12, 0x34, 0x50,  //
+                                                                   0xE9, 0, 0, 0, 0, 0, 0, 0,  // full sync
+                                                                   0xDF, 0, 0, 0, 0, 0, 0, 0}));  // end
+            const uint32_t t = frame::kTaskRecords + 88 * frame;
+            const uint32_t fb = expanded ? 0x80400000 + 0x100000 * frame : 0x8038F800 + 0x25800 * frame;
+            const uint32_t head[4] = {0, 0, 0x40, fb};
+            for (uint32_t w = 0; w < 4; w++) EXPECT_EQ(get32(t + 4 * w), head[w]) << "frame " << frame << " word " << w;
+            const uint32_t os[16] = {1,          0,      0x800350D0, 0xD0,       0x800351A0, 0x1000,
+                                     0x8004D4F0, 0x800,  0x80063EB0, 0x400,      0x800642B0, 0x800682B0,
+                                     start,      24,     0x800682B0, 0xC00};
+            for (uint32_t w = 0; w < 16; w++) {
+                EXPECT_EQ(get32(t + sched::kTaskOsTask + 4 * w), os[w]) << "frame " << frame << " OSTask word " << w;
+            }
+            EXPECT_EQ(get32(t + sched::kTaskDoneQueue), engine::kMainClientQueue);
+            EXPECT_EQ(get32(t + sched::kTaskDoneMessage), frame::kDoneWords + 2 * frame);
+            ASSERT_EQ(sent_.size(), frame + 1);
+            EXPECT_EQ(sent_.back(), std::make_pair(engine::kScheduler + sched::kGfxTaskQueue, t));
+        }
+        EXPECT_EQ(get32(engine::kScheduler + sched::kFbIndex), 0u);
+        EXPECT_EQ(get32(engine::kScheduler + sched::kPendingSwaps), 3u);
+    }
+}
+
 TEST_F(FrameTest, EmptyFrameSubmitsASixteenByteList) {
     fake(engine::kSchedSubmitGfxTask);
     fake(engine::kSchedGetFramebufferIndex).returns(0);
