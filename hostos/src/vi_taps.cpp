@@ -83,6 +83,15 @@ CounterDumps parse_counter_dumps(const std::string& text) {
 }
 
 constexpr uint32_t kCounterWord = 0x801D8DA8;
+constexpr uint32_t kSystemWork = 0x800892B0;
+constexpr uint32_t kRootDisplayObject = 0x8008942C;
+constexpr uint32_t kResourceSlots = 0x8008DFC0;
+
+std::string hex_word(uint32_t v) {
+    char text[12];
+    std::snprintf(text, sizeof text, " %08X", v);
+    return text;
+}
 
 void dump_named(uint8_t* rdram, const char* kind, unsigned long long value, unsigned long long vis) {
     const std::string path = "work/debug/port_" + std::string(kind) + std::to_string(value) + ".bin";
@@ -122,6 +131,24 @@ void run(uint8_t* rdram, uint64_t vi_count) {
         }
         gate_seen = true;
         last_gate = gate;
+        // The engine core's words (system work), its root display object and
+        // the first resource slots.
+        if (vis % 60 == 0) {
+            std::string line = "[RND] vis=" + std::to_string(vis);
+            for (uint32_t i = 0; i < 30; i++) line += tps::hex_word(dirura::mem_u32(rdram, tps::kSystemWork + 4 * i));
+            std::fprintf(stderr, "%s\n", line.c_str());
+        }
+        std::string obj = "[OBJ] vis=" + std::to_string(vis);
+        for (uint32_t i = 0; i < 12; i++) obj += tps::hex_word(dirura::mem_u32(rdram, tps::kRootDisplayObject + 4 * i));
+        std::fprintf(stderr, "%s\n", obj.c_str());
+        std::string tbl = "[TBL] vis=" + std::to_string(vis);
+        for (uint32_t i = 0; i < 4; i++) {
+            char pair[24];
+            std::snprintf(pair, sizeof pair, " %04X:%08X", dirura::mem_u16(rdram, tps::kResourceSlots + 8 * i),
+                          dirura::mem_u32(rdram, tps::kResourceSlots + 8 * i + 4));
+            tbl += pair;
+        }
+        std::fprintf(stderr, "%s\n", tbl.c_str());
     }
     static const auto dump_vis = tps::parse_list(env::value("QV_DUMP_VI"));
     for (unsigned long long d : dump_vis) {
