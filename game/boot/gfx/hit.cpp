@@ -111,18 +111,16 @@ void hit_sample_segment(uint8_t* rdram, MipsContext* ctx) {
     g.wf32(e + d::kRecLength, length);
 
     const float r = length / g.f32(m + model_record::hit_radius);
-    // A zero radius makes the quotient infinite or undefined: the count still
-    // stays within 1 to 10.
+    // A zero radius makes the quotient infinite or undefined (a negative one,
+    // negative): the count still stays within 1 to 10.
     int32_t n = 1;
     const double half_up = static_cast<double>(r) + 0.5;
-    if (std::isnan(half_up)) {
+    if (std::isnan(half_up) || half_up < 2.0) {
         n = 1;
     } else if (half_up >= 11.0) {
         n = 10;
     } else {
         n = static_cast<int32_t>(half_up) - 1;
-        if (n < 1) n = 1;
-        if (n > 10) n = 10;
     }
     g.w8(e + d::kRecCount, static_cast<uint32_t>(n));
     const float parts = static_cast<float>(n + 1);

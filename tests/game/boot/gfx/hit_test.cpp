@@ -116,6 +116,9 @@ TEST_F(HitTest, ZeroRadiusStillGivesACountFromOneToTen) {
     sweep(o, 0, 0, 0, 5, 0, 0);
     GuestCall(rdram(), ctx()).a(0, e).a(1, 0).a(2, 0).a(3, 0).call(gfx::kHitSampleSegment);
     EXPECT_EQ(get8(e + 0x80), 10u);  // 5 / 0
+    putf(get32(o + 0x2C) + 0x70, -0.0f);
+    GuestCall(rdram(), ctx()).a(0, e).a(1, 0).a(2, 0).a(3, 0).call(gfx::kHitSampleSegment);
+    EXPECT_EQ(get8(e + 0x80), 1u);  // 5 / -0: minus infinity
 }
 
 class ContactTest : public HitTest {
@@ -206,6 +209,112 @@ TEST_F(ContactTest, HitPassDoesNothingWhileNoSideIsArmed) {
     run_at(gfx::kHitPass);
     EXPECT_EQ(test.count(), 0u);
     EXPECT_EQ(get8(kCounts), 7u);
+}
+
+// What the pass makes of each hit kind, in list order.
+TEST_F(ContactTest, HitPassSamplesEachKind) {
+    put8(kSideA + 0x2DE, 1);
+    auto& test = fake(gfx::kHitTestPair);
+    const uint32_t view = object(20, 5, 0xFFFFFFFF, 0x0001);
+    const uint32_t link = model(10, 0x0120, 4.0f);     // to the next record's sweep end
+    sweep(link, 0, 0, 0, 10, 0, 0);
+    const uint32_t mid = model(11, 0x0140, 1.0f);      // midpoint of its sweep
+    sweep(mid, 0, 0, 0, 4, 6, 8);
+    const uint32_t mid9 = model(12, 0x0290, 1.0f);
+    sweep(mid9, 2, 2, 2, 4, 4, 4);
+    const uint32_t swept = model(13, 0x01A0, 3.0f);    // its own sweep: length 9, three radii
+    sweep(swept, 0, 0, 0, 0, 0, 9);
+    const uint32_t unsampled = model(14, 0x01B0, 1.0f);
+    const uint32_t passive = model(15, 0x0010, 1.0f);  // neither target nor attacker
+    const uint32_t last_link = model(16, 0x0120, 1.0f);
+    sweep(last_link, 0, 0, 0, 7, 8, 9);
+    link_siblings({view, link, mid, mid9, swept, unsampled, passive, last_link});
+    put32(gfx::kRootFirstObject, view);
+    for (uint32_t i = 0; i < 7; i++) {
+        put8(record(2, i) + 0x80, 5);
+        putf(record(2, i) + 4, -1.0f);
+    }
+    for (uint32_t o : {link, mid, unsampled, passive}) put16(get32(o + 0x2C) + 0x74, 0x0203);
+
+    run_at(gfx::kHitPass);
+    ASSERT_EQ(get8(kCounts + 2), 7u);
+    EXPECT_EQ(test.count(), 0u);  // side A has no attacker
+    // Link: from (4, 6, 8) to (10, 0, 0), length sqrt(136) = 2.9 radii: two centres.
+    EXPECT_EQ(get8(record(2, 0) + 0x80), 2u);
+    const std::vector<float> first = centre(record(2, 0), 0), second = centre(record(2, 0), 1);
+    EXPECT_NEAR(first[0], 6.0f, 1e-5);
+    EXPECT_NEAR(first[1], 4.0f, 1e-5);
+    EXPECT_NEAR(first[2], 8.0f - 8.0f / 3.0f, 1e-5);
+    EXPECT_NEAR(second[0], 8.0f, 1e-5);
+    EXPECT_NEAR(second[2], 8.0f - 16.0f / 3.0f, 1e-5);
+    EXPECT_EQ(centre(record(2, 1), 0), (std::vector<float>{2, 3, 4}));
+    EXPECT_EQ(get8(record(2, 1) + 0x80), 1u);
+    EXPECT_EQ(centre(record(2, 2), 0), (std::vector<float>{3, 3, 3}));
+    EXPECT_EQ(get8(record(2, 3) + 0x80), 2u);
+    EXPECT_EQ(centre(record(2, 3), 0), (std::vector<float>{0, 0, 3}));
+    EXPECT_EQ(centre(record(2, 3), 1), (std::vector<float>{0, 0, 6}));
+    EXPECT_EQ(get8(record(2, 4) + 0x80), 0u);  // kinds from 0xB0 test with no centre
+    EXPECT_EQ(get8(record(2, 5) + 0x80), 5u);  // not sampled
+    EXPECT_EQ(getf(record(2, 5) + 4), -1.0f);
+    // The last kind-0x20 record of its list links to itself: its sweep end.
+    EXPECT_EQ(get8(record(2, 6) + 0x80), 1u);
+    EXPECT_EQ(centre(record(2, 6), 0), (std::vector<float>{7, 8, 9}));
+    for (uint32_t o : {link, mid, unsampled, passive}) EXPECT_EQ(get16(get32(o + 0x2C) + 0x74), 0u);
+}
+
+// With both sides armed, each side's attackers meet the targets of the two
+// other lists, side A first; an attacker of list 2 never attacks.
+TEST_F(ContactTest, HitPassWithBothSidesArmed) {
+    put8(kSideA + 0x2DE, 1);
+    put8(kSideB + 0x2DE, 1);
+    auto& test = fake(gfx::kHitTestPair);
+    const uint32_t view = object(20, 5, 0xFFFFFFFF, 0x0001);
+    const uint32_t a_attacker = model(10, 0x0212, 1.0f);
+    const uint32_t a_target = model(11, 0x0112, 1.0f);
+    const uint32_t b_both = model(12, 0x0314, 1.0f);
+    const uint32_t other_both = model(13, 0x0310, 1.0f);
+    link_siblings({view, a_attacker, a_target, b_both, other_both});
+    put32(gfx::kRootFirstObject, view);
+    run_at(gfx::kHitPass);
+    std::vector<std::vector<uint32_t>> calls;
+    for (const auto& c : test.calls()) calls.push_back({c.a[0], c.a[1], c.a[2]});
+    EXPECT_EQ(calls, (std::vector<std::vector<uint32_t>>{{record(0, 0), record(1, 0), kSideA},
+                                                          {record(0, 0), record(2, 0), kSideA},
+                                                          {record(1, 0), record(0, 1), kSideB},
+                                                          {record(1, 0), record(2, 0), kSideB}}));
+}
+
+// Frame after frame through the pass: a contact is recorded in the attacker's
+// model and in side A's record, again in slot 1 of the next frame, and ends
+// the side's testing once the models part.
+TEST_F(ContactTest, HitPassRecordsContactsOverFrames) {
+    const uint32_t view = object(20, 5, 0xFFFFFFFF, 0x0001);
+    const uint32_t attacker = model(10, 0x0212, 2.0f, 0, 0, 0);
+    const uint32_t target = model(11, 0x0110, 2.0f, 3, 0, 0);
+    put8(get32(target + 0x2C) + 0x68, 5);
+    putf(kSideA + 0x2EC, 1.0f);  // threshold 4
+    link_siblings({view, attacker, target});
+    put32(gfx::kRootFirstObject, view);
+    const uint32_t am = get32(attacker + 0x2C);
+
+    for (int frame = 0; frame < 2; frame++) {
+        run_at(gfx::kHitPass);
+        EXPECT_EQ(get16(am + 0x74), 0x0201u) << frame;
+        EXPECT_EQ(get32(am + 0x78), target) << frame;
+        EXPECT_EQ(get8(kSideA + 0x2E8), 1u);
+        EXPECT_EQ(get8(kSideA + 0x2DF), frame + 1u);
+        EXPECT_EQ(get8(kSideA + 0x2E0 + frame), 6u);
+        EXPECT_EQ(get8(kSideA + 0x2DE), 1u);
+    }
+    putf(get32(target + 0x2C) + 0x04, 10);
+    run_at(gfx::kHitPass);
+    EXPECT_EQ(get16(am + 0x74), 0u);
+    EXPECT_EQ(get8(kSideA + 0x2E8), 2u);
+    EXPECT_EQ(get8(kSideA + 0x2DE), 0u);
+    putf(get32(target + 0x2C) + 0x04, 3);  // touching again: the side is off now
+    run_at(gfx::kHitPass);
+    EXPECT_EQ(get16(am + 0x74), 0u);
+    EXPECT_EQ(get8(kSideA + 0x2E8), 2u);
 }
 
 TEST_F(HitTest, VectorRoutines) {
