@@ -17,5 +17,9 @@ void count_input_poll() { g_input_polls.fetch_add(1, std::memory_order_relaxed);
 uint64_t get_input_poll_count() { return g_input_polls.load(std::memory_order_relaxed); }
 void count_audio_queue() { g_audio_queues.fetch_add(1, std::memory_order_relaxed); }
 uint64_t get_audio_queue_count() { return g_audio_queues.load(std::memory_order_relaxed); }
+void reset_progress_counters_for_tests() {
+    g_input_polls.store(0);
+    g_audio_queues.store(0);
+}
 
 }  // namespace qv

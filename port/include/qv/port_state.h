@@ -15,5 +15,6 @@ void count_input_poll();
 uint64_t get_input_poll_count();
 void count_audio_queue();
 uint64_t get_audio_queue_count();
+void reset_progress_counters_for_tests();
 
 }  // namespace qv

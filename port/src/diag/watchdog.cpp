@@ -12,14 +12,16 @@
 #include "hostos/vi.h"
 #include "qv/diag/crash.h"
 #include "qv/diag/diag.h"
+#include "qv/diag/watchdog.h"
 #include "qv/port_state.h"
 
 namespace watchdog {
 
 namespace hp = hostos::platform;
-using Clock = std::chrono::steady_clock;
 
-double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+double seconds_between(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
 
 double setting(const char* name, double fallback) {
     const char* v = hp::get_env(name);
@@ -86,30 +88,27 @@ void write_thread_report(int fd) {
     }
 }
 
-void ram_watchdog(double limit) {
-    uint64_t last = qv::get_input_poll_count();
-    Clock::time_point changed = Clock::now();
-    bool dumped = false;
-    for (;;) {
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        const uint64_t polls = qv::get_input_poll_count();
-        if (polls != last) {
-            last = polls;
-            changed = Clock::now();
-            dumped = false;
-            continue;
-        }
-        const double stalled = seconds_since(changed);
-        if (polls == 0 || dumped || stalled < limit) continue;
-        const int fd = hp::open_report_file("qv_hang_ram.log", true);
-        report_printf(fd, "=== QV cuelgue (watchdog RAM): polls parados %.1fs VI=%llu polls=%llu ===\n", stalled,
-                      ull(hostos::get_vi_count()), ull(polls));
-        dump_guest_memory(fd, "qv_hang");
-        hp::close_report_file(fd);
-        std::fprintf(stderr, "[HANG] volcado RAM (watchdog minimo) escrito (polls %.1fs, VI=%llu)\n", stalled,
-                     ull(hostos::get_vi_count()));
-        dumped = true;
+RamWatchdog::RamWatchdog(double limit, Clock::time_point now)
+    : limit_(limit), last_polls_(qv::get_input_poll_count()), changed_(now) {}
+
+void RamWatchdog::tick(Clock::time_point now) {
+    const uint64_t polls = qv::get_input_poll_count();
+    if (polls != last_polls_) {
+        last_polls_ = polls;
+        changed_ = now;
+        dumped_ = false;
+        return;
     }
+    const double stalled = seconds_between(changed_, now);
+    if (polls == 0 || dumped_ || stalled < limit_) return;
+    const int fd = hp::open_report_file("qv_hang_ram.log", true);
+    report_printf(fd, "=== QV cuelgue (watchdog RAM): polls parados %.1fs VI=%llu polls=%llu ===\n", stalled,
+                  ull(hostos::get_vi_count()), ull(polls));
+    dump_guest_memory(fd, "qv_hang");
+    hp::close_report_file(fd);
+    std::fprintf(stderr, "[HANG] volcado RAM (watchdog minimo) escrito (polls %.1fs, VI=%llu)\n", stalled,
+                 ull(hostos::get_vi_count()));
+    dumped_ = true;
 }
 
 void write_state_snapshot(int fd, double t, uint64_t polls, uint64_t audio) {
@@ -139,130 +138,142 @@ void write_state_snapshot(int fd, double t, uint64_t polls, uint64_t audio) {
     }
 }
 
-void hang_watchdog(double limit, double force, double state_interval) {
-    const Clock::time_point started = Clock::now();
-    Clock::time_point last_state = started, poll_change = started, audio_change = started, flag_check_start{};
-    uint64_t last_polls = qv::get_input_poll_count(), last_audio = qv::get_audio_queue_count();
-    bool dumped = false, forced = false, flag_known = false, flag_forced = false;
-    uint16_t flag_a = 0, flag_b = 0;
-    int state_fd = -1;
-    long long state_bytes = 0;
-    const char* test_flag = hp::get_env("QV_TEST_FLAG");
-    for (;;) {
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        // 1. Flag watch.
-        if (uint8_t* rdram = qv::get_hook_rdram()) {
-            const uint16_t a = static_cast<uint16_t>(word_at(0x80037748));
-            const uint16_t b = static_cast<uint16_t>(word_at(0x8003774C));
-            if (!flag_known) {
-                flag_known = true;
-                flag_a = a;
-                flag_b = b;
-                flag_check_start = Clock::now();
-            } else {
-                if (test_flag && !flag_forced && seconds_since(flag_check_start) >= std::strtod(test_flag, nullptr)) {
-                    dirura::mem_w16(rdram, 0x80037748 + 2, 1);
-                    dirura::mem_w16(rdram, 0x8003774C + 2, 0);
-                    std::fprintf(stderr, "[FLAG] forzado flag 0x80037748=1\n");
-                    flag_forced = true;
-                }
-                if (a != flag_a || b != flag_b) {
-                    const int fd = hp::open_report_file("qv_flag.log", true);
-                    report_printf(fd, "[FLAG] 0x80037748: %04X -> %04X   0x8003774C: %04X -> %04X (VI=%llu)\n",
-                                  flag_a, a, flag_b, b, ull(hostos::get_vi_count()));
-                    hp::close_report_file(fd);
-                    flag_a = a;
-                    flag_b = b;
-                }
-            }
-        }
-        // 2. Counters.
-        const uint64_t polls = qv::get_input_poll_count();
-        const uint64_t audio = qv::get_audio_queue_count();
-        const uint64_t vi = hostos::get_vi_count();
-        // 3. Snapshot.
-        if (state_interval > 0 && seconds_since(last_state) >= state_interval) {
-            last_state = Clock::now();
-            if (state_fd < 0) {
-                state_fd = hp::open_report_file("qv_state.log", false);
-                std::fprintf(stderr, "[HANG] qv_state.log abierto\n");
-            }
-            if (state_bytes < (8ll << 20)) {
-                ThreadContextInfo list[32];
-                state_bytes += 320 + 330ll * list_contexts(list);
-                write_state_snapshot(state_fd, seconds_since(started), polls, audio);
-            }
-        }
-        // 4. Audio progress.
-        if (audio != last_audio) {
-            last_audio = audio;
-            audio_change = Clock::now();
-        }
-        // 5. Forced dump.
-        if (force > 0 && !forced && seconds_since(started) >= force) {
-            const int fd = hp::open_report_file("qv_hang.log", true);
-            report_printf(fd, "=== QV cuelgue (forzado por QV_HANG_FORCE=%.0f) VI=%llu ===\n", force, ull(vi));
-            write_thread_report(fd);
-            dump_guest_memory(fd, "qv_hang");
-            hp::close_report_file(fd);
-            std::fprintf(stderr, "[HANG] volcado forzado escrito (VI=%llu)\n", ull(vi));
-            forced = true;
-            dumped = true;
-            continue;
-        }
-        // 6. Stall.
-        if (polls != last_polls) {
-            last_polls = polls;
-            poll_change = Clock::now();
-            dumped = false;
-            continue;
-        }
-        const double poll_stall = seconds_since(poll_change);
-        const double audio_stall = seconds_since(audio_change);
-        if (dumped || polls == 0) continue;
-        if (poll_stall < limit && !(audio != 0 && audio_stall >= limit)) continue;
-        const int fd = hp::open_report_file("qv_hang.log", true);
-        report_printf(fd, "=== QV cuelgue: polls parados %.1fs / audio parado %.1fs (VI=%llu) ===\n", poll_stall,
-                      audio_stall, ull(vi));
-        report_printf(fd, "[HANG] vi_ticks=%llu pending_ext_msgs=%llu (si vi_ticks no sube: hilo VI del runtime parado)\n",
-                      ull(hostos::get_vi_iterations()), ull(hostos::external_queue_size()));
-        dump_guest_memory(fd, "qv_hang");
-        write_thread_report(fd);
+HangWatchdog::HangWatchdog(double limit, double force, double state_interval, Clock::time_point now)
+    : limit_(limit),
+      force_(force),
+      state_interval_(state_interval),
+      test_flag_(hp::get_env("QV_TEST_FLAG")),
+      started_(now),
+      last_state_(now),
+      poll_change_(now),
+      audio_change_(now),
+      last_polls_(qv::get_input_poll_count()),
+      last_audio_(qv::get_audio_queue_count()) {}
+
+HangWatchdog::~HangWatchdog() { hp::close_report_file(state_fd_); }
+
+void HangWatchdog::watch_flags(Clock::time_point now) {
+    uint8_t* rdram = qv::get_hook_rdram();
+    if (!rdram) return;
+    const uint16_t a = static_cast<uint16_t>(word_at(0x80037748));
+    const uint16_t b = static_cast<uint16_t>(word_at(0x8003774C));
+    if (!flag_known_) {
+        flag_known_ = true;
+        flag_a_ = a;
+        flag_b_ = b;
+        flag_check_start_ = now;
+        return;
+    }
+    if (test_flag_ && !flag_forced_ && seconds_between(flag_check_start_, now) >= std::strtod(test_flag_, nullptr)) {
+        dirura::mem_w16(rdram, 0x80037748 + 2, 1);
+        dirura::mem_w16(rdram, 0x8003774C + 2, 0);
+        std::fprintf(stderr, "[FLAG] forzado flag 0x80037748=1\n");
+        flag_forced_ = true;
+    }
+    if (a != flag_a_ || b != flag_b_) {
+        const int fd = hp::open_report_file("qv_flag.log", true);
+        report_printf(fd, "[FLAG] 0x80037748: %04X -> %04X   0x8003774C: %04X -> %04X (VI=%llu)\n", flag_a_, a,
+                      flag_b_, b, ull(hostos::get_vi_count()));
         hp::close_report_file(fd);
-        std::fprintf(stderr, "[HANG] volcado escrito (polls %.1fs, audio %.1fs, VI=%llu)\n", poll_stall, audio_stall,
-                     ull(vi));
-        dumped = true;
+        flag_a_ = a;
+        flag_b_ = b;
     }
 }
 
-void stall_sampler() {
-    uint64_t last = qv::get_input_poll_count();
-    Clock::time_point changed = Clock::now();
-    int samples = 0;
-    for (;;) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        const uint64_t polls = qv::get_input_poll_count();
-        if (polls != last) {
-            last = polls;
-            changed = Clock::now();
-            samples = 0;
-            continue;
+void HangWatchdog::tick(Clock::time_point now) {
+    // 1. Flag watch.
+    watch_flags(now);
+    // 2. Counters.
+    const uint64_t polls = qv::get_input_poll_count();
+    const uint64_t audio = qv::get_audio_queue_count();
+    const uint64_t vi = hostos::get_vi_count();
+    // 3. Snapshot.
+    if (state_interval_ > 0 && seconds_between(last_state_, now) >= state_interval_) {
+        last_state_ = now;
+        if (state_fd_ < 0) {
+            state_fd_ = hp::open_report_file("qv_state.log", false);
+            std::fprintf(stderr, "[HANG] qv_state.log abierto\n");
         }
-        const double stalled = seconds_since(changed);
-        if (stalled < 0.2 || samples >= 30) continue;
-        samples++;
-        const int fd = hp::open_report_file("qv_slice.log", true);
-        report_printf(fd, "=== stall %.2fs VI=%llu polls=%llu (muestra %d) ===\n", stalled,
-                      ull(hostos::get_vi_count()), ull(polls), samples);
-        ThreadContextInfo list[32];
-        const int n = list_contexts(list);
-        report_printf(fd, "hilos con contexto: %d\n", n);
-        for (int i = 0; i < n; i++) {
-            write_context_register_lines(fd, i, list[i].thread_id, list[i].context);
-            write_stack_scan(fd, static_cast<uint32_t>(list[i].context->r29));
-            write_last_calls(fd, list[i].context, "[SLICE]   ultimas llamadas:");
+        if (state_bytes_ < (8ll << 20)) {
+            ThreadContextInfo list[32];
+            state_bytes_ += 320 + 330ll * list_contexts(list);
+            write_state_snapshot(state_fd_, seconds_between(started_, now), polls, audio);
         }
+    }
+    // 4. Audio progress.
+    if (audio != last_audio_) {
+        last_audio_ = audio;
+        audio_change_ = now;
+    }
+    // 5. Forced dump.
+    if (force_ > 0 && !forced_ && seconds_between(started_, now) >= force_) {
+        const int fd = hp::open_report_file("qv_hang.log", true);
+        report_printf(fd, "=== QV cuelgue (forzado por QV_HANG_FORCE=%.0f) VI=%llu ===\n", force_, ull(vi));
+        write_thread_report(fd);
+        dump_guest_memory(fd, "qv_hang");
         hp::close_report_file(fd);
+        std::fprintf(stderr, "[HANG] volcado forzado escrito (VI=%llu)\n", ull(vi));
+        forced_ = true;
+        dumped_ = true;
+        return;
+    }
+    // 6. Stall.
+    if (polls != last_polls_) {
+        last_polls_ = polls;
+        poll_change_ = now;
+        dumped_ = false;
+        return;
+    }
+    const double poll_stall = seconds_between(poll_change_, now);
+    const double audio_stall = seconds_between(audio_change_, now);
+    if (dumped_ || polls == 0) return;
+    if (poll_stall < limit_ && !(audio != 0 && audio_stall >= limit_)) return;
+    const int fd = hp::open_report_file("qv_hang.log", true);
+    report_printf(fd, "=== QV cuelgue: polls parados %.1fs / audio parado %.1fs (VI=%llu) ===\n", poll_stall,
+                  audio_stall, ull(vi));
+    report_printf(fd, "[HANG] vi_ticks=%llu pending_ext_msgs=%llu (si vi_ticks no sube: hilo VI del runtime parado)\n",
+                  ull(hostos::get_vi_iterations()), ull(hostos::external_queue_size()));
+    dump_guest_memory(fd, "qv_hang");
+    write_thread_report(fd);
+    hp::close_report_file(fd);
+    std::fprintf(stderr, "[HANG] volcado escrito (polls %.1fs, audio %.1fs, VI=%llu)\n", poll_stall, audio_stall,
+                 ull(vi));
+    dumped_ = true;
+}
+
+StallSampler::StallSampler(Clock::time_point now) : last_polls_(qv::get_input_poll_count()), changed_(now) {}
+
+void StallSampler::tick(Clock::time_point now) {
+    const uint64_t polls = qv::get_input_poll_count();
+    if (polls != last_polls_) {
+        last_polls_ = polls;
+        changed_ = now;
+        samples_ = 0;
+        return;
+    }
+    const double stalled = seconds_between(changed_, now);
+    if (stalled < 0.2 || samples_ >= 30) return;
+    samples_++;
+    const int fd = hp::open_report_file("qv_slice.log", true);
+    report_printf(fd, "=== stall %.2fs VI=%llu polls=%llu (muestra %d) ===\n", stalled, ull(hostos::get_vi_count()),
+                  ull(polls), samples_);
+    ThreadContextInfo list[32];
+    const int n = list_contexts(list);
+    report_printf(fd, "hilos con contexto: %d\n", n);
+    for (int i = 0; i < n; i++) {
+        write_context_register_lines(fd, i, list[i].thread_id, list[i].context);
+        write_stack_scan(fd, static_cast<uint32_t>(list[i].context->r29));
+        write_last_calls(fd, list[i].context, "[SLICE]   ultimas llamadas:");
+    }
+    hp::close_report_file(fd);
+}
+
+// Runs one watchdog forever, a pass after every sleep.
+template <class Watchdog>
+void run_forever(Watchdog& watchdog, Clock::duration period) {
+    for (;;) {
+        std::this_thread::sleep_for(period);
+        watchdog.tick(Clock::now());
     }
 }
 
@@ -274,7 +285,18 @@ void start_diagnostic_threads() {
     const double state = watchdog::setting("QV_STATE_SECS", 5);
     std::fprintf(stderr, "[HANG] watchdog activo (limite %.0fs%s); snapshots cada %.0fs\n", limit,
                  force > 0 ? ", force-test" : "", state);
-    std::thread(watchdog::ram_watchdog, limit).detach();
-    std::thread(watchdog::hang_watchdog, limit, force, state).detach();
-    std::thread(watchdog::stall_sampler).detach();
+    using namespace std::chrono_literals;
+    using watchdog::Clock;
+    std::thread([limit] {
+        watchdog::RamWatchdog ram(limit, Clock::now());
+        watchdog::run_forever(ram, 1s);
+    }).detach();
+    std::thread([=] {
+        watchdog::HangWatchdog hang(limit, force, state, Clock::now());
+        watchdog::run_forever(hang, 1s);
+    }).detach();
+    std::thread([] {
+        watchdog::StallSampler sampler(Clock::now());
+        watchdog::run_forever(sampler, 250ms);
+    }).detach();
 }

@@ -1,0 +1,144 @@
+// The watchdogs of QV_DIAG, driven pass by pass with a made-up clock: which
+// stalls give a dump, how often, and what the stall sampler and the state
+// snapshots write.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "qv/diag/watchdog.h"
+#include "qv/port_state.h"
+#include "testkit/files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testkit::read_text;
+using watchdog::Clock;
+
+size_t count_of(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+    return n;
+}
+
+class WatchdogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous_ = fs::current_path();
+        fs::current_path(folder_.path());
+        qv::set_hook_rdram(nullptr);
+        qv::reset_progress_counters_for_tests();
+    }
+    void TearDown() override { fs::current_path(previous_); }
+
+    // The moment s seconds after the watchdog was made.
+    Clock::time_point at(double s) const {
+        return t0_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s));
+    }
+    std::string file(const char* name) const { return read_text(folder_.path() / name); }
+
+    testkit::TempFolder folder_{"qv_watchdog_"};
+    fs::path previous_;
+    const Clock::time_point t0_ = Clock::now();
+};
+
+TEST_F(WatchdogTest, AGameThatNeverReadsAControllerGivesNoHangDumpButStallSamples) {
+    watchdog::RamWatchdog ram(2, t0_);
+    watchdog::HangWatchdog hang(2, 0, 0, t0_);
+    watchdog::StallSampler sampler(t0_);
+    ::testing::internal::CaptureStderr();
+    for (int s = 1; s <= 40; s++) {
+        ram.tick(at(s));
+        hang.tick(at(s));
+        sampler.tick(at(s));
+    }
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(fs::exists(folder_.path() / "qv_hang_ram.log"));
+    EXPECT_FALSE(fs::exists(folder_.path() / "qv_hang.log"));
+    // One stall: at most 30 samples, numbered from 1.
+    const std::string slice = file("qv_slice.log");
+    EXPECT_EQ(count_of(slice, "=== stall "), 30u);
+    EXPECT_NE(slice.find("=== stall 1.00s VI="), std::string::npos) << slice;
+    EXPECT_NE(slice.find("polls=0 (muestra 1) ===\nhilos con contexto: "), std::string::npos) << slice;
+    EXPECT_NE(slice.find("(muestra 30) ==="), std::string::npos);
+    EXPECT_EQ(slice.find("(muestra 31)"), std::string::npos);
+}
+
+TEST_F(WatchdogTest, AStallIsDumpedOnceAndAgainWhenItComesBack) {
+    watchdog::RamWatchdog ram(3, t0_);
+    watchdog::HangWatchdog hang(3, 0, 0, t0_);
+    ::testing::internal::CaptureStderr();
+    auto run = [&](int from, int to) {
+        for (int s = from; s <= to; s++) {
+            ram.tick(at(s));
+            hang.tick(at(s));
+        }
+    };
+    qv::count_input_poll();
+    run(1, 10);  // stalled from 1 s on: one dump each, however long it lasts
+    EXPECT_EQ(count_of(file("qv_hang_ram.log"), "=== QV cuelgue (watchdog RAM): polls parados 3.0s VI="), 1u);
+    EXPECT_EQ(count_of(file("qv_hang.log"), "=== QV cuelgue: polls parados 3.0s / audio parado "), 1u);
+
+    for (int s = 11; s <= 15; s++) {  // the game reads its controllers again ...
+        qv::count_input_poll();
+        run(s, s);
+    }
+    run(16, 30);  // ... and stalls once more
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    const std::string ram_log = file("qv_hang_ram.log");
+    const std::string hang_log = file("qv_hang.log");
+    EXPECT_EQ(count_of(ram_log, "=== QV cuelgue (watchdog RAM)"), 2u) << ram_log;
+    EXPECT_EQ(count_of(hang_log, "=== QV cuelgue: polls parados 3.0s"), 2u) << hang_log;
+    EXPECT_NE(hang_log.find("[HANG] vi_ticks="), std::string::npos);
+    EXPECT_NE(hang_log.find("[CRASH] rdram no disponible (crash durante el arranque?)\n"), std::string::npos);
+    EXPECT_NE(hang_log.find("[HANG] hilos de juego con contexto: "), std::string::npos);
+    EXPECT_EQ(count_of(err, "[HANG] volcado RAM (watchdog minimo) escrito (polls 3.0s, VI="), 2u) << err;
+    EXPECT_EQ(count_of(err, "[HANG] volcado escrito (polls 3.0s, audio "), 2u) << err;
+}
+
+TEST_F(WatchdogTest, AudioThatStoppedLongBeforeTheControllersIsAHang) {
+    watchdog::HangWatchdog hang(3, 0, 0, t0_);
+    ::testing::internal::CaptureStderr();
+    qv::count_audio_queue();
+    hang.tick(at(1));  // the last audio buffer
+    for (int s = 2; s <= 4; s++) {
+        qv::count_input_poll();  // the controllers are still read ...
+        hang.tick(at(s));
+    }
+    EXPECT_FALSE(fs::exists(folder_.path() / "qv_hang.log"));
+    hang.tick(at(5));  // ... until 4 s: the audio has stalled for the limit by 4 s
+    ::testing::internal::GetCapturedStderr();
+    const std::string log = file("qv_hang.log");
+    EXPECT_EQ(count_of(log, "=== QV cuelgue: polls parados 1.0s / audio parado 4.0s (VI="), 1u) << log;
+}
+
+TEST_F(WatchdogTest, AForcedDumpComesOnceAtItsTime) {
+    watchdog::HangWatchdog hang(15, 3, 0, t0_);
+    ::testing::internal::CaptureStderr();
+    hang.tick(at(2));
+    EXPECT_FALSE(fs::exists(folder_.path() / "qv_hang.log"));
+    for (int s = 3; s <= 10; s++) hang.tick(at(s));
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    const std::string log = file("qv_hang.log");
+    EXPECT_EQ(count_of(log, "=== QV cuelgue (forzado por QV_HANG_FORCE=3) VI="), 1u) << log;
+    EXPECT_EQ(count_of(log, "=== QV cuelgue"), 1u) << log;
+    EXPECT_EQ(count_of(err, "[HANG] volcado forzado escrito (VI="), 1u) << err;
+}
+
+TEST_F(WatchdogTest, StateSnapshotsFollowTheirInterval) {
+    watchdog::HangWatchdog hang(100, 0, 5, t0_);
+    ::testing::internal::CaptureStderr();
+    for (int s = 1; s <= 12; s++) hang.tick(at(s));
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(count_of(err, "[HANG] qv_state.log abierto\n"), 1u) << err;
+    const std::string state = file("qv_state.log");
+    EXPECT_EQ(count_of(state, "=== QV estado t="), 2u) << state;
+    EXPECT_NE(state.find("=== QV estado t=5.0 VI="), std::string::npos) << state;
+    EXPECT_NE(state.find("=== QV estado t=10.0 VI="), std::string::npos) << state;
+    // Before the game has started every game value reads as 0.
+    EXPECT_NE(state.find("[STATE] trans 42D0=00000000 7730=00000000 "), std::string::npos) << state;
+    EXPECT_NE(state.find("[STATE] mq: 8005C268=00000000/00000000/00000000/0 8005C4F0="), std::string::npos) << state;
+    EXPECT_NE(state.find("[STATE] hilos de juego con contexto: "), std::string::npos);
+}
+
+}  // namespace
