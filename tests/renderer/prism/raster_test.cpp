@@ -1,5 +1,5 @@
-// Drawing: clears, dual-source blending, depth testing and specialisation
-// constants, checked pixel by pixel.
+// Drawing: clears, dual-source blending, depth testing, specialisation
+// constants and multisample resolves, checked pixel by pixel.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -251,6 +251,81 @@ TEST_F(RasterTest, SpecialisationConstantsSelectTheOutput) {
     list->drawInstanced(3, 1, 0, 0);
     submitAndWait();
     EXPECT_EQ(pixel(readTexture(color.get()), 10, 10), c.expected) << "flags " << c.flags;
+  }
+}
+
+// Render targets at 4x: a draw into a multisampled colour target with a
+// multisampled depth target, then a whole resolve and a region resolve into
+// single-sample textures, read back exactly.
+TEST_F(RasterTest, MultisampledDrawResolvesExactly) {
+  RenderMultisampling ms;
+  ms.sampleCount = 4;
+  ASSERT_NE(device->getSampleCountsSupported(RenderFormat::R8G8B8A8_UNORM) & RenderSampleCount::COUNT_4, 0u);
+  ASSERT_NE(device->getSampleCountsSupported(RenderFormat::D32_FLOAT) & RenderSampleCount::COUNT_4, 0u);
+  auto msColor = device->createTexture(RenderTextureDesc::ColorTarget(kWidth, kHeight, RenderFormat::R8G8B8A8_UNORM, ms));
+  auto msDepth = device->createTexture(RenderTextureDesc::DepthTarget(kWidth, kHeight, RenderFormat::D32_FLOAT, ms));
+  auto region = device->createTexture(RenderTextureDesc::ColorTarget(kWidth, kHeight, RenderFormat::R8G8B8A8_UNORM));
+  ASSERT_NE(msColor, nullptr);
+  ASSERT_NE(msDepth, nullptr);
+  ASSERT_NE(region, nullptr);
+  RenderFramebufferDesc fbDesc;
+  fbDesc.colorAttachments.push_back(msColor.get());
+  fbDesc.depthAttachment = msDepth.get();
+  auto msFramebuffer = device->createFramebuffer(fbDesc);
+  ASSERT_NE(msFramebuffer, nullptr);
+
+  RenderPipelineLayoutDesc layoutDesc;
+  layoutDesc.pushConstantRanges.push_back({0, 0, 16, RenderShaderStageFlag::PIXEL});
+  layout = device->createPipelineLayout(layoutDesc);
+  vertexShader = makeShader(Lumo::Shaders::fullScreenVSSPIRV, Lumo::Shaders::fullScreenVSSPIRVSize, "VSMain");
+  pixelShader = makeShader(programs::solidColorPSSPIRV, programs::solidColorPSSPIRVSize, "PSMain");
+  RenderGraphicsPipelineDesc desc;
+  desc.pipelineLayout = layout.get();
+  desc.vertexShader = vertexShader.get();
+  desc.pixelShader = pixelShader.get();
+  desc.renderTargetFormats = {RenderFormat::R8G8B8A8_UNORM};
+  desc.depthTargetFormat = RenderFormat::D32_FLOAT;
+  desc.depthEnabled = true;
+  desc.depthWriteEnabled = true;
+  desc.depthFunction = RenderComparisonFunction::LESS_EQUAL;
+  desc.multisampling = ms;
+  auto pipeline = device->createGraphicsPipeline(desc);
+  ASSERT_NE(pipeline, nullptr);
+
+  const float drawn[4] = {1.0f, 204 / 255.0f, 0.0f, 1.0f};
+  list->begin();
+  const RenderTextureBarrier toTargets[] = {{msColor.get(), RenderTextureLayout::COLOR_WRITE},
+                                            {msDepth.get(), RenderTextureLayout::DEPTH_WRITE}};
+  list->barriers(RenderBarrierStage::GRAPHICS, toTargets);
+  list->setFramebuffer(msFramebuffer.get());
+  list->clearColor(0, kBackground);
+  list->clearDepth(true, 1.0f);
+  list->setViewports(RenderViewport{0, 0, float(kWidth), float(kHeight), 0, 1});
+  list->setScissors(RenderRect{0, 0, 16, int32_t(kHeight)});
+  list->setGraphicsPipelineLayout(layout.get());
+  list->setPipeline(pipeline.get());
+  list->setGraphicsPushConstants(0, drawn);
+  list->drawInstanced(3, 1, 0, 0);
+  list->setFramebuffer(nullptr);
+  const RenderTextureBarrier toResolve[] = {{msColor.get(), RenderTextureLayout::RESOLVE_SOURCE},
+                                            {color.get(), RenderTextureLayout::RESOLVE_DEST},
+                                            {region.get(), RenderTextureLayout::RESOLVE_DEST}};
+  list->barriers(RenderBarrierStage::COPY, toResolve);
+  list->resolveTexture(color.get(), msColor.get());
+  const RenderRect rect{8, 0, 24, 8};
+  list->resolveTextureRegion(region.get(), 0, 0, msColor.get(), &rect);
+  submitAndWait();
+
+  const Pixel drawnPixel{255, 204, 0, 255};
+  const std::vector<uint8_t> whole = readTexture(color.get());
+  for (uint32_t y = 0; y < kHeight; ++y) {
+    for (uint32_t x = 0; x < kWidth; ++x) {
+      ASSERT_EQ(pixel(whole, x, y), x < 16 ? drawnPixel : kBackgroundPixel) << "at " << x << "," << y;
+    }
+  }
+  const std::vector<uint8_t> part = readTexture(region.get());
+  for (uint32_t x = 0; x < 16; ++x) {
+    ASSERT_EQ(pixel(part, x, 0), x < 8 ? drawnPixel : kBackgroundPixel) << "at " << x;
   }
 }
 
