@@ -81,4 +81,25 @@ void BM_MessageRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_MessageRoundTrip)->Arg(1000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// The per-frame path without a hand-over: host threads post, and a guest
+// thread's send and receive deliver the posted messages into the ring first.
+void BM_PostDeliverAndReceive(benchmark::State& state) {
+    uint8_t* rdram = dirura::allocate_guest_memory();
+    hostos::set_runtime_rdram(rdram);
+    hostos::set_is_game_thread(true);  // sends go straight into the ring
+    hostos::osCreateMesgQueue(rdram, kGo, kGo + 0x40, 64);
+    const uint32_t posted = static_cast<uint32_t>(state.range(0));
+    for (auto _ : state) {
+        for (uint32_t i = 0; i < posted; i++) hostos::send_event_message(kGo, i, false, hostos::EventKind::vi);
+        hostos::osSendMesg(rdram, kGo, 0xFFFF, hostos::OS_MESG_NOBLOCK);
+        for (uint32_t i = 0; i <= posted; i++) hostos::osRecvMesg(rdram, kGo, 0x80510000, hostos::OS_MESG_NOBLOCK);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * (posted + 1));
+    hostos::set_is_game_thread(false);
+    hostos::reset_messages_for_tests();
+    hostos::set_runtime_rdram(nullptr);
+    dirura::release_guest_memory(rdram);
+}
+BENCHMARK(BM_PostDeliverAndReceive)->Arg(0)->Arg(8);
+
 }  // namespace
