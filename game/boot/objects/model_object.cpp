@@ -96,6 +96,20 @@ void copy_material_inline(const Guest& g) {
     }
 }
 
+// Whether the four vertices of one more quad fit at the sprite vertex cursor:
+// the cursor must lie in one of the two pools with 64 bytes left before that
+// pool's end word. Pools that were never set up (start 0) hold nothing, so a
+// piece is never written over low memory or past its pool.
+bool vertex_pool_has_room(const Guest& g, uint32_t cursor) {
+    if (cursor == 0) return false;
+    for (uint32_t i = 0; i < 2; i++) {
+        const uint32_t start = g.u32(objects_work::kSpriteVertexPools + 8 * i);
+        const uint32_t end = g.u32(objects_work::kSpriteVertexPools + 8 * i + 4);
+        if (start != 0 && start <= cursor && cursor < end && end - cursor >= 64) return true;
+    }
+    return false;
+}
+
 }  // namespace model_object_detail
 
 // (display object of type 6, model_object_data)
@@ -153,8 +167,10 @@ void vertex_set_white(uint8_t* rdram, MipsContext* ctx) {
 }
 
 // (display object) Each piece of the record's sprite list as a textured quad in
-// the object's space: x right, y up, later pieces in front.
+// the object's space: x right, y up, later pieces in front. A piece whose
+// vertices no longer fit the vertex pool is left out.
 void sprite_quads_draw(uint8_t* rdram, MipsContext* ctx) {
+    namespace d = model_object_detail;
     namespace mo = model_object;
     namespace sp = sprite_piece;
     using namespace objects_dl;
@@ -168,6 +184,7 @@ void sprite_quads_draw(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t n = g.u16(list + sprite_list::count + 2);
     const bool four_bit = g.u8(list + sprite_list::depth) == 0;
     for (uint32_t k = 0; k < n; k++) {
+        if (!d::vertex_pool_has_room(g, g.u32(objects_work::kSpriteVertexCursor))) continue;
         const uint32_t piece = list + sprite_list::pieces + sp::size * k;
         const int32_t w = g.u8(piece + sp::width), h = g.u8(piece + sp::height);
         const int32_t x = g.s16(piece + sp::x), y = g.s16(piece + sp::y);

@@ -287,6 +287,8 @@ protected:
     void SetUp() override {
         ObjectsTest::SetUp();
         put32(w::kSpriteVertexCursor, kPool);
+        put32(w::kSpriteVertexPools + 8, kPool);  // pool 1: room for 64 quads
+        put32(w::kSpriteVertexPools + 12, kPool + 64 * 64);
     }
     uint32_t quads(uint32_t flags, uint16_t n, uint8_t depth) {
         const uint32_t o = object(0, 6);
@@ -368,6 +370,28 @@ TEST_F(SpriteQuadsTest, PiecesStackInDepthAndAdvanceThePool) {
 
     put32(gfx::kDlCursor, kDl);
     EXPECT_EQ(draw(objects_fn::sprite_quads_draw, {quads(0x80000000, 0, 0)}), kTlutSegment4);
+}
+
+TEST_F(SpriteQuadsTest, PiecesBeyondThePoolOrWithoutOneAreLeftOut) {
+    const uint32_t o = quads(0x80000000, 3, 0);
+    for (uint32_t k = 0; k < 3; k++) piece(k, 0x05001000, 0, 16, 8, 0, 0, 0);
+    // Room for two quads and 63 bytes: the third piece is not drawn.
+    put32(w::kSpriteVertexPools + 12, kPool + 2 * 64 + 63);
+    auto before = snapshot();
+    EXPECT_EQ(draw(objects_fn::sprite_quads_draw, {o}).size(), 6u + 2 * 9);
+    EXPECT_EQ(get32(w::kSpriteVertexCursor), kPool + 128);
+    expect_only_changed(before, {{kDl, kDl + 8 * (6 + 2 * 9)},
+                                 {gfx::kDlCursor, gfx::kDlCursor + 4},
+                                 {kPool, kPool + 128},
+                                 {w::kSpriteVertexCursor, w::kSpriteVertexCursor + 4}});
+
+    // No pool set up (the start words are 0): only the palette is loaded.
+    for (uint32_t a : {w::kSpriteVertexCursor, w::kSpriteVertexPools + 8, w::kSpriteVertexPools + 12}) put32(a, 0);
+    put32(w::kSpriteVertexPools + 4, 0x1000);  // a failed allocation's end word
+    put32(gfx::kDlCursor, kDl);
+    before = snapshot();
+    EXPECT_EQ(draw(objects_fn::sprite_quads_draw, {o}), kTlutSegment4);
+    expect_only_changed(before, {{kDl, kDl + 8 * 6}, {gfx::kDlCursor, gfx::kDlCursor + 4}});
 }
 
 TEST_F(SpriteQuadsTest, ModelWithSpriteQuadsDrawsThemInPlaceOfGeometry) {
