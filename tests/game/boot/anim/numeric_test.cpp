@@ -6,6 +6,7 @@
 
 #include "anim_fixture.h"
 #include "boot/anim/anim.h"
+#include "game/kit.h"
 
 namespace anim_test {
 namespace {
@@ -57,6 +58,48 @@ TEST_F(NumericTest, HalfwordComesBackUnchanged) {
         run(game::boot::halfword_at_4_through_double);
         EXPECT_EQ(v0(), v);
     }
+}
+
+// The range routines the keyframe players use for their angle steps
+// (angle_wrap_delta and the period wrap it calls) and the floor and modf of the
+// same library, with the bounds of a degree range [-180, 180) and a period of
+// 360, over negative values and exact integers.
+TEST_F(NumericTest, WrapFloorAndModfOverNegativesAndExactIntegers) {
+    constexpr uint32_t kWrapPeriod = 0x8001518C, kWrapDelta = 0x80015214;
+    constexpr uint32_t kModf = 0x800152C8, kFloor = 0x80015370;
+    const double bounds[] = {360, 360, -180, 180, 360, 180, 360};  // 0x8004C848 .. 0x8004C878
+    for (uint32_t i = 0; i < 7; i++) putd(0x8004C848 + 8 * i, bounds[i]);
+    auto wrap = [&](uint32_t fn, float x) { return game::GuestCall(rdram(), ctx()).f12(x).call(fn).f0(); };
+
+    struct WrapCase {
+        float x, period, delta;
+    };
+    const WrapCase wraps[] = {
+        {0, 0, 0},       {90, 90, 90},    {-90, 270, -90}, {180, 180, -180},          {-180, 180, -180},
+        {270, 270, -90}, {-270, 90, 90},  {360, 0, 0},     {-360, 360, 0},            {540, 180, -180},
+        {-190, 170, 170}, {1080, 0, 0},   {-0.5f, 359.5f, -0.5f}, {719.5f, 359.5f, -0.5f},
+    };
+    for (const auto& c : wraps) {
+        EXPECT_EQ(wrap(kWrapPeriod, c.x), c.period) << c.x;
+        EXPECT_EQ(wrap(kWrapDelta, c.x), c.delta) << c.x;
+    }
+
+    struct ModfCase {
+        double x, floor, whole, fraction;
+    };
+    const ModfCase cases[] = {
+        {-2.5, -3, -2, -0.5}, {-3, -3, -3, 0}, {-0.25, -1, 0, -0.25}, {0, 0, 0, 0},
+        {2.75, 2, 2, 0.75},   {3, 3, 3, 0},    {1e6 + 0.5, 1e6, 1e6, 0.5},
+    };
+    const uint32_t out = 0x80280000;
+    for (const auto& c : cases) {
+        EXPECT_EQ(game::GuestCall(rdram(), ctx()).d12(c.x).call(kFloor).d0(), c.floor) << c.x;
+        EXPECT_EQ(game::GuestCall(rdram(), ctx()).d12(c.x).a(2, out).call(kModf).d0(), c.fraction) << c.x;
+        EXPECT_EQ(getd(out), c.whole) << c.x;
+    }
+    // Exact negative integers: the whole part keeps the sign, the fraction is -0.
+    game::GuestCall(rdram(), ctx()).d12(-3.0).a(2, out).call(kModf);
+    EXPECT_TRUE(std::signbit(ctx()->f0.d));
 }
 
 }  // namespace
