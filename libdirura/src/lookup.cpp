@@ -16,6 +16,7 @@
 #include "dirura/memory.h"
 #include "dirura/thread_context.h"
 #include "hostos/platform/platform.h"
+#include "hostos/vi.h"
 #include "qv/diag/diag.h"
 
 // The guest memory base that trace lines read from (set at game start).
@@ -298,8 +299,8 @@ void modtrace(uint32_t target, recomp_func_t* mapped) {
             if (e.has_rom && (sec.rom & 0x1FFFFFFF) != e.rom) continue;
             uint16_t mode = 0;
             if (g_lookup_rdram) mode = dirura::mem_u16(g_lookup_rdram, 0x801BBC1Cu);  // game_mode
-            std::fprintf(stderr, "[MODT] %-10s vi=%llu mode=%04X addr=%08X ra=%08X -> %p\n", e.label.c_str(), 0ull,
-                         mode, target, ctx ? low32(ctx->r31) : 0, reinterpret_cast<void*>(mapped));
+            std::fprintf(stderr, "[MODT] %-10s vi=%llu mode=%04X addr=%08X ra=%08X -> %p\n", e.label.c_str(),
+                         static_cast<unsigned long long>(hostos::get_vi_count()), mode, target, ctx ? low32(ctx->r31) : 0, reinterpret_cast<void*>(mapped));
             break;
         }
     }
@@ -315,7 +316,8 @@ void b280trace(uint32_t target) {
     MipsContext* ctx = dirura::current_context();
     auto reg = [&](int r) { return ctx ? low32(ctx->gprs()[r]) : 0u; };
     std::fprintf(file, "=== B280 #%d vi=%llu sample=%llu a0=%08X a1=%08X a2=%08X a3=%08X sp=%08X ra=%08X ===\n", n,
-                 0ull, 0ull, reg(4), reg(5), reg(6), reg(7), reg(29), reg(31));
+                 static_cast<unsigned long long>(hostos::get_vi_count()), 0ull, reg(4), reg(5), reg(6), reg(7), reg(29),
+                 reg(31));
     int slots = 0;
     for (uint32_t a = 0x80000000u; a < 0x80400000u && slots < 16; a += 4) {
         if (dirura::mem_u32(g_lookup_rdram, a) != 0x8021B280u) continue;

@@ -78,6 +78,8 @@ bool game_start(uint8_t* rdram, MipsContext& ctx) {
     if (status == GameStatus::quit) return true;
 
     if (!load_stored_rom()) {
+        // A quit since the selection cleared the current game: nothing to load or run.
+        if (!current_game_registration()) return true;
         // Running the game on a missing or damaged image would only crash later.
         hostos::report_error("Error opening stored ROM! Please restart this program.");
         hostos::exit_with_status(1, "game_start", __FILE__, __LINE__);

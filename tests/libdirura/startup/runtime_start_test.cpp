@@ -148,6 +148,19 @@ TEST_F(RuntimeStartTest, AQuitBeforeAnyGameEndsTheStartWithoutRunningIt) {
     EXPECT_EQ(dirura::game_status(), dirura::GameStatus::quit);
 }
 
+TEST_F(RuntimeStartTest, AQuitAfterTheSelectionEndsTheStartQuietlyWithoutRunningIt) {
+    TempFolder data;
+    prepare_game(data.path(), trivial_entry);
+    dirura::start_game(kGameId);
+    hostos::quit();  // clears the current game; the status stays selected
+    ::testing::internal::CaptureStderr();
+    dirura::start(config());
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(dirura::game_status(), dirura::GameStatus::selected);
+    EXPECT_FALSE(g_seen.ran);
+    EXPECT_EQ(said.find("Error opening stored ROM!"), std::string::npos) << said;
+}
+
 TEST_F(RuntimeStartTest, GameOptionsListTheGamesAndSelectNoneWithoutAModGameId) {
     TempFolder data;
     const struct {
