@@ -1,11 +1,13 @@
 // Drawing: clears, dual-source blending, depth testing, specialisation
-// constants and multisample resolves, checked pixel by pixel.
+// constants, sampled textures and multisample resolves, checked pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
 #include "gpu_fixture.h"
+#include "prism/descriptor_set_builder.h"
 #include "lumo/shaders/stored_programs.h"
 #include "prism_test/programs.h"
 
@@ -251,6 +253,86 @@ TEST_F(RasterTest, SpecialisationConstantsSelectTheOutput) {
     list->drawInstanced(3, 1, 0, 0);
     submitAndWait();
     EXPECT_EQ(pixel(readTexture(color.get()), 10, 10), c.expected) << "flags " << c.flags;
+  }
+}
+
+// A texture uploaded on a copy queue from a placed footprint (as the overlay
+// and the texture cache upload theirs), then sampled on the direct queue
+// through a sampler written into the set (clamp) and an immutable one (wrap).
+TEST_F(RasterTest, TextureFromCopyQueueIsSampledThroughBoundAndImmutableSamplers) {
+  const uint8_t texels[2][2][4] = {{{255, 0, 0, 255}, {0, 255, 0, 255}}, {{0, 0, 255, 255}, {255, 255, 255, 0}}};
+  auto texture = device->createTexture(RenderTextureDesc::Texture2D(2, 2, 1, RenderFormat::R8G8B8A8_UNORM));
+  auto staging = device->createBuffer(RenderBufferDesc::UploadBuffer(2 * 256));
+  ASSERT_NE(texture, nullptr);
+  ASSERT_NE(staging, nullptr);
+  auto* bytes = static_cast<uint8_t*>(staging->map());
+  std::memcpy(bytes, texels[0], 8);
+  std::memcpy(bytes + 256, texels[1], 8);
+  staging->unmap();
+  auto copyQueue = device->createCommandQueue(RenderCommandListType::COPY);
+  auto copyList = copyQueue->createCommandList(RenderCommandListType::COPY);
+  auto copyFence = device->createCommandFence();
+  copyList->begin();
+  copyList->barriers(RenderBarrierStage::COPY, RenderTextureBarrier{texture.get(), RenderTextureLayout::COPY_DEST});
+  copyList->copyTextureRegion(
+      RenderTextureCopyLocation::Subresource(texture.get()),
+      RenderTextureCopyLocation::PlacedFootprint(staging.get(), RenderFormat::R8G8B8A8_UNORM, 2, 2, 1, 64));
+  copyList->barriers(RenderBarrierStage::NONE, RenderTextureBarrier{texture.get(), RenderTextureLayout::SHADER_READ});
+  copyList->end();
+  copyQueue->executeCommandLists(copyList.get(), copyFence.get());
+  copyQueue->waitForCommandFence(copyFence.get());
+
+  RenderSamplerDesc clamp;
+  clamp.minFilter = clamp.magFilter = RenderFilter::NEAREST;
+  clamp.mipmapMode = RenderMipmapMode::NEAREST;
+  clamp.addressU = clamp.addressV = clamp.addressW = RenderTextureAddressMode::CLAMP;
+  RenderSamplerDesc wrap = clamp;
+  wrap.addressU = wrap.addressV = wrap.addressW = RenderTextureAddressMode::WRAP;
+  auto boundSampler = device->createSampler(clamp);
+  auto immutableSampler = device->createSampler(wrap);
+  ASSERT_NE(boundSampler, nullptr);
+  ASSERT_NE(immutableSampler, nullptr);
+  RenderDescriptorSetBuilder builder;
+  const uint32_t textureIndex = builder.addTexture(0);
+  const uint32_t samplerIndex = builder.addSampler(1);
+  builder.addImmutableSampler(2, immutableSampler.get());
+  auto set = builder.create(device.get());
+  ASSERT_NE(set, nullptr);
+  set->setTexture(textureIndex, texture.get(), RenderTextureLayout::SHADER_READ);
+  set->setSampler(samplerIndex, boundSampler.get());
+
+  RenderPipelineLayoutDesc layoutDesc;
+  layoutDesc.descriptorSetDescs.push_back(builder.desc());
+  layout = device->createPipelineLayout(layoutDesc);
+  vertexShader = makeShader(Lumo::Shaders::fullScreenVSSPIRV, Lumo::Shaders::fullScreenVSSPIRVSize, "VSMain");
+  pixelShader = makeShader(programs::texturedPSSPIRV, programs::texturedPSSPIRVSize, "PSMain");
+  ASSERT_NE(layout, nullptr);
+  RenderGraphicsPipelineDesc desc;
+  desc.pipelineLayout = layout.get();
+  desc.vertexShader = vertexShader.get();
+  desc.pixelShader = pixelShader.get();
+  desc.renderTargetFormats = {RenderFormat::R8G8B8A8_UNORM};
+  auto pipeline = device->createGraphicsPipeline(desc);
+  ASSERT_NE(pipeline, nullptr);
+
+  makeFramebuffer();
+  beginWithClear(kBackground);
+  list->setGraphicsPipelineLayout(layout.get());
+  list->setPipeline(pipeline.get());
+  list->setGraphicsDescriptorSet(set.get(), 0);
+  list->drawInstanced(3, 1, 0, 0);
+  submitAndWait();
+
+  // Texel columns change every 16 pixels and rows every 12; past the
+  // texture's edge the left half clamps to the last row, the right half wraps.
+  const std::vector<uint8_t> out = readTexture(color.get());
+  for (uint32_t y = 0; y < kHeight; ++y) {
+    for (uint32_t x = 0; x < kWidth; ++x) {
+      const uint32_t column = (x / 16) % 2;
+      const uint32_t row = (x < kWidth / 2) ? std::min(y / 12, 1u) : (y / 12) % 2;
+      const uint8_t* t = texels[row][column];
+      ASSERT_EQ(pixel(out, x, y), (Pixel{t[0], t[1], t[2], t[3]})) << "at " << x << "," << y;
+    }
   }
 }
 
