@@ -1,10 +1,19 @@
-// Routines of the console's C library in the boot segment: the single-precision
-// square root and the byte copy.
+// Routines of the console's C library in the boot segment: the zero fill, the
+// single-precision square root and the byte copy.
 #include <cmath>
 
 #include "game/kit.h"
 
 namespace game::boot {
+
+// (address, byte count) Zero-fills that many bytes. A count of 0 or less
+// fills nothing.
+void mem_zero(uint8_t* rdram, MipsContext* ctx) {
+    Guest g(rdram, ctx);
+    const uint32_t dst = g.a0();
+    const int32_t n = static_cast<int32_t>(g.a1());
+    for (int32_t i = 0; i < n; i++) g.w8(dst + i, 0);
+}
 
 // f12 -> f0: the correctly rounded square root.
 void math_sqrtf(uint8_t* rdram, MipsContext* ctx) {
@@ -29,5 +38,6 @@ void byte_copy(uint8_t* rdram, MipsContext* ctx) {
 }  // namespace game::boot
 
 QV_REGISTER_FUNCTIONS(boot,
+    QV_FN(0x800279F0, game::boot::mem_zero, 0xA0),
     QV_FN(0x8002FC20, game::boot::math_sqrtf, 0x10),
     QV_FN(0x800317D0, game::boot::byte_copy, 0x320))

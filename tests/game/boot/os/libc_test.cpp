@@ -1,4 +1,4 @@
-// The C library routines of the boot segment: square root and byte copy.
+// The C library routines of the boot segment: zero fill, square root and byte copy.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +7,7 @@
 
 namespace {
 
+constexpr uint32_t kMemZero = 0x800279F0;
 constexpr uint32_t kSqrt = 0x8002FC20;
 constexpr uint32_t kByteCopy = 0x800317D0;
 
@@ -23,6 +24,26 @@ protected:
         return get_bytes(0x80200000, 16);
     }
 };
+
+TEST_F(LibcTest, ZeroFillCoversExactlyTheCount) {
+    using V = std::vector<uint8_t>;
+    struct Case {
+        uint32_t at;
+        int32_t n;
+        V want;
+    };
+    const Case cases[] = {
+        {0x80200003, 6, V{1, 2, 3, 0, 0, 0, 0, 0, 0, 10}},  // unaligned start and end
+        {0x80200000, 0, V{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+        {0x80200000, -4, V{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+    };
+    for (const Case& c : cases) {
+        for (uint32_t i = 0; i < 10; i++) put8(0x80200000 + i, static_cast<uint8_t>(i + 1));
+        args({c.at, static_cast<uint32_t>(c.n)});
+        run_at(kMemZero);
+        EXPECT_EQ(get_bytes(0x80200000, 10), c.want) << c.n;
+    }
+}
 
 TEST_F(LibcTest, SquareRootIsCorrectlyRounded) {
     for (float x : {0.0f, 2.0f, 25.0f, 1e-30f, 3.4e38f}) {
