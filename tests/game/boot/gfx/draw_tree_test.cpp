@@ -120,6 +120,52 @@ TEST_F(DrawTreeTest, AllocatorsStopAtTheEndOfTheirAreas) {
     EXPECT_EQ(v0(), 0x80410040u);  // the last matrix again, never the end address
 }
 
+// A whole frame with nothing faked: the set-up and clears of the screen mode,
+// then group 0x0001 drawn from its screen view, then a glyph line under it.
+TEST_F(GfxTest, WholeFrameInBothScreenModes) {
+    using gfx_test::Cmd;
+    const uint32_t view = object(0, 5, 0xFFFFFFFF, 0x0001);
+    const uint32_t line = object(1, 10, 20, 0x0001);
+    link_siblings({view, line});
+    put32(gfx::kRootFirstObject, view);
+    const uint32_t text = 0x80330000;
+    put16(text, 0xFFFF);
+    put32(get32(line + 0x2C) + 4, text);
+    put32(gfx::kScheduler + 0x898, 1);
+    put16(0x80089348, 1);  // the clear colour's alpha and the pixel size as the work init leaves them
+    put16(0x8008934A, 2);
+    for (uint16_t expanded : {0, 1}) {
+        put16(0x80037758, expanded);
+        const uint32_t rec = get32(view + 0x2C);
+        const int16_t rect[2][4] = {{16, 8, 304, 232}, {32, 16, 608, 464}};
+        for (int i = 0; i < 4; i++) put16(rec + 2 * i, static_cast<uint16_t>(rect[expanded][i]));
+        put32(gfx::kDlCursor, kDl);
+        run_at(gfx::kGfxDrawFrame);
+        const Cmd scissor = expanded ? Cmd{0xED000000, 0x00A00780} : Cmd{0xED000000, 0x005003C0};
+        const Cmd fill = expanded ? Cmd{0xF69FC77C, 0} : Cmd{0xF64FC3BC, 0};
+        const uint32_t depth = expanded ? 0x00700000 : 0x000CE9C0;
+        const uint32_t width = expanded ? 639 : 319;
+        const std::vector<Cmd> want{
+            {0xDB060000, 0},
+            // depth clear
+            {0xE7000000, 0}, {0xE3000A01, 0x00300000}, scissor, {0xFF100000 | width, depth}, {0xFE000000, depth},
+            {0xF7000000, 0xFFFCFFFC}, fill, {0xE7000000, 0},
+            // colour image of draw buffer 1
+            {0xE7000000, 0}, scissor, {0xFF100000 | width, expanded ? 0x00500000u : 0x003B5000u},
+            // colour clear: black, alpha 1
+            {0xE3000A01, 0x00300000}, {0xF7000000, 0x00010001}, fill, {0xE7000000, 0},
+            // the screen view, mode 0
+            {0xE7000000, 0}, {0xDC080008, expanded ? 0x800433C0u : 0x800433A0u}, {0xD9C0F9FA, 0}, {0xD7000000, 0},
+            expanded ? Cmd{0xED080040, 0x00980740} : Cmd{0xED040020, 0x004C03A0}, {0xDE000000, 0x80043430},
+            // the glyph line begins
+            {0xE7000000, 0}, {0xED000000, expanded ? 0x009FC77Cu : 0x004FC3BCu}};
+        const auto got = commands();
+        ASSERT_EQ(got.size(), 22u + 174u) << expanded;
+        EXPECT_EQ(std::vector<Cmd>(got.begin(), got.begin() + 24), want) << expanded;
+        EXPECT_EQ(get32(0x80089460), view);
+    }
+}
+
 TEST_F(DrawTreeTest, ObjectIsShownFollowsTheParents) {
     const uint32_t root = object(0, 6, 1, 1, 3);
     const uint32_t mid = object(1, 6, 1, 1, 1);
