@@ -1,0 +1,70 @@
+// The scene transition request: what a process wants of the next scene is
+// recorded in game_state; the scene manager carries it out on a later frame.
+#include "game/kit.h"
+
+namespace game::main {
+
+namespace scene_request_detail {
+
+inline constexpr uint32_t kGameState = 0x801BBBF0;
+inline constexpr uint32_t kSceneIndex = kGameState + 0x04;         // u16
+inline constexpr uint32_t kFadeInStyle = kGameState + 0x165;       // u8
+inline constexpr uint32_t kFadeOutStyle = kGameState + 0x166;      // u8
+inline constexpr uint32_t kTransitionKind = kGameState + 0x17C;    // u8
+inline constexpr uint32_t kTransitionPending = kGameState + 0x17D; // u8
+inline constexpr uint32_t kSceneClass = kGameState + 0x17F;        // u8
+inline constexpr uint32_t kTransitionLoadMode = kGameState + 0x180; // u8
+inline constexpr uint32_t kStagedLoading = 0x8008D550;             // u8: staged loading on
+inline constexpr uint32_t kLastKind = 36;
+inline constexpr int kClassUnchanged = -1;
+
+// What the scene manager does with the old scene, by transition kind.
+constexpr int scene_class(uint32_t kind) {
+    switch (kind) {
+        case 7: return 2;
+        case 9: return 1;
+        case 10:
+        case 30: return 4;
+        case 13: return kClassUnchanged;
+        case 17: return 3;
+        case 22: return 5;
+        default: return 0;
+    }
+}
+
+}  // namespace scene_request_detail
+
+// (kind, scene index, fade-in style, fade-out style, load mode on the stack)
+// -> 1 when the request was taken with a class change, else 0. A request is
+// refused while another is pending or while staged loading is on; a stored
+// request of kind 0, 13 or above 36 returns 0 but is pending all the same.
+void func_8012FE50_1028620(uint8_t* rdram, MipsContext* ctx) {
+    using namespace scene_request_detail;
+    Guest g(rdram, ctx);
+    const uint32_t kind = g.a0() & 0xFF;
+    const uint32_t scene = g.a1() & 0xFFFF;
+    const uint32_t fade_in = g.a2() & 0xFF;
+    const uint32_t fade_out = g.a3() & 0xFF;
+    const uint32_t load_mode = g.arg(4) & 0xFF;
+    if (g.u8(kTransitionPending) != 0 || g.u8(kStagedLoading) != 0) {
+        g.ret(0);
+        return;
+    }
+    g.w16(kSceneIndex, scene);
+    g.w8(kFadeInStyle, fade_in);
+    g.w8(kFadeOutStyle, fade_out);
+    g.w8(kTransitionKind, kind);
+    g.w8(kTransitionPending, 1);
+    g.w8(kTransitionLoadMode, load_mode);
+    const int cls = (kind == 0 || kind > kLastKind) ? kClassUnchanged : scene_class(kind);
+    if (cls == kClassUnchanged) {
+        g.ret(0);
+        return;
+    }
+    g.w8(kSceneClass, static_cast<uint32_t>(cls));
+    g.ret(1);
+}
+
+}  // namespace game::main
+
+QV_REGISTER_FUNCTIONS(file_8, QV_FN(0x8012FE50, game::main::func_8012FE50_1028620, 0xF0))
