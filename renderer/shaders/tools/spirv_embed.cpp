@@ -4,8 +4,10 @@
 //
 // With --specialisable the module must stay within what the renderer's SPIR-V
 // specialiser accepts: SPIR-V 1.6 or older, only the opcodes it handles, no
-// loops (its instruction sort needs an acyclic graph) and no specialisation
-// constants other than plain 32-bit ones.
+// loops (its instruction sort needs an acyclic graph), no specialisation
+// constants other than plain 32-bit ones, and an integer constant wherever
+// there is a switch.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -40,6 +42,9 @@ bool checkSpecialisable(const std::vector<uint32_t>& words, const char* path) {
     return false;
   }
   bool ok = true;
+  bool hasSwitch = false;
+  bool hasIntConstant = false;
+  std::vector<uint32_t> intTypes;
   for (size_t i = 5; i < words.size();) {
     const uint32_t op = words[i] & 0xFFFF;
     const uint32_t count = words[i] >> 16;
@@ -53,8 +58,23 @@ bool checkSpecialisable(const std::vector<uint32_t>& words, const char* path) {
     } else if (op == 246) {  // OpLoopMerge
       std::fprintf(stderr, "%s: a loop at word %zu; specialisable programs must be loop-free\n", path, i);
       ok = false;
+    } else if (op == 50 && count != 4) {  // OpSpecConstant wider than one word
+      std::fprintf(stderr, "%s: a specialisation constant at word %zu is not 32-bit\n", path, i);
+      ok = false;
+    } else if (op == 21 && count >= 2) {  // OpTypeInt
+      intTypes.push_back(words[i + 1]);
+    } else if (op == 43 && count >= 3 && !hasIntConstant) {  // OpConstant
+      hasIntConstant = std::find(intTypes.begin(), intTypes.end(), words[i + 1]) != intTypes.end();
+    } else if (op == 251) {  // OpSwitch
+      hasSwitch = true;
     }
     i += count;
+  }
+  // A switch on a constant is replaced by one on the module's first integer
+  // constant, which the specialiser does not add itself.
+  if (hasSwitch && !hasIntConstant) {
+    std::fprintf(stderr, "%s: a switch but no integer constant to replace its selector with\n", path);
+    ok = false;
   }
   return ok;
 }
