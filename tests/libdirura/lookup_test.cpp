@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "dirura/game.h"
 #include "dirura/lookup.h"
 #include "dirura/thread_context.h"
 #include "qv/diag/diag.h"
@@ -173,6 +174,71 @@ TEST_F(LookupTest, CallRingRecordsTargetsOfARegisteredThread) {
     EXPECT_EQ(copy_call_ring(&thread_ctx, ring), 16);
     EXPECT_EQ(ring[15], 0x80300000u);
     dirura::release_thread_context_slot(slot, &thread_ctx);
+    EXPECT_EQ(dirura::host_thread_state().call_ring, nullptr);
+}
+
+// What a game thread's entry saw of its context and of the thread-context table.
+struct ThreadEntrySeen {
+    int runs = 0;
+    int64_t sp = 0, a0 = 0, hook_s1 = 0;
+    bool current = false, listed = false;
+    uint32_t listed_id = 0;
+    const uint8_t* listed_record = nullptr;
+};
+ThreadEntrySeen g_thread_seen;
+
+void thread_start_hook(uint8_t*, MipsContext* ctx) { ctx->r17 = 0x55; }
+
+void thread_entry(uint8_t*, MipsContext* ctx) {
+    auto& seen = g_thread_seen;
+    seen.runs++;
+    seen.sp = ctx->r29;
+    seen.a0 = ctx->r4;
+    seen.hook_s1 = ctx->r17;
+    seen.current = dirura::current_context() == ctx;
+    ThreadContextInfo info[32];
+    const int n = list_thread_contexts(info, 32);
+    for (int i = 0; i < n; i++) {
+        if (info[i].context != ctx) continue;
+        seen.listed = true;
+        seen.listed_id = info[i].thread_id;
+        seen.listed_record = info[i].thread_record;
+    }
+}
+
+TEST_F(LookupTest, GameThreadEntryRunsInARegisteredContextAndReleasesIt) {
+    dirura::reset_game_registry_for_tests();
+    GameRegistration game;
+    game.display_name = "test";
+    game.game_id = "qv.thread";
+    game.thread_create_callback = thread_start_hook;
+    register_game(game);
+    register_function_override(0x80300000, thread_entry);
+    put32(0x80250000 + 0x14, 7);  // the running guest thread's record and its id
+    dirura::set_current_thread_record_provider([] { return 0x80250000u; });
+    g_thread_seen = {};
+
+    // No game selected (or a quit cleared it): nothing runs.
+    run_game_thread_entry(rdram(), sext32(0x80300000), sext32(0x80400000), sext32(0x80123456));
+    EXPECT_EQ(g_thread_seen.runs, 0);
+
+    dirura::start_game("qv.thread");
+    run_game_thread_entry(rdram(), sext32(0x80300000), sext32(0x80400000), sext32(0x80123456));
+    dirura::set_current_thread_record_provider(nullptr);
+    dirura::reset_game_registry_for_tests();
+
+    EXPECT_EQ(g_thread_seen.runs, 1);
+    EXPECT_EQ(g_thread_seen.sp, sext32(0x80400000));
+    EXPECT_EQ(g_thread_seen.a0, sext32(0x80123456));
+    EXPECT_EQ(g_thread_seen.hook_s1, 0x55);
+    EXPECT_TRUE(g_thread_seen.current);
+    EXPECT_TRUE(g_thread_seen.listed);
+    EXPECT_EQ(g_thread_seen.listed_id, 7u);
+    EXPECT_EQ(g_thread_seen.listed_record, rdram() + 0x250000);
+    // Afterwards the slot is free and the thread has no context any more.
+    ThreadContextInfo info[32];
+    EXPECT_EQ(list_thread_contexts(info, 32), 0);
+    EXPECT_EQ(dirura::current_context(), nullptr);
     EXPECT_EQ(dirura::host_thread_state().call_ring, nullptr);
 }
 
