@@ -6,8 +6,7 @@ set -eu
 seconds=${1:-30}
 root=$(cd "$(dirname "$0")/../../../../.." && pwd)
 build=${2:-$root/build-fuzz}
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target fuzz_boot_decoders
+"$root/tests/game/boot/files/fuzz/build_fuzzers.sh" "$build"
 corpus="$build/tests/game/boot/files/decoder_corpus"
 mkdir -p "$corpus"
 exec "$build/tests/game/boot/files/fuzz_boot_decoders" "$corpus" "$root/tests/game/boot/files/fuzz/seeds" \
