@@ -89,17 +89,15 @@ void write_thread_report(int fd) {
 }
 
 RamWatchdog::RamWatchdog(double limit, Clock::time_point now)
-    : limit_(limit), last_polls_(qv::get_input_poll_count()), changed_(now) {}
+    : limit_(limit), polls_{qv::get_input_poll_count(), now} {}
 
 void RamWatchdog::tick(Clock::time_point now) {
     const uint64_t polls = qv::get_input_poll_count();
-    if (polls != last_polls_) {
-        last_polls_ = polls;
-        changed_ = now;
+    if (polls_.advance(polls, now)) {
         dumped_ = false;
         return;
     }
-    const double stalled = seconds_between(changed_, now);
+    const double stalled = polls_.stalled(now);
     if (polls == 0 || dumped_ || stalled < limit_) return;
     const int fd = hp::open_report_file("qv_hang_ram.log", true);
     report_printf(fd, "=== QV cuelgue (watchdog RAM): polls parados %.1fs VI=%llu polls=%llu ===\n", stalled,
@@ -145,10 +143,8 @@ HangWatchdog::HangWatchdog(double limit, double force, double state_interval, Cl
       test_flag_(hp::get_env("QV_TEST_FLAG")),
       started_(now),
       last_state_(now),
-      poll_change_(now),
-      audio_change_(now),
-      last_polls_(qv::get_input_poll_count()),
-      last_audio_(qv::get_audio_queue_count()) {}
+      polls_{qv::get_input_poll_count(), now},
+      audio_{qv::get_audio_queue_count(), now} {}
 
 HangWatchdog::~HangWatchdog() { hp::close_report_file(state_fd_); }
 
@@ -201,10 +197,7 @@ void HangWatchdog::tick(Clock::time_point now) {
         }
     }
     // 4. Audio progress.
-    if (audio != last_audio_) {
-        last_audio_ = audio;
-        audio_change_ = now;
-    }
+    audio_.advance(audio, now);
     // 5. Forced dump.
     if (force_ > 0 && !forced_ && seconds_between(started_, now) >= force_) {
         const int fd = hp::open_report_file("qv_hang.log", true);
@@ -218,14 +211,12 @@ void HangWatchdog::tick(Clock::time_point now) {
         return;
     }
     // 6. Stall.
-    if (polls != last_polls_) {
-        last_polls_ = polls;
-        poll_change_ = now;
+    if (polls_.advance(polls, now)) {
         dumped_ = false;
         return;
     }
-    const double poll_stall = seconds_between(poll_change_, now);
-    const double audio_stall = seconds_between(audio_change_, now);
+    const double poll_stall = polls_.stalled(now);
+    const double audio_stall = audio_.stalled(now);
     if (dumped_ || polls == 0) return;
     if (poll_stall < limit_ && !(audio != 0 && audio_stall >= limit_)) return;
     const int fd = hp::open_report_file("qv_hang.log", true);
@@ -241,17 +232,15 @@ void HangWatchdog::tick(Clock::time_point now) {
     dumped_ = true;
 }
 
-StallSampler::StallSampler(Clock::time_point now) : last_polls_(qv::get_input_poll_count()), changed_(now) {}
+StallSampler::StallSampler(Clock::time_point now) : polls_{qv::get_input_poll_count(), now} {}
 
 void StallSampler::tick(Clock::time_point now) {
     const uint64_t polls = qv::get_input_poll_count();
-    if (polls != last_polls_) {
-        last_polls_ = polls;
-        changed_ = now;
+    if (polls_.advance(polls, now)) {
         samples_ = 0;
         return;
     }
-    const double stalled = seconds_between(changed_, now);
+    const double stalled = polls_.stalled(now);
     if (stalled < 0.2 || samples_ >= 30) return;
     samples_++;
     const int fd = hp::open_report_file("qv_slice.log", true);

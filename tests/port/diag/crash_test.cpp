@@ -9,6 +9,7 @@
 #include "dirura/memory.h"
 #include "qv/diag/crash.h"
 #include "qv/port_state.h"
+#include "report_text.h"
 #include "testkit/files.h"
 
 namespace {
@@ -17,11 +18,7 @@ namespace fs = std::filesystem;
 
 using testkit::read_text;
 
-size_t count_of(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
-    return n;
-}
+using diag_test::count_of;
 
 // Runs the test in a scratch working folder; a death test's child finds the
 // same folder through the environment.

@@ -7,6 +7,7 @@
 
 #include "qv/diag/watchdog.h"
 #include "qv/port_state.h"
+#include "report_text.h"
 #include "testkit/files.h"
 
 namespace {
@@ -15,11 +16,7 @@ namespace fs = std::filesystem;
 using testkit::read_text;
 using watchdog::Clock;
 
-size_t count_of(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
-    return n;
-}
+using diag_test::count_of;
 
 class WatchdogTest : public ::testing::Test {
 protected:

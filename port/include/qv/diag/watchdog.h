@@ -10,6 +10,20 @@ namespace watchdog {
 
 using Clock = std::chrono::steady_clock;
 
+// A progress counter (controller reads, audio buffers) and when it last moved.
+struct Progress {
+    uint64_t count;
+    Clock::time_point since;
+    // Takes the counter's value now; true, and the stall starts over, when it moved.
+    bool advance(uint64_t value, Clock::time_point now) {
+        if (value == count) return false;
+        count = value;
+        since = now;
+        return true;
+    }
+    double stalled(Clock::time_point now) const { return std::chrono::duration<double>(now - since).count(); }
+};
+
 // The minimal RAM watchdog: dumps guest memory once per stall of the
 // controller reads that lasts the hang limit.
 class RamWatchdog {
@@ -19,8 +33,7 @@ public:
 
 private:
     double limit_;
-    uint64_t last_polls_;
-    Clock::time_point changed_;
+    Progress polls_;
     bool dumped_ = false;
 };
 
@@ -39,8 +52,8 @@ private:
 
     double limit_, force_, state_interval_;
     const char* test_flag_;
-    Clock::time_point started_, last_state_, poll_change_, audio_change_, flag_check_start_{};
-    uint64_t last_polls_, last_audio_;
+    Clock::time_point started_, last_state_, flag_check_start_{};
+    Progress polls_, audio_;
     bool dumped_ = false, forced_ = false, flag_known_ = false, flag_forced_ = false;
     uint16_t flag_a_ = 0, flag_b_ = 0;
     int state_fd_ = -1;
@@ -55,8 +68,7 @@ public:
     void tick(Clock::time_point now);
 
 private:
-    uint64_t last_polls_;
-    Clock::time_point changed_;
+    Progress polls_;
     int samples_ = 0;
 };
 
