@@ -244,6 +244,63 @@ TEST_F(GlyphLineTest, GlyphRectanglesAndClipping) {
     EXPECT_EQ(starts[1].second, 0u);
 }
 
+// The fixed commands, and each glyph drawn after the loads of its quarter
+// with its column and row, in both screen modes (only the scissor differs).
+TEST_F(GlyphLineTest, GlyphsFollowTheirQuarterLoads) {
+    for (uint32_t i = 0; i < 8; i++) put32(0x8004358C + 4 * i, 0x80500000 + 0x20 * i);
+    put32(0x800435B4, 0x80600000);
+    put32(0x800435B8, 0x80600800);
+    put16(0x80043724, 0xD3);  // 0xA5E1: quarter 3, row 1, column 3
+    const uint32_t o = object(0, 10, 5, 1);
+    const uint32_t rec = get32(o + 0x2C);
+    put16(rec + 0, 20);
+    put16(rec + 2, static_cast<uint16_t>(-3));
+    put32(rec + 4, 0x80390000);
+    put16(0x80390000, 0xA4C6);  // glyph 0x25: quarter 0, row 2, column 5
+    put16(0x80390002, 0xA5E1);
+    put16(0x80390004, 0xFFFF);
+    std::vector<Cmd> runs[2];
+    for (uint16_t expanded : {0, 1}) {
+        put16(0x80037758, expanded);
+        put32(gfx::kDlCursor, kDl);
+        args({o});
+        run_at(0x8000A06C);
+        runs[expanded] = commands();
+    }
+    const std::vector<Cmd>& cmds = runs[0];
+    ASSERT_EQ(cmds.size(), 180u);  // 174 and two glyphs of three commands
+    const std::vector<Cmd> fixed{
+        {0xE7000000, 0}, {0xED000000, 0x004FC3BC}, {0xE3000A01, 0}, {0xD9D0F9FA, 0}, {0xFCFFFFFF, 0xFFFDF6FB},
+        {0xE200001C, 0x00504240}, {0xE7000000, 0}, {0xFA000000, 1},
+        {0xF6000000 | (276u << 14) | (13u << 2), (20u << 14) | (0x3FDu << 2)},
+        {0xE7000000, 0}, {0xE3000A01, 0x00200000}, {0xE3000800, 0}, {0xE3000F00, 0}, {0xE3001001, 0x00008000},
+        {0xE3000D01, 0}, {0xE3000C00, 0}, {0xE3001201, 0}, {0xE3001402, 0x00000C00}, {0xE2001E01, 1},
+        {0xFCFFFFFF, 0xFFFCF279}, {0xE200001C, 0}, {0xF9000000, 1}};
+    EXPECT_EQ(std::vector<Cmd>(cmds.begin(), cmds.begin() + 22), fixed);
+    // Pass 0: quarter 0's palette and sheet 0, then its glyph at x 20, y -3
+    // (clipped at the top: t moves down by 3 texels).
+    EXPECT_EQ(cmds[22], (Cmd{0xFD100000, 0x80500000}));
+    EXPECT_EQ(cmds[28], (Cmd{0xFD500000, 0x80600000}));
+    EXPECT_EQ(cmds[35], (Cmd{0xE4000000 | (108u << 12) | 16u, 80u << 12}));
+    EXPECT_EQ(cmds[36], (Cmd{0xE1000000, (0x500u << 16) | (0x200u + 96u)}));
+    EXPECT_EQ(cmds[37], (Cmd{0xF1000000, 0x10000400}));
+    EXPECT_EQ(cmds[38], (Cmd{0xFD100000, 0x80500020}));  // quarter 1: second palette, no glyph
+    EXPECT_EQ(cmds[44], (Cmd{0xFD100000, 0x80500000}));  // quarter 2: sheet 1
+    EXPECT_EQ(cmds[50], (Cmd{0xFD500000, 0x80600800}));
+    EXPECT_EQ(cmds[57], (Cmd{0xFD100000, 0x80500020}));  // quarter 3, then its glyph at x 28
+    EXPECT_EQ(cmds[63], (Cmd{0xE4000000 | (140u << 12) | 16u, 112u << 12}));
+    EXPECT_EQ(cmds[64], (Cmd{0xE1000000, (0x300u << 16) | (0x100u + 96u)}));
+    // Pass 1 loads pair 1's palettes and draws nothing.
+    EXPECT_EQ(cmds[66], (Cmd{0xFD100000, 0x80500040}));
+    EXPECT_EQ(cmds[66 + 13 + 6 + 13 - 1].first, 0xF2000000u);  // the end of its sheet-1 load
+    // The doubled screen only changes the scissor.
+    ASSERT_EQ(runs[1].size(), cmds.size());
+    EXPECT_EQ(runs[1][1], (Cmd{0xED000000, 0x009FC77C}));
+    for (size_t i = 0; i < cmds.size(); i++) {
+        if (i != 1) EXPECT_EQ(runs[1][i], cmds[i]) << i;
+    }
+}
+
 TEST_F(GfxTest, BoxInitShowsTheObjectAndCopiesTheRecord) {
     const uint32_t o = object(0, 8, 5, 1, 0);
     const uint32_t rec = get32(o + 0x2C);
