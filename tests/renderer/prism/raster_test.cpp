@@ -257,8 +257,9 @@ TEST_F(RasterTest, SpecialisationConstantsSelectTheOutput) {
 }
 
 // A texture uploaded on a copy queue from a placed footprint (as the overlay
-// and the texture cache upload theirs), then sampled on the direct queue
-// through a sampler written into the set (clamp) and an immutable one (wrap).
+// and the texture cache upload theirs), then sampled on the direct queue,
+// which waits for the copy through a semaphore, through a sampler written
+// into the set (clamp) and an immutable one (wrap).
 TEST_F(RasterTest, TextureFromCopyQueueIsSampledThroughBoundAndImmutableSamplers) {
   const uint8_t texels[2][2][4] = {{{255, 0, 0, 255}, {0, 255, 0, 255}}, {{0, 0, 255, 255}, {255, 255, 255, 0}}};
   auto texture = device->createTexture(RenderTextureDesc::Texture2D(2, 2, 1, RenderFormat::R8G8B8A8_UNORM));
@@ -279,8 +280,11 @@ TEST_F(RasterTest, TextureFromCopyQueueIsSampledThroughBoundAndImmutableSamplers
       RenderTextureCopyLocation::PlacedFootprint(staging.get(), RenderFormat::R8G8B8A8_UNORM, 2, 2, 1, 64));
   copyList->barriers(RenderBarrierStage::NONE, RenderTextureBarrier{texture.get(), RenderTextureLayout::SHADER_READ});
   copyList->end();
-  copyQueue->executeCommandLists(copyList.get(), copyFence.get());
-  copyQueue->waitForCommandFence(copyFence.get());
+  // The draw waits on the GPU for the copy, through a semaphore.
+  auto copied = device->createCommandSemaphore();
+  RenderCommandSemaphore* copiedSemaphores[] = {copied.get()};
+  const RenderCommandList* copyLists[] = {copyList.get()};
+  copyQueue->executeCommandLists(copyLists, {}, copiedSemaphores, copyFence.get());
 
   RenderSamplerDesc clamp;
   clamp.minFilter = clamp.magFilter = RenderFilter::NEAREST;
@@ -321,7 +325,11 @@ TEST_F(RasterTest, TextureFromCopyQueueIsSampledThroughBoundAndImmutableSamplers
   list->setPipeline(pipeline.get());
   list->setGraphicsDescriptorSet(set.get(), 0);
   list->drawInstanced(3, 1, 0, 0);
-  submitAndWait();
+  list->end();
+  const RenderCommandList* drawLists[] = {list.get()};
+  queue->executeCommandLists(drawLists, copiedSemaphores, {}, fence.get());
+  queue->waitForCommandFence(fence.get());
+  copyQueue->waitForCommandFence(copyFence.get());
 
   // Texel columns change every 16 pixels and rows every 12; past the
   // texture's edge the left half clamps to the last row, the right half wraps.
