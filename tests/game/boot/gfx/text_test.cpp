@@ -58,6 +58,26 @@ TEST_F(TextStripTest, EmptyListGetsStateAndTextureLoadOnly) {
     EXPECT_EQ(get16(kEffect + 8), 16u);
 }
 
+// Every word of a draw: the render state, the load of this frame's strip half
+// and one entry of pass 3 with the palette of its pass and plane.
+TEST_F(TextStripTest, ExactCommandsOfOneEntry) {
+    put16(0x8008934C, 1);  // second half
+    put8(rec_ + 0x0B, 1);  // plane 1
+    entry(0, {24, 0, 0x77, 3, 24, 0, 0, 0});
+    EXPECT_EQ(draw(), (std::vector<Cmd>{
+                          {0xE7000000, 0}, {0xE3000A01, 0}, {0xE3000800, 0}, {0xE3000F00, 0},
+                          {0xE3001001, 0x00008000}, {0xE3000D01, 0}, {0xE3000C00, 0}, {0xE3001201, 0},
+                          {0xE3001402, 0x00000C00}, {0xE2001E01, 0},
+                          {0xFD500000, kStrip + 1792}, {0xF5500000, 0x07040100}, {0xE6000000, 0},
+                          {0xF3000000, 0x073FF080}, {0xE7000000, 0}, {0xF5402000, 0x00040100},
+                          {0xF2000000, 0x003FC03C},
+                          {0xFA000000, 0x77}, {0xFCFFB3FF, 0xFF64FE7F}, {0xE200001C, 0x00504240},
+                          {0xF9000000, 1}, {0xFD100000, 0x80162DF8 + 32 * (2 * 3 + 1)}, {0xE8000000, 0},
+                          {0xF5000100, 0x07000000}, {0xE6000000, 0}, {0xF0000000, 0x0703C000}, {0xE7000000, 0},
+                          {0xE4000000 | (136u << 12) | 136u, (40u << 12) | 80u}, {0xE1000000, 0},
+                          {0xF1000000, 0x04000400}}));
+}
+
 TEST_F(TextStripTest, HiddenStripWritesNothing) {
     put8(strip_ + 0x22, 0);
     entry(0, {8, 0, 255, 0, 8, 5, 0, 0});
@@ -148,6 +168,10 @@ TEST_F(TextStripTest, PauseHoldsBackLaterEntriesAndEventCodesFollowIt) {
     }
     EXPECT_EQ(drawn[0], 1u);  // entry 1 waits for the pause
     EXPECT_EQ(events[0], 0x30u);
+    // The pause runs for draws 0-2 (timer 3, 2, 1); the event stays until a
+    // draw finds the timer at 0, which also lets entry 1 start its own pause.
+    EXPECT_EQ(drawn, (std::vector<size_t>{1, 1, 1, 2, 2, 2}));
+    EXPECT_EQ(events, (std::vector<uint32_t>{0x30, 0x30, 0x30, 0, 0, 0}));
     EXPECT_EQ(drawn.back(), 2u);
     EXPECT_EQ(events.back(), 0u);
     EXPECT_EQ(get8(kEntries + 1) & 0xF0, 0u);
