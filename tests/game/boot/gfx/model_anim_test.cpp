@@ -89,6 +89,28 @@ TEST_F(ModelAnimTest, ThreeFrameFadeWeights) {
     EXPECT_EQ(blend_part_->call(2).stack[2], 2u);
 }
 
+// A mask without bit 0: the first selected part counts the fade, only the
+// selected parts blend, and no root motion or position is applied.
+TEST_F(ModelAnimTest, PartMaskSelectsTheCountingAndBlendedParts) {
+    EXPECT_EQ(blend(3, 0x4), 0u);  // bit 2: part 3
+    ASSERT_EQ(blend_part_->count(), 1u);
+    const auto& c = blend_part_->call();
+    EXPECT_EQ(c.a[0], get32(kList + 4 * 3));
+    EXPECT_EQ(c.a[1], 0x00010002u);  // the new request, by value
+    EXPECT_EQ(c.a[2], 0x00050000u);
+    EXPECT_EQ(c.a[3], 0x3F800000u);
+    EXPECT_EQ(c.stack[0], 3u);            // blend frames
+    EXPECT_EQ(c.stack[1], 0x3E800000u);   // weight 0.25
+    EXPECT_EQ(c.stack[2], 2u);            // pose slot of part 3
+    EXPECT_EQ(c.stack[3], 0u);            // not done
+    EXPECT_EQ(c.stack[4], 1u);            // the counter after this frame
+    EXPECT_EQ(getf(model(3) + 0x50), 1.0f);
+    EXPECT_EQ(getf(model(1) + 0x50), 0.0f);
+    EXPECT_EQ(blend_root_->count(), 0u);
+    EXPECT_EQ(get32(0x801BC028), 0u);
+    EXPECT_EQ(get8(kAnimRec + 0x76), 0u);
+}
+
 TEST_F(ModelAnimTest, FrozenCounterDoesNotEndTheFade) {
     put16(model(1) + 0x62, 1);
     for (int i = 0; i < 5; i++) EXPECT_EQ(blend(3, 0xFFFFFF), 0u);
@@ -127,6 +149,18 @@ TEST_F(ModelAnimTest, FlagRoutinesChangeTheWordAndTheTree) {
         if (c.result >= 0) EXPECT_EQ(v0(), static_cast<uint32_t>(c.result)) << std::hex << c.routine;
         EXPECT_EQ(tree.count() - before, c.tree_calls) << std::hex << c.routine;
     }
+    // The tree gets the same change without the root's siblings: clear first, then set.
+    put16(f, 0x0200);
+    const size_t before = tree.count();
+    args({get32(kList), f});
+    run_at(0x800111E0);
+    ASSERT_EQ(tree.count() - before, 2u);
+    const auto& clear = tree.call(before);
+    const auto& set = tree.call(before + 1);
+    EXPECT_EQ((std::vector<uint32_t>{clear.a[0], clear.a[1], clear.a[2], clear.a[3]}),
+              (std::vector<uint32_t>{get32(kList), 0x0200, 2, 0}));
+    EXPECT_EQ((std::vector<uint32_t>{set.a[0], set.a[1], set.a[2], set.a[3]}),
+              (std::vector<uint32_t>{get32(kList), 0x0100, 1, 0}));
 }
 
 TEST_F(ModelAnimTest, FrameCountScaleIsTheIdentity) {
