@@ -71,7 +71,22 @@ class RasterTest : public GpuTest {
     }
   }
 
-  // A pipeline of the shared full-screen vertex program and a pixel program.
+  // The description of a pipeline of the shared full-screen vertex program
+  // and a pixel program drawing into an R8G8B8A8 target; makes `layout` and
+  // the shaders. False when one of them cannot be made.
+  bool fullScreenPipelineDesc(const uint32_t* pixelWords, size_t pixelSize, const RenderPipelineLayoutDesc& layoutDesc,
+                              RenderGraphicsPipelineDesc* desc) {
+    layout = device->createPipelineLayout(layoutDesc);
+    vertexShader = makeShader(Lumo::Shaders::fullScreenVSSPIRV, Lumo::Shaders::fullScreenVSSPIRVSize, "VSMain");
+    pixelShader = makeShader(pixelWords, pixelSize, "PSMain");
+    if (layout == nullptr || vertexShader == nullptr || pixelShader == nullptr) return false;
+    desc->pipelineLayout = layout.get();
+    desc->vertexShader = vertexShader.get();
+    desc->pixelShader = pixelShader.get();
+    desc->renderTargetFormats = {RenderFormat::R8G8B8A8_UNORM};
+    return true;
+  }
+
   std::unique_ptr<RenderPipeline> fullScreenPipeline(const uint32_t* pixelWords, size_t pixelSize,
                                                      uint32_t pushConstantBytes, RenderBlendDesc blend,
                                                      std::vector<RenderSpecConstant> specConstants = {}) {
@@ -79,15 +94,8 @@ class RasterTest : public GpuTest {
     if (pushConstantBytes > 0) {
       layoutDesc.pushConstantRanges.push_back({0, 0, pushConstantBytes, RenderShaderStageFlag::PIXEL});
     }
-    layout = device->createPipelineLayout(layoutDesc);
-    vertexShader = makeShader(Lumo::Shaders::fullScreenVSSPIRV, Lumo::Shaders::fullScreenVSSPIRVSize, "VSMain");
-    pixelShader = makeShader(pixelWords, pixelSize, "PSMain");
-    if (layout == nullptr || vertexShader == nullptr || pixelShader == nullptr) return nullptr;
     RenderGraphicsPipelineDesc desc;
-    desc.pipelineLayout = layout.get();
-    desc.vertexShader = vertexShader.get();
-    desc.pixelShader = pixelShader.get();
-    desc.renderTargetFormats = {RenderFormat::R8G8B8A8_UNORM};
+    if (!fullScreenPipelineDesc(pixelWords, pixelSize, layoutDesc, &desc)) return nullptr;
     desc.renderTargetBlends = {blend};
     desc.specConstants = std::move(specConstants);
     return device->createGraphicsPipeline(desc);
@@ -307,15 +315,8 @@ TEST_F(RasterTest, TextureFromCopyQueueIsSampledThroughBoundAndImmutableSamplers
 
   RenderPipelineLayoutDesc layoutDesc;
   layoutDesc.descriptorSetDescs.push_back(builder.desc());
-  layout = device->createPipelineLayout(layoutDesc);
-  vertexShader = makeShader(Lumo::Shaders::fullScreenVSSPIRV, Lumo::Shaders::fullScreenVSSPIRVSize, "VSMain");
-  pixelShader = makeShader(programs::texturedPSSPIRV, programs::texturedPSSPIRVSize, "PSMain");
-  ASSERT_NE(layout, nullptr);
   RenderGraphicsPipelineDesc desc;
-  desc.pipelineLayout = layout.get();
-  desc.vertexShader = vertexShader.get();
-  desc.pixelShader = pixelShader.get();
-  desc.renderTargetFormats = {RenderFormat::R8G8B8A8_UNORM};
+  ASSERT_TRUE(fullScreenPipelineDesc(programs::texturedPSSPIRV, programs::texturedPSSPIRVSize, layoutDesc, &desc));
   auto pipeline = device->createGraphicsPipeline(desc);
   ASSERT_NE(pipeline, nullptr);
 
@@ -366,14 +367,9 @@ TEST_F(RasterTest, MultisampledDrawResolvesExactly) {
 
   RenderPipelineLayoutDesc layoutDesc;
   layoutDesc.pushConstantRanges.push_back({0, 0, 16, RenderShaderStageFlag::PIXEL});
-  layout = device->createPipelineLayout(layoutDesc);
-  vertexShader = makeShader(Lumo::Shaders::fullScreenVSSPIRV, Lumo::Shaders::fullScreenVSSPIRVSize, "VSMain");
-  pixelShader = makeShader(programs::solidColorPSSPIRV, programs::solidColorPSSPIRVSize, "PSMain");
   RenderGraphicsPipelineDesc desc;
-  desc.pipelineLayout = layout.get();
-  desc.vertexShader = vertexShader.get();
-  desc.pixelShader = pixelShader.get();
-  desc.renderTargetFormats = {RenderFormat::R8G8B8A8_UNORM};
+  ASSERT_TRUE(
+      fullScreenPipelineDesc(programs::solidColorPSSPIRV, programs::solidColorPSSPIRVSize, layoutDesc, &desc));
   desc.depthTargetFormat = RenderFormat::D32_FLOAT;
   desc.depthEnabled = true;
   desc.depthWriteEnabled = true;
