@@ -8,7 +8,7 @@ namespace game::boot {
 
 // (address, byte count) Zero-fills that many bytes. A count of 0 or less
 // fills nothing.
-void mem_zero(uint8_t* rdram, MipsContext* ctx) {
+void memory_clear(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t dst = g.a0();
     const int32_t n = static_cast<int32_t>(g.a1());
@@ -38,6 +38,6 @@ void byte_copy(uint8_t* rdram, MipsContext* ctx) {
 }  // namespace game::boot
 
 QV_REGISTER_FUNCTIONS(boot,
-    QV_FN(0x800279F0, game::boot::mem_zero, 0xA0),
+    QV_FN(0x800279F0, game::boot::memory_clear, 0xA0),
     QV_FN(0x8002FC20, game::boot::math_sqrtf, 0x10),
     QV_FN(0x800317D0, game::boot::byte_copy, 0x320))
