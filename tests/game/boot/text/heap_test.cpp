@@ -1,0 +1,150 @@
+// The game heap: placement from either end, block sizes, freeing, the repair
+// of a broken back link, and the memory clear.
+#include <gtest/gtest.h>
+
+#include "boot/text/heap.h"
+#include "game/kit.h"
+#include "testkit/guest.h"
+#include "testkit/registered.h"
+
+namespace {
+
+namespace hfn = game::boot::heap_fn;
+namespace hd = game::boot::heap_descriptor;
+namespace ht = game::boot::heap_trailer;
+
+constexpr uint32_t kBase = 0x80400000;
+constexpr uint32_t kSize = 0x1000;
+constexpr uint32_t kEnd = kBase + kSize - 16;  // the end trailer
+
+class HeapTest : public testkit::GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        testkit::install_registered_functions(game::sections::boot);
+        put32(game::boot::kHeapAlignMask, 7);
+    }
+    uint32_t call(uint32_t vram, std::initializer_list<uint32_t> a = {}) {
+        game::GuestCall c(rdram(), ctx());
+        unsigned i = 0;
+        for (uint32_t v : a) c.a(i++, v);
+        return c.call(vram).v0();
+    }
+    void init() {
+        put_bytes(kBase, std::vector<uint8_t>(kSize, 0xEE));
+        call(hfn::heap_init, {kBase, kSize});
+    }
+    uint32_t alloc(uint32_t n) { return call(hfn::heap_alloc, {n}); }
+    uint32_t alloc_high(uint32_t n) { return call(hfn::heap_alloc_high, {n}); }
+    uint32_t free(uint32_t p) { return call(hfn::heap_free, {p}); }
+    // The trailers from the first to the end, each as {start, size}, with
+    // both links checked on the way.
+    std::vector<std::pair<uint32_t, uint32_t>> blocks() const {
+        std::vector<std::pair<uint32_t, uint32_t>> out;
+        uint32_t prev = 0;
+        for (uint32_t t = get32(hd::address + hd::first_trailer); t != 0; t = get32(t + ht::next)) {
+            EXPECT_EQ(get32(t + ht::prev), prev) << std::hex << t;
+            EXPECT_EQ(get32(t + ht::start) + get32(t + ht::size) - 16, t) << std::hex << t;
+            out.emplace_back(get32(t + ht::start), get32(t + ht::size));
+            prev = t;
+            if (out.size() > 64) break;
+        }
+        return out;
+    }
+};
+
+using Blocks = std::vector<std::pair<uint32_t, uint32_t>>;
+
+TEST_F(HeapTest, InitClearsTheAreaAndLinksTheFirstAndEndTrailers) {
+    put32(kBase - 4, 0x11111111);
+    put32(kBase + kSize, 0x22222222);
+    init();
+    EXPECT_EQ(get32(hd::address + hd::base), kBase);
+    EXPECT_EQ(get32(hd::address + hd::size), kSize);
+    EXPECT_EQ(get32(hd::address + hd::end_trailer), kEnd);
+    EXPECT_EQ(blocks(), (Blocks{{kBase, 16}, {kEnd, 16}}));
+    EXPECT_EQ(get_bytes(kBase + 16, kSize - 32), std::vector<uint8_t>(kSize - 32, 0));
+    EXPECT_EQ(get32(kBase - 4), 0x11111111u);
+    EXPECT_EQ(get32(kBase + kSize), 0x22222222u);
+}
+
+TEST_F(HeapTest, LowAllocationsAreFirstFitWithTheirTrailerAndEightByteSizes) {
+    init();
+    // Request n takes (n + 16) rounded up to 8 bytes, its trailer at the end.
+    EXPECT_EQ(alloc(1), kBase + 16);
+    EXPECT_EQ(alloc(8), kBase + 40);
+    EXPECT_EQ(alloc(9), kBase + 64);
+    EXPECT_EQ(blocks(), (Blocks{{kBase, 16}, {kBase + 16, 24}, {kBase + 40, 24}, {kBase + 64, 32}, {kEnd, 16}}));
+    for (uint32_t bad : {0u, 0xFFFFFFFFu, 0x80000000u, 0x7FFFFFF0u, kSize}) {
+        const auto before = snapshot();
+        EXPECT_EQ(alloc(bad), 0u) << std::hex << bad;
+        EXPECT_EQ(alloc_high(bad), 0u) << std::hex << bad;
+        expect_only_changed(before, {});
+    }
+    // The rest of the area exactly: the gap from kBase + 96 to the end trailer.
+    EXPECT_EQ(alloc(kEnd - (kBase + 96) - 16), kBase + 96);
+    EXPECT_EQ(alloc(1), 0u);
+}
+
+TEST_F(HeapTest, HighAllocationsTakeTheTopOfTheHighestGap) {
+    init();
+    const uint32_t need = (100 + 23) & ~7u;
+    EXPECT_EQ(alloc_high(100), (kEnd - need) & ~7u);
+    const uint32_t low = alloc(0x100);
+    EXPECT_EQ(low, kBase + 16);
+    EXPECT_EQ(alloc_high(8), kEnd - need - 24);
+    EXPECT_EQ(blocks(), (Blocks{{kBase, 16}, {low, 0x110}, {kEnd - need - 24, 24}, {kEnd - need, need}, {kEnd, 16}}));
+}
+
+TEST_F(HeapTest, FreedBlocksAreClearedAndTheirPlaceServesTheNextFit) {
+    init();
+    const uint32_t a = alloc(0x20), b = alloc(0x20), c = alloc(0x20);
+    put_bytes(b, std::vector<uint8_t>(0x20, 0x5A));
+    EXPECT_EQ(free(b), 0u);
+    EXPECT_EQ(blocks(), (Blocks{{kBase, 16}, {a, 0x30}, {c, 0x30}, {kEnd, 16}}));
+    EXPECT_EQ(get_bytes(b, 0x30), std::vector<uint8_t>(0x30, 0));
+    EXPECT_EQ(alloc(0x40), c + 0x30);  // too large for the hole
+    EXPECT_EQ(alloc(0x20), b);
+    // Addresses where no block starts, and the trailers that are not blocks.
+    for (uint32_t p : {b + 8, kBase, kEnd, 0u}) {
+        const auto before = snapshot();
+        EXPECT_EQ(free(p), p) << std::hex << p;
+        expect_only_changed(before, {});
+    }
+}
+
+TEST_F(HeapTest, FreeMeetingABrokenBackLinkRepairsTheListAndFreesNothing) {
+    init();
+    const uint32_t a = alloc(0x20), b = alloc(0x20);
+    const uint32_t ta = a + 0x30 - 16, tb = b + 0x30 - 16;
+    put32(tb + ht::prev, 0x80123450);  // b's back link no longer names a
+    EXPECT_EQ(free(b), b);
+    EXPECT_EQ(get32(tb + ht::prev), ta);
+    EXPECT_EQ(get32(ta + ht::next), tb);
+    EXPECT_EQ(free(b), 0u);
+    EXPECT_EQ(blocks(), (Blocks{{kBase, 16}, {a, 0x30}, {kEnd, 16}}));
+
+    // An end trailer whose back link is no address is rebuilt.
+    put32(kEnd + ht::prev, 0x1234);
+    put32(kEnd + ht::start, 0);
+    EXPECT_EQ(free(a), a);
+    EXPECT_EQ(get32(kEnd + ht::prev), ta);
+    EXPECT_EQ(get32(kEnd + ht::start), kEnd);
+    EXPECT_EQ(blocks(), (Blocks{{kBase, 16}, {a, 0x30}, {kEnd, 16}}));
+}
+
+TEST_F(HeapTest, MemZeroClearsExactlyItsRange) {
+    for (uint32_t start : {0u, 1u, 3u, 4u}) {
+        for (uint32_t n : {0u, 1u, 5u, 8u, 19u}) {
+            const uint32_t at = 0x80500000 + start;
+            put_bytes(0x80500000, std::vector<uint8_t>(40, 0xC3));
+            call(hfn::mem_zero, {at, n});
+            for (uint32_t i = 0; i < 40; i++) {
+                const bool inside = i >= start && i < start + n;
+                EXPECT_EQ(get8(0x80500000 + i), inside ? 0 : 0xC3) << start << " " << n << " " << i;
+            }
+        }
+    }
+}
+
+}  // namespace
