@@ -5,6 +5,10 @@
 
 #include <cstdlib>
 
+#include "dirura/memory.h"
+#include "dirura/thread_context.h"
+#include "hostos/threads.h"
+#include "qv/diag/diag.h"
 #include "qv/diag/watchdog.h"
 #include "qv/port_state.h"
 #include "report_text.h"
@@ -120,6 +124,56 @@ TEST_F(WatchdogTest, AForcedDumpComesOnceAtItsTime) {
     EXPECT_EQ(count_of(log, "=== QV cuelgue (forzado por QV_HANG_FORCE=3) VI="), 1u) << log;
     EXPECT_EQ(count_of(log, "=== QV cuelgue"), 1u) << log;
     EXPECT_EQ(count_of(err, "[HANG] volcado forzado escrito (VI="), 1u) << err;
+}
+
+TEST_F(WatchdogTest, TheThreadReportShowsEachGameThreadAndTheDumpHoldsGuestMemory) {
+    uint8_t* rdram = dirura::allocate_guest_memory();
+    ASSERT_NE(rdram, nullptr);
+    qv::set_hook_rdram(rdram);
+    // A game thread waiting (state 2) with two return addresses on its stack.
+    namespace gt = hostos::guest_thread;
+    constexpr uint32_t kRecord = 0x80250000, kSp = 0x80100000;
+    dirura::mem_w32(rdram, kRecord + gt::kId, 5);
+    dirura::mem_w16(rdram, kRecord + gt::kState, 2);
+    dirura::mem_w32(rdram, kRecord + gt::kQueue, 0x8005C268);
+    dirura::mem_w32(rdram, kRecord + gt::kSp, kSp - 16);
+    dirura::mem_w32(rdram, kSp + 0x14, 0x80001468);  // into the boot segment
+    dirura::mem_w32(rdram, kSp + 0x18, 0x12345678);  // not a return address
+    dirura::mem_w32(rdram, kSp + 0x2C, 0x80107900);  // into the main segment
+    MipsContext ctx;
+    ctx.r29 = sext32(kSp);
+    ctx.r31 = sext32(0x80001468);
+    const int slot = dirura::claim_thread_context_slot(&ctx, 5, rdram + (kRecord - 0x80000000u));
+    ASSERT_GE(slot, 0);
+    push_call_ring(0x80001454);
+    push_call_ring(0x800058DC);
+
+    watchdog::HangWatchdog hang(15, 1, 0, t0_);
+    ::testing::internal::CaptureStderr();
+    hang.tick(at(1));
+    ::testing::internal::GetCapturedStderr();
+    dirura::release_thread_context_slot(slot, &ctx);
+    qv::set_hook_rdram(nullptr);
+    dirura::release_guest_memory(rdram);
+
+    const std::string log = file("qv_hang.log");
+    EXPECT_NE(log.find("[HANG] hilos de juego con contexto: 1\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("[HANG] ctx0 tid=5 (sombra: id=5 state=2 queue=8005C268 sp=800FFFF0) ctx_sp=80100000\n"
+                       "[HANG] ctx0 tid=5 ra=80001468 sp=80100000 "),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("[HANG]   stack-scan sp=80100000: +014=80001468 +02C=80107900\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("[HANG]   ultimas llamadas: 80001454 800058DC\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("_rdram_"), std::string::npos);
+    EXPECT_NE(log.find(" escrito: 8388608 bytes\n"), std::string::npos) << log;
+    size_t rdram_files = 0;
+    for (const auto& e : fs::directory_iterator(folder_.path())) {
+        if (e.path().filename().string().rfind("qv_hang_rdram_", 0) == 0) {
+            rdram_files++;
+            EXPECT_EQ(fs::file_size(e.path()), 0x800000u);
+        }
+    }
+    EXPECT_EQ(rdram_files, 1u);
 }
 
 TEST_F(WatchdogTest, StateSnapshotsFollowTheirInterval) {
