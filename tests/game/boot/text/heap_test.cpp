@@ -2,6 +2,8 @@
 // of a broken back link, and the memory clear.
 #include <gtest/gtest.h>
 
+#include "boot/process/process.h"
+#include "boot/process/system_work.h"
 #include "boot/text/heap.h"
 #include "game/kit.h"
 #include "testkit/guest.h"
@@ -145,6 +147,28 @@ TEST_F(HeapTest, MemZeroClearsExactlyItsRange) {
             }
         }
     }
+}
+
+// The mode bootstrap's order: a fresh heap over the overlay area, then the
+// engine core's pools carved from it.
+TEST_F(HeapTest, ProcessPoolsAreCarvedFromTheHeap) {
+    namespace sw = game::boot::system_work;
+    constexpr uint32_t kArea = 0x801BF1A0, kAreaSize = 0x8038F800 - 0x801BF1A0;
+    call(hfn::heap_init, {kArea, kAreaSize});
+    game::GuestCall(rdram(), ctx()).a(0, 10).a(1, 100).a(2, 10).a(3, 10).stack(4, 10)
+        .call(game::boot::process_fn::system_init);
+    const uint32_t processes = kArea + 16;
+    const uint32_t objects = processes + ((10 * 180 + 23) & ~7u);
+    EXPECT_EQ(get32(sw::kProcessFreeList), processes);
+    EXPECT_EQ(get32(sw::kObjectFreeList), objects);
+    EXPECT_EQ(get32(sw::kModelRecordPool), objects + ((100 * 52 + 23) & ~7u));
+    EXPECT_EQ(call(game::boot::process_fn::count_free), 10u);
+    // Eight blocks between the first and end trailers, the last the second
+    // matrix buffer.
+    const auto list = blocks();
+    ASSERT_EQ(list.size(), 10u);
+    EXPECT_EQ(list[8].first, get32(sw::kMatrixBuffer1));
+    EXPECT_EQ(list[8].second, (10u * 64 + 23) & ~7u);
 }
 
 }  // namespace
