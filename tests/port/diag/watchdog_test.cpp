@@ -176,6 +176,32 @@ TEST_F(WatchdogTest, TheThreadReportShowsEachGameThreadAndTheDumpHoldsGuestMemor
     EXPECT_EQ(rdram_files, 1u);
 }
 
+TEST_F(WatchdogTest, FlagChangesAreLoggedAndTheTestFlagIsForcedOnce) {
+    uint8_t* rdram = dirura::allocate_guest_memory();
+    ASSERT_NE(rdram, nullptr);
+    qv::set_hook_rdram(rdram);
+    setenv("QV_TEST_FLAG", "2", 1);
+    watchdog::HangWatchdog hang(100, 0, 0, t0_);
+    unsetenv("QV_TEST_FLAG");
+    ::testing::internal::CaptureStderr();
+    hang.tick(at(1));                             // the first check remembers the flags
+    dirura::mem_w16(rdram, 0x8003774A, 3);        // the game changes the first one
+    hang.tick(at(2));
+    hang.tick(at(3));                             // 2 s after the first check: forced to 1 and 0
+    for (int s = 4; s <= 6; s++) hang.tick(at(s));
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    const uint16_t forced = dirura::mem_u16(rdram, 0x8003774A);
+    qv::set_hook_rdram(nullptr);
+    dirura::release_guest_memory(rdram);
+
+    EXPECT_EQ(forced, 1);
+    EXPECT_EQ(count_of(err, "[FLAG] forzado flag 0x80037748=1\n"), 1u) << err;
+    const std::string log = file("qv_flag.log");
+    EXPECT_EQ(count_of(log, "[FLAG] "), 2u) << log;
+    EXPECT_NE(log.find("[FLAG] 0x80037748: 0000 -> 0003   0x8003774C: 0000 -> 0000 (VI="), std::string::npos) << log;
+    EXPECT_NE(log.find("[FLAG] 0x80037748: 0003 -> 0001   0x8003774C: 0000 -> 0000 (VI="), std::string::npos) << log;
+}
+
 TEST_F(WatchdogTest, StateSnapshotsFollowTheirInterval) {
     watchdog::HangWatchdog hang(100, 0, 5, t0_);
     ::testing::internal::CaptureStderr();
