@@ -13,8 +13,17 @@ namespace ht = heap_trailer;
 inline uint32_t desc(const Guest& g, uint32_t field) { return g.u32(hd::address + field); }
 inline uint32_t field(const Guest& g, uint32_t trailer, uint32_t f) { return g.u32(trailer + f); }
 
-// Block size for a request: the request and its trailer, rounded up to 8.
-inline uint32_t block_size(uint32_t n) { return (n + 23) & ~7u; }
+// Block size for the request in a0: the request and its trailer, rounded up
+// to 8. False, with v0 = 0, for a request of 0 or less.
+inline bool block_size(const Guest& g, uint32_t& need) {
+    const int32_t n = static_cast<int32_t>(g.a0());
+    if (n <= 0) {
+        g.ret(0);
+        return false;
+    }
+    need = (static_cast<uint32_t>(n) + 23) & ~7u;
+    return true;
+}
 
 // Writes a trailer and links it between prev and next.
 inline void insert(const Guest& g, uint32_t start, uint32_t size, uint32_t prev, uint32_t next) {
@@ -72,12 +81,8 @@ void heap_init(uint8_t* rdram, MipsContext* ctx) {
 void heap_alloc(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     using namespace heap_detail;
-    const int32_t n = static_cast<int32_t>(g.a0());
-    if (n <= 0) {
-        g.ret(0);
-        return;
-    }
-    const uint32_t need = block_size(static_cast<uint32_t>(n));
+    uint32_t need;
+    if (!block_size(g, need)) return;
     for (uint32_t cur = desc(g, hd::first_trailer);;) {
         const uint32_t nx = field(g, cur, ht::next);
         if (nx == 0) break;
@@ -100,12 +105,8 @@ void heap_alloc(uint8_t* rdram, MipsContext* ctx) {
 void heap_alloc_high(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     using namespace heap_detail;
-    const int32_t n = static_cast<int32_t>(g.a0());
-    if (n <= 0) {
-        g.ret(0);
-        return;
-    }
-    const uint32_t need = block_size(static_cast<uint32_t>(n));
+    uint32_t need;
+    if (!block_size(g, need)) return;
     uint32_t cur = desc(g, hd::end_trailer);
     uint32_t pv = field(g, cur, ht::prev);
     while (pv != 0) {
