@@ -21,27 +21,31 @@ inline void go_to(uint8_t* rdram, MipsContext* ctx, uint32_t process, uint32_t h
     call(rdram, ctx, fade_callee::process_goto, process, handler);
 }
 
-// The slot record of the process's rectangle object, or 0 when the process
-// has no object (its creation failed); then the handlers leave the picture.
+// The process's rectangle object, or 0 when it has none (its creation
+// failed); then the handlers leave the picture alone.
 inline uint32_t rectangle_object(uint8_t* rdram, MipsContext* ctx, uint32_t process) {
     Guest g(rdram, ctx);
     if (call(rdram, ctx, fade_callee::process_list_objects, process) == 0) return 0;
     return g.u32(fade_callee::kObjectList);
 }
 
+// The rectangle's slot record, which the drawing reads, or 0.
 inline uint32_t rectangle_record(uint8_t* rdram, MipsContext* ctx, uint32_t process) {
     const uint32_t object = rectangle_object(rdram, ctx, process);
     return object != 0 ? Guest(rdram, ctx).u32(object + display_object::slot) : 0;
 }
 
-inline void set_rectangle(const Guest& g, uint32_t rec, int alpha, uint16_t blend) {
-    if (rec == 0) return;
-    g.w8(rec + fade_rect::alpha, static_cast<uint32_t>(alpha));
-    g.w16(rec + fade_rect::blend, blend);
+inline void set_alpha(const Guest& g, uint32_t rec, int alpha) {
+    if (rec != 0) g.w8(rec + fade_rect::alpha, static_cast<uint32_t>(alpha));
 }
 
 inline void set_blend(const Guest& g, uint32_t rec, uint16_t blend) {
     if (rec != 0) g.w16(rec + fade_rect::blend, blend);
+}
+
+inline void set_rectangle(const Guest& g, uint32_t rec, int alpha, uint16_t blend) {
+    set_alpha(g, rec, alpha);
+    set_blend(g, rec, blend);
 }
 
 // The alpha of step c of a ramp of n frames.
@@ -121,7 +125,7 @@ void fade_ramp_up(uint8_t* rdram, MipsContext* ctx) {
     g.w16(fs::step, c);
     const uint16_t ramp = g.u16(fs::ramp);
     if (c < ramp) {
-        fade_detail::set_rectangle(g, rec, fade_detail::ramp_alpha(c, ramp), fade_rect::kBlendTranslucent);
+        fade_detail::set_alpha(g, rec, fade_detail::ramp_alpha(c, ramp));
         return;
     }
     fade_detail::set_rectangle(g, rec, 255, fade_rect::kBlendOpaque);
