@@ -6,7 +6,8 @@ find_program(QV_FUZZ_CLANG clang)
 find_program(QV_FUZZ_CLANGXX clang++)
 
 # qv_boot_fuzz_test(<test> <target> <longest input> [further libFuzzer options])
-# A 30-second run of the folder's target from the seeds in its fuzz/seeds;
+# A 30-second run of the folder's target from the seeds in its fuzz/seeds, with a
+# fixed random seed so that a run can be repeated;
 # new inputs are kept in the build tree.
 function(qv_boot_fuzz_test name target max_len)
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
@@ -22,6 +23,6 @@ function(qv_boot_fuzz_test name target max_len)
   file(MAKE_DIRECTORY ${corpus})
   add_test(NAME ${name}
            COMMAND ${program} ${corpus} ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/seeds -max_total_time=30 -max_len=${max_len}
-                   -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 ${ARGN})
+                   -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 -seed=1 ${ARGN})
   set_tests_properties(${name} PROPERTIES TIMEOUT 120 LABELS fuzz FIXTURES_REQUIRED boot_fuzzers)
 endfunction()
