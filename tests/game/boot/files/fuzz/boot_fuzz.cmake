@@ -20,9 +20,9 @@ function(qv_boot_fuzz_test name target max_len)
     return()
   endif()
   set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${target}_corpus)
-  file(MAKE_DIRECTORY ${corpus})
+  # libFuzzer refuses a corpus folder that is missing: make it on every run.
   add_test(NAME ${name}
-           COMMAND ${program} ${corpus} ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/seeds -max_total_time=30 -max_len=${max_len}
+           COMMAND sh -c "mkdir -p \"$0\" && exec \"$@\"" ${corpus} ${program} ${corpus} ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/seeds -max_total_time=30 -max_len=${max_len}
                    -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 -seed=1 ${ARGN})
   set_tests_properties(${name} PROPERTIES TIMEOUT 120 LABELS fuzz FIXTURES_REQUIRED boot_fuzzers)
 endfunction()
