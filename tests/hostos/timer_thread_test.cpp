@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "dirura/memory.h"
@@ -43,9 +45,10 @@ TEST(TimerThread, OneShotAndPeriodicTimersPostTheirMessagesInDueOrder) {
     hostos::osCreateMesgQueue(rdram, kQueue, kSlots, 8);
     hostos::start_timer_thread(rdram);
 
-    // Periodic every 40 ms (first after one interval), one-shot at 60 ms.
-    hostos::set_timer(rdram, 0x80600000, 0, 40 * kMs, kQueue, 1);
-    hostos::set_timer(rdram, 0x80600040, 60 * kMs, 0, kQueue, 2);
+    // Periodic every 300 ms (first after one interval), one-shot at 450 ms:
+    // the order holds however late, within 150 ms, the second timer is set.
+    hostos::set_timer(rdram, 0x80600000, 0, 300 * kMs, kQueue, 1);
+    hostos::set_timer(rdram, 0x80600040, 450 * kMs, 0, kQueue, 2);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (ring_messages(rdram).size() < 4 && std::chrono::steady_clock::now() < deadline) {
         hostos::wait_for_external_message(100);
@@ -85,3 +88,12 @@ TEST(GuestClock, DeterministicClockFollowsTheViCountAndTheReplayClockTakesOver) 
 }
 
 }  // namespace
+
+// The program ends the way the runtime does, without running static
+// destructors: the detached Timer Thread may still wait on its queue.
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    const int result = RUN_ALL_TESTS();
+    std::fflush(nullptr);
+    std::_Exit(result);
+}
