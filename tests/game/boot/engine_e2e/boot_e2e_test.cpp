@@ -132,7 +132,7 @@ std::vector<uint8_t> make_image() {
                  static_cast<unsigned long long>(g_screen_updates.load()));
     // Every frame's display list reaches the renderer; at least one frame
     // for every three retraces of the run, and never more than one per retrace.
-    const bool ok = frames >= 20 && lists + 2 >= frames && lists <= frames && 2 * lists >= vis &&
+    const bool ok = frames >= 20 && lists + 2 >= frames && lists <= frames && 3 * lists >= vis &&
                     lists <= vis + 2;
     std::fflush(nullptr);
     std::_Exit(ok ? 0 : 1);
