@@ -78,7 +78,7 @@ TEST_F(ViTest, RetraceMessagesArriveAtAboutSixtyPerSecondOfWallClock) {
     hostos::osSetEventMesg(rdram(), hostos::OS_EVENT_VI, mq, 1);
     using Clock = std::chrono::steady_clock;
     Clock::time_point first, last;
-    constexpr int kMessages = 31;
+    constexpr int kMessages = 61;  // a second: a late start of the receiver barely moves the rate
     make_thread(1, 10, [&](uint8_t* rdram, MipsContext*) {
         for (int i = 0; i < kMessages; i++) {
             hostos::osRecvMesg(rdram, mq, 0, hostos::OS_MESG_BLOCK);
