@@ -65,4 +65,6 @@ void immediate_exit(int status) {
 
 void raise_timer_resolution() {}
 
+bool running_under_wine() { return false; }
+
 }  // namespace hostos::platform

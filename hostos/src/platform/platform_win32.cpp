@@ -48,4 +48,9 @@ void immediate_exit(int status) {
 
 void raise_timer_resolution() { timeBeginPeriod(1); }
 
+bool running_under_wine() {
+    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
 }  // namespace hostos::platform

@@ -7,6 +7,7 @@
 #include "lumo/render/render_target_manager.h"
 #include "lumo_fixture.h"
 #include "prism/prism.h"
+#include "testkit/null_render_device.h"
 
 namespace {
 
@@ -14,44 +15,12 @@ using namespace Lumo;
 using AA = UserConfiguration::Antialiasing;
 
 // A device that only reports its capabilities.
-class CapabilityDevice : public prism::RenderDevice {
+class CapabilityDevice : public testkit::NullRenderDevice {
 public:
-    explicit CapabilityDevice(bool sampleLocations) { capabilities.sampleLocations = sampleLocations; }
-    std::unique_ptr<prism::RenderCommandQueue> createCommandQueue(prism::RenderCommandListType) override { return {}; }
-    std::unique_ptr<prism::RenderBuffer> createBuffer(const prism::RenderBufferDesc&) override { return {}; }
-    std::unique_ptr<prism::RenderTexture> createTexture(const prism::RenderTextureDesc&) override { return {}; }
-    std::unique_ptr<prism::RenderSampler> createSampler(const prism::RenderSamplerDesc&) override { return {}; }
-    std::unique_ptr<prism::RenderShader> createShader(const void*, uint64_t, const char*,
-                                                      prism::RenderShaderFormat) override {
-        return {};
+    explicit CapabilityDevice(bool sampleLocations) {
+        capabilities.sampleLocations = sampleLocations;
+        sampleCounts = 0xF;
     }
-    std::unique_ptr<prism::RenderPipelineLayout> createPipelineLayout(const prism::RenderPipelineLayoutDesc&) override {
-        return {};
-    }
-    std::unique_ptr<prism::RenderPipeline> createComputePipeline(const prism::RenderComputePipelineDesc&) override {
-        return {};
-    }
-    std::unique_ptr<prism::RenderPipeline> createGraphicsPipeline(const prism::RenderGraphicsPipelineDesc&) override {
-        return {};
-    }
-    std::unique_ptr<prism::RenderDescriptorSet> createDescriptorSet(const prism::RenderDescriptorSetDesc&) override {
-        return {};
-    }
-    std::unique_ptr<prism::RenderFramebuffer> createFramebuffer(const prism::RenderFramebufferDesc&) override {
-        return {};
-    }
-    std::unique_ptr<prism::RenderCommandFence> createCommandFence() override { return {}; }
-    std::unique_ptr<prism::RenderCommandSemaphore> createCommandSemaphore() override { return {}; }
-    std::unique_ptr<prism::RenderQueryPool> createQueryPool(uint32_t) override { return {}; }
-    std::unique_ptr<prism::RenderPool> createPool(const prism::RenderPoolDesc&) override { return {}; }
-    const prism::RenderDeviceCapabilities& getCapabilities() const override { return capabilities; }
-    const prism::RenderDeviceDescription& getDescription() const override { return description; }
-    prism::RenderSampleCounts getSampleCountsSupported(prism::RenderFormat) const override { return 0xF; }
-    void waitIdle() const override {}
-
-private:
-    prism::RenderDeviceCapabilities capabilities;
-    prism::RenderDeviceDescription description;
 };
 
 TEST(Multisampling, DescriptionPerSampleCount) {

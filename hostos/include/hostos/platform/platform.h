@@ -39,4 +39,8 @@ unsigned long process_id();
 // Raises the system timer resolution where the system has one (1 ms).
 void raise_timer_resolution();
 
+// True when this Windows build runs under Wine (its ntdll exports
+// "wine_get_version"); always false on other hosts.
+bool running_under_wine();
+
 }  // namespace hostos::platform
