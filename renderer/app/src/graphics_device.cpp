@@ -17,8 +17,7 @@ constexpr uint32_t kVendorNVIDIA = 0x10DE;
 constexpr uint32_t kVendorAMD = 0x1002;
 constexpr uint32_t kVendorIntel = 0x8086;
 
-// Drivers from this version on resolve multisampled targets on NVIDIA badly
-// enough that Automatic turns hardware resolve off under D3D12.
+// From this NVIDIA driver on, Automatic hardware resolve is off under D3D12.
 constexpr uint64_t kNVIDIAResolveDriver = driverVersion(32, 0, 15, 6590);
 constexpr uint64_t kUnknownDriver = UINT64_MAX;
 // Drivers up to these versions are run on Vulkan instead of D3D12.

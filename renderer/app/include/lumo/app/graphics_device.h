@@ -1,7 +1,7 @@
 // Opening the renderer's graphics device: the render interface of the chosen
 // API with fallback to the other one, the device, and the per-driver choices
 // made from the device's description (hardware resolve, the switch to Vulkan
-// for drivers known to misbehave on D3D12, high-precision colour targets).
+// for the D3D12 drivers listed, high-precision colour targets).
 #pragma once
 
 #include <cstdint>
