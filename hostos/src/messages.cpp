@@ -222,7 +222,8 @@ bool do_recv(uint8_t* rdram, uint32_t mq, uint32_t out, bool block) {
 }
 
 void report_bad_post(uint32_t mq, const char* tag) {
-    if (is_diag_enabled() && !is_valid_queue_address(mq) && post_reports.take()) {
+    // Queue address 0 names no queue; only malformed addresses are reported.
+    if (is_diag_enabled() && mq != 0 && !is_valid_queue_address(mq) && post_reports.take()) {
         std::fprintf(stderr, "[BADMQ] %s mq=%08X\n", tag, mq);
     }
 }
@@ -333,7 +334,7 @@ void dequeue_external_messages() {
     kept.clear();
     QueuedMessage m;
     while (ms::external.try_dequeue(m)) {
-        if (is_diag_enabled() && !is_valid_queue_address(m.mq) && ms::dequeue_reports.take()) {
+        if (is_diag_enabled() && m.mq != 0 && !is_valid_queue_address(m.mq) && ms::dequeue_reports.take()) {
             std::fprintf(stderr, "[BADMQ] dequeue mq=%08X msg=%08X jam=%d req=%d target=%08X\n", m.mq, m.msg,
                          m.jam ? 1 : 0, m.requeue ? 1 : 0, m.target);
         }

@@ -2,6 +2,7 @@
 // messages, and external messages posted by host threads.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 #include "guest_os_fixture.h"
@@ -123,7 +124,13 @@ TEST_F(MessagesTest, MessagesFromHostThreadsReachABlockedGuestThread) {
     const uint32_t mq = make_queue(kMq, 8);
     std::thread poster;
     const uint32_t waiter = make_thread(1, 10, [&](uint8_t* rdram, MipsContext*) {
-        poster = std::thread([&] {
+        poster = std::thread([&, self = hostos::get_current_thread()] {
+            // Posts only once the guest thread is blocked in the queue's receive list
+            // (bounded, so a fault fails the test instead of hanging it).
+            for (int i = 0; i < 20000 && hostos::thread_queue_of(self) != mq + mqf::kRecvList; i++) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            if (hostos::thread_queue_of(self) == mq + mqf::kRecvList) note("blocked");
             // A host thread: its osSendMesg becomes an external message.
             hostos::osSendMesg(rdram, mq, 7, OS_MESG_NOBLOCK);
             hostos::send_event_message(mq, 8, false, hostos::EventKind::timer);
@@ -137,7 +144,7 @@ TEST_F(MessagesTest, MessagesFromHostThreadsReachABlockedGuestThread) {
     hostos::osStartThread(rdram(), waiter);
     ASSERT_TRUE(wait_finished());
     poster.join();
-    EXPECT_EQ(events(), (Events{"got 7", "got 8"}));
+    EXPECT_EQ(events(), (Events{"blocked", "got 7", "got 8"}));
 }
 
 TEST_F(MessagesTest, TargetedMessageGoesOnlyToItsTargetAheadOfTheRing) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "dirura/lookup.h"
 #include "guest_os_fixture.h"
@@ -67,6 +70,31 @@ TEST_F(OsOverridesTest, SixtyFourBitArithmeticUsesRegisterPairs) {
     pair_args(0xFFFFFFFFFFFFFFFFull, 0);
     call(0x80034C24);
     EXPECT_EQ(ctx()->f0.d, 1.8446744073709552e19);
+}
+
+TEST_F(OsOverridesTest, BadQueueArgumentsAreReportedAtMostFortyTimesAndFail) {
+    hostos::register_os_overrides();
+    ctx()->r31 = sext32(0x80001234);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 25; i++) {
+        args({0x80500002, 1, 0});  // misaligned
+        call(0x80026300);
+        EXPECT_EQ(ctx()->r2, -1);
+        args({0x90000000, 0x80510000, 0});  // outside guest memory
+        call(0x800266B0);
+        EXPECT_EQ(ctx()->r2, -1);
+    }
+    args({0, 1, 0});  // no queue: refused, but not reported
+    call(0x80026300);
+    EXPECT_EQ(ctx()->r2, -1);
+    std::istringstream err(testing::internal::GetCapturedStderr());
+    std::vector<std::string> reports;
+    for (std::string line; std::getline(err, line);) {
+        if (line.rfind("[BADMQ] os", 0) == 0) reports.push_back(line);
+    }
+    ASSERT_EQ(reports.size(), 40u);  // one cap for both entries
+    EXPECT_EQ(reports[0], "[BADMQ] osSendMesg mq=80500002 ra=80001234");
+    EXPECT_EQ(reports[1], "[BADMQ] osRecvMesg mq=90000000 ra=80001234");
 }
 
 TEST_F(OsOverridesTest, ConstantsAndTimeSplitIntoHalves) {

@@ -2,6 +2,10 @@
 // stop, destroy and return.
 #include <gtest/gtest.h>
 
+#if defined(__linux__)
+#include <pthread.h>
+#endif
+
 #include "guest_os_fixture.h"
 
 namespace {
@@ -28,6 +32,29 @@ TEST_F(ThreadsTest, StartedThreadRunsAtOnceFromTheStartThreadAndSeesItsRecordWri
     EXPECT_EQ(seen_running_word, t);
     EXPECT_EQ(events(), (Events{"sp=" + std::to_string(0x80407000u - 16)}));
 }
+
+#if defined(__linux__)
+TEST_F(ThreadsTest, HostThreadsAreNamedByTheNameCallbackOrAfterTheGuestId) {
+    const auto host_name = [] {
+        char name[16] = {};
+        pthread_getname_np(pthread_self(), name, sizeof name);
+        return std::string(name);
+    };
+    uint32_t named = 0;
+    const uint32_t plain = make_thread(7, 10, [&](uint8_t* rdram, MipsContext*) {
+        hostos::osStartThread(rdram, named);  // higher priority: runs at once
+        note(host_name());
+        finish();
+    });
+    hostos::ThreadCallbacks cb;
+    cb.get_game_thread_name = [](const uint8_t*) { return std::string("Audio"); };
+    hostos::set_thread_callbacks(cb);
+    named = make_thread(8, 20, [&](uint8_t*, MipsContext*) { note(host_name()); });
+    hostos::osStartThread(rdram(), plain);
+    ASSERT_TRUE(wait_finished());
+    EXPECT_EQ(events(), (Events{"Audio", "Game Thread 7"}));
+}
+#endif
 
 TEST_F(ThreadsTest, HigherPriorityRunsFirstAndLowerWaitsBehindTheRunner) {
     const uint32_t low = make_thread(2, 5, [&](uint8_t*, MipsContext*) {

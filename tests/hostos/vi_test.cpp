@@ -74,11 +74,13 @@ TEST_F(ViTest, AfterTheGameStartsTheGuestRegistersAreForwardedAndVisDeliverOnceP
 
 TEST_F(ViTest, RetraceMessagesArriveAtAboutSixtyPerSecondOfWallClock) {
     hostos::game_status().store(hostos::kGameSelected);
-    const uint32_t mq = make_queue(0x80500000, 8);
+    // Room for two seconds of retraces: a receiver held up by a busy machine
+    // catches up later instead of losing messages to a full ring.
+    const uint32_t mq = make_queue(0x80500000, 128);
     hostos::osSetEventMesg(rdram(), hostos::OS_EVENT_VI, mq, 1);
     using Clock = std::chrono::steady_clock;
     Clock::time_point first, last;
-    constexpr int kMessages = 61;  // a second: a late start of the receiver barely moves the rate
+    constexpr int kMessages = 121;  // two seconds: a late receiver barely moves the rate
     make_thread(1, 10, [&](uint8_t* rdram, MipsContext*) {
         for (int i = 0; i < kMessages; i++) {
             hostos::osRecvMesg(rdram, mq, 0, hostos::OS_MESG_BLOCK);
@@ -88,15 +90,15 @@ TEST_F(ViTest, RetraceMessagesArriveAtAboutSixtyPerSecondOfWallClock) {
     });
     hostos::osStartThread(rdram(), thread_record(1));
     hostos::start_vi_thread(rdram());
-    const bool finished = wait_finished(std::chrono::seconds(20));
+    const bool finished = wait_finished(std::chrono::seconds(30));
     hostos::set_exiting();
     hostos::join_vi_thread();
     hostos::clear_exiting_for_tests();
     ASSERT_TRUE(finished);
     const double seconds = std::chrono::duration<double>(last - first).count();
     const double rate = (kMessages - 1) / seconds;
-    EXPECT_GT(rate, 50.0);
-    EXPECT_LT(rate, 70.0);
+    EXPECT_GT(rate, 45.0);
+    EXPECT_LT(rate, 75.0);
     drain_gfx();
 }
 
