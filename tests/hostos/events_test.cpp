@@ -225,6 +225,40 @@ TEST_F(EventsTest, RendererSetUpFailureIsReportedWithTheApiName) {
     EXPECT_TRUE(log_.destroyed);
 }
 
+TEST_F(EventsTest, EverySetUpResultHasItsMessageAndStartUpFails) {
+    using hostos::renderer::GraphicsApi;
+    using hostos::renderer::SetupResult;
+    static std::vector<std::string> reported;
+    hostos::ErrorCallbacks ec;
+    ec.show_error_message = [](const char* m) { reported.push_back(m); };
+    hostos::set_error_callbacks(ec);
+    const std::string prefix = "An error has been encountered on startup: ";
+    const std::string drivers = "\nPlease make sure your GPU drivers and your OS are up to date.";
+    struct Case {
+        uint32_t result;
+        uint32_t api;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {1, 2, {prefix + "Failed to load dynamic libraries. Make sure the DLLs are next to the dirura executable."}},
+        {2, 7, {prefix + "[Unknown graphics API] is not supported on this platform. Please select a different graphics API."}},
+        {3, 2, {prefix + "Unable to initialize Vulkan." + drivers}},
+        {3, 3, {prefix + "Unable to initialize Metal." + drivers}},
+        {4, 0, {prefix + "Unable to find compatible graphics device." + drivers}},
+        {9, 2, {}},  // no message, still a failure
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.result);
+        reported.clear();
+        log_.valid = false;
+        log_.result = static_cast<SetupResult>(c.result);
+        log_.api = static_cast<GraphicsApi>(c.api);
+        EXPECT_THROW(hostos::start_event_threads(rdram(), {}), std::runtime_error);
+        hostos::join_event_threads();
+        EXPECT_EQ(reported, c.expected);
+    }
+}
+
 TEST_F(EventsTest, EventRegistrationWritesTheGuestTableForEveryEventBelow24) {
     hostos::osSetEventMesg(rdram(), hostos::OS_EVENT_PI, 0x80500200, 0x77);
     EXPECT_EQ(get32(0x800CD630), 0x80500200u);
