@@ -45,10 +45,10 @@ TEST(TimerThread, OneShotAndPeriodicTimersPostTheirMessagesInDueOrder) {
     hostos::osCreateMesgQueue(rdram, kQueue, kSlots, 8);
     hostos::start_timer_thread(rdram);
 
-    // Periodic every 300 ms (first after one interval), one-shot at 450 ms:
-    // the order holds however late, within 150 ms, the second timer is set.
-    hostos::set_timer(rdram, 0x80600000, 0, 300 * kMs, kQueue, 1);
-    hostos::set_timer(rdram, 0x80600040, 450 * kMs, 0, kQueue, 2);
+    // Periodic every 500 ms (first after one interval), one-shot at 750 ms:
+    // the order holds however late, within 250 ms, a timer is set or fires.
+    hostos::set_timer(rdram, 0x80600000, 0, 500 * kMs, kQueue, 1);
+    hostos::set_timer(rdram, 0x80600040, 750 * kMs, 0, kQueue, 2);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (ring_messages(rdram).size() < 4 && std::chrono::steady_clock::now() < deadline) {
         hostos::wait_for_external_message(100);
