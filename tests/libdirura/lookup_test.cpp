@@ -1,6 +1,7 @@
 // Section loading, eviction, overrides and the miss rules of get_function.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "dirura/lookup.h"
 #include "dirura/thread_context.h"
 #include "qv/diag/diag.h"
+#include "testkit/files.h"
 #include "testkit/guest.h"
 
 namespace {
@@ -113,12 +115,35 @@ TEST_F(LookupTest, OverrideReplacesAndLoadReplacesOverride) {
 }
 
 TEST_F(LookupTest, OutOfRangeMissRunsTheEmptyFunction) {
+    // The miss reports go to the working folder.
+    testkit::TempFolder folder;
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    dirura::set_lookup_rdram(rdram());
+    ctx()->r31 = sext32(0x80001234);
+    ctx()->r16 = sext32(0x80100000);  // s0: its sixteen words go to the bad-lookup report
+    for (uint32_t i = 0; i < 16; i++) put32(0x80100000 + 4 * i, 0xA0000000 + i);
+    put32(0x80123450, 0x90000000);  // where the stray target is stored
+    put32(0x80234560, 0x90000000);
+
     testing::internal::CaptureStderr();
     EXPECT_EQ(get_function(0x90000000), &empty_function);
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("Failed to find function at 0x90000000"), std::string::npos);
+    const std::string missing = testkit::read_text("qv_missing.log");
+    const std::string bad = testkit::read_text("qv_badlookup.log");
+    dirura::set_lookup_rdram(nullptr);
+    std::filesystem::current_path(previous);
+
+    EXPECT_NE(err.find("Failed to find function at 0x90000000\n  caller ra=80001234 sp="), std::string::npos) << err;
     EXPECT_NE(err.find("[LOOKUP] target fuera de rango 90000000 -> no-op (posible centinela)"), std::string::npos);
-    EXPECT_NE(err.find("caller ra="), std::string::npos);
+    EXPECT_EQ(missing.rfind("Failed to find function at 0x90000000\n  caller ra=80001234 sp=", 0), 0u) << missing;
+    EXPECT_EQ(bad.rfind("=== bad lookup target=90000000 caller ra=80001234 sp=", 0), 0u) << bad;
+    EXPECT_NE(bad.find(" s0/r16=80100000 "), std::string::npos) << bad;
+    EXPECT_NE(bad.find("  s0+00 = A0000000\n"), std::string::npos) << bad;
+    EXPECT_NE(bad.find("  s0+3C = A000000F\n"), std::string::npos) << bad;
+    EXPECT_NE(bad.find("  valor 90000000 encontrado en guest 80123450\n  valor 90000000 encontrado en guest 80234560\n"),
+              std::string::npos)
+        << bad;
 }
 
 TEST_F(LookupTest, MissInsideGuestCodeEndsTheProcess) {
