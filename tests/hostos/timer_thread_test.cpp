@@ -45,14 +45,26 @@ TEST(TimerThread, OneShotAndPeriodicTimersPostTheirMessagesInDueOrder) {
     hostos::osCreateMesgQueue(rdram, kQueue, kSlots, 8);
     hostos::start_timer_thread(rdram);
 
-    // Periodic every 500 ms (first after one interval), one-shot at 750 ms:
-    // the order holds however late, within 250 ms, a timer is set or fires.
-    hostos::set_timer(rdram, 0x80600000, 0, 500 * kMs, kQueue, 1);
-    hostos::set_timer(rdram, 0x80600040, 750 * kMs, 0, kQueue, 2);
+    // The count runs twice as fast as the wall clock (QV_TIMESCALE, set in
+    // main), and the Timer Thread follows the count.
+    EXPECT_EQ(hostos::raw_count_at(1000000000), 2 * 46875000u);
+    EXPECT_EQ(hostos::count_to_ns(2 * 46875000u), 1000000000u);
+
+    // Periodic every 1000 ticks-ms (first after one interval), one-shot at
+    // 1500: on the wall clock 500 and 750 ms, so the order holds however late,
+    // within 250 ms, a timer is set or fires. Timers never fire early.
+    const auto set_at = std::chrono::steady_clock::now();
+    hostos::set_timer(rdram, 0x80600000, 0, 1000 * kMs, kQueue, 1);
+    hostos::set_timer(rdram, 0x80600040, 1500 * kMs, 0, kQueue, 2);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::chrono::steady_clock::duration first_after{};
     while (ring_messages(rdram).size() < 4 && std::chrono::steady_clock::now() < deadline) {
         hostos::wait_for_external_message(100);
+        if (first_after == std::chrono::steady_clock::duration{} && !ring_messages(rdram).empty()) {
+            first_after = std::chrono::steady_clock::now() - set_at;
+        }
     }
+    EXPECT_GE(first_after, std::chrono::milliseconds(490));
     // The periodic timer becomes a one-shot again so that nothing fires after the test.
     hostos::set_timer(rdram, 0x80600000, 1, 0, 0, 0);
     EXPECT_EQ(ring_messages(rdram), (std::vector<uint32_t>{1, 2, 1, 1}));
@@ -92,6 +104,7 @@ TEST(GuestClock, DeterministicClockFollowsTheViCountAndTheReplayClockTakesOver) 
 // The program ends the way the runtime does, without running static
 // destructors: the detached Timer Thread may still wait on its queue.
 int main(int argc, char** argv) {
+    hostos::platform::set_env("QV_TIMESCALE", "2");  // read once, at the first use of the clock
     testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     std::fflush(nullptr);
