@@ -178,20 +178,23 @@ TEST_F(MessagesTest, TargetedCompletionIsNotLostWhenTheRingIsFull) {
     const uint32_t mq = make_queue(kMq, 1);
     const uint32_t target = thread_record(1);
     make_thread(1, 10, [&](uint8_t* rdram, MipsContext*) {
-        // Ring full of an untargeted message, completion posted meanwhile.
+        // Ring full of an untargeted message, completions posted meanwhile: one
+        // for this thread, one for whoever receives (no target, as shared
+        // completions are sent).
         hostos::send_targeted_message(mq, 0xD0, false, target);
+        hostos::send_targeted_message(mq, 0xD1, false, 0);
         hostos::dequeue_external_messages();
-        EXPECT_EQ(hostos::external_queue_size(), 0u);
-        hostos::osRecvMesg(rdram, mq, kOut, OS_MESG_BLOCK);
-        note("got " + std::to_string(dirura::mem_u32(rdram, kOut)));
-        hostos::osRecvMesg(rdram, mq, kOut, OS_MESG_BLOCK);
-        note("got " + std::to_string(dirura::mem_u32(rdram, kOut)));
+        EXPECT_EQ(hostos::external_queue_size(), 1u);  // the untargeted one waits for room
+        for (int i = 0; i < 3; i++) {
+            hostos::osRecvMesg(rdram, mq, kOut, OS_MESG_BLOCK);
+            note("got " + std::to_string(dirura::mem_u32(rdram, kOut)));
+        }
         finish();
     });
     hostos::osSendMesg(rdram(), mq, 5, OS_MESG_NOBLOCK);
     hostos::osStartThread(rdram(), target);
     ASSERT_TRUE(wait_finished());
-    EXPECT_EQ(events(), (Events{"got 208", "got 5"}));
+    EXPECT_EQ(events(), (Events{"got 208", "got 5", "got 209"}));
 }
 
 TEST_F(MessagesTest, FullRingDropsWithoutRequeueAndKeepsWithRequeueInOrder) {
