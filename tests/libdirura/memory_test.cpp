@@ -7,6 +7,8 @@
 #include <string>
 
 #include "dirura/memory.h"
+#include "qv/diag/diag.h"
+#include "testkit/files.h"
 #include "testkit/guest.h"
 
 namespace {
@@ -214,6 +216,38 @@ TEST_F(GuestMemoryTest, WatchWindowReportsAccessesInside) {
     EXPECT_EQ(all.find("off=00001040"), std::string::npos) << all;
     EXPECT_NE(all.find("[WATCH] dma off=00000FFF len=2"), std::string::npos) << all;
     EXPECT_EQ(all.find("len=1"), std::string::npos) << all;
+}
+
+// The first watched access of a thread running on a low guest stack also
+// writes that thread's recent calls, once per run.
+TEST_F(GuestMemoryTest, FirstWatchedAccessOnALowStackWritesTheCallRingOnce) {
+    const auto dir = testing::TempDir() + "/watch_ring";
+    std::filesystem::create_directories(dir);
+    const auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    std::filesystem::remove("qv_ring.log");
+    for (uint32_t i = 0; i < 100; i++) push_trace_rings(0x80001000 + 4 * i, 0x80050000 - i);
+    dirura::g_watch_window = {true, 0x2000, 0x2010};
+    put32(0x80002000, 1);  // sp high (the test stack): no ring
+    const bool none_yet = !std::filesystem::exists("qv_ring.log");
+    ctx()->r29 = sext32(0x80050000);
+    put32(0x80002004, 2);  // written now
+    const std::string first = testkit::read_text("qv_ring.log");
+    push_trace_rings(0x80009999, 0x80040000);
+    put32(0x80002008, 3);  // not again
+    const std::string after = testkit::read_text("qv_ring.log");
+    dirura::g_watch_window = {};
+    std::filesystem::current_path(cwd);
+
+    EXPECT_TRUE(none_yet);
+    EXPECT_EQ(first.rfind("=== QV ring de llamadas (sp=80050000, off=02004) ===\n", 0), 0u) << first;
+    // The last 96 of the 100 calls, oldest first.
+    EXPECT_NE(first.find("===\n   call -> 0x80001010 sp=8004FFFC\n"), std::string::npos) << first;
+    EXPECT_EQ(first.find("0x8000100C"), std::string::npos) << first;
+    const std::string last = "   call -> 0x8000118C sp=8004FF9D\n";
+    EXPECT_TRUE(first.size() > last.size() && first.compare(first.size() - last.size(), last.size(), last) == 0)
+        << first;
+    EXPECT_EQ(after, first);
 }
 
 }  // namespace
