@@ -48,7 +48,8 @@ void event_line(const char* stage, uint32_t event, uint32_t mq, uint32_t msg) {
 
 void dl_line(const char* stage, const OSTask& task) {
     if (!env::is_set("QV_MQLOG_ALL")) return;
-    event_trace_files::dl.line("[DL] %s dl=%08X type=%u mq=%08X msg=%08X\n", stage, task.data_ptr, task.type, 0u, 0u);
+    // Only the stage and the display list are known here; the other fields stay 0.
+    event_trace_files::dl.line("[DL] %s dl=%08X type=%u mq=%08X msg=%08X\n", stage, task.data_ptr, 0u, 0u, 0u);
 }
 
 }  // namespace hostos::traces
