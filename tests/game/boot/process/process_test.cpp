@@ -6,6 +6,8 @@
 #include <map>
 #include <random>
 
+#include "boot/process/model_record.h"
+#include "boot/text/heap.h"
 #include "boot_fixture.h"
 
 namespace boot_process_test {
@@ -40,6 +42,63 @@ TEST_F(ProcessTest, SystemInitChainsThePoolsAndEmptiesTheTrees) {
     EXPECT_EQ(call(fn::count_free), 20u);
     EXPECT_EQ(call(fn::count_used), 0u);
     EXPECT_TRUE(root_processes().empty());
+}
+
+// The pools come from the game heap itself, at the start-up counts and at
+// those of every mode, over the heap area of a mode bootstrap: every pool is
+// in the area, none overlaps another, and a re-initialised heap gives a fresh
+// set of pools that a process tree runs on.
+TEST_F(ProcessTest, PoolsFromTheGameHeapAtEveryModeSize) {
+    register_function_override(game::boot::heap_fn::heap_alloc, game::boot::heap_alloc);
+    register_function_override(game::boot::heap_fn::heap_free, game::boot::heap_free);
+    put32(game::boot::kHeapAlignMask, 7);
+    constexpr uint32_t kArea = 0x801BF1A0, kAreaEnd = 0x8038F800;
+    struct Counts {
+        uint32_t processes, objects, matrices, models, slots;
+    };
+    for (const Counts& c : {Counts{10, 100, 10, 10, 10}, Counts{10, 20, 20, 20, 20}, Counts{100, 200, 400, 200, 100},
+                            Counts{100, 300, 400, 200, 300}, Counts{150, 500, 400, 250, 300}}) {
+        SCOPED_TRACE(c.objects);
+        call(game::boot::heap_fn::heap_init, {kArea, kAreaEnd - kArea});
+        init_pools(c.processes, c.objects, c.matrices, c.models, c.slots);
+        EXPECT_EQ(call(fn::capacity), c.processes);
+        EXPECT_EQ(call(fn::count_free), c.processes);
+        EXPECT_EQ(free_count(sw::kObjectFreeList), c.objects);
+        EXPECT_EQ(get16(sw::kModelRecordCount), c.models);
+        EXPECT_EQ(get16(sw::kSlotRecordCount), c.slots);
+        const std::vector<std::pair<uint32_t, uint32_t>> blocks = {
+            {get32(sw::kProcessFreeList), c.processes * pr::size},
+            {get32(sw::kObjectFreeList), c.objects * dob::size},
+            {get32(sw::kModelRecordPool), c.models * game::boot::model_record::size},
+            {get32(sw::kModelRecordUseMap), c.models},
+            {get32(sw::kSlotRecordPool), c.slots * game::boot::slot_record::size},
+            {get32(sw::kSlotRecordUseMap), c.slots},
+            {get32(sw::kMatrixBuffer0), c.matrices * 64},
+            {get32(sw::kMatrixBuffer1), c.matrices * 64},
+        };
+        for (size_t i = 0; i < blocks.size(); i++) {
+            const auto [a, n] = blocks[i];
+            EXPECT_GE(a, kArea) << i;
+            EXPECT_LE(a + n, kAreaEnd) << i;
+            for (size_t j = 0; j < i; j++) {
+                EXPECT_TRUE(a + n <= blocks[j].first || blocks[j].first + blocks[j].second <= a) << i << " " << j;
+            }
+        }
+        for (uint32_t i = 0; i < c.models; i++) ASSERT_EQ(get8(get32(sw::kModelRecordUseMap) + i), 0u);
+        for (uint32_t i = 0; i < c.slots; i++) ASSERT_EQ(get8(get32(sw::kSlotRecordUseMap) + i), 0u);
+
+        const uint32_t h = handler();
+        const uint32_t p = create_root(process_desc(1, 1, h));
+        const uint32_t kid = create_child(p, process_desc(2, 1, h));
+        ASSERT_NE(create_object(kid, object_desc(3, 1, 12)), 0u);
+        events_.clear();
+        run_all();
+        EXPECT_EQ(ran_processes(), (std::vector<uint32_t>{p, kid}));
+        destroy(p);
+        EXPECT_EQ(call(fn::count_free), c.processes);
+        EXPECT_EQ(free_count(sw::kObjectFreeList), c.objects);
+        desc_count_ = 0;
+    }
 }
 
 TEST_F(ProcessTest, CountsAreZeroBeforeThePoolsExist) {
