@@ -225,6 +225,15 @@ TEST_F(EventsTest, RendererSetUpFailureIsReportedWithTheApiName) {
     EXPECT_TRUE(log_.destroyed);
 }
 
+TEST_F(EventsTest, WithoutARendererFactoryTheProcessEndsWithStatusOne) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    hostos::set_renderer_callbacks({});
+    EXPECT_EXIT(hostos::start_event_threads(rdram(), {}), testing::ExitedWithCode(1),
+                "\\[Error\\] The mandatory render callback `create_render_context` was not registered\n"
+                "Exiting with exit status '1'\\. Function create_render_context, at file "
+                "hostos/src/renderer_context:17");
+}
+
 TEST_F(EventsTest, EverySetUpResultHasItsMessageAndStartUpFails) {
     using hostos::renderer::GraphicsApi;
     using hostos::renderer::SetupResult;
