@@ -1,6 +1,7 @@
 // Section loading, eviction, overrides and the miss rules of get_function.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -61,6 +62,31 @@ TEST_F(LookupTest, BootSegmentLoadsFlatAndByRomRange) {
     EXPECT_EQ(dirura::loaded_sections()[0].section, 0u);
     EXPECT_EQ(dirura::base_section_addresses()[0], 0x80000400u);
     EXPECT_EQ(dirura::base_section_addresses()[5], 0x80200000u);  // defaults for the others
+}
+
+TEST_F(LookupTest, FlatLoadSkipsOverlaysUnlessFlatAllIsSet) {
+    // With QV_FLAT_ALL every section is mapped at its default address, later
+    // sections replacing earlier ones (checked first, in a fresh process: the
+    // switch is read once).
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("QV_FLAT_ALL", "1", 1);
+            init_overlays();
+            load_all_overlays_flat();
+            const bool ok = dirura::lookup_mapped(0x80000400) == &marker<1> &&
+                            dirura::lookup_mapped(0x80200000) == &marker<20> &&
+                            dirura::lookup_mapped(0x80200020) == &marker<11> &&
+                            dirura::lookup_mapped(0x80200040) == &marker<21> &&
+                            dirura::lookup_mapped(0x80300000) == &marker<30> && dirura::loaded_sections().empty();
+            std::_Exit(ok ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+
+    load_all_overlays_flat();
+    for (uint32_t vram : {0x80200000u, 0x80200020u, 0x80300000u}) {
+        EXPECT_EQ(dirura::lookup_mapped(vram), nullptr) << std::hex << vram;
+    }
 }
 
 TEST_F(LookupTest, FunctionIsFoundAfterLoadOverlay) {
