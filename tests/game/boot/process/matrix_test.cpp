@@ -112,6 +112,42 @@ TEST_F(MatrixTest, XyzAndNegatedZyxAreInverses) {
     }
 }
 
+// Arbitrary angles against the product of the three elementary rotations,
+// multiplied out here in double: Rx·Ry·Rz for xyz, Rz·Ry·Rx for zyx.
+TEST_F(MatrixTest, RotationsEqualTheProductOfTheirElementaryRotations) {
+    using M3 = std::array<std::array<double, 3>, 3>;
+    auto sc = [&](int angle) {
+        game::GuestCall c(rdram(), ctx());
+        const double s = c.a(0, a16(angle)).call(game::boot::utility_fn::angle_sin).f0();
+        const double co = c.a(0, a16(angle)).call(game::boot::utility_fn::angle_cos).f0();
+        return std::pair<double, double>{s, co};
+    };
+    auto rx = [&](int t) { auto [s, c] = sc(t); return M3{{{1, 0, 0}, {0, c, s}, {0, -s, c}}}; };
+    auto ry = [&](int t) { auto [s, c] = sc(t); return M3{{{c, 0, -s}, {0, 1, 0}, {s, 0, c}}}; };
+    auto rz = [&](int t) { auto [s, c] = sc(t); return M3{{{c, s, 0}, {-s, c, 0}, {0, 0, 1}}}; };
+    auto mul = [](const M3& a, const M3& b) {
+        M3 r{};
+        for (int i = 0; i < 3; i++)
+            for (int j = 0; j < 3; j++)
+                for (int k = 0; k < 3; k++) r[i][j] += a[i][k] * b[k][j];
+        return r;
+    };
+    auto expect = [&](const Mat& got, const M3& want, const char* name, int a, int b, int c) {
+        for (int i = 0; i < 3; i++) {
+            for (int j = 0; j < 3; j++) EXPECT_NEAR(got[4 * i + j], want[i][j], 2e-6) << name << " " << a << " " << b << " " << c;
+            EXPECT_EQ(got[4 * i + 3], 0.0f);
+        }
+        EXPECT_EQ((std::array<float, 4>{got[12], got[13], got[14], got[15]}), (std::array<float, 4>{0, 0, 0, 1}));
+    };
+    const int angles[][3] = {{0x155, 0x2AB, 0x3C1}, {-0x7A3, 0x1234, 0x0999}, {0x0C00, -0x0321, 0x1F00}};
+    for (const auto& t : angles) {
+        build(mfn::mtxf_rotate_xyz, {kOut, a16(t[0]), a16(t[1]), a16(t[2])});
+        expect(get_mat(kOut), mul(mul(rx(t[0]), ry(t[1])), rz(t[2])), "xyz", t[0], t[1], t[2]);
+        build(mfn::mtxf_rotate_zyx, {kOut, a16(t[0]), a16(t[1]), a16(t[2])});
+        expect(get_mat(kOut), mul(mul(rz(t[2]), ry(t[1])), rx(t[0])), "zyx", t[0], t[1], t[2]);
+    }
+}
+
 TEST_F(MatrixTest, TranslateRotateLeavesTheYTranslationUnrotated) {
     struct Case {
         int u, v, w;
