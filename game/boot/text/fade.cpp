@@ -211,12 +211,8 @@ void fade_start(uint8_t* rdram, MipsContext* ctx) {
     g.w8(fs::kind, kind);
 }
 
-// The two probes read the mode byte and report nothing.
-void fade_mode_probe_a(uint8_t* rdram, MipsContext* ctx) {
-    static_cast<void>(Guest(rdram, ctx).u8(fade_state::mode));
-}
-
-void fade_mode_probe_b(uint8_t* rdram, MipsContext* ctx) {
+// Both mode probes: they read the mode byte and report nothing.
+void fade_mode_probe(uint8_t* rdram, MipsContext* ctx) {
     static_cast<void>(Guest(rdram, ctx).u8(fade_state::mode));
 }
 
@@ -240,6 +236,6 @@ QV_REGISTER_FUNCTIONS(boot,
     QV_FN(0x8001E830, game::boot::fade_freeze_end, 0x4C),
     QV_FN(0x8001E87C, game::boot::fade_ramp_down, 0xFC),
     QV_FN(0x8001E978, game::boot::fade_start, 0xD0),
-    QV_FN(0x8001EA48, game::boot::fade_mode_probe_a, 0x2C),
-    QV_FN(0x8001EA74, game::boot::fade_mode_probe_b, 0x30),
+    QV_SHARED(0x8001EA48, 0x2C, "fade_mode_probe_a", game::boot::fade_mode_probe),
+    QV_SHARED(0x8001EA74, 0x30, "fade_mode_probe_b", game::boot::fade_mode_probe),
     QV_FN(0x8001EAA4, game::boot::fade_reset, 0x2C))

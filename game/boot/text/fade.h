@@ -97,8 +97,8 @@ void fade_hold(uint8_t* rdram, MipsContext* ctx);
 void fade_freeze_end(uint8_t* rdram, MipsContext* ctx);
 void fade_ramp_down(uint8_t* rdram, MipsContext* ctx);
 void fade_start(uint8_t* rdram, MipsContext* ctx);
-void fade_mode_probe_a(uint8_t* rdram, MipsContext* ctx);
-void fade_mode_probe_b(uint8_t* rdram, MipsContext* ctx);
+// One body for both mode probes (fade_mode_probe_a and fade_mode_probe_b).
+void fade_mode_probe(uint8_t* rdram, MipsContext* ctx);
 void fade_reset(uint8_t* rdram, MipsContext* ctx);
 
 }  // namespace game::boot
