@@ -25,7 +25,6 @@ inline constexpr uint32_t kFrameCounter = 0x80089358;  // u16
 inline constexpr uint32_t kMark = 0x80037760;          // u64
 inline constexpr uint32_t kLastTime = 0x80037768;      // u64
 inline constexpr uint32_t kStagedBytes = 0x8008D580;
-inline constexpr uint32_t kGameState = 0x801BBBF0;
 inline constexpr uint32_t kPlayHoursMinutes = kGameState + 0x0A;  // u16
 inline constexpr uint32_t kPlayFrames = kGameState + 0x0C;        // u16
 inline constexpr uint32_t kFadeOwner = kGameState + 0x3C;

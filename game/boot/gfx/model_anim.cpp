@@ -24,7 +24,7 @@ inline constexpr uint32_t kCount = 0x0C;     // u16 n
 inline constexpr uint32_t kPosition = 0x44;  // 3 x f32
 inline constexpr uint32_t kBlendDone = 0x76; // u8
 
-inline constexpr uint32_t kLastModelPosition = 0x801BBBF0 + 0x438;
+inline constexpr uint32_t kLastModelPosition = kGameState + 0x438;
 
 uint32_t model_of(const Guest& g, uint32_t list, uint32_t index) {
     return g.u32(g.u32(list + 4 * index) + obj::model);

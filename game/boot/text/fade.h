@@ -6,12 +6,12 @@
 #include <cstdint>
 
 #include "dirura/context.h"
+#include "game/kit.h"
 
 namespace game::boot {
 
-// The fade fields of game_state (block at 0x801BBBF0).
+// The fade fields of game_state.
 namespace fade_state {
-inline constexpr uint32_t kGameState = 0x801BBBF0;
 inline constexpr uint32_t ramp = kGameState + 0x154;     /* 0x154 */ // u16: ramp length in frames
 inline constexpr uint32_t hold = kGameState + 0x156;     /* 0x156 */ // u16: hold length, 0 = until ended from outside
 inline constexpr uint32_t step = kGameState + 0x158;     /* 0x158 */ // u16: step counter

@@ -6,7 +6,6 @@ namespace game::main {
 
 namespace scene_request_detail {
 
-inline constexpr uint32_t kGameState = 0x801BBBF0;
 inline constexpr uint32_t kSceneIndex = kGameState + 0x04;         // u16
 inline constexpr uint32_t kFadeInStyle = kGameState + 0x165;       // u8
 inline constexpr uint32_t kFadeOutStyle = kGameState + 0x166;      // u8

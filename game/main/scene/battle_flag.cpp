@@ -6,7 +6,7 @@ namespace game::main {
 // The byte at game_state +0x3A0: 1 while a battle runs.
 void battle_flag_get(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
-    g.ret(g.u8(0x801BBBF0 + 0x3A0));
+    g.ret(g.u8(kGameState + 0x3A0));
 }
 
 }  // namespace game::main

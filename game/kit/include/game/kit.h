@@ -25,6 +25,10 @@
 
 namespace game {
 
+// The game-wide state block, "game_state", that code in every segment reads
+// and writes at fixed offsets.
+inline constexpr uint32_t kGameState = 0x801BBBF0;
+
 // The bit pattern of a float, and back: floats passed in integer registers or
 // stack words carry their bits unchanged.
 inline uint32_t f32_bits(float f) {
