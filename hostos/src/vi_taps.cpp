@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dirura/memory.h"
@@ -30,17 +31,24 @@ std::vector<WatchedWord> context_words = {
 std::vector<WatchedWord> scheduler_words = {
     {"+0", 0x8005C4B0}, {"+4", 0x8005C4B4}, {"+8", 0x8005C4B8}, {"+C", 0x8005C4BC}};
 
-// Up to 32 comma-separated values in any base.
-std::vector<unsigned long long> parse_list(const std::string& text) {
-    std::vector<unsigned long long> out;
+// The first 32 non-empty items of a comma-separated list.
+std::vector<std::string> split_list(const std::string& text) {
+    std::vector<std::string> out;
     size_t pos = 0;
     while (pos < text.size() && out.size() < 32) {
         size_t comma = text.find(',', pos);
         if (comma == std::string::npos) comma = text.size();
-        const std::string item = text.substr(pos, comma - pos);
-        if (!item.empty()) out.push_back(std::strtoull(item.c_str(), nullptr, 0));
+        std::string item = text.substr(pos, comma - pos);
+        if (!item.empty()) out.push_back(std::move(item));
         pos = comma + 1;
     }
+    return out;
+}
+
+// Up to 32 comma-separated values in any base.
+std::vector<unsigned long long> parse_list(const std::string& text) {
+    std::vector<unsigned long long> out;
+    for (const std::string& item : split_list(text)) out.push_back(std::strtoull(item.c_str(), nullptr, 0));
     return out;
 }
 
@@ -63,20 +71,12 @@ struct CounterDumps {
 };
 CounterDumps parse_counter_dumps(const std::string& text) {
     CounterDumps d;
-    size_t pos = 0;
-    int items = 0;
-    while (pos < text.size() && items < 32) {
-        size_t comma = text.find(',', pos);
-        if (comma == std::string::npos) comma = text.size();
-        const std::string item = text.substr(pos, comma - pos);
+    for (const std::string& item : split_list(text)) {
         if (item == "reset") {
             d.reset_armed = true;
-            items++;
-        } else if (!item.empty()) {
+        } else {
             d.values.push_back(std::strtoull(item.c_str(), nullptr, 0));
-            items++;
         }
-        pos = comma + 1;
     }
     d.done.assign(d.values.size(), false);
     return d;
