@@ -84,6 +84,19 @@ bool usesHDRFor(UserConfiguration::InternalColorFormat format, const prism::Rend
     }
 }
 
+// A missing interface or device after a creation step, reported, or Success.
+SetupResult creationFailure(const GraphicsDeviceSetup& out) {
+    if (!out.renderInterface) {
+        std::fprintf(stderr, "Unable to initialize graphics API.\n");
+        return SetupResult::GraphicsAPINotInitialized;
+    }
+    if (!out.device) {
+        std::fprintf(stderr, "Unable to find compatible graphics device.\n");
+        return SetupResult::NoCompatibleDevice;
+    }
+    return SetupResult::Success;
+}
+
 }  // namespace graphics_device_detail
 
 RenderInterfaceFactories RenderInterfaceFactories::platformDefaults() {
@@ -134,14 +147,7 @@ SetupResult createGraphicsDevice(const UserConfiguration& config, const RenderIn
         if (out.renderInterface) out.device = out.renderInterface->createDevice(std::string());
     }
 
-    if (!out.renderInterface) {
-        std::fprintf(stderr, "Unable to initialize graphics API.\n");
-        return SetupResult::GraphicsAPINotInitialized;
-    }
-    if (!out.device) {
-        std::fprintf(stderr, "Unable to find compatible graphics device.\n");
-        return SetupResult::NoCompatibleDevice;
-    }
+    if (const SetupResult failed = creationFailure(out); failed != SetupResult::Success) return failed;
 
     const prism::RenderDeviceDescription description = out.device->getDescription();
     std::printf("Device Name: %s\n", description.name.c_str());
@@ -156,16 +162,11 @@ SetupResult createGraphicsDevice(const UserConfiguration& config, const RenderIn
         out.device.reset();
         out.renderInterface.reset();
         out.renderInterface = make(factories.vulkan);
-        if (!out.renderInterface) {
-            std::fprintf(stderr, "Unable to initialize graphics API.\n");
-            return SetupResult::GraphicsAPINotInitialized;
+        if (out.renderInterface) {
+            out.resolvedAPI = GraphicsAPI::Vulkan;
+            out.device = out.renderInterface->createDevice(std::string());
         }
-        out.resolvedAPI = GraphicsAPI::Vulkan;
-        out.device = out.renderInterface->createDevice(std::string());
-        if (!out.device) {
-            std::fprintf(stderr, "Unable to find compatible graphics device.\n");
-            return SetupResult::NoCompatibleDevice;
-        }
+        if (const SetupResult failed = creationFailure(out); failed != SetupResult::Success) return failed;
     }
 
     out.usesHDR = usesHDRFor(config.internalColorFormat, out.device->getCapabilities());
