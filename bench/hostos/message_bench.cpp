@@ -68,8 +68,8 @@ void BM_MessageRoundTrip(benchmark::State& state) {
         g_batch_done.wait();
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * batch);
-    state.counters["round_trip"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * batch, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["round_trip"] = benchmark::Counter(static_cast<double>(state.iterations()) * batch,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 
     hostos::set_is_game_thread(false);
     hostos::reset_threads_for_tests();

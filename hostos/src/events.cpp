@@ -135,7 +135,8 @@ void submit_rsp_task(uint8_t* rdram, uint32_t task_address) {
                      "out=0x%08llX outsize=0x%llX\n",
                      static_cast<void*>(task), static_cast<int>(task->type),
                      static_cast<unsigned long long>(task->ucode), static_cast<unsigned long long>(task->data_ptr),
-                     static_cast<unsigned long long>(task->data_size), static_cast<unsigned long long>(task->output_buff),
+                     static_cast<unsigned long long>(task->data_size),
+                     static_cast<unsigned long long>(task->output_buff),
                      static_cast<unsigned long long>(task->output_buff_size));
     }
     const uint32_t target = get_current_thread();
@@ -271,7 +272,8 @@ void sp_task_thread_main(uint8_t* rdram, moodycamel::LightweightSemaphore* start
         const bool ok = run && run(rdram, task);
         if (!ok && task->type < 64 && !(reported & (uint64_t{1} << task->type))) {
             reported |= uint64_t{1} << task->type;
-            if (env::verbose()) std::fprintf(stderr, "[RSP] sin ucode para task type %u -> no-op (dummy)\n", task->type);
+            if (env::verbose())
+                std::fprintf(stderr, "[RSP] sin ucode para task type %u -> no-op (dummy)\n", task->type);
         }
         if (env::verbose()) std::fprintf(stderr, "[SPTHR] done task=%p\n", static_cast<void*>(task));
         fire_sp_complete(target);
@@ -312,7 +314,8 @@ void start_event_threads(uint8_t* rdram, WindowHandle window) {
     const std::string prefix = "An error has been encountered on startup: ";
     switch (result) {
         case 1:
-            report_error(prefix + "Failed to load dynamic libraries. Make sure the DLLs are next to the dirura executable.");
+            report_error(prefix +
+                         "Failed to load dynamic libraries. Make sure the DLLs are next to the dirura executable.");
             break;
         case 2:
             report_error(prefix + api + " is not supported on this platform. Please select a different graphics API.");

@@ -103,13 +103,13 @@ void queue_event(uint8_t* rdram, const char* event, uint32_t mq, uint32_t msg, i
     if (!tf::mq_all.begin()) return;
     const uint32_t thr = get_current_thread();
     const bool valid = is_valid_queue_address(mq);
-    const int n = std::fprintf(
-        tf::mq_all.file,
-        "[MQA] t=%.3f %s tid=%d thr=%08X mq=%08X msg=%08X valid=%d recvHead=%08X sendHead=%08X extra=%d\n",
-        tf::mq_all.now(), event, thr ? detail::thread_id_of(thr) : -1, thr, mq, msg,
-        valid ? static_cast<int>(dirura::mem_u32(rdram, mq + guest_mq::kValidCount)) : 0,
-        valid ? dirura::mem_u32(rdram, mq + guest_mq::kRecvList) : 0,
-        valid ? dirura::mem_u32(rdram, mq + guest_mq::kSendList) : 0, extra);
+    const int n =
+        std::fprintf(tf::mq_all.file,
+                     "[MQA] t=%.3f %s tid=%d thr=%08X mq=%08X msg=%08X valid=%d recvHead=%08X sendHead=%08X extra=%d\n",
+                     tf::mq_all.now(), event, thr ? detail::thread_id_of(thr) : -1, thr, mq, msg,
+                     valid ? static_cast<int>(dirura::mem_u32(rdram, mq + guest_mq::kValidCount)) : 0,
+                     valid ? dirura::mem_u32(rdram, mq + guest_mq::kRecvList) : 0,
+                     valid ? dirura::mem_u32(rdram, mq + guest_mq::kSendList) : 0, extra);
     tf::mq_all.account(n, flush_each || (tf::mq_all.lines + 1) % 1024 == 0);
 }
 
@@ -201,7 +201,8 @@ void wait_end(uint8_t* rdram, uint32_t mq, uint32_t msg) {
 void received(uint32_t mq, uint32_t msg) {
     if (mq == tf::kCommandQueue && is_diag_enabled()) {
         std::lock_guard lock(tf::cmds.mutex);
-        if (tf::cmds.begin()) tf::cmds.account(std::fprintf(tf::cmds.file, "sp=%08X msg=%08X\n", get_current_sp(), msg), true);
+        if (tf::cmds.begin())
+            tf::cmds.account(std::fprintf(tf::cmds.file, "sp=%08X msg=%08X\n", get_current_sp(), msg), true);
     }
     if (mq == tf::kAudioReplyQueue && env::verbose()) {
         static std::atomic<unsigned long long> n{0};

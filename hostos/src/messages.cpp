@@ -70,8 +70,8 @@ bool check_queue(uint8_t* rdram, uint32_t mq, uint32_t msg) {
         if (is_diag_enabled() && field_reports.take()) {
             std::fprintf(stderr,
                          "[BADMQ] fields mq=%08X msgCount=%d valid=%d first=%d msg=%08X (msg=%08X ra=%08X sp=%08X)\n",
-                         mq, static_cast<int>(cap), static_cast<int>(r.valid()), static_cast<int>(r.first()), msgs,
-                         msg, get_current_ra(), get_current_sp());
+                         mq, static_cast<int>(cap), static_cast<int>(r.valid()), static_cast<int>(r.first()), msgs, msg,
+                         get_current_ra(), get_current_sp());
         }
         return false;
     }

@@ -118,8 +118,8 @@ void osGetTime_wrapper(uint8_t*, MipsContext* ctx) { ret64(ctx, osGetTime()); }
 void set_timer_wrapper(uint8_t* rdram, MipsContext* ctx) {
     const uint64_t countdown = pair(ctx->r6, ctx->r7);
     const uint64_t interval = (uint64_t{stack_arg(rdram, ctx, 4)} << 32) | stack_arg(rdram, ctx, 5);
-    ret(ctx, static_cast<uint32_t>(set_timer(rdram, a0(ctx), countdown, interval, stack_arg(rdram, ctx, 6),
-                                             stack_arg(rdram, ctx, 7))));
+    ret(ctx, static_cast<uint32_t>(
+                 set_timer(rdram, a0(ctx), countdown, interval, stack_arg(rdram, ctx, 6), stack_arg(rdram, ctx, 7))));
 }
 void virtual_to_physical_wrapper(uint8_t*, MipsContext* ctx) { ret(ctx, virtual_to_physical(a0(ctx))); }
 void get_memory_size(uint8_t*, MipsContext* ctx) { ret(ctx, 0x400000); }
@@ -192,7 +192,9 @@ void forward_pi(recomp_func_t* PiEntries::*entry, const char* name, uint8_t* rdr
 void cart_rom_init(uint8_t* rdram, MipsContext* ctx) {
     forward_pi(&PiEntries::cart_rom_init, "cart_rom_init", rdram, ctx);
 }
-void start_pi_dma(uint8_t* rdram, MipsContext* ctx) { forward_pi(&PiEntries::start_pi_dma, "start_pi_dma", rdram, ctx); }
+void start_pi_dma(uint8_t* rdram, MipsContext* ctx) {
+    forward_pi(&PiEntries::start_pi_dma, "start_pi_dma", rdram, ctx);
+}
 void start_pi_dma_with_handle(uint8_t* rdram, MipsContext* ctx) {
     forward_pi(&PiEntries::start_pi_dma_with_handle, "start_pi_dma_with_handle", rdram, ctx);
 }

@@ -8,7 +8,6 @@
 
 #include <concurrentqueue/blockingconcurrentqueue.h>
 
-
 #include "hostos/callbacks.h"
 #include "hostos/platform/platform.h"
 

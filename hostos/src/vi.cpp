@@ -48,7 +48,22 @@ std::thread thread;
 
 std::atomic<void (*)()> diag_check{nullptr};
 
-enum Reg { status, origin, width, intr, current_line, burst, v_sync, h_sync, leap, h_start, v_start, v_burst, x_scale, y_scale };
+enum Reg {
+    status,
+    origin,
+    width,
+    intr,
+    current_line,
+    burst,
+    v_sync,
+    h_sync,
+    leap,
+    h_start,
+    v_start,
+    v_burst,
+    x_scale,
+    y_scale
+};
 
 // The console's NTSC low-resolution non-interlaced 16-bit mode (field 0 values).
 constexpr uint32_t kModeControl = 0x311E;

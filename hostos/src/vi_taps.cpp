@@ -108,7 +108,8 @@ void run(uint8_t* rdram, uint64_t vi_count) {
     if (env::is_set("QV_CTXWATCH")) {
         for (auto& w : tps::context_words) {
             const uint32_t v = dirura::mem_u32(rdram, w.address);
-            if (!w.seen || v != w.last) std::fprintf(stderr, "[CTXW] vis=%llu %s=%08X (antes %08X)\n", vis, w.label, v, w.last);
+            if (!w.seen || v != w.last)
+                std::fprintf(stderr, "[CTXW] vis=%llu %s=%08X (antes %08X)\n", vis, w.label, v, w.last);
             w.seen = true;
             w.last = v;
         }
@@ -116,7 +117,8 @@ void run(uint8_t* rdram, uint64_t vi_count) {
     if (env::is_set("QV_WATCH59")) {
         for (auto& w : tps::scheduler_words) {
             const uint32_t v = dirura::mem_u32(rdram, w.address);
-            if (w.seen && v != w.last) std::fprintf(stderr, "[W59] vis=%llu %s=%08X (antes %08X)\n", vis, w.label, v, w.last);
+            if (w.seen && v != w.last)
+                std::fprintf(stderr, "[W59] vis=%llu %s=%08X (antes %08X)\n", vis, w.label, v, w.last);
             w.seen = true;
             w.last = v;
         }

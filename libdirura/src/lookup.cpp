@@ -64,7 +64,7 @@ public:
     }
 
 private:
-    std::unique_ptr<recomp_func_t*[]> flat_{new recomp_func_t*[kFlatEntries]()};
+    std::unique_ptr<recomp_func_t* []> flat_ { new recomp_func_t*[kFlatEntries]() };
     std::unordered_map<uint32_t, recomp_func_t*> other_;
 };
 
@@ -106,9 +106,7 @@ struct Switches {
     bool flat_all = env_set("QV_FLAT_ALL");
     bool range_clear = env_set("QV_RANGECLEAR");
     // Any switch that needs the slow path of get_function.
-    bool any_slow() const {
-        return calltrace_path || mqlog_all || test_s0bug || trace_rings || modtrace || b280trace;
-    }
+    bool any_slow() const { return calltrace_path || mqlog_all || test_s0bug || trace_rings || modtrace || b280trace; }
 };
 
 const Switches& switches() {
@@ -232,7 +230,8 @@ void disp_trace(uint8_t* rdram_unused, uint32_t target) {
     MipsContext* ctx = dirura::current_context();
     const uint32_t s0 = ctx ? low32(ctx->r16) : 0;
     uint16_t flag = 0;
-    if (g_lookup_rdram && s0 >= 0x80000000u && uint64_t{s0} + 2 <= 0x80800000u) flag = dirura::mem_u16(g_lookup_rdram, s0);
+    if (g_lookup_rdram && s0 >= 0x80000000u && uint64_t{s0} + 2 <= 0x80800000u)
+        flag = dirura::mem_u16(g_lookup_rdram, s0);
     static FILE* file = open_once("qv_disp.log", "w");
     if (file) {
         std::fprintf(file, "[DISP] tgt=%08X s0=%08X flag=%04X\n", target, s0, flag);
@@ -300,7 +299,8 @@ void modtrace(uint32_t target, recomp_func_t* mapped) {
             uint16_t mode = 0;
             if (g_lookup_rdram) mode = dirura::mem_u16(g_lookup_rdram, 0x801BBC1Cu);  // game_mode
             std::fprintf(stderr, "[MODT] %-10s vi=%llu mode=%04X addr=%08X ra=%08X -> %p\n", e.label.c_str(),
-                         static_cast<unsigned long long>(hostos::get_vi_count()), mode, target, ctx ? low32(ctx->r31) : 0, reinterpret_cast<void*>(mapped));
+                         static_cast<unsigned long long>(hostos::get_vi_count()), mode, target,
+                         ctx ? low32(ctx->r31) : 0, reinterpret_cast<void*>(mapped));
             break;
         }
     }
@@ -349,11 +349,13 @@ recomp_func_t* handle_miss(uint32_t target, void* host_ret) {
     MipsContext* ctx = dirura::current_context();
     char caller[256];
     if (ctx) {
-        std::snprintf(caller, sizeof caller, "  caller ra=%08X sp=%08X r4=%08X r5=%08X r6=%08X r7=%08X host_ret=exe+0x%llX",
-                      low32(ctx->r31), low32(ctx->r29), low32(ctx->r4), low32(ctx->r5), low32(ctx->r6),
-                      low32(ctx->r7), host_return_offset(host_ret));
+        std::snprintf(caller, sizeof caller,
+                      "  caller ra=%08X sp=%08X r4=%08X r5=%08X r6=%08X r7=%08X host_ret=exe+0x%llX", low32(ctx->r31),
+                      low32(ctx->r29), low32(ctx->r4), low32(ctx->r5), low32(ctx->r6), low32(ctx->r7),
+                      host_return_offset(host_ret));
     } else {
-        std::snprintf(caller, sizeof caller, "  caller (sin contexto) host_ret=exe+0x%llX", host_return_offset(host_ret));
+        std::snprintf(caller, sizeof caller, "  caller (sin contexto) host_ret=exe+0x%llX",
+                      host_return_offset(host_ret));
     }
     std::fprintf(stderr, "Failed to find function at 0x%08X\n%s\n", target, caller);
     if (FILE* f = std::fopen("qv_missing.log", "a")) {
@@ -362,12 +364,15 @@ recomp_func_t* handle_miss(uint32_t target, void* host_ret) {
     }
     if (FILE* f = std::fopen("qv_badlookup.log", "a")) {
         const uint32_t s0 = ctx ? low32(ctx->r16) : 0;
-        std::fprintf(f, "=== bad lookup target=%08X caller ra=%08X sp=%08X s0/r16=%08X r4=%08X r5=%08X host_ret=exe+0x%llX ===\n",
-                     target, ctx ? low32(ctx->r31) : 0, ctx ? low32(ctx->r29) : 0, s0, ctx ? low32(ctx->r4) : 0,
-                     ctx ? low32(ctx->r5) : 0, host_return_offset(host_ret));
+        std::fprintf(
+            f,
+            "=== bad lookup target=%08X caller ra=%08X sp=%08X s0/r16=%08X r4=%08X r5=%08X host_ret=exe+0x%llX ===\n",
+            target, ctx ? low32(ctx->r31) : 0, ctx ? low32(ctx->r29) : 0, s0, ctx ? low32(ctx->r4) : 0,
+            ctx ? low32(ctx->r5) : 0, host_return_offset(host_ret));
         if (g_lookup_rdram) {
             if (s0 >= 0x80000000u && uint64_t{s0} + 0x40 <= 0x80800000u) {
-                for (uint32_t i = 0; i < 16; i++) std::fprintf(f, "  s0+%02X = %08X\n", i * 4, dirura::mem_u32(g_lookup_rdram, s0 + i * 4));
+                for (uint32_t i = 0; i < 16; i++)
+                    std::fprintf(f, "  s0+%02X = %08X\n", i * 4, dirura::mem_u32(g_lookup_rdram, s0 + i * 4));
             }
             int found = 0;
             for (uint32_t a = 0x80000000u; a < 0x80800000u && found < 32; a += 4) {
@@ -422,8 +427,8 @@ void init_overlays() {
 void load_all_overlays_flat() {
     auto& t = tables();
     for (size_t i = 0; i < t.num_sections; i++) {
-        const bool is_overlay = std::find(t.overlay_table, t.overlay_table + t.num_overlays, i) !=
-                                t.overlay_table + t.num_overlays;
+        const bool is_overlay =
+            std::find(t.overlay_table, t.overlay_table + t.num_overlays, i) != t.overlay_table + t.num_overlays;
         if (is_overlay && !switches().flat_all) continue;
         const CodeSection& s = t.sections[i];
         for (size_t f = 0; f < s.num_funcs; f++) function_map().set(s.ram + s.funcs[f].offset, s.funcs[f].func);
@@ -436,9 +441,8 @@ void load_overlays_in_rom_range(uint32_t rom, gpr ram, uint32_t size) {
     CodeSection* end = t.sections + t.num_sections;
     CodeSection* first = std::lower_bound(begin, end, rom, [](const CodeSection& s, uint32_t r) { return s.rom < r; });
     const uint64_t range_end = uint64_t{rom} + size;
-    CodeSection* last = std::partition_point(begin, end, [&](const CodeSection& s) {
-        return uint64_t{s.rom} + s.size <= range_end;
-    });
+    CodeSection* last =
+        std::partition_point(begin, end, [&](const CodeSection& s) { return uint64_t{s.rom} + s.size <= range_end; });
     for (CodeSection* s = first; s < last; s++) {
         load_overlay(static_cast<size_t>(s - begin), sext32(static_cast<uint32_t>(ram) + (s->rom - rom)));
     }
@@ -522,24 +526,28 @@ recomp_func_t* get_function(uint32_t target) {
     static const bool owner_trace = any_function_owner_traced();
     static const WrapperSet& wrappers = wrapper_set();
 
-    if (slow) [[unlikely]] lookup_slow_pre(target);
+    if (slow) [[unlikely]]
+        lookup_slow_pre(target);
     push_call_ring(target);
     trace_call(target);
     if (target == 0x8000290Cu) {
         if (MipsContext* ctx = dirura::current_context()) main_loop_work_fix(ctx);
     }
-    if (slow || dirura::g_watch_window.armed) [[unlikely]] lookup_slow_mid(target);
+    if (slow || dirura::g_watch_window.armed) [[unlikely]]
+        lookup_slow_mid(target);
 
     recomp_func_t* fn = function_map().find(target);
-    if (sw.modtrace) [[unlikely]] modtrace(target, fn);
+    if (sw.modtrace) [[unlikely]]
+        modtrace(target, fn);
     if (owner_trace && is_function_owner_traced(target)) [[unlikely]] {
         MipsContext* ctx = dirura::current_context();
-        std::fprintf(stderr, "[OWNER] get addr=%08X ra=%08X ret=exe+0x%llX -> %p\n", target,
-                     ctx ? low32(ctx->r31) : 0, host_return_offset(__builtin_return_address(0)),
-                     reinterpret_cast<void*>(fn));
+        std::fprintf(stderr, "[OWNER] get addr=%08X ra=%08X ret=exe+0x%llX -> %p\n", target, ctx ? low32(ctx->r31) : 0,
+                     host_return_offset(__builtin_return_address(0)), reinterpret_cast<void*>(fn));
     }
-    if (sw.b280trace) [[unlikely]] b280trace(target);
-    if (!fn) [[unlikely]] return handle_miss(target, __builtin_return_address(0));
+    if (sw.b280trace) [[unlikely]]
+        b280trace(target);
+    if (!fn) [[unlikely]]
+        return handle_miss(target, __builtin_return_address(0));
     if (wrappers.contains(target)) [[unlikely]] {
         if (recomp_func_t* w = address_wrapper(target)) return w;
     }

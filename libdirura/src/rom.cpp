@@ -106,8 +106,7 @@ RomCheck select_rom(const std::filesystem::path& path, const std::string& game_i
         std::string why;
         const std::filesystem::path stored = stored_rom_path(game_id);
         if (!rom_detail::write_stored_image(stored, image, why)) {
-            std::fprintf(stderr, "Failed to store the validated ROM as %s: %s\n", stored.string().c_str(),
-                         why.c_str());
+            std::fprintf(stderr, "Failed to store the validated ROM as %s: %s\n", stored.string().c_str(), why.c_str());
             return RomCheck::store_failed;
         }
         return RomCheck::good;

@@ -24,7 +24,7 @@ constexpr int64_t kRequestWaitMicros = 10000;
 std::thread g_thread;
 std::atomic<bool> g_stop{false};
 std::atomic<bool> g_running{false};
-std::atomic<bool> g_dirty{false};            // a write failed and is still owed
+std::atomic<bool> g_dirty{false};             // a write failed and is still owed
 std::atomic<bool> g_failure_reported{false};  // one report per run of failures
 std::atomic<uint64_t> g_writes{0};
 std::atomic<uint64_t> g_failures{0};
@@ -146,8 +146,8 @@ std::filesystem::path get_save_file_path() {
 bool change_save_file(const std::string& subfolder, const std::string& name) {
     using namespace save_detail;
     if (!is_plain_name(name) || (!subfolder.empty() && !is_plain_name(subfolder))) {
-        std::fprintf(stderr, "Refused save file \"%s\" in \"%s\": it must stay inside the saves folder\n",
-                     name.c_str(), subfolder.c_str());
+        std::fprintf(stderr, "Refused save file \"%s\" in \"%s\": it must stay inside the saves folder\n", name.c_str(),
+                     subfolder.c_str());
         return false;
     }
     auto& save = g_runtime.save;
@@ -186,9 +186,12 @@ void reset_saving_for_tests() {
     using namespace save_detail;
     join_save_thread();
     auto& save = g_runtime.save;
-    while (save.write_requests.tryWait()) {}
-    while (save.swap_pending.tryWait()) {}
-    while (save.swap_ready.tryWait()) {}
+    while (save.write_requests.tryWait()) {
+    }
+    while (save.swap_pending.tryWait()) {
+    }
+    while (save.swap_ready.tryWait()) {
+    }
     std::lock_guard lock(save.mutex);
     save.buffer.clear();
     save.path.clear();

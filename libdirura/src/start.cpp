@@ -58,8 +58,7 @@ bool load_mods(const GameRegistration& game, uint8_t* rdram, uint32_t& code_size
     if (game.mod_game_id.empty()) return true;
     std::lock_guard lock(mods::mods_mutex());
     auto& context = mods::mod_context();
-    const auto failed =
-        context.load_enabled_mods(game, current_game_mode(), rdram, kModCodeBase, code_size);
+    const auto failed = context.load_enabled_mods(game, current_game_mode(), rdram, kModCodeBase, code_size);
     if (failed.empty()) return true;
     std::string text = "Error loading mods:\n\n";
     for (const auto& f : failed) {
@@ -155,7 +154,8 @@ void print_game_list() {
 void print_mode_list(const std::vector<mods::GameMode>& modes) {
     for (const auto& mode : modes) {
         if (!mode.visible) continue;
-        std::fprintf(stderr, "\"%s\" (%s)%s\n", mode.id.c_str(), mode.name.c_str(), mode.disabled() ? " (Disabled)" : "");
+        std::fprintf(stderr, "\"%s\" (%s)%s\n", mode.id.c_str(), mode.name.c_str(),
+                     mode.disabled() ? " (Disabled)" : "");
     }
 }
 
@@ -244,7 +244,9 @@ void prepare_mods() {
     for (const char* name : {"mods", "mod_config"}) {
         std::error_code ec;
         std::filesystem::create_directories(data / name, ec);
-        if (ec) std::fprintf(stderr, "Cannot create the folder %s: %s\n", (data / name).string().c_str(), ec.message().c_str());
+        if (ec)
+            std::fprintf(stderr, "Cannot create the folder %s: %s\n", (data / name).string().c_str(),
+                         ec.message().c_str());
     }
     std::lock_guard lock(mods::mods_mutex());
     auto& context = mods::mod_context();

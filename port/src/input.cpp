@@ -26,10 +26,14 @@ struct ButtonBit {
     uint16_t bit;
 };
 constexpr ButtonBit kButtons[] = {
-    {SDL_CONTROLLER_BUTTON_A, 0x8000},          {SDL_CONTROLLER_BUTTON_B, 0x4000},
-    {SDL_CONTROLLER_BUTTON_START, 0x1000},      {SDL_CONTROLLER_BUTTON_DPAD_UP, 0x0800},
-    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, 0x0400},  {SDL_CONTROLLER_BUTTON_DPAD_LEFT, 0x0200},
-    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 0x0100}, {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 0x0020},
+    {SDL_CONTROLLER_BUTTON_A, 0x8000},
+    {SDL_CONTROLLER_BUTTON_B, 0x4000},
+    {SDL_CONTROLLER_BUTTON_START, 0x1000},
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, 0x0800},
+    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, 0x0400},
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, 0x0200},
+    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 0x0100},
+    {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 0x0020},
     {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 0x0010},
 };
 
@@ -105,7 +109,8 @@ bool get_input(int controller, uint16_t* buttons, float* x, float* y) {
 void set_rumble(int, bool on) {
     using namespace input_detail;
     std::lock_guard lock(g_mutex);
-    for (SDL_GameController* c : g_controllers) SDL_GameControllerRumble(c, on ? 0xFFFF : 0, on ? 0xFFFF : 0, on ? 5000 : 0);
+    for (SDL_GameController* c : g_controllers)
+        SDL_GameControllerRumble(c, on ? 0xFFFF : 0, on ? 0xFFFF : 0, on ? 5000 : 0);
 }
 
 hostos::ConnectedDeviceInfo get_connected_device_info(int controller) {

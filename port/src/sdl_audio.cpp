@@ -101,8 +101,8 @@ size_t get_audio_frames_remaining() {
     }
     const char* sdl_report = hostos::platform::get_env("QV_AI_REPORT_SDL");
     const char* queue_report = hostos::platform::get_env("QV_AI_QUEUE_REPORT");
-    const bool capped = sdl_report && std::strcmp(sdl_report, "0") == 0 &&
-                        !(queue_report && std::strcmp(queue_report, "full") == 0);
+    const bool capped =
+        sdl_report && std::strcmp(sdl_report, "0") == 0 && !(queue_report && std::strcmp(queue_report, "full") == 0);
     if (capped && frames > g_rate / 60) frames = g_rate / 60;
     return frames;
 }

@@ -65,8 +65,8 @@ void apply_video_settings() {
     // The [video] section's defaults: windowed, original aspect, no MSAA.
     hostos::renderer::GraphicsConfig config;
     hostos::set_graphics_config(config);
-    log_printf("[VIDEO] wm=%s res=%s aspect=%s msaa=%s vsync=%s fps=%s\n", "windowed", "auto", "original", "none",
-               "on", "original");
+    log_printf("[VIDEO] wm=%s res=%s aspect=%s msaa=%s vsync=%s fps=%s\n", "windowed", "auto", "original", "none", "on",
+               "original");
 }
 
 }  // namespace qv

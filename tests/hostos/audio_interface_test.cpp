@@ -46,13 +46,13 @@ TEST_F(AudioInterfaceTest, SecondBufferFollowsTheFirstAndAThirdReplacesThePendin
     EXPECT_EQ(host_.rates, (std::vector<uint32_t>{43200}));  // no DAC rate programmed: fallback
     EXPECT_FALSE(hostos::ai_take_completion());
     now_ = 0.010;
-    hostos::ai_set_next_buffer(rdram(), 0x80610000, kBufferBytes);  // pending
+    hostos::ai_set_next_buffer(rdram(), 0x80610000, kBufferBytes);      // pending
     hostos::ai_set_next_buffer(rdram(), 0x80620000, kBufferBytes / 2);  // replaces it
-    EXPECT_EQ(host_.queued, (std::vector<size_t>{4320, 4320, 2160}));  // the host gets every buffer
+    EXPECT_EQ(host_.queued, (std::vector<size_t>{4320, 4320, 2160}));   // the host gets every buffer
     now_ = 0.049;
     EXPECT_FALSE(hostos::ai_take_completion());
     now_ = 0.051;
-    EXPECT_TRUE(hostos::ai_take_completion());  // first done, third started at 50 ms
+    EXPECT_TRUE(hostos::ai_take_completion());   // first done, third started at 50 ms
     EXPECT_FALSE(hostos::ai_take_completion());  // consumed
     now_ = 0.0749;
     EXPECT_FALSE(hostos::ai_take_completion());

@@ -168,7 +168,7 @@ TEST_F(EventsTest, OtherTasksRunOnTheSpTaskThreadAndCompleteInOrderEvenWithoutMi
     make_thread(1, 10, [&](uint8_t* rdram, MipsContext*) {
         dirura::mem_w32(rdram, kTask, hostos::kTaskTypeAudio);
         dirura::mem_w32(rdram, kTask + 0x18, 0x80530004);  // rounded down to 8
-        dirura::mem_w32(rdram, task_b, 7);                   // no microcode for type 7
+        dirura::mem_w32(rdram, task_b, 7);                 // no microcode for type 7
         hostos::submit_rsp_task(rdram, kTask);
         hostos::submit_rsp_task(rdram, task_b);
         for (int i = 0; i < 2; i++) {
@@ -250,7 +250,10 @@ TEST_F(EventsTest, EverySetUpResultHasItsMessageAndStartUpFails) {
     };
     const Case cases[] = {
         {1, 2, {prefix + "Failed to load dynamic libraries. Make sure the DLLs are next to the dirura executable."}},
-        {2, 7, {prefix + "[Unknown graphics API] is not supported on this platform. Please select a different graphics API."}},
+        {2,
+         7,
+         {prefix +
+          "[Unknown graphics API] is not supported on this platform. Please select a different graphics API."}},
         {3, 2, {prefix + "Unable to initialize Vulkan." + drivers}},
         {3, 3, {prefix + "Unable to initialize Metal." + drivers}},
         {4, 0, {prefix + "Unable to find compatible graphics device." + drivers}},

@@ -26,7 +26,9 @@ protected:
         ctx()->r6 = sext32(static_cast<uint32_t>(y >> 32));
         ctx()->r7 = sext32(static_cast<uint32_t>(y));
     }
-    uint64_t result64() { return (uint64_t{static_cast<uint32_t>(ctx()->r2)} << 32) | static_cast<uint32_t>(ctx()->r3); }
+    uint64_t result64() {
+        return (uint64_t{static_cast<uint32_t>(ctx()->r2)} << 32) | static_cast<uint32_t>(ctx()->r3);
+    }
 };
 
 TEST_F(OsOverridesTest, EveryEntryOfTheTableResolvesToItsReplacement) {
@@ -132,8 +134,8 @@ TEST_F(OsOverridesTest, StackArgumentsReachCreateThreadAndSetTimer) {
     EXPECT_EQ(hostos::get_thread_priority(0x80200100), 33);
 
     ctx()->r4 = sext32(0x80600000);
-    ctx()->r6 = 0x1;  // countdown high word
-    ctx()->r7 = 0x2;  // countdown low word
+    ctx()->r6 = 0x1;      // countdown high word
+    ctx()->r7 = 0x2;      // countdown low word
     put32(sp + 16, 0x3);  // interval high
     put32(sp + 20, 0x4);  // interval low
     put32(sp + 24, 0x80500000);
@@ -176,7 +178,7 @@ TEST_F(OsOverridesTest, ControllerReadFillsSixBytePadRecords) {
     EXPECT_EQ(static_cast<int8_t>(get8(0x80620002)), 82);
     EXPECT_EQ(get8(0x80620003), 0);
     EXPECT_EQ(get8(0x80620004), 0);
-    EXPECT_EQ(get8(0x80620005), 0x5A);  // +5 untouched
+    EXPECT_EQ(get8(0x80620005), 0x5A);   // +5 untouched
     EXPECT_EQ(get8(0x80620006 + 4), 8);  // controller 2: no response
 
     int8_t x, y;

@@ -22,9 +22,9 @@ TEST_F(ThreadsTest, StartedThreadRunsAtOnceFromTheStartThreadAndSeesItsRecordWri
         note("sp=" + std::to_string(static_cast<uint32_t>(ctx->r29)));
         finish();
     });
-    EXPECT_EQ(get32(t + 4), 10u);    // priority
-    EXPECT_EQ(get32(t + 20), 7u);    // id
-    EXPECT_EQ(get32(t + 40), 0x80407000u - 16);  // sp
+    EXPECT_EQ(get32(t + 4), 10u);                  // priority
+    EXPECT_EQ(get32(t + 20), 7u);                  // id
+    EXPECT_EQ(get32(t + 40), 0x80407000u - 16);    // sp
     EXPECT_NE(get32(t + 32) | get32(t + 36), 0u);  // host context pointer
     EXPECT_TRUE(hostos::thread_queue_empty(hostos::kRunQueue));
     hostos::osStartThread(rdram(), t);

@@ -80,7 +80,7 @@ TEST(GuestClock, DeterministicClockFollowsTheViCountAndTheReplayClockTakesOver) 
 
     hostos::vi_pass(rdram, 0);  // VI 1
     EXPECT_EQ(hostos::osGetTime(), 796875u);
-    EXPECT_EQ(hostos::osGetTime(), 796875u);  // no time passes within a VI
+    EXPECT_EQ(hostos::osGetTime(), 796875u);   // no time passes within a VI
     hostos::vi_pass(rdram, 10 * 16666667ull);  // VI 11
     EXPECT_EQ(hostos::osGetTime(), 11 * 796875u);
     hostos::vi_pass(rdram, 6000 * 16666667ull);  // VI 6001: beyond 32 bits

@@ -45,9 +45,9 @@ constexpr uint64_t kMs = 46875;  // ticks per millisecond
 
 TEST_F(TimersTest, OneShotAndPeriodicTimersFireInDueOrder) {
     TimerScheduler s(rdram());
-    arm(0x80600000, 10 * kMs, 0, 1);        // one-shot at 10 ms
-    arm(0x80600040, 4 * kMs, 4 * kMs, 2);   // every 4 ms from 4 ms
-    arm(0x80600080, 7 * kMs, 0, 3);         // one-shot at 7 ms
+    arm(0x80600000, 10 * kMs, 0, 1);       // one-shot at 10 ms
+    arm(0x80600040, 4 * kMs, 4 * kMs, 2);  // every 4 ms from 4 ms
+    arm(0x80600080, 7 * kMs, 0, 3);        // one-shot at 7 ms
     s.add(0x80600000);
     s.add(0x80600040);
     s.add(0x80600080);

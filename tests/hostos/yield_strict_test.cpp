@@ -36,8 +36,8 @@ TEST_F(YieldStrictTest, EqualPriorityKeepsTheProcessorAndHigherStillTakesIt) {
     });
     hostos::osStartThread(rdram(), main);
     ASSERT_TRUE(wait_finished());
-    EXPECT_EQ(events(), (Events{"main after start", "main after yield", "higher", "equal", "main after higher",
-                                "main got"}));
+    EXPECT_EQ(events(),
+              (Events{"main after start", "main after yield", "higher", "equal", "main after higher", "main got"}));
 }
 
 }  // namespace

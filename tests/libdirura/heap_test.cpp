@@ -74,7 +74,7 @@ TEST_F(HeapTest, MiddleFreeMergesWithBothNeighbours) {
     const uint32_t a = alloc(10), b = alloc(10), c = alloc(10), d = alloc(10);
     free_block(a);
     free_block(c);
-    free_block(b);  // absorbs a before it and c after it
+    free_block(b);            // absorbs a before it and c after it
     EXPECT_EQ(alloc(48), a);  // a 64-byte fragment from the merged 96 bytes at a
     free_block(d);
 }

@@ -43,7 +43,7 @@ TEST_F(KitTest, CallPassesArgumentsThroughTheLookupAndRestoresSp) {
     EXPECT_EQ(c.a[0], 0x80100000u);
     EXPECT_EQ(c.a[1], 7u);
     EXPECT_EQ(c.f12, 2.5f);
-    EXPECT_EQ(c.stack[0], 0xCAFEu);  // argument 4 at sp + 16
+    EXPECT_EQ(c.stack[0], 0xCAFEu);   // argument 4 at sp + 16
     EXPECT_EQ(c.sp, kStackTop - 24);  // 16-byte home area + one stack word, 8-aligned
     EXPECT_EQ(get32(0x80100018), 0x12345678u);
     expect_only_changed(before, {{0x80100018, 0x8010001C}});

@@ -54,7 +54,8 @@ TEST_F(MainLogTest, StampsEveryLineAndRunsOnWithoutLineFeed) {
     log_printf(" second\n");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");  // the main log writes nothing to stderr
     const std::string text = read_file(dir_ / "qv.log");
-    const std::regex line(R"(\[\d\d:\d\d:\d\d\.\d\d\d\] first 1\n\[\d\d:\d\d:\d\d\.\d\d\d\] no line feed\[\d\d:\d\d:\d\d\.\d\d\d\]  second\n)");
+    const std::regex line(
+        R"(\[\d\d:\d\d:\d\d\.\d\d\d\] first 1\n\[\d\d:\d\d:\d\d\.\d\d\d\] no line feed\[\d\d:\d\d:\d\d\.\d\d\d\]  second\n)");
     EXPECT_TRUE(std::regex_match(text, line)) << text;
 }
 

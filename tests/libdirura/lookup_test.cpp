@@ -74,11 +74,10 @@ TEST_F(LookupTest, FlatLoadSkipsOverlaysUnlessFlatAllIsSet) {
             setenv("QV_FLAT_ALL", "1", 1);
             init_overlays();
             load_all_overlays_flat();
-            const bool ok = dirura::lookup_mapped(0x80000400) == &marker<1> &&
-                            dirura::lookup_mapped(0x80200000) == &marker<20> &&
-                            dirura::lookup_mapped(0x80200020) == &marker<11> &&
-                            dirura::lookup_mapped(0x80200040) == &marker<21> &&
-                            dirura::lookup_mapped(0x80300000) == &marker<30> && dirura::loaded_sections().empty();
+            const bool ok =
+                dirura::lookup_mapped(0x80000400) == &marker<1> && dirura::lookup_mapped(0x80200000) == &marker<20> &&
+                dirura::lookup_mapped(0x80200020) == &marker<11> && dirura::lookup_mapped(0x80200040) == &marker<21> &&
+                dirura::lookup_mapped(0x80300000) == &marker<30> && dirura::loaded_sections().empty();
             std::_Exit(ok ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
@@ -167,8 +166,9 @@ TEST_F(LookupTest, OutOfRangeMissRunsTheEmptyFunction) {
     EXPECT_NE(bad.find(" s0/r16=80100000 "), std::string::npos) << bad;
     EXPECT_NE(bad.find("  s0+00 = A0000000\n"), std::string::npos) << bad;
     EXPECT_NE(bad.find("  s0+3C = A000000F\n"), std::string::npos) << bad;
-    EXPECT_NE(bad.find("  valor 90000000 encontrado en guest 80123450\n  valor 90000000 encontrado en guest 80234560\n"),
-              std::string::npos)
+    EXPECT_NE(
+        bad.find("  valor 90000000 encontrado en guest 80123450\n  valor 90000000 encontrado en guest 80234560\n"),
+        std::string::npos)
         << bad;
 }
 

@@ -22,19 +22,19 @@ struct TranslateCase {
 
 TEST(TranslateAddress, MapsKsegPhysicalAndStrayAddresses) {
     const TranslateCase cases[] = {
-        {0xFFFFFFFF80000000ull, 0x0},              // KSEG0 base
-        {0xFFFFFFFF80123454ull, 0x123454},         // KSEG0
-        {0xFFFFFFFF803FFFFCull, 0x3FFFFC},         // top of the game's 4 MB
-        {0xFFFFFFFFA0000000ull, 0x20000000},       // KSEG1: its twin + 0x20000000
-        {0xFFFFFFFFA0123454ull, 0x20123454},       //
-        {0xFFFFFFFFBFFFFFFCull, 0x3FFFFFFC},       // last KSEG1 word
-        {0x0ull, 0x0},                             // physical addresses below 8 MiB
-        {0x7FFFFCull, 0x7FFFFC},                   //
-        {0x800000ull, 0xFFFFF0},                   // physical at 8 MiB: stray
-        {0x10000000ull, 0xFFFFF0},                 // cartridge domain: stray
-        {0x20000000ull, 0xFFFFF0},                 // KUSEG beyond RDRAM: reported, not word 0
-        {0xFFFFFFFFC0000000ull, 0xFFFFF0},         // KSEG2: reported, not word 0
-        {0xFFFFFFFFE0000000ull, 0xFFFFF0},         // KSEG3
+        {0xFFFFFFFF80000000ull, 0x0},         // KSEG0 base
+        {0xFFFFFFFF80123454ull, 0x123454},    // KSEG0
+        {0xFFFFFFFF803FFFFCull, 0x3FFFFC},    // top of the game's 4 MB
+        {0xFFFFFFFFA0000000ull, 0x20000000},  // KSEG1: its twin + 0x20000000
+        {0xFFFFFFFFA0123454ull, 0x20123454},  //
+        {0xFFFFFFFFBFFFFFFCull, 0x3FFFFFFC},  // last KSEG1 word
+        {0x0ull, 0x0},                        // physical addresses below 8 MiB
+        {0x7FFFFCull, 0x7FFFFC},              //
+        {0x800000ull, 0xFFFFF0},              // physical at 8 MiB: stray
+        {0x10000000ull, 0xFFFFF0},            // cartridge domain: stray
+        {0x20000000ull, 0xFFFFF0},            // KUSEG beyond RDRAM: reported, not word 0
+        {0xFFFFFFFFC0000000ull, 0xFFFFF0},    // KSEG2: reported, not word 0
+        {0xFFFFFFFFE0000000ull, 0xFFFFF0},    // KSEG3
     };
     for (const auto& c : cases) {
         EXPECT_EQ(translate_address(c.address), c.offset) << std::hex << c.address;
@@ -116,10 +116,8 @@ TEST_F(GuestMemoryTest, UnalignedStoresAtAllAlignments) {
         EXPECT_EQ(get_bytes(0x80005000, 8), want) << k;
     }
     // swl alone at each alignment writes the high bytes up to the word's end.
-    const std::vector<uint8_t> swl_alone[4] = {{0x11, 0x22, 0x33, 0x44},
-                                               {0xA0, 0x11, 0x22, 0x33},
-                                               {0xA0, 0xA1, 0x11, 0x22},
-                                               {0xA0, 0xA1, 0xA2, 0x11}};
+    const std::vector<uint8_t> swl_alone[4] = {
+        {0x11, 0x22, 0x33, 0x44}, {0xA0, 0x11, 0x22, 0x33}, {0xA0, 0xA1, 0x11, 0x22}, {0xA0, 0xA1, 0xA2, 0x11}};
     for (int k = 0; k < 4; k++) {
         put_bytes(0x80005000, {0xA0, 0xA1, 0xA2, 0xA3});
         do_swl(rdram(), sext32(0x80005000), k, 0x11223344);
@@ -202,11 +200,11 @@ TEST_F(GuestMemoryTest, WatchWindowReportsAccessesInside) {
     std::filesystem::current_path(dir);
     std::filesystem::remove("qv_watch.log");
     dirura::g_watch_window = {true, 0x1000, 0x1040};
-    put32(0x80000FFC, 1);  // just below
-    put32(0x80001000, 2);  // inside
-    put32(0x80001040, 3);  // just above
-    report_watched_dma(0x0000FFF, 1);   // ends before the window
-    report_watched_dma(0x0000FFF, 2);   // touches its first byte
+    put32(0x80000FFC, 1);              // just below
+    put32(0x80001000, 2);              // inside
+    put32(0x80001040, 3);              // just above
+    report_watched_dma(0x0000FFF, 1);  // ends before the window
+    report_watched_dma(0x0000FFF, 2);  // touches its first byte
     dirura::g_watch_window = {};
     std::ifstream in("qv_watch.log");
     std::string all((std::istreambuf_iterator<char>(in)), {});

@@ -60,8 +60,7 @@ TEST(RegistrationCheck, ParsesFuncNames) {
 TEST(SectionTable, RejectsAnAddressRegisteredByTwoFiles) {
     static constexpr game::FunctionDecl file1[] = {{0x80000400, 8, fn_a, "fn_a"}};
     static constexpr game::FunctionDecl file2[] = {{0x80000400, 8, fn_b, "fn_b"}, {0x80000410, 8, fn_b, "fn_c"}};
-    const auto table = game::build_section_table(
-        {{&game::sections::boot, file1}, {&game::sections::boot, file2}});
+    const auto table = game::build_section_table({{&game::sections::boot, file1}, {&game::sections::boot, file2}});
     ASSERT_EQ(table.errors.size(), 1u);
     EXPECT_NE(table.errors[0].find("0x80000400 registered twice"), std::string::npos) << table.errors[0];
 }

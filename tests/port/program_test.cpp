@@ -54,10 +54,10 @@ TEST_F(ProgramTest, WithNoImageItSaysSoLogsAndExitsWithStatus1) {
     expect_in_order(err(), {"Error: No se encontro una ROM valida de Quorvale (USA).\n\n",
                             "o en la subcarpeta rom\\. El nombre da igual.\n\n", "SHA-1 esperado: ",
                             "Hash interno (XXH3-64): 0x", "\nNo se encontro ningun archivo .z64.\n"});
-    expect_in_order(log(), {"[qv-env] tick: QV_DET_CLOCK=1 QV_DET_CLOCK_BIAS=15625\n",
-                            "=== Quorvale Dirura starting ===\n", "version 0.7.3\n",
-                            "app folder: " + data().string() + "\n", "argc=1 argv0=./quorvale\n",
-                            "rom candidates: 0\n", "ROM validation FAILED\n"});
+    expect_in_order(log(),
+                    {"[qv-env] tick: QV_DET_CLOCK=1 QV_DET_CLOCK_BIAS=15625\n", "=== Quorvale Dirura starting ===\n",
+                     "version 0.7.3\n", "app folder: " + data().string() + "\n", "argc=1 argv0=./quorvale\n",
+                     "rom candidates: 0\n", "ROM validation FAILED\n"});
     EXPECT_TRUE(fs::is_directory(data() / "saves"));
 }
 
@@ -75,8 +75,8 @@ TEST_F(ProgramTest, CandidatesInRomComeFirstAndEachIsTriedAndListed) {
                             "probando ROM: " + rom + "/b.z64\n", "  select_rom -> 2 (0=Good)\n",
                             "probando ROM: " + root_.string() + "/c.Z64\n", "  select_rom -> 1 (0=Good)\n",
                             "ROM validation FAILED\n"});
-    expect_in_order(err(), {"\nArchivos .z64 encontrados (ninguno valido):", "\n  - a.z64", "\n  - b.z64",
-                            "\n  - c.Z64\n"});
+    expect_in_order(err(),
+                    {"\nArchivos .z64 encontrados (ninguno valido):", "\n  - a.z64", "\n  - b.z64", "\n  - c.Z64\n"});
 }
 
 TEST(RomCandidates, OnlyTheZ64ExtensionCountsInAnyCase) {
@@ -84,8 +84,8 @@ TEST(RomCandidates, OnlyTheZ64ExtensionCountsInAnyCase) {
         const char* name;
         bool z64;
     } cases[] = {
-        {"game.z64", true}, {"GAME.Z64", true}, {"a.b.z64", true},   {".z64", true},  {"game.z64.bak", false},
-        {"game.n64", false}, {"z64", false},    {"game.z6", false}, {".", false},    {"..", false},
+        {"game.z64", true},  {"GAME.Z64", true}, {"a.b.z64", true},  {".z64", true}, {"game.z64.bak", false},
+        {"game.n64", false}, {"z64", false},     {"game.z6", false}, {".", false},   {"..", false},
     };
     for (const auto& c : cases) EXPECT_EQ(qv::is_z64_file(fs::path("/some/folder") / c.name), c.z64) << c.name;
 }

@@ -47,7 +47,7 @@ struct Fixture {
         putCommand(rdram, subListAddress + 8, 0xE7000000, 0);
         putCommand(rdram, subListAddress + 16, 0xDF000000, 0);
         static const uint32_t mix[][2] = {
-            {0xDA380003, 0x0E000000}, {0x01020040, 0x06000000}, {0x05000204, 0}, {0x06000204, 0x00060802},
+            {0xDA380003, 0x0E000000}, {0x01020040, 0x06000000}, {0x05000204, 0},          {0x06000204, 0x00060802},
             {0xE7000000, 0},          {0xFA000000, 0xFFFFFFFF}, {0xF5100000, 0x07000000}, {0xD9000000, 0x00220405},
         };
         for (uint32_t i = 0; i + 1 < mainCommands; i++) {

@@ -102,8 +102,7 @@ void model_root_blend(uint8_t* rdram, MipsContext* ctx) {
     float f = 0.0f;
     if (n != 0) {
         const double counter = g.f32(root + model_record::blend_counter);
-        f = static_cast<float>(static_cast<double>(static_cast<float>(counter + 1.0)) /
-                               (static_cast<double>(n) + 1.0));
+        f = static_cast<float>(static_cast<double>(static_cast<float>(counter + 1.0)) / (static_cast<double>(n) + 1.0));
         if (f >= 1.0f) f = 1.0f;
     }
 
@@ -126,8 +125,8 @@ void model_root_blend(uint8_t* rdram, MipsContext* ctx) {
         body_z = body_z + (to_z - body_z) * f;
         h = h + (to.body_height - h) * f;
     }
-    const float body_y = static_cast<float>(
-        static_cast<double>(g.f32(anim + model_animation::body_height_factor) * h) / g.D(kBlendBodyHeightDivisor));
+    const float body_y = static_cast<float>(static_cast<double>(g.f32(anim + model_animation::body_height_factor) * h) /
+                                            g.D(kBlendBodyHeightDivisor));
     g.wf32(body + model_record::pos_x, body_x);
     g.wf32(body + model_record::pos_x + 4, body_y);
     g.wf32(body + model_record::pos_x + 8, body_z);
@@ -143,6 +142,5 @@ void model_root_blend(uint8_t* rdram, MipsContext* ctx) {
 
 }  // namespace game::boot
 
-QV_REGISTER_FUNCTIONS(boot,
-    QV_FN(0x8001061C, game::boot::part_pose_blend, 0x268),
-    QV_FN(0x80010884, game::boot::model_root_blend, 0x484))
+QV_REGISTER_FUNCTIONS(boot, QV_FN(0x8001061C, game::boot::part_pose_blend, 0x268),
+                      QV_FN(0x80010884, game::boot::model_root_blend, 0x484))

@@ -95,8 +95,8 @@ void anim_pose_read(uint8_t* rdram, MipsContext* ctx) {
             if (fraction != 0.0f) {
                 const int16_t next = g.s16(second + e * 6 + 2 * axis);
                 const int32_t d = angle_short_delta(static_cast<uint16_t>(next - angle));
-                angle = static_cast<int16_t>(
-                    trunc_to_s32(static_cast<float>(d) * fraction + static_cast<float>(angle)));
+                angle =
+                    static_cast<int16_t>(trunc_to_s32(static_cast<float>(d) * fraction + static_cast<float>(angle)));
             }
             g.w16(pose + part_pose::rot_x + 2 * axis, static_cast<uint16_t>(angle));
         }
@@ -124,7 +124,6 @@ void anim_pose_read(uint8_t* rdram, MipsContext* ctx) {
 
 }  // namespace game::boot
 
-QV_REGISTER_FUNCTIONS(boot,
-    QV_FN(0x8000EB80, game::boot::anim_angles_mirror, 0xE4),
-    QV_FN(0x8000EC64, game::boot::part_angles_mirror, 0x38),
-    QV_FN(0x8000EC9C, game::boot::anim_pose_read, 0x4D8))
+QV_REGISTER_FUNCTIONS(boot, QV_FN(0x8000EB80, game::boot::anim_angles_mirror, 0xE4),
+                      QV_FN(0x8000EC64, game::boot::part_angles_mirror, 0x38),
+                      QV_FN(0x8000EC9C, game::boot::anim_pose_read, 0x4D8))

@@ -30,8 +30,8 @@ inline uint32_t part_state(const Guest& g, uint32_t parts, uint32_t i) {
 
 // Maps part i to its state in the table, appending the state when it is new.
 // `count` is the guest address of the table's u16 count.
-inline void collect_part(uint8_t* rdram, MipsContext* ctx, uint32_t parts, uint32_t i, uint32_t table,
-                         uint32_t map, uint32_t count) {
+inline void collect_part(uint8_t* rdram, MipsContext* ctx, uint32_t parts, uint32_t i, uint32_t table, uint32_t map,
+                         uint32_t count) {
     Guest g(rdram, ctx);
     const uint32_t state = part_state(g, parts, i);
     const uint16_t k =
@@ -238,11 +238,10 @@ void anim_state_step(uint8_t* rdram, MipsContext* ctx) {
 
 }  // namespace game::boot
 
-QV_REGISTER_FUNCTIONS(boot,
-    QV_FN(0x8000FC60, game::boot::anim_state_find, 0x70),
-    QV_FN(0x8000FCD0, game::boot::anim_state_append, 0x3C),
-    QV_FN(0x8000FD0C, game::boot::anim_states_collect_masked, 0x13C),
-    QV_FN(0x8000FE48, game::boot::anim_states_collect, 0x138),
-    QV_FN(0x8000FF80, game::boot::anim_states_single, 0xE8),
-    QV_FN(0x80010068, game::boot::anim_state_pose, 0x170),
-    QV_FN(0x800101D8, game::boot::anim_state_step, 0x27C))
+QV_REGISTER_FUNCTIONS(boot, QV_FN(0x8000FC60, game::boot::anim_state_find, 0x70),
+                      QV_FN(0x8000FCD0, game::boot::anim_state_append, 0x3C),
+                      QV_FN(0x8000FD0C, game::boot::anim_states_collect_masked, 0x13C),
+                      QV_FN(0x8000FE48, game::boot::anim_states_collect, 0x138),
+                      QV_FN(0x8000FF80, game::boot::anim_states_single, 0xE8),
+                      QV_FN(0x80010068, game::boot::anim_state_pose, 0x170),
+                      QV_FN(0x800101D8, game::boot::anim_state_step, 0x27C))

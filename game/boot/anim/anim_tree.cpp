@@ -49,6 +49,5 @@ void object_tree_set_anim_time_scale(uint8_t* rdram, MipsContext* ctx) {
 
 }  // namespace game::boot
 
-QV_REGISTER_FUNCTIONS(boot,
-    QV_FN(0x8000F174, game::boot::object_tree_set_anim_state, 0xCC),
-    QV_FN(0x8000F240, game::boot::object_tree_set_anim_time_scale, 0x78))
+QV_REGISTER_FUNCTIONS(boot, QV_FN(0x8000F174, game::boot::object_tree_set_anim_state, 0xCC),
+                      QV_FN(0x8000F240, game::boot::object_tree_set_anim_time_scale, 0x78))

@@ -38,10 +38,10 @@ void camera_keyframe_play(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t key0 = track + 4 + 28 * static_cast<uint32_t>(i);
     const uint32_t key1 = key0 + 28;
 
-    constexpr uint32_t kFields[7] = {
-        model_anim::camera_eye_x,      model_anim::camera_eye_x + 4,  model_anim::camera_eye_x + 8,
-        model_anim::camera_eye_x + 12, model_anim::camera_eye_x + 16, model_anim::camera_eye_x + 20,
-        model_anim::camera_extra};
+    constexpr uint32_t kFields[7] = {model_anim::camera_eye_x,      model_anim::camera_eye_x + 4,
+                                     model_anim::camera_eye_x + 8,  model_anim::camera_eye_x + 12,
+                                     model_anim::camera_eye_x + 16, model_anim::camera_eye_x + 20,
+                                     model_anim::camera_extra};
     const bool exact = pos == static_cast<float>(i);
     for (uint32_t k = 0; k < 7; k++) {
         const float from = g.f32(key0 + 4 * k);
@@ -59,5 +59,4 @@ void camera_keyframe_play(uint8_t* rdram, MipsContext* ctx) {
 
 }  // namespace game::boot
 
-QV_REGISTER_FUNCTIONS(boot,
-    QV_FN(0x80011678, game::boot::camera_keyframe_play, 0x288))
+QV_REGISTER_FUNCTIONS(boot, QV_FN(0x80011678, game::boot::camera_keyframe_play, 0x288))

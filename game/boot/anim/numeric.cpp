@@ -42,6 +42,5 @@ void float_arctan(uint8_t* rdram, MipsContext* ctx) {
 
 }  // namespace game::boot
 
-QV_REGISTER_FUNCTIONS(boot,
-    QV_FN(0x800114D0, game::boot::halfword_at_4_through_double, 0x40),
-    QV_FN(0x800146A0, game::boot::float_arctan, 0xF8))
+QV_REGISTER_FUNCTIONS(boot, QV_FN(0x800114D0, game::boot::halfword_at_4_through_double, 0x40),
+                      QV_FN(0x800146A0, game::boot::float_arctan, 0xF8))

@@ -116,6 +116,5 @@ void object_keyframe_play_rotation(uint8_t* rdram, MipsContext* ctx) {
 
 }  // namespace game::boot
 
-QV_REGISTER_FUNCTIONS(boot,
-    QV_FN(0x8000DEC8, game::boot::object_keyframe_play, 0x39C),
-    QV_FN(0x8000E264, game::boot::object_keyframe_play_rotation, 0x328))
+QV_REGISTER_FUNCTIONS(boot, QV_FN(0x8000DEC8, game::boot::object_keyframe_play, 0x39C),
+                      QV_FN(0x8000E264, game::boot::object_keyframe_play_rotation, 0x328))

@@ -106,8 +106,8 @@ void model_root_motion(uint8_t* rdram, MipsContext* ctx) {
         for (uint32_t axis = 0; axis < 3; axis++) delta[axis] = p[axis] - g.f32(reference + 4 * axis);
     }
 
-    const float body_y = static_cast<float>(
-        static_cast<double>(h * g.f32(anim + model_animation::body_height_factor)) / g.D(kBodyHeightDivisor));
+    const float body_y = static_cast<float>(static_cast<double>(h * g.f32(anim + model_animation::body_height_factor)) /
+                                            g.D(kBodyHeightDivisor));
     if (flags & anim_state::mirrored) {
         body_x = -body_x;
         delta[0] = -delta[0];
@@ -155,6 +155,5 @@ void model_root_motion(uint8_t* rdram, MipsContext* ctx) {
 
 }  // namespace game::boot
 
-QV_REGISTER_FUNCTIONS(boot,
-    QV_FN(0x8000F3D8, game::boot::coord_quantize, 0x80),
-    QV_FN(0x8000F458, game::boot::model_root_motion, 0x808))
+QV_REGISTER_FUNCTIONS(boot, QV_FN(0x8000F3D8, game::boot::coord_quantize, 0x80),
+                      QV_FN(0x8000F458, game::boot::model_root_motion, 0x808))

@@ -43,6 +43,5 @@ void object_tree_mirror_clear(uint8_t* rdram, MipsContext* ctx) {
 
 }  // namespace game::boot
 
-QV_REGISTER_FUNCTIONS(boot,
-    QV_FN(0x80011428, game::boot::object_tree_mirror_set, 0x50),
-    QV_FN(0x80011478, game::boot::object_tree_mirror_clear, 0x58))
+QV_REGISTER_FUNCTIONS(boot, QV_FN(0x80011428, game::boot::object_tree_mirror_set, 0x50),
+                      QV_FN(0x80011478, game::boot::object_tree_mirror_clear, 0x58))

@@ -1,9 +1,9 @@
 // Boot entry and the game's first threads: the idle thread and the main thread
 // with its one-time set-up and its message loop.
-#include "dirura/host_services.h"
 #include "boot/engine/engine.h"
-#include "game/kit.h"
 #include "boot/os/os_calls.h"
+#include "dirura/host_services.h"
+#include "game/kit.h"
 
 namespace game::boot {
 
@@ -112,11 +112,9 @@ void func_80001BB0_27B0(uint8_t*, MipsContext*) {}
 
 }  // namespace game::boot
 
-QV_REGISTER_FUNCTIONS(boot,
-    QV_FN(0x80000400, game::boot::boot_entry, 0x60),
-    QV_FN(0x80001060, game::boot::memory_is_expanded, 0xC),
-    QV_FN(0x8000106C, game::boot::memory_expanded_at_boot, 0xC),
-    QV_FN(0x80001078, game::boot::game_boot, 0xAC),
-    QV_FN(0x80001124, game::boot::idle_thread, 0x8C),
-    QV_FN(0x800011B0, game::boot::main_thread, 0x2A4),
-    QV_FN(0x80001BB0, game::boot::func_80001BB0_27B0, 0x10))
+QV_REGISTER_FUNCTIONS(boot, QV_FN(0x80000400, game::boot::boot_entry, 0x60),
+                      QV_FN(0x80001060, game::boot::memory_is_expanded, 0xC),
+                      QV_FN(0x8000106C, game::boot::memory_expanded_at_boot, 0xC),
+                      QV_FN(0x80001078, game::boot::game_boot, 0xAC), QV_FN(0x80001124, game::boot::idle_thread, 0x8C),
+                      QV_FN(0x800011B0, game::boot::main_thread, 0x2A4),
+                      QV_FN(0x80001BB0, game::boot::func_80001BB0_27B0, 0x10))

@@ -1,9 +1,9 @@
 // Frame display-list buffers and graphics task submission.
-#include "boot/engine/engine.h"
 #include "boot/engine/frame.h"
+#include "boot/engine/engine.h"
 #include "boot/engine/scheduler.h"
-#include "game/kit.h"
 #include "boot/os/os_calls.h"
+#include "game/kit.h"
 
 namespace game::boot {
 
@@ -31,8 +31,8 @@ void gfx_tasks_init(uint8_t* rdram, MipsContext* ctx) {
         g.w32(t + sched::kTaskDoneQueue, engine::kMainClientQueue);
         g.w32(t + sched::kTaskDoneMessage, done);
         const uint32_t os_task = t + sched::kTaskOsTask;
-        static constexpr uint32_t kOsTask[16] = {1,          0,     0x800350D0, 0,          0x800351A0, 0x1000,
-                                                 0x8004D4F0, 0x800, 0x80063EB0, 0x400,      0x800642B0, 0,
+        static constexpr uint32_t kOsTask[16] = {1,          0,     0x800350D0, 0,     0x800351A0, 0x1000,
+                                                 0x8004D4F0, 0x800, 0x80063EB0, 0x400, 0x800642B0, 0,
                                                  0,          0,     0x800682B0, 0xC00};
         for (uint32_t w = 0; w < 16; w++) g.w32(os_task + 4 * w, kOsTask[w]);
     }
@@ -75,7 +75,6 @@ void gfx_end_and_submit_frame(uint8_t* rdram, MipsContext* ctx) {
 
 }  // namespace game::boot
 
-QV_REGISTER_FUNCTIONS(boot,
-    QV_FN(0x80001B30, game::boot::gfx_begin_frame, 0x80),
-    QV_FN(0x80001BC0, game::boot::gfx_tasks_init, 0x19C),
-    QV_FN(0x80001D5C, game::boot::gfx_end_and_submit_frame, 0x114))
+QV_REGISTER_FUNCTIONS(boot, QV_FN(0x80001B30, game::boot::gfx_begin_frame, 0x80),
+                      QV_FN(0x80001BC0, game::boot::gfx_tasks_init, 0x19C),
+                      QV_FN(0x80001D5C, game::boot::gfx_end_and_submit_frame, 0x114))

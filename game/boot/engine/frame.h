@@ -5,11 +5,11 @@
 
 namespace game::boot::frame {
 
-inline constexpr uint32_t kBuffers = 0x800692B0;      // two buffers of 0x10048 bytes
+inline constexpr uint32_t kBuffers = 0x800692B0;  // two buffers of 0x10048 bytes
 inline constexpr uint32_t kBufferStride = 0x10048;
-inline constexpr uint32_t kViewportSlots = 0x10000;   /* +0x10000: four 16-byte viewports */
+inline constexpr uint32_t kViewportSlots = 0x10000; /* +0x10000: four 16-byte viewports */
 inline constexpr uint32_t kViewportEnd = 0x10040;
-inline constexpr uint32_t kMatrixPoolPtr = 0x10040;   /* +0x10040: u32 matrix pool address */
+inline constexpr uint32_t kMatrixPoolPtr = 0x10040; /* +0x10040: u32 matrix pool address */
 
 inline constexpr uint32_t kDlCursor = 0x8008D5BC;
 inline constexpr uint32_t kViewportCursor = 0x8008D5C0;

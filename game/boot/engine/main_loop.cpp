@@ -1,10 +1,10 @@
 // The game's frame: display-mode switches, the play-time clock, controllers,
 // processes, the frame's display list, load lists and frame pacing.
-#include "dirura/host_services.h"
 #include "boot/engine/engine.h"
 #include "boot/engine/frame.h"
-#include "game/kit.h"
 #include "boot/os/os_calls.h"
+#include "dirura/host_services.h"
+#include "game/kit.h"
 
 namespace game::boot {
 
@@ -34,7 +34,7 @@ inline constexpr uint32_t kClockUnit = 0x8004B900;   // double
 inline constexpr uint32_t kPacingUnit = 0x8004B908;  // double
 
 struct ModeSwitch {
-    uint32_t request;       // request value this switch waits for
+    uint32_t request;  // request value this switch waits for
     uint32_t state, countdown;
     uint32_t mode_index, mpal_mode_index;
     uint32_t features;
@@ -54,8 +54,14 @@ void run_mode_switch(uint8_t* rdram, MipsContext* ctx, const ModeSwitch& sw) {
             g.w8(kFadeBusy, 0);
             g.w8(kFadeFlag15D, 0);
             GuestCall(rdram, ctx)
-                .a(0, g.u32(kFadeOwner)).a(1, 0).a(2, 0).a(3, 0)
-                .stack(4, 15).stack(5, 0).stack(6, 1).stack(7, 0)
+                .a(0, g.u32(kFadeOwner))
+                .a(1, 0)
+                .a(2, 0)
+                .a(3, 0)
+                .stack(4, 15)
+                .stack(5, 0)
+                .stack(6, 1)
+                .stack(7, 0)
                 .call(engine::kFadeStart);
             g.w32(sw.state, 1);
             break;
@@ -84,8 +90,7 @@ void run_mode_switch(uint8_t* rdram, MipsContext* ctx, const ModeSwitch& sw) {
             g.w32(sw.state, 0);
             g.w16(kModeRequest, 0);
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

@@ -41,9 +41,9 @@ inline bool segment(const Guest& g, uint32_t id, uint32_t& seg) {
 
 // Where a file lies on the cartridge and where its image ends in memory.
 struct Placement {
-    uint32_t word;    // the file's table entry (bit 31: compressed)
-    uint32_t offset;  // cartridge offset
-    uint32_t packed;  // size on the cartridge
+    uint32_t word;        // the file's table entry (bit 31: compressed)
+    uint32_t offset;      // cartridge offset
+    uint32_t packed;      // size on the cartridge
     uint32_t region_end;  // destination + unpacked size
 };
 inline Placement placement(const Guest& g, uint32_t id, uint32_t dest) {

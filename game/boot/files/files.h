@@ -91,13 +91,13 @@ inline constexpr uint32_t writeback_dcache = 0x80030640;
 namespace stream_input {
 inline constexpr uint32_t a = 0x8005D010;
 inline constexpr uint32_t b = 0x8005D030;
-inline constexpr uint32_t next_chunk = 0x00;   /* 0x00 */ // u32 cartridge offset of the next chunk to read
-inline constexpr uint32_t position = 0x04;     /* 0x04 */ // u32 cartridge offset of the byte at the input pointer
-inline constexpr uint32_t to_read = 0x08;      /* 0x08 */ // s32 bytes not yet read from the cartridge
-inline constexpr uint32_t unconsumed = 0x0C;   /* 0x0C */ // s32 bytes not yet consumed, minus one
-inline constexpr uint32_t buffered = 0x10;     /* 0x10 */ // s32 bytes left in the buffer
-inline constexpr uint32_t plane = 0x14;        /* 0x14 */ // u16 current plane of a multi-plane block (A only)
-inline constexpr uint32_t stride = 0x16;       /* 0x16 */ // u16 plane stride (A only)
+inline constexpr uint32_t next_chunk = 0x00; /* 0x00 */  // u32 cartridge offset of the next chunk to read
+inline constexpr uint32_t position = 0x04; /* 0x04 */    // u32 cartridge offset of the byte at the input pointer
+inline constexpr uint32_t to_read = 0x08; /* 0x08 */     // s32 bytes not yet read from the cartridge
+inline constexpr uint32_t unconsumed = 0x0C; /* 0x0C */  // s32 bytes not yet consumed, minus one
+inline constexpr uint32_t buffered = 0x10; /* 0x10 */    // s32 bytes left in the buffer
+inline constexpr uint32_t plane = 0x14; /* 0x14 */       // u16 current plane of a multi-plane block (A only)
+inline constexpr uint32_t stride = 0x16; /* 0x16 */      // u16 plane stride (A only)
 inline constexpr uint32_t buffer_a = 0x80089518;
 inline constexpr uint32_t buffer_b = 0x8008B518;
 inline constexpr uint32_t buffer_size = 0x2000;
@@ -126,7 +126,7 @@ inline constexpr uint32_t kBlockAlign = 16;
 
 // The file table and the loader variables.
 namespace files_data {
-inline constexpr uint32_t game_file_table = 0x80038FEC;  // 626 u32: bit 31 compressed, bits 30-0 offset
+inline constexpr uint32_t game_file_table = 0x80038FEC;    // 626 u32: bit 31 compressed, bits 30-0 offset
 inline constexpr uint32_t file_extent_table = 0x80037C5C;  // record (id - 1): u32 start, u32 end
 inline constexpr uint32_t kCompressed = 0x80000000;
 inline constexpr uint32_t kOffsetMask = 0x7FFFFFFF;
@@ -146,9 +146,9 @@ inline constexpr uint32_t kDestNewBlock = 0;
 inline constexpr uint32_t kDestSharedBlock = 0xFFFFFFFF;
 
 // Archives and attachments.
-inline constexpr uint32_t item_archive_table = 0x800399B8;  // {u16 first item, u16 archive file}
-inline constexpr uint32_t item_offset_table = 0x80039A78;   // u32 per item from 0x8000
-inline constexpr uint32_t file_segment_table = 0x80037A30;  // {u16 id limit, u16 segment}
+inline constexpr uint32_t item_archive_table = 0x800399B8;     // {u16 first item, u16 archive file}
+inline constexpr uint32_t item_offset_table = 0x80039A78;      // u32 per item from 0x8000
+inline constexpr uint32_t file_segment_table = 0x80037A30;     // {u16 id limit, u16 segment}
 inline constexpr uint32_t file_attachment_table = 0x800429B8;  // u32 list address per file
 inline constexpr uint32_t kFirstArchiveItem = 0x8000;
 inline constexpr uint32_t kItemEnd = 0x8B8A;
@@ -168,15 +168,15 @@ inline constexpr uint32_t kPicHeaderPictureSize = 0x0C;
 
 // Staged loads over frames (shared with the scene code).
 namespace staged_load {
-inline constexpr uint32_t destination = 0x8008D558;  // u32, 0 = not chosen yet
-inline constexpr uint32_t busy = 0x8008D55D;         // u8
-inline constexpr uint32_t slice_offset = 0x8008D560;  // u32
-inline constexpr uint32_t slice_dest = 0x8008D564;    // u32
-inline constexpr uint32_t to_read = 0x8008D568;       // u32
-inline constexpr uint32_t spent = 0x8008D56C;         // u32 bytes of this frame's slice
-inline constexpr uint32_t attachments_busy = 0x8008D578;  // u8
-inline constexpr uint32_t budget = 0x8008D57C;            // u32
-inline constexpr uint32_t frame_bytes = 0x8008D580;       // u32, cleared by the main loop
+inline constexpr uint32_t destination = 0x8008D558;        // u32, 0 = not chosen yet
+inline constexpr uint32_t busy = 0x8008D55D;               // u8
+inline constexpr uint32_t slice_offset = 0x8008D560;       // u32
+inline constexpr uint32_t slice_dest = 0x8008D564;         // u32
+inline constexpr uint32_t to_read = 0x8008D568;            // u32
+inline constexpr uint32_t spent = 0x8008D56C;              // u32 bytes of this frame's slice
+inline constexpr uint32_t attachments_busy = 0x8008D578;   // u8
+inline constexpr uint32_t budget = 0x8008D57C;             // u32
+inline constexpr uint32_t frame_bytes = 0x8008D580;        // u32, cleared by the main loop
 inline constexpr uint32_t attachment_cursor = 0x8008D5A4;  // u32
 }  // namespace staged_load
 
@@ -185,8 +185,8 @@ namespace resource_table {
 inline constexpr uint32_t slots = 0x8008DFC0;  // 256 x {u16 id, u16 unused, u32 address}
 inline constexpr uint32_t kSlots = 256;
 inline constexpr uint32_t kSlotSize = 8;
-inline constexpr uint32_t id = 0x0;       /* 0x0 */
-inline constexpr uint32_t address = 0x4;  /* 0x4 */
+inline constexpr uint32_t id = 0x0;                /* 0x0 */
+inline constexpr uint32_t address = 0x4;           /* 0x4 */
 inline constexpr uint32_t kLastRegistrable = 255;  // slot 255 is never filled
 inline constexpr uint16_t kEnd = 0xFFFF;
 inline constexpr uint16_t kSharedBlockId = 0xFFFE;
@@ -250,7 +250,7 @@ void resource_free_list(uint8_t* rdram, MipsContext* ctx);             // 0x8001
 void resource_free_all_except(uint8_t* rdram, MipsContext* ctx);       // 0x800171D0
 void resource_free_all_except_list(uint8_t* rdram, MipsContext* ctx);  // 0x80017254
 void resource_free_shared_block(uint8_t* rdram, MipsContext* ctx);     // 0x800172F4
-void resource_forget_by_address(uint8_t* rdram, MipsContext* ctx);    // 0x80017344
+void resource_forget_by_address(uint8_t* rdram, MipsContext* ctx);     // 0x80017344
 void resource_set_slot_id(uint8_t* rdram, MipsContext* ctx);           // 0x80017384
 void resource_set_slot_address(uint8_t* rdram, MipsContext* ctx);      // 0x800173B8
 void resource_remove_slot(uint8_t* rdram, MipsContext* ctx);           // 0x800173E4

@@ -88,7 +88,6 @@ void anim_last_frame(uint8_t* rdram, MipsContext* ctx) {
 
 }  // namespace game::boot
 
-QV_REGISTER_FUNCTIONS(boot,
-    QV_FN(0x8000DDB0, game::boot::anim_rom_read, 0x44),
-    QV_FN(0x8000E634, game::boot::anim_last_frame, 0x114),
-    QV_FN(0x8000E980, game::boot::anim_fetch_part_key, 0x1F8))
+QV_REGISTER_FUNCTIONS(boot, QV_FN(0x8000DDB0, game::boot::anim_rom_read, 0x44),
+                      QV_FN(0x8000E634, game::boot::anim_last_frame, 0x114),
+                      QV_FN(0x8000E980, game::boot::anim_fetch_part_key, 0x1F8))

@@ -31,5 +31,4 @@ void box_object_init(uint8_t* rdram, MipsContext* ctx) {
 
 }  // namespace game::boot
 
-QV_REGISTER_FUNCTIONS(boot,
-    QV_FN(0x8000A780, game::boot::box_object_init, 0xA8))
+QV_REGISTER_FUNCTIONS(boot, QV_FN(0x8000A780, game::boot::box_object_init, 0xA8))

@@ -6,10 +6,10 @@ namespace game::boot {
 
 namespace frame_clear_detail {
 
-inline constexpr uint32_t kClearRed = 0x80089342;    // u16
-inline constexpr uint32_t kClearGreen = 0x80089344;  // u16
-inline constexpr uint32_t kClearBlue = 0x80089346;   // u16
-inline constexpr uint32_t kClearAlpha = 0x80089348;  // u16, bit 0
+inline constexpr uint32_t kClearRed = 0x80089342;        // u16
+inline constexpr uint32_t kClearGreen = 0x80089344;      // u16
+inline constexpr uint32_t kClearBlue = 0x80089346;       // u16
+inline constexpr uint32_t kClearAlpha = 0x80089348;      // u16, bit 0
 inline constexpr uint32_t kColorPixelSize = 0x8008934A;  // u16, low 2 bits
 inline constexpr uint32_t kRootProcessPriority = 0x8008938C;
 inline constexpr uint32_t kRootObjectPriority = 0x80089450;
@@ -88,8 +88,7 @@ void gfx_init_work(uint8_t* rdram, MipsContext* ctx) {
 
 }  // namespace game::boot
 
-QV_REGISTER_FUNCTIONS(boot,
-    QV_FN(0x80007750, game::boot::gfx_set_color_image, 0x15C),
-    QV_FN(0x800078AC, game::boot::gfx_clear_color, 0x104),
-    QV_FN(0x800079B0, game::boot::gfx_clear_depth, 0x1C0),
-    QV_FN(0x80007B70, game::boot::gfx_init_work, 0x60))
+QV_REGISTER_FUNCTIONS(boot, QV_FN(0x80007750, game::boot::gfx_set_color_image, 0x15C),
+                      QV_FN(0x800078AC, game::boot::gfx_clear_color, 0x104),
+                      QV_FN(0x800079B0, game::boot::gfx_clear_depth, 0x1C0),
+                      QV_FN(0x80007B70, game::boot::gfx_init_work, 0x60))

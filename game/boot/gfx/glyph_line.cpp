@@ -28,8 +28,6 @@ uint32_t glyph_index(const Guest& g, uint32_t code) {
     }
 }
 
-
-
 }  // namespace glyph_line_detail
 
 void glyph_index_for_code(uint8_t* rdram, MipsContext* ctx) {
@@ -97,10 +95,11 @@ void glyph_line_draw(uint8_t* rdram, MipsContext* ctx) {
                     if ((glyph & 0xC0) == (q << 6)) {
                         const auto ulx = static_cast<int16_t>(4 * x), uly = static_cast<int16_t>(4 * y);
                         const auto lrx = static_cast<int16_t>(4 * (x + 7)), lry = static_cast<int16_t>(4 * (y + 7));
-                        gfx::texture_rectangle(dl, ulx, uly, lrx, lry,
-                                               static_cast<int32_t>((glyph & 15) << 8) - gfx::clip_correction(ulx, 0x1000),
-                                               static_cast<int32_t>((glyph & 0x30) << 4) - gfx::clip_correction(uly, 0x400),
-                                               0x1000, 0x400);
+                        gfx::texture_rectangle(
+                            dl, ulx, uly, lrx, lry,
+                            static_cast<int32_t>((glyph & 15) << 8) - gfx::clip_correction(ulx, 0x1000),
+                            static_cast<int32_t>((glyph & 0x30) << 4) - gfx::clip_correction(uly, 0x400), 0x1000,
+                            0x400);
                     }
                 }
                 x = static_cast<int16_t>(x + 8);
@@ -111,6 +110,5 @@ void glyph_line_draw(uint8_t* rdram, MipsContext* ctx) {
 
 }  // namespace game::boot
 
-QV_REGISTER_FUNCTIONS(boot,
-    QV_FN(0x80009F8C, game::boot::glyph_index_for_code, 0xD4),
-    QV_FN(0x8000A06C, game::boot::glyph_line_draw, 0x714))
+QV_REGISTER_FUNCTIONS(boot, QV_FN(0x80009F8C, game::boot::glyph_index_for_code, 0xD4),
+                      QV_FN(0x8000A06C, game::boot::glyph_line_draw, 0x714))

@@ -18,7 +18,7 @@ namespace mr = model_record;
 inline constexpr uint32_t kRecObject = 0x00;
 inline constexpr uint32_t kRecCentres = 0x04;  // 10 x (x, y, z)
 inline constexpr uint32_t kRecLength = 0x7C;
-inline constexpr uint32_t kRecCount = 0x80;    // s8
+inline constexpr uint32_t kRecCount = 0x80;  // s8
 inline constexpr uint32_t kRecSize = 132;
 inline constexpr uint32_t kMaxCentres = 10;
 
@@ -165,8 +165,8 @@ void hit_test_pair(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t a = g.a0(), b = g.a1(), side = g.a2();
     const uint32_t ma = d::model_of(g, a), mb = d::model_of(g, b);
-    const float threshold = g.f32(side + d::kReach) * g.f32(ma + model_record::hit_radius) +
-                            g.f32(mb + model_record::hit_radius);
+    const float threshold =
+        g.f32(side + d::kReach) * g.f32(ma + model_record::hit_radius) + g.f32(mb + model_record::hit_radius);
     const int32_t count_a = static_cast<int8_t>(g.u8(a + d::kRecCount));
     const int32_t count_b = static_cast<int8_t>(g.u8(b + d::kRecCount));
     bool contact = false;
@@ -175,7 +175,12 @@ void hit_test_pair(uint8_t* rdram, MipsContext* ctx) {
         for (int32_t j = 0; j < count_b && j < 10; j++) {
             const uint32_t cb = b + d::kRecCentres + 12 * static_cast<uint32_t>(j);
             GuestCall c(rdram, ctx);
-            c.f12(g.f32(ca)).f14(g.f32(ca + 4)).a(2, g.u32(ca + 8)).a(3, g.u32(cb)).stack(4, g.u32(cb + 4)).stack(5, g.u32(cb + 8));
+            c.f12(g.f32(ca))
+                .f14(g.f32(ca + 4))
+                .a(2, g.u32(ca + 8))
+                .a(3, g.u32(cb))
+                .stack(4, g.u32(cb + 4))
+                .stack(5, g.u32(cb + 8));
             c.call(gfx::kVec3Distance);
             if (threshold > c.f0()) {
                 contact = true;
@@ -273,13 +278,12 @@ void func_80006AF0_76F0(uint8_t* rdram, MipsContext* ctx) {
 
 }  // namespace game::boot
 
-QV_REGISTER_FUNCTIONS(boot,
-    QV_FN(0x80006AF0, game::boot::func_80006AF0_76F0, 0x49C),
-    QV_FN(0x80006F8C, game::boot::hit_collect_models, 0x188),
-    QV_FN(0x80007114, game::boot::hit_sample_segment, 0x214),
-    QV_FN(0x80007328, game::boot::hit_sample_link, 0x44),
-    QV_FN(0x8000736C, game::boot::hit_sample_sweep, 0x40),
-    QV_FN(0x800073AC, game::boot::hit_test_pair, 0x208),
-    QV_FN(0x800075B4, game::boot::vec3_distance, 0x64),
-    QV_SHARED(0x80007618, 0x98, "vec3_rotate_x", game::boot::vec3_rotate<1, 2>),
-    QV_SHARED(0x800076B0, 0xA0, "vec3_rotate_z", game::boot::vec3_rotate<0, 1>))
+QV_REGISTER_FUNCTIONS(boot, QV_FN(0x80006AF0, game::boot::func_80006AF0_76F0, 0x49C),
+                      QV_FN(0x80006F8C, game::boot::hit_collect_models, 0x188),
+                      QV_FN(0x80007114, game::boot::hit_sample_segment, 0x214),
+                      QV_FN(0x80007328, game::boot::hit_sample_link, 0x44),
+                      QV_FN(0x8000736C, game::boot::hit_sample_sweep, 0x40),
+                      QV_FN(0x800073AC, game::boot::hit_test_pair, 0x208),
+                      QV_FN(0x800075B4, game::boot::vec3_distance, 0x64),
+                      QV_SHARED(0x80007618, 0x98, "vec3_rotate_x", game::boot::vec3_rotate<1, 2>),
+                      QV_SHARED(0x800076B0, 0xA0, "vec3_rotate_z", game::boot::vec3_rotate<0, 1>))

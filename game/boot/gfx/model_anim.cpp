@@ -20,15 +20,13 @@ inline constexpr uint32_t kPartMapA = 0x80063DF0;
 inline constexpr uint32_t kPartMapB = 0x80063E50;
 
 // model_animation record fields.
-inline constexpr uint32_t kCount = 0x0C;     // u16 n
-inline constexpr uint32_t kPosition = 0x44;  // 3 x f32
-inline constexpr uint32_t kBlendDone = 0x76; // u8
+inline constexpr uint32_t kCount = 0x0C;      // u16 n
+inline constexpr uint32_t kPosition = 0x44;   // 3 x f32
+inline constexpr uint32_t kBlendDone = 0x76;  // u8
 
 inline constexpr uint32_t kLastModelPosition = kGameState + 0x438;
 
-uint32_t model_of(const Guest& g, uint32_t list, uint32_t index) {
-    return g.u32(g.u32(list + 4 * index) + obj::model);
-}
+uint32_t model_of(const Guest& g, uint32_t list, uint32_t index) { return g.u32(g.u32(list + 4 * index) + obj::model); }
 
 void publish_position(const Guest& g, uint32_t rec) {
     for (uint32_t i = 0; i < 12; i += 4) g.w32(kLastModelPosition + i, g.u32(rec + kPosition + i));
@@ -39,7 +37,14 @@ uint32_t fetch(uint8_t* rdram, MipsContext* ctx, uint32_t i, uint32_t list, uint
                uint32_t buffer) {
     GuestFrame outputs(ctx, 8);
     GuestCall c(rdram, ctx);
-    c.a(0, i).a(1, list).a(2, n).a(3, map).stack(4, table).stack(5, buffer).stack(6, outputs.addr()).stack(7, outputs.addr(2));
+    c.a(0, i)
+        .a(1, list)
+        .a(2, n)
+        .a(3, map)
+        .stack(4, table)
+        .stack(5, buffer)
+        .stack(6, outputs.addr())
+        .stack(7, outputs.addr(2));
     return c.call(gfx::kAnimFetch).v0();
 }
 
@@ -164,7 +169,13 @@ void model_animate_blend(uint8_t* rdram, MipsContext* ctx) {
 void model_animate_ex(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     GuestCall c(rdram, ctx);
-    c.a(0, g.a0()).a(1, g.a1()).a(2, g.a2()).a(3, g.a3()).stack(4, g.arg(4)).stack(5, g.arg(5) & 0xFFFF).stack(6, 0xFFFFFF);
+    c.a(0, g.a0())
+        .a(1, g.a1())
+        .a(2, g.a2())
+        .a(3, g.a3())
+        .stack(4, g.arg(4))
+        .stack(5, g.arg(5) & 0xFFFF)
+        .stack(6, 0xFFFFFF);
     g.ret(c.call(gfx::kModelAnimateBlend).v0());
 }
 
@@ -212,11 +223,9 @@ void frame_count_scale(uint8_t* rdram, MipsContext* ctx) {
 
 }  // namespace game::boot
 
-QV_REGISTER_FUNCTIONS(boot,
-    QV_FN(0x80010454, game::boot::model_animate_masked, 0xFC),
-    QV_FN(0x80010550, game::boot::model_animate, 0xCC),
-    QV_FN(0x80010D08, game::boot::model_animate_blend, 0x438),
-    QV_FN(0x80011140, game::boot::model_animate_ex, 0x58),
+QV_REGISTER_FUNCTIONS(
+    boot, QV_FN(0x80010454, game::boot::model_animate_masked, 0xFC), QV_FN(0x80010550, game::boot::model_animate, 0xCC),
+    QV_FN(0x80010D08, game::boot::model_animate_blend, 0x438), QV_FN(0x80011140, game::boot::model_animate_ex, 0x58),
     QV_FN(0x80011198, game::boot::model_blend_reset, 0x48),
     QV_SHARED(0x800111E0, 0x78, "model_flags_set_0100", game::boot::model_flags_change<0x0100, 0x0200, 0x0100, false>),
     QV_SHARED(0x80011258, 0x58, "model_flags_clear_0300", game::boot::model_flags_change<0x0300, 0x0300, 0, true>),

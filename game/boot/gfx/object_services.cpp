@@ -72,12 +72,27 @@ void func_8000C3B0_CFB0(uint8_t* rdram, MipsContext* ctx) {
     switch (word & 0xFF) {
         case 1: result = 0x8017AE98; break;
         case 2: result = 0x8017AE10; break;
-        case 14: result = 0xC017B330; mark = 0x100; break;
-        case 15: result = 0xC017B388; mark = 0x100; break;
-        case 18: result = 0xC017B4A0; mark = 0x100; break;
-        case 19: result = 0x8017AF38; mark = 0x400; break;
+        case 14:
+            result = 0xC017B330;
+            mark = 0x100;
+            break;
+        case 15:
+            result = 0xC017B388;
+            mark = 0x100;
+            break;
+        case 18:
+            result = 0xC017B4A0;
+            mark = 0x100;
+            break;
+        case 19:
+            result = 0x8017AF38;
+            mark = 0x400;
+            break;
         case 20: result = 0x8017AD28; break;
-        case 21: result = 0x8017AF90; mark = 0x400; break;
+        case 21:
+            result = 0x8017AF90;
+            mark = 0x400;
+            break;
         default: break;
     }
     if (mark) g.w32(model + 0x24, word | mark);
@@ -100,8 +115,7 @@ void mtxf_from_fixed(uint8_t* rdram, MipsContext* ctx) {
 
 }  // namespace game::boot
 
-QV_REGISTER_FUNCTIONS(boot,
-    QV_FN(0x8000B67C, game::boot::mtxf_from_fixed, 0xE8),
-    QV_FN(0x8000C3B0, game::boot::func_8000C3B0_CFB0, 0x130),
-    QV_FN(0x8000DDF4, game::boot::object_tree_create, 0x110),
-    QV_FN(0x8000F2B8, game::boot::object_tree_model_flags, 0x1A0))
+QV_REGISTER_FUNCTIONS(boot, QV_FN(0x8000B67C, game::boot::mtxf_from_fixed, 0xE8),
+                      QV_FN(0x8000C3B0, game::boot::func_8000C3B0_CFB0, 0x130),
+                      QV_FN(0x8000DDF4, game::boot::object_tree_create, 0x110),
+                      QV_FN(0x8000F2B8, game::boot::object_tree_model_flags, 0x1A0))

@@ -20,12 +20,12 @@ inline constexpr uint32_t kEffect = 0x14;
 inline constexpr uint32_t kEntries = 0x18;
 
 // text_strip_effect fields.
-inline constexpr uint32_t kHeldRows = 0x00;   // u8
-inline constexpr uint32_t kRowLimit = 0x02;   // u8
-inline constexpr uint32_t kScrollMode = 0x03; // u8
-inline constexpr uint32_t kSpeed = 0x04;      // u16
-inline constexpr uint32_t kFadeDelay = 0x06;  // u16
-inline constexpr uint32_t kFadeStep = 0x08;   // u16
+inline constexpr uint32_t kHeldRows = 0x00;    // u8
+inline constexpr uint32_t kRowLimit = 0x02;    // u8
+inline constexpr uint32_t kScrollMode = 0x03;  // u8
+inline constexpr uint32_t kSpeed = 0x04;       // u16
+inline constexpr uint32_t kFadeDelay = 0x06;   // u16
+inline constexpr uint32_t kFadeStep = 0x08;    // u16
 
 // text_strip_entry fields (8 bytes; 0xFF first byte ends the list).
 inline constexpr uint32_t kWidth = 0, kFlags = 1, kAlpha = 2, kPass = 3, kAdvance = 4, kEntryPause = 5, kBlink = 6,
@@ -105,8 +105,6 @@ void rebuild_strip(const Guest& g, uint32_t rec) {
     }
     for (uint32_t b = 1664; b < 1792; b += 4) g.w32(dst + b, 0);
 }
-
-
 
 }  // namespace text_strip_detail
 
@@ -231,7 +229,6 @@ void text_strip_draw(uint8_t* rdram, MipsContext* ctx) {
 
 }  // namespace game::boot
 
-QV_REGISTER_FUNCTIONS(boot,
-    QV_SHARED(0x80009190, 0xC, "text_object_init", game::boot::text_object_init),
-    QV_FN(0x8000919C, game::boot::text_strip_draw, 0xDF0),
-    QV_SHARED(0x8000A060, 0xC, "text_object_init", game::boot::text_object_init))
+QV_REGISTER_FUNCTIONS(boot, QV_SHARED(0x80009190, 0xC, "text_object_init", game::boot::text_object_init),
+                      QV_FN(0x8000919C, game::boot::text_strip_draw, 0xDF0),
+                      QV_SHARED(0x8000A060, 0xC, "text_object_init", game::boot::text_object_init))

@@ -12,9 +12,9 @@ namespace obj = display_object;
 
 // view_record fields common to all views.
 inline constexpr uint32_t kX0 = 0x00, kY0 = 0x02, kX1 = 0x04, kY1 = 0x06;  // s16 screen rectangle
-inline constexpr uint32_t kViewport = 0x08;   // 16-byte viewport (types 1-4)
-inline constexpr uint32_t kScreenMode = 0x08; // u32 mode (type 5)
-inline constexpr uint32_t kPerspNorm = 0x18;  // u16 (types 1, 2)
+inline constexpr uint32_t kViewport = 0x08;                                // 16-byte viewport (types 1-4)
+inline constexpr uint32_t kScreenMode = 0x08;                              // u32 mode (type 5)
+inline constexpr uint32_t kPerspNorm = 0x18;                               // u16 (types 1, 2)
 
 inline constexpr uint32_t kViewportA = 0x800433A0, kViewportB = 0x800433B0, kViewportC = 0x800433C0,
                           kViewportD = 0x800433D0;
@@ -71,7 +71,9 @@ void init_screen(uint8_t* rdram, MipsContext* ctx, uint32_t object, uint32_t rec
 }
 
 // 10.2 fixed-point screen coordinate of the scissor: (v x 4.0 in float, truncated) & 0xFFF.
-uint32_t fixed_10_2(int16_t v) { return static_cast<uint32_t>(static_cast<int32_t>(static_cast<float>(v) * 4.0f)) & 0xFFF; }
+uint32_t fixed_10_2(int16_t v) {
+    return static_cast<uint32_t>(static_cast<int32_t>(static_cast<float>(v) * 4.0f)) & 0xFFF;
+}
 
 // The scissor command from the record's rectangle, and the rectangle copied to
 // the current scissor.
@@ -119,7 +121,10 @@ void draw_view(uint8_t* rdram, MipsContext* ctx, ViewKind kind) {
     } else {
         GuestCall c(rdram, ctx);
         c.a(0, p).a(1, g.u32(rec + 0x18)).a(2, g.u32(rec + 0x1C)).a(3, g.u32(rec + 0x20));
-        c.stack(4, g.u32(rec + 0x24)).stack(5, g.u32(rec + 0x28)).stack(6, g.u32(rec + 0x2C)).stack(7, g.u32(rec + 0x30));
+        c.stack(4, g.u32(rec + 0x24))
+            .stack(5, g.u32(rec + 0x28))
+            .stack(6, g.u32(rec + 0x2C))
+            .stack(7, g.u32(rec + 0x30));
         c.call(gfx::kMtxOrtho);
     }
     dl.cmd(0xDA380007, p - 0x80000000u);
@@ -210,14 +215,17 @@ void func_80008F30_9B30(uint8_t* rdram, MipsContext* ctx) {
 
 }  // namespace game::boot
 
-QV_REGISTER_FUNCTIONS(boot,
-    QV_SHARED(0x80007BD0, 0x214, "view_lookat_persp_init", game::boot::view_init<true, 0x1C, 14>),
-    QV_SHARED(0x80007DE4, 0x2F0, "view_lookat_persp_draw", game::boot::view_draw<game::boot::views_detail::ViewKind::lookat_persp>),
+QV_REGISTER_FUNCTIONS(
+    boot, QV_SHARED(0x80007BD0, 0x214, "view_lookat_persp_init", game::boot::view_init<true, 0x1C, 14>),
+    QV_SHARED(0x80007DE4, 0x2F0, "view_lookat_persp_draw",
+              game::boot::view_draw<game::boot::views_detail::ViewKind::lookat_persp>),
     QV_SHARED(0x800080D4, 0x1F0, "view_angles_persp_init", game::boot::view_init<true, 0x1C, 8, 32, 0x3C>),
-    QV_SHARED(0x800082C4, 0x2DC, "view_angles_persp_draw", game::boot::view_draw<game::boot::views_detail::ViewKind::angles_persp>),
+    QV_SHARED(0x800082C4, 0x2DC, "view_angles_persp_draw",
+              game::boot::view_draw<game::boot::views_detail::ViewKind::angles_persp>),
     QV_SHARED(0x800085A0, 0x1B4, "view_lookat_ortho_init", game::boot::view_init<false, 0x18, 16>),
-    QV_SHARED(0x80008754, 0x2B8, "view_lookat_ortho_draw", game::boot::view_draw<game::boot::views_detail::ViewKind::lookat_ortho>),
+    QV_SHARED(0x80008754, 0x2B8, "view_lookat_ortho_draw",
+              game::boot::view_draw<game::boot::views_detail::ViewKind::lookat_ortho>),
     QV_SHARED(0x80008A0C, 0x190, "view_angles_ortho_init", game::boot::view_init<false, 0x18, 10, 40, 0x40>),
-    QV_SHARED(0x80008B9C, 0x2C4, "view_angles_ortho_draw", game::boot::view_draw<game::boot::views_detail::ViewKind::angles_ortho>),
-    QV_FN(0x80008E60, game::boot::func_80008E60_9A60, 0xD0),
-    QV_FN(0x80008F30, game::boot::func_80008F30_9B30, 0x260))
+    QV_SHARED(0x80008B9C, 0x2C4, "view_angles_ortho_draw",
+              game::boot::view_draw<game::boot::views_detail::ViewKind::angles_ortho>),
+    QV_FN(0x80008E60, game::boot::func_80008E60_9A60, 0xD0), QV_FN(0x80008F30, game::boot::func_80008F30_9B30, 0x260))

@@ -14,8 +14,8 @@ inline constexpr uint32_t mtxf_to_fixed = 0x80029D30;  // (float_matrix source, 
 // fixed_matrix: the RSP's 64-byte matrix. Element i (row-major) is the s32
 // trunc(f * 65536); its upper halfword lies at 2 * i, its lower at 0x20 + 2 * i.
 namespace fixed_matrix {
-inline constexpr uint32_t integer_parts = 0x00;   /* 0x00 */
-inline constexpr uint32_t fraction_parts = 0x20;  /* 0x20 */
+inline constexpr uint32_t integer_parts = 0x00;  /* 0x00 */
+inline constexpr uint32_t fraction_parts = 0x20; /* 0x20 */
 inline constexpr uint32_t size = 0x40;
 }  // namespace fixed_matrix
 

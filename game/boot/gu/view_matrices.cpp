@@ -83,9 +83,15 @@ void mtx_lookat(uint8_t* rdram, MipsContext* ctx) {
     d::normalize(vx, vy, vz);
 
     d::Mtx m = {};
-    m[0][0] = rx; m[1][0] = ry; m[2][0] = rz;
-    m[0][1] = vx; m[1][1] = vy; m[2][1] = vz;
-    m[0][2] = lx; m[1][2] = ly; m[2][2] = lz;
+    m[0][0] = rx;
+    m[1][0] = ry;
+    m[2][0] = rz;
+    m[0][1] = vx;
+    m[1][1] = vy;
+    m[2][1] = vz;
+    m[0][2] = lx;
+    m[1][2] = ly;
+    m[2][2] = lz;
     m[3][0] = -(ex * rx + ey * ry + ez * rz);
     m[3][1] = -(ex * vx + ey * vy + ez * vz);
     m[3][2] = -(ex * lx + ey * ly + ez * lz);
@@ -117,7 +123,5 @@ void mtx_ortho(uint8_t* rdram, MipsContext* ctx) {
 
 }  // namespace game::boot
 
-QV_REGISTER_FUNCTIONS(boot,
-    QV_FN(0x80029220, game::boot::mtx_perspective, 0x330),
-    QV_FN(0x8002A2C8, game::boot::mtx_lookat, 0x4A0),
-    QV_FN(0x80031F84, game::boot::mtx_ortho, 0x100))
+QV_REGISTER_FUNCTIONS(boot, QV_FN(0x80029220, game::boot::mtx_perspective, 0x330),
+                      QV_FN(0x8002A2C8, game::boot::mtx_lookat, 0x4A0), QV_FN(0x80031F84, game::boot::mtx_ortho, 0x100))

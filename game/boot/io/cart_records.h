@@ -9,8 +9,8 @@ namespace game::boot {
 
 // A PI handle as the OS's handle list keeps it.
 struct PiHandle {
-    /* 0x00 */ uint32_t next;        // link to the next handle (the OS's list)
-    /* 0x04 */ uint8_t type;         // device type: 3 = SRAM
+    /* 0x00 */ uint32_t next;  // link to the next handle (the OS's list)
+    /* 0x04 */ uint8_t type;   // device type: 3 = SRAM
     /* 0x05 */ uint8_t latency;
     /* 0x06 */ uint8_t page_size;
     /* 0x07 */ uint8_t release_duration;

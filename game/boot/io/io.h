@@ -25,12 +25,12 @@ inline constexpr uint32_t kPakDirectoryEntryClearFn = 0x80003550;
 void pi_link_handle(uint8_t* rdram, MipsContext* ctx);  // 0x80029580
 
 // Cartridge reads (cart.cpp).
-void cart_handles_init(uint8_t* rdram, MipsContext* ctx);     // 0x80001E70
-void sram_handle_init(uint8_t* rdram, MipsContext* ctx);      // 0x80001EA0
-void pi_dma_sync(uint8_t* rdram, MipsContext* ctx);           // 0x80001F30
-void rom_read(uint8_t* rdram, MipsContext* ctx);              // 0x80001FE8
-void sram_read(uint8_t* rdram, MipsContext* ctx);             // 0x80002028
-void sram_write(uint8_t* rdram, MipsContext* ctx);            // 0x80002068
+void cart_handles_init(uint8_t* rdram, MipsContext* ctx);  // 0x80001E70
+void sram_handle_init(uint8_t* rdram, MipsContext* ctx);   // 0x80001EA0
+void pi_dma_sync(uint8_t* rdram, MipsContext* ctx);        // 0x80001F30
+void rom_read(uint8_t* rdram, MipsContext* ctx);           // 0x80001FE8
+void sram_read(uint8_t* rdram, MipsContext* ctx);          // 0x80002028
+void sram_write(uint8_t* rdram, MipsContext* ctx);         // 0x80002068
 
 // Controllers (pad.cpp).
 void pad_init(uint8_t* rdram, MipsContext* ctx);                   // 0x800020B0

@@ -72,8 +72,8 @@ void pad_read(uint8_t* rdram, MipsContext* ctx) {
                 call(rdram, ctx, kDemoInputReplace, r);
             }
         }
-        const uint16_t dirs = stick_directions(g.s16(r + offsetof(PadRecord, stick_x)),
-                                               g.s16(r + offsetof(PadRecord, stick_y)));
+        const uint16_t dirs =
+            stick_directions(g.s16(r + offsetof(PadRecord, stick_x)), g.s16(r + offsetof(PadRecord, stick_y)));
         g.w16(r + offsetof(PadRecord, dirs_pressed), dirs & ~g.u16(r + offsetof(PadRecord, dirs_held)));
         g.w16(r + offsetof(PadRecord, dirs_held), dirs);
         if (g.u32(r + offsetof(PadRecord, repeat_mask)) != 0) call(rdram, ctx, kPadAutoRepeatFn, r);
@@ -114,9 +114,11 @@ void pad_auto_repeat(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t r = g.a0();
     const bool repeating = g.u8(r + offsetof(PadRecord, repeating)) == 1;
-    const uint16_t limit = g.u16(r + (repeating ? offsetof(PadRecord, repeat_interval) : offsetof(PadRecord, repeat_delay)));
-    const uint32_t now = ((uint32_t{g.u16(r + offsetof(PadRecord, dirs_held))} << 16) | g.u16(r + offsetof(PadRecord, held))) &
-                         g.u32(r + offsetof(PadRecord, repeat_mask));
+    const uint16_t limit =
+        g.u16(r + (repeating ? offsetof(PadRecord, repeat_interval) : offsetof(PadRecord, repeat_delay)));
+    const uint32_t now =
+        ((uint32_t{g.u16(r + offsetof(PadRecord, dirs_held))} << 16) | g.u16(r + offsetof(PadRecord, held))) &
+        g.u32(r + offsetof(PadRecord, repeat_mask));
     uint16_t counter = g.u16(r + offsetof(PadRecord, repeat_counter));
     if ((now & g.u32(r + offsetof(PadRecord, repeat_previous))) == 0) {
         g.w8(r + offsetof(PadRecord, repeating), 0);
@@ -136,10 +138,9 @@ void pad_auto_repeat(uint8_t* rdram, MipsContext* ctx) {
 
 }  // namespace game::boot
 
-QV_REGISTER_FUNCTIONS(boot,
-    QV_FN(0x800020B0, game::boot::pad_init, 0x104),
-    QV_FN(0x800021B4, game::boot::pad_read, 0x1B0),
-    QV_FN(0x80002364, game::boot::pad_set_auto_repeat, 0x44),
-    QV_FN(0x800023A8, game::boot::pad_reset_auto_repeat, 0x44),
-    QV_FN(0x800023EC, game::boot::pad_reset_auto_repeat_all, 0x40),
-    QV_FN(0x8000242C, game::boot::pad_auto_repeat, 0xA4))
+QV_REGISTER_FUNCTIONS(boot, QV_FN(0x800020B0, game::boot::pad_init, 0x104),
+                      QV_FN(0x800021B4, game::boot::pad_read, 0x1B0),
+                      QV_FN(0x80002364, game::boot::pad_set_auto_repeat, 0x44),
+                      QV_FN(0x800023A8, game::boot::pad_reset_auto_repeat, 0x44),
+                      QV_FN(0x800023EC, game::boot::pad_reset_auto_repeat_all, 0x40),
+                      QV_FN(0x8000242C, game::boot::pad_auto_repeat, 0xA4))

@@ -8,19 +8,19 @@ namespace game::boot {
 
 // One controller's input state, as the whole game reads it.
 struct PadRecord {
-    /* 0x00 */ uint16_t connected;       // 1 when the controller answered at start-up
-    /* 0x02 */ uint16_t held;            // buttons held
-    /* 0x04 */ uint16_t pressed;         // newly pressed, plus auto-repeats
+    /* 0x00 */ uint16_t connected;  // 1 when the controller answered at start-up
+    /* 0x02 */ uint16_t held;       // buttons held
+    /* 0x04 */ uint16_t pressed;    // newly pressed, plus auto-repeats
     /* 0x06 */ int16_t stick_x;
     /* 0x08 */ int16_t stick_y;
-    /* 0x0A */ uint16_t dirs_held;       // stick folded into the D-pad bits
-    /* 0x0C */ uint16_t dirs_pressed;    // newly entered, plus auto-repeats
-    /* 0x0E */ uint16_t repeat_counter;  // frames
-    /* 0x10 */ uint32_t repeat_mask;     // low half buttons, high half stick directions
-    /* 0x14 */ uint32_t repeat_previous; // masked inputs held in the previous frame
-    /* 0x18 */ uint16_t repeat_delay;    // frames before the first repeat
-    /* 0x1A */ uint16_t repeat_interval; // frames between later repeats
-    /* 0x1C */ uint8_t repeating;        // 1 once the first repeat has fired
+    /* 0x0A */ uint16_t dirs_held;        // stick folded into the D-pad bits
+    /* 0x0C */ uint16_t dirs_pressed;     // newly entered, plus auto-repeats
+    /* 0x0E */ uint16_t repeat_counter;   // frames
+    /* 0x10 */ uint32_t repeat_mask;      // low half buttons, high half stick directions
+    /* 0x14 */ uint32_t repeat_previous;  // masked inputs held in the previous frame
+    /* 0x18 */ uint16_t repeat_delay;     // frames before the first repeat
+    /* 0x1A */ uint16_t repeat_interval;  // frames between later repeats
+    /* 0x1C */ uint8_t repeating;         // 1 once the first repeat has fired
     /* 0x1D */ uint8_t unused_1d[3];
 };  // size 0x20
 static_assert(offsetof(PadRecord, held) == 0x02);
@@ -60,12 +60,12 @@ static_assert(sizeof(ContPad) == 0x06);
 inline constexpr uint32_t kNumControllers = 4;
 
 // Guest addresses.
-inline constexpr uint32_t kPadRecords = 0x80089474;   // PadRecord[4]
-inline constexpr uint32_t kContQueue = 0x8005CE20;    // controller queue, shared with the pak calls
-inline constexpr uint32_t kContQueueMsg = 0x8005CE38; // its one message
-inline constexpr uint32_t kContStatus = 0x8005CE40;   // ContStatus[4]
-inline constexpr uint32_t kContPads = 0x8005CE50;     // ContPad[4]
-inline constexpr uint32_t kGameMode = 0x801BBC1C;     // u16 game_state +0x2C
+inline constexpr uint32_t kPadRecords = 0x80089474;    // PadRecord[4]
+inline constexpr uint32_t kContQueue = 0x8005CE20;     // controller queue, shared with the pak calls
+inline constexpr uint32_t kContQueueMsg = 0x8005CE38;  // its one message
+inline constexpr uint32_t kContStatus = 0x8005CE40;    // ContStatus[4]
+inline constexpr uint32_t kContPads = 0x8005CE50;      // ContPad[4]
+inline constexpr uint32_t kGameMode = 0x801BBC1C;      // u16 game_state +0x2C
 
 inline constexpr uint32_t pad_record(uint32_t k) { return kPadRecords + 0x20 * k; }
 

@@ -77,9 +77,8 @@ void read_write(uint8_t* rdram, MipsContext* ctx, uint32_t flag, Column col) {
     note_operation(rdram, ctx, [&](const Guest& g, uint32_t k, const NoteArgs& a, const NoteLocals& l) {
         const uint32_t status = call(rdram, ctx, kPakFindFn, k, a.a1, l.word);
         if (status != kPakOk) return status;
-        return translate(pak_calls::read_write_file(rdram, ctx, k, g.u8(l.word), flag, a.a2 & 0xFFFF,
-                                                    a.a3 & 0xFFFF, a.a4),
-                         col);
+        return translate(
+            pak_calls::read_write_file(rdram, ctx, k, g.u8(l.word), flag, a.a2 & 0xFFFF, a.a3 & 0xFFFF, a.a4), col);
     });
 }
 
@@ -168,12 +167,11 @@ void func_800032E0_3EE0(uint8_t* rdram, MipsContext* ctx) {
 
 }  // namespace game::boot
 
-QV_REGISTER_FUNCTIONS(boot,
-    QV_FN(0x80002BE0, game::boot::func_80002BE0_37E0, 0x120),
-    QV_FN(0x80002D00, game::boot::func_80002D00_3900, 0xBC),
-    QV_FN(0x80002DBC, game::boot::func_80002DBC_39BC, 0x134),
-    QV_FN(0x80002EF0, game::boot::func_80002EF0_3AF0, 0x14C),
-    QV_FN(0x8000303C, game::boot::func_8000303C_3C3C, 0xDC),
-    QV_FN(0x80003118, game::boot::func_80003118_3D18, 0xD4),
-    QV_FN(0x800031EC, game::boot::func_800031EC_3DEC, 0xF4),
-    QV_FN(0x800032E0, game::boot::func_800032E0_3EE0, 0xEC))
+QV_REGISTER_FUNCTIONS(boot, QV_FN(0x80002BE0, game::boot::func_80002BE0_37E0, 0x120),
+                      QV_FN(0x80002D00, game::boot::func_80002D00_3900, 0xBC),
+                      QV_FN(0x80002DBC, game::boot::func_80002DBC_39BC, 0x134),
+                      QV_FN(0x80002EF0, game::boot::func_80002EF0_3AF0, 0x14C),
+                      QV_FN(0x8000303C, game::boot::func_8000303C_3C3C, 0xDC),
+                      QV_FN(0x80003118, game::boot::func_80003118_3D18, 0xD4),
+                      QV_FN(0x800031EC, game::boot::func_800031EC_3DEC, 0xF4),
+                      QV_FN(0x800032E0, game::boot::func_800032E0_3EE0, 0xEC))

@@ -81,7 +81,6 @@ void pak_directory_read(uint8_t* rdram, MipsContext* ctx) {
 
 }  // namespace game::boot
 
-QV_REGISTER_FUNCTIONS(boot,
-    QV_FN(0x800033CC, game::boot::pak_directory_entry_set, 0x184),
-    QV_FN(0x80003550, game::boot::pak_directory_entry_clear, 0x74),
-    QV_FN(0x800035C4, game::boot::pak_directory_read, 0x10C))
+QV_REGISTER_FUNCTIONS(boot, QV_FN(0x800033CC, game::boot::pak_directory_entry_set, 0x184),
+                      QV_FN(0x80003550, game::boot::pak_directory_entry_clear, 0x74),
+                      QV_FN(0x800035C4, game::boot::pak_directory_read, 0x10C))

@@ -9,7 +9,7 @@ namespace game::boot {
 
 // A note's identity and size, in the layout of the OS's file-state record.
 struct PakNoteState {
-    /* 0x00 */ uint32_t size;         // bytes
+    /* 0x00 */ uint32_t size;  // bytes
     /* 0x04 */ uint32_t game_code;
     /* 0x08 */ uint16_t company_code;
     /* 0x0A */ uint8_t extension[4];  // byte 0 carries the note index

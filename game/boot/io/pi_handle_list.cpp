@@ -13,5 +13,4 @@ void pi_link_handle(uint8_t* rdram, MipsContext* ctx) {
 
 }  // namespace game::boot
 
-QV_REGISTER_FUNCTIONS(boot,
-    QV_FN(0x80029580, game::boot::pi_link_handle, 0x50))
+QV_REGISTER_FUNCTIONS(boot, QV_FN(0x80029580, game::boot::pi_link_handle, 0x50))

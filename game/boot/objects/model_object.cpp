@@ -177,8 +177,8 @@ void sprite_quads_draw(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t rec = object_record(g, g.a0());
     gfx::DlWriter dl(g);
-    const uint32_t list = call_around(dl, g, objects_callee::resource_pointer, g.u16(rec + mo::resource3),
-                                      g.u32(rec + mo::geometry));
+    const uint32_t list =
+        call_around(dl, g, objects_callee::resource_pointer, g.u16(rec + mo::resource3), g.u32(rec + mo::geometry));
     const uint32_t flags = g.u32(rec + mo::flags);
     load_tlut_256(dl, 0x04000000);
     const uint32_t n = g.u16(list + sprite_list::count + 2);
@@ -272,7 +272,8 @@ void model_object_draw(uint8_t* rdram, MipsContext* ctx) {
             int32_t fm = 0, fo = 0;
             d::fog_factors(b(mo::colour_b + 3), fm, fo);
             dl.cmd(0xDB080000, (static_cast<uint32_t>(fm) << 16) | (static_cast<uint32_t>(fo) & 0xFFFF));
-            dl.cmd(0xF8000000, (b(mo::colour_b) << 24) | (b(mo::colour_b + 1) << 16) | (b(mo::colour_b + 2) << 8) | 0xFF);
+            dl.cmd(0xF8000000,
+                   (b(mo::colour_b) << 24) | (b(mo::colour_b + 1) << 16) | (b(mo::colour_b + 2) << 8) | 0xFF);
             break;
         }
         case mo::kTile0FromB:
@@ -324,10 +325,9 @@ void model_object_draw(uint8_t* rdram, MipsContext* ctx) {
 
 }  // namespace game::boot
 
-QV_REGISTER_FUNCTIONS(boot,
-    QV_FN(0x8000B960, game::boot::model_object_init, 0x178),
-    QV_FN(0x8000BAD8, game::boot::model_object_init_slot, 0x11C),
-    QV_FN(0x8000BBF4, game::boot::sprite_vertex_pools_alloc, 0x68),
-    QV_FN(0x8000BC5C, game::boot::vertex_set_white, 0x1C),
-    QV_FN(0x8000BC78, game::boot::sprite_quads_draw, 0x738),
-    QV_FN(0x8000C768, game::boot::model_object_draw, 0x998))
+QV_REGISTER_FUNCTIONS(boot, QV_FN(0x8000B960, game::boot::model_object_init, 0x178),
+                      QV_FN(0x8000BAD8, game::boot::model_object_init_slot, 0x11C),
+                      QV_FN(0x8000BBF4, game::boot::sprite_vertex_pools_alloc, 0x68),
+                      QV_FN(0x8000BC5C, game::boot::vertex_set_white, 0x1C),
+                      QV_FN(0x8000BC78, game::boot::sprite_quads_draw, 0x738),
+                      QV_FN(0x8000C768, game::boot::model_object_draw, 0x998))

@@ -43,18 +43,18 @@ inline constexpr uint32_t tile_layer_draw = 0x80013828;
 
 // Routines of other areas that the object routines call.
 namespace objects_callee {
-inline constexpr uint32_t memory_is_expanded = 0x80001060;  // () -> non-zero in the 640 x 480 mode
-inline constexpr uint32_t resource_address = 0x80005204;    // (id) -> KSEG0 address
-inline constexpr uint32_t resource_pointer = 0x8000522C;    // (id, file-relative pointer) -> address
-inline constexpr uint32_t gfx_alloc_matrix = 0x8000671C;    // () -> 64-byte Mtx of this frame
-inline constexpr uint32_t mtx_to_mtxf = 0x8000B67C;         // (Mtx, float matrix)
-inline constexpr uint32_t model_kind_material = 0x8000C3B0; // func_8000C3B0_CFB0 (object) -> material word
-inline constexpr uint32_t angle_sin = 0x8001EAD0;           // (angle) -> f0
-inline constexpr uint32_t angle_cos = 0x8001EB64;           // (angle) -> f0
-inline constexpr uint32_t angle_atan2 = 0x8001EF38;         // (f12, f14) -> 13-bit angle
-inline constexpr uint32_t heap_alloc = 0x8001F290;          // (size) -> block or 0
-inline constexpr uint32_t math_sqrtf = 0x8002FC20;          // (f12) -> f0
-inline constexpr uint32_t byte_copy = 0x800317D0;           // (source, destination, length)
+inline constexpr uint32_t memory_is_expanded = 0x80001060;   // () -> non-zero in the 640 x 480 mode
+inline constexpr uint32_t resource_address = 0x80005204;     // (id) -> KSEG0 address
+inline constexpr uint32_t resource_pointer = 0x8000522C;     // (id, file-relative pointer) -> address
+inline constexpr uint32_t gfx_alloc_matrix = 0x8000671C;     // () -> 64-byte Mtx of this frame
+inline constexpr uint32_t mtx_to_mtxf = 0x8000B67C;          // (Mtx, float matrix)
+inline constexpr uint32_t model_kind_material = 0x8000C3B0;  // func_8000C3B0_CFB0 (object) -> material word
+inline constexpr uint32_t angle_sin = 0x8001EAD0;            // (angle) -> f0
+inline constexpr uint32_t angle_cos = 0x8001EB64;            // (angle) -> f0
+inline constexpr uint32_t angle_atan2 = 0x8001EF38;          // (f12, f14) -> 13-bit angle
+inline constexpr uint32_t heap_alloc = 0x8001F290;           // (size) -> block or 0
+inline constexpr uint32_t math_sqrtf = 0x8002FC20;           // (f12) -> f0
+inline constexpr uint32_t byte_copy = 0x800317D0;            // (source, destination, length)
 }  // namespace objects_callee
 
 // Engine words and boot-segment data the object routines read or write.
@@ -81,58 +81,58 @@ inline constexpr uint32_t kModelLight2 = 0x801BCD70;
 
 // rect_record: type 8, the first 18 bytes of the model_record (and of the type data).
 namespace rect_record {
-inline constexpr uint32_t x = 0x00;          /* 0x00 */ // s16
-inline constexpr uint32_t y = 0x02;          /* 0x02 */ // s16
-inline constexpr uint32_t fill = 0x04;       /* 0x04 */ // u8 x 4 RGBA
-inline constexpr uint32_t border = 0x08;     /* 0x08 */ // u8 x 4 RGBA
-inline constexpr uint32_t width = 0x0C;      /* 0x0C */ // u16
-inline constexpr uint32_t height = 0x0E;     /* 0x0E */ // u16
-inline constexpr uint32_t thickness = 0x10;  /* 0x10 */ // u16
+inline constexpr uint32_t x = 0x00; /* 0x00 */          // s16
+inline constexpr uint32_t y = 0x02; /* 0x02 */          // s16
+inline constexpr uint32_t fill = 0x04; /* 0x04 */       // u8 x 4 RGBA
+inline constexpr uint32_t border = 0x08; /* 0x08 */     // u8 x 4 RGBA
+inline constexpr uint32_t width = 0x0C; /* 0x0C */      // u16
+inline constexpr uint32_t height = 0x0E; /* 0x0E */     // u16
+inline constexpr uint32_t thickness = 0x10; /* 0x10 */  // u16
 inline constexpr uint32_t size = 0x12;
 }  // namespace rect_record
 
 // model_object_data: the 62-byte type data of types 6 and 12.
 namespace model_object_data {
-inline constexpr uint32_t position = 0x00;    /* 0x00 */ // f32 x 3
-inline constexpr uint32_t rotation = 0x0C;    /* 0x0C */ // s16 x 3
-inline constexpr uint32_t flags = 0x14;       /* 0x14 */ // u32
-inline constexpr uint32_t resource3 = 0x18;   /* 0x18 */ // u16
-inline constexpr uint32_t geometry = 0x1C;    /* 0x1C */ // u32
-inline constexpr uint32_t resource13 = 0x20;  /* 0x20 */ // u16
-inline constexpr uint32_t anim_state = 0x24;  /* 0x24 */ // 12 bytes
-inline constexpr uint32_t scale = 0x30;       /* 0x30 */ // f32 x 3
-inline constexpr uint32_t track = 0x3C;       /* 0x3C */ // u8
-inline constexpr uint32_t track_mirrored = 0x3D;  /* 0x3D */ // u8
+inline constexpr uint32_t position = 0x00; /* 0x00 */        // f32 x 3
+inline constexpr uint32_t rotation = 0x0C; /* 0x0C */        // s16 x 3
+inline constexpr uint32_t flags = 0x14; /* 0x14 */           // u32
+inline constexpr uint32_t resource3 = 0x18; /* 0x18 */       // u16
+inline constexpr uint32_t geometry = 0x1C; /* 0x1C */        // u32
+inline constexpr uint32_t resource13 = 0x20; /* 0x20 */      // u16
+inline constexpr uint32_t anim_state = 0x24; /* 0x24 */      // 12 bytes
+inline constexpr uint32_t scale = 0x30; /* 0x30 */           // f32 x 3
+inline constexpr uint32_t track = 0x3C; /* 0x3C */           // u8
+inline constexpr uint32_t track_mirrored = 0x3D; /* 0x3D */  // u8
 inline constexpr uint32_t size = 0x3E;
 }  // namespace model_object_data
 
 // The model layout of a model_record (type 6) or slot_record (type 12); the
 // first 0x50 bytes are common to both.
 namespace model_object {
-inline constexpr uint32_t resource3 = 0x00;    /* 0x00 */ // u16: segment 3
-inline constexpr uint32_t position = 0x04;     /* 0x04 */ // f32 x 3
-inline constexpr uint32_t rotation = 0x10;     /* 0x10 */ // s16 x 3
-inline constexpr uint32_t scale = 0x18;        /* 0x18 */ // f32 x 3
-inline constexpr uint32_t flags = 0x24;        /* 0x24 */ // u32
-inline constexpr uint32_t geometry = 0x28;     /* 0x28 */ // u32: display list, or a sprite_list pointer
-inline constexpr uint32_t resource13 = 0x2C;   /* 0x2C */ // u16: segment 13
-inline constexpr uint32_t material = 0x30;     /* 0x30 */ // u32 material_display_list word
-inline constexpr uint32_t geometry2 = 0x34;    /* 0x34 */ // u32
-inline constexpr uint32_t byte_3a = 0x3A;      /* 0x3A */ // u8
-inline constexpr uint32_t segment9 = 0x40;     /* 0x40 */ // u32
-inline constexpr uint32_t segment10 = 0x44;    /* 0x44 */ // u32, model record only
-inline constexpr uint32_t colour_a = 0x48;     /* 0x48 */ // u8 x 4
-inline constexpr uint32_t colour_b = 0x4C;     /* 0x4C */ // u8 x 4
-inline constexpr uint32_t blend_counter = 0x50;  /* 0x50 */ // f32, model record only from here on
-inline constexpr uint32_t word_54 = 0x54;      /* 0x54 */
-inline constexpr uint32_t resource4 = 0x58;    /* 0x58 */ // u16: segment 4
-inline constexpr uint32_t anim_state = 0x5C;   /* 0x5C */ // 12 bytes
-inline constexpr uint32_t track = 0x68;        /* 0x68 */ // u8
-inline constexpr uint32_t track_mirrored = 0x69;  /* 0x69 */ // u8
-inline constexpr uint32_t half_6c = 0x6C;      /* 0x6C */ // u16
-inline constexpr uint32_t word_70 = 0x70;      /* 0x70 */
-inline constexpr uint32_t half_74 = 0x74;      /* 0x74 */ // u16
-inline constexpr uint32_t world_position = 0x98;  /* 0x98 */ // f32 x 3, then three more words to 0xAF
+inline constexpr uint32_t resource3 = 0x00; /* 0x00 */       // u16: segment 3
+inline constexpr uint32_t position = 0x04; /* 0x04 */        // f32 x 3
+inline constexpr uint32_t rotation = 0x10; /* 0x10 */        // s16 x 3
+inline constexpr uint32_t scale = 0x18; /* 0x18 */           // f32 x 3
+inline constexpr uint32_t flags = 0x24; /* 0x24 */           // u32
+inline constexpr uint32_t geometry = 0x28; /* 0x28 */        // u32: display list, or a sprite_list pointer
+inline constexpr uint32_t resource13 = 0x2C; /* 0x2C */      // u16: segment 13
+inline constexpr uint32_t material = 0x30; /* 0x30 */        // u32 material_display_list word
+inline constexpr uint32_t geometry2 = 0x34; /* 0x34 */       // u32
+inline constexpr uint32_t byte_3a = 0x3A; /* 0x3A */         // u8
+inline constexpr uint32_t segment9 = 0x40; /* 0x40 */        // u32
+inline constexpr uint32_t segment10 = 0x44; /* 0x44 */       // u32, model record only
+inline constexpr uint32_t colour_a = 0x48; /* 0x48 */        // u8 x 4
+inline constexpr uint32_t colour_b = 0x4C; /* 0x4C */        // u8 x 4
+inline constexpr uint32_t blend_counter = 0x50; /* 0x50 */   // f32, model record only from here on
+inline constexpr uint32_t word_54 = 0x54;                    /* 0x54 */
+inline constexpr uint32_t resource4 = 0x58; /* 0x58 */       // u16: segment 4
+inline constexpr uint32_t anim_state = 0x5C; /* 0x5C */      // 12 bytes
+inline constexpr uint32_t track = 0x68; /* 0x68 */           // u8
+inline constexpr uint32_t track_mirrored = 0x69; /* 0x69 */  // u8
+inline constexpr uint32_t half_6c = 0x6C; /* 0x6C */         // u16
+inline constexpr uint32_t word_70 = 0x70;                    /* 0x70 */
+inline constexpr uint32_t half_74 = 0x74; /* 0x74 */         // u16
+inline constexpr uint32_t world_position = 0x98; /* 0x98 */  // f32 x 3, then three more words to 0xAF
 inline constexpr uint32_t common_size = 0x50;
 
 // Flags word bits.
@@ -153,119 +153,119 @@ static_assert(world_position + 24 <= model_record::size);
 
 // sprite_record: the model_record of a type-7 sprite.
 namespace sprite_record {
-inline constexpr uint32_t x = 0x00;           /* 0x00 */ // f32 screen x
-inline constexpr uint32_t y = 0x04;           /* 0x04 */ // f32 screen y
-inline constexpr uint32_t scale_x = 0x08;     /* 0x08 */ // f32
-inline constexpr uint32_t scale_y = 0x0C;     /* 0x0C */ // f32
-inline constexpr uint32_t tint = 0x10;        /* 0x10 */ // u8 x 4 RGBA
-inline constexpr uint32_t palette = 0x14;     /* 0x14 */ // u16: bit 15 = each piece's own palette
-inline constexpr uint32_t mirror = 0x16;      /* 0x16 */ // u16: bit 0 horizontal, bit 1 vertical
-inline constexpr uint32_t timer = 0x18;       /* 0x18 */ // u8
-inline constexpr uint32_t frame = 0x19;       /* 0x19 */ // u8
-inline constexpr uint32_t passes = 0x1A;      /* 0x1A */ // u8
-inline constexpr uint32_t anim = 0x1C;        /* 0x1C */ // u32 running animation
-inline constexpr uint32_t anim_request = 0x20;  /* 0x20 */ // u32 requested animation
-inline constexpr uint32_t resource4 = 0x24;   /* 0x24 */ // u16
-inline constexpr uint32_t resource3 = 0x26;   /* 0x26 */ // u16: also holds the sprite lists
-inline constexpr uint32_t palette_address = 0x28;  /* 0x28 */ // u32
-inline constexpr uint32_t list = 0x2C;        /* 0x2C */ // u32 file-relative sprite_list pointer
+inline constexpr uint32_t x = 0x00; /* 0x00 */                // f32 screen x
+inline constexpr uint32_t y = 0x04; /* 0x04 */                // f32 screen y
+inline constexpr uint32_t scale_x = 0x08; /* 0x08 */          // f32
+inline constexpr uint32_t scale_y = 0x0C; /* 0x0C */          // f32
+inline constexpr uint32_t tint = 0x10; /* 0x10 */             // u8 x 4 RGBA
+inline constexpr uint32_t palette = 0x14; /* 0x14 */          // u16: bit 15 = each piece's own palette
+inline constexpr uint32_t mirror = 0x16; /* 0x16 */           // u16: bit 0 horizontal, bit 1 vertical
+inline constexpr uint32_t timer = 0x18; /* 0x18 */            // u8
+inline constexpr uint32_t frame = 0x19; /* 0x19 */            // u8
+inline constexpr uint32_t passes = 0x1A; /* 0x1A */           // u8
+inline constexpr uint32_t anim = 0x1C; /* 0x1C */             // u32 running animation
+inline constexpr uint32_t anim_request = 0x20; /* 0x20 */     // u32 requested animation
+inline constexpr uint32_t resource4 = 0x24; /* 0x24 */        // u16
+inline constexpr uint32_t resource3 = 0x26; /* 0x26 */        // u16: also holds the sprite lists
+inline constexpr uint32_t palette_address = 0x28; /* 0x28 */  // u32
+inline constexpr uint32_t list = 0x2C; /* 0x2C */             // u32 file-relative sprite_list pointer
 inline constexpr uint32_t size = 0x30;
 }  // namespace sprite_record
 
 // sprite_object_data: the 20-byte type data of type 7.
 namespace sprite_object_data {
-inline constexpr uint32_t x = 0x00;                /* 0x00 */ // f32
-inline constexpr uint32_t y = 0x04;                /* 0x04 */ // f32
-inline constexpr uint32_t resource4 = 0x08;        /* 0x08 */ // u16
-inline constexpr uint32_t resource3 = 0x0A;        /* 0x0A */ // u16
-inline constexpr uint32_t palette_address = 0x0C;  /* 0x0C */ // u32
-inline constexpr uint32_t list = 0x10;             /* 0x10 */ // u32
+inline constexpr uint32_t x = 0x00; /* 0x00 */                // f32
+inline constexpr uint32_t y = 0x04; /* 0x04 */                // f32
+inline constexpr uint32_t resource4 = 0x08; /* 0x08 */        // u16
+inline constexpr uint32_t resource3 = 0x0A; /* 0x0A */        // u16
+inline constexpr uint32_t palette_address = 0x0C; /* 0x0C */  // u32
+inline constexpr uint32_t list = 0x10; /* 0x10 */             // u32
 inline constexpr uint32_t size = 0x14;
 }  // namespace sprite_object_data
 
 // sprite_list and its 12-byte sprite_piece entries.
 namespace sprite_list {
-inline constexpr uint32_t count = 0x00;   /* 0x00 */ // u32 (sprite quads read its low half at +0x02)
-inline constexpr uint32_t depth = 0x04;   /* 0x04 */ // u8: 0 CI 4-bit, 1 CI 8-bit
-inline constexpr uint32_t pieces = 0x0C;  /* 0x0C */
+inline constexpr uint32_t count = 0x00; /* 0x00 */  // u32 (sprite quads read its low half at +0x02)
+inline constexpr uint32_t depth = 0x04; /* 0x04 */  // u8: 0 CI 4-bit, 1 CI 8-bit
+inline constexpr uint32_t pieces = 0x0C;            /* 0x0C */
 }  // namespace sprite_list
 namespace sprite_piece {
-inline constexpr uint32_t texture = 0x00;  /* 0x00 */ // u32
-inline constexpr uint32_t flags = 0x04;    /* 0x04 */ // u8: bit 0 mirror s, bit 1 mirror t
-inline constexpr uint32_t width = 0x05;    /* 0x05 */ // u8
-inline constexpr uint32_t height = 0x06;   /* 0x06 */ // u8
-inline constexpr uint32_t palette = 0x07;  /* 0x07 */ // u8
-inline constexpr uint32_t x = 0x08;        /* 0x08 */ // s16
-inline constexpr uint32_t y = 0x0A;        /* 0x0A */ // s16
+inline constexpr uint32_t texture = 0x00; /* 0x00 */  // u32
+inline constexpr uint32_t flags = 0x04; /* 0x04 */    // u8: bit 0 mirror s, bit 1 mirror t
+inline constexpr uint32_t width = 0x05; /* 0x05 */    // u8
+inline constexpr uint32_t height = 0x06; /* 0x06 */   // u8
+inline constexpr uint32_t palette = 0x07; /* 0x07 */  // u8
+inline constexpr uint32_t x = 0x08; /* 0x08 */        // s16
+inline constexpr uint32_t y = 0x0A; /* 0x0A */        // s16
 inline constexpr uint32_t size = 0x0C;
 }  // namespace sprite_piece
 
 // sprite_anim_frame: 8 bytes; byte +4 is the duration or a control code.
 namespace sprite_anim_frame {
-inline constexpr uint32_t value = 0x00;  /* 0x00 */ // u32 sprite_list pointer, or the control argument
-inline constexpr uint32_t code = 0x04;   /* 0x04 */ // u8
+inline constexpr uint32_t value = 0x00; /* 0x00 */  // u32 sprite_list pointer, or the control argument
+inline constexpr uint32_t code = 0x04; /* 0x04 */   // u8
 inline constexpr uint32_t size = 0x08;
 inline constexpr uint8_t kJump = 253, kLoop = 254, kEnd = 255;
 }  // namespace sprite_anim_frame
 
 // tile_layer_data: the 28-byte type data of type 11.
 namespace tile_layer_data {
-inline constexpr uint32_t scroll_x = 0x00;      /* 0x00 */ // s16
-inline constexpr uint32_t scroll_y = 0x02;      /* 0x02 */ // s16
-inline constexpr uint32_t dims = 0x04;          /* 0x04 */ // u8 x 4: mw, mh, bw, bh
-inline constexpr uint32_t mode = 0x08;          /* 0x08 */ // u16
-inline constexpr uint32_t resource = 0x0A;      /* 0x0A */ // u16
-inline constexpr uint32_t block_map = 0x0C;     /* 0x0C */ // u32
-inline constexpr uint32_t block_table = 0x10;   /* 0x10 */ // u32
-inline constexpr uint32_t images = 0x14;        /* 0x14 */ // u32
-inline constexpr uint32_t palette = 0x18;       /* 0x18 */ // u32
+inline constexpr uint32_t scroll_x = 0x00; /* 0x00 */     // s16
+inline constexpr uint32_t scroll_y = 0x02; /* 0x02 */     // s16
+inline constexpr uint32_t dims = 0x04; /* 0x04 */         // u8 x 4: mw, mh, bw, bh
+inline constexpr uint32_t mode = 0x08; /* 0x08 */         // u16
+inline constexpr uint32_t resource = 0x0A; /* 0x0A */     // u16
+inline constexpr uint32_t block_map = 0x0C; /* 0x0C */    // u32
+inline constexpr uint32_t block_table = 0x10; /* 0x10 */  // u32
+inline constexpr uint32_t images = 0x14; /* 0x14 */       // u32
+inline constexpr uint32_t palette = 0x18; /* 0x18 */      // u32
 inline constexpr uint32_t size = 0x1C;
 }  // namespace tile_layer_data
 
 // tile_layer_record: the model_record of a type-11 layer.
 namespace tile_layer_record {
-inline constexpr uint32_t scroll_x = 0x00;     /* 0x00 */ // f32
-inline constexpr uint32_t scroll_y = 0x04;     /* 0x04 */ // f32
-inline constexpr uint32_t word_08 = 0x08;      /* 0x08 */ // f32
-inline constexpr uint32_t word_0c = 0x0C;      /* 0x0C */ // f32
-inline constexpr uint32_t half_10 = 0x10;      /* 0x10 */ // u16
-inline constexpr uint32_t half_12 = 0x12;      /* 0x12 */ // u16
-inline constexpr uint32_t map_width = 0x14;    /* 0x14 */ // u8 mw, in blocks
-inline constexpr uint32_t map_height = 0x15;   /* 0x15 */ // u8 mh
-inline constexpr uint32_t block_width = 0x16;  /* 0x16 */ // u8 bw, in tiles
-inline constexpr uint32_t block_height = 0x17; /* 0x17 */ // u8 bh
-inline constexpr uint32_t colour = 0x18;       /* 0x18 */ // u8 x 4 RGBA
-inline constexpr uint32_t mode = 0x1C;         /* 0x1C */ // u16: 1 CI 4-bit, 2 CI 8-bit
-inline constexpr uint32_t resource = 0x1E;     /* 0x1E */ // u16
-inline constexpr uint32_t block_map = 0x20;    /* 0x20 */ // u32
-inline constexpr uint32_t block_table = 0x24;  /* 0x24 */ // u32
-inline constexpr uint32_t images = 0x28;       /* 0x28 */ // u32
-inline constexpr uint32_t palette = 0x2C;      /* 0x2C */ // u32
+inline constexpr uint32_t scroll_x = 0x00; /* 0x00 */      // f32
+inline constexpr uint32_t scroll_y = 0x04; /* 0x04 */      // f32
+inline constexpr uint32_t word_08 = 0x08; /* 0x08 */       // f32
+inline constexpr uint32_t word_0c = 0x0C; /* 0x0C */       // f32
+inline constexpr uint32_t half_10 = 0x10; /* 0x10 */       // u16
+inline constexpr uint32_t half_12 = 0x12; /* 0x12 */       // u16
+inline constexpr uint32_t map_width = 0x14; /* 0x14 */     // u8 mw, in blocks
+inline constexpr uint32_t map_height = 0x15; /* 0x15 */    // u8 mh
+inline constexpr uint32_t block_width = 0x16; /* 0x16 */   // u8 bw, in tiles
+inline constexpr uint32_t block_height = 0x17; /* 0x17 */  // u8 bh
+inline constexpr uint32_t colour = 0x18; /* 0x18 */        // u8 x 4 RGBA
+inline constexpr uint32_t mode = 0x1C; /* 0x1C */          // u16: 1 CI 4-bit, 2 CI 8-bit
+inline constexpr uint32_t resource = 0x1E; /* 0x1E */      // u16
+inline constexpr uint32_t block_map = 0x20; /* 0x20 */     // u32
+inline constexpr uint32_t block_table = 0x24; /* 0x24 */   // u32
+inline constexpr uint32_t images = 0x28; /* 0x28 */        // u32
+inline constexpr uint32_t palette = 0x2C; /* 0x2C */       // u32
 inline constexpr uint32_t size = 0x30;
 }  // namespace tile_layer_record
 
 // rect_sprite_record: the slot_record of a type-13 rectangle sprite (and its type data).
 namespace rect_sprite_record {
-inline constexpr uint32_t x = 0x00;           /* 0x00 */ // s16
-inline constexpr uint32_t y = 0x02;           /* 0x02 */ // s16
-inline constexpr uint32_t width = 0x04;       /* 0x04 */ // s16
-inline constexpr uint32_t height = 0x06;      /* 0x06 */ // s16
-inline constexpr uint32_t prim = 0x08;        /* 0x08 */ // u8 x 4
-inline constexpr uint32_t env = 0x0C;         /* 0x0C */ // u8 x 4
-inline constexpr uint32_t flags = 0x10;       /* 0x10 */ // u16
-inline constexpr uint32_t border_width = 0x12;  /* 0x12 */ // u16
-inline constexpr uint32_t border = 0x14;      /* 0x14 */ // u8 x 4
-inline constexpr uint32_t texture0_id = 0x18;   /* 0x18 */ // u16
-inline constexpr uint32_t texture0 = 0x1C;      /* 0x1C */ // u32
-inline constexpr uint32_t texture1_id = 0x20;   /* 0x20 */ // u16
-inline constexpr uint32_t texture1 = 0x24;      /* 0x24 */ // u32
-inline constexpr uint32_t tex_width = 0x28;     /* 0x28 */ // u16
-inline constexpr uint32_t tex_height = 0x2A;    /* 0x2A */ // u16
-inline constexpr uint32_t t_origin = 0x2C;      /* 0x2C */ // u16
-inline constexpr uint32_t s_origin = 0x2E;      /* 0x2E */ // u16
-inline constexpr uint32_t word_30 = 0x30;       /* 0x30 */
-inline constexpr uint32_t scale_x = 0x34;       /* 0x34 */ // f32
-inline constexpr uint32_t scale_y = 0x38;       /* 0x38 */ // f32
+inline constexpr uint32_t x = 0x00; /* 0x00 */             // s16
+inline constexpr uint32_t y = 0x02; /* 0x02 */             // s16
+inline constexpr uint32_t width = 0x04; /* 0x04 */         // s16
+inline constexpr uint32_t height = 0x06; /* 0x06 */        // s16
+inline constexpr uint32_t prim = 0x08; /* 0x08 */          // u8 x 4
+inline constexpr uint32_t env = 0x0C; /* 0x0C */           // u8 x 4
+inline constexpr uint32_t flags = 0x10; /* 0x10 */         // u16
+inline constexpr uint32_t border_width = 0x12; /* 0x12 */  // u16
+inline constexpr uint32_t border = 0x14; /* 0x14 */        // u8 x 4
+inline constexpr uint32_t texture0_id = 0x18; /* 0x18 */   // u16
+inline constexpr uint32_t texture0 = 0x1C; /* 0x1C */      // u32
+inline constexpr uint32_t texture1_id = 0x20; /* 0x20 */   // u16
+inline constexpr uint32_t texture1 = 0x24; /* 0x24 */      // u32
+inline constexpr uint32_t tex_width = 0x28; /* 0x28 */     // u16
+inline constexpr uint32_t tex_height = 0x2A; /* 0x2A */    // u16
+inline constexpr uint32_t t_origin = 0x2C; /* 0x2C */      // u16
+inline constexpr uint32_t s_origin = 0x2E; /* 0x2E */      // u16
+inline constexpr uint32_t word_30 = 0x30;                  /* 0x30 */
+inline constexpr uint32_t scale_x = 0x34; /* 0x34 */       // f32
+inline constexpr uint32_t scale_y = 0x38; /* 0x38 */       // f32
 inline constexpr uint32_t size = 0x3C;
 static_assert(size <= slot_record::size);
 

@@ -223,6 +223,5 @@ void rect_sprite_draw(uint8_t* rdram, MipsContext* ctx) {
 
 }  // namespace game::boot
 
-QV_REGISTER_FUNCTIONS(boot,
-    QV_FN(0x80011900, game::boot::rect_sprite_init, 0x58),
-    QV_FN(0x80011958, game::boot::rect_sprite_draw, 0x9C0))
+QV_REGISTER_FUNCTIONS(boot, QV_FN(0x80011900, game::boot::rect_sprite_init, 0x58),
+                      QV_FN(0x80011958, game::boot::rect_sprite_draw, 0x9C0))

@@ -57,8 +57,8 @@ void sprite_object_draw(uint8_t* rdram, MipsContext* ctx) {
     screen_setup(dl, g, rec + sr::tint, w::kSpriteOpaqueSetupDl, w::kSpriteTranslucentSetupDl,
                  g.u32(rec + sr::palette_address));
 
-    const uint32_t list = call_around(dl, g, objects_callee::resource_pointer, g.u16(rec + sr::resource3),
-                                      g.u32(rec + sr::list));
+    const uint32_t list =
+        call_around(dl, g, objects_callee::resource_pointer, g.u16(rec + sr::resource3), g.u32(rec + sr::list));
     const uint32_t n = g.u32(list + sprite_list::count);
     const uint32_t code = g.u8(list + sprite_list::depth);
     for (uint32_t k = 0; k < n; k++) {
@@ -197,8 +197,7 @@ void sprite_anim_step(uint8_t* rdram, MipsContext* ctx) {
 
 }  // namespace game::boot
 
-QV_REGISTER_FUNCTIONS(boot,
-    QV_FN(0x8000D100, game::boot::sprite_object_init, 0xCC),
-    QV_FN(0x8000D1CC, game::boot::sprite_object_draw, 0x46C),
-    QV_FN(0x8000D638, game::boot::sprite_piece_draw, 0x620),
-    QV_FN(0x8000DC58, game::boot::sprite_anim_step, 0x158))
+QV_REGISTER_FUNCTIONS(boot, QV_FN(0x8000D100, game::boot::sprite_object_init, 0xCC),
+                      QV_FN(0x8000D1CC, game::boot::sprite_object_draw, 0x46C),
+                      QV_FN(0x8000D638, game::boot::sprite_piece_draw, 0x620),
+                      QV_FN(0x8000DC58, game::boot::sprite_anim_step, 0x158))

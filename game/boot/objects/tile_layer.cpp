@@ -130,8 +130,7 @@ void tile_layer_draw(uint8_t* rdram, MipsContext* ctx) {
                 const uint32_t image = images + (key & 0x3FFu) * (four_bit ? 512u : 1024u);
                 load_ci_block(dl, {image, 0x0705C170, shape.texels_minus_1, shape.dxt,
                                    (four_bit ? 0xF5400000u : 0xF5480000u) | (shape.line << 9),
-                                   (four_bit ? ((key >> 12) & 0xFu) << 20 : 0u) | 0x0005C170,
-                                   tile_size_word(32, 32)});
+                                   (four_bit ? ((key >> 12) & 0xFu) << 20 : 0u) | 0x0005C170, tile_size_word(32, 32)});
             }
             // Every later cell of the same image, visible or not, is drawn now.
             for (uint32_t t2 = t; t2 < d::kRows; t2++) {
@@ -148,6 +147,5 @@ void tile_layer_draw(uint8_t* rdram, MipsContext* ctx) {
 
 }  // namespace game::boot
 
-QV_REGISTER_FUNCTIONS(boot,
-    QV_FN(0x80013730, game::boot::tile_layer_init, 0xF8),
-    QV_FN(0x80013828, game::boot::tile_layer_draw, 0xC00))
+QV_REGISTER_FUNCTIONS(boot, QV_FN(0x80013730, game::boot::tile_layer_init, 0xF8),
+                      QV_FN(0x80013828, game::boot::tile_layer_draw, 0xC00))

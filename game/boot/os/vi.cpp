@@ -6,20 +6,20 @@
 // The layer keeps its state in guest memory in the library's data beside the
 // event table (0x800CD6B0..0x800CD76F); the VI registers are the guest words
 // at 0xA4400000, which the runtime's VI thread forwards to the renderer.
-#include "game/kit.h"
 #include "boot/os/os_calls.h"
+#include "game/kit.h"
 
 namespace game::boot {
 
 namespace vi_detail {
 
 inline constexpr uint32_t kState = 0x800CD6B0;
-inline constexpr uint32_t kQueue = kState + 0x00;        // manager's event queue (24 bytes)
-inline constexpr uint32_t kQueueMessages = kState + 0x18; // 5 messages
+inline constexpr uint32_t kQueue = kState + 0x00;          // manager's event queue (24 bytes)
+inline constexpr uint32_t kQueueMessages = kState + 0x18;  // 5 messages
 inline constexpr uint32_t kCurrentFb = kState + 0x30;
 inline constexpr uint32_t kNextFb = kState + 0x34;
-inline constexpr uint32_t kMode = kState + 0x38;          // OSViMode record address
-inline constexpr uint32_t kControl = kState + 0x3C;       // status word with the special features
+inline constexpr uint32_t kMode = kState + 0x38;     // OSViMode record address
+inline constexpr uint32_t kControl = kState + 0x3C;  // status word with the special features
 inline constexpr uint32_t kBlack = kState + 0x40;
 inline constexpr uint32_t kEventQueue = kState + 0x44;
 inline constexpr uint32_t kEventMessage = kState + 0x48;
@@ -35,16 +35,41 @@ inline constexpr uint32_t kRetraceMessage = 13;
 // VI registers.
 inline constexpr uint32_t kViRegs = 0xA4400000;
 enum ViReg : uint32_t {
-    kStatus = 0x00, kOrigin = 0x04, kWidth = 0x08, kIntr = 0x0C, kCurrent = 0x10, kBurst = 0x14, kVSync = 0x18,
-    kHSync = 0x1C, kLeap = 0x20, kHStart = 0x24, kVStart = 0x28, kVBurst = 0x2C, kXScale = 0x30, kYScale = 0x34,
+    kStatus = 0x00,
+    kOrigin = 0x04,
+    kWidth = 0x08,
+    kIntr = 0x0C,
+    kCurrent = 0x10,
+    kBurst = 0x14,
+    kVSync = 0x18,
+    kHSync = 0x1C,
+    kLeap = 0x20,
+    kHStart = 0x24,
+    kVStart = 0x28,
+    kVBurst = 0x2C,
+    kXScale = 0x30,
+    kYScale = 0x34,
 };
 
 // OSViMode: type, common registers, then two fields of five words.
 enum ModeField : uint32_t {
-    kModeCtrl = 0x04, kModeWidth = 0x08, kModeBurst = 0x0C, kModeVSync = 0x10, kModeHSync = 0x14,
-    kModeLeap = 0x18, kModeHStart = 0x1C, kModeXScale = 0x20, kModeField0 = 0x28,
+    kModeCtrl = 0x04,
+    kModeWidth = 0x08,
+    kModeBurst = 0x0C,
+    kModeVSync = 0x10,
+    kModeHSync = 0x14,
+    kModeLeap = 0x18,
+    kModeHStart = 0x1C,
+    kModeXScale = 0x20,
+    kModeField0 = 0x28,
 };
-enum FieldWord : uint32_t { kFieldOrigin = 0x00, kFieldYScale = 0x04, kFieldVStart = 0x08, kFieldVBurst = 0x0C, kFieldVIntr = 0x10 };
+enum FieldWord : uint32_t {
+    kFieldOrigin = 0x00,
+    kFieldYScale = 0x04,
+    kFieldVStart = 0x08,
+    kFieldVBurst = 0x0C,
+    kFieldVIntr = 0x10
+};
 
 // Status-register bits touched by the special features.
 inline constexpr uint32_t kCtrlGammaDither = 0x04;
@@ -160,13 +185,11 @@ void vi_swap_buffer(uint8_t* rdram, MipsContext* ctx) {
 
 }  // namespace game::boot
 
-QV_REGISTER_FUNCTIONS(boot,
-    QV_FN(0x80028F20, game::boot::vi_get_next_framebuffer, 0x10),
-    QV_FN(0x800295D0, game::boot::vi_black, 0x60),
-    QV_FN(0x80029FA0, game::boot::vi_set_mode, 0x60),
-    QV_FN(0x80030DC0, game::boot::vi_swap_buffer, 0x50),
-    QV_FN(0x80032890, game::boot::vi_set_special_features, 0x160),
-    QV_FN(0x800329F0, game::boot::vi_set_event, 0x60),
-    QV_FN(0x800346C0, game::boot::vi_manager_create, 0x180),
-    QV_FN(0x80034840, game::boot::vi_manager_thread, 0x1A0),
-    QV_FN(0x80035050, game::boot::vi_get_current_framebuffer, 0x10))
+QV_REGISTER_FUNCTIONS(boot, QV_FN(0x80028F20, game::boot::vi_get_next_framebuffer, 0x10),
+                      QV_FN(0x800295D0, game::boot::vi_black, 0x60), QV_FN(0x80029FA0, game::boot::vi_set_mode, 0x60),
+                      QV_FN(0x80030DC0, game::boot::vi_swap_buffer, 0x50),
+                      QV_FN(0x80032890, game::boot::vi_set_special_features, 0x160),
+                      QV_FN(0x800329F0, game::boot::vi_set_event, 0x60),
+                      QV_FN(0x800346C0, game::boot::vi_manager_create, 0x180),
+                      QV_FN(0x80034840, game::boot::vi_manager_thread, 0x1A0),
+                      QV_FN(0x80035050, game::boot::vi_get_current_framebuffer, 0x10))

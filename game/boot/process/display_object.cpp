@@ -35,8 +35,8 @@ inline uint32_t record_alloc(const Guest& g, uint32_t count_word, uint32_t pool_
 
 // Returns a record to its pool. A record that does not belong to the current
 // pool (one left from before the pools were rebuilt) marks nothing.
-inline void record_release(const Guest& g, uint32_t record, uint32_t count_word, uint32_t pool_word,
-                           uint32_t map_word, uint32_t record_size) {
+inline void record_release(const Guest& g, uint32_t record, uint32_t count_word, uint32_t pool_word, uint32_t map_word,
+                           uint32_t record_size) {
     const uint32_t offset = record - g.u32(pool_word);
     const uint32_t index = offset / record_size;
     if (index < g.u16(count_word)) g.w8(g.u32(map_word) + index, 0);
@@ -253,8 +253,8 @@ void process_list_objects(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     using namespace display_object_detail;
     uint32_t n = 0;
-    for (uint32_t o = g.u32(g.a0() + process_record::first_object);
-         o != 0 && n < sw::kProcessObjectListEntries; o = g.u32(o + dob::process_next)) {
+    for (uint32_t o = g.u32(g.a0() + process_record::first_object); o != 0 && n < sw::kProcessObjectListEntries;
+         o = g.u32(o + dob::process_next)) {
         g.w32(sw::kProcessObjectList + 4 * n, o);
         n++;
     }
@@ -339,8 +339,7 @@ void object_free_one(uint8_t* rdram, MipsContext* ctx) {
         record_release(g, model, sw::kModelRecordCount, sw::kModelRecordPool, sw::kModelRecordUseMap,
                        model_record::size);
     } else if (slot != 0) {
-        record_release(g, slot, sw::kSlotRecordCount, sw::kSlotRecordPool, sw::kSlotRecordUseMap,
-                       slot_record::size);
+        record_release(g, slot, sw::kSlotRecordCount, sw::kSlotRecordPool, sw::kSlotRecordUseMap, slot_record::size);
     }
     g.w32(obj + dob::model, 0);
     g.w32(obj + dob::slot, 0);
@@ -364,24 +363,19 @@ void func_800065EC_71EC(uint8_t* rdram, MipsContext* ctx) {
 
 }  // namespace game::boot
 
-QV_REGISTER_FUNCTIONS(boot,
-    QV_FN(0x80005CDC, game::boot::slot_record_alloc, 0x60),
+QV_REGISTER_FUNCTIONS(
+    boot, QV_FN(0x80005CDC, game::boot::slot_record_alloc, 0x60),
     QV_FN(0x80005D3C, game::boot::model_record_alloc, 0x60),
-    QV_FN(0x80005D9C, game::boot::object_attach_type_record, 0xA8),
-    QV_FN(0x80005E44, game::boot::object_create, 0x94),
+    QV_FN(0x80005D9C, game::boot::object_attach_type_record, 0xA8), QV_FN(0x80005E44, game::boot::object_create, 0x94),
     QV_FN(0x80005ED8, game::boot::object_create_with_priority, 0x94),
     QV_FN(0x80005F6C, game::boot::object_create_forward, 0x20),
     QV_FN(0x80005F8C, game::boot::object_create_with_priority_forward, 0x20),
-    QV_FN(0x80005FAC, game::boot::object_create_under, 0xDC),
-    QV_FN(0x80006088, game::boot::object_destroy, 0xC0),
-    QV_FN(0x80006148, game::boot::object_replace, 0xCC),
-    QV_FN(0x80006214, game::boot::process_list_objects, 0x34),
-    QV_FN(0x80006248, game::boot::object_find_in_tree, 0x8C),
-    QV_FN(0x800062D4, game::boot::object_find_by_id, 0x24),
+    QV_FN(0x80005FAC, game::boot::object_create_under, 0xDC), QV_FN(0x80006088, game::boot::object_destroy, 0xC0),
+    QV_FN(0x80006148, game::boot::object_replace, 0xCC), QV_FN(0x80006214, game::boot::process_list_objects, 0x34),
+    QV_FN(0x80006248, game::boot::object_find_in_tree, 0x8C), QV_FN(0x800062D4, game::boot::object_find_by_id, 0x24),
     QV_FN(0x800062F8, game::boot::object_set_priority, 0x78),
     QV_FN(0x80006370, game::boot::object_append_to_process, 0x4C),
     QV_FN(0x800063BC, game::boot::object_alloc_linked, 0x58),
-    QV_FN(0x80006414, game::boot::object_link_by_priority, 0xB0),
-    QV_FN(0x800064C4, game::boot::object_free_one, 0xD8),
+    QV_FN(0x80006414, game::boot::object_link_by_priority, 0xB0), QV_FN(0x800064C4, game::boot::object_free_one, 0xD8),
     QV_SHARED(0x8000659C, 0x50, "tree_node_unlink", game::boot::tree_node_unlink),
     QV_FN(0x800065EC, game::boot::func_800065EC_71EC, 0xF0))

@@ -11,32 +11,32 @@ namespace game::boot {
 
 // display_object: 52 bytes in guest memory, big-endian.
 namespace display_object {
-inline constexpr uint32_t next = 0x00;          /* 0x00 */ // next in its draw list; on the free list: next free record
-inline constexpr uint32_t prev = 0x04;          /* 0x04 */ // (the first root object points to the root sentinel)
-inline constexpr uint32_t first_child = 0x08;   /* 0x08 */
-inline constexpr uint32_t parent = 0x0C;        /* 0x0C */ // 0 in the root draw list
-inline constexpr uint32_t process_next = 0x10;  /* 0x10 */ // next object of the same process
-inline constexpr uint32_t process_prev = 0x14;  /* 0x14 */
-inline constexpr uint32_t process = 0x18;       /* 0x18 */ // owning process_record
-inline constexpr uint32_t matrix = 0x1C;        /* 0x1C */ // matrix built this frame, 0 = not drawn
-inline constexpr uint32_t id = 0x20;            /* 0x20 */ // u16: low half of the descriptor's id
-inline constexpr uint32_t shown = 0x22;         /* 0x22 */ // u8: 0 hides the object and its subtree
-inline constexpr uint32_t unused_23 = 0x23;     /* 0x23 */ // u8
-inline constexpr uint32_t priority = 0x24;      /* 0x24 */ // u32, lists sorted highest first
-inline constexpr uint32_t group_mask = 0x28;    /* 0x28 */ // u16: bit n = display group n
-inline constexpr uint32_t type = 0x2A;          /* 0x2A */ // u16, 1 to 13
-inline constexpr uint32_t model = 0x2C;         /* 0x2C */ // model_record (types other than 12, 13), else 0
-inline constexpr uint32_t slot = 0x30;          /* 0x30 */ // slot_record (types 12, 13), else 0
-inline constexpr uint32_t size = 0x34;          /* 0x34 */ // 52 bytes
+inline constexpr uint32_t next = 0x00; /* 0x00 */          // next in its draw list; on the free list: next free record
+inline constexpr uint32_t prev = 0x04; /* 0x04 */          // (the first root object points to the root sentinel)
+inline constexpr uint32_t first_child = 0x08;              /* 0x08 */
+inline constexpr uint32_t parent = 0x0C; /* 0x0C */        // 0 in the root draw list
+inline constexpr uint32_t process_next = 0x10; /* 0x10 */  // next object of the same process
+inline constexpr uint32_t process_prev = 0x14;             /* 0x14 */
+inline constexpr uint32_t process = 0x18; /* 0x18 */       // owning process_record
+inline constexpr uint32_t matrix = 0x1C; /* 0x1C */        // matrix built this frame, 0 = not drawn
+inline constexpr uint32_t id = 0x20; /* 0x20 */            // u16: low half of the descriptor's id
+inline constexpr uint32_t shown = 0x22; /* 0x22 */         // u8: 0 hides the object and its subtree
+inline constexpr uint32_t unused_23 = 0x23; /* 0x23 */     // u8
+inline constexpr uint32_t priority = 0x24; /* 0x24 */      // u32, lists sorted highest first
+inline constexpr uint32_t group_mask = 0x28; /* 0x28 */    // u16: bit n = display group n
+inline constexpr uint32_t type = 0x2A; /* 0x2A */          // u16, 1 to 13
+inline constexpr uint32_t model = 0x2C; /* 0x2C */         // model_record (types other than 12, 13), else 0
+inline constexpr uint32_t slot = 0x30; /* 0x30 */          // slot_record (types 12, 13), else 0
+inline constexpr uint32_t size = 0x34; /* 0x34 */          // 52 bytes
 }  // namespace display_object
 
 // display_object_descriptor: 16 bytes, read-only, in an overlay's data.
 namespace display_object_descriptor {
-inline constexpr uint32_t id = 0x00;          /* 0x00 */ // word; its low 16 bits become the object's id
-inline constexpr uint32_t priority = 0x04;    /* 0x04 */
-inline constexpr uint32_t group_mask = 0x08;  /* 0x08 */ // u16
-inline constexpr uint32_t type = 0x0A;        /* 0x0A */ // u16
-inline constexpr uint32_t type_data = 0x0C;   /* 0x0C */ // address handed to the type's init routine
+inline constexpr uint32_t id = 0x00; /* 0x00 */          // word; its low 16 bits become the object's id
+inline constexpr uint32_t priority = 0x04;               /* 0x04 */
+inline constexpr uint32_t group_mask = 0x08; /* 0x08 */  // u16
+inline constexpr uint32_t type = 0x0A; /* 0x0A */        // u16
+inline constexpr uint32_t type_data = 0x0C; /* 0x0C */   // address handed to the type's init routine
 inline constexpr uint32_t size = 0x10;
 }  // namespace display_object_descriptor
 
@@ -47,20 +47,20 @@ struct DisplayObjectType {
     uint32_t draw;
 };
 inline constexpr DisplayObjectType kDisplayObjectTypes[14] = {
-    {0, 0},                       // 0: no type
-    {0x80007BD0, 0x80007DE4},     // 1: perspective look-at view
-    {0x800080D4, 0x800082C4},     // 2: perspective view from angles
-    {0x800085A0, 0x80008754},     // 3: orthographic look-at view
-    {0x80008A0C, 0x80008B9C},     // 4: orthographic view from angles
-    {0x80008E60, 0x80008F30},     // 5: screen view
-    {0x8000B960, 0x8000C768},     // 6: model
-    {0x8000D100, 0x8000D1CC},     // 7
-    {0x8000A780, 0x8000A828},     // 8: box
-    {0x80009190, 0x8000919C},     // 9: text strip
-    {0x8000A060, 0x8000A06C},     // 10: glyph line
-    {0x80013730, 0x80013828},     // 11
-    {0x8000BAD8, 0x8000C768},     // 12: drawn as type 6
-    {0x80011900, 0x80011958},     // 13
+    {0, 0},                    // 0: no type
+    {0x80007BD0, 0x80007DE4},  // 1: perspective look-at view
+    {0x800080D4, 0x800082C4},  // 2: perspective view from angles
+    {0x800085A0, 0x80008754},  // 3: orthographic look-at view
+    {0x80008A0C, 0x80008B9C},  // 4: orthographic view from angles
+    {0x80008E60, 0x80008F30},  // 5: screen view
+    {0x8000B960, 0x8000C768},  // 6: model
+    {0x8000D100, 0x8000D1CC},  // 7
+    {0x8000A780, 0x8000A828},  // 8: box
+    {0x80009190, 0x8000919C},  // 9: text strip
+    {0x8000A060, 0x8000A06C},  // 10: glyph line
+    {0x80013730, 0x80013828},  // 11
+    {0x8000BAD8, 0x8000C768},  // 12: drawn as type 6
+    {0x80011900, 0x80011958},  // 13
 };
 inline constexpr bool type_takes_slot_record(uint32_t type) { return type == 12 || type == 13; }
 

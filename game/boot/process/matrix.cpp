@@ -327,19 +327,14 @@ void double_ceil(uint8_t* rdram, MipsContext* ctx) {
 
 }  // namespace game::boot
 
-QV_REGISTER_FUNCTIONS(boot,
-    QV_FN(0x80014798, game::boot::float_atan2, 0x1F8),
+QV_REGISTER_FUNCTIONS(
+    boot, QV_FN(0x80014798, game::boot::float_atan2, 0x1F8),
     QV_FN(0x80014990, game::boot::mtxf_translate_rotate_zyx, 0x19C),
     QV_FN(0x80014B2C, game::boot::mtx_translate_rotate_zyx, 0x5C),
-    QV_FN(0x80014B88, game::boot::mtxf_rotate_xyz, 0x144),
-    QV_FN(0x80014CCC, game::boot::mtxf_rotate_zyx, 0x148),
-    QV_FN(0x80014E14, game::boot::mtxf_scale_rows, 0xFC),
-    QV_FN(0x80014F10, game::boot::mtxf_scale_columns, 0xFC),
+    QV_FN(0x80014B88, game::boot::mtxf_rotate_xyz, 0x144), QV_FN(0x80014CCC, game::boot::mtxf_rotate_zyx, 0x148),
+    QV_FN(0x80014E14, game::boot::mtxf_scale_rows, 0xFC), QV_FN(0x80014F10, game::boot::mtxf_scale_columns, 0xFC),
     QV_FN(0x8001500C, game::boot::mtxf_scale_rotate_translate, 0x7C),
     QV_FN(0x80015088, game::boot::mtx_scale_rotate_translate, 0x88),
-    QV_FN(0x80015110, game::boot::mtx_from_transform, 0x7C),
-    QV_FN(0x8001518C, game::boot::float_wrap_period, 0x88),
-    QV_FN(0x80015214, game::boot::float_wrap_centered, 0xB4),
-    QV_FN(0x800152C8, game::boot::double_modf, 0xA8),
-    QV_FN(0x80015370, game::boot::double_floor, 0x8C),
-    QV_FN(0x800153FC, game::boot::double_ceil, 0x24))
+    QV_FN(0x80015110, game::boot::mtx_from_transform, 0x7C), QV_FN(0x8001518C, game::boot::float_wrap_period, 0x88),
+    QV_FN(0x80015214, game::boot::float_wrap_centered, 0xB4), QV_FN(0x800152C8, game::boot::double_modf, 0xA8),
+    QV_FN(0x80015370, game::boot::double_floor, 0x8C), QV_FN(0x800153FC, game::boot::double_ceil, 0x24))

@@ -29,20 +29,20 @@ inline constexpr uint32_t double_ceil = 0x800153FC;                  // (double)
 
 // Data of the boot segment that the routines read.
 namespace matrix_data {
-inline constexpr uint32_t kAtanTable = 0x80043860;        // 513 f32: entry i = arctangent of i / 512
+inline constexpr uint32_t kAtanTable = 0x80043860;  // 513 f32: entry i = arctangent of i / 512
 inline constexpr uint32_t kAtanTableLast = 512;
-inline constexpr uint32_t kAtanComplement = 0x8004C820;   // double: subtracted from for ratios above 1
-inline constexpr uint32_t kAtanDiagonal = 0x8004C828;     // f32: result when |x| = |y|
+inline constexpr uint32_t kAtanComplement = 0x8004C820;        // double: subtracted from for ratios above 1
+inline constexpr uint32_t kAtanDiagonal = 0x8004C828;          // f32: result when |x| = |y|
 inline constexpr uint32_t kAtanQuadrantXposYneg = 0x8004C830;  // double
 inline constexpr uint32_t kAtanQuadrantXnegYneg = 0x8004C838;  // double
 inline constexpr uint32_t kAtanQuadrantXnegYpos = 0x8004C840;  // double
-inline constexpr uint32_t kWrapPeriodLimit = 0x8004C848;  // double: upper end of the pass-through range
-inline constexpr uint32_t kWrapPeriod = 0x8004C850;       // double
-inline constexpr uint32_t kCenteredLow = 0x8004C858;      // double: pass-through range of float_wrap_centered
-inline constexpr uint32_t kCenteredHigh = 0x8004C860;     // double
-inline constexpr uint32_t kCenteredReduce = 0x8004C868;   // double: reduced by float_wrap_period from here
-inline constexpr uint32_t kCenteredShiftFrom = 0x8004C870;  // double
-inline constexpr uint32_t kCenteredShift = 0x8004C878;    // double
+inline constexpr uint32_t kWrapPeriodLimit = 0x8004C848;       // double: upper end of the pass-through range
+inline constexpr uint32_t kWrapPeriod = 0x8004C850;            // double
+inline constexpr uint32_t kCenteredLow = 0x8004C858;           // double: pass-through range of float_wrap_centered
+inline constexpr uint32_t kCenteredHigh = 0x8004C860;          // double
+inline constexpr uint32_t kCenteredReduce = 0x8004C868;        // double: reduced by float_wrap_period from here
+inline constexpr uint32_t kCenteredShiftFrom = 0x8004C870;     // double
+inline constexpr uint32_t kCenteredShift = 0x8004C878;         // double
 }  // namespace matrix_data
 
 void float_atan2(uint8_t* rdram, MipsContext* ctx);

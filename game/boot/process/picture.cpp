@@ -60,9 +60,7 @@ inline bool fits(const Guest& g, uint32_t header, uint32_t addr, uint32_t bytes)
 
 // Working colour (B 15-11, G 10-6, R 5-1, I 0) to RGBA5551 and back: the
 // fields at 15-11 and 5-1 trade places.
-inline uint32_t swap_red_blue(uint32_t c) {
-    return ((c & 0x3E) << 10) | (c & 0x07C0) | ((c >> 10) & 0x3E) | (c & 1);
-}
+inline uint32_t swap_red_blue(uint32_t c) { return ((c & 0x3E) << 10) | (c & 0x07C0) | ((c >> 10) & 0x3E) | (c & 1); }
 
 inline void store(const Guest& g, uint32_t header, int32_t x, int32_t y, uint32_t colour) {
     call(g.rdram(), g.ctx(), g.u32(header + ph::store), header, x, y, colour);
@@ -165,10 +163,28 @@ void pic_decode(uint8_t* rdram, MipsContext* ctx) {
     uint32_t put, get, decoder;
     bool cache_again = false;
     switch (depth) {
-        case 4: put = pic_fn::put4; get = pic_fn::get4; decoder = pic_fn::decode_4; break;
-        case 8: put = pic_fn::put8; get = pic_fn::get8; decoder = pic_fn::decode_8; break;
-        case 15: put = pic_fn::put15; get = pic_fn::get16; decoder = pic_fn::decode_15; cache_again = true; break;
-        case 16: put = pic_fn::put16; get = pic_fn::get16; decoder = pic_fn::decode_16; cache_again = true; break;
+        case 4:
+            put = pic_fn::put4;
+            get = pic_fn::get4;
+            decoder = pic_fn::decode_4;
+            break;
+        case 8:
+            put = pic_fn::put8;
+            get = pic_fn::get8;
+            decoder = pic_fn::decode_8;
+            break;
+        case 15:
+            put = pic_fn::put15;
+            get = pic_fn::get16;
+            decoder = pic_fn::decode_15;
+            cache_again = true;
+            break;
+        case 16:
+            put = pic_fn::put16;
+            get = pic_fn::get16;
+            decoder = pic_fn::decode_16;
+            cache_again = true;
+            break;
         default: return;
     }
     const uint64_t bytes = picture_bytes(static_cast<uint32_t>(width(g)), static_cast<uint32_t>(height(g)), depth,
@@ -705,37 +721,21 @@ void bits_read(uint8_t* rdram, MipsContext* ctx) {
 
 }  // namespace game::boot
 
-QV_REGISTER_FUNCTIONS(boot,
-    QV_FN(0x80015420, game::boot::pic_open, 0x80),
-    QV_FN(0x800154A0, game::boot::pic_decode, 0xFC),
-    QV_FN(0x8001559C, game::boot::pic_decode_15, 0xE4),
-    QV_FN(0x80015680, game::boot::pic_decode_16, 0x118),
-    QV_FN(0x80015798, game::boot::pic_decode_8, 0x128),
-    QV_FN(0x800158C0, game::boot::pic_decode_4, 0x1A4),
-    QV_FN(0x80015A64, game::boot::pic_read_palette, 0xEC),
-    QV_FN(0x80015B50, game::boot::pic_parse_header, 0x24C),
-    QV_FN(0x80015D9C, game::boot::pic_decode_direct, 0x178),
-    QV_FN(0x80015F14, game::boot::pic_chain_direct, 0x144),
-    QV_FN(0x80016058, game::boot::pic_decode_sparse, 0x148),
-    QV_FN(0x800161A0, game::boot::pic_chain_sparse, 0x14C),
-    QV_FN(0x800162EC, game::boot::pic_read_length, 0x54),
-    QV_FN(0x80016340, game::boot::pic_read_colour, 0x7C),
-    QV_FN(0x800163BC, game::boot::pic_cache_init, 0x80),
-    QV_FN(0x8001643C, game::boot::pic_cache_add, 0xC4),
-    QV_FN(0x80016500, game::boot::pic_cache_get, 0xCC),
-    QV_FN(0x800165CC, game::boot::pic_get16, 0x68),
-    QV_FN(0x80016634, game::boot::pic_put15, 0xA0),
-    QV_FN(0x800166D4, game::boot::pic_clear_pixel, 0x5C),
-    QV_FN(0x80016730, game::boot::pic_put16, 0xCC),
-    QV_FN(0x800167FC, game::boot::pic_get8, 0x2C),
-    QV_FN(0x80016828, game::boot::pic_put8, 0xA0),
-    QV_FN(0x800168C8, game::boot::pic_get4, 0x88),
-    QV_FN(0x80016950, game::boot::pic_put4, 0xD4),
-    QV_FN(0x80016A24, game::boot::pic_hex4, 0x78),
-    QV_FN(0x80016A9C, game::boot::pic_apply_key, 0xA4),
-    QV_FN(0x80016B40, game::boot::bitset_set, 0x2C),
-    QV_FN(0x80016B6C, game::boot::bitset_test, 0x34),
-    QV_FN(0x80016BA0, game::boot::pic_scratch_alloc, 0x114),
-    QV_FN(0x80016CB4, game::boot::bits_init, 0x30),
-    QV_FN(0x80016CE4, game::boot::bits_read1, 0x6C),
+QV_REGISTER_FUNCTIONS(
+    boot, QV_FN(0x80015420, game::boot::pic_open, 0x80), QV_FN(0x800154A0, game::boot::pic_decode, 0xFC),
+    QV_FN(0x8001559C, game::boot::pic_decode_15, 0xE4), QV_FN(0x80015680, game::boot::pic_decode_16, 0x118),
+    QV_FN(0x80015798, game::boot::pic_decode_8, 0x128), QV_FN(0x800158C0, game::boot::pic_decode_4, 0x1A4),
+    QV_FN(0x80015A64, game::boot::pic_read_palette, 0xEC), QV_FN(0x80015B50, game::boot::pic_parse_header, 0x24C),
+    QV_FN(0x80015D9C, game::boot::pic_decode_direct, 0x178), QV_FN(0x80015F14, game::boot::pic_chain_direct, 0x144),
+    QV_FN(0x80016058, game::boot::pic_decode_sparse, 0x148), QV_FN(0x800161A0, game::boot::pic_chain_sparse, 0x14C),
+    QV_FN(0x800162EC, game::boot::pic_read_length, 0x54), QV_FN(0x80016340, game::boot::pic_read_colour, 0x7C),
+    QV_FN(0x800163BC, game::boot::pic_cache_init, 0x80), QV_FN(0x8001643C, game::boot::pic_cache_add, 0xC4),
+    QV_FN(0x80016500, game::boot::pic_cache_get, 0xCC), QV_FN(0x800165CC, game::boot::pic_get16, 0x68),
+    QV_FN(0x80016634, game::boot::pic_put15, 0xA0), QV_FN(0x800166D4, game::boot::pic_clear_pixel, 0x5C),
+    QV_FN(0x80016730, game::boot::pic_put16, 0xCC), QV_FN(0x800167FC, game::boot::pic_get8, 0x2C),
+    QV_FN(0x80016828, game::boot::pic_put8, 0xA0), QV_FN(0x800168C8, game::boot::pic_get4, 0x88),
+    QV_FN(0x80016950, game::boot::pic_put4, 0xD4), QV_FN(0x80016A24, game::boot::pic_hex4, 0x78),
+    QV_FN(0x80016A9C, game::boot::pic_apply_key, 0xA4), QV_FN(0x80016B40, game::boot::bitset_set, 0x2C),
+    QV_FN(0x80016B6C, game::boot::bitset_test, 0x34), QV_FN(0x80016BA0, game::boot::pic_scratch_alloc, 0x114),
+    QV_FN(0x80016CB4, game::boot::bits_init, 0x30), QV_FN(0x80016CE4, game::boot::bits_read1, 0x6C),
     QV_FN(0x80016D50, game::boot::bits_read, 0xA0))

@@ -10,21 +10,21 @@ namespace game::boot {
 
 // process_record: 180 bytes in guest memory, big-endian.
 namespace process_record {
-inline constexpr uint32_t next = 0x00;          /* 0x00 */ // next sibling; on the free list: next free record
-inline constexpr uint32_t prev = 0x04;          /* 0x04 */ // previous sibling (the first root points to the root sentinel)
-inline constexpr uint32_t first_child = 0x08;   /* 0x08 */
-inline constexpr uint32_t parent = 0x0C;        /* 0x0C */ // 0 for root processes
-inline constexpr uint32_t id = 0x10;            /* 0x10 */ // word
-inline constexpr uint32_t priority = 0x14;      /* 0x14 */ // u32, siblings sorted highest first
-inline constexpr uint32_t first_handler = 0x18; /* 0x18 */
-inline constexpr uint32_t main_handler = 0x1C;  /* 0x1C */ // the process's current state (process_goto)
-inline constexpr uint32_t last_handler = 0x20;  /* 0x20 */
-inline constexpr uint32_t first_object = 0x24;  /* 0x24 */ // chain through display_object::process_next
-inline constexpr uint32_t flags = 0x28;         /* 0x28 */ // u16, bit 0 = pausable
-inline constexpr uint32_t unused_2a = 0x2A;     /* 0x2A */ // u16, not written by the engine core
-inline constexpr uint32_t work = 0x2C;          /* 0x2C */ // 136 bytes, zeroed at creation
+inline constexpr uint32_t next = 0x00; /* 0x00 */      // next sibling; on the free list: next free record
+inline constexpr uint32_t prev = 0x04; /* 0x04 */      // previous sibling (the first root points to the root sentinel)
+inline constexpr uint32_t first_child = 0x08;          /* 0x08 */
+inline constexpr uint32_t parent = 0x0C; /* 0x0C */    // 0 for root processes
+inline constexpr uint32_t id = 0x10; /* 0x10 */        // word
+inline constexpr uint32_t priority = 0x14; /* 0x14 */  // u32, siblings sorted highest first
+inline constexpr uint32_t first_handler = 0x18;        /* 0x18 */
+inline constexpr uint32_t main_handler = 0x1C; /* 0x1C */  // the process's current state (process_goto)
+inline constexpr uint32_t last_handler = 0x20;             /* 0x20 */
+inline constexpr uint32_t first_object = 0x24; /* 0x24 */  // chain through display_object::process_next
+inline constexpr uint32_t flags = 0x28; /* 0x28 */         // u16, bit 0 = pausable
+inline constexpr uint32_t unused_2a = 0x2A; /* 0x2A */     // u16, not written by the engine core
+inline constexpr uint32_t work = 0x2C; /* 0x2C */          // 136 bytes, zeroed at creation
 inline constexpr uint32_t work_size = 136;
-inline constexpr uint32_t size = 0xB4;          /* 0xB4 */
+inline constexpr uint32_t size = 0xB4; /* 0xB4 */
 static_assert(work + work_size == size);
 
 inline constexpr uint16_t flag_pausable = 0x0001;
@@ -71,9 +71,9 @@ inline constexpr uint32_t count_free_list = 0x80005CB0;
 
 // Outside routines the process system calls.
 namespace process_deps {
-inline constexpr uint32_t heap_alloc = 0x8001F290;          // (size) -> block or 0
-inline constexpr uint32_t pause_is_enabled = 0x8001F718;    // () -> bit 0 of the pause word
-inline constexpr uint32_t process_is_pausable = 0x8001F76C; // (process) -> bit 0 of its flags
+inline constexpr uint32_t heap_alloc = 0x8001F290;           // (size) -> block or 0
+inline constexpr uint32_t pause_is_enabled = 0x8001F718;     // () -> bit 0 of the pause word
+inline constexpr uint32_t process_is_pausable = 0x8001F76C;  // (process) -> bit 0 of its flags
 }  // namespace process_deps
 
 void process_run_all(uint8_t* rdram, MipsContext* ctx);

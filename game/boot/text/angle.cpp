@@ -137,9 +137,7 @@ void angle_atan2(uint8_t* rdram, MipsContext* ctx) {
 
 }  // namespace game::boot
 
-QV_REGISTER_FUNCTIONS(boot,
-    QV_FN(0x8001EAD0, game::boot::angle_sin, 0x94),
-    QV_FN(0x8001EB64, game::boot::angle_cos, 0x94),
-    QV_FN(0x8001EBF8, game::boot::angle_asin, 0x170),
-    QV_FN(0x8001ED68, game::boot::angle_acos, 0x1D0),
-    QV_FN(0x8001EF38, game::boot::angle_atan2, 0x228))
+QV_REGISTER_FUNCTIONS(boot, QV_FN(0x8001EAD0, game::boot::angle_sin, 0x94),
+                      QV_FN(0x8001EB64, game::boot::angle_cos, 0x94), QV_FN(0x8001EBF8, game::boot::angle_asin, 0x170),
+                      QV_FN(0x8001ED68, game::boot::angle_acos, 0x1D0),
+                      QV_FN(0x8001EF38, game::boot::angle_atan2, 0x228))

@@ -197,8 +197,7 @@ void fade_start(uint8_t* rdram, MipsContext* ctx) {
     if ((g.u8(fs::mode) & fs::kRunning) != 0 && g.u32(fs::process) != 0) return;
     const uint32_t red = g.a1(), green = g.a2(), blue = g.a3();
     const uint32_t ramp = g.arg(4), hold = g.arg(5), mode = g.arg(6), kind = g.arg(7);
-    const uint32_t process =
-        call(rdram, ctx, fade_callee::process_create_child, g.a0(), fade_data::kProcessDescriptor);
+    const uint32_t process = call(rdram, ctx, fade_callee::process_create_child, g.a0(), fade_data::kProcessDescriptor);
     g.w32(fs::process, process);
     if (process == 0) return;
     g.w8(fs::busy, 1);
@@ -212,9 +211,7 @@ void fade_start(uint8_t* rdram, MipsContext* ctx) {
 }
 
 // Both mode probes: they read the mode byte and report nothing.
-void fade_mode_probe(uint8_t* rdram, MipsContext* ctx) {
-    static_cast<void>(Guest(rdram, ctx).u8(fade_state::mode));
-}
+void fade_mode_probe(uint8_t* rdram, MipsContext* ctx) { static_cast<void>(Guest(rdram, ctx).u8(fade_state::mode)); }
 
 // Clears the request; a running fade process and the busy byte stay.
 void fade_reset(uint8_t* rdram, MipsContext* ctx) {
@@ -229,13 +226,11 @@ void fade_reset(uint8_t* rdram, MipsContext* ctx) {
 
 }  // namespace game::boot
 
-QV_REGISTER_FUNCTIONS(boot,
-    QV_FN(0x8001E4C0, game::boot::fade_setup, 0x1AC),
-    QV_FN(0x8001E66C, game::boot::fade_ramp_up, 0xFC),
-    QV_FN(0x8001E768, game::boot::fade_hold, 0xC8),
-    QV_FN(0x8001E830, game::boot::fade_freeze_end, 0x4C),
-    QV_FN(0x8001E87C, game::boot::fade_ramp_down, 0xFC),
-    QV_FN(0x8001E978, game::boot::fade_start, 0xD0),
-    QV_SHARED(0x8001EA48, 0x2C, "fade_mode_probe_a", game::boot::fade_mode_probe),
-    QV_SHARED(0x8001EA74, 0x30, "fade_mode_probe_b", game::boot::fade_mode_probe),
-    QV_FN(0x8001EAA4, game::boot::fade_reset, 0x2C))
+QV_REGISTER_FUNCTIONS(boot, QV_FN(0x8001E4C0, game::boot::fade_setup, 0x1AC),
+                      QV_FN(0x8001E66C, game::boot::fade_ramp_up, 0xFC), QV_FN(0x8001E768, game::boot::fade_hold, 0xC8),
+                      QV_FN(0x8001E830, game::boot::fade_freeze_end, 0x4C),
+                      QV_FN(0x8001E87C, game::boot::fade_ramp_down, 0xFC),
+                      QV_FN(0x8001E978, game::boot::fade_start, 0xD0),
+                      QV_SHARED(0x8001EA48, 0x2C, "fade_mode_probe_a", game::boot::fade_mode_probe),
+                      QV_SHARED(0x8001EA74, 0x30, "fade_mode_probe_b", game::boot::fade_mode_probe),
+                      QV_FN(0x8001EAA4, game::boot::fade_reset, 0x2C))

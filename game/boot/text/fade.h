@@ -12,16 +12,16 @@ namespace game::boot {
 
 // The fade fields of game_state.
 namespace fade_state {
-inline constexpr uint32_t ramp = kGameState + 0x154;     /* 0x154 */ // u16: ramp length in frames
-inline constexpr uint32_t hold = kGameState + 0x156;     /* 0x156 */ // u16: hold length, 0 = until ended from outside
-inline constexpr uint32_t step = kGameState + 0x158;     /* 0x158 */ // u16: step counter
-inline constexpr uint32_t red = kGameState + 0x15A;      /* 0x15A */ // u8
-inline constexpr uint32_t green = kGameState + 0x15B;    /* 0x15B */ // u8
-inline constexpr uint32_t blue = kGameState + 0x15C;     /* 0x15C */ // u8
-inline constexpr uint32_t mode = kGameState + 0x15D;     /* 0x15D */ // u8: bit 7 running, bits 4-6 stage, bits 0-3 mode
-inline constexpr uint32_t kind = kGameState + 0x15E;     /* 0x15E */ // u8: 0 selects kind 4, else kind 0x80
-inline constexpr uint32_t process = kGameState + 0x160;  /* 0x160 */ // u32: the running fade process, 0 = none
-inline constexpr uint32_t busy = kGameState + 0x164;     /* 0x164 */ // u8: 1 from fade_start until the end
+inline constexpr uint32_t ramp = kGameState + 0x154; /* 0x154 */     // u16: ramp length in frames
+inline constexpr uint32_t hold = kGameState + 0x156; /* 0x156 */     // u16: hold length, 0 = until ended from outside
+inline constexpr uint32_t step = kGameState + 0x158; /* 0x158 */     // u16: step counter
+inline constexpr uint32_t red = kGameState + 0x15A; /* 0x15A */      // u8
+inline constexpr uint32_t green = kGameState + 0x15B; /* 0x15B */    // u8
+inline constexpr uint32_t blue = kGameState + 0x15C; /* 0x15C */     // u8
+inline constexpr uint32_t mode = kGameState + 0x15D; /* 0x15D */     // u8: bit 7 running, bits 4-6 stage, bits 0-3 mode
+inline constexpr uint32_t kind = kGameState + 0x15E; /* 0x15E */     // u8: 0 selects kind 4, else kind 0x80
+inline constexpr uint32_t process = kGameState + 0x160; /* 0x160 */  // u32: the running fade process, 0 = none
+inline constexpr uint32_t busy = kGameState + 0x164; /* 0x164 */     // u8: 1 from fade_start until the end
 
 inline constexpr uint8_t kRunning = 0x80;
 inline constexpr uint8_t kRampingDown = 0xA0;  // running, ramp-down stage
@@ -39,16 +39,16 @@ inline constexpr uint16_t kKindAlternate = 0x80;
 
 // The fade rectangle's type record (20 bytes, built on the set-up's stack).
 namespace fade_rect {
-inline constexpr uint32_t x = 0x00;      /* 0x00 */ // s16
-inline constexpr uint32_t y = 0x02;      /* 0x02 */ // s16
-inline constexpr uint32_t width = 0x04;  /* 0x04 */ // s16
-inline constexpr uint32_t height = 0x06; /* 0x06 */ // s16
-inline constexpr uint32_t red = 0x08;    /* 0x08 */ // u8
-inline constexpr uint32_t green = 0x09;  /* 0x09 */ // u8
-inline constexpr uint32_t blue = 0x0A;   /* 0x0A */ // u8
-inline constexpr uint32_t alpha = 0x0B;  /* 0x0B */ // u8
-inline constexpr uint32_t blend = 0x10;  /* 0x10 */ // u16
-inline constexpr uint32_t unused_12 = 0x12; /* 0x12 */ // u16, 0
+inline constexpr uint32_t x = 0x00; /* 0x00 */          // s16
+inline constexpr uint32_t y = 0x02; /* 0x02 */          // s16
+inline constexpr uint32_t width = 0x04; /* 0x04 */      // s16
+inline constexpr uint32_t height = 0x06; /* 0x06 */     // s16
+inline constexpr uint32_t red = 0x08; /* 0x08 */        // u8
+inline constexpr uint32_t green = 0x09; /* 0x09 */      // u8
+inline constexpr uint32_t blue = 0x0A; /* 0x0A */       // u8
+inline constexpr uint32_t alpha = 0x0B; /* 0x0B */      // u8
+inline constexpr uint32_t blend = 0x10; /* 0x10 */      // u16
+inline constexpr uint32_t unused_12 = 0x12; /* 0x12 */  // u16, 0
 inline constexpr uint32_t size = 0x14;
 
 inline constexpr uint16_t kBlendTranslucent = 0x1002;
@@ -59,9 +59,9 @@ inline constexpr uint16_t kBlendOpaque = 0;
 namespace fade_data {
 inline constexpr uint32_t kProcessDescriptor = 0x800448E0;
 inline constexpr uint32_t kObjectDescriptor = 0x800448F4;
-inline constexpr uint32_t kFlipSeen = 0x80044914;         // u8: frame-buffer index when the ramp up completed
-inline constexpr uint32_t kFrameBufferIndex = 0x8008934C; // u16, toggled on each submitted frame
-inline constexpr uint32_t kFrameDrawSkip = 0x80089354;    // u16: 2 = keep the last picture
+inline constexpr uint32_t kFlipSeen = 0x80044914;          // u8: frame-buffer index when the ramp up completed
+inline constexpr uint32_t kFrameBufferIndex = 0x8008934C;  // u16, toggled on each submitted frame
+inline constexpr uint32_t kFrameDrawSkip = 0x80089354;     // u16: 2 = keep the last picture
 inline constexpr uint16_t kDrawSkipFreeze = 2;
 }  // namespace fade_data
 

@@ -23,18 +23,18 @@ inline constexpr uint32_t heap_free = 0x8001F540;        // (block) -> 0 when fr
 // heap_descriptor, 16 bytes of boot-segment data.
 namespace heap_descriptor {
 inline constexpr uint32_t address = 0x80091BC0;
-inline constexpr uint32_t base = 0x0;           /* 0x0 */ // u32 area base
-inline constexpr uint32_t size = 0x4;           /* 0x4 */ // u32 area size
-inline constexpr uint32_t first_trailer = 0x8;  /* 0x8 */ // u32 (the area base)
-inline constexpr uint32_t end_trailer = 0xC;    /* 0xC */ // u32 (base + size - 16)
+inline constexpr uint32_t base = 0x0; /* 0x0 */           // u32 area base
+inline constexpr uint32_t size = 0x4; /* 0x4 */           // u32 area size
+inline constexpr uint32_t first_trailer = 0x8; /* 0x8 */  // u32 (the area base)
+inline constexpr uint32_t end_trailer = 0xC; /* 0xC */    // u32 (base + size - 16)
 }  // namespace heap_descriptor
 
 // heap_block_trailer, the last 16 bytes of every block.
 namespace heap_trailer {
-inline constexpr uint32_t start = 0x0;  /* 0x0 */ // u32 the address the allocation returned
-inline constexpr uint32_t size = 0x4;   /* 0x4 */ // u32 block size, trailer included
-inline constexpr uint32_t prev = 0x8;   /* 0x8 */ // u32 previous trailer (0 for the first)
-inline constexpr uint32_t next = 0xC;   /* 0xC */ // u32 next trailer (0 for the end trailer)
+inline constexpr uint32_t start = 0x0; /* 0x0 */  // u32 the address the allocation returned
+inline constexpr uint32_t size = 0x4; /* 0x4 */   // u32 block size, trailer included
+inline constexpr uint32_t prev = 0x8; /* 0x8 */   // u32 previous trailer (0 for the first)
+inline constexpr uint32_t next = 0xC; /* 0xC */   // u32 next trailer (0 for the end trailer)
 inline constexpr uint32_t kSize = 16;
 }  // namespace heap_trailer
 

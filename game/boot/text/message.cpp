@@ -34,5 +34,4 @@ void message_window_open(uint8_t* rdram, MipsContext* ctx) {
 
 }  // namespace game::boot
 
-QV_REGISTER_FUNCTIONS(boot,
-    QV_FN(0x800179B0, game::boot::message_window_open, 0x1D0))
+QV_REGISTER_FUNCTIONS(boot, QV_FN(0x800179B0, game::boot::message_window_open, 0x1D0))

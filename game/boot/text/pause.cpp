@@ -17,6 +17,5 @@ void process_is_pausable(uint8_t* rdram, MipsContext* ctx) {
 
 }  // namespace game::boot
 
-QV_REGISTER_FUNCTIONS(boot,
-    QV_FN(0x8001F718, game::boot::pause_is_enabled, 0x54),
-    QV_FN(0x8001F76C, game::boot::process_is_pausable, 0x14))
+QV_REGISTER_FUNCTIONS(boot, QV_FN(0x8001F718, game::boot::pause_is_enabled, 0x54),
+                      QV_FN(0x8001F76C, game::boot::process_is_pausable, 0x14))

@@ -59,13 +59,14 @@ SectionTable build_section_table(const std::vector<RegisteredTable>& tables) {
         auto& funcs = out.functions[n];
         for (size_t i = 0; i < decls.size(); i++) {
             if (i > 0 && decls[i].vram == decls[i - 1].vram) {
-                out.errors.push_back(std::string("address ") + hex(decls[i].vram) + " registered twice: " +
-                                     decls[i - 1].name + " and " + decls[i].name);
+                out.errors.push_back(std::string("address ") + hex(decls[i].vram) +
+                                     " registered twice: " + decls[i - 1].name + " and " + decls[i].name);
                 continue;
             }
             funcs.push_back({decls[i].func, decls[i].vram - info.ram, decls[i].size});
         }
-        out.sections[n] = CodeSection{info.rom, info.ram, info.size, funcs.data(), funcs.size(), nullptr, 0, info.index};
+        out.sections[n] =
+            CodeSection{info.rom, info.ram, info.size, funcs.data(), funcs.size(), nullptr, 0, info.index};
         if (n > 0) out.overlay_table.push_back(static_cast<uint32_t>(n));
     }
     for (size_t n = 1; n < kNumSections; n++) {

@@ -20,6 +20,5 @@ void option_get_bd5c(uint8_t* rdram, MipsContext* ctx) {
 
 }  // namespace game::main
 
-QV_REGISTER_FUNCTIONS(file_8,
-    QV_FN(0x80151BC4, game::main::option_get_bd5b, 0xC),
-    QV_FN(0x80151BFC, game::main::option_get_bd5c, 0xC))
+QV_REGISTER_FUNCTIONS(file_8, QV_FN(0x80151BC4, game::main::option_get_bd5b, 0xC),
+                      QV_FN(0x80151BFC, game::main::option_get_bd5c, 0xC))

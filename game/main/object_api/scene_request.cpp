@@ -6,14 +6,14 @@ namespace game::main {
 
 namespace scene_request_detail {
 
-inline constexpr uint32_t kSceneIndex = kGameState + 0x04;         // u16
-inline constexpr uint32_t kFadeInStyle = kGameState + 0x165;       // u8
-inline constexpr uint32_t kFadeOutStyle = kGameState + 0x166;      // u8
-inline constexpr uint32_t kTransitionKind = kGameState + 0x17C;    // u8
-inline constexpr uint32_t kTransitionPending = kGameState + 0x17D; // u8
-inline constexpr uint32_t kSceneClass = kGameState + 0x17F;        // u8
-inline constexpr uint32_t kTransitionLoadMode = kGameState + 0x180; // u8
-inline constexpr uint32_t kStagedLoading = 0x8008D550;             // u8: staged loading on
+inline constexpr uint32_t kSceneIndex = kGameState + 0x04;           // u16
+inline constexpr uint32_t kFadeInStyle = kGameState + 0x165;         // u8
+inline constexpr uint32_t kFadeOutStyle = kGameState + 0x166;        // u8
+inline constexpr uint32_t kTransitionKind = kGameState + 0x17C;      // u8
+inline constexpr uint32_t kTransitionPending = kGameState + 0x17D;   // u8
+inline constexpr uint32_t kSceneClass = kGameState + 0x17F;          // u8
+inline constexpr uint32_t kTransitionLoadMode = kGameState + 0x180;  // u8
+inline constexpr uint32_t kStagedLoading = 0x8008D550;               // u8: staged loading on
 inline constexpr uint32_t kLastKind = 36;
 inline constexpr int kClassUnchanged = -1;
 

@@ -19,6 +19,5 @@ void set_frame_time_target(uint8_t* rdram, MipsContext* ctx) {
 
 }  // namespace game::main
 
-QV_REGISTER_FUNCTIONS(file_8,
-    QV_FN(0x80133AA0, game::main::get_frame_time_target, 0xC),
-    QV_FN(0x80133AAC, game::main::set_frame_time_target, 0xC))
+QV_REGISTER_FUNCTIONS(file_8, QV_FN(0x80133AA0, game::main::get_frame_time_target, 0xC),
+                      QV_FN(0x80133AAC, game::main::set_frame_time_target, 0xC))

@@ -52,20 +52,20 @@ enum class GraphicsApi : uint32_t { automatic = 0, d3d12 = 1, vulkan = 2, metal 
 // Every call happens on the Gfx Thread, in the order of its actions.
 class RendererContext {
 public:
-    virtual ~RendererContext() = default;                                                    // slot 0
-    virtual bool valid() = 0;                                                                // slot 1
-    virtual SetupResult get_setup_result() const { return setup_result; }                    // slot 2
-    virtual GraphicsApi get_chosen_api() const { return chosen_api; }                        // slot 3
+    virtual ~RendererContext() = default;                                                                // slot 0
+    virtual bool valid() = 0;                                                                            // slot 1
+    virtual SetupResult get_setup_result() const { return setup_result; }                                // slot 2
+    virtual GraphicsApi get_chosen_api() const { return chosen_api; }                                    // slot 3
     virtual bool update_config(const GraphicsConfig& old_config, const GraphicsConfig& new_config) = 0;  // slot 4
-    virtual void enable_present_early() = 0;                                                 // slot 5
+    virtual void enable_present_early() = 0;                                                             // slot 5
     // Returns once the task's display list has been consumed.
-    virtual void send_dl(const OSTask* task) = 0;                                            // slot 6
-    virtual void send_dummy_workload(const DummyWorkloadAction& action) = 0;                 // slot 7
+    virtual void send_dl(const OSTask* task) = 0;                             // slot 6
+    virtual void send_dummy_workload(const DummyWorkloadAction& action) = 0;  // slot 7
     // Presents with the current VI register block (vi_registers()).
-    virtual void update_screen() = 0;                                                        // slot 8
-    virtual void shutdown() = 0;                                                             // slot 9
-    virtual uint32_t get_display_refresh_rate() const = 0;                                   // slot 10
-    virtual float get_resolution_scale() const = 0;                                          // slot 11
+    virtual void update_screen() = 0;                       // slot 8
+    virtual void shutdown() = 0;                            // slot 9
+    virtual uint32_t get_display_refresh_rate() const = 0;  // slot 10
+    virtual float get_resolution_scale() const = 0;         // slot 11
 
 protected:
     SetupResult setup_result = SetupResult::success;

@@ -3,11 +3,11 @@
 #include "hostos/platform/fault.h"
 
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <unistd.h>
 #include <execinfo.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <ucontext.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <csetjmp>

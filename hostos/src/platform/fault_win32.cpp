@@ -3,11 +3,11 @@
 #include "hostos/platform/fault.h"
 
 #define WIN32_LEAN_AND_MEAN
-#include <windows.h>
 #include <fcntl.h>
 #include <io.h>
 #include <share.h>
 #include <sys/stat.h>
+#include <windows.h>
 
 #include <atomic>
 #include <cstring>

@@ -2,8 +2,8 @@
 #include "hostos/platform/platform.h"
 
 #define WIN32_LEAN_AND_MEAN
-#include <windows.h>
 #include <timeapi.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,9 +12,7 @@ namespace hostos::platform {
 
 void* vm_reserve(size_t size) { return VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS); }
 
-bool vm_protect_rw(void* base, size_t size) {
-    return VirtualAlloc(base, size, MEM_COMMIT, PAGE_READWRITE) != nullptr;
-}
+bool vm_protect_rw(void* base, size_t size) { return VirtualAlloc(base, size, MEM_COMMIT, PAGE_READWRITE) != nullptr; }
 
 void vm_release(void* base, size_t) {
     if (base) VirtualFree(base, 0, MEM_RELEASE);

@@ -28,18 +28,18 @@ static_assert(sizeof(fpr) == 8);
 
 struct MipsContext {
     // r0..r31, every 32-bit value sign-extended to 64 bits; r0 stays 0.
-    gpr r0, r1, r2, r3, r4, r5, r6, r7, r8, r9, r10, r11, r12, r13, r14, r15,
-        r16, r17, r18, r19, r20, r21, r22, r23, r24, r25, r26, r27, r28, r29, r30, r31;
-    fpr f0, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15,
-        f16, f17, f18, f19, f20, f21, f22, f23, f24, f25, f26, f27, f28, f29, f30, f31;
+    gpr r0, r1, r2, r3, r4, r5, r6, r7, r8, r9, r10, r11, r12, r13, r14, r15, r16, r17, r18, r19, r20, r21, r22, r23,
+        r24, r25, r26, r27, r28, r29, r30, r31;
+    fpr f0, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15, f16, f17, f18, f19, f20, f21, f22, f23,
+        f24, f25, f26, f27, f28, f29, f30, f31;
     gpr hi, lo;
     // Where the odd single-precision registers live: odd register n is at
     // f_odd + (n - 1) * 8 bytes. FR clear: the high half of f0's slot.
     // FR set: f1's slot.
     uint32_t* f_odd;
-    uint32_t status;  // COP0 register 12
-    uint32_t cause;   // COP0 register 13
-    uint32_t cop0[32];  // the other COP0 registers; 12 and 13 stay zero
+    uint32_t status;           // COP0 register 12
+    uint32_t cause;            // COP0 register 13
+    uint32_t cop0[32];         // the other COP0 registers; 12 and 13 stay zero
     uint8_t mips3_float_mode;  // 1 while the Status FR bit is set
 
     MipsContext() { reset(); }

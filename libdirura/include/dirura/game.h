@@ -11,11 +11,11 @@
 #include "dirura/context.h"
 
 struct GameRegistration {
-    uint64_t rom_hash = 0;        // XXH3-64 of the complete big-endian image
-    std::string internal_name;    // compared with the image header's name at 0x20
-    std::string display_name;     // shown in the game list; must not be empty
-    std::string game_id;          // key of the game map; names the stored image
-    std::string mod_game_id;      // mods are loaded for this id when non-empty
+    uint64_t rom_hash = 0;      // XXH3-64 of the complete big-endian image
+    std::string internal_name;  // compared with the image header's name at 0x20
+    std::string display_name;   // shown in the game list; must not be empty
+    std::string game_id;        // key of the game map; names the stored image
+    std::string mod_game_id;    // mods are loaded for this id when non-empty
     uint32_t save_type = 0;
     // Left empty by this program; handed to the mod loader.
     const void* code_data = nullptr;

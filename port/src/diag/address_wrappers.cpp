@@ -17,7 +17,7 @@
 namespace {
 
 constexpr std::array<uint32_t, 9> kAlways = {0x80001454, 0x80001BB0, 0x80003824, 0x80004838, 0x800058DC,
-                                            0x800058F4, 0x80126A0C, 0x80126CC0, 0x801C0A30};
+                                             0x800058F4, 0x80126A0C, 0x80126CC0, 0x801C0A30};
 
 constexpr std::array<uint32_t, 49> kChainTrace = {
     0x80000934, 0x80000984, 0x80000A0C, 0x80000EC8, 0x80001060, 0x80001B30, 0x80001BC0, 0x80001D5C, 0x800021B4,

@@ -44,10 +44,9 @@ void write_backtrace_lines(int fd, bool to_log) {
             report_printf(fd, "  bt[%02u] %p (exe+0x%llX)\n", static_cast<unsigned>(i), frames[i],
                           static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(frames[i]) - exe));
         } else {
-            report_printf(fd, "[SEGV] bt[%02u] %p%s+0x%llX\n", static_cast<unsigned>(i), frames[i],
-                          known ? " (exe)" : "",
-                          known ? static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(frames[i]) - base)
-                                : 0ull);
+            report_printf(
+                fd, "[SEGV] bt[%02u] %p%s+0x%llX\n", static_cast<unsigned>(i), frames[i], known ? " (exe)" : "",
+                known ? static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(frames[i]) - base) : 0ull);
         }
     }
 }
@@ -112,8 +111,8 @@ void write_guest_register_dump(int fd) {
     report_printf(fd, "[CRASH] guest r16=%08X r17=%08X r18=%08X r19=%08X r20=%08X r21=%08X r22=%08X r23=%08X\n",
                   lo32(c->r16), lo32(c->r17), lo32(c->r18), lo32(c->r19), lo32(c->r20), lo32(c->r21), lo32(c->r22),
                   lo32(c->r23));
-    report_printf(fd, "[CRASH] guest r24=%08X r25=%08X r26=%08X r27=%08X hi=%08X lo=%08X\n", lo32(c->r24),
-                  lo32(c->r25), lo32(c->r26), lo32(c->r27), lo32(c->hi), lo32(c->lo));
+    report_printf(fd, "[CRASH] guest r24=%08X r25=%08X r26=%08X r27=%08X hi=%08X lo=%08X\n", lo32(c->r24), lo32(c->r25),
+                  lo32(c->r26), lo32(c->r27), lo32(c->hi), lo32(c->lo));
 }
 
 void write_context_register_lines(int fd, int index, uint32_t thread_id, const MipsContext* c) {
@@ -126,9 +125,8 @@ void write_context_register_lines(int fd, int index, uint32_t thread_id, const M
     report_printf(fd, "[HANG]   r14=%08X r15=%08X r16=%08X r17=%08X r18=%08X r19=%08X r20=%08X r21=%08X\n",
                   lo32(c->r14), lo32(c->r15), lo32(c->r16), lo32(c->r17), lo32(c->r18), lo32(c->r19), lo32(c->r20),
                   lo32(c->r21));
-    report_printf(fd, "[HANG]   r22=%08X r23=%08X r24=%08X r25=%08X r26=%08X r27=%08X hi=%08X lo=%08X\n",
-                  lo32(c->r22), lo32(c->r23), lo32(c->r24), lo32(c->r25), lo32(c->r26), lo32(c->r27), lo32(c->hi),
-                  lo32(c->lo));
+    report_printf(fd, "[HANG]   r22=%08X r23=%08X r24=%08X r25=%08X r26=%08X r27=%08X hi=%08X lo=%08X\n", lo32(c->r22),
+                  lo32(c->r23), lo32(c->r24), lo32(c->r25), lo32(c->r26), lo32(c->r27), lo32(c->hi), lo32(c->lo));
 }
 
 void write_stack_scan(int fd, uint32_t sp) {

@@ -168,8 +168,8 @@ void HangWatchdog::watch_flags(Clock::time_point now) {
     }
     if (a != flag_a_ || b != flag_b_) {
         const int fd = hp::open_report_file("qv_flag.log", true);
-        report_printf(fd, "[FLAG] 0x80037748: %04X -> %04X   0x8003774C: %04X -> %04X (VI=%llu)\n", flag_a_, a,
-                      flag_b_, b, ull(hostos::get_vi_count()));
+        report_printf(fd, "[FLAG] 0x80037748: %04X -> %04X   0x8003774C: %04X -> %04X (VI=%llu)\n", flag_a_, a, flag_b_,
+                      b, ull(hostos::get_vi_count()));
         hp::close_report_file(fd);
         flag_a_ = a;
         flag_b_ = b;

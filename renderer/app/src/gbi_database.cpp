@@ -185,8 +185,8 @@ GBIRecord makeRecord(const Build& b) {
     r.flags[GBIFlagNoN] = contains(name, ".NoN");
     r.flags[GBIFlagRej] = contains(name, ".Rej") || contains(name, ".ReJ");
     r.flags[GBIFlagSpecial1Mvp] = name == "F3DEX2.fifo 2.04H" || name == "F3DEX2.NoN.fifo 2.08H";
-    r.pointLighting = name == "F3DEX2.fifo 2.08 (POSLIGHT)" || name == "F3DZEX2.NoN.fifo 2.08I" ||
-                      name == "F3DZEX2.NoN.fifo 2.08J";
+    r.pointLighting =
+        name == "F3DEX2.fifo 2.08 (POSLIGHT)" || name == "F3DZEX2.NoN.fifo 2.08I" || name == "F3DZEX2.NoN.fifo 2.08J";
     return r;
 }
 
@@ -200,7 +200,8 @@ size_t buildIndex(const char* name) {
 // One row per build, in record order, except that the builds of a shared row
 // are represented by that row (emitted where its first build would stand).
 template <size_t N>
-std::vector<GBIDatabaseEntry> buildRows(const std::vector<GBIRecord>& records, const SharedRow (&shared)[N], bool text) {
+std::vector<GBIDatabaseEntry> buildRows(const std::vector<GBIRecord>& records, const SharedRow (&shared)[N],
+                                        bool text) {
     std::vector<int> groupOf(std::size(builds), -1);
     for (size_t g = 0; g < N; g++) {
         for (const char* name : shared[g].names) {
@@ -231,9 +232,9 @@ std::vector<GBIDatabaseEntry> buildRows(const std::vector<GBIRecord>& records, c
 }  // namespace
 
 const char* gbiTypeName(uint32_t type) {
-    static constexpr const char* names[GBITypeCount] = {"None",  "RDP",     "F3D",     "F3DGE007",
-                                                        "F3DPD", "F3DWaveRace", "F3DEX", "F3DEX2",
-                                                        "F3DZEX2", "S2DEX", "S2DEX2",  "L3DEX2"};
+    static constexpr const char* names[GBITypeCount] = {"None",    "RDP",         "F3D",    "F3DGE007",
+                                                        "F3DPD",   "F3DWaveRace", "F3DEX",  "F3DEX2",
+                                                        "F3DZEX2", "S2DEX",       "S2DEX2", "L3DEX2"};
     return type < GBITypeCount ? names[type] : "unknown";
 }
 

@@ -44,21 +44,18 @@ bool needsVulkanWorkaround(const prism::RenderDeviceDescription& description,
     const uint64_t driver = description.driverVersion;
     const std::string& name = description.name;
     switch (description.vendorId) {
-    case kVendorNVIDIA:
-        return automaticAPI && driver <= kNVIDIALastBadDriver;
-    case kVendorAMD: {
-        const bool rx90 = nameContains(name, "AMD Radeon RX 90");
-        const bool rx7 = nameContains(name, "AMD Radeon RX 7") || nameContains(name, "AMD Radeon(TM) RX 7");
-        if (driver <= kAMDLastBadDriver) return true;
-        if (rx90 && driver <= kAMDRX90LastBadDriver) return true;
-        if (automaticAPI && rx90) return true;
-        return automaticAPI && config.internalColorFormat == UserConfiguration::InternalColorFormat::Automatic && rx7 &&
-               capabilities.preferHDR;
-    }
-    case kVendorIntel:
-        return driver <= kIntelLastBadDriver;
-    default:
-        return false;
+        case kVendorNVIDIA: return automaticAPI && driver <= kNVIDIALastBadDriver;
+        case kVendorAMD: {
+            const bool rx90 = nameContains(name, "AMD Radeon RX 90");
+            const bool rx7 = nameContains(name, "AMD Radeon RX 7") || nameContains(name, "AMD Radeon(TM) RX 7");
+            if (driver <= kAMDLastBadDriver) return true;
+            if (rx90 && driver <= kAMDRX90LastBadDriver) return true;
+            if (automaticAPI && rx90) return true;
+            return automaticAPI && config.internalColorFormat == UserConfiguration::InternalColorFormat::Automatic &&
+                   rx7 && capabilities.preferHDR;
+        }
+        case kVendorIntel: return driver <= kIntelLastBadDriver;
+        default: return false;
     }
 }
 
@@ -75,12 +72,9 @@ bool hardwareResolveFor(const prism::RenderDeviceDescription& description, Graph
 
 bool usesHDRFor(UserConfiguration::InternalColorFormat format, const prism::RenderDeviceCapabilities& capabilities) {
     switch (format) {
-    case UserConfiguration::InternalColorFormat::High:
-        return true;
-    case UserConfiguration::InternalColorFormat::Automatic:
-        return capabilities.preferHDR;
-    default:
-        return false;
+        case UserConfiguration::InternalColorFormat::High: return true;
+        case UserConfiguration::InternalColorFormat::Automatic: return capabilities.preferHDR;
+        default: return false;
     }
 }
 
@@ -126,22 +120,19 @@ SetupResult createGraphicsDevice(const UserConfiguration& config, const RenderIn
         }
 
         switch (out.resolvedAPI) {
-        case GraphicsAPI::D3D12:
-            out.renderInterface = make(factories.d3d12);
-            break;
-        case GraphicsAPI::Vulkan:
-            out.renderInterface = make(factories.vulkan);
-            break;
-        case GraphicsAPI::Metal:
-            if (!factories.metal) {
-                std::fprintf(stderr, "Metal is not supported on this platform. Please select a different Graphics API.\n");
+            case GraphicsAPI::D3D12: out.renderInterface = make(factories.d3d12); break;
+            case GraphicsAPI::Vulkan: out.renderInterface = make(factories.vulkan); break;
+            case GraphicsAPI::Metal:
+                if (!factories.metal) {
+                    std::fprintf(stderr,
+                                 "Metal is not supported on this platform. Please select a different Graphics API.\n");
+                    return SetupResult::GraphicsAPINotSupported;
+                }
+                out.renderInterface = factories.metal();
+                break;
+            default:
+                std::fprintf(stderr, "Unknown Graphics API specified in configuration.\n");
                 return SetupResult::GraphicsAPINotSupported;
-            }
-            out.renderInterface = factories.metal();
-            break;
-        default:
-            std::fprintf(stderr, "Unknown Graphics API specified in configuration.\n");
-            return SetupResult::GraphicsAPINotSupported;
         }
 
         if (out.renderInterface) out.device = out.renderInterface->createDevice(std::string());

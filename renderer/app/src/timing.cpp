@@ -31,8 +31,7 @@ void sleepUntil(int64_t target) {
     while (remaining > sleepEstimate.estimate) {
         const auto start = std::chrono::steady_clock::now();
         std::this_thread::sleep_until(start + std::chrono::microseconds(100));
-        const double observed =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double observed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         remaining -= observed;
         sleepEstimate.observe(observed);
     }

@@ -8,7 +8,8 @@ namespace user_configuration_detail {
 
 template <typename E>
 void clampEnum(E& value, E low, E high) {
-    value = static_cast<E>(std::clamp(static_cast<int32_t>(value), static_cast<int32_t>(low), static_cast<int32_t>(high)));
+    value =
+        static_cast<E>(std::clamp(static_cast<int32_t>(value), static_cast<int32_t>(low), static_cast<int32_t>(high)));
 }
 
 }  // namespace user_configuration_detail
@@ -38,14 +39,10 @@ uint32_t UserConfiguration::msaaSampleCount() const { return sampleCountFromAnti
 
 uint32_t sampleCountFromAntialiasing(UserConfiguration::Antialiasing value) {
     switch (value) {
-    case UserConfiguration::Antialiasing::MSAA2X:
-        return 2;
-    case UserConfiguration::Antialiasing::MSAA4X:
-        return 4;
-    case UserConfiguration::Antialiasing::MSAA8X:
-        return 8;
-    default:
-        return 1;
+        case UserConfiguration::Antialiasing::MSAA2X: return 2;
+        case UserConfiguration::Antialiasing::MSAA4X: return 4;
+        case UserConfiguration::Antialiasing::MSAA8X: return 8;
+        default: return 1;
     }
 }
 

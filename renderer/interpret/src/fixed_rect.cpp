@@ -32,7 +32,9 @@ FixedRect FixedRect::scaled(float sx, float sy) const {
         return static_cast<int32_t>(std::floor(static_cast<float>(v >> 2) * s)) * 4;
     };
     const auto high = [](int32_t v, float s) {
-        return static_cast<int32_t>(std::ceil(static_cast<float>(static_cast<int32_t>((static_cast<int64_t>(v) + 3) >> 2)) * s)) * 4;
+        return static_cast<int32_t>(
+                   std::ceil(static_cast<float>(static_cast<int32_t>((static_cast<int64_t>(v) + 3) >> 2)) * s)) *
+               4;
     };
     return FixedRect(low(ulx, sx), low(uly, sy), high(lrx, sx), high(lry, sy));
 }

@@ -54,11 +54,13 @@ void resetF3DEX2(State* state) { state->rsp->setClipRatio(2); }
 // The 2D families' resets set the object render mode and object area; they
 // are reported until written.
 void resetS2DEX(State* state) {
-    if (state->interpreter != nullptr) state->interpreter->reportUnimplemented(GBITypeS2DEX, DisplayListInterpreter::resetIndex, "S2DEX reset");
+    if (state->interpreter != nullptr)
+        state->interpreter->reportUnimplemented(GBITypeS2DEX, DisplayListInterpreter::resetIndex, "S2DEX reset");
 }
 
 void resetS2DEX2(State* state) {
-    if (state->interpreter != nullptr) state->interpreter->reportUnimplemented(GBITypeS2DEX2, DisplayListInterpreter::resetIndex, "S2DEX2 reset");
+    if (state->interpreter != nullptr)
+        state->interpreter->reportUnimplemented(GBITypeS2DEX2, DisplayListInterpreter::resetIndex, "S2DEX2 reset");
 }
 
 }  // namespace Lumo::GBIHandlers

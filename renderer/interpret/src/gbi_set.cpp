@@ -91,7 +91,7 @@ void reportMicrocodeName(const uint8_t* rdram, uint32_t textAddress, uint32_t da
     const size_t start = bytes.find("RSP");
     if (start == std::string_view::npos) return;
     size_t end = start;
-    while (end < window && static_cast<uint8_t>(buffer[end]) > 10) end++;
+    while (end<window&& static_cast<uint8_t>(buffer[end])> 10) end++;
     const std::string_view name = bytes.substr(start, end - start);
     std::fprintf(stderr, "Detected name in data: %.*s\n", static_cast<int>(name.size()), name.data());
     if (name.size() < 5) return;

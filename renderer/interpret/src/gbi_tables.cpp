@@ -56,10 +56,10 @@ constexpr RasteriserRow rasteriserRows[] = {
 // The raw triangles: bit 2 of the index adds shade, bit 1 texture and bit 0
 // depth coefficients. One decoder serves all eight.
 constexpr GBICommandRow rawTriangleRows[] = {
-    {0x08, "G_TRI_FILL", nullptr},        {0x09, "G_TRI_FILL_ZBUFF", nullptr},
-    {0x0A, "G_TRI_TXTR", nullptr},        {0x0B, "G_TRI_TXTR_ZBUFF", nullptr},
-    {0x0C, "G_TRI_SHADE", nullptr},       {0x0D, "G_TRI_SHADE_ZBUFF", nullptr},
-    {0x0E, "G_TRI_SHADE_TXTR", nullptr},  {0x0F, "G_TRI_SHADE_TXTR_ZBUFF", nullptr},
+    {0x08, "G_TRI_FILL", nullptr},       {0x09, "G_TRI_FILL_ZBUFF", nullptr},
+    {0x0A, "G_TRI_TXTR", nullptr},       {0x0B, "G_TRI_TXTR_ZBUFF", nullptr},
+    {0x0C, "G_TRI_SHADE", nullptr},      {0x0D, "G_TRI_SHADE_ZBUFF", nullptr},
+    {0x0E, "G_TRI_SHADE_TXTR", nullptr}, {0x0F, "G_TRI_SHADE_TXTR_ZBUFF", nullptr},
 };
 
 // Every family replaces the rasteriser's image commands with forms that
@@ -108,21 +108,14 @@ constexpr GBICommandRow f3dPDRows[] = {
 };
 
 constexpr GBICommandRow f3dWaveRaceRows[] = {
-    {0x04, "G_VTX (half-scale)", nullptr},
-    {0xB1, "G_TRI2 (half-scale)", nullptr},
-    {0xB2, "G_RDPHALF_2", nullptr},
-    {0xB3, "G_RDPHALF_1", nullptr},
-    {0xB5, "G_QUAD (half-scale)", nullptr},
-    {0xBF, "G_TRI1 (half-scale)", nullptr},
+    {0x04, "G_VTX (half-scale)", nullptr},  {0xB1, "G_TRI2 (half-scale)", nullptr},
+    {0xB2, "G_RDPHALF_2", nullptr},         {0xB3, "G_RDPHALF_1", nullptr},
+    {0xB5, "G_QUAD (half-scale)", nullptr}, {0xBF, "G_TRI1 (half-scale)", nullptr},
 };
 
 constexpr GBICommandRow f3dexRows[] = {
-    {0x04, "G_VTX (F3DEX)", nullptr},
-    {0xAF, "G_LOAD_UCODE", nullptr},
-    {0xB0, "G_BRANCH_Z (11-bit index)", nullptr},
-    {0xB1, "G_TRI2 (7-bit)", nullptr},
-    {0xB2, "G_MODIFYVTX", nullptr},
-    {0xB5, "G_QUAD (7-bit)", nullptr},
+    {0x04, "G_VTX (F3DEX)", nullptr},  {0xAF, "G_LOAD_UCODE", nullptr}, {0xB0, "G_BRANCH_Z (11-bit index)", nullptr},
+    {0xB1, "G_TRI2 (7-bit)", nullptr}, {0xB2, "G_MODIFYVTX", nullptr},  {0xB5, "G_QUAD (7-bit)", nullptr},
     {0xBF, "G_TRI1 (7-bit)", nullptr},
 };
 
@@ -252,50 +245,45 @@ void setupF3DEX2(GBIDescriptor& d) {
 
 void setupFamily(GBIDescriptor& d, uint32_t type) {
     switch (type) {
-    case GBITypeF3D:
-        setupF3D(d);
-        break;
-    case GBITypeF3DGE007:
-        setupF3D(d);
-        install(d, f3dGE007Rows);
-        break;
-    case GBITypeF3DPD:
-        setupF3D(d);
-        install(d, f3dPDRows);
-        break;
-    case GBITypeF3DWaveRace:
-        setupF3D(d);
-        install(d, f3dWaveRaceRows);
-        clear(d, 0xB4);
-        break;
-    case GBITypeF3DEX:
-        setupF3D(d);
-        install(d, f3dexRows);
-        d.loadReset = resetF3D;
-        break;
-    case GBITypeF3DEX2:
-    case GBITypeL3DEX2:
-        setupF3DEX2(d);
-        break;
-    case GBITypeF3DZEX2:
-        setupF3DEX2(d);
-        install(d, f3dzex2Rows);
-        break;
-    case GBITypeS2DEX:
-        install(d, s2dexRows);
-        install(d, segmentedImageRows);
-        setConstants(d, f3dConstants);
-        d.taskReset = resetS2DEX;
-        break;
-    case GBITypeS2DEX2:
-        install(d, s2dex2Rows);
-        install(d, segmentedImageRows);
-        setConstants(d, f3dex2Constants);
-        d.taskReset = resetS2DEX2;
-        d.loadReset = resetS2DEX2;
-        break;
-    default:
-        break;  // type 0: rasteriser commands only
+        case GBITypeF3D: setupF3D(d); break;
+        case GBITypeF3DGE007:
+            setupF3D(d);
+            install(d, f3dGE007Rows);
+            break;
+        case GBITypeF3DPD:
+            setupF3D(d);
+            install(d, f3dPDRows);
+            break;
+        case GBITypeF3DWaveRace:
+            setupF3D(d);
+            install(d, f3dWaveRaceRows);
+            clear(d, 0xB4);
+            break;
+        case GBITypeF3DEX:
+            setupF3D(d);
+            install(d, f3dexRows);
+            d.loadReset = resetF3D;
+            break;
+        case GBITypeF3DEX2:
+        case GBITypeL3DEX2: setupF3DEX2(d); break;
+        case GBITypeF3DZEX2:
+            setupF3DEX2(d);
+            install(d, f3dzex2Rows);
+            break;
+        case GBITypeS2DEX:
+            install(d, s2dexRows);
+            install(d, segmentedImageRows);
+            setConstants(d, f3dConstants);
+            d.taskReset = resetS2DEX;
+            break;
+        case GBITypeS2DEX2:
+            install(d, s2dex2Rows);
+            install(d, segmentedImageRows);
+            setConstants(d, f3dex2Constants);
+            d.taskReset = resetS2DEX2;
+            d.loadReset = resetS2DEX2;
+            break;
+        default: break;  // type 0: rasteriser commands only
     }
 }
 

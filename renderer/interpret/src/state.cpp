@@ -50,20 +50,11 @@ prism::RenderMultisampling State::currentMultisampling() const {
 
 void State::updateMsaaLevel() {
     switch (renderTargetManager.multisampling.sampleCount) {
-    case 1:
-        msaaLevel = 0;
-        break;
-    case 2:
-        msaaLevel = 1;
-        break;
-    case 4:
-        msaaLevel = 2;
-        break;
-    case 8:
-        msaaLevel = 3;
-        break;
-    default:
-        break;  // any other count leaves the level as it was
+        case 1: msaaLevel = 0; break;
+        case 2: msaaLevel = 1; break;
+        case 4: msaaLevel = 2; break;
+        case 8: msaaLevel = 3; break;
+        default: break;  // any other count leaves the level as it was
     }
 }
 

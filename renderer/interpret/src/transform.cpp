@@ -102,8 +102,8 @@ void setMatrixFraction(float4x4& m, int row, int column, uint16_t value) {
 
 void setMatrixInteger(float4x4& m, int row, int column, int16_t value) {
     const int32_t fixed = toFixed(m[row][column]);
-    const uint32_t word = (static_cast<uint32_t>(static_cast<uint16_t>(value)) << 16) |
-                          (static_cast<uint32_t>(fixed) & 0xFFFFu);
+    const uint32_t word =
+        (static_cast<uint32_t>(static_cast<uint16_t>(value)) << 16) | (static_cast<uint32_t>(fixed) & 0xFFFFu);
     m[row][column] = fromFixed(word);
 }
 
@@ -157,9 +157,7 @@ bool isAffineMatrix(const float4x4& m) {
     return m[0][3] == 0.0f && m[1][3] == 0.0f && m[2][3] == 0.0f && m[3][3] == 1.0f;
 }
 
-bool isMixedProjection(const float4x4& m) {
-    return std::fabs(m[3][3]) >= 1e-6f && std::fabs(1.0f - m[3][3]) >= 1e-6f;
-}
+bool isMixedProjection(const float4x4& m) { return std::fabs(m[3][3]) >= 1e-6f && std::fabs(1.0f - m[3][3]) >= 1e-6f; }
 
 float determinant(const float4x4& m) {
     const float* a = &m.m[0][0];
@@ -207,8 +205,8 @@ float4x4 inverseMatrix(const float4x4& matrix) {
              m[8] * m[2] * m[7] - m[8] * m[3] * m[6];
     inv[11] = -m[0] * m[5] * m[11] + m[0] * m[7] * m[9] + m[4] * m[1] * m[11] - m[4] * m[3] * m[9] -
               m[8] * m[1] * m[7] + m[8] * m[3] * m[5];
-    inv[15] = m[0] * m[5] * m[10] - m[0] * m[6] * m[9] - m[4] * m[1] * m[10] + m[4] * m[2] * m[9] +
-              m[8] * m[1] * m[6] - m[8] * m[2] * m[5];
+    inv[15] = m[0] * m[5] * m[10] - m[0] * m[6] * m[9] - m[4] * m[1] * m[10] + m[4] * m[2] * m[9] + m[8] * m[1] * m[6] -
+              m[8] * m[2] * m[5];
     const float det = m[0] * inv[0] + m[1] * inv[4] + m[2] * inv[8] + m[3] * inv[12];
     float4x4 out;
     if (det == 0.0f) return out;
@@ -373,7 +371,8 @@ DecomposedTransform interpolateTransforms(const DecomposedTransform& from, const
     out.scale = lerpScale ? lerp3(from.scale, to.scale) : to.scale;
     out.skew = lerpSkew ? lerp3(from.skew, to.skew) : to.skew;
     if (lerpPerspective) {
-        for (int i = 0; i < 4; i++) out.perspective[i] = from.perspective[i] + (to.perspective[i] - from.perspective[i]) * t;
+        for (int i = 0; i < 4; i++)
+            out.perspective[i] = from.perspective[i] + (to.perspective[i] - from.perspective[i]) * t;
     } else {
         out.perspective = to.perspective;
     }

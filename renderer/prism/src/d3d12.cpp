@@ -5,8 +5,8 @@
 namespace prism {
 
 std::unique_ptr<RenderInterface> createD3D12Interface() {
-  std::fprintf(stderr, "Direct3D 12 is not available on this platform.\n");
-  return nullptr;
+    std::fprintf(stderr, "Direct3D 12 is not available on this platform.\n");
+    return nullptr;
 }
 
 }  // namespace prism

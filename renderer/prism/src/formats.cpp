@@ -91,8 +91,8 @@ constexpr std::array<RenderFormatInfo, static_cast<size_t>(RenderFormat::COUNT)>
 }  // namespace formats_detail
 
 const RenderFormatInfo& formatInfo(RenderFormat format) {
-  const auto index = static_cast<size_t>(format);
-  return index < formats_detail::kInfo.size() ? formats_detail::kInfo[index] : formats_detail::kInfo[0];
+    const auto index = static_cast<size_t>(format);
+    return index < formats_detail::kInfo.size() ? formats_detail::kInfo[index] : formats_detail::kInfo[0];
 }
 
 }  // namespace prism

@@ -5,15 +5,15 @@ namespace Lumo {
 RenderWorker::RenderWorker(prism::RenderDevice* device, const std::string& name,
                            prism::RenderCommandListType commandListType)
     : device(device), name(name) {
-  commandQueue = device->createCommandQueue(commandListType);
-  commandList = commandQueue->createCommandList(commandListType);
-  commandFence = device->createCommandFence();
+    commandQueue = device->createCommandQueue(commandListType);
+    commandList = commandQueue->createCommandList(commandListType);
+    commandFence = device->createCommandFence();
 }
 
 RenderWorker::~RenderWorker() {
-  commandFence.reset();
-  commandList.reset();
-  commandQueue.reset();
+    commandFence.reset();
+    commandList.reset();
+    commandQueue.reset();
 }
 
 void RenderWorker::execute() { commandQueue->executeCommandLists(commandList.get(), commandFence.get()); }
@@ -21,9 +21,9 @@ void RenderWorker::execute() { commandQueue->executeCommandLists(commandList.get
 void RenderWorker::wait() { commandQueue->waitForCommandFence(commandFence.get()); }
 
 void RenderWorker::executeAndWait() {
-  commandList->end();
-  execute();
-  wait();
+    commandList->end();
+    execute();
+    wait();
 }
 
 RenderWorkerExecution::RenderWorkerExecution(RenderWorker* worker) : worker(worker) { worker->commandList->begin(); }

@@ -70,7 +70,7 @@ TEST_F(RomTest, AFileFarLargerThanACartridgeIsRefusedUnread) {
     const auto image = make_image();
     register_for(image);
     const auto path = data() / "huge.z64";
-    write_file(path, image);  // a valid start ...
+    write_file(path, image);                                          // a valid start ...
     std::filesystem::resize_file(path, dirura::kMaxRomFileSize + 1);  // ... in a sparse 64 MiB + 1 file
     EXPECT_EQ(dirura::select_rom(path, kGameId), RomCheck::not_a_rom);
 }

@@ -167,7 +167,8 @@ TEST_F(RuntimeStartTest, GameOptionsListTheGamesAndSelectNoneWithoutAModGameId) 
         std::vector<const char*> args;
         const char* says;
     } cases[] = {
-        {{"qv", "--game"}, "No argument was specified for the game. Possible options are:\n\"\" (Quorvale test) (No ROM)\n"},
+        {{"qv", "--game"},
+         "No argument was specified for the game. Possible options are:\n\"\" (Quorvale test) (No ROM)\n"},
         {{"qv", "--game", "qv.test"}, "Game \"qv.test\" is not available. Possible options are:\n"},
         {{"qv", "--game-mode"}, "The game must be specified first to show the options.\n"},
     };

@@ -6,8 +6,8 @@
 #include <chrono>
 #include <thread>
 
-#include "hostos/callbacks.h"
 #include "dirura/memory.h"
+#include "hostos/callbacks.h"
 #include "startup_fixture.h"
 #include "testkit/guest.h"
 
@@ -137,8 +137,8 @@ TEST_F(SavesTest, SaveFileNamesFromModsStayInsideTheSavesFolder) {
         const char* subfolder;
         const char* name;
     } refused[] = {
-        {"", "../escape"}, {"", ".."}, {"..", "name"}, {"a/b", "name"}, {"", "sub/name"},
-        {"", "sub\\name"}, {"", "C:name"}, {"", ""}, {"/abs", "name"},
+        {"", "../escape"}, {"", ".."},     {"..", "name"}, {"a/b", "name"},  {"", "sub/name"},
+        {"", "sub\\name"}, {"", "C:name"}, {"", ""},       {"/abs", "name"},
     };
     for (const auto& r : refused) {
         EXPECT_FALSE(dirura::change_save_file(r.subfolder, r.name)) << r.subfolder << " " << r.name;

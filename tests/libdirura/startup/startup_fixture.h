@@ -19,9 +19,9 @@ namespace startup_test {
 inline constexpr const char* kGameId = "qv.test";
 inline constexpr const char* kInternalName = "QUORVALE TEST";
 
-using testkit::TempFolder;
 using testkit::read_file;
 using testkit::read_text;
+using testkit::TempFolder;
 using testkit::write_file;
 
 // A big-endian image of `size` bytes: the cartridge's first word, the internal

@@ -16,7 +16,7 @@ TEST(ParseVersionString, AcceptsThreeNumbersAndAnOptionalSuffix) {
         {"1.2.3-beta", true, 1, 2, 3, "-beta"},
         {"1.2.3+build.5", true, 1, 2, 3, "+build.5"},
         {"65535.0.65535", true, 65535, 0, 65535, ""},
-        {"65536.0.0", false},  // larger than 16 bits
+        {"65536.0.0", false},   // larger than 16 bits
         {"000001.0.0", false},  // longer than a 16-bit number
         {"1.2", false},
         {"1..3", false},

@@ -184,10 +184,10 @@ TEST_F(WatchdogTest, FlagChangesAreLoggedAndTheTestFlagIsForcedOnce) {
     watchdog::HangWatchdog hang(100, 0, 0, t0_);
     unsetenv("QV_TEST_FLAG");
     ::testing::internal::CaptureStderr();
-    hang.tick(at(1));                             // the first check remembers the flags
-    dirura::mem_w16(rdram, 0x8003774A, 3);        // the game changes the first one
+    hang.tick(at(1));                       // the first check remembers the flags
+    dirura::mem_w16(rdram, 0x8003774A, 3);  // the game changes the first one
     hang.tick(at(2));
-    hang.tick(at(3));                             // 2 s after the first check: forced to 1 and 0
+    hang.tick(at(3));  // 2 s after the first check: forced to 1 and 0
     for (int s = 4; s <= 6; s++) hang.tick(at(s));
     const std::string err = ::testing::internal::GetCapturedStderr();
     const uint16_t forced = dirura::mem_u16(rdram, 0x8003774A);

@@ -105,16 +105,11 @@ TEST(MicrocodeDatabase, FlagsFollowFromTheBuildNames) {
         std::array<uint8_t, 4> flags;  // LX, NoN, Rej, special-1 matrix
         uint8_t pointLighting;
     } cases[] = {
-        {"F3DEX2.fifo 2.08", {0, 0, 0, 0}, 0},
-        {"F3DLX2.fifo 2.05.Rej", {1, 0, 1, 0}, 0},
-        {"F3DFLX2.fifo 2.03F.ReJ", {1, 0, 1, 0}, 0},
-        {"F3DLP 0.96.Rej", {1, 0, 1, 0}, 0},
-        {"F3DEX.NoN 1.23", {0, 1, 0, 0}, 0},
-        {"F3DEX2.fifo 2.04H", {0, 0, 0, 1}, 0},
-        {"F3DEX2.NoN.fifo 2.08H", {0, 1, 0, 1}, 0},
-        {"F3DZEX2.NoN.fifo 2.06H", {0, 1, 0, 0}, 0},
-        {"F3DZEX2.NoN.fifo 2.08J", {0, 1, 0, 0}, 1},
-        {"F3DEX2.fifo 2.08 (POSLIGHT)", {0, 0, 0, 0}, 1},
+        {"F3DEX2.fifo 2.08", {0, 0, 0, 0}, 0},       {"F3DLX2.fifo 2.05.Rej", {1, 0, 1, 0}, 0},
+        {"F3DFLX2.fifo 2.03F.ReJ", {1, 0, 1, 0}, 0}, {"F3DLP 0.96.Rej", {1, 0, 1, 0}, 0},
+        {"F3DEX.NoN 1.23", {0, 1, 0, 0}, 0},         {"F3DEX2.fifo 2.04H", {0, 0, 0, 1}, 0},
+        {"F3DEX2.NoN.fifo 2.08H", {0, 1, 0, 1}, 0},  {"F3DZEX2.NoN.fifo 2.06H", {0, 1, 0, 0}, 0},
+        {"F3DZEX2.NoN.fifo 2.08J", {0, 1, 0, 0}, 1}, {"F3DEX2.fifo 2.08 (POSLIGHT)", {0, 0, 0, 0}, 1},
     };
     for (const auto& c : cases) {
         const GBIRecord* r = recordNamed(c.name);

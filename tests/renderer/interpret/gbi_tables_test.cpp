@@ -38,9 +38,9 @@ TEST(CommandTables, RowCountsPerFamily) {
         uint32_t type;
         int rows;
     } cases[] = {
-        {GBITypeNone, 28},  {GBITypeRDP, 36},     {GBITypeF3D, 47},    {GBITypeF3DGE007, 48},
-        {GBITypeF3DPD, 49}, {GBITypeF3DWaveRace, 48}, {GBITypeF3DEX, 51}, {GBITypeF3DEX2, 52},
-        {GBITypeF3DZEX2, 52}, {GBITypeS2DEX, 43}, {GBITypeS2DEX2, 44}, {GBITypeL3DEX2, 52},
+        {GBITypeNone, 28},    {GBITypeRDP, 36},         {GBITypeF3D, 47},    {GBITypeF3DGE007, 48},
+        {GBITypeF3DPD, 49},   {GBITypeF3DWaveRace, 48}, {GBITypeF3DEX, 51},  {GBITypeF3DEX2, 52},
+        {GBITypeF3DZEX2, 52}, {GBITypeS2DEX, 43},       {GBITypeS2DEX2, 44}, {GBITypeL3DEX2, 52},
     };
     for (const auto& c : cases) {
         const GBIDescriptor d = filled(c.type);
@@ -109,7 +109,7 @@ TEST(CommandTables, ListControlIsImplementedInEveryFamily) {
     const struct {
         uint32_t type;
         int dl, enddl;
-    } cases[] = {{GBITypeF3D, 0x06, 0xB8},    {GBITypeF3DEX, 0x06, 0xB8},  {GBITypeF3DEX2, 0xDE, 0xDF},
+    } cases[] = {{GBITypeF3D, 0x06, 0xB8},     {GBITypeF3DEX, 0x06, 0xB8}, {GBITypeF3DEX2, 0xDE, 0xDF},
                  {GBITypeF3DZEX2, 0xDE, 0xDF}, {GBITypeS2DEX, 0x06, 0xB8}, {GBITypeS2DEX2, 0xDE, 0xDF}};
     for (const auto& c : cases) {
         const GBIDescriptor d = filled(c.type);

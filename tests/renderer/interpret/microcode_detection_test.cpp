@@ -137,9 +137,9 @@ TEST_F(MicrocodeMatch, NameScanOfAnUnknownMicrocode) {
         std::string expected;
     } cases[] = {
         {"no RSP in the data", nullptr, ""},
-        {"name without a size rule", "RSP SW Version: F3DEX 1.23\n", "Detected name in data: RSP SW Version: F3DEX 1.23\n"},
-        {"F3DEX2 build",
-         "RSP Gfx ucode F3DEX       fifo 2.08  Yoshitaka Yasumoto 1999 Nintendo.\n",
+        {"name without a size rule", "RSP SW Version: F3DEX 1.23\n",
+         "Detected name in data: RSP SW Version: F3DEX 1.23\n"},
+        {"F3DEX2 build", "RSP Gfx ucode F3DEX       fifo 2.08  Yoshitaka Yasumoto 1999 Nintendo.\n",
          "Detected name in data: RSP Gfx ucode F3DEX       fifo 2.08  Yoshitaka Yasumoto 1999 Nintendo.\n"
          "Detected text size is 0x1390\nEstimated data size is 0x420\n"},
         {"S2DEX2 build", "RSP Gfx ucode S2DEX  fifo 2.08  Yoshitaka Yasumoto 1999 Nintendo.\n",
@@ -149,7 +149,8 @@ TEST_F(MicrocodeMatch, NameScanOfAnUnknownMicrocode) {
     };
     for (const auto& c : cases) {
         dirura::fill_guest(rdram, 0x80000000u | dataUnknown, 0, 0x800);
-        if (c.name != nullptr) dirura::copy_to_guest(rdram, 0x80000000u | (dataUnknown + 0x100), c.name, std::strlen(c.name));
+        if (c.name != nullptr)
+            dirura::copy_to_guest(rdram, 0x80000000u | (dataUnknown + 0x100), c.name, std::strlen(c.name));
         dirura::mem_w32(rdram, 0x80000000u | (dataUnknown + 0x410), 0x1000);  // F3DEX2: text start
         dirura::mem_w16(rdram, 0x80000000u | (dataUnknown + 0x414), 0x038F);  //   and length - 1
         dirura::mem_w16(rdram, 0x80000000u | (dataUnknown + 0x380), 0x0420);

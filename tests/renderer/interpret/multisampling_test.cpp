@@ -70,7 +70,7 @@ TEST_F(StateMultisampling, SetupHonoursTheSettingOnlyWhereTheDeviceCan) {
         uint32_t sampleCount;
         int32_t msaaLevel;
     } cases[] = {
-        {AA::None, &capable, 1, 0},   {AA::MSAA2X, &capable, 2, 1}, {AA::MSAA4X, &capable, 4, 2},
+        {AA::None, &capable, 1, 0},   {AA::MSAA2X, &capable, 2, 1},   {AA::MSAA4X, &capable, 4, 2},
         {AA::MSAA8X, &capable, 8, 3}, {AA::MSAA8X, &incapable, 1, 0}, {AA::MSAA4X, nullptr, 1, 0},
     };
     for (const auto& c : cases) {

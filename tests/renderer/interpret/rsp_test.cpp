@@ -44,13 +44,13 @@ TEST_F(Rsp, SegmentResolution) {
         uint32_t address;
         uint32_t resolved, unmasked;
     } cases[] = {
-        {false, 0, 0x00000057, 0x50, 0x57},                    // segment 0, empty table
-        {false, 0x100000, 0x06000123, 0x100120, 0x100123},     // base + offset, 8-byte aligned
-        {false, 0x100000, 0x86000010, 0x100010, 0x100010},     // bits 28-31 ignored
-        {false, 0x00FFFFF8, 0x06000010, 0x000008, 0x01000008}, // 24-bit wrap of the DMA
-        {true, 0, 0x80123457, 0x00123457, 0x80123457},         // physical: bit 31 dropped, no mask
-        {true, 0x80200000, 0x06000013, 0x00200013, 0x80200013},// base with bit 31: no mask
-        {true, 0x100000, 0x06000013, 0x100010, 0x100013},      // ordinary segment
+        {false, 0, 0x00000057, 0x50, 0x57},                      // segment 0, empty table
+        {false, 0x100000, 0x06000123, 0x100120, 0x100123},       // base + offset, 8-byte aligned
+        {false, 0x100000, 0x86000010, 0x100010, 0x100010},       // bits 28-31 ignored
+        {false, 0x00FFFFF8, 0x06000010, 0x000008, 0x01000008},   // 24-bit wrap of the DMA
+        {true, 0, 0x80123457, 0x00123457, 0x80123457},           // physical: bit 31 dropped, no mask
+        {true, 0x80200000, 0x06000013, 0x00200013, 0x80200013},  // base with bit 31: no mask
+        {true, 0x100000, 0x06000013, 0x100010, 0x100013},        // ordinary segment
     };
     for (const auto& c : cases) {
         state.setExtendedAddressing(c.extended);
@@ -161,10 +161,10 @@ TEST_F(Rsp, ProjectionLoadsSplitCameraFromLens) {
 
 TEST_F(Rsp, FixedPointMatrixRoundTrip) {
     // s15.16 words whose value a float holds exactly, and one it rounds.
-    const int32_t fixed[16] = {0x00010000, 0x00008000,  -0x00008000, 0x7FFF0000,     //
-                               INT32_MIN,  0x00000001, 0x0012C000,  -0x00010000,    //
-                               0x00ABCDEF, -0x00ABCDEF, 0x00FFFFFF,  0x7FFFFFFF,     //
-                               0,          0x00020000, 0x00000100,   -0x00000001};
+    const int32_t fixed[16] = {0x00010000, 0x00008000,  -0x00008000, 0x7FFF0000,   //
+                               INT32_MIN,  0x00000001,  0x0012C000,  -0x00010000,  //
+                               0x00ABCDEF, -0x00ABCDEF, 0x00FFFFFF,  0x7FFFFFFF,   //
+                               0,          0x00020000,  0x00000100,  -0x00000001};
     putFixedMatrix(0x8000, fixed);
     rsp().setSegment(2, 0x8000);
     rsp().matrix(0x02000000, load);

@@ -156,9 +156,9 @@ TEST(Transform, MatrixPredicates) {
     c[0][0] = 3.0f;
     c[0][3] = 2.0f;
     const float4x4 parts = lerpMatrixParts(a, c, true, false, true, 0.5f);
-    EXPECT_EQ(parts[3][0], 2.0f);   // translation interpolated
-    EXPECT_EQ(parts[0][0], 3.0f);   // rotation rows taken from b
-    EXPECT_EQ(parts[0][3], 1.0f);   // w column interpolated
+    EXPECT_EQ(parts[3][0], 2.0f);  // translation interpolated
+    EXPECT_EQ(parts[0][0], 3.0f);  // rotation rows taken from b
+    EXPECT_EQ(parts[0][3], 1.0f);  // w column interpolated
 }
 
 TEST(Transform, Helpers) {

@@ -5,9 +5,9 @@
 #include <stdexcept>
 
 #include "dirura/lookup.h"
+#include "dirura/thread_context.h"
 #include "game/registration.h"
 #include "testkit/registered.h"
-#include "dirura/thread_context.h"
 
 namespace testkit {
 

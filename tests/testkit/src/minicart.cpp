@@ -167,7 +167,8 @@ StreamBuilder& StreamBuilder::data(std::span<const uint8_t> bytes, size_t max_bl
     for (size_t k = 0; k < t.ends.size(); k++) {
         const bool last = k + 1 == t.ends.size();
         if (last || t.ends[k + 1] - begin > max_block) {
-            block(std::vector<uint8_t>(t.bytes.begin() + static_cast<ptrdiff_t>(begin), t.bytes.begin() + static_cast<ptrdiff_t>(t.ends[k])));
+            block(std::vector<uint8_t>(t.bytes.begin() + static_cast<ptrdiff_t>(begin),
+                                       t.bytes.begin() + static_cast<ptrdiff_t>(t.ends[k])));
             begin = t.ends[k];
         }
     }
@@ -231,8 +232,7 @@ MiniCart& MiniCart::plain_file(uint16_t id, std::vector<uint8_t> bytes, int64_t 
     return *this;
 }
 
-MiniCart& MiniCart::compressed_file(uint16_t id, std::vector<uint8_t> unpacked, size_t max_block,
-                                    int64_t image_size) {
+MiniCart& MiniCart::compressed_file(uint16_t id, std::vector<uint8_t> unpacked, size_t max_block, int64_t image_size) {
     File f;
     f.unpacked_size = image_size < 0 ? static_cast<uint32_t>(unpacked.size()) : static_cast<uint32_t>(image_size);
     f.unpacked = std::move(unpacked);
@@ -296,7 +296,8 @@ void MiniCart::layout() {
             File& f = it->second;
             while (image_.size() % f.alignment != 0) image_.push_back(0);
             if (f.encode) {
-                f.stored = stream::StreamBuilder(static_cast<uint32_t>(image_.size())).data(f.unpacked, f.max_block).bytes();
+                f.stored =
+                    stream::StreamBuilder(static_cast<uint32_t>(image_.size())).data(f.unpacked, f.max_block).bytes();
             }
         }
         entries_[id] = static_cast<uint32_t>(image_.size());

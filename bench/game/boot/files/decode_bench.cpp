@@ -49,10 +49,11 @@ struct Rig {
         dirura::reset_lookup_for_tests();
         const game::SectionTable table = game::build_section_table();
         for (const CodeSection& s : table.sections) {
-            for (size_t i = 0; i < s.num_funcs; i++) register_function_override(s.ram + s.funcs[i].offset, s.funcs[i].func);
+            for (size_t i = 0; i < s.num_funcs; i++)
+                register_function_override(s.ram + s.funcs[i].offset, s.funcs[i].func);
         }
-        for (uint32_t a : {gb::files_callee::inval_dcache, gb::files_callee::inval_icache,
-                           gb::files_callee::writeback_dcache}) {
+        for (uint32_t a :
+             {gb::files_callee::inval_dcache, gb::files_callee::inval_icache, gb::files_callee::writeback_dcache}) {
             register_function_override(a, empty_function);
         }
         register_function_override(gb::files_callee::rom_read, rom_read);
@@ -127,7 +128,8 @@ void BM_GuestByteCopy1MB(benchmark::State& state) {
     Rig& r = rig();
     uint8_t* rdram = r.memory.rdram();
     for (auto _ : state) {
-        for (uint32_t i = 0; i < kSize; i++) dirura::mem_w8(rdram, kDest + i, dirura::mem_u8(rdram, kDest + 0x200000 + i));
+        for (uint32_t i = 0; i < kSize; i++)
+            dirura::mem_w8(rdram, kDest + i, dirura::mem_u8(rdram, kDest + 0x200000 + i));
         benchmark::ClobberMemory();
     }
     report(state, true);

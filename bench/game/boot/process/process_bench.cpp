@@ -17,7 +17,7 @@ namespace gb = game::boot;
 
 constexpr uint32_t kHeapCursor = 0x80CFFFF0;  // the stand-in heap's next block
 constexpr uint32_t kHeapBase = 0x80400000;
-constexpr uint32_t kHandler = 0x80300000;      // three handlers at +0, +0x10, +0x20
+constexpr uint32_t kHandler = 0x80300000;  // three handlers at +0, +0x10, +0x20
 constexpr uint32_t kDescriptors = 0x80310000;
 constexpr uint32_t kProcesses = 500;
 
@@ -99,8 +99,8 @@ void run_all(benchmark::State& state, uint32_t roots) {
     }
     for (auto _ : state) guest.call(gb::process_fn::run_all);
     state.SetItemsProcessed(state.iterations() * kProcesses);
-    state.counters["per_process"] = benchmark::Counter(
-        kProcesses, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_process"] =
+        benchmark::Counter(kProcesses, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // 50 roots with 9 children each.

@@ -52,7 +52,8 @@ void BM_AngleSinCos(benchmark::State& state) {
     Guest guest;
     for (auto _ : state) {
         float sum = 0;
-        for (uint32_t a = 0; a < kCalls; a++) sum += guest.trig(ufn::angle_sin, a * 8) + guest.trig(ufn::angle_cos, a * 8);
+        for (uint32_t a = 0; a < kCalls; a++)
+            sum += guest.trig(ufn::angle_sin, a * 8) + guest.trig(ufn::angle_cos, a * 8);
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * kCalls * 2);

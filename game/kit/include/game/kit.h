@@ -89,9 +89,7 @@ public:
     uint32_t a1() const { return static_cast<uint32_t>(ctx_->r5); }
     uint32_t a2() const { return static_cast<uint32_t>(ctx_->r6); }
     uint32_t a3() const { return static_cast<uint32_t>(ctx_->r7); }
-    uint32_t arg(unsigned i) const {
-        return i < 4 ? static_cast<uint32_t>(ctx_->gprs()[4 + i]) : u32(sp() + 4 * i);
-    }
+    uint32_t arg(unsigned i) const { return i < 4 ? static_cast<uint32_t>(ctx_->gprs()[4 + i]) : u32(sp() + 4 * i); }
     float f12() const { return ctx_->f12.fl; }
     float f14() const { return ctx_->f14.fl; }
     double d12() const { return ctx_->f12.d; }

@@ -149,10 +149,10 @@ const std::vector<RegisteredTable>& registered_tables();
 
 // The runtime's section table built from every registered file.
 struct SectionTable {
-    std::vector<CodeSection> sections;          // kNumSections entries, by number
+    std::vector<CodeSection> sections;  // kNumSections entries, by number
     std::vector<std::vector<SectionFunction>> functions;
-    std::vector<uint32_t> overlay_table;        // sections 1 .. kNumSections-1
-    std::vector<std::string> errors;            // empty when the table is sound
+    std::vector<uint32_t> overlay_table;  // sections 1 .. kNumSections-1
+    std::vector<std::string> errors;      // empty when the table is sound
 };
 
 // Builds the table from the given registrations (all registered files when
@@ -171,16 +171,17 @@ const char* function_name(uint32_t vram);
 
 // One registered function: its guest address, its size in the cartridge image,
 // and the host function (its source name is the function's own).
-#define QV_FN(vram, fn, size) ::game::FunctionDecl{(vram), (size), &fn, #fn}
+#define QV_FN(vram, fn, size) \
+    ::game::FunctionDecl { (vram), (size), &fn, #fn }
 // One instance of a shared body, under the instance's own name.
-#define QV_SHARED(vram, size, name, ...) ::game::FunctionDecl{(vram), (size), &__VA_ARGS__, name}
+#define QV_SHARED(vram, size, name, ...) \
+    ::game::FunctionDecl { (vram), (size), &__VA_ARGS__, name }
 
-#define QV_REGISTER_FUNCTIONS_IMPL(section, id, ...)                                              \
-    namespace {                                                                                   \
-    constexpr ::game::FunctionDecl QV_CAT(qv_function_table_, id)[] = {__VA_ARGS__};              \
-    static_assert(::game::detail::check_table(QV_CAT(qv_function_table_, id), ::game::sections::section)); \
-    const ::game::Registrar QV_CAT(qv_registrar_, id){::game::sections::section,                  \
-                                                     QV_CAT(qv_function_table_, id)};             \
+#define QV_REGISTER_FUNCTIONS_IMPL(section, id, ...)                                                              \
+    namespace {                                                                                                   \
+    constexpr ::game::FunctionDecl QV_CAT(qv_function_table_, id)[] = {__VA_ARGS__};                              \
+    static_assert(::game::detail::check_table(QV_CAT(qv_function_table_, id), ::game::sections::section));        \
+    const ::game::Registrar QV_CAT(qv_registrar_, id){::game::sections::section, QV_CAT(qv_function_table_, id)}; \
     }
 
 #define QV_REGISTER_FUNCTIONS(section, ...) QV_REGISTER_FUNCTIONS_IMPL(section, __COUNTER__, __VA_ARGS__)

@@ -9,7 +9,7 @@
 namespace hostos::platform {
 
 struct FaultInfo {
-    uint32_t code = 0;             // the exception code, or the signal number
+    uint32_t code = 0;              // the exception code, or the signal number
     const void* address = nullptr;  // the data address that faulted
     const void* instruction = nullptr;
     bool has_registers = false;

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "dirura/context.h"
-#include "hostos/platform/platform.h"
 #include "hostos/platform/fault.h"
+#include "hostos/platform/platform.h"
 
 // ---- crash.cpp ----
 

@@ -11,39 +11,39 @@
 namespace Lumo {
 
 class RenderWorker {
- public:
-  // The application passes DIRECT for its workers and COPY for "Texture Copy".
-  RenderWorker(prism::RenderDevice* device, const std::string& name, prism::RenderCommandListType commandListType);
-  ~RenderWorker();
+public:
+    // The application passes DIRECT for its workers and COPY for "Texture Copy".
+    RenderWorker(prism::RenderDevice* device, const std::string& name, prism::RenderCommandListType commandListType);
+    ~RenderWorker();
 
-  RenderWorker(const RenderWorker&) = delete;
-  RenderWorker& operator=(const RenderWorker&) = delete;
+    RenderWorker(const RenderWorker&) = delete;
+    RenderWorker& operator=(const RenderWorker&) = delete;
 
-  // Submits commandList on commandQueue (no semaphores) and signals commandFence.
-  void execute();
-  // Waits on commandQueue for commandFence.
-  void wait();
-  // Ends commandList, then execute() and wait().
-  void executeAndWait();
+    // Submits commandList on commandQueue (no semaphores) and signals commandFence.
+    void execute();
+    // Waits on commandQueue for commandFence.
+    void wait();
+    // Ends commandList, then execute() and wait().
+    void executeAndWait();
 
-  prism::RenderDevice* device;  // not owned
-  std::string name;
-  std::unique_ptr<prism::RenderCommandQueue> commandQueue;
-  std::unique_ptr<prism::RenderCommandList> commandList;
-  std::unique_ptr<prism::RenderCommandFence> commandFence;
+    prism::RenderDevice* device;  // not owned
+    std::string name;
+    std::unique_ptr<prism::RenderCommandQueue> commandQueue;
+    std::unique_ptr<prism::RenderCommandList> commandList;
+    std::unique_ptr<prism::RenderCommandFence> commandFence;
 };
 
 // Scoped recording on a worker: begins its command list when opened and runs
 // executeAndWait when it ends.
 class RenderWorkerExecution {
- public:
-  explicit RenderWorkerExecution(RenderWorker* worker);
-  ~RenderWorkerExecution();
+public:
+    explicit RenderWorkerExecution(RenderWorker* worker);
+    ~RenderWorkerExecution();
 
-  RenderWorkerExecution(const RenderWorkerExecution&) = delete;
-  RenderWorkerExecution& operator=(const RenderWorkerExecution&) = delete;
+    RenderWorkerExecution(const RenderWorkerExecution&) = delete;
+    RenderWorkerExecution& operator=(const RenderWorkerExecution&) = delete;
 
-  RenderWorker* worker;
+    RenderWorker* worker;
 };
 
 }  // namespace Lumo

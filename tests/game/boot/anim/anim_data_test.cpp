@@ -57,13 +57,13 @@ TEST_F(AnimDataTest, TickToKeyPositionTable) {
     const Row rows[] = {
         {1.0f, 30, 30, 0, 0.0f, 0.0f, 30, 29},
         {1.0f, 30, 30, 29, 29.0f, 0.0f, 30, 29},
-        {1.0f, 30, 30, 40, 29.0f, 0.0f, 30, 29},   // past the end (time scale lowered)
-        {1.0f, 9, 5, 3, 1.5f, 0.5f, 9, 8},         // 3 * 4 / 8
+        {1.0f, 30, 30, 40, 29.0f, 0.0f, 30, 29},  // past the end (time scale lowered)
+        {1.0f, 9, 5, 3, 1.5f, 0.5f, 9, 8},        // 3 * 4 / 8
         {1.0f, 9, 5, 7, 3.5f, 0.5f, 9, 8},
-        {0.5f, 31, 16, 7, 7.0f, 0.0f, 16, 15},     // 15.5 + 0.5 = 16 ticks
-        {1.5f, 3, 3, 1, 0.5f, 0.5f, 5, 4},         // 4.5 + 0.5 = 5 ticks
-        {0.25f, 1, 5, 3, 0.0f, 0.0f, 0, 0},        // below half a tick: last 0
-        {1.0f, 1, 5, 0, 0.0f, 0.0f, 1, 0},         // one tick: last 0
+        {0.5f, 31, 16, 7, 7.0f, 0.0f, 16, 15},            // 15.5 + 0.5 = 16 ticks
+        {1.5f, 3, 3, 1, 0.5f, 0.5f, 5, 4},                // 4.5 + 0.5 = 5 ticks
+        {0.25f, 1, 5, 3, 0.0f, 0.0f, 0, 0},               // below half a tick: last 0
+        {1.0f, 1, 5, 0, 0.0f, 0.0f, 1, 0},                // one tick: last 0
         {1.0f, 0x8014, 21, 19, 20.0f, 0.0f, 0x8014, 19},  // loop bit kept apart
         // The product is taken in single precision: 0.7f * 5 rounds to 3.5 and
         // then to 4 ticks; in double it would stay below 3.5 (3 ticks).

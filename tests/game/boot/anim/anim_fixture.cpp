@@ -32,8 +32,7 @@ void AnimTest::SetUp() {
             game::Guest g(rdram, ctx);
             const uint32_t a = (g.a0() + (cosine ? 0x800u : 0u)) & 0x1FFF;
             static constexpr float kQuarter[4] = {0.0f, 1.0f, 0.0f, -1.0f};
-            g.retf((a & 0x7FF) == 0 ? kQuarter[a >> 11]
-                                    : static_cast<float>(std::sin(a * 2.0 * M_PI / 8192.0)));
+            g.retf((a & 0x7FF) == 0 ? kQuarter[a >> 11] : static_cast<float>(std::sin(a * 2.0 * M_PI / 8192.0)));
         };
     };
     fake(kAngleSin).does(trig(false));
@@ -78,8 +77,8 @@ uint32_t AnimTest::add_animation(uint16_t model, uint16_t entry, const AnimSpec&
 void AnimTest::part_key(const AnimSpec& spec, uint32_t k, uint32_t track, uint32_t element, int16_t x, int16_t y,
                         int16_t z) {
     const uint32_t b = spec.tracks * spec.elements * 6u;
-    const uint32_t at = kFileBase * kFileId + ((spec.part_keys + k * b) & 0xFFFFFF) +
-                        (track * spec.elements + element) * 6;
+    const uint32_t at =
+        kFileBase * kFileId + ((spec.part_keys + k * b) & 0xFFFFFF) + (track * spec.elements + element) * 6;
     rom16(at, static_cast<uint16_t>(x));
     rom16(at + 2, static_cast<uint16_t>(y));
     rom16(at + 4, static_cast<uint16_t>(z));

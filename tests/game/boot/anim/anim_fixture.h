@@ -34,11 +34,11 @@ inline constexpr uint32_t kStateMap = 0x80063DF0;
 inline constexpr uint32_t kStateMapB = 0x80063E50;
 
 // Where the builders put things.
-inline constexpr uint32_t kParts = 0x80310000;      // array of display-object pointers
-inline constexpr uint32_t kObjects = 0x80320000;    // display objects, 0x40 apart
-inline constexpr uint32_t kRecords = 0x80330000;    // model records, 0xC0 apart
-inline constexpr uint32_t kAnimRecord = 0x80340000; // model_animation
-inline constexpr uint32_t kFileBase = 0x40000;      // cartridge offset of file id f: kFileBase * f
+inline constexpr uint32_t kParts = 0x80310000;       // array of display-object pointers
+inline constexpr uint32_t kObjects = 0x80320000;     // display objects, 0x40 apart
+inline constexpr uint32_t kRecords = 0x80330000;     // model records, 0xC0 apart
+inline constexpr uint32_t kAnimRecord = 0x80340000;  // model_animation
+inline constexpr uint32_t kFileBase = 0x40000;       // cartridge offset of file id f: kFileBase * f
 inline constexpr uint32_t kFileId = 3;
 
 // The bits of a float, for passing it in an integer register or stack word.
@@ -51,10 +51,10 @@ inline uint32_t bits(float f) {
 // One animation of the synthetic model table.
 struct AnimSpec {
     uint16_t key_count = 5;
-    uint16_t duration = 4;   // bit 15: loop
+    uint16_t duration = 4;  // bit 15: loop
     uint8_t tracks = 2;
     uint8_t elements = 1;
-    uint32_t part_keys = 0x1000;   // offsets in the file (low 24 bits count)
+    uint32_t part_keys = 0x1000;  // offsets in the file (low 24 bits count)
     uint32_t root_track = 0x8000;
 };
 

@@ -2,7 +2,6 @@
 // angles, scales, mirroring and the part-count clamp.
 #include <gtest/gtest.h>
 
-
 #include "anim_fixture.h"
 #include "boot/anim/anim.h"
 
@@ -53,14 +52,14 @@ TEST_F(AnimPoseTest, AnglesInterpolateTheShortWayAcrossTheWrap) {
         int16_t want;
     };
     const Row rows[] = {
-        {0x1FF0, 0x0010, 0.5f, 0x2000},   // +0x20 across the wrap: one full turn
-        {0x0000, 0x1800, 0.5f, -0x400},   // 0x1800 is -0x800 the short way
-        {0x0000, 0x1000, 0.5f, -0x800},   // exactly half a turn goes backwards
-        {0x0000, 0x0FFF, 0.5f, 0x7FF},    // 2047.5 truncated
+        {0x1FF0, 0x0010, 0.5f, 0x2000},  // +0x20 across the wrap: one full turn
+        {0x0000, 0x1800, 0.5f, -0x400},  // 0x1800 is -0x800 the short way
+        {0x0000, 0x1000, 0.5f, -0x800},  // exactly half a turn goes backwards
+        {0x0000, 0x0FFF, 0.5f, 0x7FF},   // 2047.5 truncated
         {0x0100, 0x0300, 0.25f, 0x180},
         {-0x100, 0x0100, 0.5f, 0x0000},
-        {5, 2, 0.5f, 3},                  // trunc(-1.5 + 5) = 3
-        {0, -3, 0.5f, -1},                // trunc(-1.5) = -1
+        {5, 2, 0.5f, 3},    // trunc(-1.5 + 5) = 3
+        {0, -3, 0.5f, -1},  // trunc(-1.5) = -1
         {0x1234, 0x1234, 0.75f, 0x1234},
     };
     AnimSpec spec;

@@ -119,8 +119,10 @@ TEST_F(AnimStatesTest, PartsBeyondTheTablesAreLeftOut) {
     EXPECT_EQ(v0(), 32u);  // a mask reaches part 32 at most
     args({kParts, 52, kStateTableB, kStateMapB, id, 0, 0x3F800000});
     run(game::boot::anim_states_single);
-    expect_only_changed(before, {{kStateTable, kStateTable + 576}, {kStateMap, kStateMap + 96},
-                                 {kStateTableB, kStateTableB + 576}, {kStateMapB, kStateMapB + 96}});
+    expect_only_changed(before, {{kStateTable, kStateTable + 576},
+                                 {kStateMap, kStateMap + 96},
+                                 {kStateTableB, kStateTableB + 576},
+                                 {kStateMapB, kStateMapB + 96}});
 
     // Posing: at most 48 parts, the first pose table only.
     for (uint32_t i = 0; i < 48; i++) put16(kStateMap + 2 * i, i == 0 ? 0xFFFF : 0);
@@ -130,8 +132,10 @@ TEST_F(AnimStatesTest, PartsBeyondTheTablesAreLeftOut) {
     args({0, kParts, 52, kStateMap, kStateTable, kPoseTable, out, out + 2});
     run_at(0x80010068);
     EXPECT_EQ(v0(), 48u);
-    expect_only_changed(before, {{kPoseTable, kPoseTable + 47 * 20}, {kKeyBlock, kKeyBlock + 1152},
-                                 {kHeaderBuffer, kHeaderBuffer + 16}, {out, out + 4}});
+    expect_only_changed(before, {{kPoseTable, kPoseTable + 47 * 20},
+                                 {kKeyBlock, kKeyBlock + 1152},
+                                 {kHeaderBuffer, kHeaderBuffer + 16},
+                                 {out, out + 4}});
 }
 
 // Tick advance by flags, with last tick 10 (duration 11, 11 keyframes).
@@ -145,28 +149,23 @@ TEST_F(AnimStatesTest, StepAdvancesTheTickByTheFlags) {
         uint16_t flags_after;
     };
     const Row rows[] = {
-        {0x0000, false, 0, 1, 0, 0x0000},
-        {0x0000, false, 9, 10, 0, 0x0000},
-        {0x0000, false, 10, 10, 1, 0x0000},   // end, no repeat
-        {0x0000, false, 12, 10, 1, 0x0000},   // past the end: pulled back, ended
-        {0x0100, false, 10, 0, 0, 0x0100},
-        {0x0100, true, 10, 1, 0, 0x0100},     // a loop skips the repeated end tick
-        {0x0200, false, 10, 0, 0, 0x0210},    // every wrap toggles mirroring
-        {0x0210, true, 10, 1, 0, 0x0200},
-        {0x0002, false, 5, 4, 0, 0x0002},
-        {0x0002, false, 0, 0, 1, 0x0002},
-        {0x0102, false, 0, 10, 0, 0x0102},
-        {0x0102, true, 0, 9, 0, 0x0102},
-        {0x0202, false, 0, 10, 0, 0x0212},
-        {0x0001, false, 4, 4, 0, 0x0001},     // hold
-        {0x0001, false, 13, 10, 0, 0x0001},   // hold past the end: pulled to last
-        {0x0001, true, 13, 9, 0, 0x0001},     // ... or last - 1 with the loop flag
+        {0x0000, false, 0, 1, 0, 0x0000},   {0x0000, false, 9, 10, 0, 0x0000},
+        {0x0000, false, 10, 10, 1, 0x0000},                                    // end, no repeat
+        {0x0000, false, 12, 10, 1, 0x0000},                                    // past the end: pulled back, ended
+        {0x0100, false, 10, 0, 0, 0x0100},  {0x0100, true, 10, 1, 0, 0x0100},  // a loop skips the repeated end tick
+        {0x0200, false, 10, 0, 0, 0x0210},                                     // every wrap toggles mirroring
+        {0x0210, true, 10, 1, 0, 0x0200},   {0x0002, false, 5, 4, 0, 0x0002},
+        {0x0002, false, 0, 0, 1, 0x0002},   {0x0102, false, 0, 10, 0, 0x0102},
+        {0x0102, true, 0, 9, 0, 0x0102},    {0x0202, false, 0, 10, 0, 0x0212},
+        {0x0001, false, 4, 4, 0, 0x0001},    // hold
+        {0x0001, false, 13, 10, 0, 0x0001},  // hold past the end: pulled to last
+        {0x0001, true, 13, 9, 0, 0x0001},    // ... or last - 1 with the loop flag
         {0x0101, false, 10, 10, 0, 0x0101},
     };
     make_model(2);
     for (const Row& r : rows) {
-        SCOPED_TRACE(testing::Message() << "flags " << std::hex << r.flags << " loop " << r.loop << std::dec
-                                        << " tick " << r.tick);
+        SCOPED_TRACE(testing::Message() << "flags " << std::hex << r.flags << " loop " << r.loop << std::dec << " tick "
+                                        << r.tick);
         AnimSpec spec;
         spec.key_count = 11;
         spec.duration = r.loop ? 0x800B : 11;

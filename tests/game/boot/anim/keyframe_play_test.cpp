@@ -85,7 +85,7 @@ TEST_F(KeyframePlayTest, TrackEndLoopAndRestart) {
             EXPECT_EQ(rx, (std::vector<uint32_t>{0, 16, 32, 48, 64, 64, 64}));
         }
         EXPECT_EQ(get16(record(0) + 0x12), loop ? 32u : 128u);  // y of the key shown last
-        EXPECT_EQ(wrap_->count(), 0u);  // every tick fell on a key
+        EXPECT_EQ(wrap_->count(), 0u);                          // every tick fell on a key
 
         // Another track restarts at tick 0 even mid-way; the same one continues.
         desc(0, 7, 0x400);
@@ -109,9 +109,9 @@ TEST_F(KeyframePlayTest, HalfwayTicksInterpolate) {
     for (int call = 0; call < 9; call++) {
         results.push_back(play(game::boot::object_keyframe_play));
         if (call == 1) {
-            EXPECT_EQ(rot(0), 4);   // (0 + 0.5 * 16) / 2
-            EXPECT_EQ(rot(1), 4);   // (0 + 0.5 * 32) / 4
-            EXPECT_EQ(rot(2), 4);   // (0 + 0.5 * 64) / 8
+            EXPECT_EQ(rot(0), 4);  // (0 + 0.5 * 16) / 2
+            EXPECT_EQ(rot(1), 4);  // (0 + 0.5 * 32) / 4
+            EXPECT_EQ(rot(2), 4);  // (0 + 0.5 * 64) / 8
             EXPECT_EQ(getf(record(0) + 0x04), 0.5f);
             EXPECT_EQ(getf(record(0) + 0x0C), 1.5f);
             ASSERT_EQ(wrap_->count(), 3u);

@@ -26,8 +26,8 @@ protected:
 TEST_F(NumericTest, ArctanOverNegativesIntegersAndFractions) {
     putd(kAboveOne, std::numbers::pi / 2);
     putd(kBelowMinusOne, -std::numbers::pi / 2);
-    for (float x : {-1000.0f, -3.0f, -2.0f, -1.5f, -1.0f, -0.75f, -0.1f, 0.0f, 1e-6f, 0.3f, 0.5f, 1.0f, 1.0001f,
-                    2.0f, 7.0f, 12345.0f, 1e30f}) {
+    for (float x : {-1000.0f, -3.0f, -2.0f, -1.5f, -1.0f, -0.75f, -0.1f, 0.0f, 1e-6f, 0.3f, 0.5f, 1.0f, 1.0001f, 2.0f,
+                    7.0f, 12345.0f, 1e30f}) {
         EXPECT_FLOAT_EQ(arctan(x), static_cast<float>(std::atan(static_cast<double>(x)))) << x;
     }
     // +-1 take the direct path: the result is the continued fraction at 1.
@@ -75,9 +75,20 @@ TEST_F(NumericTest, WrapFloorAndModfOverNegativesAndExactIntegers) {
         float x, period, delta;
     };
     const WrapCase wraps[] = {
-        {0, 0, 0},       {90, 90, 90},    {-90, 270, -90}, {180, 180, -180},          {-180, 180, -180},
-        {270, 270, -90}, {-270, 90, 90},  {360, 0, 0},     {-360, 360, 0},            {540, 180, -180},
-        {-190, 170, 170}, {1080, 0, 0},   {-0.5f, 359.5f, -0.5f}, {719.5f, 359.5f, -0.5f},
+        {0, 0, 0},
+        {90, 90, 90},
+        {-90, 270, -90},
+        {180, 180, -180},
+        {-180, 180, -180},
+        {270, 270, -90},
+        {-270, 90, 90},
+        {360, 0, 0},
+        {-360, 360, 0},
+        {540, 180, -180},
+        {-190, 170, 170},
+        {1080, 0, 0},
+        {-0.5f, 359.5f, -0.5f},
+        {719.5f, 359.5f, -0.5f},
     };
     for (const auto& c : wraps) {
         EXPECT_EQ(wrap(kWrapPeriod, c.x), c.period) << c.x;
@@ -88,7 +99,7 @@ TEST_F(NumericTest, WrapFloorAndModfOverNegativesAndExactIntegers) {
         double x, floor, whole, fraction;
     };
     const ModfCase cases[] = {
-        {-2.5, -3, -2, -0.5}, {-3, -3, -3, 0}, {-0.25, -1, 0, -0.25}, {0, 0, 0, 0},
+        {-2.5, -3, -2, -0.5}, {-3, -3, -3, 0}, {-0.25, -1, 0, -0.25},      {0, 0, 0, 0},
         {2.75, 2, 2, 0.75},   {3, 3, 3, 0},    {1e6 + 0.5, 1e6, 1e6, 0.5},
     };
     const uint32_t out = 0x80280000;

@@ -62,11 +62,8 @@ TEST_F(RootMotionTest, WorldMotionIsTheDeltaScaledThenTurnedByTheYaw) {
         V motion;
     };
     const Row rows[] = {
-        {0, {1, 1, 1}, {2, 0.5f, 3}},
-        {0x0800, {1, 1, 1}, {3, 0.5f, -2}},  // a quarter turn: (x, z) -> (z, -x)
-        {0x1000, {1, 1, 1}, {-2, 0.5f, -3}},
-        {0, {2, 1, 2}, {4, 0.5f, 6}},
-        {0x0800, {2, 3, 2}, {6, 1.5f, -4}},
+        {0, {1, 1, 1}, {2, 0.5f, 3}},        {0x0800, {1, 1, 1}, {3, 0.5f, -2}},  // a quarter turn: (x, z) -> (z, -x)
+        {0x1000, {1, 1, 1}, {-2, 0.5f, -3}}, {0, {2, 1, 2}, {4, 0.5f, 6}},       {0x0800, {2, 3, 2}, {6, 1.5f, -4}},
     };
     AnimSpec spec;
     spec.duration = 4;  // ticks 0..3 on keyframes 0..3 of 5 keys (position = 4/3 tick)

@@ -28,13 +28,15 @@ protected:
 };
 
 TEST_F(BootTest, BootEntryClearsExactlyTheUninitialisedData) {
-    for (uint32_t a = engine::kBssStart - 16; a < engine::kBssStart + engine::kBssSize + 16; a += 4) put32(a, 0xA5A5A5A5);
+    for (uint32_t a = engine::kBssStart - 16; a < engine::kBssStart + engine::kBssSize + 16; a += 4)
+        put32(a, 0xA5A5A5A5);
     auto& boot = fake(engine::kGameBoot);
     const auto before = snapshot();
     run_at(engine::kBootEntry);
     ASSERT_EQ(boot.count(), 1u);
     EXPECT_EQ(boot.call().sp, engine::kBootStackTop - 16);  // game_boot runs on the boot stack
-    for (uint32_t a = engine::kBssStart; a < engine::kBssStart + engine::kBssSize; a += 4) ASSERT_EQ(get32(a), 0u) << std::hex << a;
+    for (uint32_t a = engine::kBssStart; a < engine::kBssStart + engine::kBssSize; a += 4)
+        ASSERT_EQ(get32(a), 0u) << std::hex << a;
     EXPECT_EQ(get32(engine::kBssStart - 4), 0xA5A5A5A5u);
     EXPECT_EQ(get32(engine::kBssStart + engine::kBssSize), 0xA5A5A5A5u);
     expect_only_changed(before, {{engine::kBssStart, engine::kBssStart + engine::kBssSize},
@@ -101,8 +103,8 @@ protected:
     void SetUp() override {
         BootTest::SetUp();
         for (uint32_t a : {engine::kCartHandlesInit, engine::kGfxInitWork, engine::kGfxTasksInit, os::kCreateMesgQueue,
-                           engine::kSchedulerInit, engine::kSchedAddClient, os::kViSetSpecialFeatures,
-                           engine::kPadInit, engine::kResourceTableClear, engine::kFileLoad, engine::kHeapInit,
+                           engine::kSchedulerInit, engine::kSchedAddClient, os::kViSetSpecialFeatures, engine::kPadInit,
+                           engine::kResourceTableClear, engine::kFileLoad, engine::kHeapInit,
                            engine::kProcessSystemInit, engine::kProcessCreateRoot, engine::kSetFrameTimeTarget,
                            engine::kRumbleUpdate, engine::kMainLoop, engine::kEmptyRoutine}) {
             fakes_[a] = &fake(a).records_stack(1);
@@ -115,12 +117,27 @@ protected:
 TEST_F(MainThreadTest, SetUpRunsInOrderWithItsArguments) {
     put32(os::kTvType, 1);
     run_thread(get_function(engine::kMainThreadEntry), 0);
-    const std::vector<uint32_t> want = {
-        engine::kCartHandlesInit, engine::kGfxInitWork, engine::kGfxTasksInit, os::kCreateMesgQueue,
-        os::kCreateMesgQueue, engine::kSchedulerInit, engine::kSchedAddClient, engine::kSchedGetGfxTaskQueue,
-        os::kViSetSpecialFeatures, engine::kPadInit, engine::kResourceTableClear, engine::kFileLoad,
-        engine::kFileLoad, engine::kFileLoad, engine::kFileLoad, engine::kFileLoad, engine::kHeapInit,
-        engine::kProcessSystemInit, engine::kProcessCreateRoot, engine::kSetFrameTimeTarget, os::kRecvMesg};
+    const std::vector<uint32_t> want = {engine::kCartHandlesInit,
+                                        engine::kGfxInitWork,
+                                        engine::kGfxTasksInit,
+                                        os::kCreateMesgQueue,
+                                        os::kCreateMesgQueue,
+                                        engine::kSchedulerInit,
+                                        engine::kSchedAddClient,
+                                        engine::kSchedGetGfxTaskQueue,
+                                        os::kViSetSpecialFeatures,
+                                        engine::kPadInit,
+                                        engine::kResourceTableClear,
+                                        engine::kFileLoad,
+                                        engine::kFileLoad,
+                                        engine::kFileLoad,
+                                        engine::kFileLoad,
+                                        engine::kFileLoad,
+                                        engine::kHeapInit,
+                                        engine::kProcessSystemInit,
+                                        engine::kProcessCreateRoot,
+                                        engine::kSetFrameTimeTarget,
+                                        os::kRecvMesg};
     EXPECT_EQ(call_log(), want);
     EXPECT_EQ(fakes_[engine::kSchedulerInit]->call().a[1], 0u);  // NTSC, 4 MB
     EXPECT_EQ(fakes_[os::kViSetSpecialFeatures]->call().a[0], 0x4Au);

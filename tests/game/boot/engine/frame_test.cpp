@@ -21,12 +21,13 @@ TEST_F(FrameTest, TaskRecordsInBothScreenModes) {
             const uint32_t t = frame::kTaskRecords + 88 * i;
             EXPECT_EQ(get16(frame::kDoneWords + 2 * i), 2u);
             EXPECT_EQ(get32(t + sched::kTaskFlags), 0x40u);
-            EXPECT_EQ(get32(t + sched::kTaskFramebuffer), expanded ? 0x80400000 + 0x100000 * i : 0x8038F800 + 0x25800 * i);
+            EXPECT_EQ(get32(t + sched::kTaskFramebuffer),
+                      expanded ? 0x80400000 + 0x100000 * i : 0x8038F800 + 0x25800 * i);
             EXPECT_EQ(get32(t + sched::kTaskDoneQueue), engine::kMainClientQueue);
             EXPECT_EQ(get32(t + sched::kTaskDoneMessage), frame::kDoneWords + 2 * i);
             const uint32_t os = t + sched::kTaskOsTask;
-            const uint32_t want[16] = {1, 0, 0x800350D0, 0, 0x800351A0, 0x1000, 0x8004D4F0, 0x800,
-                                       0x80063EB0, 0x400, 0x800642B0, 0, 0, 0, 0x800682B0, 0xC00};
+            const uint32_t want[16] = {1,          0,     0x800350D0, 0, 0x800351A0, 0x1000, 0x8004D4F0, 0x800,
+                                       0x80063EB0, 0x400, 0x800642B0, 0, 0,          0,      0x800682B0, 0xC00};
             for (uint32_t w = 0; w < 16; w++) EXPECT_EQ(get32(os + 4 * w), want[w]) << i << " word " << w;
         }
     }
@@ -105,15 +106,14 @@ TEST_F(FrameTest, SubmittedTaskRecordsAreExactInBothScreenModes) {
             run_at(engine::kGfxEndAndSubmitFrame);
 
             EXPECT_EQ(get_bytes(start, 24), (std::vector<uint8_t>{0xDE, 0, 0, 0, 0x80, 0x12, 0x34, 0x50,  //
-                                                                   0xE9, 0, 0, 0, 0, 0, 0, 0,  // full sync
-                                                                   0xDF, 0, 0, 0, 0, 0, 0, 0}));  // end
+                                                                  0xE9, 0, 0, 0, 0,    0,    0,    0,     // full sync
+                                                                  0xDF, 0, 0, 0, 0,    0,    0,    0}));  // end
             const uint32_t t = frame::kTaskRecords + 88 * frame;
             const uint32_t fb = expanded ? 0x80400000 + 0x100000 * frame : 0x8038F800 + 0x25800 * frame;
             const uint32_t head[4] = {0, 0, 0x40, fb};
             for (uint32_t w = 0; w < 4; w++) EXPECT_EQ(get32(t + 4 * w), head[w]) << "frame " << frame << " word " << w;
-            const uint32_t os[16] = {1,          0,      0x800350D0, 0xD0,       0x800351A0, 0x1000,
-                                     0x8004D4F0, 0x800,  0x80063EB0, 0x400,      0x800642B0, 0x800682B0,
-                                     start,      24,     0x800682B0, 0xC00};
+            const uint32_t os[16] = {1,          0,     0x800350D0, 0xD0,       0x800351A0, 0x1000, 0x8004D4F0, 0x800,
+                                     0x80063EB0, 0x400, 0x800642B0, 0x800682B0, start,      24,     0x800682B0, 0xC00};
             for (uint32_t w = 0; w < 16; w++) {
                 EXPECT_EQ(get32(t + sched::kTaskOsTask + 4 * w), os[w]) << "frame " << frame << " OSTask word " << w;
             }

@@ -48,11 +48,11 @@ protected:
         // One play-time frame per 1/60 s, one pacing unit per 1/60 s.
         putd(0x8004B900, 1e6 / 60.0);
         putd(0x8004B908, 1e6 / 60.0);
-        for (uint32_t a : {engine::kPadRead, engine::kGfxBeginFrame, engine::kSceneLoadGateUpdate,
-                           engine::kProcessRunAll, engine::kFrameGraphics, engine::kBattleHitPass,
-                           engine::kGfxEndAndSubmitFrame, engine::kLoadListProcess, engine::kFadeReset,
-                           engine::kFadeStart, os::kViSetMode, os::kViSetSpecialFeatures, engine::kGfxTasksInit,
-                           engine::kSceneTransition}) {
+        for (uint32_t a :
+             {engine::kPadRead, engine::kGfxBeginFrame, engine::kSceneLoadGateUpdate, engine::kProcessRunAll,
+              engine::kFrameGraphics, engine::kBattleHitPass, engine::kGfxEndAndSubmitFrame, engine::kLoadListProcess,
+              engine::kFadeReset, engine::kFadeStart, os::kViSetMode, os::kViSetSpecialFeatures, engine::kGfxTasksInit,
+              engine::kSceneTransition}) {
             fake(a);
         }
         pending_ = &fake(engine::kSchedGetPendingSwaps).returns(0);
@@ -90,10 +90,10 @@ TEST_F(MainLoopTest, LowResolutionFrameCallOrder) {
     put32(0x8008D530u + 8, 0xBBBB0000);
     put16(frame::kFrameParity, 1);
     run_at(engine::kMainLoop);
-    EXPECT_EQ(frame_calls(), (std::vector<uint32_t>{engine::kPadRead, engine::kSceneLoadGateUpdate,
-                                                    engine::kProcessRunAll, engine::kGfxBeginFrame,
-                                                    engine::kFrameGraphics, engine::kGfxEndAndSubmitFrame,
-                                                    engine::kLoadListProcess}));
+    EXPECT_EQ(frame_calls(),
+              (std::vector<uint32_t>{engine::kPadRead, engine::kSceneLoadGateUpdate, engine::kProcessRunAll,
+                                     engine::kGfxBeginFrame, engine::kFrameGraphics, engine::kGfxEndAndSubmitFrame,
+                                     engine::kLoadListProcess}));
     EXPECT_EQ(get32(0x8008D580), 0u);
     EXPECT_EQ(get32(0x8008D540), 0xBBBB0000u);
     EXPECT_EQ(get16(frame::kFrameParity), 0u);
@@ -105,10 +105,10 @@ TEST_F(MainLoopTest, HighResolutionFrameBeginsBeforeTheProcessesAndBattleHitPass
     battle_->returns(1);
     run_at(engine::kMainLoop);
     EXPECT_EQ(get8(kActiveMode), 1u);
-    EXPECT_EQ(frame_calls(), (std::vector<uint32_t>{engine::kPadRead, engine::kGfxBeginFrame,
-                                                    engine::kSceneLoadGateUpdate, engine::kProcessRunAll,
-                                                    engine::kFrameGraphics, engine::kBattleHitPass,
-                                                    engine::kGfxEndAndSubmitFrame, engine::kLoadListProcess}));
+    EXPECT_EQ(frame_calls(),
+              (std::vector<uint32_t>{engine::kPadRead, engine::kGfxBeginFrame, engine::kSceneLoadGateUpdate,
+                                     engine::kProcessRunAll, engine::kFrameGraphics, engine::kBattleHitPass,
+                                     engine::kGfxEndAndSubmitFrame, engine::kLoadListProcess}));
 }
 
 TEST_F(MainLoopTest, LowResolutionWithTwoPendingSwapsIsANoOp) {
@@ -144,13 +144,13 @@ TEST_F(MainLoopTest, PlayTimeClockRollsOver) {
         uint64_t elapsed_frames;
         uint16_t want_hm, want_frames;
     } cases[] = {
-        {0x0000, 3598, 1, 0x0000, 3599},             // below a minute
-        {0x0000, 3599, 1, 0x0001, 0},                // exactly 3600: one minute, frames reset
-        {0x0000, 3599, 3, 0x0001, 0},                // the excess is dropped
-        {0x003B, 3599, 1, 0x0040, 0},                // minute 59 rolls into the next hour
-        {0xF9BB, 3599, 1, 0xF9C0, 0},                // 998:59 -> 999:00
-        {0xF9C0 + 59, 3599, 1, 0xF9C0, 0},           // hours stop at 999
-        {0x0000, 0xFFFF, 2, 0x0000, 1},              // the frames field wraps at 16 bits
+        {0x0000, 3598, 1, 0x0000, 3599},    // below a minute
+        {0x0000, 3599, 1, 0x0001, 0},       // exactly 3600: one minute, frames reset
+        {0x0000, 3599, 3, 0x0001, 0},       // the excess is dropped
+        {0x003B, 3599, 1, 0x0040, 0},       // minute 59 rolls into the next hour
+        {0xF9BB, 3599, 1, 0xF9C0, 0},       // 998:59 -> 999:00
+        {0xF9C0 + 59, 3599, 1, 0xF9C0, 0},  // hours stop at 999
+        {0x0000, 0xFFFF, 2, 0x0000, 1},     // the frames field wraps at 16 bits
     };
     for (const auto& c : cases) {
         put16(kHoursMinutes, c.hours_minutes);
@@ -193,8 +193,9 @@ TEST_F(MainLoopTest, LowResolutionSwitchRunsOverSeveralFrames) {
     put32(kGameState + 0x3C, 0x80300000);
     run_at(engine::kMainLoop);  // state 0 -> 1: fade started
     EXPECT_EQ(fade.call().a[0], 0x80300000u);
-    EXPECT_EQ((std::vector<uint32_t>{fade.call().stack[0], fade.call().stack[1], fade.call().stack[2], fade.call().stack[3]}),
-              (std::vector<uint32_t>{15, 0, 1, 0}));
+    EXPECT_EQ(
+        (std::vector<uint32_t>{fade.call().stack[0], fade.call().stack[1], fade.call().stack[2], fade.call().stack[3]}),
+        (std::vector<uint32_t>{15, 0, 1, 0}));
     put8(kGameState + 0x164, 1);  // the fade runs
     run_at(engine::kMainLoop);
     EXPECT_EQ(get32(0x80037730), 1u);

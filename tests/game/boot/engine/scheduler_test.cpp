@@ -42,13 +42,14 @@ TEST_F(SchedulerTest, InitBuildsRecordQueuesEventsAndThreads) {
     EXPECT_EQ(get16(S + kMsgRetrace), 1u);
     EXPECT_EQ(get16(S + kMsgReset), 3u);
     EXPECT_EQ(get16(S + kMsgFault), 4u);
-    for (uint32_t off : {kClients, kRunningGfx, kRunningSp, kWaitingGfx, kFbIndex, kPendingSwaps}) EXPECT_EQ(get32(S + off), 0u);
+    for (uint32_t off : {kClients, kRunningGfx, kRunningSp, kWaitingGfx, kFbIndex, kPendingSwaps})
+        EXPECT_EQ(get32(S + off), 0u);
     EXPECT_EQ(get32(S + kBlanked), 1u);
     EXPECT_EQ(get32(S + kFirstSwap), 1u);
     for (uint32_t off = kUnused; off < kSize; off += 4) EXPECT_EQ(get32(S + off), 0u);
 
-    const uint32_t order[] = {kIntQueue, kSpDoneQueue, kDpDoneQueue, kGfxTaskQueue, kSwapQueue, kSpTaskQueue,
-                              kGfxWaitQueue, kSwapWaitQueue};
+    const uint32_t order[] = {kIntQueue,  kSpDoneQueue, kDpDoneQueue,  kGfxTaskQueue,
+                              kSwapQueue, kSpTaskQueue, kGfxWaitQueue, kSwapWaitQueue};
     ASSERT_EQ(queues.count(), 8u);
     for (int i = 0; i < 8; i++) {
         EXPECT_EQ(queues.call(i).a[0], S + order[i]);
@@ -61,8 +62,8 @@ TEST_F(SchedulerTest, InitBuildsRecordQueuesEventsAndThreads) {
     EXPECT_EQ(vi_event.call().a[0], S + kIntQueue);
     EXPECT_EQ(vi_event.call().a[1], 666u);
     EXPECT_EQ(vi_event.call().a[2], 1u);
-    const uint32_t want_events[4][3] = {{4, S + kSpDoneQueue, 667}, {9, S + kDpDoneQueue, 668},
-                                        {14, S + kIntQueue, 669}, {12, S + kIntQueue, 670}};
+    const uint32_t want_events[4][3] = {
+        {4, S + kSpDoneQueue, 667}, {9, S + kDpDoneQueue, 668}, {14, S + kIntQueue, 669}, {12, S + kIntQueue, 670}};
     ASSERT_EQ(events.count(), 4u);
     for (int i = 0; i < 4; i++) {
         for (int j = 0; j < 3; j++) EXPECT_EQ(events.call(i).a[j], want_events[i][j]);
@@ -244,7 +245,9 @@ TEST_F(SchedulerTest, GraphicsThreadWaitsForItsFramebufferThenRunsAndSwaps) {
     put32(S + kPendingSwaps, 1);
     // The framebuffer is displayed for two polls, then leaves the display.
     int polls = 0;
-    fake(os::kViGetCurrentFramebuffer).does([&](uint8_t*, MipsContext* c) { c->r2 = sext32(polls++ < 2 ? fb : 0x80400000); });
+    fake(os::kViGetCurrentFramebuffer).does([&](uint8_t*, MipsContext* c) {
+        c->r2 = sext32(polls++ < 2 ? fb : 0x80400000);
+    });
     fake(os::kViGetNextFramebuffer).returns(0x80400000);
     auto& add = fake(engine::kSchedAddClient);
     auto& remove = fake(engine::kSchedRemoveClient);
@@ -274,7 +277,9 @@ TEST_F(SchedulerTest, SwapThreadFirstSwapDoesNotWait) {
     put32(S + kFirstSwap, 1);
     int polls = 0;
     // A swap is pending (current != next) for the first check of the second task.
-    fake(os::kViGetCurrentFramebuffer).does([&](uint8_t*, MipsContext* c) { c->r2 = sext32(polls++ == 0 ? 0x1 : 0x2); });
+    fake(os::kViGetCurrentFramebuffer).does([&](uint8_t*, MipsContext* c) {
+        c->r2 = sext32(polls++ == 0 ? 0x1 : 0x2);
+    });
     fake(os::kViGetNextFramebuffer).returns(0x2);
     fake(engine::kSchedAddClient);
     fake(engine::kSchedRemoveClient);

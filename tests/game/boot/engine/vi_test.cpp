@@ -25,7 +25,7 @@ protected:
         put32(kMode + 0x18, 0x0C150C15);
         put32(kMode + 0x1C, 0x006C02EC);
         put32(kMode + 0x20, 0x200);
-        put32(kMode + 0x28, 640);         // field 0: origin offset
+        put32(kMode + 0x28, 640);  // field 0: origin offset
         put32(kMode + 0x2C, 0x400);
         put32(kMode + 0x30, 0x002501FF);
         put32(kMode + 0x34, 0x000E0204);

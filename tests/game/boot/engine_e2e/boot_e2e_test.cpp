@@ -55,8 +55,8 @@ void file_load(uint8_t*, MipsContext* ctx) {
 // Routines of areas this program does not link, answered the simplest way.
 void on_start(uint8_t* rdram, MipsContext*) {
     qv::on_game_start(rdram);
-    for (uint32_t a : {0x80001E70u, 0x800020B0u, 0x800021B4u, 0x8000290Cu, 0x80016DF0u, 0x8001F204u,
-                       0x80005444u, 0x80005624u, 0x80126744u, 0x80006790u, 0x8000433Cu, 0x80007B70u}) {
+    for (uint32_t a : {0x80001E70u, 0x800020B0u, 0x800021B4u, 0x8000290Cu, 0x80016DF0u, 0x8001F204u, 0x80005444u,
+                       0x80005624u, 0x80126744u, 0x80006790u, 0x8000433Cu, 0x80007B70u}) {
         register_function_override(a, nothing);
     }
     register_function_override(0x80005270, count_frame);  // process_run_all: once per frame
@@ -126,14 +126,12 @@ std::vector<uint8_t> make_image() {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const uint64_t vis = hostos::get_vi_count() - vi0;
     const uint64_t frames = g_frames.load(), lists = g_display_lists.load();
-    std::fprintf(stderr, "e2e: %.2f s, %llu VIs, %llu frames, %llu display lists, %llu screen updates\n",
-                 seconds, static_cast<unsigned long long>(vis), static_cast<unsigned long long>(frames),
-                 static_cast<unsigned long long>(lists),
-                 static_cast<unsigned long long>(g_screen_updates.load()));
+    std::fprintf(stderr, "e2e: %.2f s, %llu VIs, %llu frames, %llu display lists, %llu screen updates\n", seconds,
+                 static_cast<unsigned long long>(vis), static_cast<unsigned long long>(frames),
+                 static_cast<unsigned long long>(lists), static_cast<unsigned long long>(g_screen_updates.load()));
     // Every frame's display list reaches the renderer; at least one frame
     // for every three retraces of the run, and never more than one per retrace.
-    const bool ok = frames >= 20 && lists + 2 >= frames && lists <= frames && 3 * lists >= vis &&
-                    lists <= vis + 2;
+    const bool ok = frames >= 20 && lists + 2 >= frames && lists <= frames && 3 * lists >= vis && lists <= vis + 2;
     std::fflush(nullptr);
     std::_Exit(ok ? 0 : 1);
 }

@@ -87,7 +87,8 @@ const std::vector<TokenCase>& token_cases() {
         {"length 33 at distance 1 repeats the last byte", {0x81, 'q', 0x7C, 0x01}, repeat(34, 'q')},
         {"overlapping back-reference", {0x83, 'a', 'b', 'c', 0x0C, 0x03}, {'a', 'b', 'c', 'a', 'b', 'c', 'a', 'b'}},
         {"distance 0 copies the byte already there", {0x00, 0x00}, {0xC0, 0xC1}},
-        {"distance bits 9-8 come from the token", {0x81, 'A', 0xFF, 0xFD, 0x01, 0x00},
+        {"distance bits 9-8 come from the token",
+         {0x81, 'A', 0xFF, 0xFD, 0x01, 0x00},
          cat({{'A'}, repeat(255, 0), {'A', 0}})},
     };
     return cases;
@@ -184,10 +185,8 @@ TEST_F(DecodeTest, StreamsOfLengthZeroOrOneDecodeNothing) {
 
 TEST_F(DecodeTest, MultiPlaneBlockInterleavesItsPlanes) {
     prefill();
-    const auto stream = StreamBuilder(kAt)
-                            .planes({{0x84, 'a', 'b', 'c', 'd'}, {0x84, '0', '1', '2', '3'}})
-                            .block({0x81, 'z'})
-                            .bytes();
+    const auto stream =
+        StreamBuilder(kAt).planes({{0x84, 'a', 'b', 'c', 'd'}, {0x84, '0', '1', '2', '3'}}).block({0x81, 'z'}).bytes();
     const uint32_t at = place(stream);
     EXPECT_EQ(one_shot(at, static_cast<uint32_t>(stream.size())), kDest + 10);
     // The block leaves the output at base + 9: byte 8 keeps what was there.

@@ -36,7 +36,8 @@ std::vector<uint8_t> damaged_stream(std::mt19937& rng, uint32_t at) {
     std::vector<uint8_t> s = b.bytes();
     switch (rng() % 4) {
         case 0:  // flipped bytes
-            for (int k = 1 + rng() % 4; k > 0 && !s.empty(); k--) s[rng() % s.size()] ^= static_cast<uint8_t>(1 + rng() % 255);
+            for (int k = 1 + rng() % 4; k > 0 && !s.empty(); k--)
+                s[rng() % s.size()] ^= static_cast<uint8_t>(1 + rng() % 255);
             break;
         case 1:  // cut short
             s.resize(rng() % (s.size() + 1));

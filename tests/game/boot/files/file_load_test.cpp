@@ -233,7 +233,8 @@ TEST_F(FileLoadTest, ANinthWaitingLoadListIsRefused) {
     for (uint32_t i = 0; i < 9; i++) call(fn::load_list_register, 0x80100000 + i * 0x40);
     EXPECT_EQ(get8(fd::load_list_count), 8);
     EXPECT_EQ(get32(fd::load_lists + 7 * 4), 0x801001C0u);
-    expect_only_changed(before, {{fd::load_lists, fd::load_lists + 32}, {fd::load_list_count, fd::load_list_count + 1}});
+    expect_only_changed(before,
+                        {{fd::load_lists, fd::load_lists + 32}, {fd::load_list_count, fd::load_list_count + 1}});
 }
 
 }  // namespace

@@ -26,7 +26,9 @@ protected:
         put32(game::boot::kHeapAlignMask, 7);
         call(hfn::heap_init, kArea, kAreaSize);
     }
-    bool inside_heap(uint32_t block, uint32_t size) const { return block >= kArea && block + size <= kArea + kAreaSize; }
+    bool inside_heap(uint32_t block, uint32_t size) const {
+        return block >= kArea && block + size <= kArea + kAreaSize;
+    }
     // True when one block of nearly the whole area can be had (and gives it back).
     bool heap_is_empty() {
         const uint32_t block = call(hfn::heap_alloc, kAreaSize - 0x100);

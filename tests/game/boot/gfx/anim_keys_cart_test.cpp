@@ -11,8 +11,8 @@
 
 namespace {
 
-using game::GuestCall;
 using game::f32_bits;
+using game::GuestCall;
 
 constexpr uint32_t kRomRead = 0x80001FE8;
 constexpr uint32_t kAnimFetchPartKey = 0x8000E980;
@@ -23,7 +23,7 @@ constexpr uint32_t kModelTable = 0x80171CEC;
 constexpr uint16_t kFile = 40;
 constexpr uint32_t kKeyOffset = 0x40;  // of the animation's keys in its file
 constexpr uint32_t kParts = 10;
-constexpr uint32_t kFrames = 11;   // stored key frames
+constexpr uint32_t kFrames = 11;    // stored key frames
 constexpr uint16_t kDuration = 21;  // frames of the animation
 
 class AnimKeysCartTest : public testkit::GameTest {

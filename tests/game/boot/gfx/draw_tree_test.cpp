@@ -145,20 +145,35 @@ TEST_F(GfxTest, WholeFrameInBothScreenModes) {
         const Cmd fill = expanded ? Cmd{0xF69FC77C, 0} : Cmd{0xF64FC3BC, 0};
         const uint32_t depth = expanded ? 0x00700000 : 0x000CE9C0;
         const uint32_t width = expanded ? 639 : 319;
-        const std::vector<Cmd> want{
-            {0xDB060000, 0},
-            // depth clear
-            {0xE7000000, 0}, {0xE3000A01, 0x00300000}, scissor, {0xFF100000 | width, depth}, {0xFE000000, depth},
-            {0xF7000000, 0xFFFCFFFC}, fill, {0xE7000000, 0},
-            // colour image of draw buffer 1
-            {0xE7000000, 0}, scissor, {0xFF100000 | width, expanded ? 0x00500000u : 0x003B5000u},
-            // colour clear: black, alpha 1
-            {0xE3000A01, 0x00300000}, {0xF7000000, 0x00010001}, fill, {0xE7000000, 0},
-            // the screen view, mode 0
-            {0xE7000000, 0}, {0xDC080008, expanded ? 0x800433C0u : 0x800433A0u}, {0xD9C0F9FA, 0}, {0xD7000000, 0},
-            expanded ? Cmd{0xED080040, 0x00980740} : Cmd{0xED040020, 0x004C03A0}, {0xDE000000, 0x80043430},
-            // the glyph line begins
-            {0xE7000000, 0}, {0xED000000, expanded ? 0x009FC77Cu : 0x004FC3BCu}};
+        const std::vector<Cmd> want{{0xDB060000, 0},
+                                    // depth clear
+                                    {0xE7000000, 0},
+                                    {0xE3000A01, 0x00300000},
+                                    scissor,
+                                    {0xFF100000 | width, depth},
+                                    {0xFE000000, depth},
+                                    {0xF7000000, 0xFFFCFFFC},
+                                    fill,
+                                    {0xE7000000, 0},
+                                    // colour image of draw buffer 1
+                                    {0xE7000000, 0},
+                                    scissor,
+                                    {0xFF100000 | width, expanded ? 0x00500000u : 0x003B5000u},
+                                    // colour clear: black, alpha 1
+                                    {0xE3000A01, 0x00300000},
+                                    {0xF7000000, 0x00010001},
+                                    fill,
+                                    {0xE7000000, 0},
+                                    // the screen view, mode 0
+                                    {0xE7000000, 0},
+                                    {0xDC080008, expanded ? 0x800433C0u : 0x800433A0u},
+                                    {0xD9C0F9FA, 0},
+                                    {0xD7000000, 0},
+                                    expanded ? Cmd{0xED080040, 0x00980740} : Cmd{0xED040020, 0x004C03A0},
+                                    {0xDE000000, 0x80043430},
+                                    // the glyph line begins
+                                    {0xE7000000, 0},
+                                    {0xED000000, expanded ? 0x009FC77Cu : 0x004FC3BCu}};
         const auto got = commands();
         ASSERT_EQ(got.size(), 22u + 174u) << expanded;
         EXPECT_EQ(std::vector<Cmd>(got.begin(), got.begin() + 24), want) << expanded;

@@ -51,8 +51,9 @@ TEST_F(FrameClearTest, ColourClearPacksTheClearColour) {
         put16(0x80089346, c.b);
         put16(0x80089348, c.a);
         run_at(gfx::kGfxClearColor);
-        EXPECT_EQ(commands(), (std::vector<Cmd>{{0xE3000A01, 0x00300000}, {0xF7000000, c.pattern}, {0xF64FC3BC, 0},
-                                                {0xE7000000, 0}}));
+        EXPECT_EQ(
+            commands(),
+            (std::vector<Cmd>{{0xE3000A01, 0x00300000}, {0xF7000000, c.pattern}, {0xF64FC3BC, 0}, {0xE7000000, 0}}));
     }
     mode(1, 0);
     run_at(gfx::kGfxClearColor);
@@ -62,14 +63,24 @@ TEST_F(FrameClearTest, ColourClearPacksTheClearColour) {
 TEST_F(FrameClearTest, DepthClearInBothModes) {
     mode(0, 0);
     run_at(gfx::kGfxClearDepth);
-    EXPECT_EQ(commands(), (std::vector<Cmd>{{0xE7000000, 0}, {0xE3000A01, 0x00300000}, {0xED000000, 0x005003C0},
-                                            {0xFF10013F, 0x000CE9C0}, {0xFE000000, 0x000CE9C0},
-                                            {0xF7000000, 0xFFFCFFFC}, {0xF64FC3BC, 0}, {0xE7000000, 0}}));
+    EXPECT_EQ(commands(), (std::vector<Cmd>{{0xE7000000, 0},
+                                            {0xE3000A01, 0x00300000},
+                                            {0xED000000, 0x005003C0},
+                                            {0xFF10013F, 0x000CE9C0},
+                                            {0xFE000000, 0x000CE9C0},
+                                            {0xF7000000, 0xFFFCFFFC},
+                                            {0xF64FC3BC, 0},
+                                            {0xE7000000, 0}}));
     mode(1, 0);
     run_at(gfx::kGfxClearDepth);
-    EXPECT_EQ(commands(), (std::vector<Cmd>{{0xE7000000, 0}, {0xE3000A01, 0x00300000}, {0xED000000, 0x00A00780},
-                                            {0xFF10027F, 0x00700000}, {0xFE000000, 0x00700000},
-                                            {0xF7000000, 0xFFFCFFFC}, {0xF69FC77C, 0}, {0xE7000000, 0}}));
+    EXPECT_EQ(commands(), (std::vector<Cmd>{{0xE7000000, 0},
+                                            {0xE3000A01, 0x00300000},
+                                            {0xED000000, 0x00A00780},
+                                            {0xFF10027F, 0x00700000},
+                                            {0xFE000000, 0x00700000},
+                                            {0xF7000000, 0xFFFCFFFC},
+                                            {0xF69FC77C, 0},
+                                            {0xE7000000, 0}}));
 }
 
 TEST_F(FrameClearTest, InitWorkClearsTheWorkAreaAndSetsTheSentinels) {

@@ -9,10 +9,10 @@
 namespace {
 
 using namespace game::boot;
-using gfx_test::GfxTest;
-using game::GuestCall;
 using game::call;
 using game::f32_bits;
+using game::GuestCall;
+using gfx_test::GfxTest;
 
 constexpr uint32_t kLists = 0x8005D050;
 constexpr uint32_t kCounts = 0x80062D20;
@@ -49,10 +49,10 @@ protected:
 };
 
 TEST_F(HitTest, CollectionSortsBySideAndSkipsWhatDoesNotQualify) {
-    const uint32_t a = model(0, 0x0016, 1);         // side A and B: A wins
-    const uint32_t b = model(1, 0x0014, 1);         // side B
-    const uint32_t other = model(2, 0x0010, 1);     // neither side
-    const uint32_t no_kind = model(3, 0x0300, 1);   // kind 0: not collected
+    const uint32_t a = model(0, 0x0016, 1);        // side A and B: A wins
+    const uint32_t b = model(1, 0x0014, 1);        // side B
+    const uint32_t other = model(2, 0x0010, 1);    // neither side
+    const uint32_t no_kind = model(3, 0x0300, 1);  // kind 0: not collected
     const uint32_t hidden = model(4, 0x0010, 1);
     put8(hidden + 0x22, 0);
     const uint32_t hidden_child = model(5, 0x0010, 1);  // under a hidden parent
@@ -95,7 +95,12 @@ TEST_F(HitTest, SegmentSamplingCounts) {
         sweep(o, 0, 0, 0, 2.0f * c.length_in_radii, 0, 0);
         const uint32_t e = record(0, 0);
         put32(e, o);
-        GuestCall(rdram(), ctx()).a(0, e).a(1, f32_bits(0)).a(2, f32_bits(0)).a(3, f32_bits(0)).call(gfx::kHitSampleSegment);
+        GuestCall(rdram(), ctx())
+            .a(0, e)
+            .a(1, f32_bits(0))
+            .a(2, f32_bits(0))
+            .a(3, f32_bits(0))
+            .call(gfx::kHitSampleSegment);
         ASSERT_EQ(get8(e + 0x80), c.count) << c.length_in_radii;
         const float end = 2.0f * c.length_in_radii;
         for (uint32_t k = 0; k < c.count; k++) {
@@ -176,7 +181,7 @@ TEST_F(ContactTest, SlotsAndPartsStopAtEight) {
     EXPECT_EQ(get16(attacker_model() + 0x74), 0x020Cu);
     EXPECT_EQ(get8(kSideA + 0x2DF), 8u);
     EXPECT_EQ(get32(attacker_model() + 0x94), target_);  // slot 8
-    EXPECT_EQ(getf(attacker_model() + 0x98), 0.0f);     // the sweep end after it is untouched
+    EXPECT_EQ(getf(attacker_model() + 0x98), 0.0f);      // the sweep end after it is untouched
 }
 
 TEST_F(ContactTest, HitPassTestsTheArmedSideAgainstTheOtherLists) {
@@ -199,7 +204,7 @@ TEST_F(ContactTest, HitPassTestsTheArmedSideAgainstTheOtherLists) {
     EXPECT_EQ(test.call().a[2], kSideA);
     EXPECT_EQ(centre(record(0, 0), 0), (std::vector<float>{1, 2, 3}));   // the sweep end
     EXPECT_EQ(centre(record(2, 0), 0), (std::vector<float>{1, 2, 30}));  // the position
-    EXPECT_EQ(get16(get32(attacker_ + 0x2C) + 0x74), 0u);  // contact words cleared
+    EXPECT_EQ(get16(get32(attacker_ + 0x2C) + 0x74), 0u);                // contact words cleared
 }
 
 TEST_F(ContactTest, HitPassDoesNothingWhileNoSideIsArmed) {
@@ -216,13 +221,13 @@ TEST_F(ContactTest, HitPassSamplesEachKind) {
     put8(kSideA + 0x2DE, 1);
     auto& test = fake(gfx::kHitTestPair);
     const uint32_t view = object(20, 5, 0xFFFFFFFF, 0x0001);
-    const uint32_t link = model(10, 0x0120, 4.0f);     // to the next record's sweep end
+    const uint32_t link = model(10, 0x0120, 4.0f);  // to the next record's sweep end
     sweep(link, 0, 0, 0, 10, 0, 0);
-    const uint32_t mid = model(11, 0x0140, 1.0f);      // midpoint of its sweep
+    const uint32_t mid = model(11, 0x0140, 1.0f);  // midpoint of its sweep
     sweep(mid, 0, 0, 0, 4, 6, 8);
     const uint32_t mid9 = model(12, 0x0290, 1.0f);
     sweep(mid9, 2, 2, 2, 4, 4, 4);
-    const uint32_t swept = model(13, 0x01A0, 3.0f);    // its own sweep: length 9, three radii
+    const uint32_t swept = model(13, 0x01A0, 3.0f);  // its own sweep: length 9, three radii
     sweep(swept, 0, 0, 0, 0, 0, 9);
     const uint32_t unsampled = model(14, 0x01B0, 1.0f);
     const uint32_t passive = model(15, 0x0010, 1.0f);  // neither target nor attacker
@@ -279,9 +284,9 @@ TEST_F(ContactTest, HitPassWithBothSidesArmed) {
     std::vector<std::vector<uint32_t>> calls;
     for (const auto& c : test.calls()) calls.push_back({c.a[0], c.a[1], c.a[2]});
     EXPECT_EQ(calls, (std::vector<std::vector<uint32_t>>{{record(0, 0), record(1, 0), kSideA},
-                                                          {record(0, 0), record(2, 0), kSideA},
-                                                          {record(1, 0), record(0, 1), kSideB},
-                                                          {record(1, 0), record(2, 0), kSideB}}));
+                                                         {record(0, 0), record(2, 0), kSideA},
+                                                         {record(1, 0), record(0, 1), kSideB},
+                                                         {record(1, 0), record(2, 0), kSideB}}));
 }
 
 // Frame after frame through the pass: a contact is recorded in the attacker's
@@ -319,7 +324,13 @@ TEST_F(ContactTest, HitPassRecordsContactsOverFrames) {
 
 TEST_F(HitTest, VectorRoutines) {
     GuestCall c(rdram(), ctx());
-    c.f12(1).f14(2).a(2, f32_bits(3)).a(3, f32_bits(4)).stack(4, f32_bits(6)).stack(5, f32_bits(3)).call(gfx::kVec3Distance);
+    c.f12(1)
+        .f14(2)
+        .a(2, f32_bits(3))
+        .a(3, f32_bits(4))
+        .stack(4, f32_bits(6))
+        .stack(5, f32_bits(3))
+        .call(gfx::kVec3Distance);
     EXPECT_EQ(c.f0(), 5.0f);  // (3, 4, 0)
     // Fake the sine table routines: a quarter turn.
     fake(gfx::kAngleSin).returns_f(1.0f);

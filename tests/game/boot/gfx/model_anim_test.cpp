@@ -6,9 +6,9 @@
 namespace {
 
 using namespace game::boot;
-using gfx_test::GfxTest;
-using game::GuestCall;
 using game::call;
+using game::GuestCall;
+using gfx_test::GfxTest;
 
 constexpr uint32_t kList = 0x80390000;
 constexpr uint32_t kAnimRec = 0x80391000;
@@ -34,7 +34,13 @@ protected:
     // model_animate_blend(list, rec, key (3 words), frames, mask)
     uint32_t blend(uint32_t frames, uint32_t mask) {
         GuestCall c(rdram(), ctx());
-        c.a(0, kList).a(1, kAnimRec).a(2, 0x00010002).a(3, 0x00050000).stack(4, 0x3F800000).stack(5, frames).stack(6, mask);
+        c.a(0, kList)
+            .a(1, kAnimRec)
+            .a(2, 0x00010002)
+            .a(3, 0x00050000)
+            .stack(4, 0x3F800000)
+            .stack(5, frames)
+            .stack(6, mask);
         return c.call(gfx::kModelAnimateBlend).v0();
     }
     testkit::Fake *collect_, *step_, *root_, *blend_part_, *blend_root_;
@@ -99,11 +105,11 @@ TEST_F(ModelAnimTest, PartMaskSelectsTheCountingAndBlendedParts) {
     EXPECT_EQ(c.a[1], 0x00010002u);  // the new request, by value
     EXPECT_EQ(c.a[2], 0x00050000u);
     EXPECT_EQ(c.a[3], 0x3F800000u);
-    EXPECT_EQ(c.stack[0], 3u);            // blend frames
-    EXPECT_EQ(c.stack[1], 0x3E800000u);   // weight 0.25
-    EXPECT_EQ(c.stack[2], 2u);            // pose slot of part 3
-    EXPECT_EQ(c.stack[3], 0u);            // not done
-    EXPECT_EQ(c.stack[4], 1u);            // the counter after this frame
+    EXPECT_EQ(c.stack[0], 3u);           // blend frames
+    EXPECT_EQ(c.stack[1], 0x3E800000u);  // weight 0.25
+    EXPECT_EQ(c.stack[2], 2u);           // pose slot of part 3
+    EXPECT_EQ(c.stack[3], 0u);           // not done
+    EXPECT_EQ(c.stack[4], 1u);           // the counter after this frame
     EXPECT_EQ(getf(model(3) + 0x50), 1.0f);
     EXPECT_EQ(getf(model(1) + 0x50), 0.0f);
     EXPECT_EQ(blend_root_->count(), 0u);
@@ -134,9 +140,8 @@ TEST_F(ModelAnimTest, FlagRoutinesChangeTheWordAndTheTree) {
         int result;  // -1: no result
         size_t tree_calls;
     } cases[] = {
-        {0x80011258, 0x0100, 0x0000, 1, 1}, {0x80011258, 0x0400, 0x0400, 0, 0},
-        {0x800111E0, 0x0200, 0x0100, -1, 2}, {0x800111E0, 0x0100, 0x0100, -1, 0},
-        {0x800112B0, 0x0000, 0x0002, -1, 2}, {0x80011328, 0x0002, 0x0000, 1, 1},
+        {0x80011258, 0x0100, 0x0000, 1, 1},  {0x80011258, 0x0400, 0x0400, 0, 0},  {0x800111E0, 0x0200, 0x0100, -1, 2},
+        {0x800111E0, 0x0100, 0x0100, -1, 0}, {0x800112B0, 0x0000, 0x0002, -1, 2}, {0x80011328, 0x0002, 0x0000, 1, 1},
         {0x80011380, 0x0000, 0x0001, -1, 1}, {0x800113D0, 0x0000, 0x0000, 0, 0},
     };
     for (const auto& c : cases) {

@@ -6,9 +6,9 @@
 namespace {
 
 using namespace game::boot;
-using gfx_test::GfxTest;
-using game::GuestCall;
 using game::call;
+using game::GuestCall;
+using gfx_test::GfxTest;
 
 class ServicesTest : public GfxTest {};
 
@@ -63,8 +63,8 @@ TEST_F(ServicesTest, TreeCreateBuildsFromTheTableAndStopsAtAFailure) {
 }
 
 TEST_F(ServicesTest, TreeModelFlagsOperations) {
-    const uint32_t root = object(0, 6, 1, 1), c1 = object(1, 6, 1, 1), c2 = object(2, 6, 1, 1),
-                   gc = object(3, 6, 1, 1), sibling = object(4, 6, 1, 1);
+    const uint32_t root = object(0, 6, 1, 1), c1 = object(1, 6, 1, 1), c2 = object(2, 6, 1, 1), gc = object(3, 6, 1, 1),
+                   sibling = object(4, 6, 1, 1);
     link_siblings({root, sibling});
     add_child(root, c1);
     add_child(root, c2);
@@ -89,8 +89,9 @@ TEST_F(ServicesTest, KindTables) {
     const uint32_t model = get32(o + 0x2C);
     struct Case {
         uint32_t kind_word, result, after;
-    } cases[] = {{1, 0x8017AE98, 1}, {16, 0, 16}, {14, 0xC017B330, 0x10E}, {0x10E, 0xC017B330, 0x10E},
-                 {21, 0x8017AF90, 0x415}, {0, 0, 0}, {22, 0, 22}};
+    } cases[] = {
+        {1, 0x8017AE98, 1}, {16, 0, 16}, {14, 0xC017B330, 0x10E}, {0x10E, 0xC017B330, 0x10E}, {21, 0x8017AF90, 0x415},
+        {0, 0, 0},          {22, 0, 22}};
     for (const auto& c : cases) {
         put32(model + 0x24, c.kind_word);
         args({o});
@@ -202,8 +203,8 @@ TEST_F(AnimKeysTest, LastFrameIndex) {
         uint16_t frames;
         float factor;
         uint32_t last;
-    } cases[] = {{30, 1.0f, 29}, {30, 0.5f, 14}, {30, 1.5f, 44}, {0, 1.0f, 0xFFFF}, {30, 0.0f, 0xFFFF},
-                 {0x801E, 1.0f, 29}};
+    } cases[] = {{30, 1.0f, 29},    {30, 0.5f, 14},     {30, 1.5f, 44},
+                 {0, 1.0f, 0xFFFF}, {30, 0.0f, 0xFFFF}, {0x801E, 1.0f, 29}};
     for (const auto& c : cases) {
         frames_ = c.frames;
         const uint32_t req = 0x80399000;

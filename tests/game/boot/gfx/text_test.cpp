@@ -32,7 +32,10 @@ protected:
         put8(kEntries, 0xFF);
     }
     // An entry: width, flags, alpha, pass, advance, pause, blink, pulse.
-    void entry(uint32_t i, std::initializer_list<uint8_t> fields) { put_bytes(kEntries + 8 * i, fields); put8(kEntries + 8 * (i + 1), 0xFF); }
+    void entry(uint32_t i, std::initializer_list<uint8_t> fields) {
+        put_bytes(kEntries + 8 * i, fields);
+        put8(kEntries + 8 * (i + 1), 0xFF);
+    }
     std::vector<Cmd> draw() {
         put32(gfx::kDlCursor, kDl);
         args({strip_});
@@ -64,18 +67,36 @@ TEST_F(TextStripTest, ExactCommandsOfOneEntry) {
     put16(0x8008934C, 1);  // second half
     put8(rec_ + 0x0B, 1);  // plane 1
     entry(0, {24, 0, 0x77, 3, 24, 0, 0, 0});
-    EXPECT_EQ(draw(), (std::vector<Cmd>{
-                          {0xE7000000, 0}, {0xE3000A01, 0}, {0xE3000800, 0}, {0xE3000F00, 0},
-                          {0xE3001001, 0x00008000}, {0xE3000D01, 0}, {0xE3000C00, 0}, {0xE3001201, 0},
-                          {0xE3001402, 0x00000C00}, {0xE2001E01, 0},
-                          {0xFD500000, kStrip + 1792}, {0xF5500000, 0x07040100}, {0xE6000000, 0},
-                          {0xF3000000, 0x073FF080}, {0xE7000000, 0}, {0xF5402000, 0x00040100},
-                          {0xF2000000, 0x003FC03C},
-                          {0xFA000000, 0x77}, {0xFCFFB3FF, 0xFF64FE7F}, {0xE200001C, 0x00504240},
-                          {0xF9000000, 1}, {0xFD100000, 0x80162DF8 + 32 * (2 * 3 + 1)}, {0xE8000000, 0},
-                          {0xF5000100, 0x07000000}, {0xE6000000, 0}, {0xF0000000, 0x0703C000}, {0xE7000000, 0},
-                          {0xE4000000 | (136u << 12) | 136u, (40u << 12) | 80u}, {0xE1000000, 0},
-                          {0xF1000000, 0x04000400}}));
+    EXPECT_EQ(draw(), (std::vector<Cmd>{{0xE7000000, 0},
+                                        {0xE3000A01, 0},
+                                        {0xE3000800, 0},
+                                        {0xE3000F00, 0},
+                                        {0xE3001001, 0x00008000},
+                                        {0xE3000D01, 0},
+                                        {0xE3000C00, 0},
+                                        {0xE3001201, 0},
+                                        {0xE3001402, 0x00000C00},
+                                        {0xE2001E01, 0},
+                                        {0xFD500000, kStrip + 1792},
+                                        {0xF5500000, 0x07040100},
+                                        {0xE6000000, 0},
+                                        {0xF3000000, 0x073FF080},
+                                        {0xE7000000, 0},
+                                        {0xF5402000, 0x00040100},
+                                        {0xF2000000, 0x003FC03C},
+                                        {0xFA000000, 0x77},
+                                        {0xFCFFB3FF, 0xFF64FE7F},
+                                        {0xE200001C, 0x00504240},
+                                        {0xF9000000, 1},
+                                        {0xFD100000, 0x80162DF8 + 32 * (2 * 3 + 1)},
+                                        {0xE8000000, 0},
+                                        {0xF5000100, 0x07000000},
+                                        {0xE6000000, 0},
+                                        {0xF0000000, 0x0703C000},
+                                        {0xE7000000, 0},
+                                        {0xE4000000 | (136u << 12) | 136u, (40u << 12) | 80u},
+                                        {0xE1000000, 0},
+                                        {0xF1000000, 0x04000400}}));
 }
 
 TEST_F(TextStripTest, HiddenStripWritesNothing) {
@@ -212,7 +233,7 @@ TEST_F(TextStripTest, StripHalfKeepsTheOtherPlane) {
     EXPECT_EQ(get32(kStrip + 1792), (0xAAAAAAAAu & 0xF0F0F0F0u) | (0x12345678u & 0x0F0F0F0Fu));
     EXPECT_EQ(get32(kStrip + 1792 + 128 * 2), 0xAAAAAAAAu & 0xF0F0F0F0u);
     EXPECT_EQ(get32(kStrip + 1792 + 1664), 0u);  // row 13 cleared
-    EXPECT_EQ(get32(kStrip), 0u);  // the other half untouched
+    EXPECT_EQ(get32(kStrip), 0u);                // the other half untouched
 }
 
 class GlyphLineTest : public GfxTest {};
@@ -293,13 +314,28 @@ TEST_F(GlyphLineTest, GlyphsFollowTheirQuarterLoads) {
     }
     const std::vector<Cmd>& cmds = runs[0];
     ASSERT_EQ(cmds.size(), 180u);  // 174 and two glyphs of three commands
-    const std::vector<Cmd> fixed{
-        {0xE7000000, 0}, {0xED000000, 0x004FC3BC}, {0xE3000A01, 0}, {0xD9D0F9FA, 0}, {0xFCFFFFFF, 0xFFFDF6FB},
-        {0xE200001C, 0x00504240}, {0xE7000000, 0}, {0xFA000000, 1},
-        {0xF6000000 | (276u << 14) | (13u << 2), (20u << 14) | (0x3FDu << 2)},
-        {0xE7000000, 0}, {0xE3000A01, 0x00200000}, {0xE3000800, 0}, {0xE3000F00, 0}, {0xE3001001, 0x00008000},
-        {0xE3000D01, 0}, {0xE3000C00, 0}, {0xE3001201, 0}, {0xE3001402, 0x00000C00}, {0xE2001E01, 1},
-        {0xFCFFFFFF, 0xFFFCF279}, {0xE200001C, 0}, {0xF9000000, 1}};
+    const std::vector<Cmd> fixed{{0xE7000000, 0},
+                                 {0xED000000, 0x004FC3BC},
+                                 {0xE3000A01, 0},
+                                 {0xD9D0F9FA, 0},
+                                 {0xFCFFFFFF, 0xFFFDF6FB},
+                                 {0xE200001C, 0x00504240},
+                                 {0xE7000000, 0},
+                                 {0xFA000000, 1},
+                                 {0xF6000000 | (276u << 14) | (13u << 2), (20u << 14) | (0x3FDu << 2)},
+                                 {0xE7000000, 0},
+                                 {0xE3000A01, 0x00200000},
+                                 {0xE3000800, 0},
+                                 {0xE3000F00, 0},
+                                 {0xE3001001, 0x00008000},
+                                 {0xE3000D01, 0},
+                                 {0xE3000C00, 0},
+                                 {0xE3001201, 0},
+                                 {0xE3001402, 0x00000C00},
+                                 {0xE2001E01, 1},
+                                 {0xFCFFFFFF, 0xFFFCF279},
+                                 {0xE200001C, 0},
+                                 {0xF9000000, 1}};
     EXPECT_EQ(std::vector<Cmd>(cmds.begin(), cmds.begin() + 22), fixed);
     // Pass 0: quarter 0's palette and sheet 0, then its glyph at x 20, y -3
     // (clipped at the top: t moves down by 3 texels).

@@ -10,11 +10,11 @@
 namespace {
 
 using namespace game::boot;
-using gfx_test::Cmd;
-using gfx_test::GfxTest;
-using game::GuestCall;
 using game::call;
 using game::f32_bits;
+using game::GuestCall;
+using gfx_test::Cmd;
+using gfx_test::GfxTest;
 
 constexpr uint32_t kData = 0x80330000;
 constexpr uint32_t kMatrices = 0x80340000;
@@ -145,8 +145,13 @@ TEST_F(ViewsTest, PerspectiveNormalisationEdges) {
     for (const auto& c : cases) {
         const uint32_t m = 0x80360000;
         GuestCall(rdram(), ctx())
-            .a(0, m).a(1, 0x80360100).a(2, f32_bits(60.0f)).a(3, f32_bits(1.0f))
-            .stack(4, f32_bits(c.near)).stack(5, f32_bits(c.far)).stack(6, f32_bits(1.0f))
+            .a(0, m)
+            .a(1, 0x80360100)
+            .a(2, f32_bits(60.0f))
+            .a(3, f32_bits(1.0f))
+            .stack(4, f32_bits(c.near))
+            .stack(5, f32_bits(c.far))
+            .stack(6, f32_bits(1.0f))
             .call(gfx::kMtxPerspective);
         EXPECT_EQ(get16(0x80360100), c.norm) << c.near << " " << c.far;
     }
@@ -299,10 +304,8 @@ TEST_F(ViewsTest, EveryViewTypeInBothScreenModes) {
             run_at(kDisplayObjectTypes[type].draw);
 
             const uint32_t p = kMatrices, v = kMatrices + 64;
-            std::vector<Cmd> want{{0xE7000000, 0},
-                                  {0xDC080008, type == 1 ? kSlots : rec + 8},
-                                  {0xD9C0F9FA, 0},
-                                  {0xD7000000, 0}};
+            std::vector<Cmd> want{
+                {0xE7000000, 0}, {0xDC080008, type == 1 ? kSlots : rec + 8}, {0xD9C0F9FA, 0}, {0xD7000000, 0}};
             if (type <= 2) want.push_back({0xDB0E0000, 260});  // 65536 / ((5 + 500) / 2), rounded
             want.push_back({0xDA380007, p - 0x80000000});
             want.push_back({0xDA380005, v - 0x80000000});

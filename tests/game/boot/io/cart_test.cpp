@@ -107,7 +107,8 @@ TEST_F(CartTest, EveryReadIsOneTransferThatWaitsForOneCompletion) {
         run_at(kRomRead, {c.offset, c.ram, c.size});
         EXPECT_EQ(dma->count(), dma_before + 1) << "the whole size in one transfer";
         EXPECT_EQ(posted, 0);
-        EXPECT_EQ(get_bytes(c.ram, c.size), std::vector<uint8_t>(cart.begin() + c.offset, cart.begin() + c.offset + c.size));
+        EXPECT_EQ(get_bytes(c.ram, c.size),
+                  std::vector<uint8_t>(cart.begin() + c.offset, cart.begin() + c.offset + c.size));
         EXPECT_EQ(get8(c.ram + c.size), 0x5A);
         // The request record, and nothing else outside the target.
         EXPECT_EQ(get8(kRequest + 2), 0);
@@ -124,8 +125,8 @@ TEST_F(CartTest, ReadInvalidatesCachesThenStartsThenWaits) {
     const size_t from = call_log().size();
     run_at(kRomRead, {0x40, 0x80200000, 0x10});
     const std::vector<uint32_t> order(call_log().begin() + from, call_log().end());
-    EXPECT_EQ(order, (std::vector<uint32_t>{kInvalDCache, kInvalICache, kWritebackDCache, kStartPiDmaWithHandle,
-                                            kRecvMesg}));
+    EXPECT_EQ(order,
+              (std::vector<uint32_t>{kInvalDCache, kInvalICache, kWritebackDCache, kStartPiDmaWithHandle, kRecvMesg}));
     EXPECT_EQ(dma->call(0).a[0], kRomHandle);
     EXPECT_EQ(dma->call(0).a[1], kRequest);
     EXPECT_EQ(dma->call(0).a[2], 0u);

@@ -33,17 +33,17 @@ struct Port {
     int8_t stick_x = 0, stick_y = 0;
     // Memory pak.
     std::array<std::optional<Note>, 16> notes;
-    uint32_t capacity = 123 * 256;        // bytes for notes
-    uint32_t init_result = 0;             // what osPfsInitPak answers for a memory pak
-    uint32_t repair_result = 0;           // what osPfsRepairId answers (0 also clears init_result)
-    bool inconsistent = false;            // file-system calls answer 3
-    bool bad_data = false;                // reads answer 6
+    uint32_t capacity = 123 * 256;  // bytes for notes
+    uint32_t init_result = 0;       // what osPfsInitPak answers for a memory pak
+    uint32_t repair_result = 0;     // what osPfsRepairId answers (0 also clears init_result)
+    bool inconsistent = false;      // file-system calls answer 3
+    bool bad_data = false;          // reads answer 6
     // Rumble pak.
-    uint32_t motor_init_result = 0;       // for a rumble pak
+    uint32_t motor_init_result = 0;  // for a rumble pak
     uint32_t motor_access_result = 0;
     bool motor_on = false;
-    bool record_is_rumble = false;        // the pak record as the last init left it
-    std::vector<int> motor_commands;      // 1 on, 0 off, in order
+    bool record_is_rumble = false;    // the pak record as the last init left it
+    std::vector<int> motor_commands;  // 1 on, 0 off, in order
 };
 
 // Guest addresses of the OS calls faked here.

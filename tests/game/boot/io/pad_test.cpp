@@ -59,9 +59,9 @@ TEST_F(PadTest, InitMarksAnsweringControllersAndResetsAutoRepeat) {
     for (uint32_t k = 0; k < 4; k++) {
         SCOPED_TRACE(k);
         EXPECT_EQ(get16(rec(k)), (k == 0 || k == 2) ? 1 : 0);
-        EXPECT_EQ(get32(rec(k) + 16), 0u);   // mask
-        EXPECT_EQ(get16(rec(k) + 24), 10);   // first delay
-        EXPECT_EQ(get16(rec(k) + 26), 2);    // interval
+        EXPECT_EQ(get32(rec(k) + 16), 0u);  // mask
+        EXPECT_EQ(get16(rec(k) + 24), 10);  // first delay
+        EXPECT_EQ(get16(rec(k) + 26), 2);   // interval
     }
     // The SI event goes to a queue on the stack for the start-up, then to the
     // controller queue.
@@ -125,12 +125,10 @@ TEST_F(PadTest, StickThresholdsOnBothSidesOfEachBoundary) {
         uint16_t dirs;
     };
     const Case cases[] = {
-        {0, 0, 0},
-        {40, 0, 0},           {41, 0, kRight},       {127, 0, kRight},
-        {-40, 0, 0},          {-41, 0, kLeft},       {-128, 0, kLeft},
-        {0, 40, 0},           {0, 41, kUp},          {0, 127, kUp},
-        {0, -40, 0},          {0, -41, kDown},       {0, -128, kDown},
-        {41, 41, kRight | kUp}, {-41, -41, kLeft | kDown}, {40, -40, 0}, {-41, 40, kLeft},
+        {0, 0, 0},       {40, 0, 0},       {41, 0, kRight},  {127, 0, kRight},       {-40, 0, 0},
+        {-41, 0, kLeft}, {-128, 0, kLeft}, {0, 40, 0},       {0, 41, kUp},           {0, 127, kUp},
+        {0, -40, 0},     {0, -41, kDown},  {0, -128, kDown}, {41, 41, kRight | kUp}, {-41, -41, kLeft | kDown},
+        {40, -40, 0},    {-41, 40, kLeft},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "x=" << int{c.x} << " y=" << int{c.y});
@@ -158,8 +156,8 @@ TEST_F(PadTest, AutoRepeatFiresAfterTheDelayThenEveryInterval) {
     };
     std::vector<int> every_frame(25);
     for (int f = 0; f < 25; f++) every_frame[f] = f;
-    for (const Case& c : {Case{10, 2, {0, 11, 14, 17, 20, 23}}, Case{3, 5, {0, 4, 10, 16, 22}},
-                          Case{0, 0, every_frame}}) {
+    for (const Case& c :
+         {Case{10, 2, {0, 11, 14, 17, 20, 23}}, Case{3, 5, {0, 4, 10, 16, 22}}, Case{0, 0, every_frame}}) {
         SCOPED_TRACE(testing::Message() << c.delay << "/" << c.interval);
         frame(0);
         run_at(kPadSetAutoRepeat, {kA, c.delay, c.interval, 0x100});  // controller 0 (low byte)

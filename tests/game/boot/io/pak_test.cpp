@@ -69,10 +69,10 @@ protected:
 // The OS's results 0..11 into the game's status, per routine.
 TEST_F(PakTest, EveryRoutineTranslatesTheOsResults) {
     //                                    0  1  2  3  4  5  6   7   8   9  10  11
-    const std::vector<uint32_t> probe  = {0, 1, 2, 0, 3, 0, 0,  0,  0,  0, 5,  4};
-    const std::vector<uint32_t> find   = {0, 1, 2, 8, 3, 9, 0,  0,  0,  0, 0,  0};
-    const std::vector<uint32_t> create = {0, 1, 2, 8, 3, 9, 0, 10, 11, 12, 0,  0};
-    const std::vector<uint32_t> read   = {0, 1, 2, 8, 3, 9, 13, 0,  0,  0, 0,  0};
+    const std::vector<uint32_t> probe = {0, 1, 2, 0, 3, 0, 0, 0, 0, 0, 5, 4};
+    const std::vector<uint32_t> find = {0, 1, 2, 8, 3, 9, 0, 0, 0, 0, 0, 0};
+    const std::vector<uint32_t> create = {0, 1, 2, 8, 3, 9, 0, 10, 11, 12, 0, 0};
+    const std::vector<uint32_t> read = {0, 1, 2, 8, 3, 9, 13, 0, 0, 0, 0, 0};
     struct Op {
         const char* name;
         uint32_t os_call;
@@ -83,10 +83,22 @@ TEST_F(PakTest, EveryRoutineTranslatesTheOsResults) {
     const Op ops[] = {
         {"probe", kInitPak, &probe, [&] { return run_at(kProbe, {0}); }},
         {"init", kInitPak, &probe, [&] { return run_at(kInit, {0}); }},
-        {"find", kFindFile, &find, [&] { return run_at(kFind, {0, 0, kOut}); }},
-        {"create", kAllocateFile, &create, [&] { return run_at(kCreate, {0, 0, kNoteSize}); }},
-        {"delete", kDeleteFile, &find, [&] { return run_at(kDelete, {0, 4}); }},
-        {"free blocks", kFreeBlocks, &find, [&] { return run_at(kFree, {0, kOut}); }},
+        {"find", kFindFile, &find,
+         [&] {
+             return run_at(kFind, {0, 0, kOut});
+         }},
+        {"create", kAllocateFile, &create,
+         [&] {
+             return run_at(kCreate, {0, 0, kNoteSize});
+         }},
+        {"delete", kDeleteFile, &find,
+         [&] {
+             return run_at(kDelete, {0, 4});
+         }},
+        {"free blocks", kFreeBlocks, &find,
+         [&] {
+             return run_at(kFree, {0, kOut});
+         }},
         {"read", kReadWriteFile, &read, [&] { return read_write(kRead, 0, 0, 0, 16); }},
         {"write", kReadWriteFile, &find, [&] { return read_write(kWrite, 0, 0, 0, 16); }},
     };
@@ -257,9 +269,9 @@ TEST_F(PakTest, DamagedOrOutOfRangeDataNeverLeavesTheNote) {
         const char* what;
         uint32_t vram, offset, size, status;
     };
-    for (const Case& c : {Case{"read past the end", kRead, 0x3400, 0x200, 9},
-                          Case{"write past the end", kWrite, 0x3400, 0x200, 9},
-                          Case{"write at the very end", kWrite, 0x3500, 1, 9}}) {
+    for (const Case& c :
+         {Case{"read past the end", kRead, 0x3400, 0x200, 9}, Case{"write past the end", kWrite, 0x3400, 0x200, 9},
+          Case{"write at the very end", kWrite, 0x3500, 1, 9}}) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(read_write(c.vram, 0, 0, c.offset, c.size), c.status);
     }

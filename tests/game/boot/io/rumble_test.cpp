@@ -127,8 +127,9 @@ TEST_F(RumbleTest, InitAllStopsEveryFreshPakFirst) {
     run_at(kRumbleInitAll, {});
     EXPECT_EQ((std::vector<uint32_t>{get32(present(0)), get32(present(1)), get32(present(2)), get32(present(3))}),
               (std::vector<uint32_t>{1, 0, 0, 1}));
-    EXPECT_EQ((std::vector<uint32_t>{get32(countdown(0)), get32(countdown(1)), get32(countdown(2)), get32(countdown(3))}),
-              (std::vector<uint32_t>{3, 0, 0, 3}));
+    EXPECT_EQ(
+        (std::vector<uint32_t>{get32(countdown(0)), get32(countdown(1)), get32(countdown(2)), get32(countdown(3))}),
+        (std::vector<uint32_t>{3, 0, 0, 3}));
     for (int retrace = 0; retrace < 4; retrace++) run_at(kRumbleUpdate, {});
     EXPECT_EQ(ports[0].motor_commands, (std::vector<int>{0, 0, 0}));
     EXPECT_EQ(ports[3].motor_commands, (std::vector<int>{0, 0, 0}));

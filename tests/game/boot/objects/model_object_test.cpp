@@ -138,14 +138,23 @@ TEST_F(ModelObjectTest, DrawCommandWords) {
     putf(rec + mo::position, 7.0f);
 
     const Cmds want = {
-        {0xDB060010, 0x00150000}, {0xDB060028, 0x0A000000}, {0xDB060024, 0x09000000}, kSeg3, kSeg13,
+        {0xDB060010, 0x00150000},
+        {0xDB060028, 0x0A000000},
+        {0xDB060024, 0x09000000},
+        kSeg3,
+        kSeg13,
         {0xDE000000, 0x80200000},
-        {0xDB080000, 0x01000000}, {0xF8000000, 0x102030FF},
+        {0xDB080000, 0x01000000},
+        {0xF8000000, 0x102030FF},
         {0xFA000000, 0x01020304},
-        {0xDB020000, 48}, {0xDC08060A, 0x801BCD60}, {0xDC08090A, 0x801BCD70}, {0xDC080C0A, 0x801BCD58},
+        {0xDB020000, 48},
+        {0xDC08060A, 0x801BCD60},
+        {0xDC08090A, 0x801BCD70},
+        {0xDC080C0A, 0x801BCD58},
         {0xF2001002, 0x01003004},
         {0xDA380003, kMatrices - 0x80000000},
-        {0xDE000000, 0x80210000}, {0xDE000000, 0x80210100},
+        {0xDE000000, 0x80210000},
+        {0xDE000000, 0x80210100},
     };
     EXPECT_EQ(draw(gfx::kDrawObject, {o}), want);
     EXPECT_EQ(get32(o + 0x1C), kMatrices);
@@ -212,10 +221,15 @@ TEST_F(ModelObjectTest, ReflectionSetsThePriorityAndScrollsBothTiles) {
     put32(w::kReflectionLookatPtr, 0x80250000);
     put32(w::kReflectionScrollPtr, 0x80250100);
     for (uint32_t i = 0; i < 4; i++) put32(0x80250100 + 4 * i, std::vector<uint32_t>{4, 8, 0xFFFFFFFC, 0x1000}[i]);
-    const Cmds want = {kSeg3, kSeg13, {kPipeSync, 0},
-                       {0xDC08000A, 0x80250000}, {0xDC08030A, 0x80250010},
-                       {0xF2004008, 0x00080084}, {0xF2FFC000, 0x0107807C},
-                       {0xDC08000A, 0x80250000}, {0xDC08030A, 0x80250010}};
+    const Cmds want = {kSeg3,
+                       kSeg13,
+                       {kPipeSync, 0},
+                       {0xDC08000A, 0x80250000},
+                       {0xDC08030A, 0x80250010},
+                       {0xF2004008, 0x00080084},
+                       {0xF2FFC000, 0x0107807C},
+                       {0xDC08000A, 0x80250000},
+                       {0xDC08030A, 0x80250010}};
     EXPECT_EQ(draw(objects_fn::model_object_draw, {o}), want);
     EXPECT_EQ(get32(o + 0x24), 0x80000500u);
 }
@@ -243,9 +257,8 @@ TEST_F(ModelObjectTest, InlineMaterialCopyBranchesOverItsVertexBlock) {
     put32(w::kVertexBlockMarker, 0xFE000000);
     const uint32_t src = 0x80200000;
     const std::vector<Cmd> list = {
-        {0xFC111111, 0x22222222},
-        {0x01004008, src + 0x20},  // before the block: left as it is
-        {0xFE000000, src + 0x30},  // the block marker, with the block's end
+        {0xFC111111, 0x22222222}, {0x01004008, src + 0x20},  // before the block: left as it is
+        {0xFE000000, src + 0x30},                            // the block marker, with the block's end
         {0x01020304, src + 0x20}, {0x05060708, 0x090A0B0C}, {0x0D0E0F10, 0x11121314},  // vertex data
         {0x01004008, src + 0x20},  // after the block: reads the copy
         {0x01004008, src + 0x40},  // outside the block
@@ -257,11 +270,16 @@ TEST_F(ModelObjectTest, InlineMaterialCopyBranchesOverItsVertexBlock) {
     }
     const uint32_t o = bare_model(0, 0xA0200000);
     const uint32_t d = kDl + 16;
-    const Cmds want = {kSeg3, kSeg13,
-                       {0xFC111111, 0x22222222}, {0x01004008, src + 0x20},
+    const Cmds want = {kSeg3,
+                       kSeg13,
+                       {0xFC111111, 0x22222222},
+                       {0x01004008, src + 0x20},
                        {0xDE010000, d + 0x30},
-                       {0x01020304, src + 0x20}, {0x05060708, 0x090A0B0C}, {0x0D0E0F10, 0x11121314},
-                       {0x01004008, d + 0x20}, {0x01004008, src + 0x40}};
+                       {0x01020304, src + 0x20},
+                       {0x05060708, 0x090A0B0C},
+                       {0x0D0E0F10, 0x11121314},
+                       {0x01004008, d + 0x20},
+                       {0x01004008, src + 0x40}};
     EXPECT_EQ(draw(objects_fn::model_object_draw, {o}), want);
     EXPECT_EQ(get32(w::kLastMaterialDl), src + 0x40);
 
@@ -313,16 +331,22 @@ protected:
     }
 };
 
-const Cmds kTlutSegment4 = {{0xFD100000, 0x04000000}, {0xE8000000, 0}, {0xF5000100, 0x07000000},
+const Cmds kTlutSegment4 = {{0xFD100000, 0x04000000}, {0xE8000000, 0},          {0xF5000100, 0x07000000},
                             {0xE6000000, 0},          {0xF0000000, 0x073FC000}, {kPipeSync, 0}};
 
 TEST_F(SpriteQuadsTest, OnePieceCommandsAndVertices) {
     const uint32_t o = quads(0x80000000, 1, 0);
     piece(0, 0x05001000, 0, 16, 8, 0x13, 3, 4);
     Cmds want = kTlutSegment4;
-    want.insert(want.end(), {{0xFD500000, 0x05001000}, {0xF5500000, 0x070DC370}, {0xE6000000, 0},
-                             {0xF3000000, 0x0701F800}, {kPipeSync, 0}, {0xF5400200, 0x003DC370},
-                             {0xF2000000, 0x0003C01C}, {0x01004008, kPool}, {0x06000206, 0x00060400}});
+    want.insert(want.end(), {{0xFD500000, 0x05001000},
+                             {0xF5500000, 0x070DC370},
+                             {0xE6000000, 0},
+                             {0xF3000000, 0x0701F800},
+                             {kPipeSync, 0},
+                             {0xF5400200, 0x003DC370},
+                             {0xF2000000, 0x0003C01C},
+                             {0x01004008, kPool},
+                             {0x06000206, 0x00060400}});
     EXPECT_EQ(draw(objects_fn::sprite_quads_draw, {o}), want);
     EXPECT_EQ(vertex(0), (std::vector<uint32_t>{3, 0xFFF4, 0, 0, 0, 512, 0xFFFFFFFF}));
     EXPECT_EQ(vertex(1), (std::vector<uint32_t>{3, 0xFFFC, 0, 0, 0, 0, 0xFFFFFFFF}));
@@ -349,8 +373,10 @@ TEST_F(SpriteQuadsTest, MirrorAndFlipFlags) {
         piece(0, 0x05001000, c.piece_flags, 16, 8, 0, 3, 4);
         draw(objects_fn::sprite_quads_draw, {o});
         const auto v0 = vertex(0), v3 = vertex(3);
-        EXPECT_EQ((std::vector<uint32_t>{v0[0], v0[1], v0[4], v0[5]}), c.v0) << std::hex << c.flags << int{c.piece_flags};
-        EXPECT_EQ((std::vector<uint32_t>{v3[0], v3[1], v3[4], v3[5]}), c.v3) << std::hex << c.flags << int{c.piece_flags};
+        EXPECT_EQ((std::vector<uint32_t>{v0[0], v0[1], v0[4], v0[5]}), c.v0)
+            << std::hex << c.flags << int{c.piece_flags};
+        EXPECT_EQ((std::vector<uint32_t>{v3[0], v3[1], v3[4], v3[5]}), c.v3)
+            << std::hex << c.flags << int{c.piece_flags};
     }
 }
 

@@ -20,7 +20,8 @@ protected:
         for (uint32_t i = 0; i < 16; i++) m.push_back(getf(a + 4 * i));
         return m;
     }
-    void from_transform(float tx, float ty, float tz, int16_t rx, int16_t ry, int16_t rz, float sx, float sy, float sz) {
+    void from_transform(float tx, float ty, float tz, int16_t rx, int16_t ry, int16_t rz, float sx, float sy,
+                        float sz) {
         args({kOut, bits(tx), bits(ty), bits(tz), static_cast<uint32_t>(0xABCD0000u | static_cast<uint16_t>(rx)),
               static_cast<uint16_t>(ry), static_cast<uint16_t>(rz), bits(sx), bits(sy), bits(sz)});
         run_at(objects_fn::mtxf_from_transform);
@@ -81,10 +82,10 @@ TEST_F(ObjectMatrixTest, FacingTheCamera) {
     const uint32_t view = object(1, 1);
     const uint32_t cam = record(view);
     put32(objects_work::kCurrentCameraObject, view);
-    putf(cam + 0x30, 1.0f);   // eye
+    putf(cam + 0x30, 1.0f);  // eye
     putf(cam + 0x34, 2.0f);
     putf(cam + 0x38, 3.0f);
-    putf(cam + 0x3C, 4.0f);   // look-at
+    putf(cam + 0x3C, 4.0f);  // look-at
     putf(cam + 0x40, 10.0f);
     putf(cam + 0x44, 7.0f);
     const uint32_t o = object(0, 12);

@@ -11,7 +11,8 @@ using objects_test::Cmd;
 using objects_test::Cmds;
 using objects_test::ObjectsTest;
 
-const Cmds kModes = {{0xE7000000, 0}, {0xE3000A01, 0}, {0xD9D0F9FA, 0}, {0xFCFFFFFF, 0xFFFDF6FB}, {0xE200001C, 0x00504240}};
+const Cmds kModes = {
+    {0xE7000000, 0}, {0xE3000A01, 0}, {0xD9D0F9FA, 0}, {0xFCFFFFFF, 0xFFFDF6FB}, {0xE200001C, 0x00504240}};
 
 class RectObjectTest : public ObjectsTest {
 protected:
@@ -36,14 +37,16 @@ TEST_F(RectObjectTest, DoubledFillAndBorderStrips) {
     const uint32_t o = rect(10, 20, 30, 40, 2, 0x80, 0x40);
     Cmds want = kModes;
     want.insert(want.end(), {
-        {0xE7000000, 0}, {0xFA000000, 0x11223380},
-        {0xF61401E0, 0x000500A0},  // fill (20, 40)-(80, 120)
-        {0xE7000000, 0}, {0xFA000000, 0x44556640},
-        {0xF60501F0, 0x00040090},  // left (16, 36)-(20, 124)
-        {0xF61501F0, 0x00140090},  // right (80, 36)-(84, 124)
-        {0xF61400A0, 0x00050090},  // top (20, 36)-(80, 40)
-        {0xF61401F0, 0x000501E0},  // bottom (20, 120)-(80, 124)
-    });
+                                {0xE7000000, 0},
+                                {0xFA000000, 0x11223380},
+                                {0xF61401E0, 0x000500A0},  // fill (20, 40)-(80, 120)
+                                {0xE7000000, 0},
+                                {0xFA000000, 0x44556640},
+                                {0xF60501F0, 0x00040090},  // left (16, 36)-(20, 124)
+                                {0xF61501F0, 0x00140090},  // right (80, 36)-(84, 124)
+                                {0xF61400A0, 0x00050090},  // top (20, 36)-(80, 40)
+                                {0xF61401F0, 0x000501E0},  // bottom (20, 120)-(80, 124)
+                            });
     EXPECT_EQ(draw_object(o), want);
 }
 

@@ -68,14 +68,22 @@ TEST_F(RectSpriteTest, InitCopiesTheRecordWithUnitScale) {
 
 TEST_F(RectSpriteTest, OpaqueFillAndBorderWords) {
     rect(10, 20, 30, 40, 0);
-    EXPECT_EQ(draw_it(), (Cmds{kCombinePrim, {0xE200001C, 0x0F0A4000}, {0xFA000000, 0x01020304},
-                               fill(10, 20, 40, 60), {kPipeSync, 0}}));
+    EXPECT_EQ(
+        draw_it(),
+        (Cmds{kCombinePrim, {0xE200001C, 0x0F0A4000}, {0xFA000000, 0x01020304}, fill(10, 20, 40, 60), {kPipeSync, 0}}));
     rect(10, 20, 30, 40, rs::kBorder | rs::kBorderTranslucent);
     put16(rec_ + rs::border_width, 3);
-    EXPECT_EQ(draw_it(), (Cmds{kCombinePrim, {0xE200001C, 0x0F0A4000}, {0xFA000000, 0x01020304},
+    EXPECT_EQ(draw_it(), (Cmds{kCombinePrim,
+                               {0xE200001C, 0x0F0A4000},
+                               {0xFA000000, 0x01020304},
                                fill(10, 20, 40, 60),
-                               {0xE200001C, 0x00504240}, kCombinePrim, {0xFA000000, 0x090A0B0C},
-                               fill(10, 20, 13, 60), fill(37, 20, 40, 60), fill(13, 20, 37, 23), fill(13, 57, 37, 60),
+                               {0xE200001C, 0x00504240},
+                               kCombinePrim,
+                               {0xFA000000, 0x090A0B0C},
+                               fill(10, 20, 13, 60),
+                               fill(37, 20, 40, 60),
+                               fill(13, 20, 37, 23),
+                               fill(13, 57, 37, 60),
                                {kPipeSync, 0}}));
 }
 
@@ -86,15 +94,24 @@ TEST_F(RectSpriteTest, TranslucentFills) {
         Cmds want;
     };
     const Case cases[] = {
-        {8, rs::kTranslucent,
+        {8,
+         rs::kTranslucent,
          {kCombinePrim, {0xE200001C, 0x00504240}, {0xFA000000, 0x01020308}, fill(1, 2, 4, 5), {kPipeSync, 0}}},
-        {200, rs::kTranslucent | rs::kKeepCoverage,
+        {200,
+         rs::kTranslucent | rs::kKeepCoverage,
          {kCombinePrim, {0xE200001C, 0x00504340}, {0xFA000000, 0x010203C8}, fill(1, 2, 4, 5), {kPipeSync, 0}}},
         {7, rs::kTranslucent, {{kPipeSync, 0}}},
         // A fill too faint to draw still gets its border (opaque here).
-        {7, rs::kTranslucent | rs::kBorder,
-         {{0xE200001C, 0x0F0A4000}, kCombinePrim, {0xFA000000, 0x090A0B0C}, fill(1, 2, 2, 5), fill(3, 2, 4, 5),
-          fill(2, 2, 3, 3), fill(2, 4, 3, 5), {kPipeSync, 0}}},
+        {7,
+         rs::kTranslucent | rs::kBorder,
+         {{0xE200001C, 0x0F0A4000},
+          kCombinePrim,
+          {0xFA000000, 0x090A0B0C},
+          fill(1, 2, 2, 5),
+          fill(3, 2, 4, 5),
+          fill(2, 2, 3, 3),
+          fill(2, 4, 3, 5),
+          {kPipeSync, 0}}},
     };
     for (const Case& c : cases) {
         rect(1, 2, 3, 3, c.flags);
@@ -111,8 +128,8 @@ TEST_F(RectSpriteTest, ScaledSizeRoundsHalfUp) {
         bool drawn;
         uint32_t x1;
     };
-    for (const Case& c : {Case{3, 0.5f, true, 12}, Case{1, 0.4f, false, 0}, Case{3, 1.5f, true, 15},
-                          Case{-4, 0.5f, true, 9}}) {
+    for (const Case& c :
+         {Case{3, 0.5f, true, 12}, Case{1, 0.4f, false, 0}, Case{3, 1.5f, true, 15}, Case{-4, 0.5f, true, 9}}) {
         rect(10, 20, c.width, 4, 0);
         putf(rec_ + rs::scale_x, c.scale);
         const Cmds got = draw_it();
@@ -133,8 +150,14 @@ TEST_F(RectSpriteTest, RightAndBottomScreenEdges) {
         uint32_t x0;
     };
     const Case cases[] = {
-        {false, 319, 0, true, 319}, {false, 320, 0, false, 0}, {false, 0, 239, true, 0}, {false, 0, 240, false, 0},
-        {true, 319, 0, true, 638},  {true, 320, 0, false, 0},  {true, 0, 239, true, 0},  {true, 0, 240, false, 0},
+        {false, 319, 0, true, 319},
+        {false, 320, 0, false, 0},
+        {false, 0, 239, true, 0},
+        {false, 0, 240, false, 0},
+        {true, 319, 0, true, 638},
+        {true, 320, 0, false, 0},
+        {true, 0, 239, true, 0},
+        {true, 0, 240, false, 0},
         // Left of and above the screen: drawn, with the corners clamped at 0.
         {false, -5, -5, true, 0},
     };
@@ -157,12 +180,10 @@ TEST_F(RectSpriteTest, OneTextureWords) {
     put16(rec_ + rs::s_origin, 2);
     put16(rec_ + rs::t_origin, 3);
     const Cmds want = {
-        {0xDE000000, 0x80043790}, {0xFA000000, 0x01020304}, {0xFB000000, 0x05060708},
-        {0xE200001C, 0x0F0A7008}, {0xFCFFFFFF, 0xFFFCF279},
-        {0xFD100000, 0x80160040}, {0xF5100000, 0x07080200}, {0xE6000000, 0}, {0xF3000000, 0x073FF100},
-        {kPipeSync, 0}, {0xF5101000, 0x00080200}, {0xF2000000, 0x0007C07C},
-        {0xE40A80D0, 0x00028050}, {0xE1000000, 0x00400060}, {0xF1000000, 0x04000400},
-        {kPipeSync, 0},
+        {0xDE000000, 0x80043790}, {0xFA000000, 0x01020304}, {0xFB000000, 0x05060708}, {0xE200001C, 0x0F0A7008},
+        {0xFCFFFFFF, 0xFFFCF279}, {0xFD100000, 0x80160040}, {0xF5100000, 0x07080200}, {0xE6000000, 0},
+        {0xF3000000, 0x073FF100}, {kPipeSync, 0},           {0xF5101000, 0x00080200}, {0xF2000000, 0x0007C07C},
+        {0xE40A80D0, 0x00028050}, {0xE1000000, 0x00400060}, {0xF1000000, 0x04000400}, {kPipeSync, 0},
     };
     EXPECT_EQ(draw_it(), want);
 
@@ -185,14 +206,12 @@ TEST_F(RectSpriteTest, TwoTexturesLoadIntoBothHalves) {
     rect(10, 20, 16, 8, rs::kTextured | rs::kTwoTextures | rs::kTranslucent);
     texture(16, 8);
     const Cmds want = {
-        {0xDE000000, 0x800437E0}, {0xFA000000, 0x01020304}, {0xFB000000, 0x05060708},
-        {0xE200001C, 0x00504240}, {0xFC2527FF, 0x1FFC9238},
-        {0xFD10000F, 0x80160040}, {0xF5100800, 0x07000000}, {0xE6000000, 0}, {0xF4000000, 0x0703C01C},
-        {kPipeSync, 0}, {0xF5100800, 0}, {0xF2000000, 0x0003C01C},
-        {0xFD10000F, 0x80170080}, {0xF5100900, 0x07000000}, {0xE6000000, 0}, {0xF4000000, 0x0703C01C},
-        {kPipeSync, 0}, {0xF5100900, 0x01000000}, {0xF2000000, 0x0103C01C},
-        {0xE4068070, 0x00028050}, {0xE1000000, 0}, {0xF1000000, 0x04000400},
-        {kPipeSync, 0},
+        {0xDE000000, 0x800437E0}, {0xFA000000, 0x01020304}, {0xFB000000, 0x05060708}, {0xE200001C, 0x00504240},
+        {0xFC2527FF, 0x1FFC9238}, {0xFD10000F, 0x80160040}, {0xF5100800, 0x07000000}, {0xE6000000, 0},
+        {0xF4000000, 0x0703C01C}, {kPipeSync, 0},           {0xF5100800, 0},          {0xF2000000, 0x0003C01C},
+        {0xFD10000F, 0x80170080}, {0xF5100900, 0x07000000}, {0xE6000000, 0},          {0xF4000000, 0x0703C01C},
+        {kPipeSync, 0},           {0xF5100900, 0x01000000}, {0xF2000000, 0x0103C01C}, {0xE4068070, 0x00028050},
+        {0xE1000000, 0},          {0xF1000000, 0x04000400}, {kPipeSync, 0},
     };
     EXPECT_EQ(draw_it(), want);
 
@@ -231,8 +250,9 @@ TEST_F(RectSpriteTest, SingleTextureLoadVariants) {
         texture(c.tw, c.th);
         const Cmds got = draw_it();
         ASSERT_EQ(got.size(), 16u) << c.flags << " " << c.tw;
-        const Cmds want = {{c.timg, 0x80160040}, {c.load_tile, 0x07000000 | c.address_bits}, {0xE6000000, 0},
-                           {0xF3000000, c.load_block}, {kPipeSync, 0}, {c.render_tile, c.address_bits},
+        const Cmds want = {{c.timg, 0x80160040},     {c.load_tile, 0x07000000 | c.address_bits},
+                           {0xE6000000, 0},          {0xF3000000, c.load_block},
+                           {kPipeSync, 0},           {c.render_tile, c.address_bits},
                            {0xF2000000, c.tile_size}};
         EXPECT_EQ(Cmds(got.begin() + 5, got.begin() + 12), want) << c.flags << " " << c.tw << "x" << c.th;
     }
@@ -250,8 +270,7 @@ TEST_F(RectSpriteTest, TextureRectangleCutAtTheLeftAndScaled) {
         // Doubled pixels: half a texel per pixel, the same 10 texels cut.
         {true, 1.0f, {0xE40B00A0, 0x00000050}, {0xE1000000, 0x01400000}, {0xF1000000, 0x02000200}},
         // Twice as wide: half a texel per pixel; 5 texels cut.
-        {false, 2.0f, {0xE40D8050, 0x00000028}, {0xE1000000, 0x00A00000},
-         {0xF1000000, 0x02000400}},
+        {false, 2.0f, {0xE40D8050, 0x00000028}, {0xE1000000, 0x00A00000}, {0xF1000000, 0x02000400}},
     };
     for (const Case& c : cases) {
         expanded_ = c.expanded;

@@ -55,7 +55,7 @@ protected:
     }
 };
 
-const Cmds kTlut = {{0xFD100000, 0x80700000}, {0xE8000000, 0}, {0xF5000100, 0x07000000},
+const Cmds kTlut = {{0xFD100000, 0x80700000}, {0xE8000000, 0},          {0xF5000100, 0x07000000},
                     {0xE6000000, 0},          {0xF0000000, 0x073FC000}, {kPipeSync, 0}};
 
 TEST_F(SpriteObjectTest, InitFillsTheSpriteRecord) {
@@ -84,11 +84,16 @@ TEST_F(SpriteObjectTest, OpaqueSpriteCommandWords) {
     piece(0, 0x03000400, 0, 16, 16, 5, 4, -8);
     Cmds want = {{kPipeSync, 0}, {0xDB060010, 0x00140000}, {0xDB06000C, 0x00120000}, {0xDE000000, 0x80043760}};
     want.insert(want.end(), kTlut.begin(), kTlut.end());
-    want.insert(want.end(), {{0xFD500000, 0x03000400}, {0xF5500000, 0x0705C170}, {0xE6000000, 0},
-                             {0xF3000000, 0x0703F800}, {kPipeSync, 0}, {0xF5400200, 0x0055C170},
+    want.insert(want.end(), {{0xFD500000, 0x03000400},
+                             {0xF5500000, 0x0705C170},
+                             {0xE6000000, 0},
+                             {0xF3000000, 0x0703F800},
+                             {kPipeSync, 0},
+                             {0xF5400200, 0x0055C170},
                              {0xF2000000, 0x0003C03C},
                              {0xE41E00E8, 0x001A00A8},  // (104, 42)-(120, 58)
-                             {0xE1000000, 0}, {0xF1000000, 0x04000400}});
+                             {0xE1000000, 0},
+                             {0xF1000000, 0x04000400}});
     EXPECT_EQ(draw(gfx::kDrawObject, {o}), want);
 }
 
@@ -128,9 +133,16 @@ TEST_F(SpriteObjectTest, PlacementScaleAndMirroring) {
         put16(record(o) + sr::mirror, c.mirror);
         const auto got = drawn_pieces(o);
         ASSERT_EQ(got.size(), 1u) << c.mirror;
-        const std::vector<uint32_t> want = {static_cast<uint32_t>(c.left), static_cast<uint32_t>(c.top),
-                                            static_cast<uint32_t>(c.right), static_cast<uint32_t>(c.bottom),
-                                            8, 10, 1, c.flags, 0x03000400, 7};
+        const std::vector<uint32_t> want = {static_cast<uint32_t>(c.left),
+                                            static_cast<uint32_t>(c.top),
+                                            static_cast<uint32_t>(c.right),
+                                            static_cast<uint32_t>(c.bottom),
+                                            8,
+                                            10,
+                                            1,
+                                            c.flags,
+                                            0x03000400,
+                                            7};
         EXPECT_EQ(got[0], want) << c.mirror;
     }
     // At scale 1 a mirrored piece with x offset 4 and width 8 spans x − 12 to x − 4.
@@ -148,14 +160,11 @@ TEST_F(SpriteObjectTest, PiecesOutsideTheClipRectangleAreSkipped) {
         bool drawn;
     };
     const Case cases[] = {
-        {0, 100, -16, 0, true},    // right edge on the clip left
-        {0, 100, -17, 0, false},   // one pixel further left
-        {319, 100, 0, 0, true},    // left edge on the clip right
-        {320, 100, 0, 0, false},
-        {100, 0, 0, -16, true},    // bottom edge on the clip top
-        {100, 0, 0, -17, false},
-        {100, 239, 0, 0, true},
-        {100, 240, 0, 0, false},
+        {0, 100, -16, 0, true},                           // right edge on the clip left
+        {0, 100, -17, 0, false},                          // one pixel further left
+        {319, 100, 0, 0, true},                           // left edge on the clip right
+        {320, 100, 0, 0, false}, {100, 0, 0, -16, true},  // bottom edge on the clip top
+        {100, 0, 0, -17, false}, {100, 239, 0, 0, true}, {100, 240, 0, 0, false},
     };
     for (const Case& c : cases) {
         const uint32_t o = sprite(c.x, c.y, 0);
@@ -262,8 +271,8 @@ TEST_F(SpriteAnimTest, CountedLoopRestartsThenStops) {
     start(kAnim);
     const auto got = steps(12);
     const std::vector<std::pair<uint32_t, uint32_t>> want = {
-        {0, A}, {0, A}, {0, A}, {0, B}, {1, B},     // first pass ends: back to A
-        {0, A}, {0, A}, {0, A}, {0, B}, {0x82, B},  // second pass ends: B stays
+        {0, A}, {0, A},   {0, A}, {0, B}, {1, B},     // first pass ends: back to A
+        {0, A}, {0, A},   {0, A}, {0, B}, {0x82, B},  // second pass ends: B stays
         {0, B}, {0x82, B}};
     EXPECT_EQ(got, want);
     EXPECT_EQ(get8(record(o_) + sr::passes), 1);

@@ -91,16 +91,16 @@ TEST_F(TileLayerTest, InitFillsTheRecord) {
 
 TEST_F(TileLayerTest, SetUpAndFirstCellWords) {
     const Cmds got = draw_layer(striped(0, 0));
-    const Cmds setup = {{kPipeSync, 0}, {0xDB06000C, 0x00190000}, {0xDE000000, 0x80043830},
-                        {0xFD100000, kPalette}, {0xE8000000, 0}, {0xF5000100, 0x07000000},
-                        {0xE6000000, 0}, {0xF0000000, 0x073FC000}, {kPipeSync, 0}};
+    const Cmds setup = {{kPipeSync, 0},         {0xDB06000C, 0x00190000}, {0xDE000000, 0x80043830},
+                        {0xFD100000, kPalette}, {0xE8000000, 0},          {0xF5000100, 0x07000000},
+                        {0xE6000000, 0},        {0xF0000000, 0x073FC000}, {kPipeSync, 0}};
     ASSERT_EQ(got.size(), 9u + 8 * 7 + 99 * 3);
     EXPECT_EQ(Cmds(got.begin(), got.begin() + 9), setup);
-    const Cmds first = {{0xFD500000, image8(0)}, {0xF5500000, 0x0705C170}, {0xE6000000, 0},
-                        {0xF3000000, 0x071FF200}, {kPipeSync, 0}, {0xF5480800, 0x0005C170},
-                        {0xF2000000, 0x0007C07C},
-                        {0xE4080080, 0x00000000}, {0xE1000000, 0}, {0xF1000000, 0x04000400},
-                        {0xE4280080, 0x00200000}, {0xE1000000, 0}, {0xF1000000, 0x04000400}};  // the same image 4 columns on
+    const Cmds first = {{0xFD500000, image8(0)},  {0xF5500000, 0x0705C170}, {0xE6000000, 0},
+                        {0xF3000000, 0x071FF200}, {kPipeSync, 0},           {0xF5480800, 0x0005C170},
+                        {0xF2000000, 0x0007C07C}, {0xE4080080, 0x00000000}, {0xE1000000, 0},
+                        {0xF1000000, 0x04000400}, {0xE4280080, 0x00200000}, {0xE1000000, 0},
+                        {0xF1000000, 0x04000400}};  // the same image 4 columns on
     EXPECT_EQ(Cmds(got.begin() + 9, got.begin() + 22), first);
 }
 
@@ -141,10 +141,13 @@ TEST_F(TileLayerTest, SharedImageIsLoadedOnceWithEachCellsFlips) {
     const Cmds got = draw_layer(o);
     const Drawn d = drawn(got);
     EXPECT_EQ(d.loads, (std::vector<uint32_t>{kImages + 5 * 512}));
-    EXPECT_EQ(Cmds(got.begin() + 9, got.begin() + 16),
-              (Cmds{{0xFD500000, kImages + 5 * 512}, {0xF5500000, 0x0705C170}, {0xE6000000, 0},
-                    {0xF3000000, 0x070FF400}, {kPipeSync, 0}, {0xF5400400, 0x0035C170},
-                    {0xF2000000, 0x0007C07C}}));
+    EXPECT_EQ(Cmds(got.begin() + 9, got.begin() + 16), (Cmds{{0xFD500000, kImages + 5 * 512},
+                                                             {0xF5500000, 0x0705C170},
+                                                             {0xE6000000, 0},
+                                                             {0xF3000000, 0x070FF400},
+                                                             {kPipeSync, 0},
+                                                             {0xF5400400, 0x0035C170},
+                                                             {0xF2000000, 0x0007C07C}}));
     ASSERT_EQ(d.rects.size(), 99u);
     // Row 0: plain, then flipped vertically; row 1: mirrored horizontally, then both.
     EXPECT_EQ(d.rects[1].second[1], (Cmd{0xE1000000, 0x000003E0}));

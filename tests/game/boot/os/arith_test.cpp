@@ -29,9 +29,9 @@ TEST_F(ArithTest, DoubleToUnsigned64TruncatesOverTheWholeRange) {
         {0.99, 0},
         {1.0, 1},
         {59.999, 59},
-        {4294967296.5, 0x100000000},              // above 32 bits: v0 holds the high word
-        {kTwo63 - 1024.0, kTop - 1024},          // the largest double below 2^63
-        {kTwo63, kTop},                          // through the signed range
+        {4294967296.5, 0x100000000},     // above 32 bits: v0 holds the high word
+        {kTwo63 - 1024.0, kTop - 1024},  // the largest double below 2^63
+        {kTwo63, kTop},                  // through the signed range
         {kTwo63 + 4096.0, kTop + 4096},
         {18446744073709549568.0, 0xFFFFFFFFFFFFF800},  // the largest double below 2^64
         {-0.5, 0},

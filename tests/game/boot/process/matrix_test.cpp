@@ -122,9 +122,18 @@ TEST_F(MatrixTest, RotationsEqualTheProductOfTheirElementaryRotations) {
         const double co = c.a(0, a16(angle)).call(game::boot::utility_fn::angle_cos).f0();
         return std::pair<double, double>{s, co};
     };
-    auto rx = [&](int t) { auto [s, c] = sc(t); return M3{{{1, 0, 0}, {0, c, s}, {0, -s, c}}}; };
-    auto ry = [&](int t) { auto [s, c] = sc(t); return M3{{{c, 0, -s}, {0, 1, 0}, {s, 0, c}}}; };
-    auto rz = [&](int t) { auto [s, c] = sc(t); return M3{{{c, s, 0}, {-s, c, 0}, {0, 0, 1}}}; };
+    auto rx = [&](int t) {
+        auto [s, c] = sc(t);
+        return M3{{{1, 0, 0}, {0, c, s}, {0, -s, c}}};
+    };
+    auto ry = [&](int t) {
+        auto [s, c] = sc(t);
+        return M3{{{c, 0, -s}, {0, 1, 0}, {s, 0, c}}};
+    };
+    auto rz = [&](int t) {
+        auto [s, c] = sc(t);
+        return M3{{{c, s, 0}, {-s, c, 0}, {0, 0, 1}}};
+    };
     auto mul = [](const M3& a, const M3& b) {
         M3 r{};
         for (int i = 0; i < 3; i++)
@@ -134,7 +143,8 @@ TEST_F(MatrixTest, RotationsEqualTheProductOfTheirElementaryRotations) {
     };
     auto expect = [&](const Mat& got, const M3& want, const char* name, int a, int b, int c) {
         for (int i = 0; i < 3; i++) {
-            for (int j = 0; j < 3; j++) EXPECT_NEAR(got[4 * i + j], want[i][j], 2e-6) << name << " " << a << " " << b << " " << c;
+            for (int j = 0; j < 3; j++)
+                EXPECT_NEAR(got[4 * i + j], want[i][j], 2e-6) << name << " " << a << " " << b << " " << c;
             EXPECT_EQ(got[4 * i + 3], 0.0f);
         }
         EXPECT_EQ((std::array<float, 4>{got[12], got[13], got[14], got[15]}), (std::array<float, 4>{0, 0, 0, 1}));
@@ -156,7 +166,7 @@ TEST_F(MatrixTest, TranslateRotateLeavesTheYTranslationUnrotated) {
     };
     const Case cases[] = {
         {0, 0, 0, 1.5f, -2, 3, {1.5f, -2, 3, 1}},
-        {0x800, 0, 0, 0, 5, 0, {0, 5, 5, 1}},   // fully rotated the point would be (0, 0, 5)
+        {0x800, 0, 0, 0, 5, 0, {0, 5, 5, 1}},  // fully rotated the point would be (0, 0, 5)
         {0, 0x800, 0, 1, 2, 3, {3, 2, -1, 1}},
     };
     for (const auto& c : cases) {
@@ -217,12 +227,12 @@ TEST_F(MatrixTest, ScaleRowsAndColumnsInPlace) {
 
 TEST_F(MatrixTest, ScaleRotateTranslateInFloatAndFixedLayout) {
     // Scale, then a quarter turn about X, then move.
-    build(mfn::mtxf_scale_rotate_translate, {kOut, a16(0x800), 0, 0, bits(2), bits(0.5f), bits(-1.25f), bits(10),
-                                             bits(-3.5f), bits(0.25f)});
+    build(mfn::mtxf_scale_rotate_translate,
+          {kOut, a16(0x800), 0, 0, bits(2), bits(0.5f), bits(-1.25f), bits(10), bits(-3.5f), bits(0.25f)});
     EXPECT_EQ(get_mat(kOut), (Mat{2, 0, 0, 0, 0, 0, 0.5f, 0, 0, 1.25f, 0, 0, 10, -3.5f, 0.25f, 1}));
 
-    build(mfn::mtx_scale_rotate_translate, {kFixed, 0, 0, 0, bits(2), bits(0.5f), bits(-1.25f), bits(10),
-                                            bits(-3.5f), bits(0.25f)});
+    build(mfn::mtx_scale_rotate_translate,
+          {kFixed, 0, 0, 0, bits(2), bits(0.5f), bits(-1.25f), bits(10), bits(-3.5f), bits(0.25f)});
     const uint16_t want_hi[16] = {2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFFFE, 0, 10, 0xFFFC, 0, 1};
     const uint16_t want_lo[16] = {0, 0, 0, 0, 0, 0x8000, 0, 0, 0, 0, 0xC000, 0, 0, 0x8000, 0x4000, 0};
     for (int i = 0; i < 16; i++) {
@@ -292,9 +302,9 @@ TEST_F(MatrixTest, WrapPeriodAndWrapCentered) {
         float x, want;
     };
     const Case period[] = {
-        {3.3f, 3.3f}, {-8, 8}, {-4, 4}, {20, 4}, {8, 0}, {-0.5f, 7.5f},
-        {8e6f, 7864320.0f},     // quotient 1000000 wraps to 16960
-        {320000, 524288.0f},    // quotient 40000 wraps to -25536
+        {3.3f, 3.3f},        {-8, 8}, {-4, 4}, {20, 4}, {8, 0}, {-0.5f, 7.5f},
+        {8e6f, 7864320.0f},   // quotient 1000000 wraps to 16960
+        {320000, 524288.0f},  // quotient 40000 wraps to -25536
     };
     for (const auto& c : period) EXPECT_EQ(callf(mfn::float_wrap_period, c.x), c.want) << c.x;
     EXPECT_EQ(bits(callf(mfn::float_wrap_period, -0.0f)), 0x80000000u);  // in range: returned as it is
@@ -314,7 +324,7 @@ TEST_F(MatrixTest, DoubleModfFloorAndCeil) {
         double x, want;
     };
     const Case cases[] = {
-        {mfn::double_floor, -2.5, -3.0}, {mfn::double_floor, -3.0, -3.0}, {mfn::double_floor, 2.5, 2.0},
+        {mfn::double_floor, -2.5, -3.0}, {mfn::double_floor, -3.0, -3.0},  {mfn::double_floor, 2.5, 2.0},
         {mfn::double_floor, 0.0, 0.0},   {mfn::double_ceil, 2.5, 3.0},     {mfn::double_ceil, -2.5, -2.0},
         {mfn::double_ceil, 3.0, 3.0},    {mfn::double_floor, -0.25, -1.0},
     };

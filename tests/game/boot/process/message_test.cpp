@@ -40,9 +40,8 @@ TEST_F(MessageTest, SetIfIdleStoresOnlyWhenNoMessageIsActive) {
 }
 
 TEST_F(MessageTest, OpenWithWordStoresTheWordThenOpensTheWindow) {
-    auto& open = fake(mfn::window_open).does([this](uint8_t*, MipsContext*) {
-        EXPECT_EQ(get32(ms::kParameterWord), 0x55u);
-    });
+    auto& open =
+        fake(mfn::window_open).does([this](uint8_t*, MipsContext*) { EXPECT_EQ(get32(ms::kParameterWord), 0x55u); });
     call(mfn::window_open_with_word, {0x80290000, 0x55});
     ASSERT_EQ(open.count(), 1u);
     EXPECT_EQ(open.call().a[0], 0x80290000u);

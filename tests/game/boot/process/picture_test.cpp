@@ -68,7 +68,9 @@ TEST_F(PictureTest, HeaderGivesKindSizeAndKeyColour) {
         {"", "", 0, 16, 3, 2, 0, 12, kNoKey},
         {"1F3E", "", 0, 15, 5, 5, 0, 50, 0x1F3E},
         {"1F3Exyz", "pad", 0, 8, 3, 3, 1, 528, 0x1F3E},  // further comment bytes skipped
-        {"12\x1A" "ab", "zz", 0, 8, 4, 2, 1, 520, kNoKey},  // short comment: its 0x1A counts as a digit
+        {"12\x1A"
+         "ab",
+         "zz", 0, 8, 4, 2, 1, 520, kNoKey},  // short comment: its 0x1A counts as a digit
         {"g123", "", 0, 4, 4, 2, 1, 40, kNoKey},
         {"1f3e", "", 0, 16, 1, 1, 0, 2, kNoKey},  // lower case is not in the digit table
         {"", "", 0, 4, 3, 100, 1, 232, kNoKey},   // odd 4-bit rows are padded, and the size covers them
@@ -109,19 +111,18 @@ TEST_F(PictureTest, RunsColourPointsCacheHitsAndChainsOfADirectColourPicture) {
     const uint32_t C = stream16(31, 0, 0, 1), D = stream16(0, 31, 0, 1);
     PictureStream s("", 0, 16, 6, 6);
     s.length(9).new_colour(C, 16).chain().move(0).move(1).move(-1).move(2).move(-2).end();
-    s.length(8).new_colour(D, 16).no_chain();   // p = 16
+    s.length(8).new_colour(D, 16).no_chain();  // p = 16
     s.length(7).cached(2).no_chain();          // p = 23, the head entry
     s.length(5).cached(2).no_chain();          // p = 28
-    s.length(8);                                // p = 36: the end
+    s.length(8);                               // p = 36: the end
     decode(s);
     const uint16_t c = rgba(31, 0, 0, 1), d = rgba(0, 31, 0, 1), z = 0;
-    const std::vector<uint16_t> want{
-        z, z, z, z, z, z,   //
-        z, z, c, c, c, c,   // (2,1) starts the chain
-        c, c, c, c, d, d,   // chain (2,2), point (4,2)
-        d, d, d, c, c, d,   // chain (3,3), point (5,3)
-        d, d, c, c, d, d,   // chain (2,4), point (4,4)
-        d, d, d, d, c, c};  // chain (4,5); the move to (2,6) leaves the picture
+    const std::vector<uint16_t> want{z, z, z, z, z, z,   //
+                                     z, z, c, c, c, c,   // (2,1) starts the chain
+                                     c, c, c, c, d, d,   // chain (2,2), point (4,2)
+                                     d, d, d, c, c, d,   // chain (3,3), point (5,3)
+                                     d, d, c, c, d, d,   // chain (2,4), point (4,4)
+                                     d, d, d, d, c, c};  // chain (4,5); the move to (2,6) leaves the picture
     EXPECT_EQ(pixels16(36), want);
     EXPECT_EQ(get32(ps::kCacheHead), 2u);
 }
@@ -161,10 +162,10 @@ TEST_F(PictureTest, IndexedPictureWithPaletteAndKeyColour) {
             s.palette_entry((i * 7) % 32, i % 32, (i * 3) % 32, i & 1);
         }
     }
-    s.length(1).index(2, 8).no_chain();              // p = 0
-    s.length(2).index(1, 8).chain().move(0).end();   // p = 2, chain to (2,1)
-    s.length(2).index(7, 8).no_chain();              // p = 4
-    s.length(2);                                      // p = 6: the end
+    s.length(1).index(2, 8).no_chain();             // p = 0
+    s.length(2).index(1, 8).chain().move(0).end();  // p = 2, chain to (2,1)
+    s.length(2).index(7, 8).no_chain();             // p = 4
+    s.length(2);                                    // p = 6: the end
     put_bytes(kStream, s.bytes());
     const auto before = snapshot();
     decode(s);
@@ -184,10 +185,10 @@ TEST_F(PictureTest, IndexedPictureWithPaletteAndKeyColour) {
 TEST_F(PictureTest, FourBitOddWidthRowsArePaddedAndThePadNibbleIsNeverStored) {
     PictureStream s("", 0, 4, 3, 2);
     for (uint32_t i = 0; i < 16; i++) s.palette_entry(i, 31 - i, i / 2, 1);
-    s.length(1).index(0xA, 4).no_chain();             // (0,0)
-    s.length(1).index(0x3, 4).no_chain();             // (1,0)
-    s.length(1).index(0x5, 4).chain().move(-1).end(); // (2,0), chain to (1,1)
-    s.length(1).index(0xC, 4).no_chain();             // (0,1)
+    s.length(1).index(0xA, 4).no_chain();              // (0,0)
+    s.length(1).index(0x3, 4).no_chain();              // (1,0)
+    s.length(1).index(0x5, 4).chain().move(-1).end();  // (2,0), chain to (1,1)
+    s.length(1).index(0xC, 4).no_chain();              // (0,1)
     s.length(3);                                       // p = 6
     put_bytes(kStream, s.bytes());
     const auto before = snapshot();
@@ -203,16 +204,16 @@ TEST_F(PictureTest, DirectPictureRunsAdoptChainColoursAndTheKeyClearsPixels) {
     const uint32_t A = stream15(31, 0, 0), B = stream15(0, 31, 0), K = stream15(0, 0, 31);
     PictureStream s("F800", 0, 15, 4, 3);
     s.length(1).new_colour(A, 15).chain().move(0).move(1).end();  // (0,0); chain (0,1), (1,2)
-    s.length(3).new_colour(B, 15).no_chain();                       // run (1,0) (2,0); point (3,0)
-    s.length(2).new_colour(K, 15).no_chain();                       // run (0,1) adopts A; point (1,1)
-    s.length(2).cached(1).no_chain();                               // run (2,1); point (3,1) = A
-    s.length(1).cached(2).no_chain();                               // point (0,2) = B
-    s.length(2).new_colour(B, 15).no_chain();                       // run (1,2) keeps A; point (2,2)
-    s.length(2);                                                    // run (3,2), then the end
+    s.length(3).new_colour(B, 15).no_chain();                     // run (1,0) (2,0); point (3,0)
+    s.length(2).new_colour(K, 15).no_chain();                     // run (0,1) adopts A; point (1,1)
+    s.length(2).cached(1).no_chain();                             // run (2,1); point (3,1) = A
+    s.length(1).cached(2).no_chain();                             // point (0,2) = B
+    s.length(2).new_colour(B, 15).no_chain();                     // run (1,2) keeps A; point (2,2)
+    s.length(2);                                                  // run (3,2), then the end
     decode(s);
     const uint16_t a = rgba(31, 0, 0, 1), b = rgba(0, 31, 0, 1);
-    EXPECT_EQ(pixels16(12), (std::vector<uint16_t>{a, a, a, b,    //
-                                                   a, 0, 0, a,    // K pixels cleared by the key
+    EXPECT_EQ(pixels16(12), (std::vector<uint16_t>{a, a, a, b,  //
+                                                   a, 0, 0, a,  // K pixels cleared by the key
                                                    b, a, b, b}));
     EXPECT_EQ(h(ph::store), pfn::put15);
     EXPECT_EQ(heap_free_->count(), 0u);  // no marks for depth 15
@@ -273,8 +274,10 @@ TEST_F(PictureTest, HeadersThatNeverEndOrClaimHugeSizesAreRefused) {
     call(pfn::decode, {kStream, kDest, kHeader});
     EXPECT_EQ(h(ph::size), 0u);
     EXPECT_EQ(h(ph::depth), 0u);
-    expect_only_changed(before, {{kHeader, kHeader + ph::record_size}, {ps::kBitsLeft, ps::kBitsLeft + 4},
-                                 {ps::kCurrentByte, ps::kCurrentByte + 4}, {ps::kWidth, ps::kNextByte + 4}});
+    expect_only_changed(before, {{kHeader, kHeader + ph::record_size},
+                                 {ps::kBitsLeft, ps::kBitsLeft + 4},
+                                 {ps::kCurrentByte, ps::kCurrentByte + 4},
+                                 {ps::kWidth, ps::kNextByte + 4}});
 
     PictureStream huge("", 0, 16, 65535, 65535);
     huge.length(1).new_colour(1, 16);

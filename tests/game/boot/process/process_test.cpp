@@ -171,8 +171,7 @@ TEST_P(SiblingOrderTest, ChildrenAndRootsRunHighestFirstAndEqualsInCreationOrder
 INSTANTIATE_TEST_SUITE_P(
     Cases, SiblingOrderTest,
     ::testing::Values(OrderCase{"five_five_nine", {5, 5, 9}, {2, 0, 1}},
-                      OrderCase{"all_equal", {3, 3, 3, 3}, {0, 1, 2, 3}},
-                      OrderCase{"descending", {9, 5, 1}, {0, 1, 2}},
+                      OrderCase{"all_equal", {3, 3, 3, 3}, {0, 1, 2, 3}}, OrderCase{"descending", {9, 5, 1}, {0, 1, 2}},
                       OrderCase{"ascending", {1, 5, 9}, {2, 1, 0}},
                       OrderCase{"unsigned_top", {0x80000000u, 0xFFFFFFFFu, 1, 0xFFFFFFFFu}, {1, 3, 0, 2}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -190,8 +189,7 @@ TEST_F(ProcessTest, WalkIsPreOrderWithAllThreeHandlersBeforeTheChildren) {
     const uint32_t a1x = create_child(a1, process_desc(4, 1, h2));
     const uint32_t a2 = create_child(a, process_desc(5, 0, h2));
     run_all();
-    const std::vector<Event> want{{h1, a}, {h2, a}, {h3, a}, {h2, a1}, {h2, a1x}, {h2, a2},
-                                  {h1, b}, {h2, b}, {h3, b}};
+    const std::vector<Event> want{{h1, a}, {h2, a}, {h3, a}, {h2, a1}, {h2, a1x}, {h2, a2}, {h1, b}, {h2, b}, {h3, b}};
     EXPECT_EQ(events_, want);
     EXPECT_EQ(get32(sw::kRunCurrentProcess), 0u);
     EXPECT_EQ(get8(sw::kRunAbortFlag), 0u);
@@ -214,7 +212,8 @@ TEST_F(ProcessTest, ChildCreatedInAHandlerRunsInTheSameWalkAfterTheParent) {
     const uint32_t child_main = handler();
     const uint32_t last = handler();
     uint32_t created = 0;
-    const uint32_t parent_main = handler([&](uint32_t p) { created = create_child(p, process_desc(9, 0, child_main)); });
+    const uint32_t parent_main =
+        handler([&](uint32_t p) { created = create_child(p, process_desc(9, 0, child_main)); });
     const uint32_t p = create_root(process_desc(1, 5, 0, parent_main, last));
     const uint32_t next = create_root(process_desc(2, 1, handler()));
     run_all();
@@ -433,9 +432,9 @@ TEST_F(ProcessTest, RandomCreateAndDestroyKeepsSiblingsSortedAndLosesNoRecord) {
         uint32_t parent;
         uint32_t priority;
     };
-    std::map<uint32_t, Node> model;                      // live process -> parent, priority
-    std::map<uint32_t, std::vector<uint32_t>> kids;      // 0 = roots
-    std::map<uint32_t, std::vector<uint32_t>> objects;   // process -> its objects
+    std::map<uint32_t, Node> model;                     // live process -> parent, priority
+    std::map<uint32_t, std::vector<uint32_t>> kids;     // 0 = roots
+    std::map<uint32_t, std::vector<uint32_t>> objects;  // process -> its objects
     auto insert_sorted = [&](std::vector<uint32_t>& list, uint32_t p, uint32_t prio) {
         auto it = std::find_if(list.begin(), list.end(), [&](uint32_t q) { return model[q].priority < prio; });
         list.insert(it, p);
@@ -462,7 +461,8 @@ TEST_F(ProcessTest, RandomCreateAndDestroyKeepsSiblingsSortedAndLosesNoRecord) {
         if (op < 4 || model.empty()) {
             const bool root = model.empty() || rng() % 3 == 0;
             const uint32_t parent = root ? 0 : pick();
-            const uint32_t p = root ? create_root(process_desc(step, prio)) : create_child(parent, process_desc(step, prio));
+            const uint32_t p =
+                root ? create_root(process_desc(step, prio)) : create_child(parent, process_desc(step, prio));
             desc_count_ = 0;
             if (model.size() == kPool) {
                 ASSERT_EQ(p, 0u);

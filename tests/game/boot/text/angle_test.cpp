@@ -36,9 +36,7 @@ protected:
         put16(kAngleAtanTable, 3);
         put16(kAngleAtanTable + 2 * 0x801, 0x7FFF);
     }
-    float trig(uint32_t fn, uint32_t angle) {
-        return game::GuestCall(rdram(), ctx()).a(0, angle).call(fn).f0();
-    }
+    float trig(uint32_t fn, uint32_t angle) { return game::GuestCall(rdram(), ctx()).a(0, angle).call(fn).f0(); }
     int32_t atan2(float u, float v) {
         return static_cast<int32_t>(game::GuestCall(rdram(), ctx()).f12(u).f14(v).call(ufn::angle_atan2).v0());
     }
@@ -61,8 +59,8 @@ TEST_F(AngleTest, SineAndCosineReadTheQuarterWaveWithTheSignBitFlipped) {
         {0x1123, -(0x123 + 0.5f), -(0x800 - 0x123 + 0.5f)},
         {0x1800, -2048.5f, 0.0f},
         {0x1923, -(0x800 - 0x123 + 0.5f), 0x123 + 0.5f},
-        {0x2123, 0x123 + 0.5f, 0x800 - 0x123 + 0.5f},           // a full turn more
-        {0xFFFFF923, -(0x800 - 0x123 + 0.5f), 0x123 + 0.5f},    // -0x6DD: only 13 bits count
+        {0x2123, 0x123 + 0.5f, 0x800 - 0x123 + 0.5f},         // a full turn more
+        {0xFFFFF923, -(0x800 - 0x123 + 0.5f), 0x123 + 0.5f},  // -0x6DD: only 13 bits count
     };
     for (const auto& c : cases) {
         EXPECT_EQ(bits(trig(ufn::angle_sin, c.angle)), bits(c.sin)) << std::hex << c.angle;
@@ -77,13 +75,18 @@ TEST_F(AngleTest, Atan2GivesTheQuadrantAndTheTableAngle) {
         int32_t angle;
     };
     const Case cases[] = {
-        {0, 0, 1024}, {1, 1, 1024}, {-1, -1, 5120}, {1, -1, 3072}, {-1, 1, 7168},
-        {0, 1, 3}, {-0.0f, 1, 3}, {0, -0.0f, 1024},        // negative zero counts as positive
-        {1, 0, 2045}, {0, -1, 4093}, {-1, 0, 6147},        // along the axes: A[0] shows
-        {1, 2, 512}, {-1, 2, 8192 - 513}, {1, -2, 4096 - 513}, {-1, -2, 4096 + 512},
-        {2, 1, 1535}, {-2, 1, 8192 - 1536}, {2, -1, 4096 - 1536}, {-2, -1, 4096 + 1535},
-        {1, 3, 341}, {-3, 1, 8192 - (2048 - 341)},         // truncated ratio 682.67
-        {1e-6f, 1, 3}, {-1e-6f, 1, 8192 - 3},              // index 0: no correction
+        {0, 0, 1024},         {1, 1, 1024},
+        {-1, -1, 5120},       {1, -1, 3072},
+        {-1, 1, 7168},        {0, 1, 3},
+        {-0.0f, 1, 3},        {0, -0.0f, 1024},  // negative zero counts as positive
+        {1, 0, 2045},         {0, -1, 4093},
+        {-1, 0, 6147},  // along the axes: A[0] shows
+        {1, 2, 512},          {-1, 2, 8192 - 513},
+        {1, -2, 4096 - 513},  {-1, -2, 4096 + 512},
+        {2, 1, 1535},         {-2, 1, 8192 - 1536},
+        {2, -1, 4096 - 1536}, {-2, -1, 4096 + 1535},
+        {1, 3, 341},          {-3, 1, 8192 - (2048 - 341)},  // truncated ratio 682.67
+        {1e-6f, 1, 3},        {-1e-6f, 1, 8192 - 3},         // index 0: no correction
     };
     for (const auto& c : cases) EXPECT_EQ(atan2(c.u, c.v), c.angle) << c.u << ", " << c.v;
 }
@@ -146,8 +149,8 @@ TEST_F(InverseTest, ArcsineTakesTheAngleOfXOverTheCosineAndCorrectsIt) {
         uint32_t r;
         int32_t angle;
     };
-    const Case cases[] = {{0, 0},          {1, 2},           {1023, 1024},     {1024, 1024},     {2048, 2048},
-                          {8191, -1},      {7169, -1023},    {7168, -1023},    {6144, -2047},    {0x1000, -4096}};
+    const Case cases[] = {{0, 0},     {1, 2},        {1023, 1024},  {1024, 1024},  {2048, 2048},
+                          {8191, -1}, {7169, -1023}, {7168, -1023}, {6144, -2047}, {0x1000, -4096}};
     for (const auto& c : cases) {
         atan2_result_ = c.r;
         EXPECT_EQ(inverse(ufn::angle_asin, x), c.angle) << c.r;
@@ -158,10 +161,10 @@ TEST_F(InverseTest, ArccosineHandlesItsEndsAndTheQuarterTurnBeforeTheTable) {
     auto& atan = *atan2_;
     EXPECT_EQ(inverse(ufn::angle_acos, 1.0f), 0);
     EXPECT_EQ(inverse(ufn::angle_acos, -1.0f), 4096);
-    EXPECT_EQ(inverse(ufn::angle_acos, 0.99999f), 0);     // root below the second threshold
+    EXPECT_EQ(inverse(ufn::angle_acos, 0.99999f), 0);  // root below the second threshold
     EXPECT_EQ(inverse(ufn::angle_acos, -0.99999f), 4096);
     EXPECT_EQ(inverse(ufn::angle_acos, 0.0f), 2048);
-    EXPECT_EQ(inverse(ufn::angle_acos, -0.005f), 2048);   // |x| below the second threshold
+    EXPECT_EQ(inverse(ufn::angle_acos, -0.005f), 2048);  // |x| below the second threshold
     EXPECT_EQ(atan.count(), 0u);
 
     const float x = -0.6f;

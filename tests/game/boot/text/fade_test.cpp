@@ -58,8 +58,14 @@ protected:
 
     void start(const Request& r) {
         game::GuestCall(rdram(), ctx())
-            .a(0, kParent).a(1, r.red).a(2, r.green).a(3, r.blue)
-            .stack(4, r.ramp).stack(5, r.hold).stack(6, r.mode).stack(7, r.kind)
+            .a(0, kParent)
+            .a(1, r.red)
+            .a(2, r.green)
+            .a(3, r.blue)
+            .stack(4, r.ramp)
+            .stack(5, r.hold)
+            .stack(6, r.mode)
+            .stack(7, r.kind)
             .call(ffn::fade_start);
     }
     // One frame of the process: its current handler, then a submitted frame
@@ -84,7 +90,8 @@ protected:
 
 TEST_F(FadeTest, StartCreatesTheProcessAndRecordsTheNarrowedRequest) {
     const auto before = snapshot();
-    start({.red = 0x1FF, .green = 0x180, .blue = 0x17F, .ramp = 0x1000F, .hold = 0x20003, .mode = 0x103, .kind = 0x200});
+    start(
+        {.red = 0x1FF, .green = 0x180, .blue = 0x17F, .ramp = 0x1000F, .hold = 0x20003, .mode = 0x103, .kind = 0x200});
     ASSERT_EQ(create_->count(), 1u);
     EXPECT_EQ(create_->call().a[0], kParent);
     EXPECT_EQ(create_->call().a[1], fd::kProcessDescriptor);
@@ -168,7 +175,7 @@ TEST_F(FadeTest, SetupBuildsTheRectangleAndGoesToTheModesFirstStage) {
     };
     const Case cases[] = {
         {0, 0, false, 10, 20, 30, 0, 240, 255, 0, 4, 0, 0x80, ffn::fade_hold},
-        {1, 0, true, 0, 0, 0, 0, 240, 0, 0x1002, 4, 0, 0x91, ffn::fade_ramp_up},       // black: full screen
+        {1, 0, true, 0, 0, 0, 0, 240, 0, 0x1002, 4, 0, 0x91, ffn::fade_ramp_up},  // black: full screen
         {2, 1, true, 255, 255, 255, 45, 150, 255, 0, 0x80, 30, 0xA2, ffn::fade_ramp_down},
         {3, 7, false, 0, 0, 1, 0, 240, 0, 0x1002, 0x80, 0, 0xB3, ffn::fade_ramp_up},
         {5, 0, true, 0, 1, 0, 45, 150, 0, 0x1002, 4, 0, 0xD5, ffn::fade_ramp_up},
@@ -186,9 +193,26 @@ TEST_F(FadeTest, SetupBuildsTheRectangleAndGoesToTheModesFirstStage) {
         const size_t spawned = spawn_->count();
         handler_ = ffn::fade_setup;
         frame();
-        const std::vector<uint8_t> rect = {0, 0, 0, static_cast<uint8_t>(c.y), 1, 0x40,
-                                           0, static_cast<uint8_t>(c.height), c.r, c.g, c.b, c.alpha,
-                                           0, 0, 0, 0, static_cast<uint8_t>(c.blend >> 8), static_cast<uint8_t>(c.blend), 0, 0};
+        const std::vector<uint8_t> rect = {0,
+                                           0,
+                                           0,
+                                           static_cast<uint8_t>(c.y),
+                                           1,
+                                           0x40,
+                                           0,
+                                           static_cast<uint8_t>(c.height),
+                                           c.r,
+                                           c.g,
+                                           c.b,
+                                           c.alpha,
+                                           0,
+                                           0,
+                                           0,
+                                           0,
+                                           static_cast<uint8_t>(c.blend >> 8),
+                                           static_cast<uint8_t>(c.blend),
+                                           0,
+                                           0};
         EXPECT_EQ(get_bytes(kSlot, fr::size), rect) << int(c.mode);
         EXPECT_EQ(get16(fd::kObjectDescriptor + 8), c.kind_used) << int(c.mode);
         const uint32_t rec = get32(fd::kObjectDescriptor + 12);
@@ -330,8 +354,11 @@ TEST_F(FadeTest, HandlersLeaveThePictureAloneWhenTheRectangleWasNotMade) {
     const auto before = snapshot();
     frame();
     frame();
-    expect_only_changed(before, {{fs::step, fs::step + 2}, {fs::mode, fs::mode + 1}, {fs::busy, fs::busy + 1},
-                                 {fs::process, fs::process + 4}, {fd::kFrameDrawSkip, fd::kFrameDrawSkip + 2},
+    expect_only_changed(before, {{fs::step, fs::step + 2},
+                                 {fs::mode, fs::mode + 1},
+                                 {fs::busy, fs::busy + 1},
+                                 {fs::process, fs::process + 4},
+                                 {fd::kFrameDrawSkip, fd::kFrameDrawSkip + 2},
                                  {cal::kObjectList, cal::kObjectList + 4}});
     EXPECT_EQ(get8(fs::busy), 0);
 }

@@ -155,7 +155,12 @@ TEST_F(HeapTest, ProcessPoolsAreCarvedFromTheHeap) {
     namespace sw = game::boot::system_work;
     constexpr uint32_t kArea = 0x801BF1A0, kAreaSize = 0x8038F800 - 0x801BF1A0;
     call(hfn::heap_init, {kArea, kAreaSize});
-    game::GuestCall(rdram(), ctx()).a(0, 10).a(1, 100).a(2, 10).a(3, 10).stack(4, 10)
+    game::GuestCall(rdram(), ctx())
+        .a(0, 10)
+        .a(1, 100)
+        .a(2, 10)
+        .a(3, 10)
+        .stack(4, 10)
         .call(game::boot::process_fn::system_init);
     const uint32_t processes = kArea + 16;
     const uint32_t objects = processes + ((10 * 180 + 23) & ~7u);

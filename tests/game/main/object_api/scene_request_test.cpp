@@ -39,9 +39,9 @@ TEST_F(SceneRequestTest, EveryKindStoresTheRequestAndItsClass) {
         int scene_class;  // -1: unchanged
         uint32_t result;
     };
-    const Case cases[] = {{1, 0, 1},   {6, 0, 1},   {7, 2, 1},   {8, 0, 1},  {9, 1, 1},   {10, 4, 1},
-                          {13, -1, 0}, {17, 3, 1},  {22, 5, 1},  {23, 0, 1}, {30, 4, 1},  {36, 0, 1},
-                          {0, -1, 0},  {37, -1, 0}, {255, -1, 0}};
+    const Case cases[] = {{1, 0, 1},  {6, 0, 1},   {7, 2, 1},  {8, 0, 1},   {9, 1, 1},
+                          {10, 4, 1}, {13, -1, 0}, {17, 3, 1}, {22, 5, 1},  {23, 0, 1},
+                          {30, 4, 1}, {36, 0, 1},  {0, -1, 0}, {37, -1, 0}, {255, -1, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind);
         put8(kPending, 0);

@@ -116,8 +116,7 @@ public:
 
     // An archive file holding items first_item, first_item + 1, ... in order;
     // `tag` fills the top byte of their offset-table words.
-    MiniCart& archive(uint16_t file_id, uint16_t first_item, std::vector<std::vector<uint8_t>> items,
-                      uint8_t tag = 0);
+    MiniCart& archive(uint16_t file_id, uint16_t first_item, std::vector<std::vector<uint8_t>> items, uint8_t tag = 0);
     // A segment record (records stay in the order given).
     MiniCart& segment(uint16_t id_limit, uint16_t seg);
     // A file's attachment list: {item id, target} records, then the

@@ -16,20 +16,20 @@ struct EmulatorConfiguration {
 };
 
 enum class PresentationMode : uint32_t {
-    Console = 0,       // "Console"
-    SkipBuffering = 1, // "Skip Buffering"
-    PresentEarly = 2,  // "Present Early"
+    Console = 0,        // "Console"
+    SkipBuffering = 1,  // "Skip Buffering"
+    PresentEarly = 2,   // "Present Early"
 };
 
 struct EnhancementConfiguration {
     uint32_t reinterpretationFixULS = 1;  // "Reinterpretation Fix ULS" (a bool)
     uint32_t presentationMode = static_cast<uint32_t>(PresentationMode::SkipBuffering);
-    uint32_t removeBlackBorders = 1;      // "Remove Black Borders" (a bool)
-    bool fixLRWithScissor = true;         // "Fix LR with Scissor"
-    bool forceBranch = false;             // "Force Branch"
-    bool fixBilerpMismatch = true;        // "Fix Bilerp Mismatch"
-    bool framebufferFastPath = true;      // "Framebuffer Fast Path"
-    bool scaleLOD = false;                // "Scale LOD"
+    uint32_t removeBlackBorders = 1;  // "Remove Black Borders" (a bool)
+    bool fixLRWithScissor = true;     // "Fix LR with Scissor"
+    bool forceBranch = false;         // "Force Branch"
+    bool fixBilerpMismatch = true;    // "Fix Bilerp Mismatch"
+    bool framebufferFastPath = true;  // "Framebuffer Fast Path"
+    bool scaleLOD = false;            // "Scale LOD"
 };
 
 // The application's files below one base folder; all empty for an empty base.

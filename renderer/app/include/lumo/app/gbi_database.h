@@ -17,8 +17,8 @@ namespace Lumo {
 
 // Microcode families; each is also the index of the family's command table.
 enum GBIType : uint32_t {
-    GBITypeNone = 0,         // known build without a command set: rasteriser commands only
-    GBITypeRDP = 1,          // raw rasteriser commands; no build has it
+    GBITypeNone = 0,  // known build without a command set: rasteriser commands only
+    GBITypeRDP = 1,   // raw rasteriser commands; no build has it
     GBITypeF3D = 2,
     GBITypeF3DGE007 = 3,     // F3D with a four-triangle command
     GBITypeF3DPD = 4,        // F3D with four triangles and colour-indexed vertices

@@ -17,9 +17,9 @@ namespace Lumo {
 enum class SetupResult : int32_t {
     Success = 0,
     DynamicLibrariesNotFound = 1,
-    GraphicsAPINotSupported = 2,   // Metal, or an unknown API
-    GraphicsAPINotInitialized = 3, // no render interface
-    NoCompatibleDevice = 4,        // an interface, but no device
+    GraphicsAPINotSupported = 2,    // Metal, or an unknown API
+    GraphicsAPINotInitialized = 3,  // no render interface
+    NoCompatibleDevice = 4,         // an interface, but no device
 };
 
 // Creates one API's render interface; null when the API cannot be used.

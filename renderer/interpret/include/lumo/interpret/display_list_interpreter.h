@@ -38,7 +38,6 @@ public:
     void reportUnimplemented(uint32_t type, uint32_t index, const char* name);
     uint64_t unimplementedCount() const { return unimplementedCalls; }
 
-
     State* state = nullptr;
     GBISet descriptors;
     GBIDescriptor* currentDescriptor = nullptr;

@@ -18,13 +18,13 @@ namespace vulkan {
 enum class MessageSeverity { VERBOSE, INFO, WARNING, ERROR };
 
 struct InterfaceOptions {
-  // Turns on the Khronos validation layer; creation fails when it is missing.
-  bool validation = false;
-  // Adds synchronisation checking to the validation layer.
-  bool synchronizationValidation = false;
-  // Receives the validation layer's messages (with validation on). Called on
-  // whichever thread made the call that was checked.
-  std::function<void(MessageSeverity severity, const std::string& message)> onValidationMessage;
+    // Turns on the Khronos validation layer; creation fails when it is missing.
+    bool validation = false;
+    // Adds synchronisation checking to the validation layer.
+    bool synchronizationValidation = false;
+    // Receives the validation layer's messages (with validation on). Called on
+    // whichever thread made the call that was checked.
+    std::function<void(MessageSeverity severity, const std::string& message)> onValidationMessage;
 };
 
 std::unique_ptr<RenderInterface> createInterface(const InterfaceOptions& options);

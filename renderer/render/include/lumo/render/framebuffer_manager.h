@@ -16,7 +16,7 @@ struct Framebuffer {
     uint32_t width = 0;
     uint32_t height = 0;
     uint32_t sizeBytes = 0;
-    uint32_t maxWrittenSize = 0;   // largest byte count the GPU wrote
+    uint32_t maxWrittenSize = 0;  // largest byte count the GPU wrote
     uint32_t unwrittenBytes = 0;
     uint8_t format = 0;
     uint64_t writeStamp = 0;
