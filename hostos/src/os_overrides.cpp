@@ -175,8 +175,8 @@ void ai_set_next_buffer_wrapper(uint8_t* rdram, MipsContext* ctx) {
 std::mutex pi_mutex;
 PiEntries pi;
 
-void forward_pi(recomp_func_t* PiEntries::*entry, const char* name, uint8_t* rdram, MipsContext* ctx) {
-    recomp_func_t* fn;
+void forward_pi(dirura::GuestFn* PiEntries::*entry, const char* name, uint8_t* rdram, MipsContext* ctx) {
+    dirura::GuestFn* fn;
     {
         std::lock_guard lock(pi_mutex);
         fn = pi.*entry;

@@ -41,7 +41,7 @@ struct ThreadEntry {
     int32_t sp = 0;
 };
 
-struct UltraThreadContext {
+struct HostThreadContext {
     std::thread host_thread;
     moodycamel::LightweightSemaphore running{0, 10000};
     moodycamel::LightweightSemaphore initialized{0, 10000};
@@ -55,9 +55,9 @@ std::mutex table_mutex;
 std::unordered_map<uint32_t, ThreadEntry> table;
 
 std::mutex context_mutex;
-std::unordered_map<uint32_t, UltraThreadContext*> contexts;
+std::unordered_map<uint32_t, HostThreadContext*> contexts;
 
-moodycamel::BlockingConcurrentQueue<UltraThreadContext*> cleanup_queue(192);
+moodycamel::BlockingConcurrentQueue<HostThreadContext*> cleanup_queue(192);
 std::thread cleanup_thread;
 std::atomic<int> live_contexts{0};
 
@@ -66,7 +66,7 @@ std::atomic<int64_t> busy_stamp{0};
 
 struct Local {
     uint32_t current = 0;
-    UltraThreadContext* context = nullptr;
+    HostThreadContext* context = nullptr;
     bool game_thread = false;
     bool start_thread = false;
     bool run_lock_held = false;
@@ -79,13 +79,13 @@ int64_t steady_ns() {
         .count();
 }
 
-UltraThreadContext* context_of(uint32_t t) {
+HostThreadContext* context_of(uint32_t t) {
     std::lock_guard lock(context_mutex);
     auto it = contexts.find(t);
     return it == contexts.end() ? nullptr : it->second;
 }
 
-bool maps_to(uint32_t t, UltraThreadContext* ctx) {
+bool maps_to(uint32_t t, HostThreadContext* ctx) {
     std::lock_guard lock(context_mutex);
     auto it = contexts.find(t);
     return it != contexts.end() && it->second == ctx;
@@ -117,7 +117,7 @@ int32_t priority_of(uint32_t t) {
     return e ? e->priority : 0;
 }
 
-void write_context_pointer(uint32_t t, UltraThreadContext* ctx) {
+void write_context_pointer(uint32_t t, HostThreadContext* ctx) {
     uint8_t* base = rdram();
     if (!base) return;
     const uint64_t off = dirura::guest_offset(t + guest_thread::kContext);
@@ -125,12 +125,12 @@ void write_context_pointer(uint32_t t, UltraThreadContext* ctx) {
     std::memcpy(base + off, &value, 8);
 }
 
-UltraThreadContext* read_context_pointer(uint32_t t) {
+HostThreadContext* read_context_pointer(uint32_t t) {
     uint8_t* base = rdram();
     if (!base || !t) return nullptr;
     uint64_t value;
     std::memcpy(&value, base + dirura::guest_offset(t + guest_thread::kContext), 8);
-    return reinterpret_cast<UltraThreadContext*>(static_cast<uintptr_t>(value));
+    return reinterpret_cast<HostThreadContext*>(static_cast<uintptr_t>(value));
 }
 
 bool yield_strict() {
@@ -291,7 +291,7 @@ void set_state(uint32_t t, uint16_t state) {
 
 // --- Parking and hand-over ---
 
-void park_current_thread(UltraThreadContext* ctx) {
+void park_current_thread(HostThreadContext* ctx) {
     if (local.game_thread) sched_log("park tid=%d ra=%08X\n", thread_id_of(local.current), current_ra());
     close_busy_interval();
     unlock_run();
@@ -313,13 +313,13 @@ void signal_thread(uint32_t t) {
     if (auto* ctx = context_of(t)) ctx->running.signal();
 }
 
-UltraThreadContext* own_context() {
+HostThreadContext* own_context() {
     if (local.context) return local.context;
     return read_context_pointer(local.current);
 }
 
 void swap_to_thread(uint32_t t) {
-    UltraThreadContext* mine = own_context();
+    HostThreadContext* mine = own_context();
     signal_thread(t);
     if (mine) park_current_thread(mine);
 }
@@ -349,7 +349,7 @@ std::string thread_name(uint32_t t) {
     return "Game Thread " + std::to_string(thread_id_of(t));
 }
 
-void finish_context(uint32_t t, UltraThreadContext* ctx) {
+void finish_context(uint32_t t, HostThreadContext* ctx) {
     {
         std::lock_guard lock(context_mutex);
         auto it = contexts.find(t);
@@ -358,7 +358,7 @@ void finish_context(uint32_t t, UltraThreadContext* ctx) {
     if (ctx->ended.exchange(1) == 0) cleanup_queue.enqueue(ctx);
 }
 
-void game_thread_main(uint8_t* base, uint32_t t, uint32_t entry, uint32_t arg, UltraThreadContext* ctx) {
+void game_thread_main(uint8_t* base, uint32_t t, uint32_t entry, uint32_t arg, HostThreadContext* ctx) {
     local.current = t;
     local.game_thread = true;
     local.context = ctx;
@@ -417,7 +417,7 @@ void osCreateThread(uint8_t* rdram, uint32_t t, int32_t id, uint32_t entry, uint
         std::lock_guard lock(ts::table_mutex);
         ts::table[t] = ts::ThreadEntry{0, priority, 0, 0, id, sp};
     }
-    auto* ctx = new ts::UltraThreadContext();
+    auto* ctx = new ts::HostThreadContext();
     ts::live_contexts.fetch_add(1);
     ts::write_context_pointer(t, ctx);
     {
@@ -457,7 +457,7 @@ void destroy_thread(uint8_t* rdram, uint32_t t) {
         const uint32_t list = thread_queue_of(t);
         thread_queue_remove(list, t);
     }
-    ts::UltraThreadContext* ctx = nullptr;
+    ts::HostThreadContext* ctx = nullptr;
     {
         std::lock_guard lock(ts::context_mutex);
         auto it = ts::contexts.find(t);
@@ -585,7 +585,7 @@ void start_thread_cleanup_thread() {
     ts::cleanup_thread = std::thread([] {
         set_thread_name("Thread Cleanup");
         while (!is_exiting()) {
-            ts::UltraThreadContext* ctx = nullptr;
+            ts::HostThreadContext* ctx = nullptr;
             if (!ts::cleanup_queue.wait_dequeue_timed(ctx, std::chrono::milliseconds(10))) continue;
             if (ctx->host_thread.joinable()) ctx->host_thread.join();
             delete ctx;
@@ -615,7 +615,7 @@ void reset_threads_for_tests() {
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (ts::live_contexts.load() > 0) {
-        ts::UltraThreadContext* ctx = nullptr;
+        ts::HostThreadContext* ctx = nullptr;
         if (ts::cleanup_queue.wait_dequeue_timed(ctx, std::chrono::milliseconds(50))) {
             if (ctx->host_thread.joinable()) ctx->host_thread.join();
             delete ctx;

@@ -32,13 +32,13 @@ constexpr size_t kFlatEntries = kFlatSize / 4;
 
 class FunctionMap {
 public:
-    recomp_func_t* find(uint32_t vram) const {
+    dirura::GuestFn* find(uint32_t vram) const {
         const uint32_t rel = vram - kFlatBase;
         if (rel < kFlatSize && (rel & 3) == 0) return flat_[rel >> 2];
         auto it = other_.find(vram);
         return it == other_.end() ? nullptr : it->second;
     }
-    void set(uint32_t vram, recomp_func_t* fn) {
+    void set(uint32_t vram, dirura::GuestFn* fn) {
         const uint32_t rel = vram - kFlatBase;
         if (rel < kFlatSize && (rel & 3) == 0) {
             flat_[rel >> 2] = fn;
@@ -64,8 +64,8 @@ public:
     }
 
 private:
-    std::unique_ptr<recomp_func_t* []> flat_ { new recomp_func_t*[kFlatEntries]() };
-    std::unordered_map<uint32_t, recomp_func_t*> other_;
+    std::unique_ptr<dirura::GuestFn* []> flat_ { new dirura::GuestFn*[kFlatEntries]() };
+    std::unordered_map<uint32_t, dirura::GuestFn*> other_;
 };
 
 FunctionMap& function_map() {
@@ -144,7 +144,7 @@ const WrapperSet& wrapper_set() {
 std::atomic<int> g_owner_lines{0};
 constexpr int kMaxOwnerLines = 20001;
 
-void owner_line(const char* kind, long section, uint32_t addr, recomp_func_t* fn) {
+void owner_line(const char* kind, long section, uint32_t addr, dirura::GuestFn* fn) {
     if (!any_function_owner_traced() || !is_function_owner_traced(addr)) return;
     if (g_owner_lines.fetch_add(1) >= kMaxOwnerLines) return;
     std::fprintf(stderr, "[OWNER] %s section=%ld addr=%08X func=%p\n", kind, section, addr,
@@ -287,7 +287,7 @@ void set_lookup_rdram(uint8_t* rdram) { g_lookup_rdram = rdram; }
 
 namespace {
 
-void modtrace(uint32_t target, recomp_func_t* mapped) {
+void modtrace(uint32_t target, dirura::GuestFn* mapped) {
     static const std::vector<ModTraceEntry> entries = parse_modtrace(switches().modtrace);
     auto& t = tables();
     MipsContext* ctx = dirura::current_context();
@@ -345,7 +345,7 @@ void b280trace(uint32_t target) {
 
 std::atomic<int> g_sentinel_reports{0};
 
-recomp_func_t* handle_miss(uint32_t target, void* host_ret) {
+dirura::GuestFn* handle_miss(uint32_t target, void* host_ret) {
     MipsContext* ctx = dirura::current_context();
     char caller[256];
     if (ctx) {
@@ -497,7 +497,7 @@ void load_overlay_by_source(uint32_t source, gpr ram) {
     if (sec != t.rom_to_section.end()) load_overlay(sec->second, ram);
 }
 
-void register_function_override(uint32_t vram, recomp_func_t* func) { function_map().set(vram, func); }
+void register_function_override(uint32_t vram, dirura::GuestFn* func) { function_map().set(vram, func); }
 
 // ---- get_function ----
 
@@ -520,7 +520,7 @@ namespace {
 
 }  // namespace
 
-recomp_func_t* get_function(uint32_t target) {
+dirura::GuestFn* get_function(uint32_t target) {
     static const Switches& sw = switches();
     static const bool slow = sw.any_slow();
     static const bool owner_trace = any_function_owner_traced();
@@ -536,7 +536,7 @@ recomp_func_t* get_function(uint32_t target) {
     if (slow || dirura::g_watch_window.armed) [[unlikely]]
         lookup_slow_mid(target);
 
-    recomp_func_t* fn = function_map().find(target);
+    dirura::GuestFn* fn = function_map().find(target);
     if (sw.modtrace) [[unlikely]]
         modtrace(target, fn);
     if (owner_trace && is_function_owner_traced(target)) [[unlikely]] {
@@ -549,7 +549,7 @@ recomp_func_t* get_function(uint32_t target) {
     if (!fn) [[unlikely]]
         return handle_miss(target, __builtin_return_address(0));
     if (wrappers.contains(target)) [[unlikely]] {
-        if (recomp_func_t* w = address_wrapper(target)) return w;
+        if (dirura::GuestFn* w = address_wrapper(target)) return w;
     }
     return fn;
 }
@@ -558,7 +558,7 @@ namespace dirura {
 
 const std::vector<uint32_t>& base_section_addresses() { return tables().base_section_addresses; }
 const std::vector<LoadedSection>& loaded_sections() { return tables().loaded; }
-recomp_func_t* lookup_mapped(uint32_t vram) { return function_map().find(vram); }
+dirura::GuestFn* lookup_mapped(uint32_t vram) { return function_map().find(vram); }
 
 long section_for_rom(uint32_t rom) {
     auto& t = tables();

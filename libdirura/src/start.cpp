@@ -41,7 +41,7 @@ struct GameStartArgs {
 };
 
 struct EntryCall {
-    recomp_func_t* entry;
+    dirura::GuestFn* entry;
     uint8_t* rdram;
     MipsContext* ctx;
 };

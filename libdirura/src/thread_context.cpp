@@ -80,7 +80,7 @@ void run_game_thread_entry(uint8_t* rdram, gpr entry, gpr sp, gpr arg) {
     ctx->r4 = arg;
     if (game->thread_create_callback) game->thread_create_callback(rdram, ctx.get());
 
-    recomp_func_t* fn = get_function(static_cast<uint32_t>(entry));
+    dirura::GuestFn* fn = get_function(static_cast<uint32_t>(entry));
     dirura::current_context() = ctx.get();
 
     uint8_t* record = nullptr;

@@ -182,7 +182,7 @@ TEST_F(LookupTest, SoftLookupToleratesMissesInsideGuestCode) {
     EXPECT_EXIT(
         {
             setenv("QV_SOFT_LOOKUP", "1", 1);
-            recomp_func_t* f = get_function(0x80400000);
+            dirura::GuestFn* f = get_function(0x80400000);
             std::_Exit(f == &empty_function ? 7 : 8);
         },
         testing::ExitedWithCode(7), "Failed to find function at 0x80400000");
@@ -206,7 +206,7 @@ TEST_F(LookupTest, WrappedAddressRunsTheFunctionNowMapped) {
     // 0x800058DC (process_goto) is always wrapped: the wrapper calls whatever
     // the map holds at the moment of the call.
     register_function_override(0x800058DC, marker<41>);
-    recomp_func_t* w = get_function(0x800058DC);
+    dirura::GuestFn* w = get_function(0x800058DC);
     EXPECT_NE(w, &marker<41>);
     w(rdram(), ctx());
     EXPECT_EQ(ctx()->r2, 41);

@@ -14,7 +14,7 @@ namespace hostos {
 
 struct OsOverride {
     uint32_t vram;
-    recomp_func_t* func;
+    dirura::GuestFn* func;
 };
 
 inline constexpr size_t kOsOverrideCount = 58;
@@ -27,9 +27,9 @@ void register_os_overrides();
 // runtime's cartridge layer, which installs them here at start; the table's
 // entries forward to them. Until then a call answers v0 = -1 with a message.
 struct PiEntries {
-    recomp_func_t* cart_rom_init = nullptr;             // guest 0x80032BE0
-    recomp_func_t* start_pi_dma = nullptr;              // guest 0x8002BFA0
-    recomp_func_t* start_pi_dma_with_handle = nullptr;  // guest 0x800304F0
+    dirura::GuestFn* cart_rom_init = nullptr;             // guest 0x80032BE0
+    dirura::GuestFn* start_pi_dma = nullptr;              // guest 0x8002BFA0
+    dirura::GuestFn* start_pi_dma_with_handle = nullptr;  // guest 0x800304F0
 };
 void set_pi_entries(const PiEntries& entries);
 

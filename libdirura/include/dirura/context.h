@@ -84,7 +84,9 @@ static_assert(sizeof(MipsContext) == 680);
 
 // A dirurailed game function: the guest memory base and the running thread's
 // register context. Arguments and results travel in the context's registers.
-using recomp_func_t = void(uint8_t* rdram, MipsContext* ctx);
+namespace dirura {
+using GuestFn = void(uint8_t* rdram, MipsContext* ctx);
+}  // namespace dirura
 
 // The Status bit that gives every FPU register its own slot.
 inline constexpr uint32_t kStatusFR = 0x4000000;

@@ -24,8 +24,8 @@ struct GameRegistration {
     void (*decompress_callback)() = nullptr;
     bool call_decompress = false;
     gpr entrypoint_address = 0;
-    recomp_func_t* entrypoint = nullptr;
-    recomp_func_t* thread_create_callback = nullptr;
+    dirura::GuestFn* entrypoint = nullptr;
+    dirura::GuestFn* thread_create_callback = nullptr;
     void (*on_init_callback)(uint8_t* rdram, MipsContext* ctx) = nullptr;
 };
 

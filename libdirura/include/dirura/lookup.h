@@ -14,7 +14,7 @@
 #include "dirura/context.h"
 
 struct SectionFunction {
-    recomp_func_t* func;
+    dirura::GuestFn* func;
     uint32_t offset;  // from the section's load address
     uint32_t size;    // in the cartridge image
 };
@@ -44,10 +44,10 @@ void unload_overlay(uint32_t index);
 void load_overlay_by_source(uint32_t source, gpr ram);
 
 // The host function for a guest address; never null.
-recomp_func_t* get_function(uint32_t vram);
+dirura::GuestFn* get_function(uint32_t vram);
 
 // Inserts or replaces one entry of the function map.
-void register_function_override(uint32_t vram, recomp_func_t* func);
+void register_function_override(uint32_t vram, dirura::GuestFn* func);
 
 namespace dirura {
 
@@ -62,7 +62,7 @@ const std::vector<LoadedSection>& loaded_sections();
 
 // The mapped function at an address without any wrapper, trace or miss rule;
 // null when nothing is mapped.
-recomp_func_t* lookup_mapped(uint32_t vram);
+dirura::GuestFn* lookup_mapped(uint32_t vram);
 
 // The guest memory base that the lookup's trace lines read (set at game start).
 void set_lookup_rdram(uint8_t* rdram);

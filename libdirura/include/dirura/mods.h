@@ -92,9 +92,9 @@ std::string mod_error_text(int error);
 // exports.cpp: functions exported to mods, by name. Plain exports have the
 // dirurailed-function signature; the others also receive the calling mod.
 using ModExportFn = void (*)(uint8_t* rdram, MipsContext* ctx, size_t mod_index);
-void register_export(const std::string& name, recomp_func_t* fn);
+void register_export(const std::string& name, dirura::GuestFn* fn);
 void register_export_with_mod(const std::string& name, ModExportFn fn);
-recomp_func_t* find_export(const std::string& name);
+dirura::GuestFn* find_export(const std::string& name);
 ModExportFn find_export_with_mod(const std::string& name);
 // Registers the configuration, file and hook-return exports.
 void register_mod_exports();

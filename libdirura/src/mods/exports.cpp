@@ -9,7 +9,7 @@ namespace dirura::mods {
 namespace {
 struct ExportRegistry {
     std::mutex mutex;
-    std::unordered_map<std::string, recomp_func_t*> plain;
+    std::unordered_map<std::string, dirura::GuestFn*> plain;
     std::unordered_map<std::string, ModExportFn> with_mod;
 };
 ExportRegistry& export_registry() {
@@ -18,7 +18,7 @@ ExportRegistry& export_registry() {
 }
 }  // namespace
 
-void register_export(const std::string& name, recomp_func_t* fn) {
+void register_export(const std::string& name, dirura::GuestFn* fn) {
     auto& r = export_registry();
     std::lock_guard lock(r.mutex);
     r.plain[name] = fn;
@@ -30,7 +30,7 @@ void register_export_with_mod(const std::string& name, ModExportFn fn) {
     r.with_mod[name] = fn;
 }
 
-recomp_func_t* find_export(const std::string& name) {
+dirura::GuestFn* find_export(const std::string& name) {
     auto& r = export_registry();
     std::lock_guard lock(r.mutex);
     auto it = r.plain.find(name);

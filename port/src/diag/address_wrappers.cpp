@@ -43,7 +43,7 @@ constexpr bool contains(const std::array<uint32_t, N>& list, uint32_t a) {
 }
 
 void call_mapped(uint32_t address, uint8_t* rdram, MipsContext* ctx) {
-    if (recomp_func_t* fn = dirura::lookup_mapped(address)) fn(rdram, ctx);
+    if (dirura::GuestFn* fn = dirura::lookup_mapped(address)) fn(rdram, ctx);
 }
 
 const bool g_framerate = hostos::platform::get_env("QV_FRAMERATE") != nullptr;
@@ -107,8 +107,8 @@ void wrapper(uint8_t* rdram, MipsContext* ctx) {
 }
 
 template <const auto& List, size_t... I>
-recomp_func_t* pick(uint32_t address, std::index_sequence<I...>) {
-    recomp_func_t* out = nullptr;
+dirura::GuestFn* pick(uint32_t address, std::index_sequence<I...>) {
+    dirura::GuestFn* out = nullptr;
     ((List[I] == address ? (out = &wrapper<List[I]>, true) : false) || ...);
     return out;
 }
@@ -134,7 +134,7 @@ std::vector<WrapperAddress> wrapper_addresses() {
     return out;
 }
 
-recomp_func_t* address_wrapper(uint32_t address) {
+dirura::GuestFn* address_wrapper(uint32_t address) {
     if (auto* w = pick<kAlways>(address, std::make_index_sequence<kAlways.size()>{})) return w;
     if (auto* w = pick<kChainTrace>(address, std::make_index_sequence<kChainTrace.size()>{})) return w;
     return pick<kTableTrace>(address, std::make_index_sequence<kTableTrace.size()>{});

@@ -87,7 +87,7 @@ protected:
     }
 
     // A stored image for a registered test game whose entry is `entry`.
-    std::vector<uint8_t> prepare_game(const std::filesystem::path& data, recomp_func_t* entry) {
+    std::vector<uint8_t> prepare_game(const std::filesystem::path& data, dirura::GuestFn* entry) {
         dirura::set_data_folder(data);
         auto image = make_image(0x3000);
         image[0x1000] = 0x12;  // the boot segment's first word

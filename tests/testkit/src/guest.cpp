@@ -49,7 +49,7 @@ void thunk(uint8_t* rdram, MipsContext* ctx) {
 }
 
 template <size_t... I>
-constexpr std::array<recomp_func_t*, kMaxFakes> make_thunks(std::index_sequence<I...>) {
+constexpr std::array<dirura::GuestFn*, kMaxFakes> make_thunks(std::index_sequence<I...>) {
     return {&thunk<I>...};
 }
 constexpr auto kThunks = make_thunks(std::make_index_sequence<kMaxFakes>{});
@@ -117,7 +117,7 @@ Fake& GameTest::fake(uint32_t vram) {
     return *fakes_.back();
 }
 
-void GameTest::run(recomp_func_t* fn) {
+void GameTest::run(dirura::GuestFn* fn) {
     const gpr sp = ctx_.r29;
     fn(rdram(), &ctx_);
     EXPECT_EQ(ctx_.r29, sp) << "sp not restored";

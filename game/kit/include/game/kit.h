@@ -187,7 +187,7 @@ public:
         const uint32_t sp = static_cast<uint32_t>(saved_sp) - frame;
         ctx_->r29 = sext32(sp);
         for (unsigned i = 4; i < num_args_; i++) dirura::mem_w32(rdram_, sp + 4 * i, stack_words_[i - 4]);
-        recomp_func_t* fn = get_function(vram);
+        dirura::GuestFn* fn = get_function(vram);
         fn(rdram_, ctx_);
         ctx_->r29 = saved_sp;
         num_args_ = 0;

@@ -27,7 +27,7 @@ namespace game {
 struct FunctionDecl {
     uint32_t vram;
     uint32_t size;
-    recomp_func_t* func;
+    dirura::GuestFn* func;
     const char* name;
 };
 

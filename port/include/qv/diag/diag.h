@@ -75,4 +75,4 @@ struct WrapperAddress {
 };
 // Every membership of an address in a wrapper list (an address may be in several).
 std::vector<WrapperAddress> wrapper_addresses();
-recomp_func_t* address_wrapper(uint32_t address);
+dirura::GuestFn* address_wrapper(uint32_t address);

@@ -52,7 +52,7 @@ protected:
         put16(kDesc + 2, resource);
         put32(kDesc + 4, pointer);
     }
-    uint32_t play(recomp_func_t* fn) {
+    uint32_t play(dirura::GuestFn* fn) {
         args({object(0), kDesc});
         run(fn);
         return v0();

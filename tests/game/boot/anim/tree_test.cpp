@@ -58,7 +58,7 @@ protected:
         flags_ = &fake(kObjectTreeModelFlags);
         put32(kRootWord, object(0));
     }
-    uint32_t call(recomp_func_t* fn) {
+    uint32_t call(dirura::GuestFn* fn) {
         args({kRootWord, kCopy});
         run(fn);
         return v0();

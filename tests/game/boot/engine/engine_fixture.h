@@ -43,7 +43,7 @@ protected:
         for (uint32_t m : messages) scripts_[queue].push_back(m);
     }
     // Runs a thread body until its scripted messages run out.
-    void run_thread(recomp_func_t* body, uint32_t arg) {
+    void run_thread(dirura::GuestFn* body, uint32_t arg) {
         ctx()->r4 = sext32(arg);
         EXPECT_THROW(body(rdram(), ctx()), LoopEnded);
     }

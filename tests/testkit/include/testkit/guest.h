@@ -128,7 +128,7 @@ protected:
     const std::vector<uint32_t>& call_log() const { return call_log_; }
 
     // Runs a host function with the fixture's context; checks that sp comes back.
-    void run(recomp_func_t* fn);
+    void run(dirura::GuestFn* fn);
     // Runs the function mapped at a guest address, as a guest call would.
     void run_at(uint32_t vram);
     // Maps every game function registered in this test program at its
