@@ -4,6 +4,7 @@
 
 #include "dirura/memory.h"
 #include "game/registration.h"
+#include "game/symbols.h"
 
 namespace {
 
@@ -23,6 +24,38 @@ TEST(RegistrationCheck, AcceptsASoundTable) {
     };
     static_assert(game::detail::check_table(decls, kSection));
     EXPECT_EQ(game::detail::check_table_result(decls, 3, kSection), CheckResult::ok);
+}
+
+// Registrations against the symbol rows: a name that disagrees with the row at
+// its address, a data row, an address with no row; unregistered function rows
+// are listed, data rows are not.
+TEST(SymbolCheck, RegistrationsAgreeWithTheRows) {
+    constexpr game::SectionInfo boot{0, "boot", 0, 0x1000, 0x80000400, 0x1000, 0};
+    constexpr game::SectionInfo other{1, "other", 0, 0x2000, 0x80000400, 0x1000, 0};
+    const game::SymbolRow rows[] = {
+        {"boot", "fn_a", 0x80000400, true},   {"boot", "fn_b", 0x80000410, true},
+        {"boot", "state", 0x80000420, false}, {"boot", "not_written", 0x80000430, true},
+        {"other", "fn_a", 0x80000400, true},
+    };
+    const game::FunctionDecl good[] = {{0x80000400, 0x10, fn_a, "fn_a"}};
+    const game::FunctionDecl bad[] = {
+        {0x80000410, 0x10, fn_b, "fn_b_twin"},
+        {0x80000420, 0x10, fn_b, "state"},
+        {0x80000440, 0x10, fn_b, "nowhere"},
+    };
+    const auto ok = game::check_registrations_against_symbols({{&boot, good}}, rows, std::size(rows));
+    EXPECT_TRUE(ok.errors.empty());
+    ASSERT_EQ(ok.missing.size(), 3u);  // fn_b, not_written, and other's fn_a
+    EXPECT_STREQ(ok.missing[0]->name, "fn_b");
+    EXPECT_STREQ(ok.missing[1]->name, "not_written");
+    EXPECT_STREQ(ok.missing[2]->section, "other");
+
+    const auto wrong = game::check_registrations_against_symbols({{&boot, bad}, {&other, good}}, rows, std::size(rows));
+    ASSERT_EQ(wrong.errors.size(), 3u);
+    EXPECT_EQ(wrong.errors[0], "fn_b_twin is registered at 0x80000410, which the symbols call fn_b");
+    EXPECT_EQ(wrong.errors[1], "state at 0x80000420 is a data row, not a function");
+    EXPECT_EQ(wrong.errors[2], "nowhere at 0x80000440 has no row in the symbols of section boot");
+    EXPECT_EQ(wrong.missing.size(), 2u);  // boot's fn_a and not_written
 }
 
 TEST(RegistrationCheck, RejectsEachKindOfFault) {
@@ -92,9 +125,15 @@ void load_table_word(uint8_t* rdram, MipsContext* ctx) {
 }
 }  // namespace shared_test
 
-QV_REGISTER_FUNCTIONS(boot,
-                      QV_SHARED(0x80040000, 0x10, "func_80040000_40C00", shared_test::load_table_word<0x80100000>),
-                      QV_SHARED(0x80040010, 0x10, "func_80040010_40C10", shared_test::load_table_word<0x80100004>))
+namespace shared_test {
+inline constexpr uint32_t func_80040000_40C00 = 0x80040000;
+inline constexpr uint32_t func_80040010_40C10 = 0x80040010;
+// clang-format off
+QV_REGISTER_FUNCTIONS_WITH(boot, shared_test,
+    QV_SHARED(func_80040000_40C00, 0x10, load_table_word<0x80100000>),
+    QV_SHARED(func_80040010_40C10, 0x10, load_table_word<0x80100004>))
+// clang-format on
+}  // namespace shared_test
 
 namespace {
 TEST(SectionTable, SharedBodyIsBoundAtEachInstanceAddress) {

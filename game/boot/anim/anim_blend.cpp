@@ -140,7 +140,10 @@ void model_root_blend(uint8_t* rdram, MipsContext* ctx) {
     g.w32(root + model_record::blend_counter, g.u32(body + model_record::blend_counter));
 }
 
-}  // namespace game::boot
+// clang-format off
+QV_REGISTER_FUNCTIONS(boot,
+    QV_FN(part_pose_blend, 0x268),
+    QV_FN(model_root_blend, 0x484))
+// clang-format on
 
-QV_REGISTER_FUNCTIONS(boot, QV_FN(0x8001061C, game::boot::part_pose_blend, 0x268),
-                      QV_FN(0x80010884, game::boot::model_root_blend, 0x484))
+}  // namespace game::boot

@@ -67,8 +67,11 @@ void anim_frame_position(uint8_t* rdram, MipsContext* ctx) {
     g.retf(last_key);
 }
 
-}  // namespace game::boot
+// clang-format off
+QV_REGISTER_FUNCTIONS(boot,
+    QV_FN(anim_file_rom_offset, 0x48),
+    QV_FN(anim_header_load, 0x60),
+    QV_FN(anim_frame_position, 0x238))
+// clang-format on
 
-QV_REGISTER_FUNCTIONS(boot, QV_FN(0x8000E58C, game::boot::anim_file_rom_offset, 0x48),
-                      QV_FN(0x8000E5D4, game::boot::anim_header_load, 0x60),
-                      QV_FN(0x8000E748, game::boot::anim_frame_position, 0x238))
+}  // namespace game::boot

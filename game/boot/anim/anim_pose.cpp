@@ -122,8 +122,11 @@ void anim_pose_read(uint8_t* rdram, MipsContext* ctx) {
     g.ret(count);
 }
 
-}  // namespace game::boot
+// clang-format off
+QV_REGISTER_FUNCTIONS(boot,
+    QV_FN(anim_angles_mirror, 0xE4),
+    QV_FN(part_angles_mirror, 0x38),
+    QV_FN(anim_pose_read, 0x4D8))
+// clang-format on
 
-QV_REGISTER_FUNCTIONS(boot, QV_FN(0x8000EB80, game::boot::anim_angles_mirror, 0xE4),
-                      QV_FN(0x8000EC64, game::boot::part_angles_mirror, 0x38),
-                      QV_FN(0x8000EC9C, game::boot::anim_pose_read, 0x4D8))
+}  // namespace game::boot

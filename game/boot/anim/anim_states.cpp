@@ -236,12 +236,15 @@ void anim_state_step(uint8_t* rdram, MipsContext* ctx) {
     g.ret(ended);
 }
 
-}  // namespace game::boot
+// clang-format off
+QV_REGISTER_FUNCTIONS(boot,
+    QV_FN(anim_state_find, 0x70),
+    QV_FN(anim_state_append, 0x3C),
+    QV_FN(anim_states_collect_masked, 0x13C),
+    QV_FN(anim_states_collect, 0x138),
+    QV_FN(anim_states_single, 0xE8),
+    QV_FN(anim_state_pose, 0x170),
+    QV_FN(anim_state_step, 0x27C))
+// clang-format on
 
-QV_REGISTER_FUNCTIONS(boot, QV_FN(0x8000FC60, game::boot::anim_state_find, 0x70),
-                      QV_FN(0x8000FCD0, game::boot::anim_state_append, 0x3C),
-                      QV_FN(0x8000FD0C, game::boot::anim_states_collect_masked, 0x13C),
-                      QV_FN(0x8000FE48, game::boot::anim_states_collect, 0x138),
-                      QV_FN(0x8000FF80, game::boot::anim_states_single, 0xE8),
-                      QV_FN(0x80010068, game::boot::anim_state_pose, 0x170),
-                      QV_FN(0x800101D8, game::boot::anim_state_step, 0x27C))
+}  // namespace game::boot

@@ -47,7 +47,10 @@ void object_tree_set_anim_time_scale(uint8_t* rdram, MipsContext* ctx) {
     }
 }
 
-}  // namespace game::boot
+// clang-format off
+QV_REGISTER_FUNCTIONS(boot,
+    QV_FN(object_tree_set_anim_state, 0xCC),
+    QV_FN(object_tree_set_anim_time_scale, 0x78))
+// clang-format on
 
-QV_REGISTER_FUNCTIONS(boot, QV_FN(0x8000F174, game::boot::object_tree_set_anim_state, 0xCC),
-                      QV_FN(0x8000F240, game::boot::object_tree_set_anim_time_scale, 0x78))
+}  // namespace game::boot

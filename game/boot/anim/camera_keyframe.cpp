@@ -57,6 +57,9 @@ void camera_keyframe_play(uint8_t* rdram, MipsContext* ctx) {
     g.ret(0);
 }
 
-}  // namespace game::boot
+// clang-format off
+QV_REGISTER_FUNCTIONS(boot,
+    QV_FN(camera_keyframe_play, 0x288))
+// clang-format on
 
-QV_REGISTER_FUNCTIONS(boot, QV_FN(0x80011678, game::boot::camera_keyframe_play, 0x288))
+}  // namespace game::boot

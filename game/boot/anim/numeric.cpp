@@ -40,7 +40,10 @@ void float_arctan(uint8_t* rdram, MipsContext* ctx) {
     g.retf(static_cast<float>(result));
 }
 
-}  // namespace game::boot
+// clang-format off
+QV_REGISTER_FUNCTIONS(boot,
+    QV_FN(halfword_at_4_through_double, 0x40),
+    QV_FN(float_arctan, 0xF8))
+// clang-format on
 
-QV_REGISTER_FUNCTIONS(boot, QV_FN(0x800114D0, game::boot::halfword_at_4_through_double, 0x40),
-                      QV_FN(0x800146A0, game::boot::float_arctan, 0xF8))
+}  // namespace game::boot

@@ -114,7 +114,10 @@ void object_keyframe_play_rotation(uint8_t* rdram, MipsContext* ctx) {
     object_keyframe_detail::play<object_keyframe_detail::RotationOnly>(rdram, ctx);
 }
 
-}  // namespace game::boot
+// clang-format off
+QV_REGISTER_FUNCTIONS(boot,
+    QV_FN(object_keyframe_play, 0x39C),
+    QV_FN(object_keyframe_play_rotation, 0x328))
+// clang-format on
 
-QV_REGISTER_FUNCTIONS(boot, QV_FN(0x8000DEC8, game::boot::object_keyframe_play, 0x39C),
-                      QV_FN(0x8000E264, game::boot::object_keyframe_play_rotation, 0x328))
+}  // namespace game::boot

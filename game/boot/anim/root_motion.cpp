@@ -153,7 +153,10 @@ void model_root_motion(uint8_t* rdram, MipsContext* ctx) {
     }
 }
 
-}  // namespace game::boot
+// clang-format off
+QV_REGISTER_FUNCTIONS(boot,
+    QV_FN(coord_quantize, 0x80),
+    QV_FN(model_root_motion, 0x808))
+// clang-format on
 
-QV_REGISTER_FUNCTIONS(boot, QV_FN(0x8000F3D8, game::boot::coord_quantize, 0x80),
-                      QV_FN(0x8000F458, game::boot::model_root_motion, 0x808))
+}  // namespace game::boot

@@ -41,7 +41,10 @@ void object_tree_mirror_clear(uint8_t* rdram, MipsContext* ctx) {
     g.ret(1);
 }
 
-}  // namespace game::boot
+// clang-format off
+QV_REGISTER_FUNCTIONS(boot,
+    QV_FN(object_tree_mirror_set, 0x50),
+    QV_FN(object_tree_mirror_clear, 0x58))
+// clang-format on
 
-QV_REGISTER_FUNCTIONS(boot, QV_FN(0x80011428, game::boot::object_tree_mirror_set, 0x50),
-                      QV_FN(0x80011478, game::boot::object_tree_mirror_clear, 0x58))
+}  // namespace game::boot

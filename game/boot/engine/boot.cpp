@@ -110,11 +110,15 @@ void memory_expanded_at_boot(uint8_t* rdram, MipsContext* ctx) {
 // The game's empty routine, run in place of a frame after a reset.
 void func_80001BB0_27B0(uint8_t*, MipsContext*) {}
 
-}  // namespace game::boot
+// clang-format off
+QV_REGISTER_FUNCTIONS(boot,
+    QV_FN(boot_entry, 0x60),
+    QV_FN(memory_is_expanded, 0xC),
+    QV_FN(memory_expanded_at_boot, 0xC),
+    QV_FN(game_boot, 0xAC),
+    QV_FN(idle_thread, 0x8C),
+    QV_FN(main_thread, 0x2A4),
+    QV_FN(func_80001BB0_27B0, 0x10))
+// clang-format on
 
-QV_REGISTER_FUNCTIONS(boot, QV_FN(0x80000400, game::boot::boot_entry, 0x60),
-                      QV_FN(0x80001060, game::boot::memory_is_expanded, 0xC),
-                      QV_FN(0x8000106C, game::boot::memory_expanded_at_boot, 0xC),
-                      QV_FN(0x80001078, game::boot::game_boot, 0xAC), QV_FN(0x80001124, game::boot::idle_thread, 0x8C),
-                      QV_FN(0x800011B0, game::boot::main_thread, 0x2A4),
-                      QV_FN(0x80001BB0, game::boot::func_80001BB0_27B0, 0x10))
+}  // namespace game::boot

@@ -73,8 +73,11 @@ void gfx_end_and_submit_frame(uint8_t* rdram, MipsContext* ctx) {
     call(rdram, ctx, engine::kSchedSubmitGfxTask, engine::kScheduler, g.u32(engine::kGfxTaskQueuePtr), t);
 }
 
-}  // namespace game::boot
+// clang-format off
+QV_REGISTER_FUNCTIONS(boot,
+    QV_FN(gfx_begin_frame, 0x80),
+    QV_FN(gfx_tasks_init, 0x19C),
+    QV_FN(gfx_end_and_submit_frame, 0x114))
+// clang-format on
 
-QV_REGISTER_FUNCTIONS(boot, QV_FN(0x80001B30, game::boot::gfx_begin_frame, 0x80),
-                      QV_FN(0x80001BC0, game::boot::gfx_tasks_init, 0x19C),
-                      QV_FN(0x80001D5C, game::boot::gfx_end_and_submit_frame, 0x114))
+}  // namespace game::boot

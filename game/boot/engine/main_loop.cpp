@@ -25,11 +25,11 @@ inline constexpr uint32_t kFrameCounter = 0x80089358;  // u16
 inline constexpr uint32_t kMark = 0x80037760;          // u64
 inline constexpr uint32_t kLastTime = 0x80037768;      // u64
 inline constexpr uint32_t kStagedBytes = 0x8008D580;
-inline constexpr uint32_t kPlayHoursMinutes = kGameState + 0x0A;  // u16
-inline constexpr uint32_t kPlayFrames = kGameState + 0x0C;        // u16
-inline constexpr uint32_t kFadeOwner = kGameState + 0x3C;
-inline constexpr uint32_t kFadeFlag15D = kGameState + 0x15D;
-inline constexpr uint32_t kFadeBusy = kGameState + 0x164;
+inline constexpr uint32_t kPlayHoursMinutes = sym::game_state + 0x0A;  // u16
+inline constexpr uint32_t kPlayFrames = sym::game_state + 0x0C;        // u16
+inline constexpr uint32_t kFadeOwner = sym::game_state + 0x3C;
+inline constexpr uint32_t kFadeFlag15D = sym::game_state + 0x15D;
+inline constexpr uint32_t kFadeBusy = sym::game_state + 0x164;
 inline constexpr uint32_t kClockUnit = 0x8004B900;   // double
 inline constexpr uint32_t kPacingUnit = 0x8004B908;  // double
 
@@ -198,6 +198,9 @@ void main_loop(uint8_t* rdram, MipsContext* ctx) {
     }
 }
 
-}  // namespace game::boot
+// clang-format off
+QV_REGISTER_FUNCTIONS(boot,
+    QV_FN(main_loop, 0x6DC))
+// clang-format on
 
-QV_REGISTER_FUNCTIONS(boot, QV_FN(0x80001454, game::boot::main_loop, 0x6DC))
+}  // namespace game::boot

@@ -318,23 +318,26 @@ void fault_decode_flags(uint8_t* rdram, MipsContext* ctx) {
     (void)matches;
 }
 
-}  // namespace game::boot
+// clang-format off
+QV_REGISTER_FUNCTIONS(boot,
+    QV_FN(scheduler_init, 0x294),
+    QV_FN(sched_get_sp_task_queue, 0x8),
+    QV_FN(sched_get_gfx_task_queue, 0x8),
+    QV_FN(sched_get_framebuffer_index, 0x8),
+    QV_FN(sched_stop_task_threads, 0x68),
+    QV_FN(scheduler_thread, 0x1C0),
+    QV_FN(sched_add_client, 0x50),
+    QV_FN(sched_remove_client, 0x88),
+    QV_FN(sched_broadcast, 0x50),
+    QV_FN(sched_sp_task_thread, 0x194),
+    QV_FN(sched_gfx_task_thread, 0x1D8),
+    QV_FN(sched_swap_thread, 0x100),
+    QV_FN(sched_get_pending_swaps, 0x8),
+    QV_FN(sched_submit_gfx_task, 0xA8),
+    QV_FN(sched_pending_swaps_add_two, 0x10),
+    QV_FN(func_80000F88_1B88, 0x14),
+    QV_FN(fault_report, 0x74),
+    QV_FN(fault_decode_flags, 0x50))
+// clang-format on
 
-QV_REGISTER_FUNCTIONS(boot, QV_FN(0x80000460, game::boot::scheduler_init, 0x294),
-                      QV_FN(0x800006F4, game::boot::sched_get_sp_task_queue, 0x8),
-                      QV_FN(0x800006FC, game::boot::sched_get_gfx_task_queue, 0x8),
-                      QV_FN(0x80000704, game::boot::sched_get_framebuffer_index, 0x8),
-                      QV_FN(0x8000070C, game::boot::sched_stop_task_threads, 0x68),
-                      QV_FN(0x80000774, game::boot::scheduler_thread, 0x1C0),
-                      QV_FN(0x80000934, game::boot::sched_add_client, 0x50),
-                      QV_FN(0x80000984, game::boot::sched_remove_client, 0x88),
-                      QV_FN(0x80000A0C, game::boot::sched_broadcast, 0x50),
-                      QV_FN(0x80000A5C, game::boot::sched_sp_task_thread, 0x194),
-                      QV_FN(0x80000BF0, game::boot::sched_gfx_task_thread, 0x1D8),
-                      QV_FN(0x80000DC8, game::boot::sched_swap_thread, 0x100),
-                      QV_FN(0x80000EC8, game::boot::sched_get_pending_swaps, 0x8),
-                      QV_FN(0x80000ED0, game::boot::sched_submit_gfx_task, 0xA8),
-                      QV_FN(0x80000F78, game::boot::sched_pending_swaps_add_two, 0x10),
-                      QV_FN(0x80000F88, game::boot::func_80000F88_1B88, 0x14),
-                      QV_FN(0x80000F9C, game::boot::fault_report, 0x74),
-                      QV_FN(0x80001010, game::boot::fault_decode_flags, 0x50))
+}  // namespace game::boot

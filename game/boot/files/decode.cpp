@@ -335,12 +335,15 @@ void decode_staged(uint8_t* rdram, MipsContext* ctx) {
     finish();
 }
 
-}  // namespace game::boot
+// clang-format off
+QV_REGISTER_FUNCTIONS(boot,
+    QV_FN(decode_memory, 0x154),
+    QV_FN(decode_stream, 0x518),
+    QV_FN(decode_stream_next_byte, 0x78),
+    QV_FN(decode_stream_refill, 0x8C),
+    QV_FN(decode_staged_next_byte, 0x78),
+    QV_FN(decode_staged_refill, 0x8C),
+    QV_FN(decode_staged, 0x3CC))
+// clang-format on
 
-QV_REGISTER_FUNCTIONS(boot, QV_FN(0x800036D0, game::boot::decode_memory, 0x154),
-                      QV_FN(0x80003824, game::boot::decode_stream, 0x518),
-                      QV_FN(0x80003D3C, game::boot::decode_stream_next_byte, 0x78),
-                      QV_FN(0x80003DB4, game::boot::decode_stream_refill, 0x8C),
-                      QV_FN(0x80003E40, game::boot::decode_staged_next_byte, 0x78),
-                      QV_FN(0x80003EB8, game::boot::decode_staged_refill, 0x8C),
-                      QV_FN(0x80003F44, game::boot::decode_staged, 0x3CC))
+}  // namespace game::boot

@@ -175,14 +175,20 @@ void load_list_process(uint8_t* rdram, MipsContext* ctx) {
     g.w8(files_data::load_list_count, 0);
 }
 
-}  // namespace game::boot
+// clang-format off
+QV_REGISTER_FUNCTIONS(boot,
+    QV_FN(load_list_register, 0x2C),
+    QV_FN(load_list_process, 0x148),
+    QV_FN(file_load_to_shared_block, 0x38),
+    QV_FN(file_load_at_cursor, 0x40),
+    QV_FN(file_load_resource, 0x7C),
+    QV_FN(file_load_registered, 0x38),
+    QV_FN(file_load, 0x19C),
+    QV_FN(file_rom_offset, 0x28),
+    QV_FN(file_rom_end, 0x2C),
+    QV_FN(file_unpacked_size, 0x34),
+    QV_FN(resource_address, 0x28),
+    QV_FN(resource_pointer, 0x44))
+// clang-format on
 
-QV_REGISTER_FUNCTIONS(
-    boot, QV_FN(0x80004310, game::boot::load_list_register, 0x2C),
-    QV_FN(0x8000433C, game::boot::load_list_process, 0x148),
-    QV_FN(0x80004484, game::boot::file_load_to_shared_block, 0x38),
-    QV_FN(0x800044BC, game::boot::file_load_at_cursor, 0x40), QV_FN(0x800045E8, game::boot::file_load_resource, 0x7C),
-    QV_FN(0x80004664, game::boot::file_load_registered, 0x38), QV_FN(0x8000469C, game::boot::file_load, 0x19C),
-    QV_FN(0x8000511C, game::boot::file_rom_offset, 0x28), QV_FN(0x80005144, game::boot::file_rom_end, 0x2C),
-    QV_FN(0x80005170, game::boot::file_unpacked_size, 0x34), QV_FN(0x80005204, game::boot::resource_address, 0x28),
-    QV_FN(0x8000522C, game::boot::resource_pointer, 0x44))
+}  // namespace game::boot

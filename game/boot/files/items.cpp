@@ -187,10 +187,13 @@ void file_segment(uint8_t* rdram, MipsContext* ctx) {
     }
 }
 
-}  // namespace game::boot
+// clang-format off
+QV_REGISTER_FUNCTIONS(boot,
+    QV_FN(file_attachments_load, 0xD4),
+    QV_FN(item_load_unpacked, 0x1C8),
+    QV_FN(item_load_raw, 0xB0),
+    QV_FN(item_rom_location, 0x184),
+    QV_FN(file_segment, 0x60))
+// clang-format on
 
-QV_REGISTER_FUNCTIONS(boot, QV_FN(0x80004ADC, game::boot::file_attachments_load, 0xD4),
-                      QV_FN(0x80004D20, game::boot::item_load_unpacked, 0x1C8),
-                      QV_FN(0x80004EE8, game::boot::item_load_raw, 0xB0),
-                      QV_FN(0x80004F98, game::boot::item_rom_location, 0x184),
-                      QV_FN(0x800051A4, game::boot::file_segment, 0x60))
+}  // namespace game::boot

@@ -399,29 +399,35 @@ void resource_use_table_walk(uint8_t* rdram, MipsContext* ctx) {
     g.ret(resource_detail::use_count(g) + 1);
 }
 
-}  // namespace game::boot
+// clang-format off
+QV_REGISTER_FUNCTIONS(boot,
+    QV_FN(resource_table_clear, 0x50),
+    QV_FN(resource_alloc_shared_block, 0x6C),
+    QV_FN(resource_register, 0x88),
+    QV_FN(resource_register_sized, 0x5C),
+    QV_FN(resource_find_free_slot, 0x84),
+    QV_FN(resource_slot_id, 0x28),
+    QV_FN(resource_slot_address, 0x28),
+    QV_FN(resource_find_slot, 0x64),
+    QV_FN(resource_free_by_id, 0x58),
+    QV_FN(resource_forget_by_id, 0x44),
+    QV_FN(resource_free_list, 0x6C),
+    QV_FN(resource_free_all_except, 0x84),
+    QV_FN(resource_free_all_except_list, 0xA0),
+    QV_FN(resource_free_shared_block, 0x50),
+    QV_FN(resource_forget_by_address, 0x40),
+    QV_FN(resource_set_slot_id, 0x34),
+    QV_FN(resource_set_slot_address, 0x2C),
+    QV_FN(resource_remove_slot, 0x9C),
+    QV_FN(resource_list_has_id, 0x4C),
+    QV_FN(resource_find_slot_by_address, 0x60),
+    QV_FN(resource_register_counted, 0x68),
+    QV_FN(resource_use_add, 0x74),
+    QV_FN(resource_use_release_all, 0x94),
+    QV_FN(resource_use_drop, 0x120),
+    QV_FN(resource_count_used, 0x3C),
+    QV_FN(resource_use_table_walk, 0x28),
+    QV_SHARED(func_8001F5D0_201D0, 0x60, resource_find_slot_by_address))
+// clang-format on
 
-QV_REGISTER_FUNCTIONS(
-    boot, QV_FN(0x80016DF0, game::boot::resource_table_clear, 0x50),
-    QV_FN(0x80016E40, game::boot::resource_alloc_shared_block, 0x6C),
-    QV_FN(0x80016EAC, game::boot::resource_register, 0x88),
-    QV_FN(0x80016F34, game::boot::resource_register_sized, 0x5C),
-    QV_FN(0x80016F90, game::boot::resource_find_free_slot, 0x84), QV_FN(0x80017014, game::boot::resource_slot_id, 0x28),
-    QV_FN(0x8001703C, game::boot::resource_slot_address, 0x28), QV_FN(0x80017064, game::boot::resource_find_slot, 0x64),
-    QV_FN(0x800170C8, game::boot::resource_free_by_id, 0x58),
-    QV_FN(0x80017120, game::boot::resource_forget_by_id, 0x44), QV_FN(0x80017164, game::boot::resource_free_list, 0x6C),
-    QV_FN(0x800171D0, game::boot::resource_free_all_except, 0x84),
-    QV_FN(0x80017254, game::boot::resource_free_all_except_list, 0xA0),
-    QV_FN(0x800172F4, game::boot::resource_free_shared_block, 0x50),
-    QV_FN(0x80017344, game::boot::resource_forget_by_address, 0x40),
-    QV_FN(0x80017384, game::boot::resource_set_slot_id, 0x34),
-    QV_FN(0x800173B8, game::boot::resource_set_slot_address, 0x2C),
-    QV_FN(0x800173E4, game::boot::resource_remove_slot, 0x9C),
-    QV_FN(0x80017480, game::boot::resource_list_has_id, 0x4C),
-    QV_FN(0x800174CC, game::boot::resource_find_slot_by_address, 0x60),
-    QV_FN(0x8001752C, game::boot::resource_register_counted, 0x68),
-    QV_FN(0x80017594, game::boot::resource_use_add, 0x74),
-    QV_FN(0x80017608, game::boot::resource_use_release_all, 0x94),
-    QV_FN(0x8001769C, game::boot::resource_use_drop, 0x120), QV_FN(0x800177BC, game::boot::resource_count_used, 0x3C),
-    QV_FN(0x800177F8, game::boot::resource_use_table_walk, 0x28),
-    QV_SHARED(0x8001F5D0, 0x60, "func_8001F5D0_201D0", game::boot::resource_find_slot_by_address))
+}  // namespace game::boot

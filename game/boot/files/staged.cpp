@@ -140,9 +140,12 @@ void file_attachments_load_staged(uint8_t* rdram, MipsContext* ctx) {
     g.ret(1);
 }
 
-}  // namespace game::boot
+// clang-format off
+QV_REGISTER_FUNCTIONS(boot,
+    QV_FN(staged_load_to_shared_block, 0x64),
+    QV_FN(staged_load_resource, 0x88),
+    QV_FN(file_load_staged, 0x2A4),
+    QV_FN(file_attachments_load_staged, 0x170))
+// clang-format on
 
-QV_REGISTER_FUNCTIONS(boot, QV_FN(0x800044FC, game::boot::staged_load_to_shared_block, 0x64),
-                      QV_FN(0x80004560, game::boot::staged_load_resource, 0x88),
-                      QV_FN(0x80004838, game::boot::file_load_staged, 0x2A4),
-                      QV_FN(0x80004BB0, game::boot::file_attachments_load_staged, 0x170))
+}  // namespace game::boot

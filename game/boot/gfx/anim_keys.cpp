@@ -86,8 +86,11 @@ void anim_last_frame(uint8_t* rdram, MipsContext* ctx) {
     g.ret(static_cast<uint32_t>(t - 1) & 0xFFFF);
 }
 
-}  // namespace game::boot
+// clang-format off
+QV_REGISTER_FUNCTIONS(boot,
+    QV_FN(anim_rom_read, 0x44),
+    QV_FN(anim_last_frame, 0x114),
+    QV_FN(anim_fetch_part_key, 0x1F8))
+// clang-format on
 
-QV_REGISTER_FUNCTIONS(boot, QV_FN(0x8000DDB0, game::boot::anim_rom_read, 0x44),
-                      QV_FN(0x8000E634, game::boot::anim_last_frame, 0x114),
-                      QV_FN(0x8000E980, game::boot::anim_fetch_part_key, 0x1F8))
+}  // namespace game::boot

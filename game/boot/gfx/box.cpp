@@ -29,6 +29,9 @@ void box_object_init(uint8_t* rdram, MipsContext* ctx) {
     g.w16(rec + d::kThickness, g.u16(data + d::kThickness));
 }
 
-}  // namespace game::boot
+// clang-format off
+QV_REGISTER_FUNCTIONS(boot,
+    QV_FN(box_object_init, 0xA8))
+// clang-format on
 
-QV_REGISTER_FUNCTIONS(boot, QV_FN(0x8000A780, game::boot::box_object_init, 0xA8))
+}  // namespace game::boot

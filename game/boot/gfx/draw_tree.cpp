@@ -86,11 +86,14 @@ void object_is_shown(uint8_t* rdram, MipsContext* ctx) {
     g.ret(shown);
 }
 
-}  // namespace game::boot
+// clang-format off
+QV_REGISTER_FUNCTIONS(boot,
+    QV_FN(gfx_alloc_matrix, 0x38),
+    QV_FN(gfx_alloc_viewport, 0x3C),
+    QV_FN(gfx_draw_frame, 0x130),
+    QV_FN(draw_object_tree, 0xE8),
+    QV_FN(func_800069A8_75A8, 0x10C),
+    QV_FN(object_is_shown, 0x3C))
+// clang-format on
 
-QV_REGISTER_FUNCTIONS(boot, QV_FN(0x8000671C, game::boot::gfx_alloc_matrix, 0x38),
-                      QV_FN(0x80006754, game::boot::gfx_alloc_viewport, 0x3C),
-                      QV_FN(0x80006790, game::boot::gfx_draw_frame, 0x130),
-                      QV_FN(0x800068C0, game::boot::draw_object_tree, 0xE8),
-                      QV_FN(0x800069A8, game::boot::func_800069A8_75A8, 0x10C),
-                      QV_FN(0x80006AB4, game::boot::object_is_shown, 0x3C))
+}  // namespace game::boot

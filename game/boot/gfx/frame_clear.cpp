@@ -86,9 +86,12 @@ void gfx_init_work(uint8_t* rdram, MipsContext* ctx) {
     g.w32(d::kRootObjectPriority, 0xFFFFFFFF);
 }
 
-}  // namespace game::boot
+// clang-format off
+QV_REGISTER_FUNCTIONS(boot,
+    QV_FN(gfx_set_color_image, 0x15C),
+    QV_FN(gfx_clear_color, 0x104),
+    QV_FN(gfx_clear_depth, 0x1C0),
+    QV_FN(gfx_init_work, 0x60))
+// clang-format on
 
-QV_REGISTER_FUNCTIONS(boot, QV_FN(0x80007750, game::boot::gfx_set_color_image, 0x15C),
-                      QV_FN(0x800078AC, game::boot::gfx_clear_color, 0x104),
-                      QV_FN(0x800079B0, game::boot::gfx_clear_depth, 0x1C0),
-                      QV_FN(0x80007B70, game::boot::gfx_init_work, 0x60))
+}  // namespace game::boot

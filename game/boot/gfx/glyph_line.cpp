@@ -108,7 +108,10 @@ void glyph_line_draw(uint8_t* rdram, MipsContext* ctx) {
     }
 }
 
-}  // namespace game::boot
+// clang-format off
+QV_REGISTER_FUNCTIONS(boot,
+    QV_FN(glyph_index_for_code, 0xD4),
+    QV_FN(glyph_line_draw, 0x714))
+// clang-format on
 
-QV_REGISTER_FUNCTIONS(boot, QV_FN(0x80009F8C, game::boot::glyph_index_for_code, 0xD4),
-                      QV_FN(0x8000A06C, game::boot::glyph_line_draw, 0x714))
+}  // namespace game::boot

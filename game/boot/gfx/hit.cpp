@@ -276,14 +276,17 @@ void func_80006AF0_76F0(uint8_t* rdram, MipsContext* ctx) {
     }
 }
 
-}  // namespace game::boot
+// clang-format off
+QV_REGISTER_FUNCTIONS(boot,
+    QV_FN(func_80006AF0_76F0, 0x49C),
+    QV_FN(hit_collect_models, 0x188),
+    QV_FN(hit_sample_segment, 0x214),
+    QV_FN(hit_sample_link, 0x44),
+    QV_FN(hit_sample_sweep, 0x40),
+    QV_FN(hit_test_pair, 0x208),
+    QV_FN(vec3_distance, 0x64),
+    QV_SHARED(vec3_rotate_x, 0x98, vec3_rotate<1, 2>),
+    QV_SHARED(vec3_rotate_z, 0xA0, vec3_rotate<0, 1>))
+// clang-format on
 
-QV_REGISTER_FUNCTIONS(boot, QV_FN(0x80006AF0, game::boot::func_80006AF0_76F0, 0x49C),
-                      QV_FN(0x80006F8C, game::boot::hit_collect_models, 0x188),
-                      QV_FN(0x80007114, game::boot::hit_sample_segment, 0x214),
-                      QV_FN(0x80007328, game::boot::hit_sample_link, 0x44),
-                      QV_FN(0x8000736C, game::boot::hit_sample_sweep, 0x40),
-                      QV_FN(0x800073AC, game::boot::hit_test_pair, 0x208),
-                      QV_FN(0x800075B4, game::boot::vec3_distance, 0x64),
-                      QV_SHARED(0x80007618, 0x98, "vec3_rotate_x", game::boot::vec3_rotate<1, 2>),
-                      QV_SHARED(0x800076B0, 0xA0, "vec3_rotate_z", game::boot::vec3_rotate<0, 1>))
+}  // namespace game::boot

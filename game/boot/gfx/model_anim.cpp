@@ -24,7 +24,7 @@ inline constexpr uint32_t kCount = 0x0C;      // u16 n
 inline constexpr uint32_t kPosition = 0x44;   // 3 x f32
 inline constexpr uint32_t kBlendDone = 0x76;  // u8
 
-inline constexpr uint32_t kLastModelPosition = kGameState + 0x438;
+inline constexpr uint32_t kLastModelPosition = sym::game_state + 0x438;
 
 uint32_t model_of(const Guest& g, uint32_t list, uint32_t index) { return g.u32(g.u32(list + 4 * index) + obj::model); }
 
@@ -221,16 +221,20 @@ void frame_count_scale(uint8_t* rdram, MipsContext* ctx) {
     g.ret(static_cast<uint32_t>(static_cast<int32_t>(v)) & 0xFFFF);
 }
 
-}  // namespace game::boot
+// clang-format off
+QV_REGISTER_FUNCTIONS(boot,
+    QV_FN(model_animate_masked, 0xFC),
+    QV_FN(model_animate, 0xCC),
+    QV_FN(model_animate_blend, 0x438),
+    QV_FN(model_animate_ex, 0x58),
+    QV_FN(model_blend_reset, 0x48),
+    QV_SHARED(model_flags_set_0100, 0x78, model_flags_change<0x0100, 0x0200, 0x0100, false>),
+    QV_SHARED(model_flags_clear_0300, 0x58, model_flags_change<0x0300, 0x0300, 0, true>),
+    QV_SHARED(model_flags_set_0002, 0x78, model_flags_change<0x0002, 0x0200, 0x0002, false>),
+    QV_SHARED(model_flags_clear_0002, 0x58, model_flags_change<0x0002, 0x0002, 0, true>),
+    QV_SHARED(model_flags_set_0001, 0x50, model_flags_change<0x0001, 0, 0x0001, false>),
+    QV_SHARED(model_flags_clear_0001, 0x58, model_flags_change<0x0001, 0x0001, 0, true>),
+    QV_FN(frame_count_scale, 0x40))
+// clang-format on
 
-QV_REGISTER_FUNCTIONS(
-    boot, QV_FN(0x80010454, game::boot::model_animate_masked, 0xFC), QV_FN(0x80010550, game::boot::model_animate, 0xCC),
-    QV_FN(0x80010D08, game::boot::model_animate_blend, 0x438), QV_FN(0x80011140, game::boot::model_animate_ex, 0x58),
-    QV_FN(0x80011198, game::boot::model_blend_reset, 0x48),
-    QV_SHARED(0x800111E0, 0x78, "model_flags_set_0100", game::boot::model_flags_change<0x0100, 0x0200, 0x0100, false>),
-    QV_SHARED(0x80011258, 0x58, "model_flags_clear_0300", game::boot::model_flags_change<0x0300, 0x0300, 0, true>),
-    QV_SHARED(0x800112B0, 0x78, "model_flags_set_0002", game::boot::model_flags_change<0x0002, 0x0200, 0x0002, false>),
-    QV_SHARED(0x80011328, 0x58, "model_flags_clear_0002", game::boot::model_flags_change<0x0002, 0x0002, 0, true>),
-    QV_SHARED(0x80011380, 0x50, "model_flags_set_0001", game::boot::model_flags_change<0x0001, 0, 0x0001, false>),
-    QV_SHARED(0x800113D0, 0x58, "model_flags_clear_0001", game::boot::model_flags_change<0x0001, 0x0001, 0, true>),
-    QV_FN(0x80011590, game::boot::frame_count_scale, 0x40))
+}  // namespace game::boot

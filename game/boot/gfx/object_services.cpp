@@ -113,9 +113,12 @@ void mtxf_from_fixed(uint8_t* rdram, MipsContext* ctx) {
     }
 }
 
-}  // namespace game::boot
+// clang-format off
+QV_REGISTER_FUNCTIONS(boot,
+    QV_FN(mtxf_from_fixed, 0xE8),
+    QV_FN(func_8000C3B0_CFB0, 0x130),
+    QV_FN(object_tree_create, 0x110),
+    QV_FN(object_tree_model_flags, 0x1A0))
+// clang-format on
 
-QV_REGISTER_FUNCTIONS(boot, QV_FN(0x8000B67C, game::boot::mtxf_from_fixed, 0xE8),
-                      QV_FN(0x8000C3B0, game::boot::func_8000C3B0_CFB0, 0x130),
-                      QV_FN(0x8000DDF4, game::boot::object_tree_create, 0x110),
-                      QV_FN(0x8000F2B8, game::boot::object_tree_model_flags, 0x1A0))
+}  // namespace game::boot

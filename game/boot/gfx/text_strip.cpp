@@ -227,8 +227,11 @@ void text_strip_draw(uint8_t* rdram, MipsContext* ctx) {
     g.w8(rec + d::kFrame, frame + 1);
 }
 
-}  // namespace game::boot
+// clang-format off
+QV_REGISTER_FUNCTIONS(boot,
+    QV_SHARED(text_object_init, 0xC, text_object_init),
+    QV_FN(text_strip_draw, 0xDF0),
+    QV_SHARED(func_8000A060_AC60, 0xC, text_object_init))
+// clang-format on
 
-QV_REGISTER_FUNCTIONS(boot, QV_SHARED(0x80009190, 0xC, "text_object_init", game::boot::text_object_init),
-                      QV_FN(0x8000919C, game::boot::text_strip_draw, 0xDF0),
-                      QV_SHARED(0x8000A060, 0xC, "text_object_init", game::boot::text_object_init))
+}  // namespace game::boot

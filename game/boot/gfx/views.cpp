@@ -213,19 +213,18 @@ void func_80008F30_9B30(uint8_t* rdram, MipsContext* ctx) {
     }
 }
 
-}  // namespace game::boot
+// clang-format off
+QV_REGISTER_FUNCTIONS(boot,
+    QV_SHARED(view_lookat_persp_init, 0x214, view_init<true, 0x1C, 14>),
+    QV_SHARED(view_lookat_persp_draw, 0x2F0, view_draw<game::boot::views_detail::ViewKind::lookat_persp>),
+    QV_SHARED(view_angles_persp_init, 0x1F0, view_init<true, 0x1C, 8, 32, 0x3C>),
+    QV_SHARED(view_angles_persp_draw, 0x2DC, view_draw<game::boot::views_detail::ViewKind::angles_persp>),
+    QV_SHARED(view_lookat_ortho_init, 0x1B4, view_init<false, 0x18, 16>),
+    QV_SHARED(view_lookat_ortho_draw, 0x2B8, view_draw<game::boot::views_detail::ViewKind::lookat_ortho>),
+    QV_SHARED(view_angles_ortho_init, 0x190, view_init<false, 0x18, 10, 40, 0x40>),
+    QV_SHARED(view_angles_ortho_draw, 0x2C4, view_draw<game::boot::views_detail::ViewKind::angles_ortho>),
+    QV_FN(func_80008E60_9A60, 0xD0),
+    QV_FN(func_80008F30_9B30, 0x260))
+// clang-format on
 
-QV_REGISTER_FUNCTIONS(
-    boot, QV_SHARED(0x80007BD0, 0x214, "view_lookat_persp_init", game::boot::view_init<true, 0x1C, 14>),
-    QV_SHARED(0x80007DE4, 0x2F0, "view_lookat_persp_draw",
-              game::boot::view_draw<game::boot::views_detail::ViewKind::lookat_persp>),
-    QV_SHARED(0x800080D4, 0x1F0, "view_angles_persp_init", game::boot::view_init<true, 0x1C, 8, 32, 0x3C>),
-    QV_SHARED(0x800082C4, 0x2DC, "view_angles_persp_draw",
-              game::boot::view_draw<game::boot::views_detail::ViewKind::angles_persp>),
-    QV_SHARED(0x800085A0, 0x1B4, "view_lookat_ortho_init", game::boot::view_init<false, 0x18, 16>),
-    QV_SHARED(0x80008754, 0x2B8, "view_lookat_ortho_draw",
-              game::boot::view_draw<game::boot::views_detail::ViewKind::lookat_ortho>),
-    QV_SHARED(0x80008A0C, 0x190, "view_angles_ortho_init", game::boot::view_init<false, 0x18, 10, 40, 0x40>),
-    QV_SHARED(0x80008B9C, 0x2C4, "view_angles_ortho_draw",
-              game::boot::view_draw<game::boot::views_detail::ViewKind::angles_ortho>),
-    QV_FN(0x80008E60, game::boot::func_80008E60_9A60, 0xD0), QV_FN(0x80008F30, game::boot::func_80008F30_9B30, 0x260))
+}  // namespace game::boot

@@ -16,6 +16,9 @@ void mtxf_to_fixed(uint8_t* rdram, MipsContext* ctx) {
     }
 }
 
-}  // namespace game::boot
+// clang-format off
+QV_REGISTER_FUNCTIONS(boot,
+    QV_FN(mtxf_to_fixed, 0xC0))
+// clang-format on
 
-QV_REGISTER_FUNCTIONS(boot, QV_FN(0x80029D30, game::boot::mtxf_to_fixed, 0xC0))
+}  // namespace game::boot

@@ -121,7 +121,11 @@ void mtx_ortho(uint8_t* rdram, MipsContext* ctx) {
     d::store_fixed(rdram, ctx, out, m);
 }
 
-}  // namespace game::boot
+// clang-format off
+QV_REGISTER_FUNCTIONS(boot,
+    QV_FN(mtx_perspective, 0x330),
+    QV_FN(mtx_lookat, 0x4A0),
+    QV_FN(mtx_ortho, 0x100))
+// clang-format on
 
-QV_REGISTER_FUNCTIONS(boot, QV_FN(0x80029220, game::boot::mtx_perspective, 0x330),
-                      QV_FN(0x8002A2C8, game::boot::mtx_lookat, 0x4A0), QV_FN(0x80031F84, game::boot::mtx_ortho, 0x100))
+}  // namespace game::boot

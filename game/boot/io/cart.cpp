@@ -86,9 +86,14 @@ void sram_write(uint8_t* rdram, MipsContext* ctx) {
     cart_detail::transfer(rdram, ctx, kSramHandlePtr, os::kPiWrite, g.a0(), g.a1(), g.a2());
 }
 
-}  // namespace game::boot
+// clang-format off
+QV_REGISTER_FUNCTIONS(boot,
+    QV_FN(cart_handles_init, 0x30),
+    QV_FN(sram_handle_init, 0x90),
+    QV_FN(pi_dma_sync, 0xB8),
+    QV_FN(rom_read, 0x40),
+    QV_FN(sram_read, 0x40),
+    QV_FN(sram_write, 0x48))
+// clang-format on
 
-QV_REGISTER_FUNCTIONS(boot, QV_FN(0x80001E70, game::boot::cart_handles_init, 0x30),
-                      QV_FN(0x80001EA0, game::boot::sram_handle_init, 0x90),
-                      QV_FN(0x80001F30, game::boot::pi_dma_sync, 0xB8), QV_FN(0x80001FE8, game::boot::rom_read, 0x40),
-                      QV_FN(0x80002028, game::boot::sram_read, 0x40), QV_FN(0x80002068, game::boot::sram_write, 0x48))
+}  // namespace game::boot

@@ -136,11 +136,14 @@ void pad_auto_repeat(uint8_t* rdram, MipsContext* ctx) {
     g.w32(r + offsetof(PadRecord, repeat_previous), now);
 }
 
-}  // namespace game::boot
+// clang-format off
+QV_REGISTER_FUNCTIONS(boot,
+    QV_FN(pad_init, 0x104),
+    QV_FN(pad_read, 0x1B0),
+    QV_FN(pad_set_auto_repeat, 0x44),
+    QV_FN(pad_reset_auto_repeat, 0x44),
+    QV_FN(pad_reset_auto_repeat_all, 0x40),
+    QV_FN(pad_auto_repeat, 0xA4))
+// clang-format on
 
-QV_REGISTER_FUNCTIONS(boot, QV_FN(0x800020B0, game::boot::pad_init, 0x104),
-                      QV_FN(0x800021B4, game::boot::pad_read, 0x1B0),
-                      QV_FN(0x80002364, game::boot::pad_set_auto_repeat, 0x44),
-                      QV_FN(0x800023A8, game::boot::pad_reset_auto_repeat, 0x44),
-                      QV_FN(0x800023EC, game::boot::pad_reset_auto_repeat_all, 0x40),
-                      QV_FN(0x8000242C, game::boot::pad_auto_repeat, 0xA4))
+}  // namespace game::boot

@@ -165,13 +165,16 @@ void func_800032E0_3EE0(uint8_t* rdram, MipsContext* ctx) {
     pak_detail::read_write(rdram, ctx, 1, pak_detail::Column::find);
 }
 
-}  // namespace game::boot
+// clang-format off
+QV_REGISTER_FUNCTIONS(boot,
+    QV_FN(func_80002BE0_37E0, 0x120),
+    QV_FN(func_80002D00_3900, 0xBC),
+    QV_FN(func_80002DBC_39BC, 0x134),
+    QV_FN(func_80002EF0_3AF0, 0x14C),
+    QV_FN(func_8000303C_3C3C, 0xDC),
+    QV_FN(func_80003118_3D18, 0xD4),
+    QV_FN(func_800031EC_3DEC, 0xF4),
+    QV_FN(func_800032E0_3EE0, 0xEC))
+// clang-format on
 
-QV_REGISTER_FUNCTIONS(boot, QV_FN(0x80002BE0, game::boot::func_80002BE0_37E0, 0x120),
-                      QV_FN(0x80002D00, game::boot::func_80002D00_3900, 0xBC),
-                      QV_FN(0x80002DBC, game::boot::func_80002DBC_39BC, 0x134),
-                      QV_FN(0x80002EF0, game::boot::func_80002EF0_3AF0, 0x14C),
-                      QV_FN(0x8000303C, game::boot::func_8000303C_3C3C, 0xDC),
-                      QV_FN(0x80003118, game::boot::func_80003118_3D18, 0xD4),
-                      QV_FN(0x800031EC, game::boot::func_800031EC_3DEC, 0xF4),
-                      QV_FN(0x800032E0, game::boot::func_800032E0_3EE0, 0xEC))
+}  // namespace game::boot

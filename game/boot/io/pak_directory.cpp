@@ -79,8 +79,11 @@ void pak_directory_read(uint8_t* rdram, MipsContext* ctx) {
     g.w8(dir + offsetof(PakDirectory, free_blocks), g.u8(f.addr()));
 }
 
-}  // namespace game::boot
+// clang-format off
+QV_REGISTER_FUNCTIONS(boot,
+    QV_FN(pak_directory_entry_set, 0x184),
+    QV_FN(pak_directory_entry_clear, 0x74),
+    QV_FN(pak_directory_read, 0x10C))
+// clang-format on
 
-QV_REGISTER_FUNCTIONS(boot, QV_FN(0x800033CC, game::boot::pak_directory_entry_set, 0x184),
-                      QV_FN(0x80003550, game::boot::pak_directory_entry_clear, 0x74),
-                      QV_FN(0x800035C4, game::boot::pak_directory_read, 0x10C))
+}  // namespace game::boot

@@ -81,12 +81,20 @@ void read_write(uint8_t* rdram, MipsContext* ctx, uint32_t flag) {
 void pak_read_file(uint8_t* rdram, MipsContext* ctx) { pak_os_detail::read_write(rdram, ctx, 0); }
 void pak_write_file(uint8_t* rdram, MipsContext* ctx) { pak_os_detail::read_write(rdram, ctx, 1); }
 
-}  // namespace game::boot
+// clang-format off
+QV_REGISTER_FUNCTIONS(boot,
+    QV_FN(pak_probe_all, 0xAC),
+    QV_FN(pak_init, 0x4C),
+    QV_FN(pak_repair_id, 0x44),
+    QV_FN(pak_allocate_file, 0x78),
+    QV_FN(pak_delete_file, 0x60),
+    QV_FN(pak_find_file, 0x6C),
+    QV_FN(pak_file_state, 0x44),
+    QV_FN(pak_num_files, 0x44),
+    QV_FN(pak_free_blocks, 0x44),
+    QV_FN(pak_is_plug, 0x28),
+    QV_FN(pak_read_file, 0x64),
+    QV_FN(pak_write_file, 0x64))
+// clang-format on
 
-QV_REGISTER_FUNCTIONS(
-    boot, QV_FN(0x800024D0, game::boot::pak_probe_all, 0xAC), QV_FN(0x8000257C, game::boot::pak_init, 0x4C),
-    QV_FN(0x800025C8, game::boot::pak_repair_id, 0x44), QV_FN(0x8000260C, game::boot::pak_allocate_file, 0x78),
-    QV_FN(0x80002684, game::boot::pak_delete_file, 0x60), QV_FN(0x800026E4, game::boot::pak_find_file, 0x6C),
-    QV_FN(0x80002750, game::boot::pak_file_state, 0x44), QV_FN(0x80002794, game::boot::pak_num_files, 0x44),
-    QV_FN(0x800027D8, game::boot::pak_free_blocks, 0x44), QV_FN(0x8000281C, game::boot::pak_is_plug, 0x28),
-    QV_FN(0x80002844, game::boot::pak_read_file, 0x64), QV_FN(0x800028A8, game::boot::pak_write_file, 0x64))
+}  // namespace game::boot

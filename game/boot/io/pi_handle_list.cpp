@@ -11,6 +11,9 @@ void pi_link_handle(uint8_t* rdram, MipsContext* ctx) {
     g.ret(0);
 }
 
-}  // namespace game::boot
+// clang-format off
+QV_REGISTER_FUNCTIONS(boot,
+    QV_FN(pi_link_handle, 0x50))
+// clang-format on
 
-QV_REGISTER_FUNCTIONS(boot, QV_FN(0x80029580, game::boot::pi_link_handle, 0x50))
+}  // namespace game::boot

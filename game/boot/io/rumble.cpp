@@ -86,10 +86,13 @@ void rumble_request_stop(uint8_t* rdram, MipsContext* ctx) {
     g.ret(0);
 }
 
-}  // namespace game::boot
+// clang-format off
+QV_REGISTER_FUNCTIONS(boot,
+    QV_FN(rumble_update, 0xF8),
+    QV_FN(rumble_init_all, 0x90),
+    QV_FN(rumble_init, 0xB0),
+    QV_FN(rumble_start, 0x68),
+    QV_FN(rumble_request_stop, 0x34))
+// clang-format on
 
-QV_REGISTER_FUNCTIONS(boot, QV_FN(0x8000290C, game::boot::rumble_update, 0xF8),
-                      QV_FN(0x80002A04, game::boot::rumble_init_all, 0x90),
-                      QV_FN(0x80002A94, game::boot::rumble_init, 0xB0),
-                      QV_FN(0x80002B44, game::boot::rumble_start, 0x68),
-                      QV_FN(0x80002BAC, game::boot::rumble_request_stop, 0x34))
+}  // namespace game::boot

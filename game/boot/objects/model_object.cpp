@@ -323,11 +323,14 @@ void model_object_draw(uint8_t* rdram, MipsContext* ctx) {
     if (const uint32_t second = g.u32(rec + mo::geometry2)) display_list(dl, second);
 }
 
-}  // namespace game::boot
+// clang-format off
+QV_REGISTER_FUNCTIONS(boot,
+    QV_FN(model_object_init, 0x178),
+    QV_FN(model_object_init_slot, 0x11C),
+    QV_FN(sprite_vertex_pools_alloc, 0x68),
+    QV_FN(vertex_set_white, 0x1C),
+    QV_FN(sprite_quads_draw, 0x738),
+    QV_FN(model_object_draw, 0x998))
+// clang-format on
 
-QV_REGISTER_FUNCTIONS(boot, QV_FN(0x8000B960, game::boot::model_object_init, 0x178),
-                      QV_FN(0x8000BAD8, game::boot::model_object_init_slot, 0x11C),
-                      QV_FN(0x8000BBF4, game::boot::sprite_vertex_pools_alloc, 0x68),
-                      QV_FN(0x8000BC5C, game::boot::vertex_set_white, 0x1C),
-                      QV_FN(0x8000BC78, game::boot::sprite_quads_draw, 0x738),
-                      QV_FN(0x8000C768, game::boot::model_object_draw, 0x998))
+}  // namespace game::boot

@@ -191,13 +191,16 @@ void object_matrix_setup(uint8_t* rdram, MipsContext* ctx) {
     call(rdram, ctx, objects_fn::mtxf_to_mtx, w, mtx);
 }
 
-}  // namespace game::boot
+// clang-format off
+QV_REGISTER_FUNCTIONS(boot,
+    QV_FN(mtxf_from_transform, 0x208),
+    QV_FN(object_local_transform, 0x70),
+    QV_FN(mtxf_mul_affine, 0x320),
+    QV_FN(object_parent_product, 0x34),
+    QV_SHARED(mtxf_to_mtx, 0xD0, mtxf_to_fixed),
+    QV_FN(object_face_camera, 0xB4),
+    QV_FN(object_face_camera_yaw, 0x70),
+    QV_FN(object_matrix_setup, 0x2C0))
+// clang-format on
 
-QV_REGISTER_FUNCTIONS(boot, QV_FN(0x8000AFE0, game::boot::mtxf_from_transform, 0x208),
-                      QV_FN(0x8000B1E8, game::boot::object_local_transform, 0x70),
-                      QV_FN(0x8000B258, game::boot::mtxf_mul_affine, 0x320),
-                      QV_FN(0x8000B578, game::boot::object_parent_product, 0x34),
-                      QV_SHARED(0x8000B5AC, 0xD0, "mtxf_to_mtx", game::boot::mtxf_to_fixed),
-                      QV_FN(0x8000B83C, game::boot::object_face_camera, 0xB4),
-                      QV_FN(0x8000B8F0, game::boot::object_face_camera_yaw, 0x70),
-                      QV_FN(0x8000C4A8, game::boot::object_matrix_setup, 0x2C0))
+}  // namespace game::boot

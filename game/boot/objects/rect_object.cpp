@@ -40,6 +40,9 @@ void rect_object_draw(uint8_t* rdram, MipsContext* ctx) {
     }
 }
 
-}  // namespace game::boot
+// clang-format off
+QV_REGISTER_FUNCTIONS(boot,
+    QV_FN(rect_object_draw, 0x320))
+// clang-format on
 
-QV_REGISTER_FUNCTIONS(boot, QV_FN(0x8000A828, game::boot::rect_object_draw, 0x320))
+}  // namespace game::boot

@@ -221,7 +221,10 @@ void rect_sprite_draw(uint8_t* rdram, MipsContext* ctx) {
     dl.pipe_sync();
 }
 
-}  // namespace game::boot
+// clang-format off
+QV_REGISTER_FUNCTIONS(boot,
+    QV_FN(rect_sprite_init, 0x58),
+    QV_FN(rect_sprite_draw, 0x9C0))
+// clang-format on
 
-QV_REGISTER_FUNCTIONS(boot, QV_FN(0x80011900, game::boot::rect_sprite_init, 0x58),
-                      QV_FN(0x80011958, game::boot::rect_sprite_draw, 0x9C0))
+}  // namespace game::boot

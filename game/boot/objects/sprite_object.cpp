@@ -195,9 +195,12 @@ void sprite_anim_step(uint8_t* rdram, MipsContext* ctx) {
     }
 }
 
-}  // namespace game::boot
+// clang-format off
+QV_REGISTER_FUNCTIONS(boot,
+    QV_FN(sprite_object_init, 0xCC),
+    QV_FN(sprite_object_draw, 0x46C),
+    QV_FN(sprite_piece_draw, 0x620),
+    QV_FN(sprite_anim_step, 0x158))
+// clang-format on
 
-QV_REGISTER_FUNCTIONS(boot, QV_FN(0x8000D100, game::boot::sprite_object_init, 0xCC),
-                      QV_FN(0x8000D1CC, game::boot::sprite_object_draw, 0x46C),
-                      QV_FN(0x8000D638, game::boot::sprite_piece_draw, 0x620),
-                      QV_FN(0x8000DC58, game::boot::sprite_anim_step, 0x158))
+}  // namespace game::boot

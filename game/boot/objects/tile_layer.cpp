@@ -145,7 +145,10 @@ void tile_layer_draw(uint8_t* rdram, MipsContext* ctx) {
     }
 }
 
-}  // namespace game::boot
+// clang-format off
+QV_REGISTER_FUNCTIONS(boot,
+    QV_FN(tile_layer_init, 0xF8),
+    QV_FN(tile_layer_draw, 0xC00))
+// clang-format on
 
-QV_REGISTER_FUNCTIONS(boot, QV_FN(0x80013730, game::boot::tile_layer_init, 0xF8),
-                      QV_FN(0x80013828, game::boot::tile_layer_draw, 0xC00))
+}  // namespace game::boot

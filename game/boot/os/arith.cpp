@@ -22,6 +22,9 @@ void d_to_u64(uint8_t* rdram, MipsContext* ctx) {
     g.ret64(v);
 }
 
-}  // namespace game::boot
+// clang-format off
+QV_REGISTER_FUNCTIONS(boot,
+    QV_FN(d_to_u64, 0x16C))
+// clang-format on
 
-QV_REGISTER_FUNCTIONS(boot, QV_FN(0x80034AB8, game::boot::d_to_u64, 0x16C))
+}  // namespace game::boot

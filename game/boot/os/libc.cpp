@@ -35,7 +35,11 @@ void byte_copy(uint8_t* rdram, MipsContext* ctx) {
     }
 }
 
-}  // namespace game::boot
+// clang-format off
+QV_REGISTER_FUNCTIONS(boot,
+    QV_FN(memory_clear, 0xA0),
+    QV_FN(math_sqrtf, 0x10),
+    QV_FN(byte_copy, 0x320))
+// clang-format on
 
-QV_REGISTER_FUNCTIONS(boot, QV_FN(0x800279F0, game::boot::memory_clear, 0xA0),
-                      QV_FN(0x8002FC20, game::boot::math_sqrtf, 0x10), QV_FN(0x800317D0, game::boot::byte_copy, 0x320))
+}  // namespace game::boot

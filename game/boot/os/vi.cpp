@@ -183,13 +183,17 @@ void vi_swap_buffer(uint8_t* rdram, MipsContext* ctx) {
     g.w32(kNextFb, g.a0());
 }
 
-}  // namespace game::boot
+// clang-format off
+QV_REGISTER_FUNCTIONS(boot,
+    QV_FN(vi_get_next_framebuffer, 0x10),
+    QV_FN(vi_black, 0x60),
+    QV_FN(vi_set_mode, 0x60),
+    QV_FN(vi_swap_buffer, 0x50),
+    QV_FN(vi_set_special_features, 0x160),
+    QV_FN(vi_set_event, 0x60),
+    QV_FN(vi_manager_create, 0x180),
+    QV_FN(vi_manager_thread, 0x1A0),
+    QV_FN(vi_get_current_framebuffer, 0x10))
+// clang-format on
 
-QV_REGISTER_FUNCTIONS(boot, QV_FN(0x80028F20, game::boot::vi_get_next_framebuffer, 0x10),
-                      QV_FN(0x800295D0, game::boot::vi_black, 0x60), QV_FN(0x80029FA0, game::boot::vi_set_mode, 0x60),
-                      QV_FN(0x80030DC0, game::boot::vi_swap_buffer, 0x50),
-                      QV_FN(0x80032890, game::boot::vi_set_special_features, 0x160),
-                      QV_FN(0x800329F0, game::boot::vi_set_event, 0x60),
-                      QV_FN(0x800346C0, game::boot::vi_manager_create, 0x180),
-                      QV_FN(0x80034840, game::boot::vi_manager_thread, 0x1A0),
-                      QV_FN(0x80035050, game::boot::vi_get_current_framebuffer, 0x10))
+}  // namespace game::boot

@@ -361,21 +361,28 @@ void func_800065EC_71EC(uint8_t* rdram, MipsContext* ctx) {
     g.ret(0);
 }
 
-}  // namespace game::boot
+// clang-format off
+QV_REGISTER_FUNCTIONS(boot,
+    QV_FN(slot_record_alloc, 0x60),
+    QV_FN(model_record_alloc, 0x60),
+    QV_FN(object_attach_type_record, 0xA8),
+    QV_FN(object_create, 0x94),
+    QV_FN(object_create_with_priority, 0x94),
+    QV_FN(object_create_forward, 0x20),
+    QV_FN(object_create_with_priority_forward, 0x20),
+    QV_FN(object_create_under, 0xDC),
+    QV_FN(object_destroy, 0xC0),
+    QV_FN(object_replace, 0xCC),
+    QV_FN(process_list_objects, 0x34),
+    QV_FN(object_find_in_tree, 0x8C),
+    QV_FN(object_find_by_id, 0x24),
+    QV_FN(object_set_priority, 0x78),
+    QV_FN(object_append_to_process, 0x4C),
+    QV_FN(object_alloc_linked, 0x58),
+    QV_FN(object_link_by_priority, 0xB0),
+    QV_FN(object_free_one, 0xD8),
+    QV_SHARED(func_8000659C_719C, 0x50, tree_node_unlink),
+    QV_FN(func_800065EC_71EC, 0xF0))
+// clang-format on
 
-QV_REGISTER_FUNCTIONS(
-    boot, QV_FN(0x80005CDC, game::boot::slot_record_alloc, 0x60),
-    QV_FN(0x80005D3C, game::boot::model_record_alloc, 0x60),
-    QV_FN(0x80005D9C, game::boot::object_attach_type_record, 0xA8), QV_FN(0x80005E44, game::boot::object_create, 0x94),
-    QV_FN(0x80005ED8, game::boot::object_create_with_priority, 0x94),
-    QV_FN(0x80005F6C, game::boot::object_create_forward, 0x20),
-    QV_FN(0x80005F8C, game::boot::object_create_with_priority_forward, 0x20),
-    QV_FN(0x80005FAC, game::boot::object_create_under, 0xDC), QV_FN(0x80006088, game::boot::object_destroy, 0xC0),
-    QV_FN(0x80006148, game::boot::object_replace, 0xCC), QV_FN(0x80006214, game::boot::process_list_objects, 0x34),
-    QV_FN(0x80006248, game::boot::object_find_in_tree, 0x8C), QV_FN(0x800062D4, game::boot::object_find_by_id, 0x24),
-    QV_FN(0x800062F8, game::boot::object_set_priority, 0x78),
-    QV_FN(0x80006370, game::boot::object_append_to_process, 0x4C),
-    QV_FN(0x800063BC, game::boot::object_alloc_linked, 0x58),
-    QV_FN(0x80006414, game::boot::object_link_by_priority, 0xB0), QV_FN(0x800064C4, game::boot::object_free_one, 0xD8),
-    QV_SHARED(0x8000659C, 0x50, "tree_node_unlink", game::boot::tree_node_unlink),
-    QV_FN(0x800065EC, game::boot::func_800065EC_71EC, 0xF0))
+}  // namespace game::boot

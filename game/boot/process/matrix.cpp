@@ -325,16 +325,23 @@ void double_ceil(uint8_t* rdram, MipsContext* ctx) {
     g.retd(-c.d12(-g.d12()).call(matrix_fn::double_floor).d0());
 }
 
-}  // namespace game::boot
+// clang-format off
+QV_REGISTER_FUNCTIONS(boot,
+    QV_FN(float_atan2, 0x1F8),
+    QV_FN(mtxf_translate_rotate_zyx, 0x19C),
+    QV_FN(mtx_translate_rotate_zyx, 0x5C),
+    QV_FN(mtxf_rotate_xyz, 0x144),
+    QV_FN(mtxf_rotate_zyx, 0x148),
+    QV_FN(mtxf_scale_rows, 0xFC),
+    QV_FN(mtxf_scale_columns, 0xFC),
+    QV_FN(mtxf_scale_rotate_translate, 0x7C),
+    QV_FN(mtx_scale_rotate_translate, 0x88),
+    QV_FN(mtx_from_transform, 0x7C),
+    QV_FN(float_wrap_period, 0x88),
+    QV_FN(float_wrap_centered, 0xB4),
+    QV_FN(double_modf, 0xA8),
+    QV_FN(double_floor, 0x8C),
+    QV_FN(double_ceil, 0x24))
+// clang-format on
 
-QV_REGISTER_FUNCTIONS(
-    boot, QV_FN(0x80014798, game::boot::float_atan2, 0x1F8),
-    QV_FN(0x80014990, game::boot::mtxf_translate_rotate_zyx, 0x19C),
-    QV_FN(0x80014B2C, game::boot::mtx_translate_rotate_zyx, 0x5C),
-    QV_FN(0x80014B88, game::boot::mtxf_rotate_xyz, 0x144), QV_FN(0x80014CCC, game::boot::mtxf_rotate_zyx, 0x148),
-    QV_FN(0x80014E14, game::boot::mtxf_scale_rows, 0xFC), QV_FN(0x80014F10, game::boot::mtxf_scale_columns, 0xFC),
-    QV_FN(0x8001500C, game::boot::mtxf_scale_rotate_translate, 0x7C),
-    QV_FN(0x80015088, game::boot::mtx_scale_rotate_translate, 0x88),
-    QV_FN(0x80015110, game::boot::mtx_from_transform, 0x7C), QV_FN(0x8001518C, game::boot::float_wrap_period, 0x88),
-    QV_FN(0x80015214, game::boot::float_wrap_centered, 0xB4), QV_FN(0x800152C8, game::boot::double_modf, 0xA8),
-    QV_FN(0x80015370, game::boot::double_floor, 0x8C), QV_FN(0x800153FC, game::boot::double_ceil, 0x24))
+}  // namespace game::boot

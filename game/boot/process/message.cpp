@@ -54,14 +54,17 @@ void message_set_if_idle(uint8_t* rdram, MipsContext* ctx) {
     if (g.u32(message_state::kTextPtr) == 0) g.w32(message_state::kTextPtr, g.a0());
 }
 
-}  // namespace game::boot
+// clang-format off
+QV_REGISTER_FUNCTIONS(boot,
+    QV_FN(message_window_set_preset, 0xC8),
+    QV_FN(message_is_idle, 0x10),
+    QV_FN(message_state_a_get, 0xC),
+    QV_SHARED(func_80017904_18504, 0xC, message_state_a_get),
+    QV_FN(message_state_b_get, 0xC),
+    QV_FN(game_state_words_equal, 0x2C),
+    QV_FN(message_set_if_idle_with_word, 0x24),
+    QV_FN(message_window_open_with_word, 0x24),
+    QV_FN(message_set_if_idle, 0x20))
+// clang-format on
 
-QV_REGISTER_FUNCTIONS(boot, QV_FN(0x80017820, game::boot::message_window_set_preset, 0xC8),
-                      QV_FN(0x800178E8, game::boot::message_is_idle, 0x10),
-                      QV_FN(0x800178F8, game::boot::message_state_a_get, 0xC),
-                      QV_SHARED(0x80017904, 0xC, "message_state_a_get", game::boot::message_state_a_get),
-                      QV_FN(0x80017910, game::boot::message_state_b_get, 0xC),
-                      QV_FN(0x8001791C, game::boot::game_state_words_equal, 0x2C),
-                      QV_FN(0x80017948, game::boot::message_set_if_idle_with_word, 0x24),
-                      QV_FN(0x8001796C, game::boot::message_window_open_with_word, 0x24),
-                      QV_FN(0x80017990, game::boot::message_set_if_idle, 0x20))
+}  // namespace game::boot

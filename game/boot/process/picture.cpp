@@ -719,23 +719,41 @@ void bits_read(uint8_t* rdram, MipsContext* ctx) {
     g.ret(result);
 }
 
-}  // namespace game::boot
+// clang-format off
+QV_REGISTER_FUNCTIONS(boot,
+    QV_FN(pic_open, 0x80),
+    QV_FN(pic_decode, 0xFC),
+    QV_FN(pic_decode_15, 0xE4),
+    QV_FN(pic_decode_16, 0x118),
+    QV_FN(pic_decode_8, 0x128),
+    QV_FN(pic_decode_4, 0x1A4),
+    QV_FN(pic_read_palette, 0xEC),
+    QV_FN(pic_parse_header, 0x24C),
+    QV_FN(pic_decode_direct, 0x178),
+    QV_FN(pic_chain_direct, 0x144),
+    QV_FN(pic_decode_sparse, 0x148),
+    QV_FN(pic_chain_sparse, 0x14C),
+    QV_FN(pic_read_length, 0x54),
+    QV_FN(pic_read_colour, 0x7C),
+    QV_FN(pic_cache_init, 0x80),
+    QV_FN(pic_cache_add, 0xC4),
+    QV_FN(pic_cache_get, 0xCC),
+    QV_FN(pic_get16, 0x68),
+    QV_FN(pic_put15, 0xA0),
+    QV_FN(pic_clear_pixel, 0x5C),
+    QV_FN(pic_put16, 0xCC),
+    QV_FN(pic_get8, 0x2C),
+    QV_FN(pic_put8, 0xA0),
+    QV_FN(pic_get4, 0x88),
+    QV_FN(pic_put4, 0xD4),
+    QV_FN(pic_hex4, 0x78),
+    QV_FN(pic_apply_key, 0xA4),
+    QV_FN(bitset_set, 0x2C),
+    QV_FN(bitset_test, 0x34),
+    QV_FN(pic_scratch_alloc, 0x114),
+    QV_FN(bits_init, 0x30),
+    QV_FN(bits_read1, 0x6C),
+    QV_FN(bits_read, 0xA0))
+// clang-format on
 
-QV_REGISTER_FUNCTIONS(
-    boot, QV_FN(0x80015420, game::boot::pic_open, 0x80), QV_FN(0x800154A0, game::boot::pic_decode, 0xFC),
-    QV_FN(0x8001559C, game::boot::pic_decode_15, 0xE4), QV_FN(0x80015680, game::boot::pic_decode_16, 0x118),
-    QV_FN(0x80015798, game::boot::pic_decode_8, 0x128), QV_FN(0x800158C0, game::boot::pic_decode_4, 0x1A4),
-    QV_FN(0x80015A64, game::boot::pic_read_palette, 0xEC), QV_FN(0x80015B50, game::boot::pic_parse_header, 0x24C),
-    QV_FN(0x80015D9C, game::boot::pic_decode_direct, 0x178), QV_FN(0x80015F14, game::boot::pic_chain_direct, 0x144),
-    QV_FN(0x80016058, game::boot::pic_decode_sparse, 0x148), QV_FN(0x800161A0, game::boot::pic_chain_sparse, 0x14C),
-    QV_FN(0x800162EC, game::boot::pic_read_length, 0x54), QV_FN(0x80016340, game::boot::pic_read_colour, 0x7C),
-    QV_FN(0x800163BC, game::boot::pic_cache_init, 0x80), QV_FN(0x8001643C, game::boot::pic_cache_add, 0xC4),
-    QV_FN(0x80016500, game::boot::pic_cache_get, 0xCC), QV_FN(0x800165CC, game::boot::pic_get16, 0x68),
-    QV_FN(0x80016634, game::boot::pic_put15, 0xA0), QV_FN(0x800166D4, game::boot::pic_clear_pixel, 0x5C),
-    QV_FN(0x80016730, game::boot::pic_put16, 0xCC), QV_FN(0x800167FC, game::boot::pic_get8, 0x2C),
-    QV_FN(0x80016828, game::boot::pic_put8, 0xA0), QV_FN(0x800168C8, game::boot::pic_get4, 0x88),
-    QV_FN(0x80016950, game::boot::pic_put4, 0xD4), QV_FN(0x80016A24, game::boot::pic_hex4, 0x78),
-    QV_FN(0x80016A9C, game::boot::pic_apply_key, 0xA4), QV_FN(0x80016B40, game::boot::bitset_set, 0x2C),
-    QV_FN(0x80016B6C, game::boot::bitset_test, 0x34), QV_FN(0x80016BA0, game::boot::pic_scratch_alloc, 0x114),
-    QV_FN(0x80016CB4, game::boot::bits_init, 0x30), QV_FN(0x80016CE4, game::boot::bits_read1, 0x6C),
-    QV_FN(0x80016D50, game::boot::bits_read, 0xA0))
+}  // namespace game::boot

@@ -358,20 +358,29 @@ void process_count_free_list(uint8_t* rdram, MipsContext* ctx) {
     g.ret(n);
 }
 
-}  // namespace game::boot
+// clang-format off
+QV_REGISTER_FUNCTIONS(boot,
+    QV_FN(process_run_all, 0x1D4),
+    QV_FN(process_system_init, 0x1E0),
+    QV_FN(process_create_root, 0x4C),
+    QV_FN(process_create_child, 0x90),
+    QV_FN(process_destroy, 0xDC),
+    QV_FN(process_replace, 0x50),
+    QV_FN(process_find_in_tree, 0x8C),
+    QV_FN(process_find_by_id, 0x24),
+    QV_FN(process_goto, 0x8),
+    QV_FN(process_set_first_handler, 0x8),
+    QV_FN(process_set_last_handler, 0x8),
+    QV_FN(process_set_priority, 0xBC),
+    QV_FN(process_alloc_linked, 0x54),
+    QV_FN(process_link_by_priority, 0xC8),
+    QV_FN(process_free_one, 0x7C),
+    QV_FN(tree_node_unlink, 0x50),
+    QV_FN(process_fill, 0x60),
+    QV_FN(process_capacity, 0x2C),
+    QV_FN(process_count_used, 0x4C),
+    QV_FN(process_count_free, 0x40),
+    QV_FN(process_count_free_list, 0x2C))
+// clang-format on
 
-QV_REGISTER_FUNCTIONS(
-    boot, QV_FN(0x80005270, game::boot::process_run_all, 0x1D4),
-    QV_FN(0x80005444, game::boot::process_system_init, 0x1E0), QV_FN(0x80005624, game::boot::process_create_root, 0x4C),
-    QV_FN(0x80005670, game::boot::process_create_child, 0x90), QV_FN(0x80005700, game::boot::process_destroy, 0xDC),
-    QV_FN(0x800057DC, game::boot::process_replace, 0x50), QV_FN(0x8000582C, game::boot::process_find_in_tree, 0x8C),
-    QV_FN(0x800058B8, game::boot::process_find_by_id, 0x24), QV_FN(0x800058DC, game::boot::process_goto, 0x8),
-    QV_FN(0x800058E4, game::boot::process_set_first_handler, 0x8),
-    QV_FN(0x800058EC, game::boot::process_set_last_handler, 0x8),
-    QV_FN(0x800058F4, game::boot::process_set_priority, 0xBC),
-    QV_FN(0x800059B0, game::boot::process_alloc_linked, 0x54),
-    QV_FN(0x80005A04, game::boot::process_link_by_priority, 0xC8),
-    QV_FN(0x80005ACC, game::boot::process_free_one, 0x7C), QV_FN(0x80005B48, game::boot::tree_node_unlink, 0x50),
-    QV_FN(0x80005B98, game::boot::process_fill, 0x60), QV_FN(0x80005BF8, game::boot::process_capacity, 0x2C),
-    QV_FN(0x80005C24, game::boot::process_count_used, 0x4C), QV_FN(0x80005C70, game::boot::process_count_free, 0x40),
-    QV_FN(0x80005CB0, game::boot::process_count_free_list, 0x2C))
+}  // namespace game::boot

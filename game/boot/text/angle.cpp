@@ -135,9 +135,13 @@ void angle_atan2(uint8_t* rdram, MipsContext* ctx) {
     g.ret(static_cast<uint32_t>(a) & kAngleMask);
 }
 
-}  // namespace game::boot
+// clang-format off
+QV_REGISTER_FUNCTIONS(boot,
+    QV_FN(angle_sin, 0x94),
+    QV_FN(angle_cos, 0x94),
+    QV_FN(angle_asin, 0x170),
+    QV_FN(angle_acos, 0x1D0),
+    QV_FN(angle_atan2, 0x228))
+// clang-format on
 
-QV_REGISTER_FUNCTIONS(boot, QV_FN(0x8001EAD0, game::boot::angle_sin, 0x94),
-                      QV_FN(0x8001EB64, game::boot::angle_cos, 0x94), QV_FN(0x8001EBF8, game::boot::angle_asin, 0x170),
-                      QV_FN(0x8001ED68, game::boot::angle_acos, 0x1D0),
-                      QV_FN(0x8001EF38, game::boot::angle_atan2, 0x228))
+}  // namespace game::boot

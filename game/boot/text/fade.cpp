@@ -224,13 +224,17 @@ void fade_reset(uint8_t* rdram, MipsContext* ctx) {
     g.w32(fs::process, 0);
 }
 
-}  // namespace game::boot
+// clang-format off
+QV_REGISTER_FUNCTIONS(boot,
+    QV_FN(fade_setup, 0x1AC),
+    QV_FN(fade_ramp_up, 0xFC),
+    QV_FN(fade_hold, 0xC8),
+    QV_FN(fade_freeze_end, 0x4C),
+    QV_FN(fade_ramp_down, 0xFC),
+    QV_FN(fade_start, 0xD0),
+    QV_SHARED(fade_mode_probe_a, 0x2C, fade_mode_probe),
+    QV_SHARED(fade_mode_probe_b, 0x30, fade_mode_probe),
+    QV_FN(fade_reset, 0x2C))
+// clang-format on
 
-QV_REGISTER_FUNCTIONS(boot, QV_FN(0x8001E4C0, game::boot::fade_setup, 0x1AC),
-                      QV_FN(0x8001E66C, game::boot::fade_ramp_up, 0xFC), QV_FN(0x8001E768, game::boot::fade_hold, 0xC8),
-                      QV_FN(0x8001E830, game::boot::fade_freeze_end, 0x4C),
-                      QV_FN(0x8001E87C, game::boot::fade_ramp_down, 0xFC),
-                      QV_FN(0x8001E978, game::boot::fade_start, 0xD0),
-                      QV_SHARED(0x8001EA48, 0x2C, "fade_mode_probe_a", game::boot::fade_mode_probe),
-                      QV_SHARED(0x8001EA74, 0x30, "fade_mode_probe_b", game::boot::fade_mode_probe),
-                      QV_FN(0x8001EAA4, game::boot::fade_reset, 0x2C))
+}  // namespace game::boot

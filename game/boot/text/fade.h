@@ -12,16 +12,16 @@ namespace game::boot {
 
 // The fade fields of game_state.
 namespace fade_state {
-inline constexpr uint32_t ramp = kGameState + 0x154; /* 0x154 */     // u16: ramp length in frames
-inline constexpr uint32_t hold = kGameState + 0x156; /* 0x156 */     // u16: hold length, 0 = until ended from outside
-inline constexpr uint32_t step = kGameState + 0x158; /* 0x158 */     // u16: step counter
-inline constexpr uint32_t red = kGameState + 0x15A; /* 0x15A */      // u8
-inline constexpr uint32_t green = kGameState + 0x15B; /* 0x15B */    // u8
-inline constexpr uint32_t blue = kGameState + 0x15C; /* 0x15C */     // u8
-inline constexpr uint32_t mode = kGameState + 0x15D; /* 0x15D */     // u8: bit 7 running, bits 4-6 stage, bits 0-3 mode
-inline constexpr uint32_t kind = kGameState + 0x15E; /* 0x15E */     // u8: 0 selects kind 4, else kind 0x80
-inline constexpr uint32_t process = kGameState + 0x160; /* 0x160 */  // u32: the running fade process, 0 = none
-inline constexpr uint32_t busy = kGameState + 0x164; /* 0x164 */     // u8: 1 from fade_start until the end
+inline constexpr uint32_t ramp = sym::game_state + 0x154; /* 0x154 */     // u16: ramp length in frames
+inline constexpr uint32_t hold = sym::game_state + 0x156; /* 0x156 */     // u16: hold length, 0 = until ended from outside
+inline constexpr uint32_t step = sym::game_state + 0x158; /* 0x158 */     // u16: step counter
+inline constexpr uint32_t red = sym::game_state + 0x15A; /* 0x15A */      // u8
+inline constexpr uint32_t green = sym::game_state + 0x15B; /* 0x15B */    // u8
+inline constexpr uint32_t blue = sym::game_state + 0x15C; /* 0x15C */     // u8
+inline constexpr uint32_t mode = sym::game_state + 0x15D; /* 0x15D */     // u8: bit 7 running, bits 4-6 stage, bits 0-3 mode
+inline constexpr uint32_t kind = sym::game_state + 0x15E; /* 0x15E */     // u8: 0 selects kind 4, else kind 0x80
+inline constexpr uint32_t process = sym::game_state + 0x160; /* 0x160 */  // u32: the running fade process, 0 = none
+inline constexpr uint32_t busy = sym::game_state + 0x164; /* 0x164 */     // u8: 1 from fade_start until the end
 
 inline constexpr uint8_t kRunning = 0x80;
 inline constexpr uint8_t kRampingDown = 0xA0;  // running, ramp-down stage

@@ -186,9 +186,14 @@ void heap_free(uint8_t* rdram, MipsContext* ctx) {
     g.ret(p);
 }
 
-}  // namespace game::boot
+// clang-format off
+QV_REGISTER_FUNCTIONS(boot,
+    QV_FN(mem_zero, 0x74),
+    QV_FN(heap_init, 0x8C),
+    QV_FN(heap_alloc, 0xA4),
+    QV_FN(heap_alloc_high, 0x9C),
+    QV_FN(heap_repair, 0xA8),
+    QV_FN(heap_free, 0x90))
+// clang-format on
 
-QV_REGISTER_FUNCTIONS(boot, QV_FN(0x8001F160, game::boot::mem_zero, 0x74),
-                      QV_FN(0x8001F204, game::boot::heap_init, 0x8C), QV_FN(0x8001F290, game::boot::heap_alloc, 0xA4),
-                      QV_FN(0x8001F364, game::boot::heap_alloc_high, 0x9C),
-                      QV_FN(0x8001F498, game::boot::heap_repair, 0xA8), QV_FN(0x8001F540, game::boot::heap_free, 0x90))
+}  // namespace game::boot

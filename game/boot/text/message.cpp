@@ -32,6 +32,9 @@ void message_window_open(uint8_t* rdram, MipsContext* ctx) {
     g.w16(kGameStateRevealWord, 0);
 }
 
-}  // namespace game::boot
+// clang-format off
+QV_REGISTER_FUNCTIONS(boot,
+    QV_FN(message_window_open, 0x1D0))
+// clang-format on
 
-QV_REGISTER_FUNCTIONS(boot, QV_FN(0x800179B0, game::boot::message_window_open, 0x1D0))
+}  // namespace game::boot

@@ -73,8 +73,8 @@ inline constexpr uint32_t kMessageWindowKeys = 0x8004CC80;  // key string of the
 inline constexpr uint32_t kMessageEmptyText = 0x8004CC90;   // the empty text (game data)
 
 // game_state words the message engine clears; other game code reads them.
-inline constexpr uint32_t kGameStateMessageWord = kGameState + 0x34E;  // u16, also cleared when a message ends
-inline constexpr uint32_t kGameStateRevealWord = kGameState + 0x350;   // u16, also cleared when a reveal is cut short
+inline constexpr uint32_t kGameStateMessageWord = sym::game_state + 0x34E;  // u16, also cleared when a message ends
+inline constexpr uint32_t kGameStateRevealWord = sym::game_state + 0x350;   // u16, also cleared when a reveal is cut short
 
 void message_window_open(uint8_t* rdram, MipsContext* ctx);  // 0x800179B0
 

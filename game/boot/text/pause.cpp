@@ -15,7 +15,10 @@ void process_is_pausable(uint8_t* rdram, MipsContext* ctx) {
     g.ret(g.u16(g.a0() + 0x28) & 1);
 }
 
-}  // namespace game::boot
+// clang-format off
+QV_REGISTER_FUNCTIONS(boot,
+    QV_FN(pause_is_enabled, 0x54),
+    QV_FN(process_is_pausable, 0x14))
+// clang-format on
 
-QV_REGISTER_FUNCTIONS(boot, QV_FN(0x8001F718, game::boot::pause_is_enabled, 0x54),
-                      QV_FN(0x8001F76C, game::boot::process_is_pausable, 0x14))
+}  // namespace game::boot

@@ -1,9 +1,12 @@
 // The registry of game functions and the section table built from it.
 #include "game/registration.h"
 
+#include "game/symbols.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <unordered_map>
 
 namespace game {
@@ -87,6 +90,45 @@ const char* function_name(uint32_t vram) {
     }();
     auto it = names.find(vram);
     return it == names.end() ? nullptr : it->second;
+}
+
+}  // namespace game
+
+namespace game {
+
+SymbolCheck check_registrations_against_symbols() {
+    return check_registrations_against_symbols(registry(), kSymbolRows, kNumSymbolRows);
+}
+
+SymbolCheck check_registrations_against_symbols(const std::vector<RegisteredTable>& tables, const SymbolRow* rows,
+                                                size_t num_rows) {
+    SymbolCheck out;
+    // (section, address) -> row
+    std::map<std::pair<std::string, uint32_t>, const SymbolRow*> by_addr;
+    for (size_t i = 0; i < num_rows; i++) by_addr.emplace(std::make_pair(std::string(rows[i].section), rows[i].vram), &rows[i]);
+    std::set<const SymbolRow*> registered;
+    for (const auto& t : tables) {
+        for (const auto& d : t.decls) {
+            auto it = by_addr.find({t.section->name, d.vram});
+            if (it == by_addr.end()) {
+                out.errors.push_back(std::string(d.name) + " at " + hex(d.vram) + " has no row in the symbols of section " +
+                                     t.section->name);
+                continue;
+            }
+            const SymbolRow* row = it->second;
+            if (std::string(row->name) != d.name) {
+                out.errors.push_back(std::string(d.name) + " is registered at " + hex(d.vram) + ", which the symbols call " +
+                                     row->name);
+            } else if (!row->func) {
+                out.errors.push_back(std::string(d.name) + " at " + hex(d.vram) + " is a data row, not a function");
+            }
+            registered.insert(row);
+        }
+    }
+    for (size_t i = 0; i < num_rows; i++) {
+        if (rows[i].func && !registered.count(&rows[i])) out.missing.push_back(&rows[i]);
+    }
+    return out;
 }
 
 }  // namespace game

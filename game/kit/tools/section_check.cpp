@@ -1,15 +1,30 @@
-// Builds the section table from every registered game function and reports
-// what is wrong with it; a non-zero status fails the build.
+// Builds the section table from every registered game function, checks each
+// registration against the guest symbol tables, and reports what is wrong; a
+// non-zero status fails the build.
+//
+//   qv_section_check            the check
+//   qv_section_check --missing  also lists the function rows nothing registers
 #include <cstdio>
+#include <cstring>
 
 #include "game/registration.h"
+#include "game/symbols.h"
 
-int main() {
+int main(int argc, char** argv) {
+    const bool list_missing = argc > 1 && std::strcmp(argv[1], "--missing") == 0;
     const game::SectionTable table = game::build_section_table();
+    const game::SymbolCheck symbols = game::check_registrations_against_symbols();
     for (const auto& e : table.errors) std::fprintf(stderr, "section table: %s\n", e.c_str());
+    for (const auto& e : symbols.errors) std::fprintf(stderr, "symbols: %s\n", e.c_str());
+    if (list_missing) {
+        for (const auto* row : symbols.missing) {
+            std::printf("not yet written: %s 0x%08X %s\n", row->section, row->vram, row->name);
+        }
+    }
     size_t functions = 0;
     for (const auto& f : table.functions) functions += f.size();
-    if (!table.errors.empty()) return 1;
-    std::printf("section table: %zu sections, %zu functions\n", table.sections.size(), functions);
+    if (!table.errors.empty() || !symbols.errors.empty()) return 1;
+    std::printf("section table: %zu sections, %zu functions; %zu function symbols not yet written\n",
+                table.sections.size(), functions, symbols.missing.size());
     return 0;
 }

@@ -1,5 +1,6 @@
 // The input-source options: where the game takes its input from in a scene.
 #include "game/kit.h"
+#include "sym/main.h"
 
 namespace game::main {
 
@@ -18,7 +19,10 @@ void option_get_bd5c(uint8_t* rdram, MipsContext* ctx) {
     g.ret(g.u8(input_source_detail::kDemoLive));
 }
 
-}  // namespace game::main
+// clang-format off
+QV_REGISTER_FUNCTIONS(file_8,
+    QV_FN(option_get_bd5b, 0xC),
+    QV_FN(option_get_bd5c, 0xC))
+// clang-format on
 
-QV_REGISTER_FUNCTIONS(file_8, QV_FN(0x80151BC4, game::main::option_get_bd5b, 0xC),
-                      QV_FN(0x80151BFC, game::main::option_get_bd5c, 0xC))
+}  // namespace game::main

@@ -1,18 +1,19 @@
 // The scene transition request: what a process wants of the next scene is
 // recorded in game_state; the scene manager carries it out on a later frame.
 #include "game/kit.h"
+#include "sym/main.h"
 
 namespace game::main {
 
 namespace scene_request_detail {
 
-inline constexpr uint32_t kSceneIndex = kGameState + 0x04;           // u16
-inline constexpr uint32_t kFadeInStyle = kGameState + 0x165;         // u8
-inline constexpr uint32_t kFadeOutStyle = kGameState + 0x166;        // u8
-inline constexpr uint32_t kTransitionKind = kGameState + 0x17C;      // u8
-inline constexpr uint32_t kTransitionPending = kGameState + 0x17D;   // u8
-inline constexpr uint32_t kSceneClass = kGameState + 0x17F;          // u8
-inline constexpr uint32_t kTransitionLoadMode = kGameState + 0x180;  // u8
+inline constexpr uint32_t kSceneIndex = sym::game_state + 0x04;           // u16
+inline constexpr uint32_t kFadeInStyle = sym::game_state + 0x165;         // u8
+inline constexpr uint32_t kFadeOutStyle = sym::game_state + 0x166;        // u8
+inline constexpr uint32_t kTransitionKind = sym::game_state + 0x17C;      // u8
+inline constexpr uint32_t kTransitionPending = sym::game_state + 0x17D;   // u8
+inline constexpr uint32_t kSceneClass = sym::game_state + 0x17F;          // u8
+inline constexpr uint32_t kTransitionLoadMode = sym::game_state + 0x180;  // u8
 inline constexpr uint32_t kStagedLoading = 0x8008D550;               // u8: staged loading on
 inline constexpr uint32_t kLastKind = 36;
 inline constexpr int kClassUnchanged = -1;
@@ -64,6 +65,9 @@ void func_8012FE50_1028620(uint8_t* rdram, MipsContext* ctx) {
     g.ret(1);
 }
 
-}  // namespace game::main
+// clang-format off
+QV_REGISTER_FUNCTIONS(file_8,
+    QV_FN(func_8012FE50_1028620, 0xF0))
+// clang-format on
 
-QV_REGISTER_FUNCTIONS(file_8, QV_FN(0x8012FE50, game::main::func_8012FE50_1028620, 0xF0))
+}  // namespace game::main

@@ -1,5 +1,6 @@
 // The frame time target that the main loop paces to.
 #include "game/kit.h"
+#include "sym/main.h"
 
 namespace game::main {
 
@@ -17,7 +18,10 @@ void set_frame_time_target(uint8_t* rdram, MipsContext* ctx) {
     g.w32(frame_time_detail::kFrameTimeTarget, g.a0());
 }
 
-}  // namespace game::main
+// clang-format off
+QV_REGISTER_FUNCTIONS(file_8,
+    QV_FN(get_frame_time_target, 0xC),
+    QV_FN(set_frame_time_target, 0xC))
+// clang-format on
 
-QV_REGISTER_FUNCTIONS(file_8, QV_FN(0x80133AA0, game::main::get_frame_time_target, 0xC),
-                      QV_FN(0x80133AAC, game::main::set_frame_time_target, 0xC))
+}  // namespace game::main

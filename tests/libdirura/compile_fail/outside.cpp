@@ -1,4 +1,7 @@
 // Must not compile: the function lies outside its section.
 #include "game/registration.h"
+namespace test_symbols {
+inline constexpr uint32_t stray = 0x80100000;
+}
 void stray(uint8_t*, MipsContext*) {}
-QV_REGISTER_FUNCTIONS(boot, QV_FN(0x80100000, stray, 8))
+QV_REGISTER_FUNCTIONS_WITH(boot, test_symbols, QV_FN(stray, 8))

@@ -11,8 +11,12 @@
 //   }
 //
 //   GuestCall c(rdram, ctx);
-//   c.a(0, p).f12(x).stack(4, w).call(0x800058DC);
+//   c.a(0, p).f12(x).stack(4, w).call(sym::process_goto);
 //   uint32_t r = c.v0();
+//
+// Other guest routines and shared data are named through the generated sym::
+// constants of the guest symbol tables (symbols.txt in each segment's folder),
+// never by their addresses.
 #pragma once
 
 #include <cstdint>
@@ -22,12 +26,9 @@
 #include "dirura/lookup.h"
 #include "dirura/memory.h"
 #include "game/registration.h"
+#include "sym/boot.h"
 
 namespace game {
-
-// The game-wide state block, "game_state", that code in every segment reads
-// and writes at fixed offsets.
-inline constexpr uint32_t kGameState = 0x801BBBF0;
 
 // The bit pattern of a float, and back: floats passed in integer registers or
 // stack words carry their bits unchanged.
@@ -208,7 +209,7 @@ private:
     unsigned num_args_ = 0;
 };
 
-// Shorthand for a call that needs no result: call(rdram, ctx, 0x80001234, a0, a1).
+// Shorthand for a call with integer arguments: call(rdram, ctx, sym::heap_free, block).
 template <typename... Args>
 inline uint32_t call(uint8_t* rdram, MipsContext* ctx, uint32_t vram, Args... args) {
     GuestCall c(rdram, ctx);

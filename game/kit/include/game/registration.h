@@ -1,16 +1,28 @@
 // Registration of game functions, file by file, with no central list.
 //
-// Each source file ends with one table of the functions it defines:
+// Each source file ends with one table of the functions it defines, written
+// inside the functions' own namespace:
 //
+//   namespace game::boot {
+//   // clang-format off
 //   QV_REGISTER_FUNCTIONS(boot,
-//       QV_FN(0x800058DC, process_goto, 0x18),
-//       QV_FN(0x800058F4, process_set_priority, 0x18),
-//       QV_SHARED(0x8038D1F0, 0x40, "func_8038D1F0_1347B00", enemy_idle<0x8038DBF0>))
+//       QV_FN(process_goto, 0x18),
+//       QV_FN(process_set_priority, 0x18),
+//       QV_SHARED(func_8038D1F0_1347B00, 0x40, enemy_idle<0x8038DBF0>))
+//   // clang-format on
+//   }  // namespace game::boot
+//
+// A function's address is its row in the guest symbol table of its segment or
+// overlay family (symbols.txt beside the code; the build generates the sym::
+// constants from it), found under the function's own name: a function without
+// a row does not compile. A shared body is registered once for each instance,
+// under the instance's name.
 //
 // The table is checked at compile time against its section (sections.def):
 // sorted by address, every function inside the section, and a name of the form
 // func_<VRAM>_<ROM> agreeing with the section's cartridge offset. The section
-// table built at start-up also rejects an address registered by two files.
+// table built at start-up also rejects an address registered by two files, and
+// the build's section check a registration that disagrees with the symbols.
 #pragma once
 
 #include <cstddef>
@@ -169,19 +181,29 @@ const char* function_name(uint32_t vram);
 #define QV_CAT_IMPL(a, b) a##b
 #define QV_CAT(a, b) QV_CAT_IMPL(a, b)
 
-// One registered function: its guest address, its size in the cartridge image,
-// and the host function (its source name is the function's own).
-#define QV_FN(vram, fn, size) \
-    ::game::FunctionDecl { (vram), (size), &fn, #fn }
-// One instance of a shared body, under the instance's own name.
-#define QV_SHARED(vram, size, name, ...) \
-    ::game::FunctionDecl { (vram), (size), &__VA_ARGS__, name }
+// One registered function: the host function, named as its guest symbol, and
+// its size in the cartridge image.
+#define QV_FN(fn, size) \
+    ::game::FunctionDecl { qv_section_symbols::fn, (size), &fn, #fn }
+// One instance of a shared body, under the instance's own symbol name.
+#define QV_SHARED(name, size, ...) \
+    ::game::FunctionDecl { qv_section_symbols::name, (size), &__VA_ARGS__, #name }
 
-#define QV_REGISTER_FUNCTIONS_IMPL(section, id, ...)                                                              \
-    namespace {                                                                                                   \
-    constexpr ::game::FunctionDecl QV_CAT(qv_function_table_, id)[] = {__VA_ARGS__};                              \
-    static_assert(::game::detail::check_table(QV_CAT(qv_function_table_, id), ::game::sections::section));        \
-    const ::game::Registrar QV_CAT(qv_registrar_, id){::game::sections::section, QV_CAT(qv_function_table_, id)}; \
+// Each table gets a namespace of its own (unity builds put several files in one
+// translation unit), in which qv_section_symbols names its section's symbols.
+#define QV_REGISTER_FUNCTIONS_IMPL(section, symbols, id, ...)                              \
+    namespace {                                                                            \
+    namespace QV_CAT(qv_registration_, id) {                                               \
+    namespace qv_section_symbols = symbols;                                                \
+    constexpr ::game::FunctionDecl table[] = {__VA_ARGS__};                                \
+    static_assert(::game::detail::check_table(table, ::game::sections::section));          \
+    const ::game::Registrar registrar{::game::sections::section, table};                   \
+    }                                                                                      \
     }
 
-#define QV_REGISTER_FUNCTIONS(section, ...) QV_REGISTER_FUNCTIONS_IMPL(section, __COUNTER__, __VA_ARGS__)
+#define QV_REGISTER_FUNCTIONS(section, ...) \
+    QV_REGISTER_FUNCTIONS_IMPL(section, ::game::section_symbols::section, __COUNTER__, __VA_ARGS__)
+// The same, with the symbols taken from another namespace (tests of the
+// registration itself, which use made-up symbols).
+#define QV_REGISTER_FUNCTIONS_WITH(section, symbols, ...) \
+    QV_REGISTER_FUNCTIONS_IMPL(section, symbols, __COUNTER__, __VA_ARGS__)

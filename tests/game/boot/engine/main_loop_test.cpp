@@ -11,9 +11,8 @@ namespace {
 using namespace game::boot;
 using engine_test::EngineTest;
 
-constexpr uint32_t kGameState = 0x801BBBF0;
-constexpr uint32_t kHoursMinutes = kGameState + 0x0A;
-constexpr uint32_t kFrames = kGameState + 0x0C;
+constexpr uint32_t kHoursMinutes = sym::game_state + 0x0A;
+constexpr uint32_t kFrames = sym::game_state + 0x0C;
 constexpr uint32_t kFrameHold = 0x80089354;
 constexpr uint32_t kActiveMode = 0x8008D545;
 constexpr uint32_t kModeRequest = 0x80037750;
@@ -190,16 +189,16 @@ TEST_F(MainLoopTest, LowResolutionSwitchRunsOverSeveralFrames) {
     auto& transition = fake(engine::kSceneTransition).records_stack(1);
     put16(engine::kMemoryIsExpanded, 1);
     put16(kModeRequest, 1);
-    put32(kGameState + 0x3C, 0x80300000);
+    put32(sym::game_state + 0x3C, 0x80300000);
     run_at(engine::kMainLoop);  // state 0 -> 1: fade started
     EXPECT_EQ(fade.call().a[0], 0x80300000u);
     EXPECT_EQ(
         (std::vector<uint32_t>{fade.call().stack[0], fade.call().stack[1], fade.call().stack[2], fade.call().stack[3]}),
         (std::vector<uint32_t>{15, 0, 1, 0}));
-    put8(kGameState + 0x164, 1);  // the fade runs
+    put8(sym::game_state + 0x164, 1);  // the fade runs
     run_at(engine::kMainLoop);
     EXPECT_EQ(get32(0x80037730), 1u);
-    put8(kGameState + 0x164, 0);  // the fade ended
+    put8(sym::game_state + 0x164, 0);  // the fade ended
     run_at(engine::kMainLoop);    // 1 -> 2, countdown 5
     EXPECT_EQ(get32(0x80037730), 2u);
     for (int i = 0; i < 5; i++) run_at(engine::kMainLoop);

@@ -8,14 +8,13 @@
 namespace {
 
 constexpr uint32_t kRequest = 0x8012FE50;
-constexpr uint32_t kGameState = 0x801BBBF0;
-constexpr uint32_t kSceneIndex = kGameState + 0x04;
-constexpr uint32_t kFadeIn = kGameState + 0x165;
-constexpr uint32_t kFadeOut = kGameState + 0x166;
-constexpr uint32_t kKind = kGameState + 0x17C;
-constexpr uint32_t kPending = kGameState + 0x17D;
-constexpr uint32_t kClass = kGameState + 0x17F;
-constexpr uint32_t kLoadMode = kGameState + 0x180;
+constexpr uint32_t kSceneIndex = sym::game_state + 0x04;
+constexpr uint32_t kFadeIn = sym::game_state + 0x165;
+constexpr uint32_t kFadeOut = sym::game_state + 0x166;
+constexpr uint32_t kKind = sym::game_state + 0x17C;
+constexpr uint32_t kPending = sym::game_state + 0x17D;
+constexpr uint32_t kClass = sym::game_state + 0x17F;
+constexpr uint32_t kLoadMode = sym::game_state + 0x180;
 constexpr uint32_t kStagedLoading = 0x8008D550;
 
 class SceneRequestTest : public testkit::GameTest {
