@@ -76,6 +76,19 @@ TEST_F(KitTest, SnapshotCatchesAStrayWrite) {
     EXPECT_EQ(changed, (std::vector<uint32_t>{0x80200003}));
 }
 
+// Doublewords: high word first in guest memory, as the console stores them,
+// and the same bytes through the word readers.
+TEST_F(KitTest, DoublewordsKeepTheHighWordFirst) {
+    game::Guest g(rdram(), ctx());
+    g.w64(0x80100000, 0x0123456789ABCDEFull);
+    EXPECT_EQ(g.u32(0x80100000), 0x01234567u);
+    EXPECT_EQ(g.u32(0x80100004), 0x89ABCDEFu);
+    EXPECT_EQ(g.u8(0x80100000), 0x01u);
+    EXPECT_EQ(g.u64(0x80100000), 0x0123456789ABCDEFull);
+    g.w64(0x80100008, 0xFFFFFFFFFFFFFFFEull);
+    EXPECT_EQ(g.s64(0x80100008), -2);
+}
+
 TEST(KitSwitch, OutOfRangeIndexEndsTheProcess) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     auto dispatch = [](int i) {

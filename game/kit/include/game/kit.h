@@ -73,6 +73,9 @@ public:
     int32_t s32(uint32_t a) const { return static_cast<int32_t>(u32(a)); }
     float f32(uint32_t a) const { return dirura::mem_f32(rdram_, a); }
     double f64(uint32_t a) const { return dirura::mem_f64(rdram_, a); }
+    // A doubleword: the high word at a, the low word at a + 4.
+    uint64_t u64(uint32_t a) const { return dirura::mem_u64(rdram_, a); }
+    int64_t s64(uint32_t a) const { return static_cast<int64_t>(u64(a)); }
     // Constants read from the game's data, as loaded from the cartridge.
     float F(uint32_t a) const { return f32(a); }
     double D(uint32_t a) const { return f64(a); }
@@ -83,6 +86,7 @@ public:
     void w32(uint32_t a, uint32_t v) const { dirura::mem_w32(rdram_, a, v); }
     void wf32(uint32_t a, float v) const { dirura::mem_wf32(rdram_, a, v); }
     void wf64(uint32_t a, double v) const { dirura::mem_wf64(rdram_, a, v); }
+    void w64(uint32_t a, uint64_t v) const { dirura::mem_w64(rdram_, a, v); }
 
     // Incoming arguments (32-bit views of a0..a3, f12 and f14) and the stack
     // words of arguments 4 and up (at sp + 4 * i).
