@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-#include "lumo/interpret/fixed_rect.h"
+#include "lumo/render/fixed_rect.h"
 
 namespace Lumo {
 

@@ -1,4 +1,4 @@
-#include "lumo/interpret/fixed_rect.h"
+#include "lumo/render/fixed_rect.h"
 
 #include <algorithm>
 #include <cmath>

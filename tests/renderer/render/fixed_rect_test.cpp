@@ -2,7 +2,7 @@
 // rectangles, containment, intersection, merge and scaling.
 #include <gtest/gtest.h>
 
-#include "lumo/interpret/fixed_rect.h"
+#include "lumo/render/fixed_rect.h"
 
 namespace {
 
