@@ -166,7 +166,7 @@ void refill(uint8_t* rdram, MipsContext* ctx) {
     g.w32(Rec + stream_input::to_read, left);
     g.w32(Rec + stream_input::buffered, n);
     const uint32_t chunk = g.u32(Rec + stream_input::next_chunk);
-    if (static_cast<int32_t>(n) > 0) call(rdram, ctx, files_callee::rom_read, chunk, Buffer, n);
+    if (static_cast<int32_t>(n) > 0) call(rdram, ctx, sym::rom_read, chunk, Buffer, n);
     g.w32(Rec + stream_input::next_chunk, chunk + n);
 }
 
@@ -204,10 +204,10 @@ void decode_memory(uint8_t* rdram, MipsContext* ctx) {
 void decode_stream(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t dest = g.a1();
-    const uint32_t rec = stream_input::a;
+    const uint32_t rec = sym::stream_input_a;
     decode_detail::open_stream(g, rec, g.a0(), g.a2());
-    StreamInput in{g, rec, stream_input::buffer_a, files_fn::decode_stream_next_byte};
-    call(rdram, ctx, files_fn::decode_stream_refill);
+    StreamInput in{g, rec, sym::stream_buffer_a, sym::decode_stream_next_byte};
+    call(rdram, ctx, sym::decode_stream_refill);
 
     uint32_t out = dest;
     Token t;
@@ -243,19 +243,19 @@ void decode_stream(uint8_t* rdram, MipsContext* ctx) {
 }
 
 void decode_stream_next_byte(uint8_t* rdram, MipsContext* ctx) {
-    decode_detail::next_byte<stream_input::a, stream_input::buffer_a, files_fn::decode_stream_refill>(rdram, ctx);
+    decode_detail::next_byte<sym::stream_input_a, sym::stream_buffer_a, sym::decode_stream_refill>(rdram, ctx);
 }
 
 void decode_stream_refill(uint8_t* rdram, MipsContext* ctx) {
-    decode_detail::refill<stream_input::a, stream_input::buffer_a>(rdram, ctx);
+    decode_detail::refill<sym::stream_input_a, sym::stream_buffer_a>(rdram, ctx);
 }
 
 void decode_staged_next_byte(uint8_t* rdram, MipsContext* ctx) {
-    decode_detail::next_byte<stream_input::b, stream_input::buffer_b, files_fn::decode_staged_refill>(rdram, ctx);
+    decode_detail::next_byte<sym::stream_input_b, sym::stream_buffer_b, sym::decode_staged_refill>(rdram, ctx);
 }
 
 void decode_staged_refill(uint8_t* rdram, MipsContext* ctx) {
-    decode_detail::refill<stream_input::b, stream_input::buffer_b>(rdram, ctx);
+    decode_detail::refill<sym::stream_input_b, sym::stream_buffer_b>(rdram, ctx);
 }
 
 // a0 = cartridge offset, a1 = destination, a2 = compressed length, read only
@@ -267,7 +267,7 @@ void decode_staged_refill(uint8_t* rdram, MipsContext* ctx) {
 void decode_staged(uint8_t* rdram, MipsContext* ctx) {
     namespace sd = staged_decode;
     Guest g(rdram, ctx);
-    const uint32_t rec = stream_input::b;
+    const uint32_t rec = sym::stream_input_b;
     const uint32_t dest = g.a1();
     if (g.u8(sd::busy) == 0) {
         g.w32(sd::copy_source, 0);
@@ -280,12 +280,12 @@ void decode_staged(uint8_t* rdram, MipsContext* ctx) {
         g.w32(sd::out, dest);
         decode_detail::open_stream(g, rec, g.a0(), g.a2());
         g.w32(sd::window_start, g.a0());
-        g.w32(sd::in, stream_input::buffer_b);
-        call(rdram, ctx, files_fn::decode_staged_refill);
+        g.w32(sd::in, sym::stream_buffer_b);
+        call(rdram, ctx, sym::decode_staged_refill);
     }
     uint32_t out = g.u32(sd::out);
     g.w32(sd::call_start_out, out);
-    StreamInput in{g, rec, g.u32(sd::in), files_fn::decode_staged_next_byte};
+    StreamInput in{g, rec, g.u32(sd::in), sym::decode_staged_next_byte};
 
     auto save = [&] {
         g.w32(sd::out, out);

@@ -11,7 +11,7 @@ namespace game::boot::file_table {
 
 inline bool valid_id(uint32_t id) { return id != 0 && id <= files_data::kLastFileId; }
 
-inline uint32_t entry(const Guest& g, uint32_t id) { return g.u32(files_data::game_file_table + id * 4); }
+inline uint32_t entry(const Guest& g, uint32_t id) { return g.u32(sym::game_file_table + id * 4); }
 
 // Cartridge offset of a file (bit 31 of its entry cleared).
 inline uint32_t rom_offset(const Guest& g, uint32_t id) { return entry(g, id) & files_data::kOffsetMask; }
@@ -22,14 +22,14 @@ inline uint32_t packed_size(const Guest& g, uint32_t id) { return rom_offset(g, 
 // Size of the file's image in memory; 0 for id 0.
 inline uint32_t unpacked_size(const Guest& g, uint32_t id) {
     if (id == 0) return 0;
-    const uint32_t rec = files_data::file_extent_table + (id - 1) * 8;
+    const uint32_t rec = sym::file_extent_table + (id - 1) * 8;
     return g.u32(rec + 4) - g.u32(rec);
 }
 
 // The segment of a file from file_segment_table: the first record whose id
 // limit is greater than the id. False when the terminator comes first.
 inline bool segment(const Guest& g, uint32_t id, uint32_t& seg) {
-    for (uint32_t rec = files_data::file_segment_table;; rec += 4) {
+    for (uint32_t rec = sym::file_segment_table;; rec += 4) {
         const uint32_t limit = g.u16(rec);
         if (limit == 0) return false;
         if (limit > id) {
@@ -68,9 +68,9 @@ inline void clear_tail(const Guest& g, uint32_t from, uint32_t to) {
 
 // The OS cache maintenance that follows a load into memory.
 inline void flush_loaded(uint8_t* rdram, MipsContext* ctx, uint32_t address, uint32_t size) {
-    call(rdram, ctx, files_callee::inval_dcache, address, size);
-    call(rdram, ctx, files_callee::inval_icache, address, size);
-    call(rdram, ctx, files_callee::writeback_dcache, address, size);
+    call(rdram, ctx, sym::data_cache_invalidate, address, size);
+    call(rdram, ctx, sym::code_cache_invalidate, address, size);
+    call(rdram, ctx, sym::data_cache_write_back, address, size);
 }
 
 }  // namespace game::boot::file_table

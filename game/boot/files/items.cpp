@@ -15,13 +15,13 @@ namespace items_detail {
 // record after it (0 at the terminator). False when the id lies below every
 // archive.
 inline bool find_archive(const Guest& g, uint32_t id, uint32_t& rec, uint32_t& next_first) {
-    uint32_t r = files_data::item_archive_table;
+    uint32_t r = sym::item_archive_table;
     while (true) {
         const uint32_t first = g.u16(r);
         if (first == 0 || first > id) break;
         r += 4;
     }
-    if (r == files_data::item_archive_table) return false;
+    if (r == sym::item_archive_table) return false;
     rec = r - 4;
     next_first = g.u16(r);
     return true;
@@ -49,15 +49,15 @@ void item_rom_location(uint8_t* rdram, MipsContext* ctx) {
     uint32_t off = 0;
     uint32_t size = 0;
     if (id < files_data::kFirstArchiveItem) {
-        off = call(rdram, ctx, files_fn::file_rom_offset, id);
-        size = call(rdram, ctx, files_fn::file_rom_end, id) - off;
+        off = call(rdram, ctx, sym::file_rom_offset, id);
+        size = call(rdram, ctx, sym::file_rom_end, id) - off;
     } else if (id < files_data::kItemEnd) {
         uint32_t rec, next_first;
         if (items_detail::find_archive(g, id, rec, next_first)) {
             const uint32_t archive = g.u16(rec + 2);
-            const uint32_t start = call(rdram, ctx, files_fn::file_rom_offset, archive);
-            const uint32_t end = call(rdram, ctx, files_fn::file_rom_end, archive);
-            const uint32_t entry = files_data::item_offset_table + (id - files_data::kFirstArchiveItem) * 4;
+            const uint32_t start = call(rdram, ctx, sym::file_rom_offset, archive);
+            const uint32_t end = call(rdram, ctx, sym::file_rom_end, archive);
+            const uint32_t entry = sym::item_offset_table + (id - files_data::kFirstArchiveItem) * 4;
             const uint32_t w = g.u32(entry);
             const uint32_t next = g.u32(entry + 4);
             off = start + (w & files_data::kItemOffsetMask);
@@ -80,18 +80,18 @@ void item_load_raw(uint8_t* rdram, MipsContext* ctx) {
         return;
     }
     if (id < files_data::kFirstArchiveItem) {
-        g.ret(call(rdram, ctx, files_fn::file_load, id, dest));
+        g.ret(call(rdram, ctx, sym::file_load, id, dest));
         return;
     }
     GuestFrame frame(ctx, 8);
-    const uint32_t size = call(rdram, ctx, files_fn::item_rom_location, id, frame.addr());
+    const uint32_t size = call(rdram, ctx, sym::item_rom_location, id, frame.addr());
     if (size == 0) {
         g.ret(dest);
         return;
     }
-    g.w8(files_data::cart_busy_flag, 1);
-    call(rdram, ctx, files_callee::rom_read, g.u32(frame.addr()), dest, size);
-    g.w8(files_data::cart_busy_flag, 0);
+    g.w8(sym::cart_busy_flag, 1);
+    call(rdram, ctx, sym::rom_read, g.u32(frame.addr()), dest, size);
+    g.w8(sym::cart_busy_flag, 0);
     g.ret(dest + size);
 }
 
@@ -105,26 +105,26 @@ void item_load_unpacked(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t id = g.a0();
     const uint32_t dest = g.a1();
-    const uint32_t stored = call(rdram, ctx, files_fn::item_rom_location, id, 0);
+    const uint32_t stored = call(rdram, ctx, sym::item_rom_location, id, 0);
     const uint32_t need = items_detail::raw_write_size(rdram, ctx, id, stored);
 
     uint32_t scratch = 0;
     bool borrowed = false;
     uint16_t saved_hold = 0;
     if (stored <= fd::kHeapScratchSize && need <= fd::kHeapScratchSize) {
-        scratch = call(rdram, ctx, files_callee::heap_alloc, fd::kHeapScratchSize);
+        scratch = call(rdram, ctx, sym::heap_alloc, fd::kHeapScratchSize);
     } else {
         const uint32_t index = g.u16(fd::scratch_frame_index);
-        const bool high = call(rdram, ctx, files_callee::memory_is_expanded) != 0;
+        const bool high = call(rdram, ctx, sym::memory_is_expanded) != 0;
         const uint32_t capacity = high ? fd::kFrameBufferHighSize : fd::kFrameBufferLowSize;
         if (need <= capacity) {
             scratch = high ? fd::kFrameBufferHigh + index * fd::kFrameBufferHighSize
                            : fd::kFrameBufferLow + index * fd::kFrameBufferLowSize;
-            saved_hold = g.u16(fd::frame_hold);
-            g.w16(fd::frame_hold, 1);
+            saved_hold = g.u16(sym::frame_hold_word);
+            g.w16(sym::frame_hold_word, 1);
             borrowed = true;
         } else {
-            scratch = call(rdram, ctx, files_callee::heap_alloc, need);
+            scratch = call(rdram, ctx, sym::heap_alloc, need);
         }
     }
     if (scratch == 0) {
@@ -133,12 +133,12 @@ void item_load_unpacked(uint8_t* rdram, MipsContext* ctx) {
         return;
     }
 
-    const uint32_t end = call(rdram, ctx, files_fn::item_load_raw, id, scratch);
+    const uint32_t end = call(rdram, ctx, sym::item_load_raw, id, scratch);
     uint32_t written = 0;
     if (g.u8(scratch) == 'P' && g.u8(scratch + 1) == 'I' && g.u8(scratch + 2) == 'C') {
         GuestFrame header(ctx, fd::kPicHeaderSize);
-        call(rdram, ctx, files_callee::pic_open, scratch, header.addr());
-        call(rdram, ctx, files_callee::pic_decode, scratch, dest, header.addr());
+        call(rdram, ctx, sym::pic_open, scratch, header.addr());
+        call(rdram, ctx, sym::pic_decode, scratch, dest, header.addr());
         written = g.u32(header.addr() + fd::kPicHeaderPictureSize);
     } else {
         written = end > scratch ? end - scratch : 0;
@@ -147,9 +147,9 @@ void item_load_unpacked(uint8_t* rdram, MipsContext* ctx) {
     file_table::flush_loaded(rdram, ctx, dest, written);
 
     if (borrowed) {
-        g.w16(fd::frame_hold, saved_hold);
+        g.w16(sym::frame_hold_word, saved_hold);
     } else {
-        call(rdram, ctx, files_callee::heap_free, scratch);
+        call(rdram, ctx, sym::heap_free, scratch);
     }
     g.ret(borrowed ? 1 : 0);
 }
@@ -160,14 +160,14 @@ void item_load_unpacked(uint8_t* rdram, MipsContext* ctx) {
 void file_attachments_load(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t id = g.a0() & 0xFFFF;
-    uint32_t rec = g.u32(files_data::file_attachment_table + id * 4);
+    uint32_t rec = g.u32(sym::file_attachment_table + id * 4);
     uint32_t base;
     if (!file_table::attachment_base(g, id, g.a1(), base)) {
         g.ret(0);
         return;
     }
     for (; g.u32(rec) != 0; rec += 8) {
-        call(rdram, ctx, files_fn::item_load_unpacked, g.u32(rec), base + g.u32(rec + 4));
+        call(rdram, ctx, sym::item_load_unpacked, g.u32(rec), base + g.u32(rec + 4));
     }
     g.ret(1);
 }

@@ -54,7 +54,7 @@ void find_first(uint8_t* rdram, MipsContext* ctx) {
 }
 
 inline uint32_t find_free(uint8_t* rdram, MipsContext* ctx) {
-    return call(rdram, ctx, files_fn::resource_find_free_slot);
+    return call(rdram, ctx, sym::resource_find_free_slot);
 }
 
 inline uint32_t use_count(const Guest& g) { return g.u16(rt::use_count); }
@@ -86,7 +86,7 @@ uint32_t free_all_but(uint8_t* rdram, MipsContext* ctx, Keep keep) {
         if (keep(id)) {
             k++;
         } else {
-            result = call(rdram, ctx, files_fn::resource_free_by_id, id);
+            result = call(rdram, ctx, sym::resource_free_by_id, id);
         }
     }
     return result;
@@ -170,12 +170,12 @@ void resource_register_sized(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t address = g.a1();
     const uint32_t size = g.a2();
-    if (call(rdram, ctx, files_fn::resource_register, g.a0() & 0xFFFF, address) != 0) {
+    if (call(rdram, ctx, sym::resource_register, g.a0() & 0xFFFF, address) != 0) {
         g.ret(1);
         return;
     }
     const uint32_t i = resource_detail::find_free(rdram, ctx);
-    call(rdram, ctx, files_fn::resource_set_slot_address, i, address + size);
+    call(rdram, ctx, sym::resource_set_slot_address, i, address + size);
     g.ret(0);
 }
 
@@ -201,21 +201,21 @@ void resource_remove_slot(uint8_t* rdram, MipsContext* ctx) {
 // id is not resident, else what the heap release leaves.
 void resource_free_by_id(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
-    const uint32_t slot = call(rdram, ctx, files_fn::resource_find_slot, g.a0() & 0xFFFF);
+    const uint32_t slot = call(rdram, ctx, sym::resource_find_slot, g.a0() & 0xFFFF);
     if (static_cast<int32_t>(slot) == -1) {
         g.ret(0);
         return;
     }
-    const uint32_t block = call(rdram, ctx, files_fn::resource_slot_address, slot);
-    call(rdram, ctx, files_fn::resource_remove_slot, slot);
-    g.ret(call(rdram, ctx, files_callee::heap_free, block));
+    const uint32_t block = call(rdram, ctx, sym::resource_slot_address, slot);
+    call(rdram, ctx, sym::resource_remove_slot, slot);
+    g.ret(call(rdram, ctx, sym::heap_free, block));
 }
 
 // a0 = id: removes the file's slot without freeing it. v0 = 0.
 void resource_forget_by_id(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
-    const uint32_t slot = call(rdram, ctx, files_fn::resource_find_slot, g.a0() & 0xFFFF);
-    if (static_cast<int32_t>(slot) != -1) call(rdram, ctx, files_fn::resource_remove_slot, slot);
+    const uint32_t slot = call(rdram, ctx, sym::resource_find_slot, g.a0() & 0xFFFF);
+    if (static_cast<int32_t>(slot) != -1) call(rdram, ctx, sym::resource_remove_slot, slot);
     g.ret(0);
 }
 
@@ -224,12 +224,12 @@ void resource_forget_by_id(uint8_t* rdram, MipsContext* ctx) {
 void resource_forget_by_address(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t address = g.a0();
-    const uint32_t slot = call(rdram, ctx, files_fn::resource_find_slot_by_address, address);
+    const uint32_t slot = call(rdram, ctx, sym::resource_find_slot_by_address, address);
     if (static_cast<int32_t>(slot) == -1) {
         g.ret(0);
         return;
     }
-    call(rdram, ctx, files_fn::resource_remove_slot, slot);
+    call(rdram, ctx, sym::resource_remove_slot, slot);
     g.ret(address);
 }
 
@@ -240,7 +240,7 @@ void resource_free_list(uint8_t* rdram, MipsContext* ctx) {
     uint32_t result = 0;
     for (uint32_t rec = g.a0();; rec += 8) {
         const uint32_t word = g.u32(rec);
-        result = call(rdram, ctx, files_fn::resource_free_by_id, word & 0xFFFF);
+        result = call(rdram, ctx, sym::resource_free_by_id, word & 0xFFFF);
         if (word & files_data::kListLast) break;
     }
     g.ret(result);
@@ -275,7 +275,7 @@ void resource_free_all_except_list(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t list = g.a0();
     g.ret(resource_detail::free_all_but(rdram, ctx, [&](uint32_t id) {
-        return static_cast<int32_t>(call(rdram, ctx, files_fn::resource_list_has_id, id, list)) != -1;
+        return static_cast<int32_t>(call(rdram, ctx, sym::resource_list_has_id, id, list)) != -1;
     }));
 }
 
@@ -294,14 +294,14 @@ void resource_alloc_shared_block(uint8_t* rdram, MipsContext* ctx) {
         g.ret(0);
         return;
     }
-    const uint32_t block = call(rdram, ctx, files_callee::heap_alloc_high, size);
+    const uint32_t block = call(rdram, ctx, sym::heap_alloc_high, size);
     if (block == 0) {
         log_printf("[files] no shared load block: the heap has no %u bytes\n", size);
         g.ret(0);
         return;
     }
     g.w32(files_data::shared_block, block);
-    call(rdram, ctx, files_fn::resource_register, rt::kSharedBlockId, block);
+    call(rdram, ctx, sym::resource_register, rt::kSharedBlockId, block);
     g.ret(block);
 }
 
@@ -310,9 +310,9 @@ void resource_free_shared_block(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t block = g.u32(files_data::shared_block);
     if (block != 0) {
-        const uint32_t slot = call(rdram, ctx, files_fn::resource_find_slot_by_address, block);
-        if (static_cast<int32_t>(slot) != -1) call(rdram, ctx, files_fn::resource_remove_slot, slot);
-        call(rdram, ctx, files_callee::heap_free, block);
+        const uint32_t slot = call(rdram, ctx, sym::resource_find_slot_by_address, block);
+        if (static_cast<int32_t>(slot) != -1) call(rdram, ctx, sym::resource_remove_slot, slot);
+        call(rdram, ctx, sym::heap_free, block);
         g.w32(files_data::shared_block, 0);
     }
     g.ret(block);
@@ -324,7 +324,7 @@ void resource_free_shared_block(uint8_t* rdram, MipsContext* ctx) {
 void resource_register_counted(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t id = g.a0() & 0xFFFF;
-    call(rdram, ctx, files_fn::resource_register, id, g.a1());
+    call(rdram, ctx, sym::resource_register, id, g.a1());
     const uint32_t n = resource_detail::use_count(g);
     if (n + 1 >= rt::kUseEntries) {
         log_printf("[files] use table full: file %u is not counted\n", id);
@@ -366,7 +366,7 @@ void resource_use_drop(uint8_t* rdram, MipsContext* ctx) {
         g.ret(1);
         return;
     }
-    call(rdram, ctx, files_fn::resource_free_by_id, id);
+    call(rdram, ctx, sym::resource_free_by_id, id);
     const uint32_t n = resource_detail::use_count(g);
     if (i < n) {
         for (uint32_t j = i; j < n; j++) {
@@ -386,7 +386,7 @@ void resource_use_release_all(uint8_t* rdram, MipsContext* ctx) {
     while (n != 0) {
         n--;
         g.w16(rt::use_count, n);
-        call(rdram, ctx, files_fn::resource_free_by_id, resource_detail::use_id(g, n));
+        call(rdram, ctx, sym::resource_free_by_id, resource_detail::use_id(g, n));
         resource_detail::set_use(g, n, 0, 0);
     }
     g.w16(rt::use_count, 0);

@@ -22,7 +22,7 @@ void file_load_staged(uint8_t* rdram, MipsContext* ctx) {
     }
     const auto [word, off, packed, region_end] = file_table::placement(g, id, dest);
     const uint32_t rounded = (packed + 1) & ~1u;
-    g.w8(files_data::cart_busy_flag, 1);
+    g.w8(sym::cart_busy_flag, 1);
     if (g.u8(sl::busy) == 0) {
         g.w8(sl::busy, 1);
         g.w32(sl::to_read, rounded);
@@ -34,9 +34,9 @@ void file_load_staged(uint8_t* rdram, MipsContext* ctx) {
     uint32_t tail = dest;
     if (packed != 0) {
         if (word & files_data::kCompressed) {
-            const uint32_t end = call(rdram, ctx, files_fn::decode_staged, off, dest, packed);
+            const uint32_t end = call(rdram, ctx, sym::decode_staged, off, dest, packed);
             if (end == 0) {
-                g.w8(files_data::cart_busy_flag, 0);
+                g.w8(sym::cart_busy_flag, 0);
                 g.ret(0);
                 return;
             }
@@ -48,21 +48,21 @@ void file_load_staged(uint8_t* rdram, MipsContext* ctx) {
             const uint32_t slice_off = g.u32(sl::slice_offset);
             const uint32_t slice_dest = g.u32(sl::slice_dest);
             if (budget < left) {
-                call(rdram, ctx, files_callee::rom_read, slice_off, slice_dest, budget);
+                call(rdram, ctx, sym::rom_read, slice_off, slice_dest, budget);
                 g.w32(sl::to_read, left - budget);
                 g.w32(sl::slice_offset, slice_off + budget);
                 g.w32(sl::slice_dest, slice_dest + budget);
-                g.w8(files_data::cart_busy_flag, 0);
+                g.w8(sym::cart_busy_flag, 0);
                 g.ret(0);
                 return;
             }
-            call(rdram, ctx, files_callee::rom_read, slice_off, slice_dest, left);
+            call(rdram, ctx, sym::rom_read, slice_off, slice_dest, left);
             tail = dest + rounded;
         }
     }
     file_table::clear_tail(g, tail, region_end);
     g.w8(sl::busy, 0);
-    g.w8(files_data::cart_busy_flag, 0);
+    g.w8(sym::cart_busy_flag, 0);
     g.ret(region_end);
 }
 
@@ -75,7 +75,7 @@ void staged_load_to_shared_block(uint8_t* rdram, MipsContext* ctx) {
         dest = (g.u32(files_data::shared_block) + 7) & ~7u;
         g.w32(staged_load::destination, dest);
     }
-    const uint32_t done = call(rdram, ctx, files_fn::file_load_staged, g.a0(), dest);
+    const uint32_t done = call(rdram, ctx, sym::file_load_staged, g.a0(), dest);
     g.ret(done != 0 ? dest : 0);
 }
 
@@ -88,17 +88,17 @@ void staged_load_resource(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t id = g.a0();
     uint32_t dest = g.u32(staged_load::destination);
     if (dest == 0) {
-        const uint32_t size = call(rdram, ctx, files_fn::file_unpacked_size, id);
-        dest = call(rdram, ctx, files_callee::heap_alloc, size);
+        const uint32_t size = call(rdram, ctx, sym::file_unpacked_size, id);
+        dest = call(rdram, ctx, sym::heap_alloc, size);
         if (dest == 0) {
             log_printf("[files] staged file %u waits: no heap block of %u bytes\n", id, size);
             g.ret(0);
             return;
         }
         g.w32(staged_load::destination, dest);
-        call(rdram, ctx, files_fn::resource_register_counted, id & 0xFFFF, dest);
+        call(rdram, ctx, sym::resource_register_counted, id & 0xFFFF, dest);
     }
-    const uint32_t done = call(rdram, ctx, files_fn::file_load_staged, id, dest);
+    const uint32_t done = call(rdram, ctx, sym::file_load_staged, id, dest);
     g.ret(done != 0 ? dest : 0);
 }
 
@@ -111,7 +111,7 @@ void file_attachments_load_staged(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t id = g.a0() & 0xFFFF;
     if (g.u8(sl::attachments_busy) == 0) {
-        g.w32(sl::attachment_cursor, g.u32(files_data::file_attachment_table + id * 4));
+        g.w32(sl::attachment_cursor, g.u32(sym::file_attachment_table + id * 4));
     }
     uint32_t base;
     if (!file_table::attachment_base(g, id, g.a1(), base)) {
@@ -131,7 +131,7 @@ void file_attachments_load_staged(uint8_t* rdram, MipsContext* ctx) {
             g.ret(0);
             return;
         }
-        call(rdram, ctx, files_fn::item_load_unpacked, g.u32(rec), at);
+        call(rdram, ctx, sym::item_load_unpacked, g.u32(rec), at);
         g.w32(sl::attachment_cursor, rec + 8);
     }
     g.w8(sl::attachments_busy, 0);

@@ -46,22 +46,24 @@ protected:
     }
     uint32_t memory(const std::vector<uint8_t>& stream) {
         put_bytes(kSource, stream);
-        return call(fn::decode_memory, kSource, kDest);
+        return call(sym::decode_memory, kSource, kDest);
     }
-    uint32_t one_shot(uint32_t at, uint32_t len) { return call(fn::decode_stream, at, kDest, len); }
+    uint32_t one_shot(uint32_t at, uint32_t len) { return call(sym::decode_stream, at, kDest, len); }
     // Calls decode_staged until it finishes; returns its result and the calls.
     std::pair<uint32_t, int> staged(uint32_t at, uint32_t len, uint32_t budget, uint32_t dest = kDest) {
         put32(sd::budget, budget);
         int calls = 0;
         uint32_t end = 0;
         while (end == 0 && calls < 1000000) {
-            end = call(fn::decode_staged, at, dest, len);
+            end = call(sym::decode_staged, at, dest, len);
             calls++;
         }
         return {end, calls};
     }
     std::vector<std::pair<uint32_t, uint32_t>> scratch_ranges() const {
-        return {{si::a, si::b + 0x14}, {si::buffer_a, si::buffer_b + si::buffer_size}, {0x8008D56C, 0x8008D5AC}};
+        return {{sym::stream_input_a, sym::stream_input_b + 0x14},
+                {sym::stream_buffer_a, sym::stream_buffer_b + si::buffer_size},
+                {sd::call_start_out, sd::out + 4}};
     }
 };
 
@@ -159,7 +161,7 @@ TEST_F(DecodeTest, CartridgeIsReadInEvenChunksOfAtMostEightKilobytes) {
         uint32_t next = at;
         for (const auto& t : cart.transfers()) {
             EXPECT_EQ(t.rom, next);
-            EXPECT_EQ(t.ram, si::buffer_a);
+            EXPECT_EQ(t.ram, sym::stream_buffer_a);
             EXPECT_LE(t.size, 0x2000u);
             EXPECT_EQ(t.size % 2, 0u);
             next += t.size;
@@ -261,11 +263,11 @@ TEST_F(DecodeTest, StagedDecodingMatchesOneShotForEveryBudget) {
         int calls = 0;
         uint32_t result = 0;
         while (result == 0) {
-            const uint32_t before = get32(si::b + si::position);
-            result = call(fn::decode_staged, at, kDest, len);
+            const uint32_t before = get32(sym::stream_input_b + si::position);
+            result = call(sym::decode_staged, at, kDest, len);
             calls++;
             if (calls > 1 && budget != kUnlimited) {
-                EXPECT_LE(get32(si::b + si::position) - before, budget + 1 + 32 + 15 + 4);
+                EXPECT_LE(get32(sym::stream_input_b + si::position) - before, budget + 1 + 32 + 15 + 4);
             }
             ASSERT_LT(calls, 100000);
         }
@@ -285,19 +287,19 @@ TEST_F(DecodeTest, StagedBudgetZeroDecodesOneTokenPerCall) {
     const uint32_t len = static_cast<uint32_t>(stream.size());
     put32(sd::budget, 0);
     // The first call reads the first header only.
-    EXPECT_EQ(call(fn::decode_staged, at, kDest, len), 0u);
-    EXPECT_EQ(get32(si::b + si::position), at + 4);
+    EXPECT_EQ(call(sym::decode_staged, at, kDest, len), 0u);
+    EXPECT_EQ(get32(sym::stream_input_b + si::position), at + 4);
     EXPECT_EQ(get8(kDest), 0xC0);
-    EXPECT_EQ(call(fn::decode_staged, 0x123, kDest, 0), 0u);  // a suspended stream ignores offset and length
+    EXPECT_EQ(call(sym::decode_staged, 0x123, kDest, 0), 0u);  // a suspended stream ignores offset and length
     EXPECT_EQ(get8(kDest), 'a');
-    EXPECT_EQ(call(fn::decode_staged, at, kDest, len), 0u);  // 'b', the pad and the next header
+    EXPECT_EQ(call(sym::decode_staged, at, kDest, len), 0u);  // 'b', the pad and the next header
     EXPECT_EQ(get8(kDest + 1), 'b');
-    EXPECT_EQ(get32(si::b + si::position), at + 20);
-    EXPECT_EQ(call(fn::decode_staged, at, kDest, len), kDest + 3);
+    EXPECT_EQ(get32(sym::stream_input_b + si::position), at + 20);
+    EXPECT_EQ(call(sym::decode_staged, at, kDest, len), kDest + 3);
     EXPECT_EQ(bytes(kDest, 4), (std::vector<uint8_t>{'a', 'b', 'c', 0xC3}));
     EXPECT_EQ(get32(sd::call_start_out), kDest + 2);
     // Idle again: the next call starts a new stream from its arguments.
-    EXPECT_EQ(call(fn::decode_staged, at, kDest + 0x100, len), 0u);
+    EXPECT_EQ(call(sym::decode_staged, at, kDest + 0x100, len), 0u);
     EXPECT_EQ(get32(sd::out), kDest + 0x100);
 }
 
@@ -327,8 +329,8 @@ TEST_F(DecodeTest, DamagedStreamsStopAtTheirEdges) {
         const uint32_t n = static_cast<uint32_t>(c.expected.size());
         for (int decoder = 0; decoder < 2; decoder++) {
             for (uint32_t i = 0; i < si::buffer_size; i += 4) {
-                put_bytes(si::buffer_a + i, {0x83, 'Z', 'Z', 'Z'});
-                put_bytes(si::buffer_b + i, {0x83, 'Z', 'Z', 'Z'});
+                put_bytes(sym::stream_buffer_a + i, {0x83, 'Z', 'Z', 'Z'});
+                put_bytes(sym::stream_buffer_b + i, {0x83, 'Z', 'Z', 'Z'});
             }
             prefill();
             const auto before = snapshot();

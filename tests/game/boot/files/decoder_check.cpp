@@ -43,7 +43,7 @@ void fake_rom_read(uint8_t* rdram, MipsContext* ctx) {
         if (rom < c.lo || uint64_t{rom} + size > c.hi) {
             c.error = "cartridge read outside the stream";
         } else if (size > gb::stream_input::buffer_size ||
-                   (ram != gb::stream_input::buffer_a && ram != gb::stream_input::buffer_b)) {
+                   (ram != sym::stream_buffer_a && ram != sym::stream_buffer_b)) {
             c.error = "cartridge read outside the input buffers";
         }
     }
@@ -69,15 +69,14 @@ DecoderRig::DecoderRig() : s_(std::make_unique<State>()) {
     s_->rdram = dirura::allocate_guest_memory();
     if (!s_->rdram) throw std::runtime_error("cannot allocate guest memory");
     dirura::reset_lookup_for_tests();
-    namespace fn = gb::files_fn;
-    register_function_override(fn::decode_memory, gb::decode_memory);
-    register_function_override(fn::decode_stream, gb::decode_stream);
-    register_function_override(fn::decode_stream_next_byte, gb::decode_stream_next_byte);
-    register_function_override(fn::decode_stream_refill, gb::decode_stream_refill);
-    register_function_override(fn::decode_staged_next_byte, gb::decode_staged_next_byte);
-    register_function_override(fn::decode_staged_refill, gb::decode_staged_refill);
-    register_function_override(fn::decode_staged, gb::decode_staged);
-    register_function_override(gb::files_callee::rom_read, fake_rom_read);
+    register_function_override(sym::decode_memory, gb::decode_memory);
+    register_function_override(sym::decode_stream, gb::decode_stream);
+    register_function_override(sym::decode_stream_next_byte, gb::decode_stream_next_byte);
+    register_function_override(sym::decode_stream_refill, gb::decode_stream_refill);
+    register_function_override(sym::decode_staged_next_byte, gb::decode_staged_next_byte);
+    register_function_override(sym::decode_staged_refill, gb::decode_staged_refill);
+    register_function_override(sym::decode_staged, gb::decode_staged);
+    register_function_override(sym::rom_read, fake_rom_read);
     g_cart = &s_->cart;
 }
 
@@ -119,8 +118,8 @@ std::string DecoderRig::check(std::span<const uint8_t> input) {
         cart.error.clear();
 
         for (int decoder = 0; decoder < 3; decoder++) {
-            std::memcpy(host(rdram, gb::stream_input::buffer_a), stale.data(), stale.size());
-            std::memcpy(host(rdram, gb::stream_input::buffer_b), stale.data(), stale.size());
+            std::memcpy(host(rdram, sym::stream_buffer_a), stale.data(), stale.size());
+            std::memcpy(host(rdram, sym::stream_buffer_b), stale.data(), stale.size());
             // Memory below the destination differs between the runs too: a
             // back-reference reaching into it would show in the output.
             const uint8_t below = run == 0 ? 0xA5 : 0x3C;
@@ -133,14 +132,14 @@ std::string DecoderRig::check(std::span<const uint8_t> input) {
 
             uint32_t end = 0;
             if (decoder == 0) {
-                end = game::call(rdram, ctx, gb::files_fn::decode_stream, at, kDest, len);
+                end = game::call(rdram, ctx, sym::decode_stream, at, kDest, len);
             } else if (decoder == 1) {
                 dirura::mem_w32(rdram, gb::staged_decode::budget, budget);
                 dirura::mem_w8(rdram, gb::staged_decode::busy, 0);
                 const uint32_t max_calls = 2 * len + 16;
                 uint32_t calls = 0;
                 while (end == 0 && calls++ < max_calls) {
-                    end = game::call(rdram, ctx, gb::files_fn::decode_staged, at, kDest, len);
+                    end = game::call(rdram, ctx, sym::decode_staged, at, kDest, len);
                 }
                 if (end == 0) return "decode_staged did not finish";
             } else {
@@ -148,7 +147,7 @@ std::string DecoderRig::check(std::span<const uint8_t> input) {
                 dirura::mem_w32(rdram, src, memory_len);
                 for (uint32_t i = 0; i + 4 < memory_len; i++) dirura::mem_w8(rdram, src + 4 + i, stream[i]);
                 for (uint32_t i = 0; i < kTrailing + 4; i++) dirura::mem_w8(rdram, src + memory_len + i, garbage(i));
-                end = game::call(rdram, ctx, gb::files_fn::decode_memory, src, kDest);
+                end = game::call(rdram, ctx, sym::decode_memory, src, kDest);
             }
             if (static_cast<uint32_t>(ctx->r29) != kStackTop) return "sp not restored";
             if (!cart.error.empty()) return cart.error;

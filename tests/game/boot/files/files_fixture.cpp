@@ -5,11 +5,11 @@ namespace files_test {
 void FilesTest::SetUp() {
     GameTest::SetUp();
     load_registered_functions();
-    rom_read = &fake(callee::rom_read).does([this](uint8_t* r, MipsContext* c) {
-        busy_during_reads.push_back(get8(gb::files_data::cart_busy_flag));
+    rom_read = &fake(sym::rom_read).does([this](uint8_t* r, MipsContext* c) {
+        busy_during_reads.push_back(get8(sym::cart_busy_flag));
         cart.serve_rom_read(r, c);
     });
-    heap_alloc = &fake(callee::heap_alloc).does([this](uint8_t*, MipsContext* c) {
+    heap_alloc = &fake(sym::heap_alloc).does([this](uint8_t*, MipsContext* c) {
         const int32_t size = static_cast<int32_t>(c->r4);
         uint32_t block = 0;
         if (!heap_fails && size > 0) {
@@ -18,7 +18,7 @@ void FilesTest::SetUp() {
         }
         c->r2 = sext32(block);
     });
-    heap_alloc_high = &fake(callee::heap_alloc_high).does([this](uint8_t*, MipsContext* c) {
+    heap_alloc_high = &fake(sym::heap_alloc_high).does([this](uint8_t*, MipsContext* c) {
         const int32_t size = static_cast<int32_t>(c->r4);
         uint32_t block = 0;
         if (!heap_fails && size > 0) {
@@ -27,13 +27,13 @@ void FilesTest::SetUp() {
         }
         c->r2 = sext32(block);
     });
-    heap_free = &fake(callee::heap_free);
-    memory_is_expanded = &fake(callee::memory_is_expanded).returns(0);
-    pic_open = &fake(callee::pic_open);
-    pic_decode = &fake(callee::pic_decode);
-    fake(callee::inval_dcache);
-    fake(callee::inval_icache);
-    fake(callee::writeback_dcache);
+    heap_free = &fake(sym::heap_free);
+    memory_is_expanded = &fake(sym::memory_is_expanded).returns(0);
+    pic_open = &fake(sym::pic_open);
+    pic_decode = &fake(sym::pic_decode);
+    fake(sym::data_cache_invalidate);
+    fake(sym::code_cache_invalidate);
+    fake(sym::data_cache_write_back);
 }
 
 std::vector<std::pair<uint32_t, uint32_t>> FilesTest::resident() {

@@ -14,8 +14,6 @@
 namespace files_test {
 
 namespace gb = game::boot;
-namespace fn = game::boot::files_fn;
-namespace callee = game::boot::files_callee;
 
 class FilesTest : public testkit::GameTest {
 protected:

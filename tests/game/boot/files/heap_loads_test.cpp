@@ -10,8 +10,6 @@
 namespace files_test {
 namespace {
 
-namespace hfn = game::boot::heap_fn;
-
 constexpr uint32_t kArea = 0x80300000;
 constexpr uint32_t kAreaSize = 0x10000;
 constexpr uint32_t kDest = 0x80200000;
@@ -20,19 +18,19 @@ class HeapLoadsTest : public FilesTest {
 protected:
     void SetUp() override {
         FilesTest::SetUp();
-        register_function_override(callee::heap_alloc, game::boot::heap_alloc);
-        register_function_override(callee::heap_alloc_high, game::boot::heap_alloc_high);
-        register_function_override(callee::heap_free, game::boot::heap_free);
+        register_function_override(sym::heap_alloc, game::boot::heap_alloc);
+        register_function_override(sym::heap_alloc_high, game::boot::heap_alloc_high);
+        register_function_override(sym::heap_free, game::boot::heap_free);
         put32(game::boot::kHeapAlignMask, 7);
-        call(hfn::heap_init, kArea, kAreaSize);
+        call(sym::heap_init, kArea, kAreaSize);
     }
     bool inside_heap(uint32_t block, uint32_t size) const {
         return block >= kArea && block + size <= kArea + kAreaSize;
     }
     // True when one block of nearly the whole area can be had (and gives it back).
     bool heap_is_empty() {
-        const uint32_t block = call(hfn::heap_alloc, kAreaSize - 0x100);
-        if (block != 0) call(hfn::heap_free, block);
+        const uint32_t block = call(sym::heap_alloc, kAreaSize - 0x100);
+        if (block != 0) call(sym::heap_free, block);
         return block != 0;
     }
 };
@@ -45,33 +43,33 @@ TEST_F(HeapLoadsTest, EveryBlockTakenByTheLoadersGoesBack) {
     ASSERT_TRUE(heap_is_empty());
 
     // The shared load block comes from the top of the heap, once.
-    const uint32_t shared = call(fn::resource_alloc_shared_block, 0x4000);
+    const uint32_t shared = call(sym::resource_alloc_shared_block, 0x4000);
     ASSERT_TRUE(inside_heap(shared, 0x4000));
-    EXPECT_EQ(call(fn::resource_alloc_shared_block, 0x4000), 0u);
-    EXPECT_EQ(call(fn::file_load_to_shared_block, 3), shared);
+    EXPECT_EQ(call(sym::resource_alloc_shared_block, 0x4000), 0u);
+    EXPECT_EQ(call(sym::file_load_to_shared_block, 3), shared);
     EXPECT_EQ(bytes(shared, 0x1200), cart.contents(3));
 
-    const uint32_t file = call(fn::file_load_resource, 4);
+    const uint32_t file = call(sym::file_load_resource, 4);
     ASSERT_TRUE(inside_heap(file, 300));
     EXPECT_EQ(bytes(file, 300), cart.contents(4));
-    EXPECT_EQ(call(fn::resource_address, 4), file);
+    EXPECT_EQ(call(sym::resource_address, 4), file);
 
     // An item borrows 8 KB of heap scratch while it is copied.
-    EXPECT_EQ(call(fn::item_load_unpacked, 0x8001, kDest), 0u);
+    EXPECT_EQ(call(sym::item_load_unpacked, 0x8001, kDest), 0u);
     EXPECT_EQ(bytes(kDest, 0x100), mixed_data(0x100, 2));
 
     // A staged resource load counts its user; the last release frees it.
     put32(game::boot::staged_load::budget, 0x1000);
     uint32_t staged = 0;
-    for (int calls = 0; staged == 0 && calls < 10; calls++) staged = call(fn::staged_load_resource, 3);
+    for (int calls = 0; staged == 0 && calls < 10; calls++) staged = call(sym::staged_load_resource, 3);
     ASSERT_TRUE(inside_heap(staged, 0x1200));
     EXPECT_EQ(bytes(staged, 0x1200), cart.contents(3));
     EXPECT_FALSE(heap_is_empty());
 
-    EXPECT_EQ(call(fn::resource_use_drop, 3), 1u);
-    EXPECT_EQ(call(fn::resource_find_slot, 3), 0xFFFFFFFFu);
-    call(fn::resource_free_by_id, 4);
-    EXPECT_EQ(call(fn::resource_free_shared_block), shared);
+    EXPECT_EQ(call(sym::resource_use_drop, 3), 1u);
+    EXPECT_EQ(call(sym::resource_find_slot, 3), 0xFFFFFFFFu);
+    call(sym::resource_free_by_id, 4);
+    EXPECT_EQ(call(sym::resource_free_shared_block), shared);
     EXPECT_TRUE(resident().empty());
     EXPECT_TRUE(heap_is_empty());
 }

@@ -49,24 +49,24 @@ TEST_F(ItemsTest, ItemLocationsAtTheEdgesOfTheTables) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         put32(kOut, 0xDEADBEEF);
-        EXPECT_EQ(call(fn::item_rom_location, c.id, kOut), c.size);
+        EXPECT_EQ(call(sym::item_rom_location, c.id, kOut), c.size);
         EXPECT_EQ(get32(kOut), c.offset);
         const auto before = snapshot();
-        EXPECT_EQ(call(fn::item_rom_location, c.id, 0), c.size);
+        EXPECT_EQ(call(sym::item_rom_location, c.id, 0), c.size);
         expect_only_changed(before, {});
     }
 }
 
 TEST_F(ItemsTest, RawLoadsCopyItemsAsStored) {
     install();
-    EXPECT_EQ(call(fn::item_load_raw, 0x8001, kDest), kDest + 20);
+    EXPECT_EQ(call(sym::item_load_raw, 0x8001, kDest), kDest + 20);
     EXPECT_EQ(bytes(kDest, 20), mixed_data(20, 2));
     ASSERT_EQ(cart.transfers().size(), 1u);
     EXPECT_EQ(cart.transfers()[0].rom, cart.offset(10) + 10);
-    EXPECT_EQ(call(fn::item_load_raw, 3, kDest), kDest + 50) << "a file item goes through file_load";
+    EXPECT_EQ(call(sym::item_load_raw, 3, kDest), kDest + 50) << "a file item goes through file_load";
     EXPECT_EQ(bytes(kDest, 50), cart.contents(3));
     cart.clear_transfers();
-    EXPECT_EQ(call(fn::item_load_raw, 0x8B8A, kDest), kDest);
+    EXPECT_EQ(call(sym::item_load_raw, 0x8B8A, kDest), kDest);
     EXPECT_TRUE(cart.transfers().empty());
 }
 
@@ -95,19 +95,19 @@ TEST_F(ItemsTest, UnpackedLoadsChooseTheirScratch) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         memory_is_expanded->returns(c.expanded ? 1 : 0);
-        put16(fd::frame_hold, 2);
+        put16(sym::frame_hold_word, 2);
         const size_t heap_calls = heap_alloc->count();
         const size_t free_calls = heap_free->count();
         uint32_t scratch = 0;
         rom_read->does([&](uint8_t* r, MipsContext* ctx) {
             const uint32_t ram = static_cast<uint32_t>(ctx->r5);
-            if (ram != game::boot::stream_input::buffer_a) scratch = ram;
-            EXPECT_EQ(get16(fd::frame_hold), c.scratch ? 1 : 2);
+            if (ram != sym::stream_buffer_a) scratch = ram;
+            EXPECT_EQ(get16(sym::frame_hold_word), c.scratch ? 1 : 2);
             cart.serve_rom_read(r, ctx);
         });
         const uint32_t heap_block = heap_next;
-        EXPECT_EQ(call(fn::item_load_unpacked, c.id, kDest), c.scratch ? 1u : 0u);
-        EXPECT_EQ(get16(fd::frame_hold), 2);
+        EXPECT_EQ(call(sym::item_load_unpacked, c.id, kDest), c.scratch ? 1u : 0u);
+        EXPECT_EQ(get16(sym::frame_hold_word), 2);
         if (c.id == 14) {
             EXPECT_EQ(bytes(kDest, 0x3000), std::vector<uint8_t>(0x3000, 0));
             continue;  // decoded through the stream buffer
@@ -131,9 +131,9 @@ TEST_F(ItemsTest, UnpackedLoadCopiesTheItemOrExpandsAPicture) {
     std::vector<uint8_t> picture = {'P', 'I', 'C', 0x1A, 0x00, 1, 2, 3};
     cart.archive(13, 0x8010, {picture, mixed_data(33, 1)});
     install();
-    auto& dcache = fake(game::boot::files_callee::writeback_dcache);
+    auto& dcache = fake(sym::data_cache_write_back);
     fill(kDest, 64, 0xCC);
-    EXPECT_EQ(call(fn::item_load_unpacked, 0x8011, kDest), 0u);
+    EXPECT_EQ(call(sym::item_load_unpacked, 0x8011, kDest), 0u);
     EXPECT_EQ(bytes(kDest, 34), [] {
         auto v = mixed_data(33, 1);
         v.push_back(0xCC);
@@ -146,7 +146,7 @@ TEST_F(ItemsTest, UnpackedLoadCopiesTheItemOrExpandsAPicture) {
         put32(static_cast<uint32_t>(ctx->r5) + 0x0C, 0x40);
         ctx->r2 = ctx->r5;
     });
-    EXPECT_EQ(call(fn::item_load_unpacked, 0x8010, kDest), 0u);
+    EXPECT_EQ(call(sym::item_load_unpacked, 0x8010, kDest), 0u);
     ASSERT_EQ(pic_open->count(), 1u);
     ASSERT_EQ(pic_decode->count(), 1u);
     const uint32_t scratch = pic_open->call().a[0];
@@ -162,7 +162,7 @@ TEST_F(ItemsTest, UnpackedLoadWithoutScratchLoadsNothing) {
     install();
     heap_fails = true;
     const auto before = snapshot();
-    EXPECT_EQ(call(fn::item_load_unpacked, 0x8001, kDest), 0u);
+    EXPECT_EQ(call(sym::item_load_unpacked, 0x8001, kDest), 0u);
     expect_only_changed(before, {});
     EXPECT_TRUE(cart.transfers().empty());
 }
@@ -170,26 +170,26 @@ TEST_F(ItemsTest, UnpackedLoadWithoutScratchLoadsNothing) {
 TEST_F(ItemsTest, AttachmentsArePlacedThroughTheFilesSegment) {
     cart.plain_file(20, mixed_data(0x400, 20)).attachments(20, {{0x8001, 0x05000100}, {0x8003, 0x05000200}});
     install();
-    EXPECT_EQ(call(fn::file_segment, 20), 5u) << "the low byte of segment 0x105";
-    EXPECT_EQ(call(fn::file_attachments_load, 0x10014, 0x80200000), 1u);
+    EXPECT_EQ(call(sym::file_segment, 20), 5u) << "the low byte of segment 0x105";
+    EXPECT_EQ(call(sym::file_attachments_load, 0x10014, 0x80200000), 1u);
     EXPECT_EQ(bytes(0x80200100, 20), mixed_data(20, 2));
     EXPECT_EQ(bytes(0x80200200, 5), mixed_data(5, 4));
 
     const auto before = snapshot();
-    EXPECT_EQ(call(fn::file_attachments_load, 21, 0x80200000), 1u) << "an empty list";
+    EXPECT_EQ(call(sym::file_attachments_load, 21, 0x80200000), 1u) << "an empty list";
 
-    EXPECT_EQ(call(fn::file_attachments_load, 30, 0x80200000), 0u) << "no segment record";
+    EXPECT_EQ(call(sym::file_attachments_load, 30, 0x80200000), 0u) << "no segment record";
     expect_only_changed(before, {});
 }
 
 TEST_F(ItemsTest, FileSegments) {
     install();
-    EXPECT_EQ(call(fn::file_segment, 0), 0u);
-    EXPECT_EQ(call(fn::file_segment, 9), 3u);
-    EXPECT_EQ(call(fn::file_segment, 10), 5u);
-    EXPECT_EQ(call(fn::file_segment, 30), 0xFFu);
-    put32(fd::file_segment_table, 0);
-    EXPECT_EQ(call(fn::file_segment, 9), 0xFFu) << "an empty table";
+    EXPECT_EQ(call(sym::file_segment, 0), 0u);
+    EXPECT_EQ(call(sym::file_segment, 9), 3u);
+    EXPECT_EQ(call(sym::file_segment, 10), 5u);
+    EXPECT_EQ(call(sym::file_segment, 30), 0xFFu);
+    put32(sym::file_segment_table, 0);
+    EXPECT_EQ(call(sym::file_segment, 9), 0xFFu) << "an empty table";
 }
 
 }  // namespace

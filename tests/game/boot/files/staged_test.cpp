@@ -20,7 +20,7 @@ protected:
         int calls = 0;
         uint32_t r = 0;
         while (r == 0 && calls < 10000) {
-            r = call(fn::file_load_staged, id, dest);
+            r = call(sym::file_load_staged, id, dest);
             calls++;
         }
         return {r, calls};
@@ -31,9 +31,9 @@ TEST_F(StagedTest, PlainFileAdvancesOneBudgetPerCall) {
     cart.plain_file(3, mixed_data(0x5000, 3));
     install();
     put32(sl::budget, 0x2000);
-    EXPECT_EQ(call(fn::file_load_staged, 3, kDest), 0u);
-    EXPECT_EQ(call(fn::file_load_staged, 3, kDest), 0u);
-    EXPECT_EQ(call(fn::file_load_staged, 3, kDest), kDest + 0x5000);
+    EXPECT_EQ(call(sym::file_load_staged, 3, kDest), 0u);
+    EXPECT_EQ(call(sym::file_load_staged, 3, kDest), 0u);
+    EXPECT_EQ(call(sym::file_load_staged, 3, kDest), kDest + 0x5000);
     ASSERT_EQ(cart.transfers().size(), 3u);
     EXPECT_EQ(cart.transfers()[0].size, 0x2000u);
     EXPECT_EQ(cart.transfers()[1].size, 0x2000u);
@@ -49,9 +49,9 @@ TEST_F(StagedTest, FilesThatFitTheBudgetCompleteOnTheFirstCall) {
     cart.plain_file(3, mixed_data(0x1FFF, 3)).stored_file(4, {}, false, 0x40);
     install();
     put32(sl::budget, 0x2000);
-    EXPECT_EQ(call(fn::file_load_staged, 3, kDest), kDest + 0x1FFF) << "rounded size equal to the budget";
+    EXPECT_EQ(call(sym::file_load_staged, 3, kDest), kDest + 0x1FFF) << "rounded size equal to the budget";
     fill(0x80210000, 0x48, 0xCC);
-    EXPECT_EQ(call(fn::file_load_staged, 4, 0x80210000), 0x80210040u);
+    EXPECT_EQ(call(sym::file_load_staged, 4, 0x80210000), 0x80210040u);
     EXPECT_EQ(bytes(0x80210000, 0x41), [] {
         std::vector<uint8_t> v(0x40, 0);
         v.push_back(0xCC);
@@ -62,7 +62,7 @@ TEST_F(StagedTest, FilesThatFitTheBudgetCompleteOnTheFirstCall) {
 TEST_F(StagedTest, CompressedFileMatchesASynchronousLoad) {
     cart.compressed_file(4, mixed_data(20000, 4), 0x300, 20100);
     install();
-    call(fn::file_load, 4, 0x80280000);
+    call(sym::file_load, 4, 0x80280000);
     fill(kDest, 20100, 0xCC);
     put32(sl::budget, 0x400);
     const auto [end, calls] = load(4);
@@ -78,7 +78,7 @@ TEST_F(StagedTest, CompressedFileMatchesASynchronousLoad) {
 TEST_F(StagedTest, InvalidIdDoesNothing) {
     install();
     const auto before = snapshot();
-    for (uint32_t id : {0u, 625u}) EXPECT_EQ(call(fn::file_load_staged, id, kDest), 0u);
+    for (uint32_t id : {0u, 625u}) EXPECT_EQ(call(sym::file_load_staged, id, kDest), 0u);
     expect_only_changed(before, {});
 }
 
@@ -88,14 +88,14 @@ TEST_F(StagedTest, WrappersChooseTheirDestinationOnTheFirstCall) {
     put32(sl::budget, 0x1000);
     put32(fd::shared_block, 0x80260004);
     std::vector<uint32_t> results;
-    for (int i = 0; i < 3; i++) results.push_back(call(fn::staged_load_to_shared_block, 3));
+    for (int i = 0; i < 3; i++) results.push_back(call(sym::staged_load_to_shared_block, 3));
     EXPECT_EQ(results, (std::vector<uint32_t>{0, 0, 0x80260008}));
     EXPECT_EQ(bytes(0x80260008, 0x3000), cart.contents(3));
 
     put32(sl::destination, 0);
-    EXPECT_EQ(call(fn::staged_load_resource, 5), 0u);
+    EXPECT_EQ(call(sym::staged_load_resource, 5), 0u);
     const uint32_t block = get32(sl::destination);
-    EXPECT_EQ(call(fn::staged_load_resource, 5), block);
+    EXPECT_EQ(call(sym::staged_load_resource, 5), block);
     ASSERT_EQ(heap_alloc->count(), 1u);
     EXPECT_EQ(heap_alloc->call().a[0], 0x1800u);
     EXPECT_EQ(resident(), (std::vector<std::pair<uint32_t, uint32_t>>{{5, block}}));
@@ -108,8 +108,8 @@ TEST_F(StagedTest, ResourceWrapperWithoutHeapRoomDoesNotStart) {
     install();
     heap_fails = true;
     const auto before = snapshot();
-    EXPECT_EQ(call(fn::staged_load_resource, 5), 0u);
-    EXPECT_EQ(call(fn::staged_load_resource, 5), 0u);
+    EXPECT_EQ(call(sym::staged_load_resource, 5), 0u);
+    EXPECT_EQ(call(sym::staged_load_resource, 5), 0u);
     expect_only_changed(before, {});
     EXPECT_TRUE(cart.transfers().empty());
 }
@@ -124,7 +124,7 @@ protected:
             .attachments(20, {{0x8000, 0x05000100}, {0x8001, 0x05000800}, {0x8002, 0x05001800}}, 0x05002000);
         install();
     }
-    uint32_t step() { return call(fn::file_attachments_load_staged, 20, kDest); }
+    uint32_t step() { return call(sym::file_attachments_load_staged, 20, kDest); }
     std::vector<uint32_t> placed() {
         std::vector<uint32_t> out;
         for (const auto& t : cart.transfers()) {
@@ -164,7 +164,7 @@ TEST_F(StagedAttachmentsTest, ItemsSpreadOverCallsByTheRoomTheyTake) {
 
 TEST_F(StagedAttachmentsTest, FileWithoutSegmentRecordPlacesNothing) {
     put32(sl::budget, 0x800);
-    EXPECT_EQ(call(fn::file_attachments_load_staged, 30, kDest), 0u);
+    EXPECT_EQ(call(sym::file_attachments_load_staged, 30, kDest), 0u);
     EXPECT_TRUE(cart.transfers().empty());
     EXPECT_EQ(get8(sl::attachments_busy), 0);
 }
