@@ -6,12 +6,12 @@
 #include <execinfo.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <ucontext.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <csetjmp>
-#include <cstdlib>
 #include <cstring>
 
 namespace hostos::platform {
@@ -25,10 +25,76 @@ struct GuardState {
     FaultInfo* out = nullptr;
 };
 thread_local GuardState tls_guard;
-thread_local bool tls_alt_stack_ready = false;
 
 std::atomic<UnhandledFaultHandler> g_unhandled{nullptr};
 std::atomic<bool> g_installed{false};
+std::atomic<size_t> g_mapped_stacks{0};
+
+// The calling thread's alternate stack: page-aligned memory of our own with an
+// inaccessible guard page below it, so that a handler running out of stack
+// faults instead of writing over a neighbour. The stack the thread had before
+// (none, or one a tool set up) is put back when the thread ends, and ours is
+// unmapped: no signal can then run on memory that is gone, and a tool that
+// releases its own stack at thread exit finds its own.
+class AltStack {
+public:
+    AltStack() = default;
+    AltStack(const AltStack&) = delete;
+    AltStack& operator=(const AltStack&) = delete;
+    ~AltStack() { release(); }
+
+    void install() {
+        if (mapping_) return;
+        const size_t page = page_size();
+        const size_t length = kAltStackSize + page;
+        void* mapping = mmap(nullptr, length, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapping == MAP_FAILED) return;
+        char* stack = static_cast<char*>(mapping) + page;
+        if (mprotect(stack, kAltStackSize, PROT_READ | PROT_WRITE) != 0) {
+            munmap(mapping, length);
+            return;
+        }
+        stack_t ss;
+        std::memset(&ss, 0, sizeof ss);
+        ss.ss_sp = stack;
+        ss.ss_size = kAltStackSize;
+        if (sigaltstack(&ss, &previous_) != 0) {
+            munmap(mapping, length);
+            return;
+        }
+        mapping_ = mapping;
+        length_ = length;
+        g_mapped_stacks.fetch_add(1);
+    }
+
+    void release() {
+        if (!mapping_) return;
+        stack_t current;
+        if (sigaltstack(nullptr, &current) != 0) return;
+        if (current.ss_sp == static_cast<char*>(mapping_) + page_size()) {
+            // A handler still running on it keeps it mapped.
+            if (current.ss_flags & SS_ONSTACK) return;
+            // previous_ carries SS_DISABLE when the thread had no stack before.
+            if (sigaltstack(&previous_, nullptr) != 0) return;
+        }
+        munmap(mapping_, length_);
+        mapping_ = nullptr;
+        g_mapped_stacks.fetch_sub(1);
+    }
+
+private:
+    static size_t page_size() {
+        const long page = sysconf(_SC_PAGESIZE);
+        return page > 0 ? static_cast<size_t>(page) : 4096;
+    }
+
+    void* mapping_ = nullptr;
+    size_t length_ = 0;
+    stack_t previous_{};
+};
+
+// Its destructor is the fault layer's thread-exit hook.
+thread_local AltStack tls_alt_stack;
 
 void fill_fault(FaultInfo& f, int sig, const siginfo_t* info, void* uc_void) {
     f = FaultInfo{};
@@ -98,16 +164,11 @@ void install_handlers() {
 }  // namespace fault_detail
 
 void prepare_thread_for_faults() {
-    using namespace fault_detail;
-    if (tls_alt_stack_ready) return;
-    stack_t ss;
-    std::memset(&ss, 0, sizeof ss);
     // Kept for the thread's life: a handler may run on it at any time.
-    ss.ss_sp = std::malloc(kAltStackSize);
-    if (!ss.ss_sp) return;
-    ss.ss_size = kAltStackSize;
-    if (sigaltstack(&ss, nullptr) == 0) tls_alt_stack_ready = true;
+    fault_detail::tls_alt_stack.install();
 }
+
+size_t mapped_fault_stacks() { return fault_detail::g_mapped_stacks.load(); }
 
 bool run_with_fault_guard(void (*fn)(void*), void* arg, FaultInfo& fault) {
     using namespace fault_detail;

@@ -83,6 +83,8 @@ void install_unhandled_fault_handler(UnhandledFaultHandler handler) {
 // Exception handling on Windows runs on the faulting thread's own stack.
 void prepare_thread_for_faults() {}
 
+size_t mapped_fault_stacks() { return 0; }
+
 int capture_backtrace(void** frames, int max) {
     return CaptureStackBackTrace(0, static_cast<DWORD>(max), frames, nullptr);
 }

@@ -28,7 +28,12 @@ using UnhandledFaultHandler = void (*)(const FaultInfo& fault);
 void install_unhandled_fault_handler(UnhandledFaultHandler handler);
 
 // Gives the calling thread an alternate stack for fault handling (idempotent).
+// The stack is released when the thread ends.
 void prepare_thread_for_faults();
+
+// How many alternate stacks the fault layer holds now, one per live thread
+// that has one (always 0 where the system needs none).
+size_t mapped_fault_stacks();
 
 // Up to max return addresses of the calling thread, innermost first.
 int capture_backtrace(void** frames, int max);
