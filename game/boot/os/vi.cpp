@@ -4,7 +4,7 @@
 // screen and swap framebuffers.
 //
 // The layer keeps its state in guest memory in the library's data beside the
-// event table (0x800CD6B0..0x800CD76F); the VI registers are the guest words
+// event table (vi_manager_state, up to the VI manager's thread record); the VI registers are the guest words
 // at 0xA4400000, which the runtime's VI thread forwards to the renderer.
 #include "boot/os/os_calls.h"
 #include "game/kit.h"
@@ -13,7 +13,7 @@ namespace game::boot {
 
 namespace vi_detail {
 
-inline constexpr uint32_t kState = 0x800CD6B0;
+inline constexpr uint32_t kState = sym::vi_manager_state;
 inline constexpr uint32_t kQueue = kState + 0x00;          // manager's event queue (24 bytes)
 inline constexpr uint32_t kQueueMessages = kState + 0x18;  // 5 messages
 inline constexpr uint32_t kCurrentFb = kState + 0x30;
@@ -26,9 +26,9 @@ inline constexpr uint32_t kEventMessage = kState + 0x48;
 inline constexpr uint32_t kEventInterval = kState + 0x4C;
 inline constexpr uint32_t kEventCounter = kState + 0x50;
 inline constexpr uint32_t kStarted = kState + 0x54;
-static_assert(kStarted + 4 <= 0x800CD770);
+static_assert(kStarted + 4 <= sym::vi_manager_thread_record);
 
-inline constexpr uint32_t kThread = 0x800CD770;
+inline constexpr uint32_t kThread = sym::vi_manager_thread_record;
 inline constexpr uint32_t kStackTop = 0x800CE920;
 inline constexpr uint32_t kRetraceMessage = 13;
 
@@ -108,10 +108,10 @@ void vi_manager_create(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t priority = g.a0();
     if (g.u32(kStarted) != 0) return;
     g.w32(kStarted, 1);
-    call(rdram, ctx, os::kCreateMesgQueue, kQueue, kQueueMessages, 5);
-    call(rdram, ctx, os::kSetEventMesg, os::kEventVi, kQueue, kRetraceMessage);
-    os::create_thread(rdram, ctx, kThread, 0, os::kViManagerThread, 0, kStackTop, priority);
-    call(rdram, ctx, os::kStartThread, kThread);
+    call(rdram, ctx, sym::osCreateMesgQueue, kQueue, kQueueMessages, 5);
+    call(rdram, ctx, sym::osSetEventMesg, os::kEventVi, kQueue, kRetraceMessage);
+    os::create_thread(rdram, ctx, kThread, 0, sym::vi_manager_thread, 0, kStackTop, priority);
+    call(rdram, ctx, sym::osStartThread, kThread);
 }
 
 void vi_manager_thread(uint8_t* rdram, MipsContext* ctx) {

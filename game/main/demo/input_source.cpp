@@ -5,8 +5,8 @@
 namespace game::main {
 
 namespace input_source_detail {
-inline constexpr uint32_t kInputSource = 0x801BBD5B;  // u8: 0 none, 1/3/4 controller 1, 2 demo
-inline constexpr uint32_t kDemoLive = 0x801BBD5C;     // u8: 1 live input in a demo scene
+inline constexpr uint32_t kInputSource = sym::game_state + 0x16B;  // u8: 0 none, 1/3/4 controller 1, 2 demo
+inline constexpr uint32_t kDemoLive = sym::game_state + 0x16C;     // u8: 1 live input in a demo scene
 }  // namespace input_source_detail
 
 void option_get_bd5b(uint8_t* rdram, MipsContext* ctx) {

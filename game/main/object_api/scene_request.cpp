@@ -14,7 +14,7 @@ inline constexpr uint32_t kTransitionKind = sym::game_state + 0x17C;      // u8
 inline constexpr uint32_t kTransitionPending = sym::game_state + 0x17D;   // u8
 inline constexpr uint32_t kSceneClass = sym::game_state + 0x17F;          // u8
 inline constexpr uint32_t kTransitionLoadMode = sym::game_state + 0x180;  // u8
-inline constexpr uint32_t kStagedLoading = 0x8008D550;               // u8: staged loading on
+inline constexpr uint32_t kStagedLoading = sym::staged_load_state;        // u8: staged loading on
 inline constexpr uint32_t kLastKind = 36;
 inline constexpr int kClassUnchanged = -1;
 

@@ -4,18 +4,14 @@
 
 namespace game::main {
 
-namespace frame_time_detail {
-inline constexpr uint32_t kFrameTimeTarget = 0x8017AA90;  // s32
-}
-
 void get_frame_time_target(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
-    g.ret(g.u32(frame_time_detail::kFrameTimeTarget));
+    g.ret(g.u32(sym::frame_time_target));
 }
 
 void set_frame_time_target(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
-    g.w32(frame_time_detail::kFrameTimeTarget, g.a0());
+    g.w32(sym::frame_time_target, g.a0());
 }
 
 // clang-format off

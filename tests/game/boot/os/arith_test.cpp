@@ -4,11 +4,10 @@
 #include <cmath>
 #include <limits>
 
+#include "game/kit.h"
 #include "testkit/guest.h"
 
 namespace {
-
-constexpr uint32_t kDToU64 = 0x80034AB8;
 
 class ArithTest : public testkit::GameTest {
 protected:
@@ -41,7 +40,7 @@ TEST_F(ArithTest, DoubleToUnsigned64TruncatesOverTheWholeRange) {
     for (const auto& c : cases) {
         ctx()->f12.d = c.in;
         ctx()->r2 = ctx()->r3 = 0x5A5A5A5A;
-        run_at(kDToU64);
+        run_at(sym::d_to_u64);
         const uint64_t got = (uint64_t{static_cast<uint32_t>(ctx()->r2)} << 32) | static_cast<uint32_t>(ctx()->r3);
         EXPECT_EQ(got, c.out) << c.in;
         // Both halves come back sign-extended, as any 32-bit result.

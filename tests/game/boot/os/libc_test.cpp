@@ -3,13 +3,10 @@
 
 #include <cmath>
 
+#include "game/kit.h"
 #include "testkit/guest.h"
 
 namespace {
-
-constexpr uint32_t kMemZero = 0x800279F0;
-constexpr uint32_t kSqrt = 0x8002FC20;
-constexpr uint32_t kByteCopy = 0x800317D0;
 
 class LibcTest : public testkit::GameTest {
 protected:
@@ -20,7 +17,7 @@ protected:
     std::vector<uint8_t> copy(uint32_t src, uint32_t dst, int32_t n) {
         for (uint32_t i = 0; i < 16; i++) put8(0x80200000 + i, static_cast<uint8_t>(i + 1));
         args({src, dst, static_cast<uint32_t>(n)});
-        run_at(kByteCopy);
+        run_at(sym::byte_copy);
         return get_bytes(0x80200000, 16);
     }
 };
@@ -40,7 +37,7 @@ TEST_F(LibcTest, ZeroFillCoversExactlyTheCount) {
     for (const Case& c : cases) {
         for (uint32_t i = 0; i < 10; i++) put8(0x80200000 + i, static_cast<uint8_t>(i + 1));
         args({c.at, static_cast<uint32_t>(c.n)});
-        run_at(kMemZero);
+        run_at(sym::memory_clear);
         EXPECT_EQ(get_bytes(0x80200000, 10), c.want) << c.n;
     }
 }
@@ -48,7 +45,7 @@ TEST_F(LibcTest, ZeroFillCoversExactlyTheCount) {
 TEST_F(LibcTest, SquareRootIsCorrectlyRounded) {
     for (float x : {0.0f, 2.0f, 25.0f, 1e-30f, 3.4e38f}) {
         ctx()->f12.fl = x;
-        run_at(kSqrt);
+        run_at(sym::math_sqrtf);
         EXPECT_EQ(ctx()->f0.fl, std::sqrt(x)) << x;
     }
 }

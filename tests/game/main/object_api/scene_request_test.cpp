@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "game/kit.h"
+#include "sym/main.h"
 #include "testkit/guest.h"
 
 namespace {
 
-constexpr uint32_t kRequest = 0x8012FE50;
 constexpr uint32_t kSceneIndex = sym::game_state + 0x04;
 constexpr uint32_t kFadeIn = sym::game_state + 0x165;
 constexpr uint32_t kFadeOut = sym::game_state + 0x166;
@@ -15,7 +15,7 @@ constexpr uint32_t kKind = sym::game_state + 0x17C;
 constexpr uint32_t kPending = sym::game_state + 0x17D;
 constexpr uint32_t kClass = sym::game_state + 0x17F;
 constexpr uint32_t kLoadMode = sym::game_state + 0x180;
-constexpr uint32_t kStagedLoading = 0x8008D550;
+constexpr uint32_t kStagedLoading = sym::staged_load_state;
 
 class SceneRequestTest : public testkit::GameTest {
 protected:
@@ -27,7 +27,7 @@ protected:
     uint32_t request(uint32_t kind, uint32_t scene, uint32_t fade_in, uint32_t fade_out, uint32_t load_mode) {
         game::GuestCall c(rdram(), ctx());
         c.a(0, 0xAB00 | kind).a(1, 0x50000 | scene).a(2, 0x100 | fade_in).a(3, 0x200 | fade_out);
-        c.stack(4, 0x300 | load_mode).call(kRequest);
+        c.stack(4, 0x300 | load_mode).call(sym::func_8012FE50_1028620);
         return c.v0();
     }
 };
