@@ -4,6 +4,7 @@
 #include "boot/os/os_calls.h"
 #include "dirura/host_services.h"
 #include "game/kit.h"
+#include "sym/main.h"
 
 namespace game::boot {
 
@@ -21,75 +22,75 @@ void boot_entry(uint8_t* rdram, MipsContext* ctx) {
     // given back when game_boot returns.
     const gpr caller_sp = ctx->r29;
     ctx->r29 = sext32(kBootStackTop);
-    GuestCall(rdram, ctx).call(kGameBoot);
+    GuestCall(rdram, ctx).call(sym::game_boot);
     ctx->r29 = caller_sp;
 }
 
 void game_boot(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
-    call(rdram, ctx, os::kInitialize);
-    if (g.u32(os::kTvType) == 0) idle_yield_loop(rdram, ctx);  // PAL: the game does not run
-    const uint16_t expanded = call(rdram, ctx, os::kGetMemorySize) == 0x400000 ? 0 : 1;
-    g.w16(kMemoryExpandedAtBoot, expanded);
-    g.w16(kMemoryIsExpanded, expanded);
-    os::create_thread(rdram, ctx, kIdleThread, 1, kIdleThreadEntry, 0, kIdleStackTop, 9);
-    call(rdram, ctx, os::kStartThread, kIdleThread);
+    call(rdram, ctx, sym::initialize_noop);
+    if (g.u32(sym::tv_type) == os::kTvPal) idle_yield_loop(rdram, ctx);  // PAL: the game does not run
+    const uint16_t expanded = call(rdram, ctx, sym::get_memory_size) == 0x400000 ? 0 : 1;
+    g.w16(sym::memory_expanded_at_boot_flag, expanded);
+    g.w16(sym::memory_is_expanded_flag, expanded);
+    os::create_thread(rdram, ctx, sym::idle_thread_record, 1, sym::idle_thread, 0, kIdleStackTop, 9);
+    call(rdram, ctx, sym::osStartThread, sym::idle_thread_record);
 }
 
 void idle_thread(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t arg = static_cast<uint32_t>(ctx->r4);
-    call(rdram, ctx, os::kPiManagerCreate, 150, kPiManagerQueue, kPiManagerMessages, 200);
-    os::create_thread(rdram, ctx, kMainThread, 5, kMainThreadEntry, arg, kMainStackTop, 10);
-    call(rdram, ctx, os::kStartThread, kMainThread);
-    call(rdram, ctx, os::kSetThreadPriority, 0, 0);
+    call(rdram, ctx, sym::pi_manager_create, 150, sym::pi_manager_queue, sym::pi_manager_messages, 200);
+    os::create_thread(rdram, ctx, sym::main_thread_record, 5, sym::main_thread, arg, kMainStackTop, 10);
+    call(rdram, ctx, sym::osStartThread, sym::main_thread_record);
+    call(rdram, ctx, sym::set_thread_priority, 0, 0);
     idle_yield_loop(rdram, ctx);
 }
 
 void main_thread(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
-    call(rdram, ctx, kCartHandlesInit);
-    call(rdram, ctx, kGfxInitWork);
-    call(rdram, ctx, kGfxTasksInit);
-    call(rdram, ctx, os::kCreateMesgQueue, kCartDmaQueue, kCartDmaMessages, 1);
-    call(rdram, ctx, os::kCreateMesgQueue, kMainClientQueue, kMainClientMessages, 64);
+    call(rdram, ctx, sym::cart_handles_init);
+    call(rdram, ctx, sym::gfx_init_work);
+    call(rdram, ctx, sym::gfx_tasks_init);
+    call(rdram, ctx, sym::osCreateMesgQueue, sym::cart_dma_queue, sym::cart_dma_messages, 1);
+    call(rdram, ctx, sym::osCreateMesgQueue, sym::main_client_queue, sym::main_client_messages, 64);
 
-    const bool expanded = call(rdram, ctx, kMemoryIsExpandedFn) != 0;
-    const bool mpal = g.u32(os::kTvType) == 2;
+    const bool expanded = call(rdram, ctx, sym::memory_is_expanded) != 0;
+    const bool mpal = g.u32(sym::tv_type) == os::kTvMpal;
     const uint32_t mode = expanded ? (mpal ? 37 : 9) : (mpal ? 28 : 0);
-    call(rdram, ctx, kSchedulerInit, kScheduler, mode, 1);
-    g.w32(kLowResSwitchState, 0);
+    call(rdram, ctx, sym::scheduler_init, sym::rcp_scheduler, mode, 1);
+    g.w32(sym::low_res_switch_state, 0);
 
     // The scheduler client record lives on this thread's stack for good.
     GuestFrame client(ctx, 8);
-    call(rdram, ctx, kSchedAddClient, kScheduler, client.addr(), kMainClientQueue);
-    g.w32(kGfxTaskQueuePtr, call(rdram, ctx, kSchedGetGfxTaskQueue, kScheduler));
-    call(rdram, ctx, os::kViSetSpecialFeatures, call(rdram, ctx, kMemoryIsExpandedFn) != 0 ? 0xAA : 0x4A);
-    call(rdram, ctx, kPadInit);
-    call(rdram, ctx, kResourceTableClear);
+    call(rdram, ctx, sym::sched_add_client, sym::rcp_scheduler, client.addr(), sym::main_client_queue);
+    g.w32(sym::gfx_task_queue_address, call(rdram, ctx, sym::sched_get_gfx_task_queue, sym::rcp_scheduler));
+    call(rdram, ctx, sym::vi_set_special_features, call(rdram, ctx, sym::memory_is_expanded) != 0 ? 0xAA : 0x4A);
+    call(rdram, ctx, sym::pad_init);
+    call(rdram, ctx, sym::resource_table_clear);
 
     static constexpr struct {
         uint32_t file, dest;
-    } kFirstFiles[] = {{2, 0x800CE9C0}, {4, 0x800F41C0}, {5, 0x8038F800}, {7, 0x800F51C0}, {8, 0x80107830}};
-    for (const auto& f : kFirstFiles) call(rdram, ctx, kFileLoad, f.file, f.dest);
+    } kFirstFiles[] = {{2, 0x800CE9C0}, {4, 0x800F41C0}, {5, 0x8038F800}, {7, 0x800F51C0}, {8, sections::file_8.ram}};
+    for (const auto& f : kFirstFiles) call(rdram, ctx, sym::file_load, f.file, f.dest);
 
-    call(rdram, ctx, kHeapInit, 0x801BF1A0, 0x1D0660);
-    GuestCall(rdram, ctx).a(0, 10).a(1, 100).a(2, 10).a(3, 10).stack(4, 10).call(kProcessSystemInit);
-    call(rdram, ctx, kProcessCreateRoot, 0x80162DD0);
-    call(rdram, ctx, kSetFrameTimeTarget, 2);
+    call(rdram, ctx, sym::heap_init, 0x801BF1A0, 0x1D0660);
+    GuestCall(rdram, ctx).a(0, 10).a(1, 100).a(2, 10).a(3, 10).stack(4, 10).call(sym::process_system_init);
+    call(rdram, ctx, sym::process_create_root, sym::boot_process_descriptor);
+    call(rdram, ctx, sym::set_frame_time_target, 2);
 
     // The loop keeps the reset flag's address in s0, as the game's own code
     // does; the lookup's main-loop check relies on it.
-    ctx->r16 = sext32(kResetPending);
+    ctx->r16 = sext32(sym::reset_pending);
     for (;;) {
-        const uint32_t message = os::recv_mesg(rdram, ctx, kMainClientQueue);
+        const uint32_t message = os::recv_mesg(rdram, ctx, sym::main_client_queue);
         switch (g.s16(message)) {
             case 1:  // retrace
-                call(rdram, ctx, kRumbleUpdate);
-                call(rdram, ctx, g.u16(kResetPending) == 0 ? kMainLoop : kEmptyRoutine);
+                call(rdram, ctx, sym::rumble_update);
+                call(rdram, ctx, g.u16(sym::reset_pending) == 0 ? sym::main_loop : sym::func_80001BB0_27B0);
                 break;
             case 3:  // reset
-                g.w16(kResetPending, 1);
-                g.w16(kResetCompanion, 0);
+                g.w16(sym::reset_pending, 1);
+                g.w16(sym::reset_companion, 0);
                 break;
             default:  // 2, graphics task done, and anything else
                 break;
@@ -99,12 +100,12 @@ void main_thread(uint8_t* rdram, MipsContext* ctx) {
 
 void memory_is_expanded(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
-    g.ret(g.u16(kMemoryIsExpanded));
+    g.ret(g.u16(sym::memory_is_expanded_flag));
 }
 
 void memory_expanded_at_boot(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
-    g.ret(g.u16(kMemoryExpandedAtBoot));
+    g.ret(g.u16(sym::memory_expanded_at_boot_flag));
 }
 
 // The game's empty routine, run in place of a frame after a reset.

@@ -1,26 +1,27 @@
-// The two frame display-list buffers, their cursors and the graphics task records.
+// The two frame display-list buffers (sym::frame_gfx_buffer), their cursors
+// in the engine's work block and the graphics task records
+// (sym::gfx_task_records, sym::gfx_task_done_words).
 #pragma once
 
 #include <cstdint>
 
+#include "game/kit.h"
+
 namespace game::boot::frame {
 
-inline constexpr uint32_t kBuffers = 0x800692B0;  // two buffers of 0x10048 bytes
+// Layout of one frame buffer.
 inline constexpr uint32_t kBufferStride = 0x10048;
 inline constexpr uint32_t kViewportSlots = 0x10000; /* +0x10000: four 16-byte viewports */
 inline constexpr uint32_t kViewportEnd = 0x10040;
 inline constexpr uint32_t kMatrixPoolPtr = 0x10040; /* +0x10040: u32 matrix pool address */
 
-inline constexpr uint32_t kDlCursor = 0x8008D5BC;
-inline constexpr uint32_t kViewportCursor = 0x8008D5C0;
-inline constexpr uint32_t kViewportLimit = 0x8008D5C4;
-inline constexpr uint32_t kMatrixCursor = 0x8008D5C8;
-inline constexpr uint32_t kMatrixLimit = 0x8008D5CC;
-inline constexpr uint32_t kMatrixCount = 0x80089340;  // u16
-inline constexpr uint32_t kFrameParity = 0x8008934C;  // u16
+// Cursors (the display-list cursor is sym::gfx_dl_cursor).
+inline constexpr uint32_t kViewportCursor = sym::system_work + 0x4310;
+inline constexpr uint32_t kViewportLimit = sym::system_work + 0x4314;
+inline constexpr uint32_t kMatrixCursor = sym::system_work + 0x4318;
+inline constexpr uint32_t kMatrixLimit = sym::system_work + 0x431C;
+inline constexpr uint32_t kMatrixCount = sym::system_work + 0x90;  // u16
 
-inline constexpr uint32_t kTaskRecords = 0x8005C3A8;  // three sched_task records
-inline constexpr uint32_t kDoneWords = 0x8005C3A0;    // three u16
 inline constexpr uint32_t kTaskStride = 88;
 
 }  // namespace game::boot::frame

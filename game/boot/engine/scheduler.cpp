@@ -1,7 +1,6 @@
 // The RCP task scheduler: retrace broadcasts to clients, graphics tasks one at
 // a time, audio tasks pre-empting them, and framebuffer swaps after each frame.
 #include "boot/engine/scheduler.h"
-#include "boot/engine/engine.h"
 #include "boot/os/os_calls.h"
 #include "game/kit.h"
 
@@ -15,9 +14,9 @@ using namespace sched;
 class MaskedSection {
 public:
     MaskedSection(uint8_t* rdram, MipsContext* ctx) : rdram_(rdram), ctx_(ctx) {
-        saved_ = call(rdram, ctx, os::kSetIntMask, 1);
+        saved_ = call(rdram, ctx, sym::set_int_mask, 1);
     }
-    ~MaskedSection() { call(rdram_, ctx_, os::kSetIntMask, saved_); }
+    ~MaskedSection() { call(rdram_, ctx_, sym::set_int_mask, saved_); }
 
 private:
     uint8_t* rdram_;
@@ -26,20 +25,20 @@ private:
 };
 
 void load_and_start(uint8_t* rdram, MipsContext* ctx, uint32_t task) {
-    call(rdram, ctx, os::kSpTaskLoad, task + kTaskOsTask);
-    call(rdram, ctx, os::kSpTaskStart, task + kTaskOsTask);
+    call(rdram, ctx, sym::sp_task_load, task + kTaskOsTask);
+    call(rdram, ctx, sym::submit_rsp_task, task + kTaskOsTask);
 }
 
 // Waits one retrace through a temporary client on the caller's stack.
 void wait_one_retrace(uint8_t* rdram, MipsContext* ctx, uint32_t s, uint32_t queue) {
     GuestFrame client(ctx, 8);
-    call(rdram, ctx, engine::kSchedAddClient, s, client.addr(), queue);
+    call(rdram, ctx, sym::sched_add_client, s, client.addr(), queue);
     os::recv_mesg(rdram, ctx, queue);
-    call(rdram, ctx, engine::kSchedRemoveClient, s, client.addr());
+    call(rdram, ctx, sym::sched_remove_client, s, client.addr());
 }
 
-uint32_t current_fb(uint8_t* rdram, MipsContext* ctx) { return call(rdram, ctx, os::kViGetCurrentFramebuffer); }
-uint32_t next_fb(uint8_t* rdram, MipsContext* ctx) { return call(rdram, ctx, os::kViGetNextFramebuffer); }
+uint32_t current_fb(uint8_t* rdram, MipsContext* ctx) { return call(rdram, ctx, sym::vi_get_current_framebuffer); }
+uint32_t next_fb(uint8_t* rdram, MipsContext* ctx) { return call(rdram, ctx, sym::vi_get_next_framebuffer); }
 
 }  // namespace scheduler_detail
 
@@ -61,31 +60,31 @@ void scheduler_init(uint8_t* rdram, MipsContext* ctx) {
 
     for (uint32_t q : {kIntQueue, kSpDoneQueue, kDpDoneQueue, kGfxTaskQueue, kSwapQueue, kSpTaskQueue, kGfxWaitQueue,
                        kSwapWaitQueue}) {
-        call(rdram, ctx, os::kCreateMesgQueue, s + q, s + q + kQueueMessages, 8);
+        call(rdram, ctx, sym::osCreateMesgQueue, s + q, s + q + kQueueMessages, 8);
     }
 
-    call(rdram, ctx, os::kViManagerCreate, 254);
-    call(rdram, ctx, os::kViSetMode, kViModes + kViModeSize * mode);
-    call(rdram, ctx, os::kViBlack, 1);
+    call(rdram, ctx, sym::vi_manager_create, 254);
+    call(rdram, ctx, sym::vi_set_mode, sym::vi_mode_table + kViModeSize * mode);
+    call(rdram, ctx, sym::vi_black, 1);
 
-    call(rdram, ctx, os::kViSetEvent, s + kIntQueue, kMsgRetraceInt, retraces);
-    call(rdram, ctx, os::kSetEventMesg, os::kEventSp, s + kSpDoneQueue, kMsgSpDone);
-    call(rdram, ctx, os::kSetEventMesg, os::kEventDp, s + kDpDoneQueue, kMsgDpDone);
-    call(rdram, ctx, os::kSetEventMesg, os::kEventPreNmi, s + kIntQueue, kMsgResetInt);
-    call(rdram, ctx, os::kSetEventMesg, os::kEventFault, s + kIntQueue, kMsgFaultInt);
+    call(rdram, ctx, sym::vi_set_event, s + kIntQueue, kMsgRetraceInt, retraces);
+    call(rdram, ctx, sym::osSetEventMesg, os::kEventSp, s + kSpDoneQueue, kMsgSpDone);
+    call(rdram, ctx, sym::osSetEventMesg, os::kEventDp, s + kDpDoneQueue, kMsgDpDone);
+    call(rdram, ctx, sym::osSetEventMesg, os::kEventPreNmi, s + kIntQueue, kMsgResetInt);
+    call(rdram, ctx, sym::osSetEventMesg, os::kEventFault, s + kIntQueue, kMsgFaultInt);
 
     struct ThreadSpec {
         uint32_t record, id, entry, stack_top, priority;
     };
     const ThreadSpec threads[] = {
-        {s + kThread19, 19, engine::kSchedulerThread, 0x8004FBD0, 130},
-        {s + kThread18, 18, engine::kSchedSpTaskThread, 0x80051BD0, 120},
-        {s + kThread17, 17, engine::kSchedGfxTaskThread, 0x80053BD0, 100},
-        {s + kThread16, 16, engine::kSchedSwapThread, 0x80055BD0, 110},
+        {s + kThread19, 19, sym::scheduler_thread, 0x8004FBD0, 130},
+        {s + kThread18, 18, sym::sched_sp_task_thread, 0x80051BD0, 120},
+        {s + kThread17, 17, sym::sched_gfx_task_thread, 0x80053BD0, 100},
+        {s + kThread16, 16, sym::sched_swap_thread, 0x80055BD0, 110},
     };
     for (const auto& t : threads) {
         os::create_thread(rdram, ctx, t.record, t.id, t.entry, s, t.stack_top, t.priority);
-        call(rdram, ctx, os::kStartThread, t.record);
+        call(rdram, ctx, sym::osStartThread, t.record);
     }
 }
 
@@ -112,14 +111,14 @@ void sched_get_pending_swaps(uint8_t* rdram, MipsContext* ctx) {
 void sched_stop_task_threads(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t s = g.a0();
-    call(rdram, ctx, os::kStopThread, s + kThread17);
-    call(rdram, ctx, os::kDestroyThread, s + kThread17);
+    call(rdram, ctx, sym::stop_thread, s + kThread17);
+    call(rdram, ctx, sym::destroy_thread, s + kThread17);
     g.w32(s + kRunningGfx, 0);
     g.w32(s + kWaitingGfx, 0);
-    call(rdram, ctx, os::kStopThread, s + kThread16);
-    call(rdram, ctx, os::kDestroyThread, s + kThread16);
-    call(rdram, ctx, os::kStopThread, s + kThread18);
-    call(rdram, ctx, os::kDestroyThread, s + kThread18);
+    call(rdram, ctx, sym::stop_thread, s + kThread16);
+    call(rdram, ctx, sym::destroy_thread, s + kThread16);
+    call(rdram, ctx, sym::stop_thread, s + kThread18);
+    call(rdram, ctx, sym::destroy_thread, s + kThread18);
 }
 
 void scheduler_thread(uint8_t* rdram, MipsContext* ctx) {
@@ -128,31 +127,31 @@ void scheduler_thread(uint8_t* rdram, MipsContext* ctx) {
     for (;;) {
         switch (os::recv_mesg(rdram, ctx, s + kIntQueue)) {
             case kMsgRetraceInt: {
-                call(rdram, ctx, engine::kSchedBroadcast, s, s + kMsgRetrace);
-                const uint32_t state = g.u32(kResetState);
+                call(rdram, ctx, sym::sched_broadcast, s, s + kMsgRetrace);
+                const uint32_t state = g.u32(sym::sched_reset_state);
                 if (state != 0) {
-                    const uint32_t count = g.u32(kResetRetraces);
+                    const uint32_t count = g.u32(sym::sched_reset_retraces);
                     if (count == 0) {
-                        GuestCall(rdram, ctx).f12(1.0f).call(os::kSetYScale);
-                        call(rdram, ctx, os::kViBlack, 1);
-                        for (uint32_t k = 0; k < 4; k++) call(rdram, ctx, engine::kRumbleRequestStop, k);
+                        GuestCall(rdram, ctx).f12(1.0f).call(sym::vi_set_y_scale);
+                        call(rdram, ctx, sym::vi_black, 1);
+                        for (uint32_t k = 0; k < 4; k++) call(rdram, ctx, sym::rumble_request_stop, k);
                     } else if (count >= 20 && state == 1) {
-                        if (call(rdram, ctx, os::kAfterPreNmi) == 0) g.w32(kResetState, 2);
+                        if (call(rdram, ctx, sym::after_pre_nmi) == 0) g.w32(sym::sched_reset_state, 2);
                     }
-                    g.w32(kResetRetraces, count + 1);
+                    g.w32(sym::sched_reset_retraces, count + 1);
                 }
                 break;
             }
             case kMsgResetInt:
-                g.w32(kResetState, 1);
-                g.w32(kResetRetraces, 0);
-                call(rdram, ctx, engine::kSchedStopTaskThreads, s);
-                call(rdram, ctx, engine::kSchedBroadcast, s, s + kMsgReset);
+                g.w32(sym::sched_reset_state, 1);
+                g.w32(sym::sched_reset_retraces, 0);
+                call(rdram, ctx, sym::sched_stop_task_threads, s);
+                call(rdram, ctx, sym::sched_broadcast, s, s + kMsgReset);
                 break;
             case kMsgFaultInt:
-                if (const uint32_t t = call(rdram, ctx, os::kFaultedThreadGet)) {
-                    call(rdram, ctx, engine::kFaultReport, t);
-                    call(rdram, ctx, engine::kSchedBroadcast, s, s + kMsgFault);
+                if (const uint32_t t = call(rdram, ctx, sym::faulted_thread_get)) {
+                    call(rdram, ctx, sym::fault_report, t);
+                    call(rdram, ctx, sym::sched_broadcast, s, s + kMsgFault);
                 }
                 break;
             default: break;
@@ -198,13 +197,13 @@ void sched_sp_task_thread(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t s = g.a0();
     for (;;) {
         const uint32_t t = os::recv_mesg(rdram, ctx, s + kSpTaskQueue);
-        call(rdram, ctx, os::kWritebackCache);
+        call(rdram, ctx, sym::cache_routine);
         const uint32_t gfx = g.u32(s + kRunningGfx);
         bool restart = false;
         if (gfx != 0) {
-            call(rdram, ctx, os::kYieldSpTask);
+            call(rdram, ctx, sym::yield_sp_task);
             os::recv_mesg(rdram, ctx, s + kSpDoneQueue);
-            restart = call(rdram, ctx, os::kSpTaskYielded, gfx + kTaskOsTask) != 0;
+            restart = call(rdram, ctx, sym::sp_task_yielded, gfx + kTaskOsTask) != 0;
         }
         g.w32(s + kRunningSp, t);
         load_and_start(rdram, ctx, t);
@@ -244,7 +243,7 @@ void sched_gfx_task_thread(uint8_t* rdram, MipsContext* ctx) {
         g.w32(s + kRunningGfx, 0);
         os::recv_mesg(rdram, ctx, s + kDpDoneQueue);
         if (g.u32(s + kBlanked) != 0) {
-            call(rdram, ctx, os::kViBlack, 0);
+            call(rdram, ctx, sym::vi_black, 0);
             g.w32(s + kBlanked, 0);
         }
         if (g.u32(t + kTaskFlags) & kFrameTaskFlag) {
@@ -267,7 +266,7 @@ void sched_swap_thread(uint8_t* rdram, MipsContext* ctx) {
                 wait_one_retrace(rdram, ctx, s, s + kSwapWaitQueue);
             }
         }
-        call(rdram, ctx, os::kViSwapBuffer, g.u32(t + kTaskFramebuffer));
+        call(rdram, ctx, sym::vi_swap_buffer, g.u32(t + kTaskFramebuffer));
     }
 }
 
@@ -301,9 +300,9 @@ void func_80000F88_1B88(uint8_t*, MipsContext*) {}
 void fault_report(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t t = g.a0();
-    call(rdram, ctx, engine::kFaultDecodeFlags, g.u32(t + 0x120), 0x8004B414);
-    call(rdram, ctx, engine::kFaultDecodeFlags, g.u32(t + 0x118), 0x8004B41C);
-    call(rdram, ctx, engine::kFaultDecodeFlags, g.u32(t + 0x12C), 0x8004B5B8);
+    call(rdram, ctx, sym::fault_decode_flags, g.u32(t + 0x120), sym::fault_cause_flags);
+    call(rdram, ctx, sym::fault_decode_flags, g.u32(t + 0x118), sym::fault_status_flags);
+    call(rdram, ctx, sym::fault_decode_flags, g.u32(t + 0x12C), sym::fault_fpu_flags);
 }
 
 // Walks a table of 12-byte {mask, value, text} entries up to the first zero

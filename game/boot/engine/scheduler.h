@@ -1,7 +1,9 @@
-// The RCP task scheduler record (at guest 0x8005C4B0) and the task record.
+// The RCP task scheduler record (sym::rcp_scheduler) and the task record.
 #pragma once
 
 #include <cstdint>
+
+#include "game/kit.h"
 
 namespace game::boot::sched {
 
@@ -44,13 +46,9 @@ inline constexpr uint32_t kTaskDoneMessage = 0x54;
 inline constexpr uint32_t kTaskSize = 0x58;
 inline constexpr uint32_t kFrameTaskFlag = 0x40;
 
-// Reset state, outside the record.
-inline constexpr uint32_t kResetState = 0x80037350;
-inline constexpr uint32_t kResetRetraces = 0x80037354;
-// Double-buffering flag set by game code.
-inline constexpr uint32_t kDoubleBuffering = 0x80089356;
-// VI mode records: 80 bytes each.
-inline constexpr uint32_t kViModes = 0x80049990;
+// Double-buffering flag set by game code (u16 in the engine's work block).
+inline constexpr uint32_t kDoubleBuffering = sym::system_work + 0xA6;
+// VI mode records of sym::vi_mode_table: 80 bytes each.
 inline constexpr uint32_t kViModeSize = 80;
 
 inline constexpr uint32_t kMsgRetraceInt = 666;

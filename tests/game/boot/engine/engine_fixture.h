@@ -20,7 +20,7 @@ protected:
     void SetUp() override {
         GameTest::SetUp();
         load_registered_functions();
-        fake(game::boot::os::kRecvMesg).does([this](uint8_t* rdram, MipsContext* ctx) {
+        fake(sym::osRecvMesg).does([this](uint8_t* rdram, MipsContext* ctx) {
             const uint32_t q = static_cast<uint32_t>(ctx->r4);
             auto& script = scripts_[q];
             if (script.empty()) throw LoopEnded{};
@@ -31,10 +31,10 @@ protected:
             ctx->r2 = 0;
         });
         // Library entries that the runtime binds to its empty function.
-        for (uint32_t a : {game::boot::os::kSetIntMask, game::boot::os::kSpTaskLoad, game::boot::os::kWritebackCache}) {
+        for (uint32_t a : {sym::set_int_mask, sym::sp_task_load, sym::cache_routine}) {
             fake(a);
         }
-        fake(game::boot::os::kSendMesg).does([this](uint8_t*, MipsContext* ctx) {
+        fake(sym::osSendMesg).does([this](uint8_t*, MipsContext* ctx) {
             sent_.push_back({static_cast<uint32_t>(ctx->r4), static_cast<uint32_t>(ctx->r5)});
             ctx->r2 = 0;
         });

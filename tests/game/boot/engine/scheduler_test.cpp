@@ -12,7 +12,7 @@ using namespace game::boot;
 using namespace game::boot::sched;
 using engine_test::EngineTest;
 
-constexpr uint32_t S = engine::kScheduler;
+constexpr uint32_t S = sym::rcp_scheduler;
 
 class SchedulerTest : public EngineTest {
 protected:
@@ -27,17 +27,17 @@ protected:
 };
 
 TEST_F(SchedulerTest, InitBuildsRecordQueuesEventsAndThreads) {
-    auto& queues = fake(os::kCreateMesgQueue);
-    auto& mgr = fake(os::kViManagerCreate);
-    auto& mode = fake(os::kViSetMode);
-    auto& black = fake(os::kViBlack);
-    auto& vi_event = fake(os::kViSetEvent);
-    auto& events = fake(os::kSetEventMesg);
-    auto& create = fake(os::kCreateThread).records_stack(2);
-    auto& start = fake(os::kStartThread);
+    auto& queues = fake(sym::osCreateMesgQueue);
+    auto& mgr = fake(sym::vi_manager_create);
+    auto& mode = fake(sym::vi_set_mode);
+    auto& black = fake(sym::vi_black);
+    auto& vi_event = fake(sym::vi_set_event);
+    auto& events = fake(sym::osSetEventMesg);
+    auto& create = fake(sym::osCreateThread).records_stack(2);
+    auto& start = fake(sym::osStartThread);
     for (uint32_t off = 0; off < kSize; off += 4) put32(S + off, 0xFFFFFFFF);
     args({S, 0x109, 1});  // the mode index is taken as a byte
-    run_at(engine::kSchedulerInit);
+    run_at(sym::scheduler_init);
 
     EXPECT_EQ(get16(S + kMsgRetrace), 1u);
     EXPECT_EQ(get16(S + kMsgReset), 3u);
@@ -57,7 +57,7 @@ TEST_F(SchedulerTest, InitBuildsRecordQueuesEventsAndThreads) {
         EXPECT_EQ(queues.call(i).a[2], 8u);
     }
     EXPECT_EQ(mgr.call().a[0], 254u);
-    EXPECT_EQ(mode.call().a[0], kViModes + 80 * 9);
+    EXPECT_EQ(mode.call().a[0], sym::vi_mode_table + 80 * 9);
     EXPECT_EQ(black.call().a[0], 1u);
     EXPECT_EQ(vi_event.call().a[0], S + kIntQueue);
     EXPECT_EQ(vi_event.call().a[1], 666u);
@@ -68,10 +68,10 @@ TEST_F(SchedulerTest, InitBuildsRecordQueuesEventsAndThreads) {
     for (int i = 0; i < 4; i++) {
         for (int j = 0; j < 3; j++) EXPECT_EQ(events.call(i).a[j], want_events[i][j]);
     }
-    const uint32_t want_threads[4][5] = {{S + kThread19, 19, engine::kSchedulerThread, 0x8004FBD0, 130},
-                                         {S + kThread18, 18, engine::kSchedSpTaskThread, 0x80051BD0, 120},
-                                         {S + kThread17, 17, engine::kSchedGfxTaskThread, 0x80053BD0, 100},
-                                         {S + kThread16, 16, engine::kSchedSwapThread, 0x80055BD0, 110}};
+    const uint32_t want_threads[4][5] = {{S + kThread19, 19, sym::scheduler_thread, 0x8004FBD0, 130},
+                                         {S + kThread18, 18, sym::sched_sp_task_thread, 0x80051BD0, 120},
+                                         {S + kThread17, 17, sym::sched_gfx_task_thread, 0x80053BD0, 100},
+                                         {S + kThread16, 16, sym::sched_swap_thread, 0x80055BD0, 110}};
     ASSERT_EQ(create.count(), 4u);
     for (int i = 0; i < 4; i++) {
         const auto& c = create.call(i);
@@ -90,20 +90,20 @@ TEST_F(SchedulerTest, ClientsAreAddedRemovedAndBroadcastTo) {
     const uint32_t c1 = 0x80200000, c2 = 0x80200010, c3 = 0x80200020;
     for (uint32_t c : {c1, c2, c3}) {
         args({S, c, c + 0x100});
-        run_at(engine::kSchedAddClient);
+        run_at(sym::sched_add_client);
     }
     EXPECT_EQ(get32(S + kClients), c3);  // newest first
     args({S, 0x80200030});               // not in the list: nothing changes
-    run_at(engine::kSchedRemoveClient);
+    run_at(sym::sched_remove_client);
     args({S, c2});
-    run_at(engine::kSchedRemoveClient);
+    run_at(sym::sched_remove_client);
     args({S, c3});
-    run_at(engine::kSchedRemoveClient);
+    run_at(sym::sched_remove_client);
     EXPECT_EQ(get32(S + kClients), c1);
     args({S, c3});
-    run_at(engine::kSchedAddClient);
+    run_at(sym::sched_add_client);
     args({S, S + kMsgRetrace});
-    run_at(engine::kSchedBroadcast);
+    run_at(sym::sched_broadcast);
     ASSERT_EQ(sent_.size(), 2u);
     EXPECT_EQ(sent_[0], std::make_pair(c3 + 0x100, S + kMsgRetrace));
     EXPECT_EQ(sent_[1], std::make_pair(c1 + 0x100, S + kMsgRetrace));
@@ -115,7 +115,7 @@ TEST_F(SchedulerTest, FramebufferIndexSequence) {
         std::vector<uint32_t> out;
         for (int i = 0; i < n; i++) {
             args({S, S + kGfxTaskQueue, t});
-            run_at(engine::kSchedSubmitGfxTask);
+            run_at(sym::sched_submit_gfx_task);
             out.push_back(get32(S + kFbIndex));
         }
         return out;
@@ -136,16 +136,16 @@ TEST_F(SchedulerTest, FramebufferIndexSequence) {
 }
 
 TEST_F(SchedulerTest, SchedulerThreadBroadcastsAndHandlesReset) {
-    auto& broadcast = fake(engine::kSchedBroadcast);
-    auto& stop = fake(engine::kSchedStopTaskThreads);
-    auto& black = fake(os::kViBlack);
-    auto& yscale = fake(os::kSetYScale);
-    auto& rumble_stop = fake(engine::kRumbleRequestStop);
-    auto& pre_nmi = fake(os::kAfterPreNmi).returns(1);
+    auto& broadcast = fake(sym::sched_broadcast);
+    auto& stop = fake(sym::sched_stop_task_threads);
+    auto& black = fake(sym::vi_black);
+    auto& yscale = fake(sym::vi_set_y_scale);
+    auto& rumble_stop = fake(sym::rumble_request_stop);
+    auto& pre_nmi = fake(sym::after_pre_nmi).returns(1);
     std::vector<uint32_t> messages = {666, 12345, 669, 666};
     for (int i = 0; i < 21; i++) messages.push_back(666);
     for (uint32_t m : messages) script(S + kIntQueue, {m});
-    run_thread(get_function(engine::kSchedulerThread), S);
+    run_thread(get_function(sym::scheduler_thread), S);
 
     // 23 retraces broadcast S+0; the reset broadcast S+2 after stopping the task threads.
     EXPECT_EQ(broadcast.count(), 24u);
@@ -158,32 +158,32 @@ TEST_F(SchedulerTest, SchedulerThreadBroadcastsAndHandlesReset) {
     for (uint32_t k = 0; k < 4; k++) EXPECT_EQ(rumble_stop.call(k).a[0], k);
     // From the twentieth retrace on after_pre_nmi is retried while it fails.
     EXPECT_EQ(pre_nmi.count(), 2u);  // counts 20 and 21
-    EXPECT_EQ(get32(kResetState), 1u);
-    EXPECT_EQ(get32(kResetRetraces), 22u);
+    EXPECT_EQ(get32(sym::sched_reset_state), 1u);
+    EXPECT_EQ(get32(sym::sched_reset_retraces), 22u);
 }
 
 TEST_F(SchedulerTest, SuccessfulPreNmiPreparesTheReset) {
-    fake(engine::kSchedBroadcast);
-    auto& pre_nmi = fake(os::kAfterPreNmi).returns(0);
-    put32(kResetState, 1);
-    put32(kResetRetraces, 20);
+    fake(sym::sched_broadcast);
+    auto& pre_nmi = fake(sym::after_pre_nmi).returns(0);
+    put32(sym::sched_reset_state, 1);
+    put32(sym::sched_reset_retraces, 20);
     script(S + kIntQueue, {666, 666});
-    run_thread(get_function(engine::kSchedulerThread), S);
+    run_thread(get_function(sym::scheduler_thread), S);
     EXPECT_EQ(pre_nmi.count(), 1u);
-    EXPECT_EQ(get32(kResetState), 2u);
+    EXPECT_EQ(get32(sym::sched_reset_state), 2u);
 }
 
 TEST_F(SchedulerTest, FaultWithoutFaultedThreadIsIgnored) {
-    auto& broadcast = fake(engine::kSchedBroadcast);
-    auto& report = fake(engine::kFaultReport);
-    fake(os::kFaultedThreadGet).returns(0);
+    auto& broadcast = fake(sym::sched_broadcast);
+    auto& report = fake(sym::fault_report);
+    fake(sym::faulted_thread_get).returns(0);
     script(S + kIntQueue, {670});
-    run_thread(get_function(engine::kSchedulerThread), S);
+    run_thread(get_function(sym::scheduler_thread), S);
     EXPECT_EQ(report.count(), 0u);
     EXPECT_EQ(broadcast.count(), 0u);
-    fake(os::kFaultedThreadGet).returns(0x80300000);
+    fake(sym::faulted_thread_get).returns(0x80300000);
     script(S + kIntQueue, {670});
-    run_thread(get_function(engine::kSchedulerThread), S);
+    run_thread(get_function(sym::scheduler_thread), S);
     EXPECT_EQ(report.call().a[0], 0x80300000u);
     EXPECT_EQ(broadcast.call().a[1], S + kMsgFault);
 }
@@ -194,12 +194,12 @@ TEST_F(SchedulerTest, AudioTaskPreemptsRunningGraphicsTask) {
     const uint32_t gfx = task(0x80200000, kFrameTaskFlag, 0x8038F800, 0x80300000, 0x11);
     const uint32_t audio = task(0x80200100, 0, 0, 0x80300100, 0x22);
     put32(S + kRunningGfx, gfx);
-    auto& start = fake(os::kSpTaskStart);
-    auto& yield = fake(os::kYieldSpTask);
-    fake(os::kSpTaskYielded).returns(1);
+    auto& start = fake(sym::submit_rsp_task);
+    auto& yield = fake(sym::yield_sp_task);
+    fake(sym::sp_task_yielded).returns(1);
     script(S + kSpTaskQueue, {audio});
     script(S + kSpDoneQueue, {667, 667});
-    run_thread(get_function(engine::kSchedSpTaskThread), S);
+    run_thread(get_function(sym::sched_sp_task_thread), S);
     EXPECT_EQ(yield.count(), 1u);
     ASSERT_EQ(start.count(), 2u);
     EXPECT_EQ(start.call(0).a[0], audio + kTaskOsTask);  // the audio task first
@@ -214,12 +214,12 @@ TEST_F(SchedulerTest, GraphicsTaskThatFinishedDuringYieldGetsItsCompletionBack) 
     const uint32_t audio = task(0x80200100, 0, 0, 0x80300100, 0x22);
     put32(S + kRunningGfx, gfx);
     put32(S + kWaitingGfx, gfx);  // a graphics task waits for the audio task
-    auto& start = fake(os::kSpTaskStart);
-    fake(os::kYieldSpTask);
-    fake(os::kSpTaskYielded).returns(0);
+    auto& start = fake(sym::submit_rsp_task);
+    fake(sym::yield_sp_task);
+    fake(sym::sp_task_yielded).returns(0);
     script(S + kSpTaskQueue, {audio});
     script(S + kSpDoneQueue, {667, 667});
-    run_thread(get_function(engine::kSchedSpTaskThread), S);
+    run_thread(get_function(sym::sched_sp_task_thread), S);
     ASSERT_EQ(start.count(), 1u);
     ASSERT_EQ(sent_.size(), 3u);
     EXPECT_EQ(sent_[0].first, S + kGfxWaitQueue);  // wakes the waiting graphics task
@@ -229,11 +229,11 @@ TEST_F(SchedulerTest, GraphicsTaskThatFinishedDuringYieldGetsItsCompletionBack) 
 
 TEST_F(SchedulerTest, AudioTaskWithNoGraphicsTaskStartsAtOnce) {
     const uint32_t audio = task(0x80200100, 0, 0, 0x80300100, 0x22);
-    auto& start = fake(os::kSpTaskStart);
-    auto& yield = fake(os::kYieldSpTask);
+    auto& start = fake(sym::submit_rsp_task);
+    auto& yield = fake(sym::yield_sp_task);
     script(S + kSpTaskQueue, {audio});
     script(S + kSpDoneQueue, {667});
-    run_thread(get_function(engine::kSchedSpTaskThread), S);
+    run_thread(get_function(sym::sched_sp_task_thread), S);
     EXPECT_EQ(yield.count(), 0u);
     EXPECT_EQ(start.count(), 1u);
 }
@@ -245,19 +245,19 @@ TEST_F(SchedulerTest, GraphicsThreadWaitsForItsFramebufferThenRunsAndSwaps) {
     put32(S + kPendingSwaps, 1);
     // The framebuffer is displayed for two polls, then leaves the display.
     int polls = 0;
-    fake(os::kViGetCurrentFramebuffer).does([&](uint8_t*, MipsContext* c) {
+    fake(sym::vi_get_current_framebuffer).does([&](uint8_t*, MipsContext* c) {
         c->r2 = sext32(polls++ < 2 ? fb : 0x80400000);
     });
-    fake(os::kViGetNextFramebuffer).returns(0x80400000);
-    auto& add = fake(engine::kSchedAddClient);
-    auto& remove = fake(engine::kSchedRemoveClient);
-    auto& start = fake(os::kSpTaskStart);
-    auto& black = fake(os::kViBlack);
+    fake(sym::vi_get_next_framebuffer).returns(0x80400000);
+    auto& add = fake(sym::sched_add_client);
+    auto& remove = fake(sym::sched_remove_client);
+    auto& start = fake(sym::submit_rsp_task);
+    auto& black = fake(sym::vi_black);
     script(S + kGfxTaskQueue, {t});
     script(S + kGfxWaitQueue, {666, 666});
     script(S + kSpDoneQueue, {667});
     script(S + kDpDoneQueue, {668});
-    run_thread(get_function(engine::kSchedGfxTaskThread), S);
+    run_thread(get_function(sym::sched_gfx_task_thread), S);
     EXPECT_EQ(add.count(), 2u);
     EXPECT_EQ(remove.count(), 2u);
     EXPECT_EQ(add.call().a[2], S + kGfxWaitQueue);
@@ -277,16 +277,16 @@ TEST_F(SchedulerTest, SwapThreadFirstSwapDoesNotWait) {
     put32(S + kFirstSwap, 1);
     int polls = 0;
     // A swap is pending (current != next) for the first check of the second task.
-    fake(os::kViGetCurrentFramebuffer).does([&](uint8_t*, MipsContext* c) {
+    fake(sym::vi_get_current_framebuffer).does([&](uint8_t*, MipsContext* c) {
         c->r2 = sext32(polls++ == 0 ? 0x1 : 0x2);
     });
-    fake(os::kViGetNextFramebuffer).returns(0x2);
-    fake(engine::kSchedAddClient);
-    fake(engine::kSchedRemoveClient);
-    auto& swap = fake(os::kViSwapBuffer);
+    fake(sym::vi_get_next_framebuffer).returns(0x2);
+    fake(sym::sched_add_client);
+    fake(sym::sched_remove_client);
+    auto& swap = fake(sym::vi_swap_buffer);
     script(S + kSwapQueue, {t1, t2});
     script(S + kSwapWaitQueue, {666});
-    run_thread(get_function(engine::kSchedSwapThread), S);
+    run_thread(get_function(sym::sched_swap_thread), S);
     ASSERT_EQ(swap.count(), 2u);
     EXPECT_EQ(swap.call(0).a[0], 0x8038F800u);
     EXPECT_EQ(swap.call(1).a[0], 0x803B5000u);
@@ -295,12 +295,12 @@ TEST_F(SchedulerTest, SwapThreadFirstSwapDoesNotWait) {
 }
 
 TEST_F(SchedulerTest, StopTaskThreadsDestroysThreeThreads) {
-    auto& stop = fake(os::kStopThread);
-    auto& destroy = fake(os::kDestroyThread);
+    auto& stop = fake(sym::stop_thread);
+    auto& destroy = fake(sym::destroy_thread);
     put32(S + kRunningGfx, 1);
     put32(S + kWaitingGfx, 1);
     args({S});
-    run_at(engine::kSchedStopTaskThreads);
+    run_at(sym::sched_stop_task_threads);
     const std::vector<uint32_t> order = {S + kThread17, S + kThread16, S + kThread18};
     for (int i = 0; i < 3; i++) {
         EXPECT_EQ(stop.call(i).a[0], order[i]);

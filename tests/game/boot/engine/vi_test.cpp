@@ -8,9 +8,9 @@ namespace {
 using namespace game::boot;
 using engine_test::EngineTest;
 
-constexpr uint32_t kViQueue = 0x800CD6B0;
+constexpr uint32_t kViQueue = sym::vi_manager_state;
 constexpr uint32_t kRegs = 0xA4400000;
-constexpr uint32_t kMode = 0x80049990;
+constexpr uint32_t kMode = sym::vi_mode_table;
 
 class ViTest : public EngineTest {
 protected:
@@ -34,17 +34,17 @@ protected:
 };
 
 TEST_F(ViTest, ManagerStartsOnceWithTheVideoEvent) {
-    auto& events = fake(os::kSetEventMesg);
-    auto& create = fake(os::kCreateThread).records_stack(2);
-    fake(os::kStartThread);
-    fake(os::kCreateMesgQueue);
+    auto& events = fake(sym::osSetEventMesg);
+    auto& create = fake(sym::osCreateThread).records_stack(2);
+    fake(sym::osStartThread);
+    fake(sym::osCreateMesgQueue);
     args({254});
-    run_at(os::kViManagerCreate);
-    run_at(os::kViManagerCreate);
+    run_at(sym::vi_manager_create);
+    run_at(sym::vi_manager_create);
     ASSERT_EQ(create.count(), 1u);
     EXPECT_EQ(create.call().a[0], 0x800CD770u);
     EXPECT_EQ(create.call().a[1], 0u);
-    EXPECT_EQ(create.call().a[2], os::kViManagerThread);
+    EXPECT_EQ(create.call().a[2], sym::vi_manager_thread);
     EXPECT_EQ(create.call().stack[0], 0x800CE920u);
     EXPECT_EQ(create.call().stack[1], 254u);
     ASSERT_EQ(events.count(), 1u);
@@ -54,21 +54,21 @@ TEST_F(ViTest, ManagerStartsOnceWithTheVideoEvent) {
 
 TEST_F(ViTest, RetracesSwapFramebuffersProgramRegistersAndSendEvents) {
     args({kMode});
-    run_at(os::kViSetMode);
+    run_at(sym::vi_set_mode);
     args({0x4A});  // gamma off, gamma dither off, dither filter on
-    run_at(os::kViSetSpecialFeatures);
+    run_at(sym::vi_set_special_features);
     args({0x80300000, 666, 2});  // every second retrace
-    run_at(os::kViSetEvent);
+    run_at(sym::vi_set_event);
     args({0x8038F800});
-    run_at(os::kViSwapBuffer);
-    run_at(os::kViGetNextFramebuffer);
+    run_at(sym::vi_swap_buffer);
+    run_at(sym::vi_get_next_framebuffer);
     EXPECT_EQ(v0(), 0x8038F800u);
-    run_at(os::kViGetCurrentFramebuffer);
+    run_at(sym::vi_get_current_framebuffer);
     EXPECT_EQ(v0(), 0u);  // not on screen before the retrace
 
     script(kViQueue, {13, 13, 13, 13});
-    run_thread(get_function(os::kViManagerThread), 0);
-    run_at(os::kViGetCurrentFramebuffer);
+    run_thread(get_function(sym::vi_manager_thread), 0);
+    run_at(sym::vi_get_current_framebuffer);
     EXPECT_EQ(v0(), 0x8038F800u);
     EXPECT_EQ(get32(kRegs + 0x00), (0x311Eu & ~0x0Cu) | 0x10000u);
     EXPECT_EQ(get32(kRegs + 0x04), 0x0038F800u + 640);
@@ -81,9 +81,9 @@ TEST_F(ViTest, RetracesSwapFramebuffersProgramRegistersAndSendEvents) {
 
     // Blanked: the status register scans out nothing.
     args({1});
-    run_at(os::kViBlack);
+    run_at(sym::vi_black);
     script(kViQueue, {13});
-    run_thread(get_function(os::kViManagerThread), 0);
+    run_thread(get_function(sym::vi_manager_thread), 0);
     EXPECT_EQ(get32(kRegs) & 3u, 0u);
 }
 

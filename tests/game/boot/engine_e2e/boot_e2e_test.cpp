@@ -12,9 +12,11 @@
 #include "dirura/lookup.h"
 #include "dirura/pi.h"
 #include "dirura/runtime.h"
+#include "game/kit.h"
 #include "hostos/renderer_context.h"
 #include "hostos/vi.h"
 #include "qv/startup.h"
+#include "sym/main.h"
 #include "testkit/files.h"
 
 namespace {
@@ -55,15 +57,16 @@ void file_load(uint8_t*, MipsContext* ctx) {
 // Routines of areas this program does not link, answered the simplest way.
 void on_start(uint8_t* rdram, MipsContext*) {
     qv::on_game_start(rdram);
-    for (uint32_t a : {0x80001E70u, 0x800020B0u, 0x800021B4u, 0x8000290Cu, 0x80016DF0u, 0x8001F204u, 0x80005444u,
-                       0x80005624u, 0x80126744u, 0x80006790u, 0x8000433Cu, 0x80007B70u}) {
+    for (uint32_t a : {sym::cart_handles_init, sym::pad_init, sym::pad_read, sym::rumble_update,
+                       sym::resource_table_clear, sym::heap_init, sym::process_system_init, sym::process_create_root,
+                       sym::scene_load_gate_update, sym::gfx_draw_frame, sym::load_list_process, sym::gfx_init_work}) {
         register_function_override(a, nothing);
     }
-    register_function_override(0x80005270, count_frame);  // process_run_all: once per frame
-    register_function_override(0x8000469C, file_load);
+    register_function_override(sym::process_run_all, count_frame);  // once per frame
+    register_function_override(sym::file_load, file_load);
 }
 
-void boot_entry_trampoline(uint8_t* rdram, MipsContext* ctx) { get_function(0x80000400)(rdram, ctx); }
+void boot_entry_trampoline(uint8_t* rdram, MipsContext* ctx) { get_function(sym::boot_entry)(rdram, ctx); }
 
 void put_be32(std::vector<uint8_t>& image, size_t at, uint32_t v) {
     for (int i = 0; i < 4; i++) image[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
@@ -77,17 +80,17 @@ void put_be64(std::vector<uint8_t>& image, size_t at, double d) {
 }
 
 // Cartridge offset of a boot-segment address.
-size_t boot_rom(uint32_t vram) { return 0x1000 + (vram - 0x80000400); }
+size_t boot_rom(uint32_t vram) { return game::sections::boot.rom + (vram - game::sections::boot.ram); }
 
 std::vector<uint8_t> make_image() {
     std::vector<uint8_t> image(0x101000, 0);  // the boot segment copy reads 1 MiB
     const uint8_t magic[4] = {0x80, 0x37, 0x12, 0x40};
     std::memcpy(image.data(), magic, 4);
     // The play-time clock's unit, and a pacing unit so small that no frame waits.
-    put_be64(image, boot_rom(0x8004B900), 1e6 / 60.0);
-    put_be64(image, boot_rom(0x8004B908), 1e-3);
+    put_be64(image, boot_rom(sym::play_clock_unit), 1e6 / 60.0);
+    put_be64(image, boot_rom(sym::frame_pacing_unit), 1e-3);
     // VI mode 0: NTSC 320 x 240, 16-bit.
-    const size_t mode = boot_rom(0x80049990);
+    const size_t mode = boot_rom(sym::vi_mode_table);
     put_be32(image, mode + 0x04, 0x311E);
     put_be32(image, mode + 0x08, 320);
     put_be32(image, mode + 0x28, 640);
@@ -104,7 +107,7 @@ std::vector<uint8_t> make_image() {
     game.rom_hash = dirura::rom_digest(image);
     game.display_name = "Quorvale end-to-end";
     game.game_id = kGameId;
-    game.entrypoint_address = sext32(0x80000400);
+    game.entrypoint_address = sext32(sym::boot_entry);
     game.entrypoint = boot_entry_trampoline;
     game.on_init_callback = on_start;
     register_game(game);
