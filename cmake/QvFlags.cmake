@@ -13,3 +13,12 @@ endif()
 # -O2 keeps build times reasonable on small machines; -O3 buys little here.
 target_compile_options(qv_flags INTERFACE $<$<AND:$<CONFIG:Release>,$<CXX_COMPILER_ID:GNU,Clang>>:-O2>)
 target_compile_features(qv_flags INTERFACE cxx_std_20)
+
+# Sanitizer builds of the runtime's tests (scripts/sanitize.sh), each in a build
+# folder of its own: QV_SANITIZE is a -fsanitize list such as address,undefined
+# or thread. A report ends the test that made it.
+set(QV_SANITIZE "" CACHE STRING "Sanitizers for every target (-fsanitize list), empty for none")
+if(QV_SANITIZE)
+  target_compile_options(qv_flags INTERFACE -fsanitize=${QV_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer -g1)
+  target_link_options(qv_flags INTERFACE -fsanitize=${QV_SANITIZE})
+endif()
