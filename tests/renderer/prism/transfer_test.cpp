@@ -69,6 +69,37 @@ TEST_F(TransferTest, LinearPoolBuffersKeepTheirOwnBytes) {
     }
 }
 
+// A pool and its buffers may go in either order. A buffer that outlives its
+// pool keeps its memory: its bytes still copy out (the validation layer would
+// flag memory freed under it), and releasing it afterwards touches nothing
+// that is gone (checked under the address sanitizer).
+TEST_F(TransferTest, PoolAndItsBuffersMayBeDestroyedInEitherOrder) {
+    constexpr uint64_t kSize = 4096;
+    for (const bool poolFirst : {true, false}) {
+        SCOPED_TRACE(poolFirst ? "pool destroyed first" : "buffers destroyed first");
+        RenderPoolDesc poolDesc;
+        poolDesc.heapType = RenderHeapType::UPLOAD;
+        poolDesc.useLinearAlgorithm = true;
+        auto pool = device->createPool(poolDesc);
+        ASSERT_NE(pool, nullptr);
+        auto staging = pool->createBuffer(RenderBufferDesc::UploadBuffer(kSize));
+        ASSERT_NE(staging, nullptr);
+        std::memset(staging->map(), 0x5C, kSize);
+        staging->unmap();
+        if (poolFirst) {
+            pool.reset();
+        }
+        auto target = device->createBuffer(RenderBufferDesc::DefaultBuffer(kSize));
+        list->begin();
+        list->barriers(RenderBarrierStage::COPY, RenderBufferBarrier{target.get(), RenderBufferAccess::WRITE});
+        list->copyBufferRegion(target->at(0), staging->at(0), kSize);
+        submitAndWait();
+        EXPECT_EQ(readBuffer(target.get(), kSize), std::vector<uint8_t>(kSize, 0x5C));
+        staging.reset();
+        pool.reset();
+    }
+}
+
 // A block-compressed mip chain uploaded as replacement images are: each
 // level from a placed footprint with a 256-byte row pitch, levels 512-byte
 // aligned, the small levels (2x2, 1x1) narrower than one block. Every block

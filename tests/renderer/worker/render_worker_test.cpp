@@ -5,6 +5,7 @@
 #include "lumo/render_worker.h"
 #include "prism/descriptor_set_builder.h"
 #include "prism_test/programs.h"
+#include "testkit/null_render_device.h"
 
 namespace prism_test {
 namespace {
@@ -57,6 +58,19 @@ TEST_F(RenderWorkerTest, WaitAfterTwoExecutesCoversBothLists) {
     worker.wait();
 
     EXPECT_EQ(loadU32(readBuffer(counter.get(), sizeof(uint32_t)).data()), 2u);
+}
+
+// A device that makes no queue and no fence: the worker says so and refuses
+// every step instead of using what it does not have.
+TEST(RenderWorkerWithoutDevice, RefusesEveryStep) {
+    testkit::NullRenderDevice nothing;
+    Lumo::RenderWorker worker(&nothing, "Present Graphics", RenderCommandListType::DIRECT);
+    EXPECT_FALSE(worker.valid());
+    EXPECT_FALSE(worker.beginCommandList());
+    EXPECT_FALSE(worker.execute());
+    EXPECT_FALSE(worker.wait());
+    EXPECT_FALSE(worker.executeAndWait());
+    Lumo::RenderWorkerExecution scope(&worker);
 }
 
 }  // namespace

@@ -11,8 +11,15 @@
 // Threads: a device may be used from several threads at once. A command list
 // is recorded by one thread at a time. Queues serialise their submissions.
 //
-// Failures: creation operations return null and write one line naming the
-// failure to standard error.
+// Failures: creation operations return null, and recording, submission and
+// waiting operations return false; each writes one line naming the failure to
+// standard error.
+//
+// Texture layouts: a texture remembers the layout that the last barrier
+// recorded for it left it in, and later barriers start from that layout. The
+// layout is tracked at recording time, so command lists that touch the same
+// texture must be submitted in the order they were recorded, whichever threads
+// record them.
 #pragma once
 
 #include <cstdint>
@@ -150,9 +157,10 @@ public:
     virtual ~RenderCommandList() = default;
 
     // Recording. A list is begun, recorded, ended and then executed; beginning
-    // it again is allowed once every submission of it has finished.
-    virtual void begin() = 0;
-    virtual void end() = 0;
+    // it again is allowed once every submission of it has finished. False when
+    // the list could not be reset, begun or ended: it cannot be executed then.
+    virtual bool begin() = 0;
+    virtual bool end() = 0;
 
     // Moves buffers to an access and textures to a layout, making the given
     // stages wait for all work recorded before.
@@ -256,14 +264,18 @@ public:
     virtual std::unique_ptr<RenderCommandList> createCommandList(RenderCommandListType type) = 0;
     virtual std::unique_ptr<RenderSwapChain> createSwapChain(RenderWindow renderWindow, uint32_t textureCount,
                                                              RenderFormat format, uint32_t maxFrameLatency) = 0;
-    virtual void executeCommandLists(std::span<const RenderCommandList* const> commandLists,
+    // False when the lists were not submitted (a list not ended, or the
+    // submission failed); the fence then reports the failure to its next wait.
+    virtual bool executeCommandLists(std::span<const RenderCommandList* const> commandLists,
                                      std::span<RenderCommandSemaphore* const> waitSemaphores = {},
                                      std::span<RenderCommandSemaphore* const> signalSemaphores = {},
                                      RenderCommandFence* signalFence = nullptr) = 0;
-    void executeCommandLists(const RenderCommandList* commandList, RenderCommandFence* signalFence = nullptr) {
-        executeCommandLists({&commandList, 1}, {}, {}, signalFence);
+    bool executeCommandLists(const RenderCommandList* commandList, RenderCommandFence* signalFence = nullptr) {
+        return executeCommandLists({&commandList, 1}, {}, {}, signalFence);
     }
-    virtual void waitForCommandFence(RenderCommandFence* fence) = 0;
+    // False when the wait failed or a submission meant to signal the fence
+    // since the last wait was not made: the work waited for has not run.
+    virtual bool waitForCommandFence(RenderCommandFence* fence) = 0;
     virtual RenderCommandListType getType() const = 0;
 };
 

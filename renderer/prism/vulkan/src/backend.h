@@ -56,7 +56,9 @@ struct Allocation {
 // Memory is taken from the device in blocks, one list per memory type and per
 // kind of resource (buffers and images never share a block, so the
 // buffer-image granularity never matters). Large requests get a block of their
-// own. CPU-visible blocks stay mapped for their whole life.
+// own. CPU-visible blocks stay mapped for their whole life. Buffers share the
+// ownership of the allocator they came from, so a pool may be destroyed before
+// its buffers: its memory goes back to the device with the last of them.
 class MemoryAllocator {
 public:
     MemoryAllocator(VulkanDevice* device, RangeAllocator::Strategy strategy, uint64_t blockSize);
@@ -141,7 +143,8 @@ public:
     RenderSampleCounts getSampleCountsSupported(RenderFormat format) const override;
     void waitIdle() const override;
 
-    std::unique_ptr<RenderBuffer> createBufferIn(MemoryAllocator* allocator, const RenderBufferDesc& desc);
+    std::unique_ptr<RenderBuffer> createBufferIn(const std::shared_ptr<MemoryAllocator>& memory,
+                                                 const RenderBufferDesc& desc);
     void setObjectName(VkObjectType type, uint64_t handle, const std::string& name);
     VkFormatFeatureFlags bufferFeatures(VkFormat format) const;
     VkFormatFeatureFlags optimalFeatures(VkFormat format) const;
@@ -155,7 +158,7 @@ public:
     uint32_t queueFamily = 0;
     std::vector<std::unique_ptr<HardwareQueue>> hardwareQueues;
     std::atomic<uint32_t> nextHardwareQueue{0};
-    std::unique_ptr<MemoryAllocator> allocator;
+    std::shared_ptr<MemoryAllocator> allocator;
     bool swapchainSupported = false;
     bool depthClampEnabled = false;
     bool anisotropyEnabled = false;
@@ -187,7 +190,7 @@ public:
     const RenderBufferDesc& getDesc() const override { return desc; }
 
     VulkanDevice* device = nullptr;
-    MemoryAllocator* allocator = nullptr;
+    std::shared_ptr<MemoryAllocator> allocator;  // set once the memory is taken
     VkBuffer buffer = VK_NULL_HANDLE;
     VkBufferUsageFlags usage = 0;
     Allocation allocation;
@@ -246,7 +249,7 @@ public:
 
     VulkanDevice* device;
     RenderHeapType heapType;
-    MemoryAllocator allocator;
+    std::shared_ptr<MemoryAllocator> allocator;
 };
 
 // ---------------------------------------------------------------------------
@@ -336,6 +339,9 @@ public:
     VkSemaphore timeline = VK_NULL_HANDLE;
     std::mutex mutex;                       // orders signal values with their submissions
     std::atomic<uint64_t> lastSignaled{0};  // the value the latest submission signals
+    // A submission meant to signal the fence was not made; the next wait
+    // reports it (and clears it) instead of returning on stale results.
+    std::atomic<bool> missedSignal{false};
 };
 
 class VulkanCommandSemaphore final : public RenderCommandSemaphore {
@@ -360,8 +366,8 @@ public:
 class VulkanCommandList final : public RenderCommandList {
 public:
     ~VulkanCommandList() override;
-    void begin() override;
-    void end() override;
+    bool begin() override;
+    bool end() override;
     void barriers(RenderBarrierStages stages, std::span<const RenderBufferBarrier> bufferBarriers,
                   std::span<const RenderTextureBarrier> textureBarriers) override;
     void setPipeline(const RenderPipeline* pipeline) override;
@@ -400,6 +406,9 @@ public:
     RenderCommandListType type = RenderCommandListType::UNKNOWN;
     VkCommandPool pool = VK_NULL_HANDLE;
     VkCommandBuffer commandBuffer = VK_NULL_HANDLE;
+    // Set by a successful end(), cleared by begin(): only such a list may be
+    // submitted.
+    std::atomic<bool> executable{false};
 
 private:
     void beginRenderingIfNeeded();
@@ -418,11 +427,11 @@ public:
     std::unique_ptr<RenderCommandList> createCommandList(RenderCommandListType type) override;
     std::unique_ptr<RenderSwapChain> createSwapChain(RenderWindow renderWindow, uint32_t textureCount,
                                                      RenderFormat format, uint32_t maxFrameLatency) override;
-    void executeCommandLists(std::span<const RenderCommandList* const> commandLists,
+    bool executeCommandLists(std::span<const RenderCommandList* const> commandLists,
                              std::span<RenderCommandSemaphore* const> waitSemaphores,
                              std::span<RenderCommandSemaphore* const> signalSemaphores,
                              RenderCommandFence* signalFence) override;
-    void waitForCommandFence(RenderCommandFence* fence) override;
+    bool waitForCommandFence(RenderCommandFence* fence) override;
     RenderCommandListType getType() const override { return type; }
 
     VulkanDevice* device = nullptr;

@@ -33,13 +33,22 @@ std::unique_ptr<RenderCommandList> VulkanCommandQueue::createCommandList(RenderC
     return list;
 }
 
-void VulkanCommandQueue::executeCommandLists(std::span<const RenderCommandList* const> commandLists,
+bool VulkanCommandQueue::executeCommandLists(std::span<const RenderCommandList* const> commandLists,
                                              std::span<RenderCommandSemaphore* const> waitSemaphores,
                                              std::span<RenderCommandSemaphore* const> signalSemaphores,
                                              RenderCommandFence* signalFence) {
+    auto* fence = static_cast<VulkanCommandFence*>(signalFence);
     std::vector<VkCommandBuffer> buffers;
     for (const RenderCommandList* list : commandLists) {
-        buffers.push_back(static_cast<const VulkanCommandList*>(list)->commandBuffer);
+        const auto* vulkanList = static_cast<const VulkanCommandList*>(list);
+        if (!vulkanList->executable.load()) {
+            reportError("a command list that was not ended cannot be executed");
+            if (fence != nullptr) {
+                fence->missedSignal.store(true);
+            }
+            return false;
+        }
+        buffers.push_back(vulkanList->commandBuffer);
     }
     std::vector<VkSemaphore> waits;
     std::vector<VkPipelineStageFlags> waitStages;
@@ -53,7 +62,6 @@ void VulkanCommandQueue::executeCommandLists(std::span<const RenderCommandList* 
         signals.push_back(static_cast<VulkanCommandSemaphore*>(semaphore)->semaphore);
         signalValues.push_back(0);
     }
-    auto* fence = static_cast<VulkanCommandFence*>(signalFence);
     std::unique_lock<std::mutex> fenceLock;
     if (fence != nullptr) {
         // The value and the submission that signals it must keep their order
@@ -81,18 +89,25 @@ void VulkanCommandQueue::executeCommandLists(std::span<const RenderCommandList* 
     }
     if (result != VK_SUCCESS) {
         reportError("vkQueueSubmit failed (%s)", resultName(result));
-        return;
+        if (fence != nullptr) {
+            fence->missedSignal.store(true);
+        }
+        return false;
     }
     if (fence != nullptr) {
         fence->lastSignaled.store(signalValues.back());
     }
+    return true;
 }
 
-void VulkanCommandQueue::waitForCommandFence(RenderCommandFence* signalFence) {
+bool VulkanCommandQueue::waitForCommandFence(RenderCommandFence* signalFence) {
     auto* fence = static_cast<VulkanCommandFence*>(signalFence);
+    // The earlier submissions are still waited for, so that nothing they use
+    // is released under them.
+    const bool missed = fence->missedSignal.exchange(false);
     const uint64_t value = fence->lastSignaled.load();
     if (value == 0) {
-        return;
+        return !missed;
     }
     VkSemaphoreWaitInfo info = {VK_STRUCTURE_TYPE_SEMAPHORE_WAIT_INFO};
     info.semaphoreCount = 1;
@@ -101,7 +116,9 @@ void VulkanCommandQueue::waitForCommandFence(RenderCommandFence* signalFence) {
     const VkResult result = device->vk.vkWaitSemaphores(device->device, &info, UINT64_MAX);
     if (result != VK_SUCCESS) {
         reportError("waiting for a command fence failed (%s)", resultName(result));
+        return false;
     }
+    return !missed;
 }
 
 VulkanCommandFence::~VulkanCommandFence() {
@@ -148,19 +165,29 @@ VulkanCommandList::~VulkanCommandList() {
     }
 }
 
-void VulkanCommandList::begin() {
-    device->vk.vkResetCommandPool(device->device, pool, 0);
-    VkCommandBufferBeginInfo info = {VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
-    // A list may be submitted again before its earlier submission finished.
-    info.flags = VK_COMMAND_BUFFER_USAGE_SIMULTANEOUS_USE_BIT;
-    device->vk.vkBeginCommandBuffer(commandBuffer, &info);
+bool VulkanCommandList::begin() {
+    executable.store(false);
     framebuffer_ = nullptr;
     renderingActive_ = false;
     graphicsLayout_ = nullptr;
     computeLayout_ = nullptr;
+    VkResult result = device->vk.vkResetCommandPool(device->device, pool, 0);
+    if (result != VK_SUCCESS) {
+        reportError("vkResetCommandPool failed (%s)", resultName(result));
+        return false;
+    }
+    VkCommandBufferBeginInfo info = {VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
+    // A list may be submitted again before its earlier submission finished.
+    info.flags = VK_COMMAND_BUFFER_USAGE_SIMULTANEOUS_USE_BIT;
+    result = device->vk.vkBeginCommandBuffer(commandBuffer, &info);
+    if (result != VK_SUCCESS) {
+        reportError("vkBeginCommandBuffer failed (%s)", resultName(result));
+        return false;
+    }
+    return true;
 }
 
-void VulkanCommandList::end() {
+bool VulkanCommandList::end() {
     endRenderingIfActive();
     // GPU writes become visible to the CPU once the submission's fence signals,
     // as readback memory promises.
@@ -173,7 +200,13 @@ void VulkanCommandList::end() {
     dependency.memoryBarrierCount = 1;
     dependency.pMemoryBarriers = &barrier;
     device->vk.vkCmdPipelineBarrier2(commandBuffer, &dependency);
-    device->vk.vkEndCommandBuffer(commandBuffer);
+    const VkResult result = device->vk.vkEndCommandBuffer(commandBuffer);
+    if (result != VK_SUCCESS) {
+        reportError("vkEndCommandBuffer failed (%s)", resultName(result));
+        return false;
+    }
+    executable.store(true);
+    return true;
 }
 
 void VulkanCommandList::beginRenderingIfNeeded() {

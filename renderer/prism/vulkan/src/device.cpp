@@ -202,7 +202,7 @@ bool VulkanDevice::setup() {
         vk.vkGetDeviceQueue(device, family, i, &hardwareQueue->queue);
         hardwareQueues.push_back(std::move(hardwareQueue));
     }
-    allocator = std::make_unique<MemoryAllocator>(this, RangeAllocator::Strategy::FREE_LIST, 0);
+    allocator = std::make_shared<MemoryAllocator>(this, RangeAllocator::Strategy::FREE_LIST, 0);
 
     description_.name = properties.deviceName;
     description_.vendorId = properties.vendorID;
@@ -360,16 +360,16 @@ std::unique_ptr<RenderPool> VulkanDevice::createPool(const RenderPoolDesc& desc)
 VulkanPool::VulkanPool(VulkanDevice* device, const RenderPoolDesc& desc)
     : device(device),
       heapType(desc.heapType),
-      allocator(device,
-                desc.useLinearAlgorithm ? RangeAllocator::Strategy::LINEAR : RangeAllocator::Strategy::FREE_LIST,
-                desc.blockSize) {}
+      allocator(std::make_shared<MemoryAllocator>(
+          device, desc.useLinearAlgorithm ? RangeAllocator::Strategy::LINEAR : RangeAllocator::Strategy::FREE_LIST,
+          desc.blockSize)) {}
 
 std::unique_ptr<RenderBuffer> VulkanPool::createBuffer(const RenderBufferDesc& desc) {
     if (desc.heapType != heapType) {
         reportError("a buffer of another heap type cannot come from this pool");
         return nullptr;
     }
-    return device->createBufferIn(&allocator, desc);
+    return device->createBufferIn(allocator, desc);
 }
 
 }  // namespace prism::vulkan

@@ -10,10 +10,11 @@ namespace prism::vulkan {
 // Buffers
 
 std::unique_ptr<RenderBuffer> VulkanDevice::createBuffer(const RenderBufferDesc& desc) {
-    return createBufferIn(allocator.get(), desc);
+    return createBufferIn(allocator, desc);
 }
 
-std::unique_ptr<RenderBuffer> VulkanDevice::createBufferIn(MemoryAllocator* memory, const RenderBufferDesc& desc) {
+std::unique_ptr<RenderBuffer> VulkanDevice::createBufferIn(const std::shared_ptr<MemoryAllocator>& memory,
+                                                           const RenderBufferDesc& desc) {
     if (desc.size == 0 || desc.heapType == RenderHeapType::UNKNOWN) {
         reportError("a buffer needs a size and a heap type");
         return nullptr;

@@ -1,6 +1,7 @@
 // A render worker: what one thread needs to record and run GPU work on its
 // own, a command queue with one command list and a fence. Recording is
-// synchronous: begin, record, end, execute, wait.
+// synchronous: begin, record, end, execute, wait. A worker whose queue, list
+// or fence could not be made says so once and refuses every operation.
 #pragma once
 
 #include <memory>
@@ -19,12 +20,18 @@ public:
     RenderWorker(const RenderWorker&) = delete;
     RenderWorker& operator=(const RenderWorker&) = delete;
 
+    // Whether the queue, the list and the fence were all made.
+    bool valid() const { return commandQueue != nullptr && commandList != nullptr && commandFence != nullptr; }
+
+    // Begins commandList.
+    bool beginCommandList();
     // Submits commandList on commandQueue (no semaphores) and signals commandFence.
-    void execute();
+    bool execute();
     // Waits on commandQueue for commandFence.
-    void wait();
-    // Ends commandList, then execute() and wait().
-    void executeAndWait();
+    bool wait();
+    // Ends commandList, then execute() and wait(). False when any step failed:
+    // the recorded work has then not run.
+    bool executeAndWait();
 
     prism::RenderDevice* device;  // not owned
     std::string name;
