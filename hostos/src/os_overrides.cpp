@@ -206,6 +206,8 @@ void set_pi_entries(const PiEntries& entries) {
     os_entries::pi = entries;
 }
 
+void reset_os_overrides_for_tests() { os_entries::bad_queue_reports.reset(); }
+
 namespace oe = os_entries;
 namespace pak = dirura::pak;
 

@@ -326,7 +326,7 @@ void swap_to_thread(uint32_t t) {
 
 void run_next_thread() {
     if (is_exiting()) return;
-    if (thread_queue_empty(kRunQueue)) throw std::runtime_error("No threads left to run!\n");
+    if (thread_queue_empty(kRunQueue)) throw no_threads_left();
     const uint32_t next = thread_queue_pop(kRunQueue);
     sched_log("next tid=%d\n", thread_id_of(next));
     if (auto* ctx = context_of(next)) ctx->running.signal();
@@ -358,6 +358,15 @@ void finish_context(uint32_t t, HostThreadContext* ctx) {
     if (ctx->ended.exchange(1) == 0) cleanup_queue.enqueue(ctx);
 }
 
+// Any other exception that reaches a game thread's entry is a fault of the
+// runtime or of the game's code: report it and end the process.
+[[noreturn]] void end_on_thread_exception(uint32_t t, const char* what) {
+    char line[512];
+    std::snprintf(line, sizeof line, "Game thread %d (%08X) ended by an exception: %s", thread_id_of(t), t, what);
+    report_error(line);
+    exit_with_status(1, "game_thread_main", __FILE__, __LINE__);
+}
+
 void game_thread_main(uint8_t* base, uint32_t t, uint32_t entry, uint32_t arg, HostThreadContext* ctx) {
     local.current = t;
     local.game_thread = true;
@@ -378,15 +387,21 @@ void game_thread_main(uint8_t* base, uint32_t t, uint32_t entry, uint32_t arg, H
             }
             run_game_thread_entry(base, sext32(entry), sext32(static_cast<uint32_t>(sp)), sext32(arg));
         }
+    } catch (const thread_terminated&) {
+        // Destroyed: the thread ends.
+    } catch (const no_threads_left&) {
+        // Nothing was left to hand over to: the thread ends.
+    } catch (const std::exception& e) {
+        end_on_thread_exception(t, e.what());
     } catch (...) {
-        // The thread ended: returned, destroyed, or nothing was left to run.
+        end_on_thread_exception(t, "unknown exception");
     }
 
     if (maps_to(t, ctx)) {
         write_context_pointer(t, nullptr);
         try {
             run_next_thread();
-        } catch (...) {
+        } catch (const no_threads_left&) {
         }
     }
     unlock_run();

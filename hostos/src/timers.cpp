@@ -53,6 +53,8 @@ int32_t set_timer(uint8_t* rdram, uint32_t timer, uint64_t countdown, uint64_t i
     return 0;
 }
 
+void stop_timer_for_tests(uint32_t timer) { tms::actions.enqueue(tms::RemoveTimerAction{timer}); }
+
 void TimerScheduler::add(uint32_t timer) {
     remove(timer);
     active_.insert({read_timer_u64(rdram_, timer + guest_timer::kValue), timer});

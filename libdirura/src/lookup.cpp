@@ -68,10 +68,9 @@ private:
     std::unordered_map<uint32_t, dirura::GuestFn*> other_;
 };
 
-FunctionMap& function_map() {
-    static FunctionMap map;
-    return map;
-}
+// Built before main, like every process-wide object of the runtime.
+FunctionMap g_function_map;
+FunctionMap& function_map() { return g_function_map; }
 
 struct Tables {
     CodeSection* sections = nullptr;
@@ -85,10 +84,8 @@ struct Tables {
     std::map<uint32_t, uint32_t> source_to_rom;  // nothing fills it in this program
 };
 
-Tables& tables() {
-    static Tables t;
-    return t;
-}
+Tables g_tables;
+Tables& tables() { return g_tables; }
 
 bool env_set(const char* name) { return hostos::platform::get_env(name) != nullptr; }
 

@@ -19,6 +19,10 @@ std::atomic<int> g_stray_reports{0};
 constexpr int kMaxStrayReports = 40;
 }  // namespace
 
+// Our rule for addresses outside every mapped range: they go to the stray
+// word at kStrayOffset, never to offset 0. Offset 0 holds the exception vectors
+// and the first words of the boot segment; a stray store there would corrupt
+// them silently, while the stray word absorbs it and the access is reported.
 uint64_t translate_address_other(uint64_t address) {
     const uint32_t a = static_cast<uint32_t>(address);
     if (a & 0x1F800000) return kStrayOffset;

@@ -261,7 +261,7 @@ void prepare_mods() {
 
 }  // namespace start_detail
 
-void start(const RuntimeConfig& config) {
+bool start(const RuntimeConfig& config) {
     using namespace start_detail;
     g_runtime.project_version = config.project_version;
 
@@ -290,7 +290,7 @@ void start(const RuntimeConfig& config) {
     uint8_t* rdram = allocate_guest_memory();
     if (!rdram) {
         hostos::report_error("Failed to allocate memory!");
-        return;
+        return false;
     }
 
     hostos::set_pi_entries({.cart_rom_init = cart_rom_init,
@@ -314,6 +314,7 @@ void start(const RuntimeConfig& config) {
     hostos::join_event_threads();
     hostos::join_thread_cleanup_thread();
     join_save_thread();
+    return true;
 }
 
 ProjectVersion get_project_version() { return g_runtime.project_version; }

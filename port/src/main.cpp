@@ -39,23 +39,6 @@ const char* env_or_dash(const char* name) {
     return v ? v : "-";
 }
 
-std::string rom_failure_message(const std::vector<std::filesystem::path>& candidates) {
-    std::string m = "No se encontro una ROM valida de Quorvale (USA).\n\n";
-    m += "Coloca el archivo .z64 (version USA retail, 16 MB) en la carpeta del juego\n";
-    m += "o en la subcarpeta rom\\. El nombre da igual.\n\n";
-    m += std::string("SHA-1 esperado: ") + kRomSha1 + "\n";
-    char digest[64];
-    std::snprintf(digest, sizeof digest, "0x%016llX", static_cast<unsigned long long>(kRomDigest));
-    m += std::string("Hash interno (XXH3-64): ") + digest + "\n";
-    if (candidates.empty()) {
-        m += "\nNo se encontro ningun archivo .z64.";
-    } else {
-        m += "\nArchivos .z64 encontrados (ninguno valido):";
-        for (const auto& c : candidates) m += "\n  - " + c.filename().string();
-    }
-    return m;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -97,17 +80,19 @@ int main(int argc, char** argv) {
     const std::vector<std::filesystem::path> candidates = qv::find_rom_candidates();
     log_printf("rom candidates: %zu\n", candidates.size());
     const std::filesystem::path* winner = nullptr;
+    std::vector<int> results;
     for (const auto& candidate : candidates) {
         log_printf("probando ROM: %s\n", candidate.string().c_str());
         const auto result = dirura::select_rom(candidate, game_id);
         log_printf("  select_rom -> %d (0=Good)\n", static_cast<int>(result));
+        results.push_back(static_cast<int>(result));
         if (result == dirura::RomCheck::good) {
             winner = &candidate;
             break;
         }
     }
     if (!winner) {
-        qv::show_error_message(rom_failure_message(candidates).c_str());
+        qv::show_error_message(qv::rom_failure_message(candidates, results, kRomDigest, kRomSha1, data_folder).c_str());
         log_printf("ROM validation FAILED\n");
         return 1;
     }
@@ -146,8 +131,10 @@ int main(int argc, char** argv) {
     log_printf("start_game issued\n");
     if (hp::get_env("QV_DIAG")) start_diagnostic_threads();
     log_printf("calling dirura::start\n");
-    dirura::start(config);
+    const bool started = dirura::start(config);
     log_printf("dirura::start returned\n");
+    // The runtime has reported why it could not start.
+    if (!started) hp::immediate_exit(1);
     log_printf("cierre: salida directa (sin teardown grafico)\n");
     hp::immediate_exit(0);
 }

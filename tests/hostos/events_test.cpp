@@ -141,9 +141,12 @@ TEST_F(EventsTest, GraphicsTaskGetsItsSpCompletionAtOnceAndItsDpCompletionAfterT
     EXPECT_EQ(log_.tasks[0].data_ptr, 0x80123400u);
 }
 
-// A microcode stand-in for audio tasks: records the staged data memory.
+// A microcode stand-in for audio tasks: records the staged data memory and
+// changes the SP event's message, so that its completion is told apart from
+// the ones before it.
 std::vector<uint32_t> g_audio_tasks_seen;
-int fake_audio_ucode(uint8_t*, uint32_t) {
+int fake_audio_ucode(uint8_t* rdram, uint32_t) {
+    hostos::osSetEventMesg(rdram, hostos::OS_EVENT_SP, 0x80500000, 0x52);
     uint32_t type;
     std::memcpy(&type, hostos::rsp::dmem.data() + 0xFC0, 4);
     uint32_t first_data_word;
@@ -169,8 +172,8 @@ TEST_F(EventsTest, OtherTasksRunOnTheSpTaskThreadAndCompleteInOrderEvenWithoutMi
         dirura::mem_w32(rdram, kTask, hostos::kTaskTypeAudio);
         dirura::mem_w32(rdram, kTask + 0x18, 0x80530004);  // rounded down to 8
         dirura::mem_w32(rdram, task_b, 7);                 // no microcode for type 7
-        hostos::submit_rsp_task(rdram, kTask);
-        hostos::submit_rsp_task(rdram, task_b);
+        hostos::submit_rsp_task(rdram, task_b);            // completes with the first message
+        hostos::submit_rsp_task(rdram, kTask);             // its microcode sets the second
         for (int i = 0; i < 2; i++) {
             hostos::osRecvMesg(rdram, kSpMq, kOut, OS_MESG_BLOCK);
             note("sp " + std::to_string(dirura::mem_u32(rdram, kOut)));
@@ -179,7 +182,7 @@ TEST_F(EventsTest, OtherTasksRunOnTheSpTaskThreadAndCompleteInOrderEvenWithoutMi
     });
     hostos::osStartThread(rdram(), thread_record(1));
     ASSERT_TRUE(wait_finished());
-    EXPECT_EQ(events(), (Events{"sp 81", "sp 81"}));
+    EXPECT_EQ(events(), (Events{"sp 81", "sp 82"}));
     EXPECT_EQ(g_audio_tasks_seen, (std::vector<uint32_t>{0xA0D10}));
 }
 

@@ -17,6 +17,7 @@
 #include "hostos/controllers.h"
 #include "hostos/events.h"
 #include "hostos/messages.h"
+#include "hostos/os_overrides.h"
 #include "hostos/runtime.h"
 #include "hostos/threads.h"
 #include "hostos/vi.h"
@@ -51,6 +52,7 @@ protected:
         hostos::reset_vi_for_tests();
         hostos::reset_callbacks_for_tests();
         hostos::reset_controllers_for_tests();
+        hostos::reset_os_overrides_for_tests();
         hostos::game_status().store(hostos::kGameNone);
         dirura::reset_game_registry_for_tests();
         hostos::set_runtime_rdram(nullptr);

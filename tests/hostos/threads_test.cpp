@@ -6,6 +6,8 @@
 #include <pthread.h>
 #endif
 
+#include <thread>
+
 #include "guest_os_fixture.h"
 
 namespace {
@@ -96,12 +98,18 @@ TEST_F(ThreadsTest, EqualPriorityStartGoesAheadAndYieldGoesBehindItsEquals) {
 
 TEST_F(ThreadsTest, PriorityChanges) {
     const uint32_t other = make_thread(2, 8, [&](uint8_t*, MipsContext*) { note("other"); });
+    const uint32_t peer = make_thread(3, 10, [&](uint8_t*, MipsContext*) {
+        note("peer 1");
+        hostos::yield_to_ready_thread();  // behind main: ready, of main's priority
+        note("peer 2");
+    });
     const uint32_t main = make_thread(1, 10, [&](uint8_t* rdram, MipsContext*) {
         hostos::osStartThread(rdram, other);
+        hostos::osStartThread(rdram, peer);  // an equal: runs at once, then waits behind main
         EXPECT_EQ(hostos::get_thread_priority(0), 10);
         hostos::set_thread_priority(rdram, 0, 10);  // unchanged: no switch
         note("same");
-        hostos::set_thread_priority(rdram, other, 9);  // still below: no switch
+        hostos::set_thread_priority(rdram, other, 9);  // a change yields: to the equal, not to other
         note("other raised to 9");
         hostos::set_thread_priority(rdram, 0, 7);  // below the ready thread: it runs
         note("lowered");
@@ -110,7 +118,7 @@ TEST_F(ThreadsTest, PriorityChanges) {
     });
     hostos::osStartThread(rdram(), main);
     ASSERT_TRUE(wait_finished());
-    EXPECT_EQ(events(), (Events{"same", "other raised to 9", "other", "lowered"}));
+    EXPECT_EQ(events(), (Events{"peer 1", "same", "peer 2", "other raised to 9", "other", "lowered"}));
     EXPECT_EQ(hostos::get_thread_priority(0x80FFFF00), 0);  // no thread-table entry
 }
 
@@ -180,6 +188,22 @@ TEST_F(ThreadsTest, SelfDestroyAndReturnHandOverAndAreJoinedByTheCleanUpThread) 
     ASSERT_TRUE(snap.has_value());
     EXPECT_EQ(snap->id, 3);
     EXPECT_FALSE(hostos::get_thread_snapshot(0x80FFFF00).has_value());
+}
+
+// A fault that reaches a game thread's entry ends the program on the error path,
+// with the thread named; it does not just end the thread.
+TEST_F(ThreadsTest, AnExceptionOnAGameThreadEndsTheProgramWithItsThreadId) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const uint32_t t = make_thread(
+                5, 10, [](uint8_t*, MipsContext*) { throw std::runtime_error("ROM DMA write unimplemented"); });
+            hostos::osStartThread(rdram(), t);
+            std::this_thread::sleep_for(std::chrono::seconds(10));
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(1),
+        "Game thread 5 \\(80200500\\) ended by an exception: ROM DMA write unimplemented");
 }
 
 TEST(HostPriorityClass, OnlyClassesZeroToFourAreAccepted) {

@@ -65,8 +65,9 @@ TEST(TimerThread, OneShotAndPeriodicTimersPostTheirMessagesInDueOrder) {
         }
     }
     EXPECT_GE(first_after, std::chrono::milliseconds(490));
-    // The periodic timer becomes a one-shot again so that nothing fires after the test.
-    hostos::set_timer(rdram, 0x80600000, 1, 0, 0, 0);
+    // The periodic timer is stopped, never re-armed while the Timer Thread may
+    // be firing it, so that nothing fires after the test.
+    hostos::stop_timer_for_tests(0x80600000);
     EXPECT_EQ(ring_messages(rdram), (std::vector<uint32_t>{1, 2, 1, 1}));
     hostos::set_runtime_rdram(nullptr);
 }

@@ -27,6 +27,11 @@ protected:
         ctx()->r4 = sext32(a);
         dirura_free(rdram(), ctx());
     }
+    // The first 16 MiB and the heap's first 2 MiB, where its header and the
+    // blocks of these tests lie.
+    testkit::Snapshot heap_snapshot() const {
+        return snapshot({{0x80000000u, 0x81000000u}, {0x81000000u, 0x81200000u}});
+    }
     std::string init_line_;
 };
 
@@ -97,7 +102,7 @@ TEST_F(HeapTest, ExhaustionCountsAFailedRequest) {
 }
 
 TEST_F(HeapTest, FreeOfNullIsIgnored) {
-    const auto before = snapshot();
+    const auto before = heap_snapshot();
     free_block(0);
     expect_only_changed(before, {});
 }
@@ -107,7 +112,7 @@ TEST_F(HeapTest, ForeignAndDoubleFreesAreRefused) {
     const uint32_t b = alloc(64);
     for (uint32_t bogus : {a + 4, a + 16, 0x80100000u, 0x81000000u, b + 0x100000}) {
         testing::internal::CaptureStderr();
-        const auto before = snapshot();
+        const auto before = heap_snapshot();
         free_block(bogus);
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_NE(err.find("refused"), std::string::npos) << std::hex << bogus;

@@ -90,4 +90,35 @@ TEST(RomCandidates, OnlyTheZ64ExtensionCountsInAnyCase) {
     for (const auto& c : cases) EXPECT_EQ(qv::is_z64_file(fs::path("/some/folder") / c.name), c.z64) << c.name;
 }
 
+TEST(RomFailureMessage, NamesTheUnwritableFolderAndAMissingExpectedDigest) {
+    const std::vector<fs::path> two = {"/g/rom/a.z64", "/g/b.z64"};
+    const struct {
+        std::vector<int> results;
+        uint64_t digest;
+        std::vector<std::string> has;
+        std::vector<std::string> lacks;
+    } cases[] = {
+        // A valid image whose copy could not be stored: its own message.
+        {{3, 7},
+         0x0123456789ABCDEF,
+         {"es valida, pero no se pudo guardar su copia en la carpeta:\n  /data/qv\n", "ROM: b.z64"},
+         {"No se encontro una ROM valida"}},
+        // No valid image, expected digest set: the plain message.
+        {{3, 5},
+         0x0123456789ABCDEF,
+         {"No se encontro una ROM valida", "Hash interno (XXH3-64): 0x0123456789ABCDEF\n", "\n  - a.z64\n  - b.z64"},
+         {"no tiene hash esperado", "no se pudo guardar"}},
+        // A build without an expected digest says so and how to set it.
+        {{3, 5},
+         0,
+         {"No se encontro una ROM valida", "Esta compilacion no tiene hash esperado", "-DQV_ROM_XXH3=0x"},
+         {"no se pudo guardar"}},
+    };
+    for (const auto& c : cases) {
+        const std::string m = qv::rom_failure_message(two, c.results, c.digest, std::string(40, '0'), "/data/qv");
+        for (const auto& text : c.has) EXPECT_NE(m.find(text), std::string::npos) << text << "\nin:\n" << m;
+        for (const auto& text : c.lacks) EXPECT_EQ(m.find(text), std::string::npos) << text << "\nin:\n" << m;
+    }
+}
+
 }  // namespace

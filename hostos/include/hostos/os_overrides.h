@@ -33,4 +33,7 @@ struct PiEntries {
 };
 void set_pi_entries(const PiEntries& entries);
 
+// Forgets the reports counted so far, so that their cap starts again (tests only).
+void reset_os_overrides_for_tests();
+
 }  // namespace hostos

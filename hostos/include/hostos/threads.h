@@ -11,11 +11,19 @@
 #include <cstdint>
 #include <exception>
 #include <optional>
+#include <stdexcept>
 
 namespace hostos {
 
 // Thrown on a guest thread to unwind its host thread when it is destroyed.
 class thread_terminated : public std::exception {};
+
+// Thrown on a guest thread that must hand over while the run queue is empty;
+// the thread ends and the process goes on.
+class no_threads_left : public std::runtime_error {
+public:
+    no_threads_left() : std::runtime_error("No threads left to run!\n") {}
+};
 
 // Guest thread record fields the runtime writes (guest offsets).
 namespace guest_thread {

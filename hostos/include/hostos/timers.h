@@ -70,6 +70,10 @@ private:
     std::set<std::pair<uint64_t, uint32_t>> active_;
 };
 
+// Hands the Timer Thread a removal of the timer: it stops firing once the
+// removal is processed (tests only; nothing in the program stops a timer).
+void stop_timer_for_tests(uint32_t timer);
+
 // Starts the Timer Thread (detached; it runs until the process ends).
 void start_timer_thread(uint8_t* rdram);
 

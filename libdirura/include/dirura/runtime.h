@@ -29,8 +29,9 @@ struct RuntimeConfig {
 };
 
 // Runs the game: starts the runtime's threads and the selected game, and
-// returns when the game has ended (or at once when guest memory cannot be had).
-void start(const RuntimeConfig& config);
+// returns true when the game has ended; false at once, after reporting it,
+// when guest memory cannot be had (the program then ends with status 1).
+bool start(const RuntimeConfig& config);
 
 ProjectVersion get_project_version();
 

@@ -19,6 +19,15 @@ std::vector<std::filesystem::path> find_rom_candidates(const std::filesystem::pa
 // The same for the executable's folder.
 std::vector<std::filesystem::path> find_rom_candidates();
 
+// The message shown when no candidate was accepted. `results` holds the
+// select_rom code of each candidate, in list order. A candidate that matched
+// but whose stored copy could not be written (code 7) gets its own message,
+// naming the data folder; a build without an expected digest (0) says so and
+// how to set it.
+std::string rom_failure_message(const std::vector<std::filesystem::path>& candidates, const std::vector<int>& results,
+                                uint64_t expected_digest, const std::string& expected_sha1,
+                                const std::filesystem::path& data_folder);
+
 // ---- version.cpp ----
 const std::string& get_port_version_string();
 

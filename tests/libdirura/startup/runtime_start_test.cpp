@@ -4,7 +4,10 @@
 // under the entry end the process with their reports.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 
 #include "dirura/lookup.h"
@@ -65,6 +68,19 @@ std::filesystem::path shared_folder(const char* var) {
     return folder.path();
 }
 
+// Leaves the process 1 GiB of address space above what it uses now: far less
+// than the 4 GiB block of guest memory.
+void cap_address_space_below_guest_memory() {
+    long pages = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+        std::fclose(f);
+    }
+    const rlim_t cap = static_cast<rlim_t>(pages) * 4096 + (rlim_t{1} << 30);
+    const rlimit limit{cap, cap};
+    setrlimit(RLIMIT_AS, &limit);
+}
+
 class RuntimeStartTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -117,7 +133,7 @@ TEST_F(RuntimeStartTest, TheSelectedGameRunsItsEntryAfterTheStartSequence) {
     const auto image = prepare_game(data, trivial_entry);
 
     dirura::start_game(kGameId);  // selected before the runtime starts
-    dirura::start(config());
+    EXPECT_TRUE(dirura::start(config()));
 
     ASSERT_TRUE(g_seen.ran);
     EXPECT_TRUE(g_seen.on_start_first);
@@ -189,6 +205,23 @@ TEST_F(RuntimeStartTest, GameOptionsListTheGamesAndSelectNoneWithoutAModGameId) 
         EXPECT_FALSE(g_seen.ran);
         TearDown();
     }
+}
+
+// Guest memory cannot be reserved (the address space is capped below the 4 GiB
+// block): the start says so and tells its caller, which ends with status 1.
+TEST_F(RuntimeStartTest, AStartWithoutGuestMemoryReportsItAndReturnsFalse) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers reserve more address space than the cap leaves";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TempFolder data;
+    EXPECT_EXIT(
+        {
+            prepare_game(data.path(), trivial_entry);
+            cap_address_space_below_guest_memory();
+            std::_Exit(dirura::start(config()) ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(3), "Failed to allocate memory!");
 }
 
 TEST_F(RuntimeStartTest, ADamagedStoredImageIsDeletedReportedAndNotRun) {

@@ -55,20 +55,31 @@ constexpr std::array<dirura::GuestFn*, kMaxFakes> make_thunks(std::index_sequenc
 constexpr auto kThunks = make_thunks(std::make_index_sequence<kMaxFakes>{});
 }  // namespace
 
-Snapshot::Snapshot(const uint8_t* rdram) : bytes_(rdram, rdram + 0x1000000) {}
+Snapshot::Snapshot(const uint8_t* rdram) : Snapshot(rdram, {{0x80000000u, 0x81000000u}}) {}
+
+Snapshot::Snapshot(const uint8_t* rdram, const std::vector<std::pair<uint32_t, uint32_t>>& ranges) {
+    for (const auto& [begin, end] : ranges) {
+        const uint32_t offset = begin - 0x80000000u;
+        ranges_.push_back({offset, std::vector<uint8_t>(rdram + offset, rdram + offset + (end - begin))});
+    }
+}
 
 std::vector<uint32_t> Snapshot::changed_outside(const uint8_t* rdram,
                                                 std::vector<std::pair<uint32_t, uint32_t>> allowed) const {
     std::vector<uint32_t> out;
-    for (size_t off = 0; off < bytes_.size(); off += 8) {
-        if (std::memcmp(&bytes_[off], rdram + off, 8) == 0) continue;
-        for (size_t i = off; i < off + 8; i++) {
-            if (bytes_[i] == rdram[i]) continue;
-            // Host offset to guest address of the byte (bytes are stored at a ^ 3).
-            const uint32_t addr = 0x80000000u + static_cast<uint32_t>(i ^ 3);
-            bool ok = false;
-            for (auto& [b, e] : allowed) ok = ok || (addr >= b && addr < e);
-            if (!ok) out.push_back(addr);
+    for (const auto& range : ranges_) {
+        const uint8_t* now = rdram + range.offset;
+        const auto& bytes = range.bytes;
+        for (size_t off = 0; off < bytes.size(); off += 8) {
+            if (std::memcmp(&bytes[off], now + off, 8) == 0) continue;
+            for (size_t i = off; i < off + 8; i++) {
+                if (bytes[i] == now[i]) continue;
+                // Host offset to guest address of the byte (bytes are stored at a ^ 3).
+                const uint32_t addr = 0x80000000u + ((range.offset + static_cast<uint32_t>(i)) ^ 3u);
+                bool ok = false;
+                for (auto& [b, e] : allowed) ok = ok || (addr >= b && addr < e);
+                if (!ok) out.push_back(addr);
+            }
         }
     }
     return out;

@@ -86,14 +86,22 @@ private:
 // A copy of guest memory [0x80000000, 0x81000000) to diff against later.
 class Snapshot {
 public:
+    // The first 16 MiB of guest memory.
     explicit Snapshot(const uint8_t* rdram);
+    // The given [begin, end) guest address ranges (KSEG0, 8-byte aligned): a
+    // check only proves something over the memory the code under test can touch.
+    Snapshot(const uint8_t* rdram, const std::vector<std::pair<uint32_t, uint32_t>>& ranges);
     // Guest addresses of every byte that differs now, outside the given
     // [begin, end) ranges.
     std::vector<uint32_t> changed_outside(const uint8_t* rdram,
                                           std::vector<std::pair<uint32_t, uint32_t>> allowed) const;
 
 private:
-    std::vector<uint8_t> bytes_;
+    struct Range {
+        uint32_t offset;  // host offset of the first byte
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Range> ranges_;
 };
 
 class GameTest : public ::testing::Test {
@@ -138,6 +146,9 @@ protected:
     void args(std::initializer_list<uint32_t> a);
 
     Snapshot snapshot() const { return Snapshot(rdram()); }
+    Snapshot snapshot(const std::vector<std::pair<uint32_t, uint32_t>>& ranges) const {
+        return Snapshot(rdram(), ranges);
+    }
     // Fails the test if memory changed outside the allowed ranges (the guest
     // stack is always allowed).
     void expect_only_changed(const Snapshot& before, std::vector<std::pair<uint32_t, uint32_t>> allowed);
