@@ -9,14 +9,14 @@ namespace game::boot {
 
 void cart_handles_init(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
-    g.w32(kCartRomHandlePtr, call(rdram, ctx, os::kCartRomInit));
-    g.w32(kSramHandlePtr, call(rdram, ctx, kSramHandleInitFn));
+    g.w32(sym::rom_handle_ptr, call(rdram, ctx, sym::cart_rom_init));
+    g.w32(sym::sram_handle_ptr, call(rdram, ctx, sym::sram_handle_init));
 }
 
 // Builds the SRAM handle once and links it into the OS's handle list.
 void sram_handle_init(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
-    const uint32_t h = kSramHandle;
+    const uint32_t h = sym::sram_handle;
     if (g.u32(h + offsetof(PiHandle, base_address)) == kSramBase) {
         g.ret(h);
         return;
@@ -32,7 +32,7 @@ void sram_handle_init(uint8_t* rdram, MipsContext* ctx) {
     for (uint32_t i = 0; i < sizeof(PiHandle::transfer_state); i += 4) {
         g.w32(h + offsetof(PiHandle, transfer_state) + i, 0);
     }
-    call(rdram, ctx, os::kPiLinkHandle, h);
+    call(rdram, ctx, sym::pi_link_handle, h);
     g.ret(h);
 }
 
@@ -46,17 +46,17 @@ void pi_dma_sync(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t dev = g.a3();
     const uint32_t size = g.arg(4);
     if (dir == os::kPiRead) {
-        call(rdram, ctx, os::kCacheBeforeRead1, ram, size);
-        call(rdram, ctx, os::kCacheBeforeRead2, ram, size);
+        call(rdram, ctx, sym::data_cache_invalidate, ram, size);
+        call(rdram, ctx, sym::code_cache_invalidate, ram, size);
     }
-    call(rdram, ctx, os::kCacheBeforeTransfer, ram, size);
-    g.w8(kPiRequest + offsetof(PiIoMessage, priority), 0);
-    g.w32(kPiRequest + offsetof(PiIoMessage, reply_queue), kPiDoneQueue);
-    g.w32(kPiRequest + offsetof(PiIoMessage, dram_address), ram);
-    g.w32(kPiRequest + offsetof(PiIoMessage, device_offset), dev);
-    g.w32(kPiRequest + offsetof(PiIoMessage, size), size);
-    call(rdram, ctx, os::kStartPiDmaWithHandle, handle, kPiRequest, dir);
-    call(rdram, ctx, os::kRecvMesg, kPiDoneQueue, 0, os::kBlock);
+    call(rdram, ctx, sym::data_cache_write_back, ram, size);
+    g.w8(sym::pi_request + offsetof(PiIoMessage, priority), 0);
+    g.w32(sym::pi_request + offsetof(PiIoMessage, reply_queue), sym::cart_dma_queue);
+    g.w32(sym::pi_request + offsetof(PiIoMessage, dram_address), ram);
+    g.w32(sym::pi_request + offsetof(PiIoMessage, device_offset), dev);
+    g.w32(sym::pi_request + offsetof(PiIoMessage, size), size);
+    call(rdram, ctx, sym::start_pi_dma_with_handle, handle, sym::pi_request, dir);
+    call(rdram, ctx, sym::osRecvMesg, sym::cart_dma_queue, 0, os::kBlock);
 }
 
 namespace cart_detail {
@@ -64,26 +64,26 @@ void transfer(uint8_t* rdram, MipsContext* ctx, uint32_t handle_ptr, uint32_t di
               uint32_t size) {
     Guest g(rdram, ctx);
     GuestCall c(rdram, ctx);
-    c.a(0, g.u32(handle_ptr)).a(1, dir).a(2, ram).a(3, dev).stack(4, size).call(kPiDmaSyncFn);
+    c.a(0, g.u32(handle_ptr)).a(1, dir).a(2, ram).a(3, dev).stack(4, size).call(sym::pi_dma_sync);
 }
 }  // namespace cart_detail
 
 // (cartridge offset, RAM address, size)
 void rom_read(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
-    cart_detail::transfer(rdram, ctx, kCartRomHandlePtr, os::kPiRead, g.a1(), g.a0(), g.a2());
+    cart_detail::transfer(rdram, ctx, sym::rom_handle_ptr, os::kPiRead, g.a1(), g.a0(), g.a2());
 }
 
 // (device offset, RAM address, size)
 void sram_read(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
-    cart_detail::transfer(rdram, ctx, kSramHandlePtr, os::kPiRead, g.a1(), g.a0(), g.a2());
+    cart_detail::transfer(rdram, ctx, sym::sram_handle_ptr, os::kPiRead, g.a1(), g.a0(), g.a2());
 }
 
 // (RAM address, device offset, size)
 void sram_write(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
-    cart_detail::transfer(rdram, ctx, kSramHandlePtr, os::kPiWrite, g.a0(), g.a1(), g.a2());
+    cart_detail::transfer(rdram, ctx, sym::sram_handle_ptr, os::kPiWrite, g.a0(), g.a1(), g.a2());
 }
 
 // clang-format off

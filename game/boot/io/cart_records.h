@@ -27,7 +27,7 @@ static_assert(offsetof(PiHandle, base_address) == 0x0C);
 static_assert(offsetof(PiHandle, transfer_state) == 0x14);
 static_assert(sizeof(PiHandle) == 0x74);
 
-// An I/O request.
+// An I/O request (sym::pi_request, completed on sym::cart_dma_queue).
 struct PiIoMessage {
     /* 0x00 */ uint16_t type;
     /* 0x02 */ uint8_t priority;
@@ -44,13 +44,7 @@ static_assert(offsetof(PiIoMessage, device_offset) == 0x0C);
 static_assert(offsetof(PiIoMessage, size) == 0x10);
 static_assert(sizeof(PiIoMessage) == 0x14);
 
-// Guest addresses.
-inline constexpr uint32_t kCartRomHandlePtr = 0x8005CD98;  // u32: the cartridge ROM handle
-inline constexpr uint32_t kSramHandlePtr = 0x8005CD9C;     // u32: the SRAM handle
-inline constexpr uint32_t kSramHandle = 0x8005CDA0;        // PiHandle
-inline constexpr uint32_t kPiRequest = 0x8005CD80;         // PiIoMessage
-inline constexpr uint32_t kPiDoneQueue = 0x8005C268;       // one-message queue
-
+// The SRAM handle's base address (sym::sram_handle).
 inline constexpr uint32_t kSramBase = 0xA8000000;
 
 }  // namespace game::boot

@@ -4,6 +4,7 @@
 #include "io.h"
 #include "os_entries.h"
 #include "pad_record.h"
+#include "sym/main.h"
 
 namespace game::boot {
 
@@ -34,15 +35,15 @@ void pad_init(uint8_t* rdram, MipsContext* ctx) {
     GuestFrame f(ctx, kLocalSize);
     const uint32_t q = f.addr(kLocalQueue);
     const uint32_t pattern = f.addr(kLocalPattern);
-    call(rdram, ctx, os::kCreateMesgQueue, q, f.addr(kLocalMsg), 1);
-    call(rdram, ctx, os::kSetEventMesg, os::kEventSi, q, 1);
-    call(rdram, ctx, os::kInitControllers, q, pattern, kContStatus);
-    call(rdram, ctx, os::kCreateMesgQueue, kContQueue, kContQueueMsg, 1);
-    call(rdram, ctx, os::kSetEventMesg, os::kEventSi, kContQueue, 0);
+    call(rdram, ctx, sym::osCreateMesgQueue, q, f.addr(kLocalMsg), 1);
+    call(rdram, ctx, sym::osSetEventMesg, os::kEventSi, q, 1);
+    call(rdram, ctx, sym::init_controllers, q, pattern, sym::cont_status);
+    call(rdram, ctx, sym::osCreateMesgQueue, sym::cont_queue, sym::cont_queue_msg, 1);
+    call(rdram, ctx, sym::osSetEventMesg, os::kEventSi, sym::cont_queue, 0);
     const uint32_t present = g.u8(pattern);
     for (uint32_t k = 0; k < kNumControllers; k++) {
-        call(rdram, ctx, kPadResetAutoRepeatFn, k);
-        const uint8_t error = g.u8(kContStatus + sizeof(ContStatus) * k + offsetof(ContStatus, error));
+        call(rdram, ctx, sym::pad_reset_auto_repeat, k);
+        const uint8_t error = g.u8(sym::cont_status + sizeof(ContStatus) * k + offsetof(ContStatus, error));
         const bool answered = ((present >> k) & 1) != 0 && (error & kContNoResponse) == 0;
         g.w16(pad_record(k) + offsetof(PadRecord, connected), answered ? 1 : 0);
     }
@@ -53,30 +54,30 @@ void pad_init(uint8_t* rdram, MipsContext* ctx) {
 void pad_read(uint8_t* rdram, MipsContext* ctx) {
     using namespace pad_detail;
     Guest g(rdram, ctx);
-    call(rdram, ctx, os::kStartControllerRead, kContQueue);
-    call(rdram, ctx, os::kRecvMesg, kContQueue, 0, os::kBlock);
-    call(rdram, ctx, os::kReadControllers, kContPads);
+    call(rdram, ctx, sym::start_controller_read, sym::cont_queue);
+    call(rdram, ctx, sym::osRecvMesg, sym::cont_queue, 0, os::kBlock);
+    call(rdram, ctx, sym::read_controllers_wrapper, sym::cont_pads);
     for (uint32_t k = 0; k < kNumControllers; k++) {
         const uint32_t r = pad_record(k);
-        const uint32_t d = kContPads + sizeof(ContPad) * k;
+        const uint32_t d = sym::cont_pads + sizeof(ContPad) * k;
         const uint16_t now = g.u16(d + offsetof(ContPad, buttons));
         g.w16(r + offsetof(PadRecord, pressed), now & ~g.u16(r + offsetof(PadRecord, held)));
         g.w16(r + offsetof(PadRecord, held), now);
         g.w16(r + offsetof(PadRecord, stick_x), static_cast<uint16_t>(g.s8(d + offsetof(ContPad, stick_x))));
         g.w16(r + offsetof(PadRecord, stick_y), static_cast<uint16_t>(g.s8(d + offsetof(ContPad, stick_y))));
         // A demo scene replaces controller 0's input with its recording.
-        if (k == 0 && call(rdram, ctx, kOptionGetBd5b) == kDemoInputSource && g.u16(kGameMode) == kDemoGameMode) {
-            if (call(rdram, ctx, kOptionGetBd5c) != 0) {
-                call(rdram, ctx, kDemoInputTick);
+        if (k == 0 && call(rdram, ctx, sym::option_get_bd5b) == kDemoInputSource && g.u16(kGameMode) == kDemoGameMode) {
+            if (call(rdram, ctx, sym::option_get_bd5c) != 0) {
+                call(rdram, ctx, sym::demo_live_tick);
             } else {
-                call(rdram, ctx, kDemoInputReplace, r);
+                call(rdram, ctx, sym::demo_pad_feed, r);
             }
         }
         const uint16_t dirs =
             stick_directions(g.s16(r + offsetof(PadRecord, stick_x)), g.s16(r + offsetof(PadRecord, stick_y)));
         g.w16(r + offsetof(PadRecord, dirs_pressed), dirs & ~g.u16(r + offsetof(PadRecord, dirs_held)));
         g.w16(r + offsetof(PadRecord, dirs_held), dirs);
-        if (g.u32(r + offsetof(PadRecord, repeat_mask)) != 0) call(rdram, ctx, kPadAutoRepeatFn, r);
+        if (g.u32(r + offsetof(PadRecord, repeat_mask)) != 0) call(rdram, ctx, sym::pad_auto_repeat, r);
     }
 }
 
@@ -105,7 +106,7 @@ void pad_reset_auto_repeat(uint8_t* rdram, MipsContext* ctx) {
 }
 
 void pad_reset_auto_repeat_all(uint8_t* rdram, MipsContext* ctx) {
-    for (uint32_t k = 0; k < kNumControllers; k++) call(rdram, ctx, kPadResetAutoRepeatFn, k);
+    for (uint32_t k = 0; k < kNumControllers; k++) call(rdram, ctx, sym::pad_reset_auto_repeat, k);
 }
 
 // (pad record) One auto-repeat step. Masked inputs held on consecutive frames

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "sym/boot.h"
+
 namespace game::boot {
 
 // One controller's input state, as the whole game reads it.
@@ -59,15 +61,12 @@ static_assert(sizeof(ContPad) == 0x06);
 
 inline constexpr uint32_t kNumControllers = 4;
 
-// Guest addresses.
-inline constexpr uint32_t kPadRecords = 0x80089474;    // PadRecord[4]
-inline constexpr uint32_t kContQueue = 0x8005CE20;     // controller queue, shared with the pak calls
-inline constexpr uint32_t kContQueueMsg = 0x8005CE38;  // its one message
-inline constexpr uint32_t kContStatus = 0x8005CE40;    // ContStatus[4]
-inline constexpr uint32_t kContPads = 0x8005CE50;      // ContPad[4]
-inline constexpr uint32_t kGameMode = 0x801BBC1C;      // u16 game_state +0x2C
-
-inline constexpr uint32_t pad_record(uint32_t k) { return kPadRecords + 0x20 * k; }
+// The four records (sym::pad_record), read from the OS's controller data
+// (sym::cont_pads, sym::cont_status) through the controller queue
+// (sym::cont_queue), which the pak calls share.
+inline constexpr uint32_t pad_record(uint32_t k) { return sym::pad_record + sizeof(PadRecord) * k; }
+// The game's mode word.
+inline constexpr uint32_t kGameMode = sym::game_state + 0x2C;  // u16
 
 // Console button bits.
 inline constexpr uint16_t kButtonDUp = 0x0800;
@@ -82,11 +81,5 @@ inline constexpr int kStickThreshold = 40;
 
 inline constexpr uint16_t kRepeatDelayDefault = 10;
 inline constexpr uint16_t kRepeatIntervalDefault = 2;
-
-// Routines of other subsystems the controller read calls.
-inline constexpr uint32_t kOptionGetBd5b = 0x80151BC4;
-inline constexpr uint32_t kOptionGetBd5c = 0x80151BFC;
-inline constexpr uint32_t kDemoInputTick = 0x801521C8;
-inline constexpr uint32_t kDemoInputReplace = 0x80151DA4;
 
 }  // namespace game::boot

@@ -34,11 +34,11 @@ uint32_t translate(uint32_t r, Column col) {
     return kPakOk;
 }
 
-uint32_t probe(uint8_t* rdram, MipsContext* ctx, uint32_t k) { return call(rdram, ctx, kPakProbeFn, k); }
+uint32_t probe(uint8_t* rdram, MipsContext* ctx, uint32_t k) { return call(rdram, ctx, sym::func_80002BE0_37E0, k); }
 
 // A copy of the game's note template naming note n, on the caller's frame.
 void name_note(const Guest& g, uint32_t state, uint32_t n) {
-    for (uint32_t i = 0; i < sizeof(PakNoteState); i += 4) g.w32(state + i, g.u32(kPakNoteTemplate + i));
+    for (uint32_t i = 0; i < sizeof(PakNoteState); i += 4) g.w32(state + i, g.u32(sym::pak_note_template + i));
     g.w8(state + offsetof(PakNoteState, extension), kPakExtIndexBase + n);
 }
 
@@ -75,7 +75,7 @@ void note_operation(uint8_t* rdram, MipsContext* ctx, Operation op) {
 // (controller, note index, offset (u16), size (u16), buffer)
 void read_write(uint8_t* rdram, MipsContext* ctx, uint32_t flag, Column col) {
     note_operation(rdram, ctx, [&](const Guest& g, uint32_t k, const NoteArgs& a, const NoteLocals& l) {
-        const uint32_t status = call(rdram, ctx, kPakFindFn, k, a.a1, l.word);
+        const uint32_t status = call(rdram, ctx, sym::func_80002DBC_39BC, k, a.a1, l.word);
         if (status != kPakOk) return status;
         return translate(
             pak_calls::read_write_file(rdram, ctx, k, g.u8(l.word), flag, a.a2 & 0xFFFF, a.a3 & 0xFFFF, a.a4), col);
@@ -93,8 +93,8 @@ void func_80002BE0_37E0(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t rec = pak_os_record(k);
     uint32_t status = kPakOk;
     if (pak_calls::init_pak(rdram, ctx, k) == os::kPfsNewPak) status = kPakNewPak;
-    if (call(rdram, ctx, os::kMotorInit, kContQueue, rec, k) == os::kPfsOk) status = kPakRumble;
-    if (call(rdram, ctx, os::kGbpakInit, kContQueue, rec, k) == os::kPfsOk) {
+    if (call(rdram, ctx, sym::osMotorInit, sym::cont_queue, rec, k) == os::kPfsOk) status = kPakRumble;
+    if (call(rdram, ctx, sym::osGbpakInit, sym::cont_queue, rec, k) == os::kPfsOk) {
         g.ret(kPakTransfer);
         return;
     }
@@ -108,7 +108,7 @@ void func_80002D00_3900(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t k = g.a0();
     uint32_t r = pak_calls::init_pak(rdram, ctx, k);
-    if (r == os::kPfsIdFatal) r = call(rdram, ctx, os::kPfsRepairId, pak_os_record(k));
+    if (r == os::kPfsIdFatal) r = call(rdram, ctx, sym::osPfsRepairId, pak_os_record(k));
     g.ret(translate(r, Column::probe));
 }
 
@@ -151,7 +151,7 @@ void func_80003118_3D18(uint8_t* rdram, MipsContext* ctx) {
     const Guest caller(rdram, ctx);
     caller.w8(caller.a1(), 0);
     note_operation(rdram, ctx, [&](const Guest& g, uint32_t k, const NoteArgs& a, const NoteLocals& l) {
-        const uint32_t r = call(rdram, ctx, os::kPfsFreeBlocks, pak_os_record(k), l.word);
+        const uint32_t r = call(rdram, ctx, sym::osPfsFreeBlocks, pak_os_record(k), l.word);
         if (r == os::kPfsOk) g.w8(a.a1, static_cast<uint32_t>(g.s32(l.word) / 256));
         return translate(r, Column::find);
     });

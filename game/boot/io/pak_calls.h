@@ -10,7 +10,7 @@
 namespace game::boot::pak_calls {
 
 inline uint32_t init_pak(uint8_t* rdram, MipsContext* ctx, uint32_t k) {
-    return call(rdram, ctx, os::kPfsInitPak, kContQueue, pak_os_record(k), k);
+    return call(rdram, ctx, sym::osPfsInitPak, sym::cont_queue, pak_os_record(k), k);
 }
 
 // Arguments 0 to 4 of a call that names a note: the controller's pak record,
@@ -25,7 +25,7 @@ inline GuestCall& note_identity(GuestCall& c, const Guest& g, uint32_t k, uint32
 
 inline uint32_t find_file(uint8_t* rdram, MipsContext* ctx, uint32_t k, uint32_t state, uint32_t file_no) {
     GuestCall c(rdram, ctx);
-    return note_identity(c, Guest(rdram, ctx), k, state).stack(5, file_no).call(os::kPfsFindFile).v0();
+    return note_identity(c, Guest(rdram, ctx), k, state).stack(5, file_no).call(sym::osPfsFindFile).v0();
 }
 
 inline uint32_t allocate_file(uint8_t* rdram, MipsContext* ctx, uint32_t k, uint32_t state, uint32_t size,
@@ -34,24 +34,24 @@ inline uint32_t allocate_file(uint8_t* rdram, MipsContext* ctx, uint32_t k, uint
     return note_identity(c, Guest(rdram, ctx), k, state)
         .stack(5, size)
         .stack(6, file_no)
-        .call(os::kPfsAllocateFile)
+        .call(sym::osPfsAllocateFile)
         .v0();
 }
 
 inline uint32_t delete_file(uint8_t* rdram, MipsContext* ctx, uint32_t k, uint32_t state) {
     GuestCall c(rdram, ctx);
-    return note_identity(c, Guest(rdram, ctx), k, state).call(os::kPfsDeleteFile).v0();
+    return note_identity(c, Guest(rdram, ctx), k, state).call(sym::osPfsDeleteFile).v0();
 }
 
 inline uint32_t file_state(uint8_t* rdram, MipsContext* ctx, uint32_t k, uint32_t file_no, uint32_t state) {
-    return call(rdram, ctx, os::kPfsFileState, pak_os_record(k), file_no, state);
+    return call(rdram, ctx, sym::osPfsFileState, pak_os_record(k), file_no, state);
 }
 
 inline uint32_t read_write_file(uint8_t* rdram, MipsContext* ctx, uint32_t k, uint32_t file_no, uint32_t flag,
                                 uint32_t offset, uint32_t size, uint32_t buffer) {
     GuestCall c(rdram, ctx);
     c.a(0, pak_os_record(k)).a(1, file_no).a(2, flag).a(3, offset).stack(4, size).stack(5, buffer);
-    c.call(os::kPfsReadWriteFile);
+    c.call(sym::osPfsReadWriteFile);
     return c.v0();
 }
 

@@ -17,8 +17,8 @@ void convert(const Guest& g, uint32_t src, uint32_t dst, uint32_t count) {
         const uint32_t c = g.u8(src + i);
         uint8_t hi = kBlankText, lo = kBlankText;
         if (c < kPakCharCount) {
-            hi = static_cast<uint8_t>(g.u16(kPakCharTable + 4 * c));
-            lo = static_cast<uint8_t>(g.u16(kPakCharTable + 4 * c + 2));
+            hi = static_cast<uint8_t>(g.u16(sym::pak_char_table + 4 * c));
+            lo = static_cast<uint8_t>(g.u16(sym::pak_char_table + 4 * c + 2));
         }
         g.w8(dst + 2 * i, hi);
         g.w8(dst + 2 * i + 1, lo);
@@ -62,19 +62,19 @@ void pak_directory_read(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t k = g.a0() & 0xFF;
     const uint32_t dir = g.a1();
-    const uint32_t status = call(rdram, ctx, kPakProbeFn, k);
+    const uint32_t status = call(rdram, ctx, sym::func_80002BE0_37E0, k);
     if (status != kPakOk) {
-        for (uint32_t n = 0; n < kPakNotes; n++) call(rdram, ctx, kPakDirectoryEntryClearFn, n, dir);
+        for (uint32_t n = 0; n < kPakNotes; n++) call(rdram, ctx, sym::pak_directory_entry_clear, n, dir);
         g.w8(dir + offsetof(PakDirectory, free_blocks), 0);
         g.w8(dir + offsetof(PakDirectory, status), status);
         return;
     }
     for (uint32_t n = 0; n < kPakNotes; n++) {
         const uint32_t r = pak_calls::file_state(rdram, ctx, k, n, dir + sizeof(PakNoteState) * n);
-        call(rdram, ctx, r == os::kPfsOk ? kPakDirectoryEntrySetFn : kPakDirectoryEntryClearFn, n, dir);
+        call(rdram, ctx, r == os::kPfsOk ? sym::pak_directory_entry_set : sym::pak_directory_entry_clear, n, dir);
     }
     GuestFrame f(ctx, 8);
-    call(rdram, ctx, kPakFreeBlocksFn, k, f.addr());
+    call(rdram, ctx, sym::func_80003118_3D18, k, f.addr());
     g.w8(dir + offsetof(PakDirectory, status), kPakOk);
     g.w8(dir + offsetof(PakDirectory, free_blocks), g.u8(f.addr()));
 }

@@ -25,7 +25,7 @@ void pak_init(uint8_t* rdram, MipsContext* ctx) {
 // (controller)
 void pak_repair_id(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
-    g.ret(call(rdram, ctx, os::kPfsRepairId, pak_os_record(g.a0())));
+    g.ret(call(rdram, ctx, sym::osPfsRepairId, pak_os_record(g.a0())));
 }
 
 // (controller, note state, size, file-number address)
@@ -55,19 +55,19 @@ void pak_file_state(uint8_t* rdram, MipsContext* ctx) {
 // (controller, address of the most files, address of the files in use)
 void pak_num_files(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
-    g.ret(call(rdram, ctx, os::kPfsNumFiles, pak_os_record(g.a0()), g.a1(), g.a2()));
+    g.ret(call(rdram, ctx, sym::osPfsNumFiles, pak_os_record(g.a0()), g.a1(), g.a2()));
 }
 
 // (controller, address of the free byte count)
 void pak_free_blocks(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
-    g.ret(call(rdram, ctx, os::kPfsFreeBlocks, pak_os_record(g.a0()), g.a1()));
+    g.ret(call(rdram, ctx, sym::osPfsFreeBlocks, pak_os_record(g.a0()), g.a1()));
 }
 
 // (pattern address)
 void pak_is_plug(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
-    g.ret(call(rdram, ctx, os::kPfsIsPlug, kContQueue, g.a0()));
+    g.ret(call(rdram, ctx, sym::osPfsIsPlug, sym::cont_queue, g.a0()));
 }
 
 namespace pak_os_detail {

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "sym/boot.h"
+
 namespace game::boot {
 
 // A note's identity and size, in the layout of the OS's file-state record.
@@ -60,16 +62,15 @@ enum PakStatus : uint32_t {
     kPakTransfer = 15,
 };
 
-// Guest addresses.
-inline constexpr uint32_t kPakOsRecords = 0x8005CE70;  // 104-byte OS pak record per controller
+// The OS's pak record of each controller (sym::pak_os_records), the game's
+// note template (sym::pak_note_template, a PakNoteState), the character table
+// (sym::pak_char_table, 160 x {u16, u16}) and, per controller, the rumble
+// stop countdown (sym::rumble_countdown, s32) and the rumble pak's presence
+// (sym::rumble_present, u32).
 inline constexpr uint32_t kPakOsRecordSize = 104;
-inline constexpr uint32_t kPakNoteTemplate = 0x80037790;  // PakNoteState
-inline constexpr uint32_t kPakCharTable = 0x800377B0;     // 160 x {u16, u16}
 inline constexpr uint32_t kPakCharCount = 160;
-inline constexpr uint32_t kRumbleCountdown = 0x80037770;  // s32 per controller
-inline constexpr uint32_t kRumblePresent = 0x80037780;    // u32 per controller
 
-inline constexpr uint32_t pak_os_record(uint32_t k) { return kPakOsRecords + kPakOsRecordSize * k; }
+inline constexpr uint32_t pak_os_record(uint32_t k) { return sym::pak_os_records + kPakOsRecordSize * k; }
 
 // A note's extension byte 0 names the note index.
 inline constexpr uint32_t kPakExtIndexBase = 0x10;

@@ -6,8 +6,8 @@
 namespace game::boot {
 
 namespace rumble_detail {
-inline uint32_t present(uint32_t k) { return kRumblePresent + 4 * k; }
-inline uint32_t countdown(uint32_t k) { return kRumbleCountdown + 4 * k; }
+inline uint32_t present(uint32_t k) { return sym::rumble_present + 4 * k; }
+inline uint32_t countdown(uint32_t k) { return sym::rumble_countdown + 4 * k; }
 inline constexpr uint32_t kNotRumble = 255;
 
 void mark_absent(const Guest& g, uint32_t k) {
@@ -22,11 +22,11 @@ void rumble_update(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     for (uint32_t k = 0; k < kNumControllers; k++) {
         if (g.u32(present(k)) == 0 || g.u32(countdown(k)) == 0) continue;
-        if (call(rdram, ctx, kRumbleInitFn, k) != 0) {
+        if (call(rdram, ctx, sym::rumble_init, k) != 0) {
             mark_absent(g, k);
             continue;
         }
-        if (call(rdram, ctx, os::kMotorAccess, pak_os_record(k), 0) != 0) {
+        if (call(rdram, ctx, sym::motor_access, pak_os_record(k), 0) != 0) {
             mark_absent(g, k);
         } else {
             g.w32(countdown(k), g.u32(countdown(k)) - 1);
@@ -39,7 +39,7 @@ void rumble_init_all(uint8_t* rdram, MipsContext* ctx) {
     using namespace rumble_detail;
     Guest g(rdram, ctx);
     for (uint32_t k = 0; k < kNumControllers; k++) {
-        if (call(rdram, ctx, kRumbleInitFn, k) == 0) {
+        if (call(rdram, ctx, sym::rumble_init, k) == 0) {
             g.w32(present(k), 1);
             g.w32(countdown(k), kRumbleStopRetraces);
         }
@@ -52,7 +52,7 @@ void rumble_init(uint8_t* rdram, MipsContext* ctx) {
     using namespace rumble_detail;
     Guest g(rdram, ctx);
     const uint32_t k = g.a0();
-    const uint32_t r = call(rdram, ctx, os::kMotorInit, kContQueue, pak_os_record(k), k);
+    const uint32_t r = call(rdram, ctx, sym::osMotorInit, sym::cont_queue, pak_os_record(k), k);
     switch (r) {
         case os::kPfsOk:
             g.w32(present(k), 1);
@@ -74,7 +74,7 @@ void rumble_start(uint8_t* rdram, MipsContext* ctx) {
         g.ret(kNotRumble);
         return;
     }
-    g.ret(call(rdram, ctx, os::kMotorAccess, pak_os_record(k), 1) & 0xFF);
+    g.ret(call(rdram, ctx, sym::motor_access, pak_os_record(k), 1) & 0xFF);
 }
 
 // (controller) -> 0

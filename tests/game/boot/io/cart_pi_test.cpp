@@ -9,10 +9,6 @@
 namespace boot_io_test {
 namespace {
 
-constexpr uint32_t kCartHandlesInit = 0x80001E70;
-constexpr uint32_t kRomRead = 0x80001FE8;
-constexpr uint32_t kDoneQueue = 0x8005C268;
-
 std::vector<uint32_t> g_completions;
 void record_completion(uint8_t*, uint32_t mq) { g_completions.push_back(mq); }
 
@@ -29,18 +25,18 @@ protected:
         dirura::set_rom_contents(image);
         dirura::set_pi_completion_sink(record_completion);
         g_completions.clear();
-        register_function_override(0x80032BE0, dirura::cart_rom_init);
-        register_function_override(0x800304F0, dirura::start_pi_dma_with_handle);
-        for (uint32_t a : {0x80028A90u, 0x800306C0u, 0x80030640u}) fake(a);
+        register_function_override(sym::cart_rom_init, dirura::cart_rom_init);
+        register_function_override(sym::start_pi_dma_with_handle, dirura::start_pi_dma_with_handle);
+        for (uint32_t a : {sym::data_cache_invalidate, sym::code_cache_invalidate, sym::data_cache_write_back}) fake(a);
         // The wait: the transfer's completion must already be in.
-        fake(kRecvMesg).does([](uint8_t*, MipsContext* ctx) {
-            EXPECT_EQ(static_cast<uint32_t>(ctx->r4), kDoneQueue);
+        fake(sym::osRecvMesg).does([](uint8_t*, MipsContext* ctx) {
+            EXPECT_EQ(static_cast<uint32_t>(ctx->r4), sym::cart_dma_queue);
             ASSERT_EQ(g_completions.size(), 1u);
-            EXPECT_EQ(g_completions[0], kDoneQueue);
+            EXPECT_EQ(g_completions[0], sym::cart_dma_queue);
             g_completions.clear();
             ctx->r2 = 0;
         });
-        run_at(kCartHandlesInit, {});
+        run_at(sym::cart_handles_init, {});
     }
     void TearDown() override {
         dirura::set_pi_completion_sink(nullptr);
@@ -52,7 +48,7 @@ protected:
 };
 
 TEST_F(CartPiTest, RomReadCopiesTheImageAndWaitsForItsCompletion) {
-    EXPECT_EQ(get32(0x8005CD98), 0x80800000u);
+    EXPECT_EQ(get32(sym::rom_handle_ptr), 0x80800000u);
     struct Case {
         uint32_t offset, ram, size;
     };
@@ -62,11 +58,11 @@ TEST_F(CartPiTest, RomReadCopiesTheImageAndWaitsForItsCompletion) {
         put8(c.ram - 1, 0xA5);
         put8(c.ram + c.size, 0xA5);
         const auto before = snapshot();
-        run_at(kRomRead, {c.offset, c.ram, c.size});
+        run_at(sym::rom_read, {c.offset, c.ram, c.size});
         EXPECT_EQ(get_bytes(c.ram, c.size),
                   std::vector<uint8_t>(image.begin() + c.offset, image.begin() + c.offset + c.size));
         EXPECT_TRUE(g_completions.empty()) << "exactly one completion, taken by the wait";
-        expect_only_changed(before, {{c.ram, c.ram + c.size}, {0x8005CD80, 0x8005CD94}});
+        expect_only_changed(before, {{c.ram, c.ram + c.size}, {sym::pi_request, sym::pi_request + 0x14}});
     }
 }
 

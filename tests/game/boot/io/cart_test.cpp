@@ -7,35 +7,19 @@
 namespace boot_io_test {
 namespace {
 
-constexpr uint32_t kCartHandlesInit = 0x80001E70;
-constexpr uint32_t kSramHandleInit = 0x80001EA0;
-constexpr uint32_t kRomRead = 0x80001FE8;
-constexpr uint32_t kSramRead = 0x80002028;
-constexpr uint32_t kSramWrite = 0x80002068;
-
-constexpr uint32_t kCartRomInit = 0x80032BE0;
-constexpr uint32_t kStartPiDmaWithHandle = 0x800304F0;
-constexpr uint32_t kPiLinkHandle = 0x80029580;
-constexpr uint32_t kInvalDCache = 0x80028A90;
-constexpr uint32_t kInvalICache = 0x800306C0;
-constexpr uint32_t kWritebackDCache = 0x80030640;
-
 constexpr uint32_t kRomHandle = 0x80800000;
-constexpr uint32_t kSramHandle = 0x8005CDA0;
-constexpr uint32_t kRequest = 0x8005CD80;
-constexpr uint32_t kDoneQueue = 0x8005C268;
 
 class CartTest : public IoTest {
 protected:
     void SetUp() override {
         IoTest::SetUp();
         for (size_t i = 0; i < cart.size(); i++) cart[i] = static_cast<uint8_t>(i * 7 + (i >> 8));
-        link = &fake(kPiLinkHandle);
-        fake(kCartRomInit).returns(kRomHandle);
-        for (uint32_t a : {kInvalDCache, kInvalICache, kWritebackDCache}) fake(a);
+        link = &fake(sym::pi_link_handle);
+        fake(sym::cart_rom_init).returns(kRomHandle);
+        for (uint32_t a : {sym::data_cache_invalidate, sym::code_cache_invalidate, sym::data_cache_write_back}) fake(a);
         // The runtime's transfer: the handle's base plus the request's offset,
         // the whole size at once, then the completion message.
-        dma = &fake(kStartPiDmaWithHandle).does([this](uint8_t*, MipsContext* ctx) {
+        dma = &fake(sym::start_pi_dma_with_handle).does([this](uint8_t*, MipsContext* ctx) {
             game::Guest g(rdram(), ctx);
             const uint32_t req = g.a1();
             const uint32_t base = g.u32(g.a0() + 0x0C);
@@ -51,8 +35,8 @@ protected:
             posted++;
             g.ret(0);
         });
-        fake(kRecvMesg).does([this](uint8_t*, MipsContext* ctx) {
-            EXPECT_EQ(static_cast<uint32_t>(ctx->r4), kDoneQueue);
+        fake(sym::osRecvMesg).does([this](uint8_t*, MipsContext* ctx) {
+            EXPECT_EQ(static_cast<uint32_t>(ctx->r4), sym::cart_dma_queue);
             EXPECT_EQ(static_cast<uint32_t>(ctx->r6), 1u) << "the wait blocks";
             EXPECT_EQ(posted, 1) << "one completion per request";
             posted--;
@@ -70,31 +54,31 @@ protected:
 };
 
 TEST_F(CartTest, SramHandleIsBuiltOnceAndLinkedOnce) {
-    put_bytes(kSramHandle + 0x14, std::vector<uint8_t>(0x60, 0xEE));
+    put_bytes(sym::sram_handle + 0x14, std::vector<uint8_t>(0x60, 0xEE));
     const auto before = snapshot();
-    EXPECT_EQ(run_at(kSramHandleInit, {}), kSramHandle);
-    EXPECT_EQ(get_bytes(kSramHandle + 4, 6), (std::vector<uint8_t>{3, 5, 0xD, 2, 0xC, 1}));
-    EXPECT_EQ(get32(kSramHandle + 0x0C), 0xA8000000u);
-    EXPECT_EQ(get32(kSramHandle + 0x10), 0u);
-    EXPECT_EQ(get_bytes(kSramHandle + 0x14, 0x60), std::vector<uint8_t>(0x60, 0));
+    EXPECT_EQ(run_at(sym::sram_handle_init, {}), sym::sram_handle);
+    EXPECT_EQ(get_bytes(sym::sram_handle + 4, 6), (std::vector<uint8_t>{3, 5, 0xD, 2, 0xC, 1}));
+    EXPECT_EQ(get32(sym::sram_handle + 0x0C), 0xA8000000u);
+    EXPECT_EQ(get32(sym::sram_handle + 0x10), 0u);
+    EXPECT_EQ(get_bytes(sym::sram_handle + 0x14, 0x60), std::vector<uint8_t>(0x60, 0));
     ASSERT_EQ(link->count(), 1u);
-    EXPECT_EQ(link->call().a[0], kSramHandle);
-    expect_only_changed(before, {{kSramHandle, kSramHandle + 0x74}});
+    EXPECT_EQ(link->call().a[0], sym::sram_handle);
+    expect_only_changed(before, {{sym::sram_handle, sym::sram_handle + 0x74}});
 
-    put8(kSramHandle + 4, 0x77);  // a second call leaves the record alone
-    EXPECT_EQ(run_at(kSramHandleInit, {}), kSramHandle);
+    put8(sym::sram_handle + 4, 0x77);  // a second call leaves the record alone
+    EXPECT_EQ(run_at(sym::sram_handle_init, {}), sym::sram_handle);
     EXPECT_EQ(link->count(), 1u);
-    EXPECT_EQ(get8(kSramHandle + 4), 0x77);
+    EXPECT_EQ(get8(sym::sram_handle + 4), 0x77);
 }
 
 TEST_F(CartTest, HandlesInitStoresBothHandles) {
-    run_at(kCartHandlesInit, {});
-    EXPECT_EQ(get32(0x8005CD98), kRomHandle);
-    EXPECT_EQ(get32(0x8005CD9C), kSramHandle);
+    run_at(sym::cart_handles_init, {});
+    EXPECT_EQ(get32(sym::rom_handle_ptr), kRomHandle);
+    EXPECT_EQ(get32(sym::sram_handle_ptr), sym::sram_handle);
 }
 
 TEST_F(CartTest, EveryReadIsOneTransferThatWaitsForOneCompletion) {
-    run_at(kCartHandlesInit, {});
+    run_at(sym::cart_handles_init, {});
     struct Case {
         uint32_t offset, ram, size;
     };
@@ -104,49 +88,51 @@ TEST_F(CartTest, EveryReadIsOneTransferThatWaitsForOneCompletion) {
         const size_t dma_before = dma->count();
         put_bytes(c.ram + c.size, {0x5A});
         const auto before = snapshot();
-        run_at(kRomRead, {c.offset, c.ram, c.size});
+        run_at(sym::rom_read, {c.offset, c.ram, c.size});
         EXPECT_EQ(dma->count(), dma_before + 1) << "the whole size in one transfer";
         EXPECT_EQ(posted, 0);
         EXPECT_EQ(get_bytes(c.ram, c.size),
                   std::vector<uint8_t>(cart.begin() + c.offset, cart.begin() + c.offset + c.size));
         EXPECT_EQ(get8(c.ram + c.size), 0x5A);
         // The request record, and nothing else outside the target.
-        EXPECT_EQ(get8(kRequest + 2), 0);
-        EXPECT_EQ(get32(kRequest + 4), kDoneQueue);
-        EXPECT_EQ(get32(kRequest + 8), c.ram);
-        EXPECT_EQ(get32(kRequest + 12), c.offset);
-        EXPECT_EQ(get32(kRequest + 16), c.size);
-        expect_only_changed(before, {{c.ram, c.ram + c.size}, {kRequest, kRequest + 0x14}});
+        EXPECT_EQ(get8(sym::pi_request + 2), 0);
+        EXPECT_EQ(get32(sym::pi_request + 4), sym::cart_dma_queue);
+        EXPECT_EQ(get32(sym::pi_request + 8), c.ram);
+        EXPECT_EQ(get32(sym::pi_request + 12), c.offset);
+        EXPECT_EQ(get32(sym::pi_request + 16), c.size);
+        expect_only_changed(before, {{c.ram, c.ram + c.size}, {sym::pi_request, sym::pi_request + 0x14}});
     }
 }
 
 TEST_F(CartTest, ReadInvalidatesCachesThenStartsThenWaits) {
-    run_at(kCartHandlesInit, {});
+    run_at(sym::cart_handles_init, {});
     const size_t from = call_log().size();
-    run_at(kRomRead, {0x40, 0x80200000, 0x10});
+    run_at(sym::rom_read, {0x40, 0x80200000, 0x10});
     const std::vector<uint32_t> order(call_log().begin() + from, call_log().end());
     EXPECT_EQ(order,
-              (std::vector<uint32_t>{kInvalDCache, kInvalICache, kWritebackDCache, kStartPiDmaWithHandle, kRecvMesg}));
+              (std::vector<uint32_t>{sym::data_cache_invalidate, sym::code_cache_invalidate, sym::data_cache_write_back,
+                                     sym::start_pi_dma_with_handle, sym::osRecvMesg}));
     EXPECT_EQ(dma->call(0).a[0], kRomHandle);
-    EXPECT_EQ(dma->call(0).a[1], kRequest);
+    EXPECT_EQ(dma->call(0).a[1], sym::pi_request);
     EXPECT_EQ(dma->call(0).a[2], 0u);
 }
 
 TEST_F(CartTest, SramWriteAndReadUseTheSramHandle) {
-    run_at(kCartHandlesInit, {});
+    run_at(sym::cart_handles_init, {});
     put_bytes(0x80200000, {1, 2, 3, 4, 5, 6});
     const size_t from = call_log().size();
-    run_at(kSramWrite, {0x80200000, 0x10, 6});
+    run_at(sym::sram_write, {0x80200000, 0x10, 6});
     EXPECT_EQ(std::vector<uint8_t>(sram.begin() + 0x10, sram.begin() + 0x16), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6}));
     // A write only writes back the data cache.
     const std::vector<uint32_t> order(call_log().begin() + from, call_log().end());
-    EXPECT_EQ(order, (std::vector<uint32_t>{kWritebackDCache, kStartPiDmaWithHandle, kRecvMesg}));
-    EXPECT_EQ(dma->call(0).a[0], kSramHandle);
+    EXPECT_EQ(order,
+              (std::vector<uint32_t>{sym::data_cache_write_back, sym::start_pi_dma_with_handle, sym::osRecvMesg}));
+    EXPECT_EQ(dma->call(0).a[0], sym::sram_handle);
     EXPECT_EQ(dma->call(0).a[2], 1u);
 
-    run_at(kSramRead, {0x12, 0x80300000, 3});
+    run_at(sym::sram_read, {0x12, 0x80300000, 3});
     EXPECT_EQ(get_bytes(0x80300000, 3), (std::vector<uint8_t>{3, 4, 5}));
-    EXPECT_EQ(dma->call(1).a[0], kSramHandle);
+    EXPECT_EQ(dma->call(1).a[0], sym::sram_handle);
     EXPECT_EQ(dma->call(1).a[2], 0u);
 }
 

@@ -28,11 +28,11 @@ uint32_t IoTest::run_at(uint32_t vram, std::initializer_list<uint32_t> a) {
 }
 
 void IoTest::put_note_template() {
-    put32(kNoteTemplate + 0x00, 0);
-    put32(kNoteTemplate + 0x04, kGameCode);
-    put16(kNoteTemplate + 0x08, kCompany);
-    put_bytes(kNoteTemplate + 0x0A, {0, 0, 0, 0});
-    put_bytes(kNoteTemplate + 0x0E, {0x2A, 0x2E, 0x28, 0x2B, 0x2F, 0x1A, 0x25, 0x1E, 0, 0, 0, 0, 0, 0, 0, 0});
+    put32(sym::pak_note_template + 0x00, 0);
+    put32(sym::pak_note_template + 0x04, kGameCode);
+    put16(sym::pak_note_template + 0x08, kCompany);
+    put_bytes(sym::pak_note_template + 0x0A, {0, 0, 0, 0});
+    put_bytes(sym::pak_note_template + 0x0E, {0x2A, 0x2E, 0x28, 0x2B, 0x2F, 0x1A, 0x25, 0x1E, 0, 0, 0, 0, 0, 0, 0, 0});
 }
 
 Note& IoTest::add_game_note(uint32_t k, uint32_t slot, uint32_t index, uint32_t size) {
@@ -47,8 +47,8 @@ Note& IoTest::add_game_note(uint32_t k, uint32_t slot, uint32_t index, uint32_t 
 }
 
 uint32_t IoTest::port_of(uint32_t record) {
-    const uint32_t k = (record - kPakRecords) / 104;
-    if (record < kPakRecords || (record - kPakRecords) % 104 != 0 || k >= 4) {
+    const uint32_t k = (record - sym::pak_os_records) / 104;
+    if (record < sym::pak_os_records || (record - sym::pak_os_records) % 104 != 0 || k >= 4) {
         ADD_FAILURE() << std::hex << "not a pak record: " << record;
         return 0;
     }
@@ -75,7 +75,7 @@ uint32_t IoTest::used_bytes(const Port& p) const {
 }
 
 uint32_t IoTest::accessory_call(game::Guest& g, Accessory kind, Port*& port) {
-    EXPECT_EQ(g.a0(), kContQueue);
+    EXPECT_EQ(g.a0(), sym::cont_queue);
     const uint32_t k = port_of(g.a1());
     EXPECT_EQ(g.a2(), k);
     port = &ports[k];
@@ -96,24 +96,24 @@ void IoTest::use_os() {
         });
     };
 
-    os(kInitPak, [this](Guest& g) -> uint32_t {
+    os(sym::osPfsInitPak, [this](Guest& g) -> uint32_t {
         Port* p = nullptr;
         if (const uint32_t r = accessory_call(g, Accessory::memory_pak, p)) return r;
         if (p->init_result == 0) p->record_is_rumble = false;
         return p->init_result;
     });
-    os(kRepairId, [this](Guest& g) -> uint32_t {
+    os(sym::osPfsRepairId, [this](Guest& g) -> uint32_t {
         Port& p = ports[port_of(g.a0())];
         if (p.repair_result == 0) p.init_result = 0;
         return p.repair_result;
     });
-    os(kMotorInit, [this](Guest& g) -> uint32_t {
+    os(sym::osMotorInit, [this](Guest& g) -> uint32_t {
         Port* p = nullptr;
         if (const uint32_t r = accessory_call(g, Accessory::rumble_pak, p)) return r;
         if (p->motor_init_result == 0) p->record_is_rumble = true;
         return p->motor_init_result;
     });
-    os(kMotorAccess, [this](Guest& g) -> uint32_t {
+    os(sym::motor_access, [this](Guest& g) -> uint32_t {
         Port& p = ports[port_of(g.a0())];
         if (!p.record_is_rumble) return 5;
         if (p.motor_access_result != 0) return p.motor_access_result;
@@ -121,9 +121,9 @@ void IoTest::use_os() {
         p.motor_commands.push_back(p.motor_on ? 1 : 0);
         return 0;
     });
-    os(kGbpakInit, [](Guest&) -> uint32_t { return 11; });
+    os(sym::osGbpakInit, [](Guest&) -> uint32_t { return 11; });
 
-    os(kFindFile, [this](Guest& g) -> uint32_t {
+    os(sym::osPfsFindFile, [this](Guest& g) -> uint32_t {
         Port& p = ports[port_of(g.a0())];
         const uint32_t name = g.a3(), ext = g.arg(4), out = g.arg(5);
         if (name == 0 || ext == 0) return 5;
@@ -133,7 +133,7 @@ void IoTest::use_os() {
         g.w32(out, *f);
         return 0;
     });
-    os(kAllocateFile, [this](Guest& g) -> uint32_t {
+    os(sym::osPfsAllocateFile, [this](Guest& g) -> uint32_t {
         Port& p = ports[port_of(g.a0())];
         const uint32_t name = g.a3(), ext = g.arg(4), size = g.arg(5), out = g.arg(6);
         if (p.inconsistent) return 3;
@@ -154,7 +154,7 @@ void IoTest::use_os() {
         g.w32(out, slot);
         return 0;
     });
-    os(kDeleteFile, [this](Guest& g) -> uint32_t {
+    os(sym::osPfsDeleteFile, [this](Guest& g) -> uint32_t {
         Port& p = ports[port_of(g.a0())];
         if (p.inconsistent) return 3;
         const auto f = find(p, g.a1(), g.a2(), g.a3(), g.arg(4));
@@ -162,7 +162,7 @@ void IoTest::use_os() {
         p.notes[*f].reset();
         return 0;
     });
-    os(kFileState, [this](Guest& g) -> uint32_t {
+    os(sym::osPfsFileState, [this](Guest& g) -> uint32_t {
         Port& p = ports[port_of(g.a0())];
         const int32_t n = static_cast<int32_t>(g.a1());
         const uint32_t s = g.a2();
@@ -175,13 +175,13 @@ void IoTest::use_os() {
         for (uint32_t i = 0; i < 16; i++) g.w8(s + 0x0E + i, note.name[i]);
         return 0;
     });
-    os(kFreeBlocks, [this](Guest& g) -> uint32_t {
+    os(sym::osPfsFreeBlocks, [this](Guest& g) -> uint32_t {
         Port& p = ports[port_of(g.a0())];
         if (p.inconsistent) return 3;
         g.w32(g.a1(), p.capacity - used_bytes(p));
         return 0;
     });
-    os(kReadWriteFile, [this](Guest& g) -> uint32_t {
+    os(sym::osPfsReadWriteFile, [this](Guest& g) -> uint32_t {
         Port& p = ports[port_of(g.a0())];
         const uint32_t f = g.a1(), flag = g.a2(), offset = g.a3(), size = g.arg(4), buf = g.arg(5);
         if (p.inconsistent) return 3;
@@ -196,7 +196,7 @@ void IoTest::use_os() {
         }
         return 0;
     });
-    os(kNumFiles, [this](Guest& g) -> uint32_t {
+    os(sym::osPfsNumFiles, [this](Guest& g) -> uint32_t {
         Port& p = ports[port_of(g.a0())];
         uint32_t used = 0;
         for (const auto& n : p.notes) used += n ? 1 : 0;
@@ -204,15 +204,15 @@ void IoTest::use_os() {
         g.w32(g.a2(), used);
         return 0;
     });
-    os(kIsPlug, [this](Guest& g) -> uint32_t {
-        EXPECT_EQ(g.a0(), kContQueue);
+    os(sym::osPfsIsPlug, [this](Guest& g) -> uint32_t {
+        EXPECT_EQ(g.a0(), sym::cont_queue);
         uint32_t bits = 0;
         for (uint32_t k = 0; k < 4; k++) bits |= (ports[k].accessory != Accessory::none ? 1u : 0u) << k;
         g.w8(g.a1(), bits);
         return 0;
     });
 
-    os(kInitControllers, [this](Guest& g) -> uint32_t {
+    os(sym::init_controllers, [this](Guest& g) -> uint32_t {
         uint32_t bits = 0;
         for (uint32_t k = 0; k < 4; k++) {
             const Port& p = ports[k];
@@ -225,15 +225,15 @@ void IoTest::use_os() {
         si_posts++;
         return 0;
     });
-    os(kStartControllerRead, [this](Guest&) -> uint32_t {
+    os(sym::start_controller_read, [this](Guest&) -> uint32_t {
         si_posts++;
         return 0;
     });
-    os(kRecvMesg, [this](Guest&) -> uint32_t {
+    os(sym::osRecvMesg, [this](Guest&) -> uint32_t {
         recv_count++;
         return 0;
     });
-    os(kReadControllers, [this](Guest& g) -> uint32_t {
+    os(sym::read_controllers_wrapper, [this](Guest& g) -> uint32_t {
         for (uint32_t k = 0; k < 4; k++) {
             const Port& p = ports[k];
             const uint32_t d = g.a0() + 6 * k;
@@ -244,8 +244,8 @@ void IoTest::use_os() {
         }
         return 0;
     });
-    os_fake[kCreateMesgQueue] = &fake(kCreateMesgQueue);
-    os_fake[kSetEventMesg] = &fake(kSetEventMesg);
+    os_fake[sym::osCreateMesgQueue] = &fake(sym::osCreateMesgQueue);
+    os_fake[sym::osSetEventMesg] = &fake(sym::osSetEventMesg);
 }
 
 }  // namespace boot_io_test

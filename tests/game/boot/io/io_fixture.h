@@ -46,32 +46,6 @@ struct Port {
     std::vector<int> motor_commands;  // 1 on, 0 off, in order
 };
 
-// Guest addresses of the OS calls faked here.
-enum OsCall : uint32_t {
-    kInitPak = 0x80032FB0,
-    kRepairId = 0x800308D0,
-    kFindFile = 0x8002EE40,
-    kAllocateFile = 0x8002A350,
-    kDeleteFile = 0x80031BC0,
-    kFileState = 0x80032DD0,
-    kFreeBlocks = 0x80026450,
-    kReadWriteFile = 0x80029784,
-    kNumFiles = 0x80032AB0,
-    kIsPlug = 0x8002A7D0,
-    kGbpakInit = 0x80031FF0,
-    kMotorInit = 0x80027D04,
-    kMotorAccess = 0x80027A90,
-    kInitControllers = 0x80027F20,
-    kStartControllerRead = 0x800283B0,
-    kReadControllers = 0x80028434,
-    kRecvMesg = 0x800266B0,
-    kCreateMesgQueue = 0x80030610,
-    kSetEventMesg = 0x8002FB60,
-};
-
-inline constexpr uint32_t kPakRecords = 0x8005CE70;
-inline constexpr uint32_t kContQueue = 0x8005CE20;
-inline constexpr uint32_t kNoteTemplate = 0x80037790;
 inline constexpr uint16_t kCompany = 0x3551;
 inline constexpr uint32_t kGameCode = 0x4E515645;
 
@@ -97,7 +71,7 @@ protected:
     // Scripted result for one OS call on every port (overrides the model).
     std::map<uint32_t, uint32_t> forced;
 
-    // The fakes of use_os(), by guest address.
+    // The fakes of use_os(), by guest address (sym::osPfsInitPak, ...).
     std::map<uint32_t, testkit::Fake*> os_fake;
 
     std::array<Port, 4> ports;

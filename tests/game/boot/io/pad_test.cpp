@@ -2,22 +2,16 @@
 #include <gtest/gtest.h>
 
 #include "io_fixture.h"
+#include "sym/main.h"
 
 namespace boot_io_test {
 namespace {
 
-constexpr uint32_t kPadInit = 0x800020B0;
-constexpr uint32_t kPadRead = 0x800021B4;
-constexpr uint32_t kPadSetAutoRepeat = 0x80002364;
-constexpr uint32_t kPadResetAutoRepeatAll = 0x800023EC;
+constexpr uint32_t kInputSource = sym::game_state + 0x16B;
+constexpr uint32_t kDemoLive = sym::game_state + 0x16C;
+constexpr uint32_t kGameMode = sym::game_state + 0x2C;
 
-constexpr uint32_t kInputSource = 0x801BBD5B;
-constexpr uint32_t kDemoLive = 0x801BBD5C;
-constexpr uint32_t kDemoInputTick = 0x801521C8;
-constexpr uint32_t kDemoInputReplace = 0x80151DA4;
-constexpr uint32_t kGameMode = 0x801BBC1C;
-
-constexpr uint32_t rec(uint32_t k) { return 0x80089474 + 32 * k; }
+constexpr uint32_t rec(uint32_t k) { return sym::pad_record + 32 * k; }
 
 constexpr uint16_t kA = 0x8000, kB = 0x4000, kStart = 0x1000;
 constexpr uint16_t kUp = 0x0800, kDown = 0x0400, kLeft = 0x0200, kRight = 0x0100;
@@ -27,8 +21,8 @@ protected:
     void SetUp() override {
         IoTest::SetUp();
         use_os();
-        tick = &fake(kDemoInputTick);
-        replace = &fake(kDemoInputReplace);
+        tick = &fake(sym::demo_live_tick);
+        replace = &fake(sym::demo_pad_feed);
     }
 
     // One frame with controller 0 in the given state.
@@ -36,7 +30,7 @@ protected:
         ports[0].buttons = buttons;
         ports[0].stick_x = x;
         ports[0].stick_y = y;
-        run_at(kPadRead, {});
+        run_at(sym::pad_read, {});
     }
     uint16_t held(uint32_t k = 0) { return get16(rec(k) + 2); }
     uint16_t pressed(uint32_t k = 0) { return get16(rec(k) + 4); }
@@ -55,7 +49,7 @@ TEST_F(PadTest, InitMarksAnsweringControllersAndResetsAutoRepeat) {
         put16(rec(k), 7);
     }
     const auto before = snapshot();
-    run_at(kPadInit, {});
+    run_at(sym::pad_init, {});
     for (uint32_t k = 0; k < 4; k++) {
         SCOPED_TRACE(k);
         EXPECT_EQ(get16(rec(k)), (k == 0 || k == 2) ? 1 : 0);
@@ -65,8 +59,8 @@ TEST_F(PadTest, InitMarksAnsweringControllersAndResetsAutoRepeat) {
     }
     // The SI event goes to a queue on the stack for the start-up, then to the
     // controller queue.
-    const auto& events = *os_fake[kSetEventMesg];
-    const auto& queues = *os_fake[kCreateMesgQueue];
+    const auto& events = *os_fake[sym::osSetEventMesg];
+    const auto& queues = *os_fake[sym::osCreateMesgQueue];
     ASSERT_EQ(events.count(), 2u);
     ASSERT_EQ(queues.count(), 2u);
     EXPECT_EQ(events.call(0).a[0], 5u);
@@ -74,25 +68,25 @@ TEST_F(PadTest, InitMarksAnsweringControllersAndResetsAutoRepeat) {
     EXPECT_EQ(events.call(0).a[2], 1u);
     EXPECT_LT(queues.call(0).a[0], kStackTop);
     EXPECT_EQ(queues.call(0).a[2], 1u);
-    EXPECT_EQ(os_fake[kInitControllers]->call().a[0], queues.call(0).a[0]);
-    EXPECT_EQ(os_fake[kInitControllers]->call().a[2], 0x8005CE40u);
+    EXPECT_EQ(os_fake[sym::init_controllers]->call().a[0], queues.call(0).a[0]);
+    EXPECT_EQ(os_fake[sym::init_controllers]->call().a[2], sym::cont_status);
     EXPECT_EQ((std::vector<uint32_t>{queues.call(1).a[0], queues.call(1).a[1], queues.call(1).a[2]}),
-              (std::vector<uint32_t>{kContQueue, 0x8005CE38, 1}));
+              (std::vector<uint32_t>{sym::cont_queue, sym::cont_queue_msg, 1}));
     EXPECT_EQ((std::vector<uint32_t>{events.call(1).a[0], events.call(1).a[1], events.call(1).a[2]}),
-              (std::vector<uint32_t>{5, kContQueue, 0}));
+              (std::vector<uint32_t>{5, sym::cont_queue, 0}));
     EXPECT_EQ(si_posts, 1u);
-    expect_only_changed(before, {{rec(0), rec(4)}, {0x8005CE40, 0x8005CE50}});
+    expect_only_changed(before, {{rec(0), rec(4)}, {sym::cont_status, sym::cont_pads}});
 }
 
 TEST_F(PadTest, InitTreatsANoResponseStatusAsAbsent) {
     // The pattern says present, the status says it did not answer.
-    fake(kInitControllers).does([](uint8_t* rdram, MipsContext* ctx) {
+    fake(sym::init_controllers).does([](uint8_t* rdram, MipsContext* ctx) {
         game::Guest g(rdram, ctx);
         g.w8(g.a1(), 0x0F);
         for (uint32_t k = 0; k < 4; k++) g.w8(g.a2() + 4 * k + 3, k == 2 ? 0x08 : 0x04);
         g.ret(0);
     });
-    run_at(kPadInit, {});
+    run_at(sym::pad_init, {});
     EXPECT_EQ(get16(rec(0)), 1);
     EXPECT_EQ(get16(rec(2)), 0);
 }
@@ -104,7 +98,7 @@ TEST_F(PadTest, ReadsHeldPressedAndStickOfEveryController) {
     ports[1].buttons = kA | kB;
     ports[1].stick_x = -128;
     ports[1].stick_y = 127;
-    run_at(kPadRead, {});
+    run_at(sym::pad_read, {});
     EXPECT_EQ(held(1), kA | kB);
     EXPECT_EQ(pressed(1), kA | kB);
     EXPECT_EQ(get16(rec(1) + 6), 0xFF80);  // -128 widened
@@ -114,7 +108,7 @@ TEST_F(PadTest, ReadsHeldPressedAndStickOfEveryController) {
     EXPECT_EQ(recv_count, 1u);
 
     ports[1].buttons = kA | kStart;  // B released, Start pressed, A held on
-    run_at(kPadRead, {});
+    run_at(sym::pad_read, {});
     EXPECT_EQ(held(1), kA | kStart);
     EXPECT_EQ(pressed(1), kStart);
 }
@@ -160,7 +154,7 @@ TEST_F(PadTest, AutoRepeatFiresAfterTheDelayThenEveryInterval) {
          {Case{10, 2, {0, 11, 14, 17, 20, 23}}, Case{3, 5, {0, 4, 10, 16, 22}}, Case{0, 0, every_frame}}) {
         SCOPED_TRACE(testing::Message() << c.delay << "/" << c.interval);
         frame(0);
-        run_at(kPadSetAutoRepeat, {kA, c.delay, c.interval, 0x100});  // controller 0 (low byte)
+        run_at(sym::pad_set_auto_repeat, {kA, c.delay, c.interval, 0x100});  // controller 0 (low byte)
         std::vector<int> got;
         for (int f = 0; f < 25; f++) {
             frame(kA);
@@ -171,7 +165,7 @@ TEST_F(PadTest, AutoRepeatFiresAfterTheDelayThenEveryInterval) {
 }
 
 TEST_F(PadTest, ReleasingEveryMaskedInputResetsCounterAndRepeating) {
-    run_at(kPadSetAutoRepeat, {kA | kB, 10, 2, 0});
+    run_at(sym::pad_set_auto_repeat, {kA | kB, 10, 2, 0});
     for (int f = 0; f < 12; f++) frame(kA);  // fired on frame 11: now repeating
     EXPECT_EQ(get8(rec(0) + 28), 1);
     frame(kStart);  // no masked input held
@@ -187,7 +181,7 @@ TEST_F(PadTest, ReleasingEveryMaskedInputResetsCounterAndRepeating) {
 }
 
 TEST_F(PadTest, OverlappingMaskedInputsShareOneCounter) {
-    run_at(kPadSetAutoRepeat, {kA | kB, 10, 2, 0});
+    run_at(sym::pad_set_auto_repeat, {kA | kB, 10, 2, 0});
     // A on frames 0-5, A+B on 6-7, B alone from 8: the counter never restarts.
     std::vector<int> fired_a, fired_b;
     for (int f = 0; f < 15; f++) {
@@ -202,7 +196,7 @@ TEST_F(PadTest, OverlappingMaskedInputsShareOneCounter) {
 
 TEST_F(PadTest, StickDirectionsRepeatThroughTheHighHalfOfTheMask) {
     // The save screen's mask: stick, D-pad and C up/down on controller 0.
-    run_at(kPadSetAutoRepeat, {0x0C000C0C, 10, 2, 0});
+    run_at(sym::pad_set_auto_repeat, {0x0C000C0C, 10, 2, 0});
     std::vector<int> got;
     for (int f = 0; f < 15; f++) {
         frame(0, 0, -90);
@@ -214,7 +208,7 @@ TEST_F(PadTest, StickDirectionsRepeatThroughTheHighHalfOfTheMask) {
 }
 
 TEST_F(PadTest, UnmaskedControllersAndInputsDoNotRepeat) {
-    run_at(kPadSetAutoRepeat, {kB, 1, 1, 0});
+    run_at(sym::pad_set_auto_repeat, {kB, 1, 1, 0});
     ports[1].buttons = kA;
     std::vector<int> got0, got1;
     for (int f = 0; f < 6; f++) {
@@ -224,7 +218,7 @@ TEST_F(PadTest, UnmaskedControllersAndInputsDoNotRepeat) {
     }
     EXPECT_EQ(got0, (std::vector<int>{0}));
     EXPECT_EQ(got1, (std::vector<int>{0}));
-    run_at(kPadResetAutoRepeatAll, {});
+    run_at(sym::pad_reset_auto_repeat_all, {});
     EXPECT_EQ(get32(rec(0) + 16), 0u);
     EXPECT_EQ(get16(rec(0) + 24), 10);
 }

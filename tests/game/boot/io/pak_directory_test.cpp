@@ -7,10 +7,6 @@
 namespace boot_io_test {
 namespace {
 
-constexpr uint32_t kEntrySet = 0x800033CC;
-constexpr uint32_t kEntryClear = 0x80003550;
-constexpr uint32_t kDirectoryRead = 0x800035C4;
-constexpr uint32_t kCharTable = 0x800377B0;
 constexpr uint32_t kDir = 0x80340000;
 constexpr uint32_t kDirSize = 1202;
 
@@ -36,10 +32,10 @@ protected:
         for (auto& p : ports) p.accessory = Accessory::memory_pak;
         // Only the low byte of each half is used: the high bytes are noise.
         for (uint32_t c = 0; c < 160; c++) {
-            put16(kCharTable + 4 * c, static_cast<uint16_t>(0x7700 | (0xB0 + c / 16)));
-            put16(kCharTable + 4 * c + 2, static_cast<uint16_t>(0x6600 | (0xC0 + c % 16)));
+            put16(sym::pak_char_table + 4 * c, static_cast<uint16_t>(0x7700 | (0xB0 + c / 16)));
+            put16(sym::pak_char_table + 4 * c + 2, static_cast<uint16_t>(0x6600 | (0xC0 + c % 16)));
         }
-        put_bytes(kCharTable + 640, std::vector<uint8_t>(64, 0x42));  // past the table
+        put_bytes(sym::pak_char_table + 640, std::vector<uint8_t>(64, 0x42));  // past the table
         put_bytes(kDir, std::vector<uint8_t>(kDirSize, 0xCD));
         put_bytes(kDir + kDirSize, {0x99});
     }
@@ -68,7 +64,7 @@ TEST_F(PakDirectoryTest, ListsNamesExtensionsAndBlockCounts) {
     ports[0].capacity = 0x1E00 + 0x10000 + 0x3500 + 0x2000;
 
     const auto before = snapshot();
-    run_at(kDirectoryRead, {0x100, kDir});
+    run_at(sym::pak_directory_read, {0x100, kDir});
     EXPECT_EQ(get8(kDir + 0x200), 0);
     EXPECT_EQ(get8(kDir + 0x201), 0x20);
 
@@ -110,7 +106,7 @@ TEST_F(PakDirectoryTest, ListsNamesExtensionsAndBlockCounts) {
 
 TEST_F(PakDirectoryTest, APakWithNoNotesIsSixteenBlankNames) {
     ports[2].capacity = 123 * 256;
-    run_at(kDirectoryRead, {2, kDir});
+    run_at(sym::pak_directory_read, {2, kDir});
     EXPECT_EQ(get8(kDir + 0x200), 0);
     EXPECT_EQ(get8(kDir + 0x201), 123);
     for (uint32_t n = 0; n < 16; n++) {
@@ -118,10 +114,10 @@ TEST_F(PakDirectoryTest, APakWithNoNotesIsSixteenBlankNames) {
         EXPECT_EQ(get8(blocks_at(n)), 0) << n;
     }
     // Every slot was asked about with its own state entry.
-    const auto& calls = os_fake[kFileState]->calls();
+    const auto& calls = os_fake[sym::osPfsFileState]->calls();
     ASSERT_EQ(calls.size(), 16u);
     for (uint32_t n = 0; n < 16; n++) {
-        EXPECT_EQ(calls[n].a[0], kPakRecords + 2 * 104);
+        EXPECT_EQ(calls[n].a[0], sym::pak_os_records + 2 * 104);
         EXPECT_EQ(calls[n].a[1], n);
         EXPECT_EQ(calls[n].a[2], kDir + 32 * n);
     }
@@ -147,7 +143,7 @@ TEST_F(PakDirectoryTest, APakThatFailsTheProbeGivesBlankNotesAndItsStatus) {
         c.set(ports[1]);
         put_bytes(kDir, std::vector<uint8_t>(kDirSize, 0xCD));
         const auto before = snapshot();
-        run_at(kDirectoryRead, {1, kDir});
+        run_at(sym::pak_directory_read, {1, kDir});
         EXPECT_EQ(get8(kDir + 0x200), c.status);
         EXPECT_EQ(get8(kDir + 0x201), 0);
         for (uint32_t n = 0; n < 16; n++) {
@@ -164,12 +160,12 @@ TEST_F(PakDirectoryTest, EntryRoutinesTouchOnlyTheirNote) {
     put32(kDir + 7 * 32, 0x1234);
     put_bytes(kDir + 7 * 32 + 0x0E, {5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5});
     const auto before = snapshot();
-    run_at(kEntrySet, {0x307, kDir});  // note 7 (low byte)
+    run_at(sym::pak_directory_entry_set, {0x307, kDir});  // note 7 (low byte)
     EXPECT_EQ(get8(blocks_at(7)), 0x12);
     EXPECT_EQ(get8(name_at(7) + 32), 0);
     EXPECT_EQ(get8(ext_at(7) + 8), 0);
     expect_only_changed(before, {{name_at(7), name_at(8)}, {ext_at(7), ext_at(8)}, {blocks_at(7), blocks_at(8)}});
-    run_at(kEntryClear, {0x207, kDir});
+    run_at(sym::pak_directory_entry_clear, {0x207, kDir});
     EXPECT_EQ(get_bytes(name_at(7), 33), blank_name());
     EXPECT_EQ(get_bytes(ext_at(7), 9), blank_ext());
     EXPECT_EQ(get8(blocks_at(7)), 0);

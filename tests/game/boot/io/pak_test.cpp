@@ -7,34 +7,21 @@
 namespace boot_io_test {
 namespace {
 
-constexpr uint32_t kProbeAll = 0x800024D0;
-constexpr uint32_t kPakInitRaw = 0x8000257C;
-constexpr uint32_t kPakRepairIdRaw = 0x800025C8;
-constexpr uint32_t kPakAllocateRaw = 0x8000260C;
-constexpr uint32_t kPakDeleteRaw = 0x80002684;
-constexpr uint32_t kPakFindRaw = 0x800026E4;
-constexpr uint32_t kPakFileStateRaw = 0x80002750;
-constexpr uint32_t kPakNumFilesRaw = 0x80002794;
-constexpr uint32_t kPakFreeBlocksRaw = 0x800027D8;
-constexpr uint32_t kPakIsPlugRaw = 0x8000281C;
-constexpr uint32_t kPakReadRaw = 0x80002844;
-constexpr uint32_t kPakWriteRaw = 0x800028A8;
-
-constexpr uint32_t kProbe = 0x80002BE0;
-constexpr uint32_t kInit = 0x80002D00;
-constexpr uint32_t kFind = 0x80002DBC;
-constexpr uint32_t kCreate = 0x80002EF0;
-constexpr uint32_t kDelete = 0x8000303C;
-constexpr uint32_t kFree = 0x80003118;
-constexpr uint32_t kRead = 0x800031EC;
-constexpr uint32_t kWrite = 0x800032E0;
+constexpr uint32_t kProbe = sym::func_80002BE0_37E0;
+constexpr uint32_t kInit = sym::func_80002D00_3900;
+constexpr uint32_t kFind = sym::func_80002DBC_39BC;
+constexpr uint32_t kCreate = sym::func_80002EF0_3AF0;
+constexpr uint32_t kDelete = sym::func_8000303C_3C3C;
+constexpr uint32_t kFree = sym::func_80003118_3D18;
+constexpr uint32_t kRead = sym::func_800031EC_3DEC;
+constexpr uint32_t kWrite = sym::func_800032E0_3EE0;
 
 constexpr uint32_t kOut = 0x80300000;     // the caller's output byte
 constexpr uint32_t kBuffer = 0x80310000;  // the caller's data buffer
 constexpr uint32_t kState = 0x80320000;   // a caller's note state
 constexpr uint32_t kNoteSize = 0x3500;
 
-constexpr uint32_t record(uint32_t k) { return kPakRecords + 104 * k; }
+constexpr uint32_t record(uint32_t k) { return sym::pak_os_records + 104 * k; }
 
 class PakTest : public IoTest {
 protected:
@@ -81,26 +68,26 @@ TEST_F(PakTest, EveryRoutineTranslatesTheOsResults) {
     };
     add_game_note(0, 4, 0, kNoteSize);
     const Op ops[] = {
-        {"probe", kInitPak, &probe, [&] { return run_at(kProbe, {0}); }},
-        {"init", kInitPak, &probe, [&] { return run_at(kInit, {0}); }},
-        {"find", kFindFile, &find,
+        {"probe", sym::osPfsInitPak, &probe, [&] { return run_at(kProbe, {0}); }},
+        {"init", sym::osPfsInitPak, &probe, [&] { return run_at(kInit, {0}); }},
+        {"find", sym::osPfsFindFile, &find,
          [&] {
              return run_at(kFind, {0, 0, kOut});
          }},
-        {"create", kAllocateFile, &create,
+        {"create", sym::osPfsAllocateFile, &create,
          [&] {
              return run_at(kCreate, {0, 0, kNoteSize});
          }},
-        {"delete", kDeleteFile, &find,
+        {"delete", sym::osPfsDeleteFile, &find,
          [&] {
              return run_at(kDelete, {0, 4});
          }},
-        {"free blocks", kFreeBlocks, &find,
+        {"free blocks", sym::osPfsFreeBlocks, &find,
          [&] {
              return run_at(kFree, {0, kOut});
          }},
-        {"read", kReadWriteFile, &read, [&] { return read_write(kRead, 0, 0, 0, 16); }},
-        {"write", kReadWriteFile, &find, [&] { return read_write(kWrite, 0, 0, 0, 16); }},
+        {"read", sym::osPfsReadWriteFile, &read, [&] { return read_write(kRead, 0, 0, 0, 16); }},
+        {"write", sym::osPfsReadWriteFile, &find, [&] { return read_write(kWrite, 0, 0, 0, 16); }},
     };
     for (const Op& op : ops) {
         for (uint32_t r = 0; r < 12; r++) {
@@ -118,7 +105,7 @@ TEST_F(PakTest, InitRepairsADamagedIdentityArea) {
     EXPECT_EQ(run_at(kProbe, {0}), 5u);
     EXPECT_EQ(run_at(kFind, {0, 0, kOut}), 5u);
     EXPECT_EQ(run_at(kInit, {0}), 0u);
-    EXPECT_EQ(os_fake[kRepairId]->call().a[0], record(0));
+    EXPECT_EQ(os_fake[sym::osPfsRepairId]->call().a[0], record(0));
     EXPECT_EQ(run_at(kProbe, {0}), 0u);
 
     ports[1].init_result = 10;
@@ -126,7 +113,7 @@ TEST_F(PakTest, InitRepairsADamagedIdentityArea) {
     EXPECT_EQ(run_at(kInit, {1}), 5u);
     // A pak that initialises needs no repair.
     EXPECT_EQ(run_at(kInit, {2}), 0u);
-    EXPECT_EQ(os_fake[kRepairId]->count(), 2u);
+    EXPECT_EQ(os_fake[sym::osPfsRepairId]->count(), 2u);
 }
 
 TEST_F(PakTest, EveryOperationStopsAtTheProbeOfTheAccessory) {
@@ -151,15 +138,16 @@ TEST_F(PakTest, EveryOperationStopsAtTheProbeOfTheAccessory) {
         add_game_note(2, 0, 0, kNoteSize);
         put8(kOut, 0xEE);
         put_bytes(kBuffer, std::vector<uint8_t>(16, 0x5A));
-        const size_t fs_calls = os_fake[kFindFile]->count() + os_fake[kAllocateFile]->count() +
-                                os_fake[kReadWriteFile]->count() + os_fake[kFileState]->count() +
-                                os_fake[kFreeBlocks]->count() + os_fake[kDeleteFile]->count();
+        const size_t fs_calls = os_fake[sym::osPfsFindFile]->count() + os_fake[sym::osPfsAllocateFile]->count() +
+                                os_fake[sym::osPfsReadWriteFile]->count() + os_fake[sym::osPfsFileState]->count() +
+                                os_fake[sym::osPfsFreeBlocks]->count() + os_fake[sym::osPfsDeleteFile]->count();
         const auto before = snapshot();
         for (const auto& [op, status] : every_operation(2)) EXPECT_EQ(status, c.status) << op;
         EXPECT_EQ(get8(kOut), 0) << "free blocks stores 0 when the probe fails";
         expect_only_changed(before, {{kOut, kOut + 1}, {record(2), record(3)}});
-        EXPECT_EQ(os_fake[kFindFile]->count() + os_fake[kAllocateFile]->count() + os_fake[kReadWriteFile]->count() +
-                      os_fake[kFileState]->count() + os_fake[kFreeBlocks]->count() + os_fake[kDeleteFile]->count(),
+        EXPECT_EQ(os_fake[sym::osPfsFindFile]->count() + os_fake[sym::osPfsAllocateFile]->count() +
+                      os_fake[sym::osPfsReadWriteFile]->count() + os_fake[sym::osPfsFileState]->count() +
+                      os_fake[sym::osPfsFreeBlocks]->count() + os_fake[sym::osPfsDeleteFile]->count(),
                   fs_calls)
             << "no file-system call after a failed probe";
         EXPECT_EQ(ports[2].notes[0]->data, std::vector<uint8_t>(kNoteSize, 0));
@@ -172,11 +160,11 @@ TEST_F(PakTest, NoteOperationsAskTheProbeThroughTheLookup) {
     ports[0].accessory = Accessory::rumble_pak;
     fake(kProbe).returns(0);
     EXPECT_EQ(run_at(kFind, {0, 0, kOut}), 9u);
-    EXPECT_EQ(os_fake[kFindFile]->count(), 1u);
+    EXPECT_EQ(os_fake[sym::osPfsFindFile]->count(), 1u);
 }
 
 TEST_F(PakTest, ProbeReportsATransferPak) {
-    forced[kGbpakInit] = 0;
+    forced[sym::osGbpakInit] = 0;
     EXPECT_EQ(run_at(kProbe, {0}), 15u);
     EXPECT_EQ(run_at(kFind, {0, 0, kOut}), 15u);
 }
@@ -185,9 +173,9 @@ TEST_F(PakTest, ProbeOrderAndControllerLowByte) {
     run_at(kProbe, {0x103});
     std::vector<uint32_t> order;
     for (uint32_t a : call_log()) order.push_back(a);
-    EXPECT_EQ(order, (std::vector<uint32_t>{kInitPak, kMotorInit, kGbpakInit, kInitPak}));
-    for (uint32_t a : {kInitPak, kMotorInit, kGbpakInit}) {
-        EXPECT_EQ(os_fake[a]->call().a[0], kContQueue);
+    EXPECT_EQ(order, (std::vector<uint32_t>{sym::osPfsInitPak, sym::osMotorInit, sym::osGbpakInit, sym::osPfsInitPak}));
+    for (uint32_t a : {sym::osPfsInitPak, sym::osMotorInit, sym::osGbpakInit}) {
+        EXPECT_EQ(os_fake[a]->call().a[0], sym::cont_queue);
         EXPECT_EQ(os_fake[a]->call().a[1], record(3));
         EXPECT_EQ(os_fake[a]->call().a[2], 3u);
     }
@@ -223,8 +211,8 @@ TEST_F(PakTest, TheGameNoteIsCreatedFoundWrittenReadAndDeleted) {
     EXPECT_EQ(get_bytes(kBuffer, 0x100), header);
     // Offset and size are halfwords.
     EXPECT_EQ(read_write(kRead, 1, 0, 0x13400, 0x10004), 0u);
-    EXPECT_EQ(os_fake[kReadWriteFile]->calls().back().a[3], 0x3400u);
-    EXPECT_EQ(os_fake[kReadWriteFile]->calls().back().stack[0], 4u);
+    EXPECT_EQ(os_fake[sym::osPfsReadWriteFile]->calls().back().a[3], 0x3400u);
+    EXPECT_EQ(os_fake[sym::osPfsReadWriteFile]->calls().back().stack[0], 4u);
 
     EXPECT_EQ(run_at(kDelete, {1, 1}), 0u);
     EXPECT_FALSE(ports[1].notes[1].has_value());
@@ -240,7 +228,7 @@ TEST_F(PakTest, DeleteRemovesWhateverNoteHasTheNumber) {
     other.name[0] = 0x30;
     EXPECT_EQ(run_at(kDelete, {0, 5}), 0u);
     EXPECT_FALSE(ports[0].notes[5].has_value());
-    const auto& del = os_fake[kDeleteFile]->call();
+    const auto& del = os_fake[sym::osPfsDeleteFile]->call();
     EXPECT_EQ(del.a[1], 0x1234u);
 }
 
@@ -280,7 +268,7 @@ TEST_F(PakTest, DamagedOrOutOfRangeDataNeverLeavesTheNote) {
     EXPECT_EQ(n.data, saved);
     expect_only_changed(before, {});
     // A write to a note whose data reads back as bad is reported as success.
-    forced[kReadWriteFile] = 6;
+    forced[sym::osPfsReadWriteFile] = 6;
     EXPECT_EQ(read_write(kWrite, 0, 0, 0, 0x10), 0u);
 }
 
@@ -294,12 +282,12 @@ TEST_F(PakTest, FreeBlocksCountsWhole256ByteBlocks) {
 
 TEST_F(PakTest, ThinCallsPassTheOsResultThrough) {
     ports[1].accessory = Accessory::none;
-    EXPECT_EQ(run_at(kPakInitRaw, {1}), 1u);
-    EXPECT_EQ(run_at(kPakInitRaw, {0}), 0u);
-    EXPECT_EQ(run_at(kProbeAll, {}), 0b1101u);
-    forced[kRepairId] = 10;
-    EXPECT_EQ(run_at(kPakRepairIdRaw, {2}), 10u);
-    EXPECT_EQ(os_fake[kRepairId]->call().a[0], record(2));
+    EXPECT_EQ(run_at(sym::pak_init, {1}), 1u);
+    EXPECT_EQ(run_at(sym::pak_init, {0}), 0u);
+    EXPECT_EQ(run_at(sym::pak_probe_all, {}), 0b1101u);
+    forced[sym::osPfsRepairId] = 10;
+    EXPECT_EQ(run_at(sym::pak_repair_id, {2}), 10u);
+    EXPECT_EQ(os_fake[sym::osPfsRepairId]->call().a[0], record(2));
     forced.clear();
 
     // A caller's note state names the note.
@@ -308,37 +296,37 @@ TEST_F(PakTest, ThinCallsPassTheOsResultThrough) {
     put_bytes(kState + 0x0A, {0x13, 0, 0, 0});
     put_bytes(kState + 0x0E, {0x2A, 0x2E, 0x28, 0x2B, 0x2F, 0x1A, 0x25, 0x1E, 0, 0, 0, 0, 0, 0, 0, 0});
     put32(kOut, 0xEEEEEEEE);
-    EXPECT_EQ(run_at(kPakFindRaw, {0, kState, kOut}), 5u);
-    EXPECT_EQ(run_at(kPakAllocateRaw, {0, kState, 0x300, kOut}), 0u);
+    EXPECT_EQ(run_at(sym::pak_find_file, {0, kState, kOut}), 5u);
+    EXPECT_EQ(run_at(sym::pak_allocate_file, {0, kState, 0x300, kOut}), 0u);
     EXPECT_EQ(get32(kOut), 0u);
-    EXPECT_EQ(run_at(kPakAllocateRaw, {0, kState, 0x300, kOut}), 9u);
+    EXPECT_EQ(run_at(sym::pak_allocate_file, {0, kState, 0x300, kOut}), 9u);
     EXPECT_EQ(ports[0].notes[0]->ext[0], 0x13);
     put32(kOut, 0xEEEEEEEE);
-    EXPECT_EQ(run_at(kPakFindRaw, {0, kState, kOut}), 0u);
+    EXPECT_EQ(run_at(sym::pak_find_file, {0, kState, kOut}), 0u);
     EXPECT_EQ(get32(kOut), 0u);
 
     put_bytes(kBuffer, {9, 8, 7});
     {
         game::GuestCall c(rdram(), ctx());
-        c.a(0, 0).a(1, 0).a(2, 0x10).a(3, 3).stack(4, kBuffer).call(kPakWriteRaw);
+        c.a(0, 0).a(1, 0).a(2, 0x10).a(3, 3).stack(4, kBuffer).call(sym::pak_write_file);
         EXPECT_EQ(c.v0(), 0u);
-        c.a(0, 0).a(1, 0).a(2, 0x2FF).a(3, 3).stack(4, kBuffer).call(kPakReadRaw);
+        c.a(0, 0).a(1, 0).a(2, 0x2FF).a(3, 3).stack(4, kBuffer).call(sym::pak_read_file);
         EXPECT_EQ(c.v0(), 5u) << "past the end: the OS's own code";
     }
     EXPECT_EQ(std::vector<uint8_t>(ports[0].notes[0]->data.begin() + 0x10, ports[0].notes[0]->data.begin() + 0x13),
               (std::vector<uint8_t>{9, 8, 7}));
 
-    EXPECT_EQ(run_at(kPakFileStateRaw, {0, 0, 0x80330000}), 0u);
+    EXPECT_EQ(run_at(sym::pak_file_state, {0, 0, 0x80330000}), 0u);
     EXPECT_EQ(get32(0x80330000), 0x300u);
-    EXPECT_EQ(run_at(kPakFileStateRaw, {0, 7, 0x80330000}), 5u);
-    EXPECT_EQ(run_at(kPakNumFilesRaw, {0, 0x80330000, 0x80330004}), 0u);
+    EXPECT_EQ(run_at(sym::pak_file_state, {0, 7, 0x80330000}), 5u);
+    EXPECT_EQ(run_at(sym::pak_num_files, {0, 0x80330000, 0x80330004}), 0u);
     EXPECT_EQ(get32(0x80330004), 1u);
-    EXPECT_EQ(run_at(kPakFreeBlocksRaw, {0, 0x80330008}), 0u);
+    EXPECT_EQ(run_at(sym::pak_free_blocks, {0, 0x80330008}), 0u);
     EXPECT_EQ(get32(0x80330008), 123u * 256 - 0x300);
-    EXPECT_EQ(run_at(kPakIsPlugRaw, {0x8033000C}), 0u);
+    EXPECT_EQ(run_at(sym::pak_is_plug, {0x8033000C}), 0u);
     EXPECT_EQ(get8(0x8033000C), 0b1101);
-    EXPECT_EQ(run_at(kPakDeleteRaw, {0, kState}), 0u);
-    EXPECT_EQ(run_at(kPakDeleteRaw, {0, kState}), 5u);
+    EXPECT_EQ(run_at(sym::pak_delete_file, {0, kState}), 0u);
+    EXPECT_EQ(run_at(sym::pak_delete_file, {0, kState}), 5u);
 }
 
 }  // namespace
