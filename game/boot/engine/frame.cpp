@@ -33,22 +33,13 @@ void gfx_tasks_init(uint8_t* rdram, MipsContext* ctx) {
         g.w32(t + sched::kTaskDoneQueue, sym::main_client_queue);
         g.w32(t + sched::kTaskDoneMessage, done);
         const uint32_t os_task = t + sched::kTaskOsTask;
-        static constexpr uint32_t kOsTask[16] = {1,
-                                                 0,
-                                                 sym::gfx_boot_microcode,
-                                                 0,
-                                                 sym::gfx_microcode_text,
-                                                 0x1000,
-                                                 sym::gfx_microcode_data,
-                                                 0x800,
-                                                 sym::gfx_matrix_stack,
-                                                 0x400,
-                                                 sym::gfx_output_fifo,
-                                                 0,
-                                                 0,
-                                                 0,
-                                                 sym::gfx_yield_buffer,
-                                                 0xC00};
+        // clang-format off
+        static constexpr uint32_t kOsTask[16] = {
+            1, 0, sym::gfx_boot_microcode, 0,                              // graphics task; boot size set at submission
+            sym::gfx_microcode_text, 0x1000, sym::gfx_microcode_data, 0x800,
+            sym::gfx_matrix_stack, 0x400, sym::gfx_output_fifo, 0,         // FIFO end set at submission
+            0, 0, sym::gfx_yield_buffer, 0xC00};                           // display list set at submission
+        // clang-format on
         for (uint32_t w = 0; w < 16; w++) g.w32(os_task + 4 * w, kOsTask[w]);
     }
 }

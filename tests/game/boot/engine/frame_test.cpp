@@ -26,22 +26,12 @@ TEST_F(FrameTest, TaskRecordsInBothScreenModes) {
             EXPECT_EQ(get32(t + sched::kTaskDoneQueue), sym::main_client_queue);
             EXPECT_EQ(get32(t + sched::kTaskDoneMessage), sym::gfx_task_done_words + 2 * i);
             const uint32_t os = t + sched::kTaskOsTask;
-            const uint32_t want[16] = {1,
-                                       0,
-                                       sym::gfx_boot_microcode,
-                                       0,
-                                       sym::gfx_microcode_text,
-                                       0x1000,
-                                       sym::gfx_microcode_data,
-                                       0x800,
-                                       sym::gfx_matrix_stack,
-                                       0x400,
-                                       sym::gfx_output_fifo,
-                                       0,
-                                       0,
-                                       0,
-                                       sym::gfx_yield_buffer,
-                                       0xC00};
+            // clang-format off
+            const uint32_t want[16] = {1, 0, sym::gfx_boot_microcode, 0,
+                                       sym::gfx_microcode_text, 0x1000, sym::gfx_microcode_data, 0x800,
+                                       sym::gfx_matrix_stack, 0x400, sym::gfx_output_fifo, 0,
+                                       0, 0, sym::gfx_yield_buffer, 0xC00};
+            // clang-format on
             for (uint32_t w = 0; w < 16; w++) EXPECT_EQ(get32(os + 4 * w), want[w]) << i << " word " << w;
         }
     }
@@ -127,22 +117,12 @@ TEST_F(FrameTest, SubmittedTaskRecordsAreExactInBothScreenModes) {
             const uint32_t head[4] = {0, 0, 0x40, fb};
             for (uint32_t w = 0; w < 4; w++) EXPECT_EQ(get32(t + 4 * w), head[w]) << "frame " << frame << " word " << w;
             // The output FIFO is 16 KB, ending where the yield buffer begins.
-            const uint32_t os[16] = {1,
-                                     0,
-                                     sym::gfx_boot_microcode,
-                                     0xD0,
-                                     sym::gfx_microcode_text,
-                                     0x1000,
-                                     sym::gfx_microcode_data,
-                                     0x800,
-                                     sym::gfx_matrix_stack,
-                                     0x400,
-                                     sym::gfx_output_fifo,
-                                     sym::gfx_output_fifo + 0x4000,
-                                     start,
-                                     24,
-                                     sym::gfx_yield_buffer,
-                                     0xC00};
+            // clang-format off
+            const uint32_t os[16] = {1, 0, sym::gfx_boot_microcode, 0xD0,
+                                     sym::gfx_microcode_text, 0x1000, sym::gfx_microcode_data, 0x800,
+                                     sym::gfx_matrix_stack, 0x400, sym::gfx_output_fifo, sym::gfx_output_fifo + 0x4000,
+                                     start, 24, sym::gfx_yield_buffer, 0xC00};
+            // clang-format on
             for (uint32_t w = 0; w < 16; w++) {
                 EXPECT_EQ(get32(t + sched::kTaskOsTask + 4 * w), os[w]) << "frame " << frame << " OSTask word " << w;
             }
