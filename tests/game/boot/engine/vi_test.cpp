@@ -42,7 +42,7 @@ TEST_F(ViTest, ManagerStartsOnceWithTheVideoEvent) {
     run_at(sym::vi_manager_create);
     run_at(sym::vi_manager_create);
     ASSERT_EQ(create.count(), 1u);
-    EXPECT_EQ(create.call().a[0], 0x800CD770u);
+    EXPECT_EQ(create.call().a[0], sym::vi_manager_thread_record);
     EXPECT_EQ(create.call().a[1], 0u);
     EXPECT_EQ(create.call().a[2], sym::vi_manager_thread);
     EXPECT_EQ(create.call().stack[0], 0x800CE920u);
