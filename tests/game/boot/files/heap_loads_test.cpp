@@ -21,7 +21,7 @@ protected:
         register_function_override(sym::heap_alloc, game::boot::heap_alloc);
         register_function_override(sym::heap_alloc_high, game::boot::heap_alloc_high);
         register_function_override(sym::heap_free, game::boot::heap_free);
-        put32(game::boot::kHeapAlignMask, 7);
+        put32(sym::heap_align_mask, 7);
         call(sym::heap_init, kArea, kAreaSize);
     }
     bool inside_heap(uint32_t block, uint32_t size) const {
