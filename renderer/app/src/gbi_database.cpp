@@ -8,7 +8,7 @@ namespace Lumo {
 
 namespace {
 
-constexpr uint64_t P = GBIPlaceholderDigest;
+constexpr uint64_t P = GBIUnknownDigest;
 
 // One build with its own text and data rows (a build listed in a shared row
 // below takes that row instead of its own).
@@ -21,7 +21,7 @@ struct Build {
     uint64_t dataDigest;
 };
 
-// Builds in record order. Digests not known yet carry the placeholder.
+// Builds in record order. Digests nobody has are P.
 constexpr Build builds[] = {
     // Known builds without a command set.
     {"2.0D, 04-01-96 (F3D.NoN SDK Unknown)", GBITypeNone, 0x1428, P, 0x800, P},
@@ -220,7 +220,7 @@ std::vector<GBIDatabaseEntry> buildRows(const std::vector<GBIRecord>& records, c
         }
         if (emitted[g]) continue;
         emitted[g] = true;
-        GBIDatabaseEntry row{shared[g].size, GBIPlaceholderDigest, {}};
+        GBIDatabaseEntry row{shared[g].size, GBIUnknownDigest, {}};
         for (const char* name : shared[g].names) {
             if (name != nullptr) row.records.push_back(&records[buildIndex(name)]);
         }

@@ -33,7 +33,7 @@ int identifySegment(const std::vector<GBIDatabaseEntry>& table, const uint8_t* s
             digest = XXH3_64bits_digest(hash.get());
             hashedSize = entry.size;
         }
-        if (digest == entry.digest) found = static_cast<int>(i);
+        if (entry.digest != GBIUnknownDigest && digest == entry.digest) found = static_cast<int>(i);
         if (entry.digest == GBIPlaceholderDigest) {
             std::printf("HASH: 0x%016llXULL SIZE: 0x%X\n", static_cast<unsigned long long>(digest), hashedSize);
         }

@@ -130,6 +130,20 @@ TEST_F(MicrocodeMatch, PlaceholderRowsPrintTheirDigestAndMatchOn) {
     EXPECT_EQ(out, line);
 }
 
+// The built-in rows of builds whose digest nobody has are not placeholders of
+// rows being added: a microcode the database does not know prints no digest
+// lines for them, only the failure.
+TEST_F(MicrocodeMatch, BuiltInRowsWithoutDigestPrintNothing) {
+    GBIDatabase& builtin = builtinGbiDatabase();
+    builtin.sortOnce();
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(matchMicrocode(builtin, rdram, textUnknown, dataUnknown), nullptr);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(occurrences(err, "Unable to find a matching GBI"), 1) << err;
+}
+
 TEST_F(MicrocodeMatch, NameScanOfAnUnknownMicrocode) {
     const struct {
         const char* what;

@@ -217,13 +217,15 @@ struct RenderColor {
     float a = 1.0f;
 };
 
+// A sample position in eighths of a pixel from the pixel's upper-left corner
+// (0 to 7 on each axis; 4 is the pixel's centre).
 struct RenderSampleLocation {
     int8_t x = 0;
     int8_t y = 0;
 };
 
 // Multisampling of a texture or pipeline: the sample count and, when enabled,
-// custom sample positions in sixteenths of a pixel.
+// custom sample positions (see RenderSampleLocation for their unit).
 struct RenderMultisampling {
     uint32_t sampleCount = 1;
     RenderSampleLocation sampleLocations[16] = {};

@@ -59,9 +59,13 @@ struct GBIDatabaseEntry {
     std::vector<const GBIRecord*> records;
 };
 
-// A digest with every bit set marks a row whose digest is not known yet; the
-// match prints the digest it computed for such a row.
+// A digest with every bit set marks a row being added whose digest is not
+// known yet; the match prints the digest it computed for such a row, so that
+// it can be pasted in.
 inline constexpr uint64_t GBIPlaceholderDigest = 0xFFFFFFFFFFFFFFFFull;
+// The digest of the built-in rows of builds whose digest nobody has: such a
+// row never matches and prints nothing.
+inline constexpr uint64_t GBIUnknownDigest = 0;
 
 // The two lookup tables. The match walks them in ascending size, so they are
 // sorted once (sortOnce) before the first match.
