@@ -7,10 +7,6 @@ namespace game::boot {
 
 namespace anim_keys_detail {
 
-inline constexpr uint32_t kCartBusy = 0x8008DC18;       // u8
-inline constexpr uint32_t kCurrentHeader = 0x800631E0;  // 16-byte anim_header
-inline constexpr uint32_t kKeyBuffer = 0x80062D30;
-
 // Truncation toward zero under the toward-zero rounding mode, restoring the
 // caller's mode afterwards, as the console's conversions do.
 template <typename F>
@@ -29,9 +25,9 @@ void anim_rom_read(uint8_t* rdram, MipsContext* ctx) {
     namespace d = anim_keys_detail;
     Guest g(rdram, ctx);
     const uint32_t offset = g.a0(), dest = g.a1(), size = g.a2();
-    g.w8(d::kCartBusy, 1);
-    call(rdram, ctx, gfx::kRomRead, offset, dest, size);
-    g.w8(d::kCartBusy, 0);
+    g.w8(sym::cart_busy_flag, 1);
+    call(rdram, ctx, sym::rom_read, offset, dest, size);
+    g.w8(sym::cart_busy_flag, 0);
 }
 
 // (anim_request by value in a0..a2, part index, part_key address on the stack)
@@ -43,11 +39,11 @@ void anim_fetch_part_key(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t out = g.arg(4);
 
     GuestCall base_call(rdram, ctx);
-    base_call.a(0, id).call(gfx::kAnimFileBase);
+    base_call.a(0, id).call(sym::anim_file_rom_offset);
     const uint32_t base = base_call.v1();
-    call(rdram, ctx, gfx::kAnimHeaderLoad, id);
-    const uint32_t groups = g.u8(d::kCurrentHeader + 0x0D);
-    const uint32_t parts = g.u8(d::kCurrentHeader + 0x0C);
+    call(rdram, ctx, sym::anim_header_load, id);
+    const uint32_t groups = g.u8(sym::anim_header_buffer + 0x0D);
+    const uint32_t parts = g.u8(sym::anim_header_buffer + 0x0C);
 
     // The request again in guest memory, for anim_frame_position.
     GuestFrame local(ctx, 32);
@@ -57,19 +53,20 @@ void anim_fetch_part_key(uint8_t* rdram, MipsContext* ctx) {
     g.w32(request + 4, w1);
     g.w32(request + 8, w2);
     GuestCall pos(rdram, ctx);
-    pos.a(0, request).a(1, position).a(2, fraction).a(3, count).stack(4, last).call(gfx::kAnimFramePosition);
+    pos.a(0, request).a(1, position).a(2, fraction).a(3, count).stack(4, last).call(sym::anim_frame_position);
     const float p = g.f32(position);
 
     const uint32_t frame = static_cast<uint32_t>(d::truncate_toward_zero(p)) & 0xFFFF;
     const uint32_t index = part + parts * frame;
-    const uint32_t offset = base + ((g.u32(d::kCurrentHeader) + 6 * groups * index) & 0xFFFFFF);
-    call(rdram, ctx, gfx::kAnimRomRead, offset, d::kKeyBuffer, 6 * groups);
+    const uint32_t offset = base + ((g.u32(sym::anim_header_buffer) + 6 * groups * index) & 0xFFFFFF);
+    call(rdram, ctx, sym::anim_rom_read, offset, sym::anim_key_block, 6 * groups);
 
-    for (uint32_t i = 0; i < 4; i++) g.w8(out + i, g.u8(d::kKeyBuffer + i));
-    g.w16(out + 4, g.u16(d::kKeyBuffer + 4));
+    for (uint32_t i = 0; i < 4; i++) g.w8(out + i, g.u8(sym::anim_key_block + i));
+    g.w16(out + 4, g.u16(sym::anim_key_block + 4));
     for (uint32_t i = 0; i < 3; i++) {
         const float scale =
-            groups == 2 ? static_cast<float>(static_cast<double>(g.s16(d::kKeyBuffer + 6 + 2 * i)) * 0.00390625) : 1.0f;
+            groups == 2 ? static_cast<float>(static_cast<double>(g.s16(sym::anim_key_block + 6 + 2 * i)) * 0.00390625)
+                        : 1.0f;
         g.wf32(out + 8 + 4 * i, scale);
     }
 }
@@ -79,8 +76,8 @@ void anim_last_frame(uint8_t* rdram, MipsContext* ctx) {
     namespace d = anim_keys_detail;
     Guest g(rdram, ctx);
     const uint32_t request = g.a0();
-    call(rdram, ctx, gfx::kAnimHeaderLoad, g.u32(request));
-    const float n = static_cast<float>(g.u16(d::kCurrentHeader + 0x0A) & 0x7FFF);
+    call(rdram, ctx, sym::anim_header_load, g.u32(request));
+    const float n = static_cast<float>(g.u16(sym::anim_header_buffer + 0x0A) & 0x7FFF);
     const float x = g.f32(request + 8) * n;
     const int32_t t = d::truncate_toward_zero(static_cast<double>(x) + 0.5);
     g.ret(static_cast<uint32_t>(t - 1) & 0xFFFF);

@@ -42,12 +42,12 @@ void gfx_draw_frame(uint8_t* rdram, MipsContext* ctx) {
         gfx::DlWriter dl(g);
         dl.cmd(0xDB060000, 0);  // segment 0 at base 0
     }
-    if (g.u16(gfx::kSkipDepthClear) == 0) call(rdram, ctx, gfx::kGfxClearDepth);
-    call(rdram, ctx, gfx::kGfxSetColorImage);
-    if (g.u16(gfx::kSkipColorClear) == 0) call(rdram, ctx, gfx::kGfxClearColor);
-    if (g.u16(gfx::kFrameHold) != 0) return;
+    if (g.u16(gfx::kSkipDepthClear) == 0) call(rdram, ctx, sym::gfx_clear_depth);
+    call(rdram, ctx, sym::gfx_set_color_image);
+    if (g.u16(gfx::kSkipColorClear) == 0) call(rdram, ctx, sym::gfx_clear_color);
+    if (g.u16(sym::frame_hold_word) != 0) return;
     for (uint32_t m = 0x8000; m != 0; m >>= 1) {
-        if (const uint32_t view = gfx::find_group_view(rdram, ctx, m)) call(rdram, ctx, gfx::kDrawObjectTree, m, view);
+        if (const uint32_t view = gfx::find_group_view(rdram, ctx, m)) call(rdram, ctx, sym::draw_object_tree, m, view);
     }
 }
 
@@ -56,10 +56,10 @@ void draw_object_tree(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t m = g.a0() & 0xFFFF;
     const uint32_t first = g.a1();
-    g.w32(gfx::kModelLastState, 0);
+    g.w32(sym::last_material_dl, 0);
     gfx::walk_tree(g, first, [&](uint32_t o) {
-        if ((g.u16(o + obj::group_mask) & m) != 0 && call(rdram, ctx, gfx::kObjectIsShown, o) != 0) {
-            call(rdram, ctx, gfx::kDrawObject, o);
+        if ((g.u16(o + obj::group_mask) & m) != 0 && call(rdram, ctx, sym::object_is_shown, o) != 0) {
+            call(rdram, ctx, sym::func_800069A8_75A8, o);
         }
     });
 }

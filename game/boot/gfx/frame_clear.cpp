@@ -1,19 +1,19 @@
 // Frame clears and colour image set-up, and the one-time initialisation of the
 // graphics work memory.
 #include "boot/gfx/gfx.h"
+#include "boot/process/process.h"
 
 namespace game::boot {
 
 namespace frame_clear_detail {
 
-inline constexpr uint32_t kClearRed = 0x80089342;        // u16
-inline constexpr uint32_t kClearGreen = 0x80089344;      // u16
-inline constexpr uint32_t kClearBlue = 0x80089346;       // u16
-inline constexpr uint32_t kClearAlpha = 0x80089348;      // u16, bit 0
-inline constexpr uint32_t kColorPixelSize = 0x8008934A;  // u16, low 2 bits
-inline constexpr uint32_t kRootProcessPriority = 0x8008938C;
-inline constexpr uint32_t kRootObjectPriority = 0x80089450;
-inline constexpr uint32_t kWorkStart = 0x800692B0;
+// clear_color: four u16 components, the alpha in bit 0 of the last.
+inline constexpr uint32_t kClearRed = sym::clear_color + 0;
+inline constexpr uint32_t kClearGreen = sym::clear_color + 2;
+inline constexpr uint32_t kClearBlue = sym::clear_color + 4;
+inline constexpr uint32_t kClearAlpha = sym::clear_color + 6;
+// The work memory: both frame graphics buffers and the engine words after them,
+// up to the display-list cursor.
 inline constexpr uint32_t kWorkSize = 0x24308;
 
 struct ScreenMode {
@@ -26,11 +26,11 @@ constexpr ScreenMode kLowRes{320, 0x005003C0, 0xF64FC3BC, 0x000CE9C0};
 constexpr ScreenMode kHighRes{640, 0x00A00780, 0xF69FC77C, 0x00700000};
 
 const ScreenMode& screen_mode(uint8_t* rdram, MipsContext* ctx) {
-    return call(rdram, ctx, gfx::kMemoryIsExpanded) != 0 ? kHighRes : kLowRes;
+    return call(rdram, ctx, sym::memory_is_expanded) != 0 ? kHighRes : kLowRes;
 }
 
 uint32_t color_image_address(uint8_t* rdram, MipsContext* ctx, const ScreenMode& mode) {
-    const uint32_t i = call(rdram, ctx, gfx::kSchedGetFramebufferIndex, gfx::kScheduler);
+    const uint32_t i = call(rdram, ctx, sym::sched_get_framebuffer_index, sym::rcp_scheduler);
     return mode.width == 320 ? 0x0038F800 + i * 0x25800 : 0x00400000 + i * 0x00100000;
 }
 
@@ -41,7 +41,7 @@ void gfx_set_color_image(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const d::ScreenMode& mode = d::screen_mode(rdram, ctx);
     const uint32_t image = d::color_image_address(rdram, ctx, mode);
-    const uint32_t size = g.u16(d::kColorPixelSize) & 3;
+    const uint32_t size = g.u16(sym::color_pixel_size) & 3;
     gfx::DlWriter dl(g);
     dl.pipe_sync();
     dl.cmd(0xED000000, mode.scissor_w1);
@@ -79,11 +79,11 @@ void gfx_clear_depth(uint8_t* rdram, MipsContext* ctx) {
 void gfx_init_work(uint8_t* rdram, MipsContext* ctx) {
     namespace d = frame_clear_detail;
     Guest g(rdram, ctx);
-    call(rdram, ctx, gfx::kMemZero, d::kWorkStart, d::kWorkSize);
+    call(rdram, ctx, sym::mem_zero, sym::frame_gfx_buffer, d::kWorkSize);
     g.w16(d::kClearAlpha, 1);
-    g.w16(d::kColorPixelSize, 2);
-    g.w32(d::kRootProcessPriority, 0xFFFFFFFF);
-    g.w32(d::kRootObjectPriority, 0xFFFFFFFF);
+    g.w16(sym::color_pixel_size, 2);
+    g.w32(sym::root_process_sentinel + process_record::priority, 0xFFFFFFFF);
+    g.w32(sym::root_object_sentinel + display_object::priority, 0xFFFFFFFF);
 }
 
 // clang-format off

@@ -1,5 +1,5 @@
-// Shared pieces of the frame graphics: the display-list writer and the guest
-// addresses of the graphics routines.
+// Shared pieces of the frame graphics: the display-list writer, the tree walk
+// and the rectangle commands.
 #pragma once
 
 #include <algorithm>
@@ -10,13 +10,11 @@
 
 namespace game::boot::gfx {
 
-inline constexpr uint32_t kDlCursor = 0x8008D5BC;
-
 // Appends commands (two big-endian words each) at the frame's display-list cursor.
 class DlWriter {
 public:
-    explicit DlWriter(const Guest& g) : g_(g), cursor_(g.u32(kDlCursor)) {}
-    ~DlWriter() { g_.w32(kDlCursor, cursor_); }
+    explicit DlWriter(const Guest& g) : g_(g), cursor_(g.u32(sym::gfx_dl_cursor)) {}
+    ~DlWriter() { g_.w32(sym::gfx_dl_cursor, cursor_); }
     DlWriter(const DlWriter&) = delete;
     DlWriter& operator=(const DlWriter&) = delete;
 
@@ -29,78 +27,27 @@ public:
     void tile_sync() { cmd(0xE8000000, 0); }
     void load_sync() { cmd(0xE6000000, 0); }
     // Writes the cursor back now (before calling a routine that appends too).
-    void flush() { g_.w32(kDlCursor, cursor_); }
-    void reload() { cursor_ = g_.u32(kDlCursor); }
+    void flush() { g_.w32(sym::gfx_dl_cursor, cursor_); }
+    void reload() { cursor_ = g_.u32(sym::gfx_dl_cursor); }
 
 private:
     Guest g_;
     uint32_t cursor_;
 };
 
-// Routines of the frame graphics and their neighbours.
-inline constexpr uint32_t kGfxAllocMatrix = 0x8000671C;
-inline constexpr uint32_t kGfxAllocViewport = 0x80006754;
-inline constexpr uint32_t kGfxDrawFrame = 0x80006790;
-inline constexpr uint32_t kDrawObjectTree = 0x800068C0;
-inline constexpr uint32_t kDrawObject = 0x800069A8;  // func_800069A8_75A8
-inline constexpr uint32_t kObjectIsShown = 0x80006AB4;
-inline constexpr uint32_t kHitPass = 0x80006AF0;  // func_80006AF0_76F0
-inline constexpr uint32_t kHitCollectModels = 0x80006F8C;
-inline constexpr uint32_t kHitSampleSegment = 0x80007114;
-inline constexpr uint32_t kHitSampleLink = 0x80007328;
-inline constexpr uint32_t kHitSampleSweep = 0x8000736C;
-inline constexpr uint32_t kHitTestPair = 0x800073AC;
-inline constexpr uint32_t kVec3Distance = 0x800075B4;
-inline constexpr uint32_t kGfxSetColorImage = 0x80007750;
-inline constexpr uint32_t kGfxClearColor = 0x800078AC;
-inline constexpr uint32_t kGfxClearDepth = 0x800079B0;
-inline constexpr uint32_t kGlyphIndexForCode = 0x80009F8C;
-inline constexpr uint32_t kObjectTreeModelFlags = 0x8000F2B8;
-inline constexpr uint32_t kAnimRomRead = 0x8000DDB0;
-inline constexpr uint32_t kAnimFileBase = 0x8000E58C;
-inline constexpr uint32_t kAnimHeaderLoad = 0x8000E5D4;
-inline constexpr uint32_t kAnimFramePosition = 0x8000E748;
-inline constexpr uint32_t kAnimRootMotion = 0x8000F458;
-inline constexpr uint32_t kAnimCollectKeysMasked = 0x8000FD0C;
-inline constexpr uint32_t kAnimCollectKeys = 0x8000FE48;
-inline constexpr uint32_t kAnimSetSingleKey = 0x8000FF80;
-inline constexpr uint32_t kAnimFetch = 0x80010068;
-inline constexpr uint32_t kAnimStep = 0x800101D8;
-inline constexpr uint32_t kAnimBlendPart = 0x8001061C;
-inline constexpr uint32_t kAnimBlendRoot = 0x80010884;
-inline constexpr uint32_t kModelAnimateBlend = 0x80010D08;
-inline constexpr uint32_t kObjectCreate = 0x80005E44;
-inline constexpr uint32_t kObjectCreateUnder = 0x80005FAC;
-inline constexpr uint32_t kMtxTranslateRotateZyx = 0x80014B2C;
-inline constexpr uint32_t kAngleSin = 0x8001EAD0;
-inline constexpr uint32_t kAngleCos = 0x8001EB64;
-inline constexpr uint32_t kMemZero = 0x8001F160;
-inline constexpr uint32_t kMtxPerspective = 0x80029220;
-inline constexpr uint32_t kMtxLookat = 0x8002A2C8;
-inline constexpr uint32_t kMtxOrtho = 0x80031F84;
-inline constexpr uint32_t kRomRead = 0x80001FE8;
-inline constexpr uint32_t kMemoryIsExpanded = 0x80001060;
-inline constexpr uint32_t kIsExpandedLowresMode = 0x80130290;
-inline constexpr uint32_t kIsHiresMode = 0x801302CC;
-inline constexpr uint32_t kSchedGetFramebufferIndex = 0x80000704;
-inline constexpr uint32_t kScheduler = 0x8005C4B0;
+// Words of the engine block that the frame graphics use and that carry no name
+// of their own: the frame set-up words (u16 each; the frame's depth or colour
+// clear is left out while its word is non-zero), and the frame buffer's
+// viewport and matrix cursors with their ends.
+inline constexpr uint32_t kSkipDepthClear = sym::system_work + 0x9E;
+inline constexpr uint32_t kSkipColorClear = sym::system_work + 0xA0;
+inline constexpr uint32_t kViewportCursor = sym::system_work + 0x4310;
+inline constexpr uint32_t kViewportEnd = sym::system_work + 0x4314;
+inline constexpr uint32_t kMatrixCursor = sym::system_work + 0x4318;
+inline constexpr uint32_t kMatrixEnd = sym::system_work + 0x431C;
 
-// Engine words.
-inline constexpr uint32_t kSkipDepthClear = 0x8008934E;  // u16
-inline constexpr uint32_t kSkipColorClear = 0x80089350;  // u16
-inline constexpr uint32_t kFrameHold = 0x80089354;       // u16
-inline constexpr uint32_t kRootFirstObject = 0x8008942C;
-inline constexpr uint32_t kModelLastState = 0x8008D548;
-inline constexpr uint32_t kWalkStack = 0x8008D5D8;  // 100 words
+// The walk stack (process_run_stack, shared with the run loop) holds 100 words.
 inline constexpr uint32_t kWalkStackEntries = 100;
-inline constexpr uint32_t kViewportCursor = 0x8008D5C0;
-inline constexpr uint32_t kViewportEnd = 0x8008D5C4;
-inline constexpr uint32_t kMatrixCursor = 0x8008D5C8;
-inline constexpr uint32_t kMatrixEnd = 0x8008D5CC;
-inline constexpr uint32_t kFrameParity = 0x8008934C;
-
-// Engine words used by the walks.
-inline constexpr uint32_t kWalkStackAddress = 0x8008D5D8;  // 100 words shared with the run loop
 
 // Pre-order walk of `first`, its following siblings and all their descendants,
 // with pending siblings kept on the shared 100-word walk stack. The visitor
@@ -117,13 +64,13 @@ void walk_tree(const Guest& g, uint32_t first, Visit&& visit) {
             if (next != 0) {
                 // A deeper tree than the stack holds is not supported; its
                 // pending siblings are dropped rather than written past the stack.
-                if (depth < kWalkStackEntries) g.w32(kWalkStackAddress + 4 * depth++, next);
+                if (depth < kWalkStackEntries) g.w32(sym::process_run_stack + 4 * depth++, next);
             }
             o = child;
         } else if (next != 0) {
             o = next;
         } else {
-            o = depth == 0 ? 0 : g.u32(kWalkStackAddress + 4 * --depth);
+            o = depth == 0 ? 0 : g.u32(sym::process_run_stack + 4 * --depth);
         }
     }
 }
@@ -133,10 +80,10 @@ void walk_tree(const Guest& g, uint32_t first, Visit&& visit) {
 // below 6, that is in the group and is shown. 0 when there is none.
 inline uint32_t find_group_view(uint8_t* rdram, MipsContext* ctx, uint32_t m) {
     Guest g(rdram, ctx);
-    for (uint32_t o = g.u32(kRootFirstObject); o != 0; o = g.u32(o + display_object::next)) {
+    for (uint32_t o = g.u32(sym::root_object_sentinel); o != 0; o = g.u32(o + display_object::next)) {
         if (g.u32(o + display_object::priority) < 0xFFFFFFFEu) return 0;
         if (g.u16(o + display_object::type) < 6 && (g.u16(o + display_object::group_mask) & m) != 0 &&
-            call(rdram, ctx, kObjectIsShown, o) != 0) {
+            call(rdram, ctx, sym::object_is_shown, o) != 0) {
             return o;
         }
     }

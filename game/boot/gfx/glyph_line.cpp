@@ -6,12 +6,11 @@ namespace game::boot {
 
 namespace glyph_line_detail {
 
-inline constexpr uint32_t kPalettePairs = 0x8004358C;
-inline constexpr uint32_t kSheets = 0x800435B4;
-inline constexpr uint32_t kCodeTableA1 = 0x800435BE;
-inline constexpr uint32_t kCodeTableA3 = 0x80043646;
-inline constexpr uint32_t kCodeTableA4 = 0x800436FC;
-inline constexpr uint32_t kCodeTableA5 = 0x80043724;
+// glyph_code_tables: the tables of the first code bytes 0xA1, 0xA3, 0xA4 and 0xA5.
+inline constexpr uint32_t kCodeTableA1 = sym::glyph_code_tables;
+inline constexpr uint32_t kCodeTableA3 = sym::glyph_code_tables + 0x88;
+inline constexpr uint32_t kCodeTableA4 = sym::glyph_code_tables + 0x13E;
+inline constexpr uint32_t kCodeTableA5 = sym::glyph_code_tables + 0x166;
 
 // glyph_line_record fields.
 inline constexpr uint32_t kX = 0x00, kY = 0x02;  // s16
@@ -41,7 +40,7 @@ void glyph_line_draw(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t object = g.a0();
     const uint32_t rec = g.u32(object + display_object::model);
     const int16_t x0 = g.s16(rec + d::kX), y0 = g.s16(rec + d::kY);
-    const bool expanded = call(rdram, ctx, gfx::kMemoryIsExpanded) != 0;
+    const bool expanded = call(rdram, ctx, sym::memory_is_expanded) != 0;
 
     gfx::DlWriter dl(g);
     dl.pipe_sync();
@@ -71,14 +70,14 @@ void glyph_line_draw(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t text = g.u32(rec + d::kText);
     for (uint32_t i = 0; i < 4; i++) {
         for (uint32_t q = 0; q < 4; q++) {
-            dl.cmd(0xFD100000, g.u32(d::kPalettePairs + 8 * i + 4 * (q & 1)));
+            dl.cmd(0xFD100000, g.u32(sym::glyph_palette_pairs + 8 * i + 4 * (q & 1)));
             dl.tile_sync();
             dl.cmd(0xF5000100, 0x07000000);
             dl.load_sync();
             dl.cmd(0xF0000000, 0x0703C000);
             dl.pipe_sync();
             if ((q & 1) == 0) {
-                dl.cmd(0xFD500000, g.u32(d::kSheets + 4 * (q >> 1)));
+                dl.cmd(0xFD500000, g.u32(sym::glyph_sheets + 4 * (q >> 1)));
                 dl.cmd(0xF5500000, 0x07040100);
                 dl.load_sync();
                 dl.cmd(0xF3000000, 0x073FF100);
@@ -91,7 +90,7 @@ void glyph_line_draw(uint8_t* rdram, MipsContext* ctx) {
             uint32_t glyph = 0;
             for (uint32_t c = text; g.u16(c) != 0xFFFF; c += 2) {
                 if (i == 0) {
-                    glyph = call(rdram, ctx, gfx::kGlyphIndexForCode, g.u16(c)) & 0xFF;
+                    glyph = call(rdram, ctx, sym::glyph_index_for_code, g.u16(c)) & 0xFF;
                     if ((glyph & 0xC0) == (q << 6)) {
                         const auto ulx = static_cast<int16_t>(4 * x), uly = static_cast<int16_t>(4 * y);
                         const auto lrx = static_cast<int16_t>(4 * (x + 7)), lry = static_cast<int16_t>(4 * (y + 7));

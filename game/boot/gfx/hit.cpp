@@ -22,21 +22,21 @@ inline constexpr uint32_t kRecCount = 0x80;  // s8
 inline constexpr uint32_t kRecSize = 132;
 inline constexpr uint32_t kMaxCentres = 10;
 
-inline constexpr uint32_t kLists = 0x8005D050;
 inline constexpr uint32_t kListStride = 7920;  // 60 records
 inline constexpr uint32_t kListCapacity = 60;
-inline constexpr uint32_t kCounts = 0x80062D20;
+// The three u8 counts follow the three lists.
+inline constexpr uint32_t kCounts = sym::hit_lists + 3 * kListStride;
 
-// combatant_record fields.
-inline constexpr uint32_t kCombatantA = 0x801BC03C;
-inline constexpr uint32_t kCombatantB = 0x801BC3D8;
+// The two sides' combatant_records in the game state, and their fields.
+inline constexpr uint32_t kCombatantA = sym::game_state + 0x44C;
+inline constexpr uint32_t kCombatantB = sym::game_state + 0x7E8;
 inline constexpr uint32_t kActive = 0x2DE;
 inline constexpr uint32_t kPartCount = 0x2DF;
 inline constexpr uint32_t kPartsHit = 0x2E0;
 inline constexpr uint32_t kContactState = 0x2E8;
 inline constexpr uint32_t kReach = 0x2EC;
 
-uint32_t record(uint32_t list, uint32_t index) { return kLists + list * kListStride + index * kRecSize; }
+uint32_t record(uint32_t list, uint32_t index) { return sym::hit_lists + list * kListStride + index * kRecSize; }
 
 float distance(float x0, float y0, float z0, float x1, float y1, float z1) {
     const float dx = x0 - x1, dy = y0 - y1, dz = z0 - z1;
@@ -70,8 +70,8 @@ void vec3_rotate(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t v = g.a0();
     const uint32_t a = g.a1();
     GuestCall c(rdram, ctx);
-    const float cs = c.a(0, a).call(gfx::kAngleCos).f0();
-    const float sn = c.a(0, a).call(gfx::kAngleSin).f0();
+    const float cs = c.a(0, a).call(sym::angle_cos).f0();
+    const float sn = c.a(0, a).call(sym::angle_sin).f0();
     const float p = g.f32(v + 4 * I), q = g.f32(v + 4 * J);
     g.wf32(v + 4 * I, cs * p - sn * q);
     g.wf32(v + 4 * J, sn * p + cs * q);
@@ -85,7 +85,7 @@ void hit_collect_models(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t first = g.a1();
     gfx::walk_tree(g, first, [&](uint32_t o) {
         if ((g.u16(o + obj::group_mask) & m) == 0) return;
-        if (call(rdram, ctx, gfx::kObjectIsShown, o) == 0) return;
+        if (call(rdram, ctx, sym::object_is_shown, o) == 0) return;
         if (g.u16(o + obj::type) != 6) return;
         const uint16_t flags = g.u16(g.u32(o + obj::model) + model_record::hit_flags);
         if ((flags & model_record::hit_kind_mask) == 0) return;
@@ -107,7 +107,9 @@ void hit_sample_segment(uint8_t* rdram, MipsContext* ctx) {
     const float qx = g.f32(m + model_record::sweep_end), qy = g.f32(m + model_record::sweep_end + 4),
                 qz = g.f32(m + model_record::sweep_end + 8);
     const float dx = qx - px, dy = qy - py, dz = qz - pz;
-    const float length = d::distance(dx, dy, dz, 0.0f, 0.0f, 0.0f);
+    GuestCall distance(rdram, ctx);
+    distance.f12(dx).f14(dy).a(2, f32_bits(dz)).a(3, f32_bits(0.0f)).stackf(4, 0.0f).stackf(5, 0.0f);
+    const float length = distance.call(sym::vec3_distance).f0();
     g.wf32(e + d::kRecLength, length);
 
     const float r = length / g.f32(m + model_record::hit_radius);
@@ -144,7 +146,7 @@ void hit_sample_link(uint8_t* rdram, MipsContext* ctx) {
         .a(1, g.u32(m2 + model_record::sweep_end))
         .a(2, g.u32(m2 + model_record::sweep_end + 4))
         .a(3, g.u32(m2 + model_record::sweep_end + 8))
-        .call(gfx::kHitSampleSegment);
+        .call(sym::hit_sample_segment);
 }
 
 void hit_sample_sweep(uint8_t* rdram, MipsContext* ctx) {
@@ -157,7 +159,7 @@ void hit_sample_sweep(uint8_t* rdram, MipsContext* ctx) {
         .a(1, g.u32(m + model_record::sweep_start))
         .a(2, g.u32(m + model_record::sweep_start + 4))
         .a(3, g.u32(m + model_record::sweep_start + 8))
-        .call(gfx::kHitSampleSegment);
+        .call(sym::hit_sample_segment);
 }
 
 void hit_test_pair(uint8_t* rdram, MipsContext* ctx) {
@@ -181,7 +183,7 @@ void hit_test_pair(uint8_t* rdram, MipsContext* ctx) {
                 .a(3, g.u32(cb))
                 .stack(4, g.u32(cb + 4))
                 .stack(5, g.u32(cb + 8));
-            c.call(gfx::kVec3Distance);
+            c.call(sym::vec3_distance);
             if (threshold > c.f0()) {
                 contact = true;
                 break;
@@ -220,7 +222,7 @@ void func_80006AF0_76F0(uint8_t* rdram, MipsContext* ctx) {
     if (g.u8(d::kCombatantA + d::kActive) == 0 && g.u8(d::kCombatantB + d::kActive) == 0) return;
     for (uint32_t l = 0; l < 3; l++) g.w8(d::kCounts + l, 0);
     for (uint32_t m = 0x8000; m != 0; m >>= 1) {
-        call(rdram, ctx, gfx::kHitCollectModels, m, gfx::find_group_view(rdram, ctx, m));
+        call(rdram, ctx, sym::hit_collect_models, m, gfx::find_group_view(rdram, ctx, m));
     }
 
     for (uint32_t l = 0; l < 3; l++) {
@@ -237,12 +239,12 @@ void func_80006AF0_76F0(uint8_t* rdram, MipsContext* ctx) {
                     // The last record of a list links to itself: its segment
                     // is then its own sweep end, never a stale record.
                     const uint32_t link = i + 1 < g.u8(d::kCounts + l) ? d::record(l, i + 1) : e;
-                    call(rdram, ctx, gfx::kHitSampleLink, e, link);
+                    call(rdram, ctx, sym::hit_sample_link, e, link);
                 } else if (kind == 0x30) {
                     d::set_single_centre(g, e, g.f32(model + mr::sweep_end), g.f32(model + mr::sweep_end + 4),
                                          g.f32(model + mr::sweep_end + 8));
                 } else if (kind == 0xA0) {
-                    call(rdram, ctx, gfx::kHitSampleSweep, e);
+                    call(rdram, ctx, sym::hit_sample_sweep, e);
                 } else {
                     const auto mid = [&](uint32_t off) {
                         return (g.f32(model + mr::sweep_end + off) + g.f32(model + mr::sweep_start + off)) * 0.5f;
@@ -269,7 +271,7 @@ void func_80006AF0_76F0(uint8_t* rdram, MipsContext* ctx) {
                 for (uint32_t j = 0; j < g.u8(d::kCounts + k); j++) {
                     const uint32_t t = d::record(k, j);
                     if ((g.u16(d::model_of(g, t) + mr::hit_flags) & mr::hit_can_be_hit) == 0) continue;
-                    call(rdram, ctx, gfx::kHitTestPair, a, t, sides[s]);
+                    call(rdram, ctx, sym::hit_test_pair, a, t, sides[s]);
                 }
             }
         }

@@ -12,13 +12,6 @@ namespace model_anim_detail {
 namespace obj = display_object;
 namespace mr = model_record;
 
-inline constexpr uint32_t kKeyTableA = 0x800631F0;
-inline constexpr uint32_t kKeyTableB = 0x80063430;
-inline constexpr uint32_t kPoseBufferA = 0x80063670;
-inline constexpr uint32_t kPoseBufferB = 0x80063A30;
-inline constexpr uint32_t kPartMapA = 0x80063DF0;
-inline constexpr uint32_t kPartMapB = 0x80063E50;
-
 // model_animation record fields.
 inline constexpr uint32_t kCount = 0x0C;      // u16 n
 inline constexpr uint32_t kPosition = 0x44;   // 3 x f32
@@ -45,7 +38,7 @@ uint32_t fetch(uint8_t* rdram, MipsContext* ctx, uint32_t i, uint32_t list, uint
         .stack(5, buffer)
         .stack(6, outputs.addr())
         .stack(7, outputs.addr(2));
-    return c.call(gfx::kAnimFetch).v0();
+    return c.call(sym::anim_state_pose).v0();
 }
 
 }  // namespace model_anim_detail
@@ -55,13 +48,14 @@ void model_animate(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t list = g.a0(), rec = g.a1();
     const uint32_t n = g.u16(rec + d::kCount);
-    const uint32_t keys = call(rdram, ctx, gfx::kAnimCollectKeys, list, n, d::kKeyTableA, d::kPartMapA) & 0xFFFF;
+    const uint32_t keys =
+        call(rdram, ctx, sym::anim_states_collect, list, n, sym::anim_state_table, sym::part_state_map) & 0xFFFF;
     uint32_t result = 0;
     for (uint32_t i = 0; i < keys; i++) {
-        const uint32_t r = call(rdram, ctx, gfx::kAnimStep, i, list, n);
+        const uint32_t r = call(rdram, ctx, sym::anim_state_step, i, list, n);
         if (i == 0) result = r & 0xFFFF;
     }
-    call(rdram, ctx, gfx::kAnimRootMotion, list, rec);
+    call(rdram, ctx, sym::model_root_motion, list, rec);
     d::publish_position(g, rec);
     g.ret(result);
 }
@@ -72,7 +66,12 @@ void model_animate_masked(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t list = g.a0(), rec = g.a1(), mask = g.a2();
     const uint32_t n = g.u16(rec + d::kCount);
     GuestCall collect(rdram, ctx);
-    collect.a(0, list).a(1, n).a(2, d::kKeyTableA).a(3, d::kPartMapA).stack(4, mask).call(gfx::kAnimCollectKeysMasked);
+    collect.a(0, list)
+        .a(1, n)
+        .a(2, sym::anim_state_table)
+        .a(3, sym::part_state_map)
+        .stack(4, mask)
+        .call(sym::anim_states_collect_masked);
     const uint32_t keys = collect.v0() & 0xFFFF;
     if (keys == 0xFFFF || keys == 0) {
         g.ret(0);
@@ -80,11 +79,11 @@ void model_animate_masked(uint8_t* rdram, MipsContext* ctx) {
     }
     uint32_t result = 0;
     for (uint32_t i = 0; i < keys; i++) {
-        const uint32_t r = call(rdram, ctx, gfx::kAnimStep, i, list, n);
+        const uint32_t r = call(rdram, ctx, sym::anim_state_step, i, list, n);
         if (i == 0) result = r & 0xFFFF;
     }
     if (mask & 1) {
-        call(rdram, ctx, gfx::kAnimRootMotion, list, rec);
+        call(rdram, ctx, sym::model_root_motion, list, rec);
         d::publish_position(g, rec);
     }
     g.ret(result);
@@ -101,27 +100,37 @@ void model_animate_blend(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t n = g.u16(rec + d::kCount);
     uint32_t done = 0;
 
-    const uint32_t keys = call(rdram, ctx, gfx::kAnimCollectKeys, list, n, d::kKeyTableA, d::kPartMapA) & 0xFFFF;
-    for (uint32_t i = 0; i < keys; i++) d::fetch(rdram, ctx, i, list, n, d::kPartMapA, d::kKeyTableA, d::kPoseBufferA);
+    const uint32_t keys =
+        call(rdram, ctx, sym::anim_states_collect, list, n, sym::anim_state_table, sym::part_state_map) & 0xFFFF;
+    for (uint32_t i = 0; i < keys; i++)
+        d::fetch(rdram, ctx, i, list, n, sym::part_state_map, sym::anim_state_table, sym::part_pose_table);
     {
         GuestCall c(rdram, ctx);
-        c.a(0, list).a(1, n).a(2, d::kKeyTableB).a(3, d::kPartMapB).stack(4, key0).stack(5, key1).stack(6, key2);
-        c.call(gfx::kAnimSetSingleKey);
+        c.a(0, list)
+            .a(1, n)
+            .a(2, sym::anim_state_table_b)
+            .a(3, sym::part_state_map_b)
+            .stack(4, key0)
+            .stack(5, key1)
+            .stack(6, key2);
+        c.call(sym::anim_states_single);
     }
-    const uint32_t covered = d::fetch(rdram, ctx, 0, list, n, d::kPartMapB, d::kKeyTableB, d::kPoseBufferB);
+    const uint32_t covered =
+        d::fetch(rdram, ctx, 0, list, n, sym::part_state_map_b, sym::anim_state_table_b, sym::part_pose_table_b);
 
-    // The part whose counter measures the fade.
+    // The part whose counter measures the fade: only a part the fetch covered
+    // counts, so that no list entry past the model is taken for one.
     uint32_t p = 1;
     if (covered >= 2 && (mask & 1) == 0) {
         p = 0;
-        for (uint32_t j = 1; j <= 24; j++) {
+        for (uint32_t j = 1; j < covered && j <= 24; j++) {
             if (mask & (1u << (j - 1))) {
                 p = j;
                 break;
             }
         }
     }
-    if (p == 0) {  // no part selected: nothing to count or blend
+    if (p == 0) {  // no covered part selected: nothing to count or blend
         g.ret(0);
         return;
     }
@@ -153,13 +162,13 @@ void model_animate_blend(uint8_t* rdram, MipsContext* ctx) {
             GuestCall c(rdram, ctx);
             c.a(0, g.u32(list + 4 * j)).a(1, key0).a(2, key1).a(3, key2);
             c.stack(4, frames).stackf(5, w).stack(6, j - 1).stack(7, done).stack(8, counter_int);
-            c.call(gfx::kAnimBlendPart);
+            c.call(sym::part_pose_blend);
         }
     }
     if (mask & 1) {
         GuestCall c(rdram, ctx);
         c.a(0, list).a(1, rec).a(2, key0).a(3, key1).stack(4, key2).stack(5, frames);
-        c.call(gfx::kAnimBlendRoot);
+        c.call(sym::model_root_blend);
         d::publish_position(g, rec);
         if (done) g.w8(rec + d::kBlendDone, 1);
     }
@@ -176,7 +185,7 @@ void model_animate_ex(uint8_t* rdram, MipsContext* ctx) {
         .stack(4, g.arg(4))
         .stack(5, g.arg(5) & 0xFFFF)
         .stack(6, 0xFFFFFF);
-    g.ret(c.call(gfx::kModelAnimateBlend).v0());
+    g.ret(c.call(sym::model_animate_blend).v0());
 }
 
 void model_blend_reset(uint8_t* rdram, MipsContext* ctx) {
@@ -208,8 +217,8 @@ void model_flags_change(uint8_t* rdram, MipsContext* ctx) {
     const bool applies = SetBits != 0 ? (flags & Test) == 0 : (flags & Test) != 0;
     if (applies) {
         g.w16(f, static_cast<uint16_t>((flags & ~ClearBits) | SetBits));
-        if (ClearBits != 0) call(rdram, ctx, gfx::kObjectTreeModelFlags, object, ClearBits, d::kClear, 0);
-        if (SetBits != 0) call(rdram, ctx, gfx::kObjectTreeModelFlags, object, SetBits, d::kSet, 0);
+        if (ClearBits != 0) call(rdram, ctx, sym::object_tree_model_flags, object, ClearBits, d::kClear, 0);
+        if (SetBits != 0) call(rdram, ctx, sym::object_tree_model_flags, object, SetBits, d::kSet, 0);
     }
     if constexpr (Returns) g.ret(applies ? 1 : 0);
 }

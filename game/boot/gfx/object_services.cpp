@@ -9,7 +9,7 @@ namespace game::boot {
 void object_tree_create(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t process = g.a0(), table = g.a1();
-    const uint32_t root = call(rdram, ctx, gfx::kObjectCreate, process, g.u32(table + 4));
+    const uint32_t root = call(rdram, ctx, sym::object_create, process, g.u32(table + 4));
     if (root == 0) {
         g.ret(1);
         return;
@@ -22,7 +22,7 @@ void object_tree_create(uint8_t* rdram, MipsContext* ctx) {
         const uint32_t parent_index = g.u16(table + 8 * i);
         // A parent index must name an earlier entry; anything else has no parent object.
         const uint32_t parent = parent_index < i ? g.u32(created.addr(4 * parent_index)) : 0;
-        const uint32_t o = call(rdram, ctx, gfx::kObjectCreateUnder, process, parent, g.u32(table + 8 * i + 4));
+        const uint32_t o = call(rdram, ctx, sym::object_create_under, process, parent, g.u32(table + 8 * i + 4));
         g.w32(created.addr(4 * i), o);
         if (o == 0) {
             g.ret(1);
@@ -55,7 +55,7 @@ void object_tree_model_flags(uint8_t* rdram, MipsContext* ctx) {
     for (uint32_t o = g.a0(); o != 0; o = g.u32(o + display_object::next)) {
         object_services_detail::change_flags(g, o, bits, op);
         if (const uint32_t child = g.u32(o + display_object::first_child)) {
-            call(rdram, ctx, gfx::kObjectTreeModelFlags, child, bits, op, 1);
+            call(rdram, ctx, sym::object_tree_model_flags, child, bits, op, 1);
         }
         if (siblings == 0) break;
     }

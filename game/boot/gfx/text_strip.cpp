@@ -2,6 +2,7 @@
 // texture rectangles, one per entry, with fades, blinks, pulses, pauses,
 // events and scrolling.
 #include "boot/gfx/gfx.h"
+#include "sym/main.h"
 
 namespace game::boot {
 
@@ -31,13 +32,10 @@ inline constexpr uint32_t kFadeStep = 0x08;    // u16
 inline constexpr uint32_t kWidth = 0, kFlags = 1, kAlpha = 2, kPass = 3, kAdvance = 4, kEntryPause = 5, kBlink = 6,
                           kPulse = 7;
 
-inline constexpr uint32_t kPlaneMasks = 0x80043570;
-inline constexpr uint32_t kEffectTemplate = 0x80043578;
-inline constexpr uint32_t kEntryTemplate = 0x80043584;
-inline constexpr uint32_t kPalettes = 0x80162DF8;
-inline constexpr uint32_t kTextEventCode = 0x801BBF40;
+// text_event_code: u16 in the game state.
+inline constexpr uint32_t kTextEventCode = sym::game_state + 0x350;
 
-uint32_t plane_mask(const Guest& g, uint32_t k) { return g.u32(kPlaneMasks + 4 * (k & 1)); }
+uint32_t plane_mask(const Guest& g, uint32_t k) { return g.u32(sym::strip_plane_masks + 4 * (k & 1)); }
 
 void copy_bytes(const Guest& g, uint32_t dst, uint32_t src, uint32_t n) {
     for (uint32_t i = 0; i < n; i++) g.w8(dst + i, g.u8(src + i));
@@ -55,8 +53,8 @@ void scroll(const Guest& g, uint32_t rec, uint32_t eff) {
             g.w8(rec + kRowsScrolled, 0);
             g.w16(rec + kScrollAcc, 0);
             if (mode == 1) {
-                copy_bytes(g, g.u32(rec + kEntries), kEntryTemplate, 8);
-                copy_bytes(g, eff, kEffectTemplate, 10);
+                copy_bytes(g, g.u32(rec + kEntries), sym::strip_entry_template, 8);
+                copy_bytes(g, eff, sym::strip_effect_template, 10);
             }
             return;
         }
@@ -89,7 +87,7 @@ void fade(const Guest& g, uint32_t rec, uint32_t eff) {
 }
 
 void rebuild_strip(const Guest& g, uint32_t rec) {
-    const uint32_t half = g.u16(gfx::kFrameParity) & 1;
+    const uint32_t half = g.u16(sym::frame_parity) & 1;
     const uint32_t dst = g.u32(rec + kStrip) + 1792 * half;
     const uint32_t src = g.u32(rec + kSource);
     const uint32_t k = g.u8(rec + kPlane);
@@ -122,7 +120,7 @@ void text_strip_draw(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t rec = g.u32(object + display_object::model);
     const uint32_t eff = g.u32(rec + d::kEffect);
     const uint32_t entries = g.u32(rec + d::kEntries);
-    const bool expanded = call(rdram, ctx, gfx::kMemoryIsExpanded) != 0;
+    const bool expanded = call(rdram, ctx, sym::memory_is_expanded) != 0;
 
     gfx::DlWriter dl(g);
     dl.pipe_sync();
@@ -140,7 +138,7 @@ void text_strip_draw(uint8_t* rdram, MipsContext* ctx) {
     d::fade(g, rec, eff);
     d::rebuild_strip(g, rec);
 
-    const uint32_t half = g.u16(gfx::kFrameParity) & 1;
+    const uint32_t half = g.u16(sym::frame_parity) & 1;
     dl.cmd(0xFD500000, g.u32(rec + d::kStrip) + 1792 * half);
     dl.cmd(0xF5500000, 0x07040100);
     dl.load_sync();
@@ -186,7 +184,7 @@ void text_strip_draw(uint8_t* rdram, MipsContext* ctx) {
                 dl.cmd(0xFCFFB3FF, 0xFF64FE7F);
                 dl.cmd(0xE200001C, 0x00504240);
                 dl.cmd(0xF9000000, 0x00000001);
-                dl.cmd(0xFD100000, d::kPalettes + 32 * (2 * p + g.u8(rec + d::kPlane)));
+                dl.cmd(0xFD100000, sym::strip_palettes + 32 * (2 * p + g.u8(rec + d::kPlane)));
                 dl.tile_sync();
                 dl.cmd(0xF5000100, 0x07000000);
                 dl.load_sync();

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "boot/gfx/gfx.h"
+#include "sym/main.h"
 
 namespace game::boot {
 
@@ -16,13 +17,9 @@ inline constexpr uint32_t kViewport = 0x08;                                // 16
 inline constexpr uint32_t kScreenMode = 0x08;                              // u32 mode (type 5)
 inline constexpr uint32_t kPerspNorm = 0x18;                               // u16 (types 1, 2)
 
-inline constexpr uint32_t kViewportA = 0x800433A0, kViewportB = 0x800433B0, kViewportC = 0x800433C0,
-                          kViewportD = 0x800433D0;
-inline constexpr uint32_t kViewStateDl = 0x800433E0;
-inline constexpr uint32_t kScreenDlA = 0x80043430, kScreenDlB = 0x80043510, kScreenDlC = 0x800434A0;
-
-inline constexpr uint32_t kCurrentView = 0x80089460;
-inline constexpr uint32_t kCurrentScissor = 0x80089464;  // 4 x s16
+// view_viewports A to D: four 16-byte viewport records.
+inline constexpr uint32_t kViewportA = sym::view_viewports, kViewportB = sym::view_viewports + 0x10,
+                          kViewportC = sym::view_viewports + 0x20, kViewportD = sym::view_viewports + 0x30;
 
 struct Rect {
     int16_t x0, y0, x1, y1;
@@ -51,17 +48,17 @@ void init_screen(uint8_t* rdram, MipsContext* ctx, uint32_t object, uint32_t rec
     Guest g(rdram, ctx);
     g.w8(object + obj::shown, 1);
     if (perspective) {
-        if (call(rdram, ctx, gfx::kIsExpandedLowresMode) != 0) {
+        if (call(rdram, ctx, sym::is_expanded_lowres_mode) != 0) {
             set_rect(g, rec, kRectExpanded);
             copy_viewport(g, rec + kViewport, kViewportB);
-        } else if (call(rdram, ctx, gfx::kIsHiresMode) != 0) {
+        } else if (call(rdram, ctx, sym::is_hires_mode) != 0) {
             set_rect(g, rec, kRectHires);
             copy_viewport(g, rec + kViewport, kViewportC);
         } else {
             set_rect(g, rec, kRectLow);
             copy_viewport(g, rec + kViewport, kViewportA);
         }
-    } else if (call(rdram, ctx, gfx::kMemoryIsExpanded) != 0) {
+    } else if (call(rdram, ctx, sym::memory_is_expanded) != 0) {
         set_rect(g, rec, kRectExpanded);
         copy_viewport(g, rec + kViewport, kViewportD);
     } else {
@@ -80,10 +77,10 @@ uint32_t fixed_10_2(int16_t v) {
 void scissor(const Guest& g, gfx::DlWriter& dl, uint32_t rec) {
     const int16_t x0 = g.s16(rec + kX0), y0 = g.s16(rec + kY0), x1 = g.s16(rec + kX1), y1 = g.s16(rec + kY1);
     dl.cmd(0xED000000 | (fixed_10_2(x0) << 12) | fixed_10_2(y0), (fixed_10_2(x1) << 12) | fixed_10_2(y1));
-    g.w16(kCurrentScissor + 0, static_cast<uint16_t>(x0));
-    g.w16(kCurrentScissor + 2, static_cast<uint16_t>(y0));
-    g.w16(kCurrentScissor + 4, static_cast<uint16_t>(x1));
-    g.w16(kCurrentScissor + 6, static_cast<uint16_t>(y1));
+    g.w16(sym::current_scissor + 0, static_cast<uint16_t>(x0));
+    g.w16(sym::current_scissor + 2, static_cast<uint16_t>(y0));
+    g.w16(sym::current_scissor + 4, static_cast<uint16_t>(x1));
+    g.w16(sym::current_scissor + 6, static_cast<uint16_t>(y1));
 }
 
 enum class ViewKind { lookat_persp, angles_persp, lookat_ortho, angles_ortho };
@@ -95,15 +92,15 @@ void draw_view(uint8_t* rdram, MipsContext* ctx, ViewKind kind) {
     const bool perspective = kind == ViewKind::lookat_persp || kind == ViewKind::angles_persp;
     const bool lookat = kind == ViewKind::lookat_persp || kind == ViewKind::lookat_ortho;
 
-    const uint32_t p = call(rdram, ctx, gfx::kGfxAllocMatrix);
-    const uint32_t v = call(rdram, ctx, gfx::kGfxAllocMatrix);
+    const uint32_t p = call(rdram, ctx, sym::gfx_alloc_matrix);
+    const uint32_t v = call(rdram, ctx, sym::gfx_alloc_matrix);
     uint32_t viewport = rec + kViewport;
     if (kind == ViewKind::lookat_persp) {
-        viewport = call(rdram, ctx, gfx::kGfxAllocViewport);
+        viewport = call(rdram, ctx, sym::gfx_alloc_viewport);
         copy_viewport(g, viewport, rec + kViewport);
     }
     g.w32(object + obj::matrix, p);
-    g.w32(kCurrentView, object);
+    g.w32(sym::current_view_object, object);
 
     gfx::DlWriter dl(g);
     dl.pipe_sync();
@@ -116,7 +113,7 @@ void draw_view(uint8_t* rdram, MipsContext* ctx, ViewKind kind) {
         GuestCall c(rdram, ctx);
         c.a(0, p).a(1, rec + kPerspNorm).a(2, g.u32(rec + 0x1C)).a(3, g.u32(rec + 0x20));
         c.stack(4, g.u32(rec + 0x24)).stack(5, g.u32(rec + 0x28)).stack(6, g.u32(rec + 0x2C));
-        c.call(gfx::kMtxPerspective);
+        c.call(sym::mtx_perspective);
         dl.cmd(0xDB0E0000, g.u16(rec + kPerspNorm));
     } else {
         GuestCall c(rdram, ctx);
@@ -125,7 +122,7 @@ void draw_view(uint8_t* rdram, MipsContext* ctx, ViewKind kind) {
             .stack(5, g.u32(rec + 0x28))
             .stack(6, g.u32(rec + 0x2C))
             .stack(7, g.u32(rec + 0x30));
-        c.call(gfx::kMtxOrtho);
+        c.call(sym::mtx_ortho);
     }
     dl.cmd(0xDA380007, p - 0x80000000u);
 
@@ -135,7 +132,7 @@ void draw_view(uint8_t* rdram, MipsContext* ctx, ViewKind kind) {
         GuestCall c(rdram, ctx);
         c.a(0, v).a(1, g.u32(rec + pos)).a(2, g.u32(rec + pos + 4)).a(3, g.u32(rec + pos + 8));
         for (unsigned i = 0; i < 6; i++) c.stack(4 + i, g.u32(rec + pos + 12 + 4 * i));
-        c.call(gfx::kMtxLookat);
+        c.call(sym::mtx_lookat);
     } else {
         const uint32_t angles = perspective ? 0x3C : 0x40;
         GuestCall c(rdram, ctx);
@@ -146,11 +143,11 @@ void draw_view(uint8_t* rdram, MipsContext* ctx, ViewKind kind) {
             .stack(4, static_cast<uint32_t>(-static_cast<int32_t>(g.s16(rec + angles))))
             .stack(5, static_cast<uint32_t>(-static_cast<int32_t>(g.s16(rec + angles + 2))))
             .stack(6, static_cast<uint32_t>(-static_cast<int32_t>(g.s16(rec + angles + 4))));
-        c.call(gfx::kMtxTranslateRotateZyx);
+        c.call(sym::mtx_translate_rotate_zyx);
     }
     dl.cmd(0xDA380005, v - 0x80000000u);
     scissor(g, dl, rec);
-    dl.cmd(0xDE000000, kViewStateDl);
+    dl.cmd(0xDE000000, sym::view_state_dl);
 }
 
 }  // namespace views_detail
@@ -185,7 +182,7 @@ void func_80008E60_9A60(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t object = g.a0(), data = g.a1();
     const uint32_t rec = g.u32(object + display_object::model);
     g.w8(object + display_object::shown, 1);
-    d::set_rect(g, rec, call(rdram, ctx, gfx::kMemoryIsExpanded) != 0 ? d::kRectExpanded : d::kRectLow);
+    d::set_rect(g, rec, call(rdram, ctx, sym::memory_is_expanded) != 0 ? d::kRectExpanded : d::kRectLow);
     g.w32(rec + d::kScreenMode, g.u32(data));
 }
 
@@ -195,8 +192,8 @@ void func_80008F30_9B30(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t object = g.a0();
     const uint32_t rec = g.u32(object + display_object::model);
-    g.w32(d::kCurrentView, object);
-    const bool expanded = call(rdram, ctx, gfx::kMemoryIsExpanded) != 0;
+    g.w32(sym::current_view_object, object);
+    const bool expanded = call(rdram, ctx, sym::memory_is_expanded) != 0;
     gfx::DlWriter dl(g);
     dl.pipe_sync();
     dl.cmd(0xDC080008, expanded ? d::kViewportC : d::kViewportA);
@@ -205,10 +202,10 @@ void func_80008F30_9B30(uint8_t* rdram, MipsContext* ctx) {
     d::scissor(g, dl, rec);
     switch (g.u32(rec + d::kScreenMode)) {
         case 0:
-        case 4: dl.cmd(0xDE000000, d::kScreenDlA); break;
+        case 4: dl.cmd(0xDE000000, sym::screen_dl_a); break;
         case 1:
-        case 3: dl.cmd(0xDE000000, d::kScreenDlB); break;
-        case 2: dl.cmd(0xDE000000, d::kScreenDlC); break;
+        case 3: dl.cmd(0xDE000000, sym::screen_dl_b); break;
+        case 2: dl.cmd(0xDE000000, sym::screen_dl_c); break;
         default: break;
     }
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/kit.h"
+#include "sym/main.h"
 #include "testkit/guest.h"
 #include "testkit/minicart.h"
 
@@ -14,11 +15,10 @@ namespace {
 using game::f32_bits;
 using game::GuestCall;
 
-constexpr uint32_t kRomRead = 0x80001FE8;
-constexpr uint32_t kAnimFetchPartKey = 0x8000E980;
-constexpr uint32_t kAnimLastFrame = 0x8000E634;
-constexpr uint32_t kCartBusy = 0x8008DC18;
-constexpr uint32_t kModelTable = 0x80171CEC;
+constexpr uint32_t kRomRead = sym::rom_read;
+constexpr uint32_t kAnimFetchPartKey = sym::anim_fetch_part_key;
+constexpr uint32_t kAnimLastFrame = sym::anim_last_frame;
+constexpr uint32_t kCartBusy = sym::cart_busy_flag;
 
 constexpr uint16_t kFile = 40;
 constexpr uint32_t kKeyOffset = 0x40;  // of the animation's keys in its file
@@ -61,7 +61,7 @@ protected:
         });
         // Model 2: its file id, and animation 3's header.
         const uint32_t record = 0x80390000, file_id = 0x80390100, list = 0x80390200, header = 0x80390300;
-        put32(kModelTable + 4 * 2, record);
+        put32(sym::model_table + 4 * (2 - 1), record);
         put32(record + 0, file_id);
         put32(record + 4, list);
         put16(file_id, kFile);

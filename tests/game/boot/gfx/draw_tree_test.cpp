@@ -18,12 +18,12 @@ protected:
                 drawn_.push_back(static_cast<uint32_t>(c->r4));
             });
         }
-        for (uint32_t a : {gfx::kGfxClearDepth, gfx::kGfxSetColorImage, gfx::kGfxClearColor}) fake(a);
+        for (uint32_t a : {sym::gfx_clear_depth, sym::gfx_set_color_image, sym::gfx_clear_color}) fake(a);
     }
     // Draws group m the way the frame does and returns the objects drawn.
     std::vector<uint32_t> draw_groups() {
         drawn_.clear();
-        run_at(gfx::kGfxDrawFrame);
+        run_at(sym::gfx_draw_frame);
         return drawn_;
     }
     std::vector<uint32_t> drawn_;
@@ -33,7 +33,7 @@ TEST_F(DrawTreeTest, EachGroupIsDrawnFromItsViewThroughTheTree) {
     const uint32_t a = object(0, 1, 0xFFFFFFFF, 0x8001);
     const uint32_t b = object(1, 6, 10, 0x0001);
     link_siblings({a, b});
-    put32(gfx::kRootFirstObject, a);
+    put32(sym::root_object_sentinel, a);
     // Group 0x8000 draws A only, group 0x0001 draws A then B: A twice in all.
     EXPECT_EQ(draw_groups(), (std::vector<uint32_t>{a, a, b}));
     // The frame matrix word is cleared before each draw.
@@ -46,7 +46,7 @@ TEST_F(DrawTreeTest, HeadWithLowPriorityDrawsNothing) {
     const uint32_t a = object(0, 1, 0x7FFFFFFF, 0xFFFF);
     const uint32_t b = object(1, 1, 0xFFFFFFFF, 0xFFFF);
     link_siblings({a, b});
-    put32(gfx::kRootFirstObject, a);
+    put32(sym::root_object_sentinel, a);
     EXPECT_TRUE(draw_groups().empty());
 }
 
@@ -55,7 +55,7 @@ TEST_F(DrawTreeTest, ModelAtTheHeadIsSkippedAndTheWalkStartsAtTheView) {
     const uint32_t v = object(1, 1, 0xFFFFFFFE, 0x0001);
     const uint32_t b = object(2, 6, 5, 0x0001);
     link_siblings({m, v, b});
-    put32(gfx::kRootFirstObject, m);
+    put32(sym::root_object_sentinel, m);
     EXPECT_EQ(draw_groups(), (std::vector<uint32_t>{v, b}));
 }
 
@@ -70,7 +70,7 @@ TEST_F(DrawTreeTest, HiddenAncestorHidesTheSubtreeAndOutOfGroupParentDoesNot) {
     add_child(hidden_parent, shown_child);
     add_child(shown_child, grandchild);
     add_child(other_group_parent, child_in_group);
-    put32(gfx::kRootFirstObject, v);
+    put32(sym::root_object_sentinel, v);
     // Group 0x0002 has no view of its own, so only group 0x0001 draws.
     EXPECT_EQ(draw_groups(), (std::vector<uint32_t>{v, child_in_group}));
 }
@@ -79,14 +79,14 @@ TEST_F(DrawTreeTest, TypeZeroHeadStartsTheWalkButDrawsNothing) {
     const uint32_t z = object(0, 0, 0xFFFFFFFF, 0x0001);
     const uint32_t b = object(1, 6, 3, 0x0001);
     link_siblings({z, b});
-    put32(gfx::kRootFirstObject, z);
+    put32(sym::root_object_sentinel, z);
     EXPECT_EQ(draw_groups(), (std::vector<uint32_t>{b}));
 }
 
 TEST_F(DrawTreeTest, FrameHoldLeavesOnlyTheSetUp) {
     const uint32_t a = object(0, 1, 0xFFFFFFFF, 0x8001);
-    put32(gfx::kRootFirstObject, a);
-    put16(gfx::kFrameHold, 1);
+    put32(sym::root_object_sentinel, a);
+    put16(sym::frame_hold_word, 1);
     EXPECT_TRUE(draw_groups().empty());
     EXPECT_EQ(commands(), (std::vector<gfx_test::Cmd>{{0xDB060000, 0}}));
     EXPECT_EQ(call_log().size(), 3u);  // depth clear, colour image, colour clear
@@ -96,7 +96,7 @@ TEST_F(DrawTreeTest, SkipWordsLeaveOutTheClears) {
     put16(gfx::kSkipDepthClear, 1);
     put16(gfx::kSkipColorClear, 1);
     draw_groups();
-    EXPECT_EQ(call_log(), (std::vector<uint32_t>{gfx::kGfxSetColorImage}));
+    EXPECT_EQ(call_log(), (std::vector<uint32_t>{sym::gfx_set_color_image}));
 }
 
 TEST_F(DrawTreeTest, AllocatorsStopAtTheEndOfTheirAreas) {
@@ -106,7 +106,7 @@ TEST_F(DrawTreeTest, AllocatorsStopAtTheEndOfTheirAreas) {
     put32(slots + 64, 0xCAFEF00D);  // the matrix-pool word that follows the slots
     std::vector<uint32_t> got;
     for (int i = 0; i < 6; i++) {
-        run_at(gfx::kGfxAllocViewport);
+        run_at(sym::gfx_alloc_viewport);
         got.push_back(v0());
     }
     EXPECT_EQ(got, (std::vector<uint32_t>{slots, slots + 16, slots + 32, slots + 48, slots + 48, slots + 48}));
@@ -114,9 +114,9 @@ TEST_F(DrawTreeTest, AllocatorsStopAtTheEndOfTheirAreas) {
 
     put32(gfx::kMatrixCursor, 0x80410000);
     put32(gfx::kMatrixEnd, 0x80410080);
-    run_at(gfx::kGfxAllocMatrix);
-    run_at(gfx::kGfxAllocMatrix);
-    run_at(gfx::kGfxAllocMatrix);
+    run_at(sym::gfx_alloc_matrix);
+    run_at(sym::gfx_alloc_matrix);
+    run_at(sym::gfx_alloc_matrix);
     EXPECT_EQ(v0(), 0x80410040u);  // the last matrix again, never the end address
 }
 
@@ -127,20 +127,20 @@ TEST_F(GfxTest, WholeFrameInBothScreenModes) {
     const uint32_t view = object(0, 5, 0xFFFFFFFF, 0x0001);
     const uint32_t line = object(1, 10, 20, 0x0001);
     link_siblings({view, line});
-    put32(gfx::kRootFirstObject, view);
+    put32(sym::root_object_sentinel, view);
     const uint32_t text = 0x80330000;
     put16(text, 0xFFFF);
     put32(get32(line + 0x2C) + 4, text);
-    put32(gfx::kScheduler + 0x898, 1);
-    put16(0x80089348, 1);  // the clear colour's alpha and the pixel size as the work init leaves them
-    put16(0x8008934A, 2);
+    put32(sym::rcp_scheduler + 0x898, 1);
+    put16(sym::clear_color + 6, 1);  // the clear colour's alpha and the pixel size as the work init leaves them
+    put16(sym::color_pixel_size, 2);
     for (uint16_t expanded : {0, 1}) {
-        put16(0x80037758, expanded);
+        put16(sym::memory_is_expanded_flag, expanded);
         const uint32_t rec = get32(view + 0x2C);
         const int16_t rect[2][4] = {{16, 8, 304, 232}, {32, 16, 608, 464}};
         for (int i = 0; i < 4; i++) put16(rec + 2 * i, static_cast<uint16_t>(rect[expanded][i]));
-        put32(gfx::kDlCursor, kDl);
-        run_at(gfx::kGfxDrawFrame);
+        put32(sym::gfx_dl_cursor, kDl);
+        run_at(sym::gfx_draw_frame);
         const Cmd scissor = expanded ? Cmd{0xED000000, 0x00A00780} : Cmd{0xED000000, 0x005003C0};
         const Cmd fill = expanded ? Cmd{0xF69FC77C, 0} : Cmd{0xF64FC3BC, 0};
         const uint32_t depth = expanded ? 0x00700000 : 0x000CE9C0;
@@ -166,18 +166,18 @@ TEST_F(GfxTest, WholeFrameInBothScreenModes) {
                                     {0xE7000000, 0},
                                     // the screen view, mode 0
                                     {0xE7000000, 0},
-                                    {0xDC080008, expanded ? 0x800433C0u : 0x800433A0u},
+                                    {0xDC080008, expanded ? sym::view_viewports + 0x20 : sym::view_viewports},
                                     {0xD9C0F9FA, 0},
                                     {0xD7000000, 0},
                                     expanded ? Cmd{0xED080040, 0x00980740} : Cmd{0xED040020, 0x004C03A0},
-                                    {0xDE000000, 0x80043430},
+                                    {0xDE000000, sym::screen_dl_a},
                                     // the glyph line begins
                                     {0xE7000000, 0},
                                     {0xED000000, expanded ? 0x009FC77Cu : 0x004FC3BCu}};
         const auto got = commands();
         ASSERT_EQ(got.size(), 22u + 174u) << expanded;
         EXPECT_EQ(std::vector<Cmd>(got.begin(), got.begin() + 24), want) << expanded;
-        EXPECT_EQ(get32(0x80089460), view);
+        EXPECT_EQ(get32(sym::current_view_object), view);
     }
 }
 
@@ -188,10 +188,10 @@ TEST_F(DrawTreeTest, ObjectIsShownFollowsTheParents) {
     add_child(root, mid);
     add_child(mid, leaf);
     args({leaf});
-    run_at(gfx::kObjectIsShown);
+    run_at(sym::object_is_shown);
     EXPECT_EQ(v0(), 3u);  // the topmost ancestor's flag value
     put8(mid + 0x22, 0);
-    run_at(gfx::kObjectIsShown);
+    run_at(sym::object_is_shown);
     EXPECT_EQ(v0(), 0u);
 }
 

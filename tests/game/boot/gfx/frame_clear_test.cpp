@@ -12,9 +12,9 @@ using gfx_test::GfxTest;
 class FrameClearTest : public GfxTest {
 protected:
     void mode(uint16_t expanded, uint32_t fb_index) {
-        put16(0x80037758, expanded);
-        put32(gfx::kScheduler + 0x898, fb_index);
-        put32(gfx::kDlCursor, kDl);
+        put16(sym::memory_is_expanded_flag, expanded);
+        put32(sym::rcp_scheduler + 0x898, fb_index);
+        put32(sym::gfx_dl_cursor, kDl);
     }
 };
 
@@ -33,8 +33,8 @@ TEST_F(FrameClearTest, ColourImageOfEachBufferInBothModes) {
     };
     for (const auto& c : cases) {
         mode(c.expanded, c.index);
-        put16(0x8008934A, c.size);
-        run_at(gfx::kGfxSetColorImage);
+        put16(sym::color_pixel_size, c.size);
+        run_at(sym::gfx_set_color_image);
         EXPECT_EQ(commands(), (std::vector<Cmd>{{0xE7000000, 0}, c.scissor, c.image})) << c.index << " " << c.size;
     }
 }
@@ -46,23 +46,23 @@ TEST_F(FrameClearTest, ColourClearPacksTheClearColour) {
     } cases[] = {{255, 0, 0, 1, 0xF801F801}, {0, 0, 0, 1, 0x00010001}, {255, 255, 255, 0, 0xFFFEFFFE}};
     for (const auto& c : cases) {
         mode(0, 0);
-        put16(0x80089342, c.r);
-        put16(0x80089344, c.gr);
-        put16(0x80089346, c.b);
-        put16(0x80089348, c.a);
-        run_at(gfx::kGfxClearColor);
+        put16(sym::clear_color, c.r);
+        put16(sym::clear_color + 2, c.gr);
+        put16(sym::clear_color + 4, c.b);
+        put16(sym::clear_color + 6, c.a);
+        run_at(sym::gfx_clear_color);
         EXPECT_EQ(
             commands(),
             (std::vector<Cmd>{{0xE3000A01, 0x00300000}, {0xF7000000, c.pattern}, {0xF64FC3BC, 0}, {0xE7000000, 0}}));
     }
     mode(1, 0);
-    run_at(gfx::kGfxClearColor);
+    run_at(sym::gfx_clear_color);
     EXPECT_EQ(commands()[2], (Cmd{0xF69FC77C, 0}));
 }
 
 TEST_F(FrameClearTest, DepthClearInBothModes) {
     mode(0, 0);
-    run_at(gfx::kGfxClearDepth);
+    run_at(sym::gfx_clear_depth);
     EXPECT_EQ(commands(), (std::vector<Cmd>{{0xE7000000, 0},
                                             {0xE3000A01, 0x00300000},
                                             {0xED000000, 0x005003C0},
@@ -72,7 +72,7 @@ TEST_F(FrameClearTest, DepthClearInBothModes) {
                                             {0xF64FC3BC, 0},
                                             {0xE7000000, 0}}));
     mode(1, 0);
-    run_at(gfx::kGfxClearDepth);
+    run_at(sym::gfx_clear_depth);
     EXPECT_EQ(commands(), (std::vector<Cmd>{{0xE7000000, 0},
                                             {0xE3000A01, 0x00300000},
                                             {0xED000000, 0x00A00780},
@@ -84,22 +84,22 @@ TEST_F(FrameClearTest, DepthClearInBothModes) {
 }
 
 TEST_F(FrameClearTest, InitWorkClearsTheWorkAreaAndSetsTheSentinels) {
-    fake(gfx::kMemZero).does([](uint8_t* rdram, MipsContext* c) {
+    fake(sym::mem_zero).does([](uint8_t* rdram, MipsContext* c) {
         dirura::fill_guest(rdram, static_cast<uint32_t>(c->r4), 0, static_cast<uint32_t>(c->r5));
     });
-    put32(0x800692B0, 0x11111111);
-    put32(0x8008D5B4, 0x22222222);  // last word of the area
-    put32(0x8008D5B8, 0x33333333);  // kept
-    put32(0x8008D5BC, 0x44444444);  // the cursor, kept
-    run_at(0x80007B70);
-    EXPECT_EQ(get32(0x800692B0), 0u);
-    EXPECT_EQ(get32(0x8008D5B4), 0u);
-    EXPECT_EQ(get32(0x8008D5B8), 0x33333333u);
-    EXPECT_EQ(get32(0x8008D5BC), 0x44444444u);
-    EXPECT_EQ(get16(0x80089348), 1u);
-    EXPECT_EQ(get16(0x8008934A), 2u);
-    EXPECT_EQ(get32(0x8008938C), 0xFFFFFFFFu);
-    EXPECT_EQ(get32(0x80089450), 0xFFFFFFFFu);
+    put32(sym::frame_gfx_buffer, 0x11111111);
+    put32(sym::frame_gfx_buffer + 0x24304, 0x22222222);  // last word of the area
+    put32(sym::frame_gfx_buffer + 0x24308, 0x33333333);  // kept
+    put32(sym::gfx_dl_cursor, 0x44444444);               // the cursor, kept
+    run_at(sym::gfx_init_work);
+    EXPECT_EQ(get32(sym::frame_gfx_buffer), 0u);
+    EXPECT_EQ(get32(sym::frame_gfx_buffer + 0x24304), 0u);
+    EXPECT_EQ(get32(sym::frame_gfx_buffer + 0x24308), 0x33333333u);
+    EXPECT_EQ(get32(sym::gfx_dl_cursor), 0x44444444u);
+    EXPECT_EQ(get16(sym::clear_color + 6), 1u);
+    EXPECT_EQ(get16(sym::color_pixel_size), 2u);
+    EXPECT_EQ(get32(sym::root_process_sentinel + 0x14), 0xFFFFFFFFu);
+    EXPECT_EQ(get32(sym::root_object_sentinel + 0x24), 0xFFFFFFFFu);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "boot/gfx/gfx.h"
+#include "sym/main.h"
 #include "testkit/guest.h"
 
 namespace gfx_test {
@@ -21,7 +22,7 @@ protected:
     void SetUp() override {
         GameTest::SetUp();
         load_registered_functions();
-        put32(game::boot::gfx::kDlCursor, kDl);
+        put32(sym::gfx_dl_cursor, kDl);
     }
     // A display object with its own 184-byte type record.
     uint32_t object(uint32_t index, uint16_t type, uint32_t priority, uint16_t groups, uint8_t shown = 1) {
@@ -53,7 +54,7 @@ protected:
     // The commands appended since the cursor was at `from`.
     std::vector<Cmd> commands(uint32_t from = kDl) const {
         std::vector<Cmd> out;
-        for (uint32_t a = from; a < get32(game::boot::gfx::kDlCursor); a += 8) out.push_back({get32(a), get32(a + 4)});
+        for (uint32_t a = from; a < get32(sym::gfx_dl_cursor); a += 8) out.push_back({get32(a), get32(a + 4)});
         return out;
     }
 };

@@ -14,10 +14,10 @@ using game::f32_bits;
 using game::GuestCall;
 using gfx_test::GfxTest;
 
-constexpr uint32_t kLists = 0x8005D050;
-constexpr uint32_t kCounts = 0x80062D20;
-constexpr uint32_t kSideA = 0x801BC03C;
-constexpr uint32_t kSideB = 0x801BC3D8;
+constexpr uint32_t kLists = sym::hit_lists;
+constexpr uint32_t kCounts = sym::hit_lists + 3 * 7920;
+constexpr uint32_t kSideA = sym::game_state + 0x44C;
+constexpr uint32_t kSideB = sym::game_state + 0x7E8;
 
 uint32_t record(uint32_t list, uint32_t i) { return kLists + list * 7920 + i * 132; }
 
@@ -63,7 +63,7 @@ TEST_F(HitTest, CollectionSortsBySideAndSkipsWhatDoesNotQualify) {
     add_child(hidden, hidden_child);
     add_child(not_in_group, child_of_outsider);
     args({0xFFFF0001, a});  // only the low 16 bits of the mask count
-    run_at(gfx::kHitCollectModels);
+    run_at(sym::hit_collect_models);
     EXPECT_EQ(get8(kCounts + 0), 2u);
     EXPECT_EQ(get8(kCounts + 1), 1u);
     EXPECT_EQ(get8(kCounts + 2), 1u);
@@ -79,7 +79,7 @@ TEST_F(HitTest, CollectionStopsAtSixtyPerList) {
     for (size_t i = 1; i < objects.size(); i++) put32(objects[i - 1], objects[i]);
     put32(record(1, 0), 0xDEADBEEF);  // the next list's first record stays untouched
     args({1, objects[0]});
-    run_at(gfx::kHitCollectModels);
+    run_at(sym::hit_collect_models);
     EXPECT_EQ(get8(kCounts + 0), 60u);
     EXPECT_EQ(get32(record(0, 59)), objects[59]);
     EXPECT_EQ(get32(record(1, 0)), 0xDEADBEEFu);
@@ -100,7 +100,7 @@ TEST_F(HitTest, SegmentSamplingCounts) {
             .a(1, f32_bits(0))
             .a(2, f32_bits(0))
             .a(3, f32_bits(0))
-            .call(gfx::kHitSampleSegment);
+            .call(sym::hit_sample_segment);
         ASSERT_EQ(get8(e + 0x80), c.count) << c.length_in_radii;
         const float end = 2.0f * c.length_in_radii;
         for (uint32_t k = 0; k < c.count; k++) {
@@ -111,18 +111,41 @@ TEST_F(HitTest, SegmentSamplingCounts) {
     }
 }
 
+// The segment's length comes from vec3_distance through the lookup, so a hook
+// on it sees the call and decides the length and the count.
+TEST_F(HitTest, SegmentLengthComesFromTheDistanceRoutine) {
+    const uint32_t o = model(0, 0x0010, 2.0f);
+    sweep(o, 0, 0, 0, 4.0f, 5.0f, 6.0f);
+    const uint32_t e = record(0, 0);
+    put32(e, o);
+    auto& distance = fake(sym::vec3_distance).records_stack(2).returns_f(9.0f);
+    GuestCall(rdram(), ctx())
+        .a(0, e)
+        .a(1, f32_bits(1.0f))
+        .a(2, f32_bits(1.0f))
+        .a(3, f32_bits(1.0f))
+        .call(sym::hit_sample_segment);
+    ASSERT_EQ(distance.count(), 1u);
+    const auto& c = distance.call();
+    EXPECT_EQ((std::vector<float>{c.f12, c.f14, game::bits_f32(c.a[2]), game::bits_f32(c.a[3]),
+                                  game::bits_f32(c.stack[0]), game::bits_f32(c.stack[1])}),
+              (std::vector<float>{3.0f, 4.0f, 5.0f, 0.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(getf(e + 0x7C), 9.0f);
+    EXPECT_EQ(get8(e + 0x80), 4u);  // 9 / 2 = 4.5 radii
+}
+
 TEST_F(HitTest, ZeroRadiusStillGivesACountFromOneToTen) {
     const uint32_t o = model(0, 0x0010, 0.0f);
     const uint32_t e = record(0, 0);
     put32(e, o);
     sweep(o, 0, 0, 0, 0, 0, 0);
-    GuestCall(rdram(), ctx()).a(0, e).a(1, 0).a(2, 0).a(3, 0).call(gfx::kHitSampleSegment);
+    GuestCall(rdram(), ctx()).a(0, e).a(1, 0).a(2, 0).a(3, 0).call(sym::hit_sample_segment);
     EXPECT_EQ(get8(e + 0x80), 1u);  // 0 / 0
     sweep(o, 0, 0, 0, 5, 0, 0);
-    GuestCall(rdram(), ctx()).a(0, e).a(1, 0).a(2, 0).a(3, 0).call(gfx::kHitSampleSegment);
+    GuestCall(rdram(), ctx()).a(0, e).a(1, 0).a(2, 0).a(3, 0).call(sym::hit_sample_segment);
     EXPECT_EQ(get8(e + 0x80), 10u);  // 5 / 0
     putf(get32(o + 0x2C) + 0x70, -0.0f);
-    GuestCall(rdram(), ctx()).a(0, e).a(1, 0).a(2, 0).a(3, 0).call(gfx::kHitSampleSegment);
+    GuestCall(rdram(), ctx()).a(0, e).a(1, 0).a(2, 0).a(3, 0).call(sym::hit_sample_segment);
     EXPECT_EQ(get8(e + 0x80), 1u);  // 5 / -0: minus infinity
 }
 
@@ -146,7 +169,7 @@ protected:
         putf(a_ + 4, attacker_x);
         putf(t_ + 4, target_x);
     }
-    void test_pair() { call(rdram(), ctx(), gfx::kHitTestPair, a_, t_, kSideA); }
+    void test_pair() { call(rdram(), ctx(), sym::hit_test_pair, a_, t_, kSideA); }
     uint32_t attacker_model() const { return get32(attacker_ + 0x2C); }
     uint32_t attacker_, target_, a_, t_;
 };
@@ -194,10 +217,10 @@ TEST_F(ContactTest, HitPassTestsTheArmedSideAgainstTheOtherLists) {
     putf(get32(target_ + 0x2C) + 0x0C, 30);
     const uint32_t b_attacker = model(2, 0x0214, 1.0f);  // side B attacker: side B not armed
     link_siblings({view, attacker_, target_, b_attacker});
-    put32(gfx::kRootFirstObject, view);
+    put32(sym::root_object_sentinel, view);
     put16(get32(attacker_ + 0x2C) + 0x74, 0x0205);  // last frame's contacts
-    auto& test = fake(gfx::kHitTestPair);
-    run_at(gfx::kHitPass);
+    auto& test = fake(sym::hit_test_pair);
+    run_at(sym::func_80006AF0_76F0);
     ASSERT_EQ(test.count(), 1u);
     EXPECT_EQ(test.call().a[0], record(0, 0));
     EXPECT_EQ(test.call().a[1], record(2, 0));
@@ -210,8 +233,8 @@ TEST_F(ContactTest, HitPassTestsTheArmedSideAgainstTheOtherLists) {
 TEST_F(ContactTest, HitPassDoesNothingWhileNoSideIsArmed) {
     put8(kSideA + 0x2DE, 0);
     put8(kCounts, 7);
-    auto& test = fake(gfx::kHitTestPair);
-    run_at(gfx::kHitPass);
+    auto& test = fake(sym::hit_test_pair);
+    run_at(sym::func_80006AF0_76F0);
     EXPECT_EQ(test.count(), 0u);
     EXPECT_EQ(get8(kCounts), 7u);
 }
@@ -219,7 +242,7 @@ TEST_F(ContactTest, HitPassDoesNothingWhileNoSideIsArmed) {
 // What the pass makes of each hit kind, in list order.
 TEST_F(ContactTest, HitPassSamplesEachKind) {
     put8(kSideA + 0x2DE, 1);
-    auto& test = fake(gfx::kHitTestPair);
+    auto& test = fake(sym::hit_test_pair);
     const uint32_t view = object(20, 5, 0xFFFFFFFF, 0x0001);
     const uint32_t link = model(10, 0x0120, 4.0f);  // to the next record's sweep end
     sweep(link, 0, 0, 0, 10, 0, 0);
@@ -234,14 +257,14 @@ TEST_F(ContactTest, HitPassSamplesEachKind) {
     const uint32_t last_link = model(16, 0x0120, 1.0f);
     sweep(last_link, 0, 0, 0, 7, 8, 9);
     link_siblings({view, link, mid, mid9, swept, unsampled, passive, last_link});
-    put32(gfx::kRootFirstObject, view);
+    put32(sym::root_object_sentinel, view);
     for (uint32_t i = 0; i < 7; i++) {
         put8(record(2, i) + 0x80, 5);
         putf(record(2, i) + 4, -1.0f);
     }
     for (uint32_t o : {link, mid, unsampled, passive}) put16(get32(o + 0x2C) + 0x74, 0x0203);
 
-    run_at(gfx::kHitPass);
+    run_at(sym::func_80006AF0_76F0);
     ASSERT_EQ(get8(kCounts + 2), 7u);
     EXPECT_EQ(test.count(), 0u);  // side A has no attacker
     // Link: from (4, 6, 8) to (10, 0, 0), length sqrt(136) = 2.9 radii: two centres.
@@ -272,15 +295,15 @@ TEST_F(ContactTest, HitPassSamplesEachKind) {
 TEST_F(ContactTest, HitPassWithBothSidesArmed) {
     put8(kSideA + 0x2DE, 1);
     put8(kSideB + 0x2DE, 1);
-    auto& test = fake(gfx::kHitTestPair);
+    auto& test = fake(sym::hit_test_pair);
     const uint32_t view = object(20, 5, 0xFFFFFFFF, 0x0001);
     const uint32_t a_attacker = model(10, 0x0212, 1.0f);
     const uint32_t a_target = model(11, 0x0112, 1.0f);
     const uint32_t b_both = model(12, 0x0314, 1.0f);
     const uint32_t other_both = model(13, 0x0310, 1.0f);
     link_siblings({view, a_attacker, a_target, b_both, other_both});
-    put32(gfx::kRootFirstObject, view);
-    run_at(gfx::kHitPass);
+    put32(sym::root_object_sentinel, view);
+    run_at(sym::func_80006AF0_76F0);
     std::vector<std::vector<uint32_t>> calls;
     for (const auto& c : test.calls()) calls.push_back({c.a[0], c.a[1], c.a[2]});
     EXPECT_EQ(calls, (std::vector<std::vector<uint32_t>>{{record(0, 0), record(1, 0), kSideA},
@@ -299,11 +322,11 @@ TEST_F(ContactTest, HitPassRecordsContactsOverFrames) {
     put8(get32(target + 0x2C) + 0x68, 5);
     putf(kSideA + 0x2EC, 1.0f);  // threshold 4
     link_siblings({view, attacker, target});
-    put32(gfx::kRootFirstObject, view);
+    put32(sym::root_object_sentinel, view);
     const uint32_t am = get32(attacker + 0x2C);
 
     for (int frame = 0; frame < 2; frame++) {
-        run_at(gfx::kHitPass);
+        run_at(sym::func_80006AF0_76F0);
         EXPECT_EQ(get16(am + 0x74), 0x0201u) << frame;
         EXPECT_EQ(get32(am + 0x78), target) << frame;
         EXPECT_EQ(get8(kSideA + 0x2E8), 1u);
@@ -312,12 +335,12 @@ TEST_F(ContactTest, HitPassRecordsContactsOverFrames) {
         EXPECT_EQ(get8(kSideA + 0x2DE), 1u);
     }
     putf(get32(target + 0x2C) + 0x04, 10);
-    run_at(gfx::kHitPass);
+    run_at(sym::func_80006AF0_76F0);
     EXPECT_EQ(get16(am + 0x74), 0u);
     EXPECT_EQ(get8(kSideA + 0x2E8), 2u);
     EXPECT_EQ(get8(kSideA + 0x2DE), 0u);
     putf(get32(target + 0x2C) + 0x04, 3);  // touching again: the side is off now
-    run_at(gfx::kHitPass);
+    run_at(sym::func_80006AF0_76F0);
     EXPECT_EQ(get16(am + 0x74), 0u);
     EXPECT_EQ(get8(kSideA + 0x2E8), 2u);
 }
@@ -330,19 +353,19 @@ TEST_F(HitTest, VectorRoutines) {
         .a(3, f32_bits(4))
         .stack(4, f32_bits(6))
         .stack(5, f32_bits(3))
-        .call(gfx::kVec3Distance);
+        .call(sym::vec3_distance);
     EXPECT_EQ(c.f0(), 5.0f);  // (3, 4, 0)
     // Fake the sine table routines: a quarter turn.
-    fake(gfx::kAngleSin).returns_f(1.0f);
-    fake(gfx::kAngleCos).returns_f(0.0f);
+    fake(sym::angle_sin).returns_f(1.0f);
+    fake(sym::angle_cos).returns_f(0.0f);
     putf(0x80370000, 1);
     putf(0x80370004, 2);
     putf(0x80370008, 3);
-    call(rdram(), ctx(), 0x80007618, 0x80370000, 0x800);  // rotate about x
+    call(rdram(), ctx(), sym::vec3_rotate_x, 0x80370000, 0x800);  // rotate about x
     EXPECT_EQ(getf(0x80370000), 1.0f);
     EXPECT_EQ(getf(0x80370004), -3.0f);
     EXPECT_EQ(getf(0x80370008), 2.0f);
-    call(rdram(), ctx(), 0x800076B0, 0x80370000, 0x800);  // rotate about z
+    call(rdram(), ctx(), sym::vec3_rotate_z, 0x80370000, 0x800);  // rotate about z
     EXPECT_EQ(getf(0x80370000), 3.0f);
     EXPECT_EQ(getf(0x80370004), 1.0f);
 }

@@ -22,13 +22,13 @@ protected:
         putf(kAnimRec + 0x44, 1.5f);
         putf(kAnimRec + 0x48, 2.5f);
         putf(kAnimRec + 0x4C, 3.5f);
-        collect_ = &fake(gfx::kAnimCollectKeys).returns(1);
-        step_ = &fake(gfx::kAnimStep).returns(7);
-        root_ = &fake(gfx::kAnimRootMotion);
-        fake(gfx::kAnimFetch).returns(4);
-        fake(gfx::kAnimSetSingleKey).returns(1);
-        blend_part_ = &fake(gfx::kAnimBlendPart).records_stack(5);
-        blend_root_ = &fake(gfx::kAnimBlendRoot);
+        collect_ = &fake(sym::anim_states_collect).returns(1);
+        step_ = &fake(sym::anim_state_step).returns(7);
+        root_ = &fake(sym::model_root_motion);
+        fake(sym::anim_state_pose).returns(4);
+        fake(sym::anim_states_single).returns(1);
+        blend_part_ = &fake(sym::part_pose_blend).records_stack(5);
+        blend_root_ = &fake(sym::model_root_blend);
     }
     uint32_t model(uint32_t i) const { return get32(get32(kList + 4 * i) + 0x2C); }
     // model_animate_blend(list, rec, key (3 words), frames, mask)
@@ -41,7 +41,7 @@ protected:
             .stack(4, 0x3F800000)
             .stack(5, frames)
             .stack(6, mask);
-        return c.call(gfx::kModelAnimateBlend).v0();
+        return c.call(sym::model_animate_blend).v0();
     }
     testkit::Fake *collect_, *step_, *root_, *blend_part_, *blend_root_;
 };
@@ -49,25 +49,25 @@ protected:
 TEST_F(ModelAnimTest, AnimateStepsEachKeyAndPublishesThePosition) {
     collect_->returns(2);
     args({kList, kAnimRec});
-    run_at(0x80010550);
+    run_at(sym::model_animate);
     EXPECT_EQ(v0(), 7u);
     EXPECT_EQ(step_->count(), 2u);
     EXPECT_EQ(step_->call(1).a[0], 1u);
     EXPECT_EQ(root_->count(), 1u);
-    EXPECT_EQ(getf(0x801BC028), 1.5f);
-    EXPECT_EQ(getf(0x801BC030), 3.5f);
+    EXPECT_EQ(getf(sym::game_state + 0x438), 1.5f);
+    EXPECT_EQ(getf(sym::game_state + 0x440), 3.5f);
 }
 
 TEST_F(ModelAnimTest, MaskWithoutBitZeroSkipsRootMotion) {
-    auto& masked = fake(gfx::kAnimCollectKeysMasked).returns(1);
+    auto& masked = fake(sym::anim_states_collect_masked).returns(1);
     args({kList, kAnimRec, 0x6});
-    run_at(0x80010454);
+    run_at(sym::model_animate_masked);
     EXPECT_EQ(masked.count(), 1u);
     EXPECT_EQ(root_->count(), 0u);
-    EXPECT_EQ(get32(0x801BC028), 0u);
+    EXPECT_EQ(get32(sym::game_state + 0x438), 0u);
     masked.returns(0);
     args({kList, kAnimRec, 0x1});
-    run_at(0x80010454);
+    run_at(sym::model_animate_masked);
     EXPECT_EQ(v0(), 0u);
 }
 
@@ -113,8 +113,24 @@ TEST_F(ModelAnimTest, PartMaskSelectsTheCountingAndBlendedParts) {
     EXPECT_EQ(getf(model(3) + 0x50), 1.0f);
     EXPECT_EQ(getf(model(1) + 0x50), 0.0f);
     EXPECT_EQ(blend_root_->count(), 0u);
-    EXPECT_EQ(get32(0x801BC028), 0u);
+    EXPECT_EQ(get32(sym::game_state + 0x438), 0u);
     EXPECT_EQ(get8(kAnimRec + 0x76), 0u);
+}
+
+// A mask whose only parts lie beyond the parts the fetch covered selects no
+// counting part: the call ends as with mask 0, and the list's stale entries
+// past the model are neither read as models nor written.
+TEST_F(ModelAnimTest, MaskBeyondTheCoveredPartsCountsNothing) {
+    const uint32_t stale = object(5, 6, 5, 1);
+    put32(kList + 4 * 5, stale);
+    const uint32_t stale_model = get32(stale + 0x2C);
+    blend(3, 0);
+    const std::vector<uint32_t> mask_zero_calls = call_log();
+    const testkit::Snapshot before = snapshot();
+    EXPECT_EQ(blend(3, 0x10), 0u);  // bit 4: part 5, with parts 1 .. 3 covered
+    EXPECT_EQ(std::vector<uint32_t>(call_log().begin() + mask_zero_calls.size(), call_log().end()), mask_zero_calls);
+    EXPECT_EQ(getf(stale_model + 0x50), 0.0f);
+    expect_only_changed(before, {});
 }
 
 TEST_F(ModelAnimTest, FrozenCounterDoesNotEndTheFade) {
@@ -126,13 +142,13 @@ TEST_F(ModelAnimTest, FrozenCounterDoesNotEndTheFade) {
 TEST_F(ModelAnimTest, BlendResetClearsCountersAndMarksDone) {
     for (uint32_t i = 0; i < 4; i++) putf(model(i) + 0x50, 2.0f);
     args({kList, kAnimRec});
-    run_at(0x80011198);
+    run_at(sym::model_blend_reset);
     for (uint32_t i = 0; i < 4; i++) EXPECT_EQ(getf(model(i) + 0x50), 0.0f);
     EXPECT_EQ(get8(kAnimRec + 0x76), 1u);
 }
 
 TEST_F(ModelAnimTest, FlagRoutinesChangeTheWordAndTheTree) {
-    auto& tree = fake(gfx::kObjectTreeModelFlags);
+    auto& tree = fake(sym::object_tree_model_flags);
     const uint32_t f = 0x80392000;
     struct Case {
         uint32_t routine;
@@ -140,9 +156,10 @@ TEST_F(ModelAnimTest, FlagRoutinesChangeTheWordAndTheTree) {
         int result;  // -1: no result
         size_t tree_calls;
     } cases[] = {
-        {0x80011258, 0x0100, 0x0000, 1, 1},  {0x80011258, 0x0400, 0x0400, 0, 0},  {0x800111E0, 0x0200, 0x0100, -1, 2},
-        {0x800111E0, 0x0100, 0x0100, -1, 0}, {0x800112B0, 0x0000, 0x0002, -1, 2}, {0x80011328, 0x0002, 0x0000, 1, 1},
-        {0x80011380, 0x0000, 0x0001, -1, 1}, {0x800113D0, 0x0000, 0x0000, 0, 0},
+        {sym::model_flags_clear_0300, 0x0100, 0x0000, 1, 1}, {sym::model_flags_clear_0300, 0x0400, 0x0400, 0, 0},
+        {sym::model_flags_set_0100, 0x0200, 0x0100, -1, 2},  {sym::model_flags_set_0100, 0x0100, 0x0100, -1, 0},
+        {sym::model_flags_set_0002, 0x0000, 0x0002, -1, 2},  {sym::model_flags_clear_0002, 0x0002, 0x0000, 1, 1},
+        {sym::model_flags_set_0001, 0x0000, 0x0001, -1, 1},  {sym::model_flags_clear_0001, 0x0000, 0x0000, 0, 0},
     };
     for (const auto& c : cases) {
         put16(f, c.before);
@@ -158,7 +175,7 @@ TEST_F(ModelAnimTest, FlagRoutinesChangeTheWordAndTheTree) {
     put16(f, 0x0200);
     const size_t before = tree.count();
     args({get32(kList), f});
-    run_at(0x800111E0);
+    run_at(sym::model_flags_set_0100);
     ASSERT_EQ(tree.count() - before, 2u);
     const auto& clear = tree.call(before);
     const auto& set = tree.call(before + 1);
@@ -171,7 +188,7 @@ TEST_F(ModelAnimTest, FlagRoutinesChangeTheWordAndTheTree) {
 TEST_F(ModelAnimTest, FrameCountScaleIsTheIdentity) {
     for (uint32_t v : {0u, 1u, 29u, 0x7FFFu, 0xFFFFu}) {
         args({v});
-        run_at(0x80011590);
+        run_at(sym::frame_count_scale);
         EXPECT_EQ(v0(), v);
     }
 }

@@ -26,8 +26,8 @@ TEST_F(ServicesTest, TreeCreateBuildsFromTheTableAndStopsAtAFailure) {
         c->r2 = sext32(next);
         next += 0x40;
     };
-    fake(gfx::kObjectCreate).does([&](uint8_t*, MipsContext* c) { make(0, uint32_t(c->r5), c); });
-    fake(gfx::kObjectCreateUnder).does([&](uint8_t*, MipsContext* c) { make(uint32_t(c->r5), uint32_t(c->r6), c); });
+    fake(sym::object_create).does([&](uint8_t*, MipsContext* c) { make(0, uint32_t(c->r5), c); });
+    fake(sym::object_create_under).does([&](uint8_t*, MipsContext* c) { make(uint32_t(c->r5), uint32_t(c->r6), c); });
     const uint32_t table = 0x80394000;
     put16(table, 4);
     put32(table + 4, 0xD0);
@@ -38,7 +38,7 @@ TEST_F(ServicesTest, TreeCreateBuildsFromTheTableAndStopsAtAFailure) {
     put16(table + 24, 0);
     put32(table + 28, 0xD3);
     args({0x80395000, table});
-    run_at(0x8000DDF4);
+    run_at(sym::object_tree_create);
     EXPECT_EQ(v0(), 0u);
     ASSERT_EQ(created.size(), 4u);
     EXPECT_EQ(created[1], std::make_pair(0x80393000u, 0xD1u));  // under the root
@@ -48,7 +48,7 @@ TEST_F(ServicesTest, TreeCreateBuildsFromTheTableAndStopsAtAFailure) {
     made = 0;
     fail_at = 2;
     args({0x80395000, table});
-    run_at(0x8000DDF4);
+    run_at(sym::object_tree_create);
     EXPECT_EQ(v0(), 1u);
     EXPECT_EQ(created.size(), 2u);
     // n = 1: only the root.
@@ -57,7 +57,7 @@ TEST_F(ServicesTest, TreeCreateBuildsFromTheTableAndStopsAtAFailure) {
     made = 0;
     fail_at = -1;
     args({0x80395000, table});
-    run_at(0x8000DDF4);
+    run_at(sym::object_tree_create);
     EXPECT_EQ(v0(), 0u);
     EXPECT_EQ(created.size(), 1u);
 }
@@ -71,15 +71,15 @@ TEST_F(ServicesTest, TreeModelFlagsOperations) {
     add_child(c1, gc);
     auto flags = [&](uint32_t o) { return get16(get32(o + 0x2C) + 0x62); };
     for (uint32_t o : {root, c1, c2, gc, sibling}) put16(get32(o + 0x2C) + 0x62, 0x00F0);
-    call(rdram(), ctx(), gfx::kObjectTreeModelFlags, root, 0x0005, 0, 0);  // op 0: set to exactly the bits
+    call(rdram(), ctx(), sym::object_tree_model_flags, root, 0x0005, 0, 0);  // op 0: set to exactly the bits
     for (uint32_t o : {root, c1, c2, gc}) EXPECT_EQ(flags(o), 0x0005u);
     EXPECT_EQ(flags(sibling), 0x00F0u);  // the root's own siblings are left alone
-    call(rdram(), ctx(), gfx::kObjectTreeModelFlags, root, 0x0011, 3, 0);
-    call(rdram(), ctx(), gfx::kObjectTreeModelFlags, root, 0x0011, 3, 0);  // XOR twice restores
+    call(rdram(), ctx(), sym::object_tree_model_flags, root, 0x0011, 3, 0);
+    call(rdram(), ctx(), sym::object_tree_model_flags, root, 0x0011, 3, 0);  // XOR twice restores
     EXPECT_EQ(flags(gc), 0x0005u);
-    call(rdram(), ctx(), gfx::kObjectTreeModelFlags, root, 0x0100, 1, 1);  // with siblings
+    call(rdram(), ctx(), sym::object_tree_model_flags, root, 0x0100, 1, 1);  // with siblings
     EXPECT_EQ(flags(sibling), 0x01F0u);
-    call(rdram(), ctx(), gfx::kObjectTreeModelFlags, gc, 0xFFFF, 2, 0);
+    call(rdram(), ctx(), sym::object_tree_model_flags, gc, 0xFFFF, 2, 0);
     EXPECT_EQ(flags(gc), 0u);
     EXPECT_EQ(flags(c1), 0x0105u);
 }
@@ -95,7 +95,7 @@ TEST_F(ServicesTest, KindTables) {
     for (const auto& c : cases) {
         put32(model + 0x24, c.kind_word);
         args({o});
-        run_at(0x8000C3B0);
+        run_at(sym::func_8000C3B0_CFB0);
         EXPECT_EQ(v0(), c.result) << c.kind_word;
         EXPECT_EQ(get32(model + 0x24), c.after) << c.kind_word;
     }
@@ -104,7 +104,7 @@ TEST_F(ServicesTest, KindTables) {
     put32(o + 0x30, 0x80396000);
     put32(0x80396000 + 0x24, 2);
     args({o});
-    run_at(0x8000C3B0);
+    run_at(sym::func_8000C3B0_CFB0);
     EXPECT_EQ(v0(), 0x8017AE10u);
 }
 
@@ -117,7 +117,7 @@ TEST_F(ServicesTest, FixedToFloatMatrix) {
     put16(src + 2 * 1, 0xFFFF);  // element 1: -0.5
     put16(src + 0x20 + 2 * 1, 0x8000);
     args({src, dst});
-    run_at(0x8000B67C);
+    run_at(sym::mtxf_from_fixed);
     for (uint32_t e = 0; e < 16; e++) {
         const float want = e == 1 ? -0.5f : (e % 5 == 0 ? 1.0f : 0.0f);
         EXPECT_EQ(getf(dst + 4 * e), want) << e;
@@ -131,24 +131,24 @@ protected:
         // A synthetic cartridge: the animation file's keys at 0x100000.
         for (uint32_t i = 0; i < 1024; i++) cart_[i] = static_cast<uint8_t>(i * 7);
         busy_seen_ = 0;
-        fake(gfx::kRomRead).does([this](uint8_t* rdram, MipsContext* c) {
-            if (dirura::mem_u8(rdram, 0x8008DC18) == 1) busy_seen_++;
+        fake(sym::rom_read).does([this](uint8_t* rdram, MipsContext* c) {
+            if (dirura::mem_u8(rdram, sym::cart_busy_flag) == 1) busy_seen_++;
             const uint32_t off = uint32_t(c->r4) - 0x100000, dst = uint32_t(c->r5), n = uint32_t(c->r6);
             reads_.push_back({uint32_t(c->r4), n});
             dirura::copy_to_guest(rdram, dst, cart_ + off, n);
         });
-        fake(gfx::kAnimFileBase).does([](uint8_t*, MipsContext* c) {
+        fake(sym::anim_file_rom_offset).does([](uint8_t*, MipsContext* c) {
             c->r2 = 0;
             c->r3 = 0x100000;
         });
-        fake(gfx::kAnimHeaderLoad).does([this](uint8_t* rdram, MipsContext*) {
-            dirura::mem_w32(rdram, 0x800631E0, key_offset_);
-            dirura::mem_w16(rdram, 0x800631E8, 30);
-            dirura::mem_w16(rdram, 0x800631EA, frames_);
-            dirura::mem_w8(rdram, 0x800631EC, 10);  // parts per frame
-            dirura::mem_w8(rdram, 0x800631ED, groups_);
+        fake(sym::anim_header_load).does([this](uint8_t* rdram, MipsContext*) {
+            dirura::mem_w32(rdram, sym::anim_header_buffer, key_offset_);
+            dirura::mem_w16(rdram, sym::anim_header_buffer + 8, 30);
+            dirura::mem_w16(rdram, sym::anim_header_buffer + 0x0A, frames_);
+            dirura::mem_w8(rdram, sym::anim_header_buffer + 0x0C, 10);  // parts per frame
+            dirura::mem_w8(rdram, sym::anim_header_buffer + 0x0D, groups_);
         });
-        fake(gfx::kAnimFramePosition).does([this](uint8_t* rdram, MipsContext* c) {
+        fake(sym::anim_frame_position).does([this](uint8_t* rdram, MipsContext* c) {
             dirura::mem_wf32(rdram, uint32_t(c->r5), position_);
         });
     }
@@ -173,7 +173,7 @@ TEST_F(AnimKeysTest, PartKeyOfTwoGroupsReadsTwelveBytes) {
     cart_[at + 11] = 0x00;
     const uint32_t out = 0x80398000;
     GuestCall c(rdram(), ctx());
-    c.a(0, 0x00020003).a(1, 0).a(2, 0).a(3, 2).stack(4, out).call(0x8000E980);
+    c.a(0, 0x00020003).a(1, 0).a(2, 0).a(3, 2).stack(4, out).call(sym::anim_fetch_part_key);
     ASSERT_EQ(reads_.size(), 1u);
     EXPECT_EQ(reads_[0], std::make_pair(0x100000u + at, 12u));
     EXPECT_EQ(at - 0x10, 384u);
@@ -182,7 +182,7 @@ TEST_F(AnimKeysTest, PartKeyOfTwoGroupsReadsTwelveBytes) {
     EXPECT_EQ(getf(out + 12), 0.5f);
     EXPECT_EQ(getf(out + 16), -1.0f);
     EXPECT_EQ(busy_seen_, 1);
-    EXPECT_EQ(get8(0x8008DC18), 0u);
+    EXPECT_EQ(get8(sym::cart_busy_flag), 0u);
 }
 
 TEST_F(AnimKeysTest, OneGroupGivesUnitScalesAndOffsetsWrapAt24Bits) {
@@ -191,7 +191,7 @@ TEST_F(AnimKeysTest, OneGroupGivesUnitScalesAndOffsetsWrapAt24Bits) {
     position_ = 0.0f;
     const uint32_t out = 0x80398000;
     GuestCall c(rdram(), ctx());
-    c.a(0, 0x00020003).a(1, 0).a(2, 0).a(3, 6).stack(4, out).call(0x8000E980);
+    c.a(0, 0x00020003).a(1, 0).a(2, 0).a(3, 6).stack(4, out).call(sym::anim_fetch_part_key);
     ASSERT_EQ(reads_.size(), 1u);
     EXPECT_EQ(reads_[0], std::make_pair(0x100000u + ((0xFFFFF0u + 36u) & 0xFFFFFFu), 6u));
     EXPECT_EQ(getf(out + 8), 1.0f);
@@ -211,16 +211,16 @@ TEST_F(AnimKeysTest, LastFrameIndex) {
         put32(req, 0x00020003);
         putf(req + 8, c.factor);
         args({req});
-        run_at(0x8000E634);
+        run_at(sym::anim_last_frame);
         EXPECT_EQ(v0(), c.last) << c.frames << " " << c.factor;
     }
 }
 
 TEST_F(AnimKeysTest, RomReadClearsTheBusyByteEvenWhenItWasClear) {
-    put8(0x8008DC18, 0);
-    call(rdram(), ctx(), 0x8000DDB0, 0x100000, 0x80398000, 4);
+    put8(sym::cart_busy_flag, 0);
+    call(rdram(), ctx(), sym::anim_rom_read, 0x100000, 0x80398000, 4);
     EXPECT_EQ(busy_seen_, 1);
-    EXPECT_EQ(get8(0x8008DC18), 0u);
+    EXPECT_EQ(get8(sym::cart_busy_flag), 0u);
 }
 
 }  // namespace

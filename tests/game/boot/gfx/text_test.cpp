@@ -13,7 +13,7 @@ constexpr uint32_t kSource = 0x80380000;
 constexpr uint32_t kStrip = 0x80381000;
 constexpr uint32_t kEffect = 0x80382000;
 constexpr uint32_t kEntries = 0x80382100;
-constexpr uint32_t kEventCode = 0x801BBF40;
+constexpr uint32_t kEventCode = sym::game_state + 0x350;
 
 class TextStripTest : public GfxTest {
 protected:
@@ -27,8 +27,8 @@ protected:
         put32(rec_ + 0x10, kStrip);
         put32(rec_ + 0x14, kEffect);
         put32(rec_ + 0x18, kEntries);
-        put32(0x80043570, 0x0F0F0F0F);  // plane 0 mask
-        put32(0x80043574, 0xF0F0F0F0);  // plane 1 mask
+        put32(sym::strip_plane_masks, 0x0F0F0F0F);      // plane 0 mask
+        put32(sym::strip_plane_masks + 4, 0xF0F0F0F0);  // plane 1 mask
         put8(kEntries, 0xFF);
     }
     // An entry: width, flags, alpha, pass, advance, pause, blink, pulse.
@@ -37,9 +37,9 @@ protected:
         put8(kEntries + 8 * (i + 1), 0xFF);
     }
     std::vector<Cmd> draw() {
-        put32(gfx::kDlCursor, kDl);
+        put32(sym::gfx_dl_cursor, kDl);
         args({strip_});
-        run_at(0x8000919C);
+        run_at(sym::text_strip_draw);
         return commands();
     }
     // The rectangles (G_TEXRECT words) drawn.
@@ -64,8 +64,8 @@ TEST_F(TextStripTest, EmptyListGetsStateAndTextureLoadOnly) {
 // Every word of a draw: the render state, the load of this frame's strip half
 // and one entry of pass 3 with the palette of its pass and plane.
 TEST_F(TextStripTest, ExactCommandsOfOneEntry) {
-    put16(0x8008934C, 1);  // second half
-    put8(rec_ + 0x0B, 1);  // plane 1
+    put16(sym::frame_parity, 1);  // second half
+    put8(rec_ + 0x0B, 1);         // plane 1
     entry(0, {24, 0, 0x77, 3, 24, 0, 0, 0});
     EXPECT_EQ(draw(), (std::vector<Cmd>{{0xE7000000, 0},
                                         {0xE3000A01, 0},
@@ -88,7 +88,7 @@ TEST_F(TextStripTest, ExactCommandsOfOneEntry) {
                                         {0xFCFFB3FF, 0xFF64FE7F},
                                         {0xE200001C, 0x00504240},
                                         {0xF9000000, 1},
-                                        {0xFD100000, 0x80162DF8 + 32 * (2 * 3 + 1)},
+                                        {0xFD100000, sym::strip_palettes + 32 * (2 * 3 + 1)},
                                         {0xE8000000, 0},
                                         {0xF5000100, 0x07000000},
                                         {0xE6000000, 0},
@@ -126,7 +126,7 @@ TEST_F(TextStripTest, TwoEntriesOfPassZero) {
 }
 
 TEST_F(TextStripTest, DoubledCoordinatesAndNegativeX) {
-    put16(0x80037758, 1);
+    put16(sym::memory_is_expanded_flag, 1);
     put16(rec_ + 0x00, static_cast<uint16_t>(-4));
     entry(0, {16, 0, 255, 0, 16, 0, 0, 0});
     const auto cmds = draw();
@@ -207,8 +207,8 @@ TEST_F(TextStripTest, ScrollAndEraseEndsWithTheTemplates) {
     // an entry of pass 6 without flags, pause, blink or pulse.
     const std::vector<uint8_t> effect_template = {0, 0xAA, 5, 0, 0, 0x10, 0, 0, 0, 0};
     const std::vector<uint8_t> entry_template = {0x20, 0x00, 0x80, 0x06, 0x10, 0x00, 0x00, 0x00};
-    put_bytes(0x80043578, effect_template);
-    put_bytes(0x80043584, entry_template);
+    put_bytes(sym::strip_effect_template, effect_template);
+    put_bytes(sym::strip_entry_template, entry_template);
     entry(0, {8, 0, 255, 0, 8, 0, 0, 0});
     for (int frame = 0; frame < 3; frame++) {
         draw();
@@ -223,7 +223,7 @@ TEST_F(TextStripTest, ScrollAndEraseEndsWithTheTemplates) {
 }
 
 TEST_F(TextStripTest, StripHalfKeepsTheOtherPlane) {
-    put16(0x8008934C, 1);
+    put16(sym::frame_parity, 1);
     for (uint32_t i = 0; i < 1792; i += 4) {
         put32(kStrip + 1792 + i, 0xAAAAAAAA);
         put32(kSource + i, 0x12345678);
@@ -239,14 +239,14 @@ TEST_F(TextStripTest, StripHalfKeepsTheOtherPlane) {
 class GlyphLineTest : public GfxTest {};
 
 TEST_F(GlyphLineTest, IndexForCodes) {
-    put16(0x800436FC, 0x77);
-    put16(0x800435BE + 2 * 2, 0x55);
+    put16(sym::glyph_code_tables + 0x13E, 0x77);
+    put16(sym::glyph_code_tables + 2 * 2, 0x55);
     struct Case {
         uint32_t code, glyph;
     } cases[] = {{0xA4A1, 0}, {0xA5A1, 64}, {0xA4E1, 0x77}, {0xA1A3, 0x55}, {0xA4A5, 4}};
     for (const auto& c : cases) {
         args({c.code});
-        run_at(0x80009F8C);
+        run_at(sym::glyph_index_for_code);
         EXPECT_EQ(v0(), c.glyph) << std::hex << c.code;
     }
 }
@@ -257,7 +257,7 @@ TEST_F(GlyphLineTest, EmptyTextWritesTheFixedCommands) {
     put32(rec + 4, 0x80390000);
     put16(0x80390000, 0xFFFF);
     args({o});
-    run_at(0x8000A06C);
+    run_at(sym::glyph_line_draw);
     EXPECT_EQ(commands().size(), 174u);
 }
 
@@ -271,7 +271,7 @@ TEST_F(GlyphLineTest, GlyphRectanglesAndClipping) {
     put16(0x80390002, 0xA5A1);  // glyph 64: second quarter
     put16(0x80390004, 0xFFFF);
     args({o});
-    run_at(0x8000A06C);
+    run_at(sym::glyph_line_draw);
     const auto cmds = commands();
     // The backing rectangle at (-4, 10) .. (252, 26).
     EXPECT_EQ(cmds[8], (Cmd{0xF6000000 | ((252u & 0x3FF) << 14) | (26u << 2), ((0xFFFCu & 0x3FF) << 14) | (10u << 2)}));
@@ -292,10 +292,10 @@ TEST_F(GlyphLineTest, GlyphRectanglesAndClipping) {
 // The fixed commands, and each glyph drawn after the loads of its quarter
 // with its column and row, in both screen modes (only the scissor differs).
 TEST_F(GlyphLineTest, GlyphsFollowTheirQuarterLoads) {
-    for (uint32_t i = 0; i < 8; i++) put32(0x8004358C + 4 * i, 0x80500000 + 0x20 * i);
-    put32(0x800435B4, 0x80600000);
-    put32(0x800435B8, 0x80600800);
-    put16(0x80043724, 0xD3);  // 0xA5E1: quarter 3, row 1, column 3
+    for (uint32_t i = 0; i < 8; i++) put32(sym::glyph_palette_pairs + 4 * i, 0x80500000 + 0x20 * i);
+    put32(sym::glyph_sheets, 0x80600000);
+    put32(sym::glyph_sheets + 4, 0x80600800);
+    put16(sym::glyph_code_tables + 0x166, 0xD3);  // 0xA5E1: quarter 3, row 1, column 3
     const uint32_t o = object(0, 10, 5, 1);
     const uint32_t rec = get32(o + 0x2C);
     put16(rec + 0, 20);
@@ -306,10 +306,10 @@ TEST_F(GlyphLineTest, GlyphsFollowTheirQuarterLoads) {
     put16(0x80390004, 0xFFFF);
     std::vector<Cmd> runs[2];
     for (uint16_t expanded : {0, 1}) {
-        put16(0x80037758, expanded);
-        put32(gfx::kDlCursor, kDl);
+        put16(sym::memory_is_expanded_flag, expanded);
+        put32(sym::gfx_dl_cursor, kDl);
         args({o});
-        run_at(0x8000A06C);
+        run_at(sym::glyph_line_draw);
         runs[expanded] = commands();
     }
     const std::vector<Cmd>& cmds = runs[0];
@@ -368,7 +368,7 @@ TEST_F(GfxTest, BoxInitShowsTheObjectAndCopiesTheRecord) {
     put32(rec + 0x14, 0xEEEEEEEE);
     put_bytes(0x80390002, {0, 10, 0, 20, 1, 2, 3, 4, 5, 6, 7, 0, 0, 30, 0, 40, 0, 2});  // only 2-byte aligned
     args({o, 0x80390002});
-    run_at(0x8000A780);
+    run_at(sym::box_object_init);
     EXPECT_EQ(get8(o + 0x22), 1u);
     EXPECT_EQ(get_bytes(rec, 18), get_bytes(0x80390002, 18));
     EXPECT_EQ(get16(rec + 0x12), 0xFFFFu);

@@ -28,12 +28,12 @@ protected:
         put32(gfx::kMatrixEnd, kMatrices + 64 * 8);
         put32(gfx::kViewportCursor, kSlots);
         put32(gfx::kViewportEnd, kSlots + 64);
-        lowres_ = &fake(gfx::kIsExpandedLowresMode).returns(0);
-        hires_ = &fake(gfx::kIsHiresMode).returns(0);
-        for (uint32_t i = 0; i < 16; i++) put8(0x800433A0 + i, 0xA0 + i);  // viewport A
-        for (uint32_t i = 0; i < 16; i++) put8(0x800433B0 + i, 0xB0 + i);
-        for (uint32_t i = 0; i < 16; i++) put8(0x800433C0 + i, 0xC0 + i);
-        for (uint32_t i = 0; i < 16; i++) put8(0x800433D0 + i, 0xD0 + i);
+        lowres_ = &fake(sym::is_expanded_lowres_mode).returns(0);
+        hires_ = &fake(sym::is_hires_mode).returns(0);
+        for (uint32_t i = 0; i < 16; i++) put8(sym::view_viewports + i, 0xA0 + i);  // viewport A
+        for (uint32_t i = 0; i < 16; i++) put8(sym::view_viewports + 0x10 + i, 0xB0 + i);
+        for (uint32_t i = 0; i < 16; i++) put8(sym::view_viewports + 0x20 + i, 0xC0 + i);
+        for (uint32_t i = 0; i < 16; i++) put8(sym::view_viewports + 0x30 + i, 0xD0 + i);
     }
     void floats(uint32_t at, std::initializer_list<float> values) {
         for (float v : values) {
@@ -66,7 +66,7 @@ TEST_F(ViewsTest, InitChoosesRectangleAndViewportByScreenMode) {
     for (const auto& c : cases) {
         lowres_->returns(c.lowres);
         hires_->returns(c.hires);
-        put16(0x80037758, c.expanded);
+        put16(sym::memory_is_expanded_flag, c.expanded);
         const uint32_t o = object(0, c.type, 0xFFFFFFFF, 1, 0);
         args({o, kData});
         run_at(kDisplayObjectTypes[c.type].init);
@@ -116,11 +116,11 @@ TEST_F(ViewsTest, PerspectiveLookAtDrawEmitsItsCommandsAndMatrices) {
                                             {0xDA380007, p - 0x80000000},
                                             {0xDA380005, v - 0x80000000},
                                             {0xED040020, 0x004C03A0},
-                                            {0xDE000000, 0x800433E0}}));
+                                            {0xDE000000, sym::view_state_dl}}));
     EXPECT_EQ(get32(o + 0x1C), p);
-    EXPECT_EQ(get32(0x80089460), o);
-    EXPECT_EQ(get16(0x80089464), 16u);
-    EXPECT_EQ(get16(0x8008946A), 232u);
+    EXPECT_EQ(get32(sym::current_view_object), o);
+    EXPECT_EQ(get16(sym::current_scissor), 16u);
+    EXPECT_EQ(get16(sym::current_scissor + 6), 232u);
     EXPECT_EQ(get_bytes(kSlots, 16), get_bytes(get32(o + 0x2C) + 8, 16));  // a per-frame copy
     // Projection: cot(45) = 1.
     EXPECT_NEAR(fixed(p, 0, 0), 0.75, 1e-4);
@@ -152,7 +152,7 @@ TEST_F(ViewsTest, PerspectiveNormalisationEdges) {
             .stack(4, f32_bits(c.near))
             .stack(5, f32_bits(c.far))
             .stack(6, f32_bits(1.0f))
-            .call(gfx::kMtxPerspective);
+            .call(sym::mtx_perspective);
         EXPECT_EQ(get16(0x80360100), c.norm) << c.near << " " << c.far;
     }
 }
@@ -162,7 +162,7 @@ TEST_F(ViewsTest, OrthographicLookAtDrawHasNoNormalisation) {
     floats(kData, {-160, 160, -120, 120, 1, 100, 2.0f, 0, 0, 10, 0, 0, 0, 0, 1, 0});
     args({o, kData});
     run_at(kDisplayObjectTypes[3].init);
-    put32(gfx::kDlCursor, kDl);
+    put32(sym::gfx_dl_cursor, kDl);
     args({o});
     run_at(kDisplayObjectTypes[3].draw);
     const auto cmds = commands();
@@ -178,7 +178,7 @@ TEST_F(ViewsTest, OrthographicLookAtDrawHasNoNormalisation) {
 }
 
 TEST_F(ViewsTest, AngleViewsPassThePositionAndAnglesNegated) {
-    auto& trz = fake(gfx::kMtxTranslateRotateZyx).records_stack(3);
+    auto& trz = fake(sym::mtx_translate_rotate_zyx).records_stack(3);
     const uint32_t o = object(0, 2, 0xFFFFFFFF, 1);
     floats(kData, {45.0f, 1.0f, 1.0f, 100.0f, 1.0f, 1.0f, 2.0f, 3.0f});
     put16(kData + 32, 0x100);
@@ -270,13 +270,13 @@ TEST_F(ViewsTest, EveryViewTypeInBothScreenModes) {
         }
     };
 
-    fake(gfx::kMtxTranslateRotateZyx);  // the angle views' matrix is checked by its own tests
+    fake(sym::mtx_translate_rotate_zyx);  // the angle views' matrix is checked by its own tests
     const double eye[3] = {3, 4, 12}, target[3] = {1, -2, 0}, up[3] = {0, 1, 0};
     const Cmd low_scissor{0xED040020, 0x004C03A0}, wide_scissor{0xED080040, 0x00980740};
     for (int type = 1; type <= 4; type++) {
         for (bool expanded : {false, true}) {
             lowres_->returns(expanded && type <= 2 ? 1 : 0);
-            put16(0x80037758, expanded && type >= 3 ? 1 : 0);
+            put16(sym::memory_is_expanded_flag, expanded && type >= 3 ? 1 : 0);
             const uint32_t o = object(0, static_cast<uint16_t>(type), 0xFFFFFFFF, 1);
             const uint32_t rec = get32(o + 0x2C);
             switch (type) {
@@ -299,7 +299,7 @@ TEST_F(ViewsTest, EveryViewTypeInBothScreenModes) {
             run_at(kDisplayObjectTypes[type].init);
             put32(gfx::kMatrixCursor, kMatrices);
             put32(gfx::kViewportCursor, kSlots);
-            put32(gfx::kDlCursor, kDl);
+            put32(sym::gfx_dl_cursor, kDl);
             args({o});
             run_at(kDisplayObjectTypes[type].draw);
 
@@ -310,12 +310,12 @@ TEST_F(ViewsTest, EveryViewTypeInBothScreenModes) {
             want.push_back({0xDA380007, p - 0x80000000});
             want.push_back({0xDA380005, v - 0x80000000});
             want.push_back(expanded ? wide_scissor : low_scissor);
-            want.push_back({0xDE000000, 0x800433E0});
+            want.push_back({0xDE000000, sym::view_state_dl});
             EXPECT_EQ(commands(), want) << "type " << type << " expanded " << expanded;
 
             const uint8_t viewport = !expanded ? 0xA0 : type <= 2 ? 0xB0 : 0xD0;
             EXPECT_EQ(get8(type == 1 ? kSlots : rec + 8), viewport) << type;
-            EXPECT_EQ(get16(0x80089464 + 4), expanded ? 608u : 304u);
+            EXPECT_EQ(get16(sym::current_scissor + 4), expanded ? 608u : 304u);
             if (type <= 2) {
                 expect_matrix(p, perspective(60, 1.25, 5, 500, 0.5), "projection", type, expanded);
             } else {
@@ -338,7 +338,7 @@ TEST_F(ViewsTest, ScissorOfEachRectangle) {
         const uint32_t rec = get32(o + 0x2C);
         for (int i = 0; i < 4; i++) put16(rec + 2 * i, static_cast<uint16_t>(c.r[i]));
         put32(rec + 8, 9);  // a mode without a display-list call
-        put32(gfx::kDlCursor, kDl);
+        put32(sym::gfx_dl_cursor, kDl);
         args({o});
         run_at(kDisplayObjectTypes[5].draw);
         EXPECT_EQ(commands().back(), c.scissor);
@@ -346,25 +346,25 @@ TEST_F(ViewsTest, ScissorOfEachRectangle) {
 }
 
 TEST_F(ViewsTest, ScreenViewModesPickTheirDisplayLists) {
-    const uint32_t want[] = {0x80043430, 0x80043510, 0x800434A0, 0x80043510, 0x80043430};
+    const uint32_t want[] = {sym::screen_dl_a, sym::screen_dl_b, sym::screen_dl_c, sym::screen_dl_b, sym::screen_dl_a};
     for (uint32_t mode = 0; mode < 5; mode++) {
         const uint32_t o = object(0, 5, 0xFFFFFFFF, 1);
         put32(get32(o + 0x2C) + 8, mode);
-        put32(gfx::kDlCursor, kDl);
+        put32(sym::gfx_dl_cursor, kDl);
         args({o});
         run_at(kDisplayObjectTypes[5].draw);
         const auto cmds = commands();
         ASSERT_EQ(cmds.size(), 6u);
-        EXPECT_EQ(cmds[1], (Cmd{0xDC080008, 0x800433A0}));
+        EXPECT_EQ(cmds[1], (Cmd{0xDC080008, sym::view_viewports}));
         EXPECT_EQ(cmds.back(), (Cmd{0xDE000000, want[mode]}));
         EXPECT_EQ(get32(o + 0x1C), 0u);
     }
-    put16(0x80037758, 1);
+    put16(sym::memory_is_expanded_flag, 1);
     const uint32_t o = object(0, 5, 0xFFFFFFFF, 1);
-    put32(gfx::kDlCursor, kDl);
+    put32(sym::gfx_dl_cursor, kDl);
     args({o});
     run_at(kDisplayObjectTypes[5].draw);
-    EXPECT_EQ(commands()[1], (Cmd{0xDC080008, 0x800433C0}));
+    EXPECT_EQ(commands()[1], (Cmd{0xDC080008, sym::view_viewports + 0x20}));
 }
 
 }  // namespace
