@@ -7,10 +7,6 @@
 
 namespace game::boot {
 
-namespace gu_fn {
-inline constexpr uint32_t mtxf_to_fixed = 0x80029D30;  // (float_matrix source, fixed_matrix destination)
-}  // namespace gu_fn
-
 // fixed_matrix: the RSP's 64-byte matrix. Element i (row-major) is the s32
 // trunc(f * 65536); its upper halfword lies at 2 * i, its lower at 0x20 + 2 * i.
 namespace fixed_matrix {
@@ -25,6 +21,7 @@ inline constexpr uint32_t size = 0x40;
 inline constexpr uint32_t element(unsigned row, unsigned column) { return 16 * row + 4 * column; }
 }  // namespace float_matrix
 
+// (float_matrix source, fixed_matrix destination)
 void mtxf_to_fixed(uint8_t* rdram, MipsContext* ctx);
 
 }  // namespace game::boot

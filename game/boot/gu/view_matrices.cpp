@@ -20,7 +20,7 @@ void store_fixed(uint8_t* rdram, MipsContext* ctx, uint32_t out, const Mtx& m) {
     for (int r = 0; r < 4; r++) {
         for (int c = 0; c < 4; c++) g.wf32(frame.addr(16 * r + 4 * c), m[r][c]);
     }
-    call(rdram, ctx, gu_fn::mtxf_to_fixed, frame.addr(), out);
+    call(rdram, ctx, sym::mtxf_to_fixed, frame.addr(), out);
 }
 
 void normalize(float& x, float& y, float& z) {
