@@ -23,14 +23,14 @@ inline RootKey read_root_key(uint8_t* rdram, MipsContext* ctx, uint32_t state, u
     Guest g(rdram, ctx);
     GuestFrame frame(ctx, 16);
     GuestCall c(rdram, ctx);
-    c.a(0, g.u32(state + anim_state::id)).call(callee::anim_file_rom_offset);
+    c.a(0, g.u32(state + anim_state::id)).call(sym::anim_file_rom_offset);
     const uint32_t file_offset = c.v1();
     c.a(0, state).a(1, frame.addr(0)).a(2, frame.addr(4)).a(3, frame.addr(8)).stack(4, frame.addr(10));
-    c.call(callee::anim_frame_position);
+    c.call(sym::anim_frame_position);
     const uint32_t k = to_u32(g.f32(frame.addr(0))) & 0xFFFF;
-    const uint32_t root_track = g.u32(kAnimHeaderBuffer + anim_header::root_track);
+    const uint32_t root_track = g.u32(sym::anim_header_buffer + anim_header::root_track);
     c.a(0, file_offset + ((root_track + k * root_key::size) & 0xFFFFFF)).a(1, dest).a(2, root_key::size);
-    c.call(callee::rom_read_guarded);
+    c.call(sym::anim_rom_read);
     RootKey key{g.f32(dest + root_key::root_x), g.f32(dest + root_key::root_z), g.f32(dest + root_key::body_x),
                 g.f32(dest + root_key::body_height), g.f32(dest + root_key::body_z)};
     if (g.u16(state + anim_state::flags) & anim_state::mirrored) {
@@ -55,8 +55,8 @@ void part_pose_blend(uint8_t* rdram, MipsContext* ctx) {
     const uint16_t done = static_cast<uint16_t>(g.arg(7));
     const uint16_t counter = static_cast<uint16_t>(g.arg(8));
 
-    const uint32_t cur = kPartPoseTable + index * part_pose::size;
-    const uint32_t nxt = kPartPoseTableB + index * part_pose::size;
+    const uint32_t cur = sym::part_pose_table + index * part_pose::size;
+    const uint32_t nxt = sym::part_pose_table_b + index * part_pose::size;
     int16_t cur_rot[3], new_rot[3];
     float cur_scale[3], new_scale[3];
     for (uint32_t k = 0; k < 3; k++) {
@@ -109,11 +109,11 @@ void model_root_blend(uint8_t* rdram, MipsContext* ctx) {
     GuestFrame frame(ctx, 16);
     const uint32_t new_state = frame.addr(0);
     for (uint32_t k = 0; k < 3; k++) g.w32(new_state + 4 * k, new_words[k]);
-    const auto to = anim_blend_detail::read_root_key(rdram, ctx, new_state, kRootKeyPair);
+    const auto to = anim_blend_detail::read_root_key(rdram, ctx, new_state, sym::root_key_pair);
     for (uint32_t off = 0; off < root_key::size; off += 4) {
-        g.w32(kRootKeyPair + root_key::size + off, g.u32(kRootKeyPair + off));
+        g.w32(sym::root_key_pair + root_key::size + off, g.u32(sym::root_key_pair + off));
     }
-    const auto from = anim_blend_detail::read_root_key(rdram, ctx, anim + model_animation::state, kRootKeyPair);
+    const auto from = anim_blend_detail::read_root_key(rdram, ctx, anim + model_animation::state, sym::root_key_pair);
 
     float body_x = from.body_x - from.root_x;
     float body_z = from.body_z - from.root_z;
@@ -126,7 +126,7 @@ void model_root_blend(uint8_t* rdram, MipsContext* ctx) {
         h = h + (to.body_height - h) * f;
     }
     const float body_y = static_cast<float>(static_cast<double>(g.f32(anim + model_animation::body_height_factor) * h) /
-                                            g.D(kBlendBodyHeightDivisor));
+                                            g.D(sym::blend_body_height_divisor));
     g.wf32(body + model_record::pos_x, body_x);
     g.wf32(body + model_record::pos_x + 4, body_y);
     g.wf32(body + model_record::pos_x + 8, body_z);

@@ -14,10 +14,10 @@ using namespace anim;
 void anim_file_rom_offset(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t id = g.a0();
-    const uint32_t record = g.u32(kModelTable + 4 * (id >> 16));
+    const uint32_t record = g.u32(model_table_word(id >> 16));
     const uint32_t file_id = g.u16(g.u32(record + 0x00));
     GuestCall c(rdram, ctx);
-    c.a(0, file_id).call(callee::file_rom_offset);
+    c.a(0, file_id).call(sym::file_rom_offset);
     const uint32_t offset = c.v0();
     g.ret64(static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(offset))));
 }
@@ -26,10 +26,10 @@ void anim_file_rom_offset(uint8_t* rdram, MipsContext* ctx) {
 void anim_header_load(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t id = g.a0();
-    const uint32_t record = g.u32(kModelTable + 4 * (id >> 16));
+    const uint32_t record = g.u32(model_table_word(id >> 16));
     const uint32_t list = g.u32(record + 0x04);
     const uint32_t header = g.u32(list + 4 * (id & 0xFFFF));
-    for (uint32_t k = 0; k < 16; k += 4) g.w32(kAnimHeaderBuffer + k, g.u32(header + k));
+    for (uint32_t k = 0; k < 16; k += 4) g.w32(sym::anim_header_buffer + k, g.u32(header + k));
 }
 
 // a0 = anim_state, a1 = f32 out (keyframe position), a2 = f32 out (fraction),
@@ -43,15 +43,15 @@ void anim_frame_position(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t length_out = g.a3();
     const uint32_t last_out = g.arg(4);
 
-    game::call(rdram, ctx, callee::anim_header_load, g.u32(state + anim_state::id));
-    const uint16_t duration = g.u16(kAnimHeaderBuffer + anim_header::duration);
+    game::call(rdram, ctx, sym::anim_header_load, g.u32(state + anim_state::id));
+    const uint16_t duration = g.u16(sym::anim_header_buffer + anim_header::duration);
     const float scaled = g.f32(state + anim_state::time_scale) * static_cast<float>(duration & 0x7FFF);
     const uint16_t ticks = static_cast<uint16_t>(to_u32(static_cast<double>(scaled) + 0.5));
     g.w16(length_out, (duration & anim_header::loop) | ticks);
     const uint16_t last = ticks == 0 ? 0 : static_cast<uint16_t>(ticks - 1);
     g.w16(last_out, last);
 
-    const float last_key = static_cast<float>(g.u16(kAnimHeaderBuffer + anim_header::key_count)) - 1.0f;
+    const float last_key = static_cast<float>(g.u16(sym::anim_header_buffer + anim_header::key_count)) - 1.0f;
     float position = 0.0f;
     float fraction = 0.0f;
     if (last != 0) {

@@ -38,7 +38,7 @@ void anim_angles_mirror(uint8_t* rdram, MipsContext* ctx) {
 void part_angles_mirror(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t rec = g.a0();
-    game::call(rdram, ctx, callee::anim_angles_mirror, rec + model_record::angle_x, rec + model_record::angle_x + 2,
+    game::call(rdram, ctx, sym::anim_angles_mirror, rec + model_record::angle_x, rec + model_record::angle_x + 2,
                rec + model_record::angle_x + 4, g.a1());
 }
 
@@ -61,17 +61,17 @@ void anim_pose_read(uint8_t* rdram, MipsContext* ctx) {
     const uint16_t u = static_cast<uint16_t>(g.arg(9));
 
     GuestCall c(rdram, ctx);
-    c.a(0, id).call(callee::anim_file_rom_offset);
+    c.a(0, id).call(sym::anim_file_rom_offset);
     const uint32_t file_offset = c.v1();
-    c.a(0, id).call(callee::anim_header_load);
+    c.a(0, id).call(sym::anim_header_load);
 
-    const uint32_t tracks = g.u8(kAnimHeaderBuffer + anim_header::tracks);
-    const uint32_t elements = g.u8(kAnimHeaderBuffer + anim_header::elements);
+    const uint32_t tracks = g.u8(sym::anim_header_buffer + anim_header::tracks);
+    const uint32_t elements = g.u8(sym::anim_header_buffer + anim_header::elements);
     const uint32_t keyframe_size = tracks * elements * 6;
     const uint32_t keys = fraction == 0.0f ? 1 : 2;
     const uint32_t source =
-        file_offset + ((g.u32(kAnimHeaderBuffer + anim_header::part_keys) + keyframe * keyframe_size) & 0xFFFFFF);
-    c.a(0, source).a(1, kAnimKeyBlock).a(2, keyframe_size * keys).call(callee::rom_read_guarded);
+        file_offset + ((g.u32(sym::anim_header_buffer + anim_header::part_keys) + keyframe * keyframe_size) & 0xFFFFFF);
+    c.a(0, source).a(1, sym::anim_key_block).a(2, keyframe_size * keys).call(sym::anim_rom_read);
 
     if (tracks + 1 < count) count = static_cast<uint16_t>(tracks + 1);
     // The pose tables hold 48 parts; parts beyond them are not posed.
@@ -80,7 +80,7 @@ void anim_pose_read(uint8_t* rdram, MipsContext* ctx) {
         g.ret(count);
         return;
     }
-    const uint32_t second = kAnimKeyBlock + ((tracks * elements) & 0xFF) * 6;
+    const uint32_t second = sym::anim_key_block + ((tracks * elements) & 0xFF) * 6;
     for (uint32_t i = 1; i < count; i++) {
         if (g.u16(map + 2 * i) != u) continue;
         const uint32_t rec = g.u32(g.u32(parts + 4 * i) + display_object::model);
@@ -91,7 +91,7 @@ void anim_pose_read(uint8_t* rdram, MipsContext* ctx) {
         const uint32_t pose = pose_table + (i - 1) * part_pose::size;
 
         for (uint32_t axis = 0; axis < 3; axis++) {
-            int16_t angle = g.s16(kAnimKeyBlock + e * 6 + 2 * axis);
+            int16_t angle = g.s16(sym::anim_key_block + e * 6 + 2 * axis);
             if (fraction != 0.0f) {
                 const int16_t next = g.s16(second + e * 6 + 2 * axis);
                 const int32_t d = angle_short_delta(static_cast<uint16_t>(next - angle));
@@ -101,13 +101,13 @@ void anim_pose_read(uint8_t* rdram, MipsContext* ctx) {
             g.w16(pose + part_pose::rot_x + 2 * axis, static_cast<uint16_t>(angle));
         }
         if (mirrored) {
-            game::call(rdram, ctx, callee::anim_angles_mirror, pose + part_pose::rot_x, pose + part_pose::rot_x + 2,
+            game::call(rdram, ctx, sym::anim_angles_mirror, pose + part_pose::rot_x, pose + part_pose::rot_x + 2,
                        pose + part_pose::rot_x + 4, track);
         }
         for (uint32_t axis = 0; axis < 3; axis++) {
             float scale = 1.0f;
             if (elements == 2) {
-                const int16_t s = g.s16(kAnimKeyBlock + (e + 1) * 6 + 2 * axis);
+                const int16_t s = g.s16(sym::anim_key_block + (e + 1) * 6 + 2 * axis);
                 scale = static_cast<float>(static_cast<double>(s) * 0.00390625);
                 if (fraction != 0.0f) {
                     const int16_t n = g.s16(second + (e + 1) * 6 + 2 * axis);

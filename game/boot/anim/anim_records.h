@@ -1,5 +1,5 @@
-// Guest records, work buffers and callee addresses of the model animation and
-// the keyframe players of the boot segment.
+// Guest records and work-buffer sizes of the model animation and the keyframe
+// players of the boot segment.
 //
 // Offsets are big-endian guest-memory offsets; every record is read field by
 // field through the kit at the moment of use.
@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "boot/process/display_object.h"
+#include "sym/main.h"
 
 namespace game::boot::anim {
 
@@ -99,50 +100,12 @@ inline constexpr uint32_t pointer = 0x04; /* 0x04 */   // u32
 inline constexpr uint16_t loop = 0x8000;
 }  // namespace keyframe_desc
 
-// Work buffers shared by every model (boot-segment memory).
-inline constexpr uint32_t kModelTable = 0x80171CEC;  // u32 per model-table id
-inline constexpr uint32_t kAnimKeyBlock = 0x80062D30;
-inline constexpr uint32_t kRootKeyPair = 0x800631B0;
-inline constexpr uint32_t kAnimHeaderBuffer = 0x800631E0;
-inline constexpr uint32_t kAnimStateTable = 0x800631F0;
-inline constexpr uint32_t kAnimStateTableB = 0x80063430;
-inline constexpr uint32_t kPartPoseTable = 0x80063670;
-inline constexpr uint32_t kPartPoseTableB = 0x80063A30;
-inline constexpr uint32_t kPartStateMap = 0x80063DF0;
-inline constexpr uint32_t kPartStateMapB = 0x80063E50;
+// The model table's word of model-table id m (ids count from 1).
+inline constexpr uint32_t model_table_word(uint32_t m) { return sym::model_table + 4 * (m - 1); }
+
+// The work buffers shared by every model (the anim_* and part_* symbols of the
+// boot segment) hold 48 parts.
 inline constexpr uint32_t kMaxParts = 48;
 inline constexpr uint16_t kNoState = 0xFFFF;
-
-// Constants of the boot segment's read-only data (doubles).
-inline constexpr uint32_t kKeyframeRotDivisor = 0x8004C7C0;           // x, y, z, exact
-inline constexpr uint32_t kKeyframeRotationOnlyDivisor = 0x8004C7E0;  // x, y, z, exact
-inline constexpr uint32_t kBodyHeightDivisor = 0x8004C800;
-inline constexpr uint32_t kBlendBodyHeightDivisor = 0x8004C808;
-inline constexpr uint32_t kArctanAboveOne = 0x8004C810;
-inline constexpr uint32_t kArctanBelowMinusOne = 0x8004C818;
-
-// Guest routines the animation code calls.
-namespace callee {
-inline constexpr uint32_t resource_pointer = 0x8000522C;
-inline constexpr uint32_t file_rom_offset = 0x8000511C;
-inline constexpr uint32_t rom_read_guarded = 0x8000DDB0;
-inline constexpr uint32_t object_keyframe_play = 0x8000DEC8;
-inline constexpr uint32_t anim_file_rom_offset = 0x8000E58C;
-inline constexpr uint32_t anim_header_load = 0x8000E5D4;
-inline constexpr uint32_t anim_frame_position = 0x8000E748;
-inline constexpr uint32_t anim_angles_mirror = 0x8000EB80;
-inline constexpr uint32_t anim_pose_read = 0x8000EC9C;
-inline constexpr uint32_t object_tree_set_anim_state = 0x8000F174;
-inline constexpr uint32_t object_tree_set_anim_time_scale = 0x8000F240;
-inline constexpr uint32_t object_tree_model_flags = 0x8000F2B8;
-inline constexpr uint32_t coord_quantize = 0x8000F3D8;
-inline constexpr uint32_t anim_state_find = 0x8000FC60;
-inline constexpr uint32_t anim_state_append = 0x8000FCD0;
-inline constexpr uint32_t anim_state_pose = 0x80010068;
-inline constexpr uint32_t angle_wrap_delta = 0x80015214;
-inline constexpr uint32_t angle_sin = 0x8001EAD0;
-inline constexpr uint32_t angle_cos = 0x8001EB64;
-inline constexpr uint32_t memory_clear = 0x800279F0;
-}  // namespace callee
 
 }  // namespace game::boot::anim

@@ -14,7 +14,7 @@ namespace anim_states_detail {
 // Clears a state table and sets every entry of its part map to "none".
 inline void clear_table_and_map(uint8_t* rdram, MipsContext* ctx, uint32_t table, uint32_t map) {
     Guest g(rdram, ctx);
-    game::call(rdram, ctx, callee::memory_clear, table, kMaxParts * anim_state::size);
+    game::call(rdram, ctx, sym::memory_clear, table, kMaxParts * anim_state::size);
     for (uint32_t i = 0; i < kMaxParts; i++) g.w16(map + 2 * i, kNoState);
 }
 
@@ -34,10 +34,9 @@ inline void collect_part(uint8_t* rdram, MipsContext* ctx, uint32_t parts, uint3
                          uint32_t count) {
     Guest g(rdram, ctx);
     const uint32_t state = part_state(g, parts, i);
-    const uint16_t k =
-        static_cast<uint16_t>(game::call(rdram, ctx, callee::anim_state_find, state, g.u16(count), table));
+    const uint16_t k = static_cast<uint16_t>(game::call(rdram, ctx, sym::anim_state_find, state, g.u16(count), table));
     g.w16(map + 2 * i, k);
-    if (k == g.u16(count)) game::call(rdram, ctx, callee::anim_state_append, count, state, table);
+    if (k == g.u16(count)) game::call(rdram, ctx, sym::anim_state_append, count, state, table);
 }
 
 }  // namespace anim_states_detail
@@ -108,7 +107,7 @@ void anim_states_collect(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t count = frame.addr();
     g.w16(count, 0);
     g.w16(map + 2, 0);
-    game::call(rdram, ctx, callee::anim_state_append, count, anim_states_detail::part_state(g, parts, 1), table);
+    game::call(rdram, ctx, sym::anim_state_append, count, anim_states_detail::part_state(g, parts, 1), table);
     for (uint32_t i = 2; i < part_count; i++) {
         anim_states_detail::collect_part(rdram, ctx, parts, i, table, map, count);
     }
@@ -129,7 +128,7 @@ void anim_states_single(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t state = frame.addr(4);
     for (uint32_t k = 0; k < 3; k++) g.w32(state + 4 * k, words[k]);
     g.w16(count, 0);
-    game::call(rdram, ctx, callee::anim_state_append, count, state, table);
+    game::call(rdram, ctx, sym::anim_state_append, count, state, table);
     for (uint32_t i = 1; i < part_count; i++) g.w16(map + 2 * i, 0);
     g.ret(1);
 }
@@ -158,14 +157,14 @@ void anim_state_pose(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t fraction_addr = frame.addr(4);
     GuestCall c(rdram, ctx);
     c.a(0, entry).a(1, position_addr).a(2, fraction_addr).a(3, length_out).stack(4, last_out);
-    c.call(callee::anim_frame_position);
+    c.call(sym::anim_frame_position);
     const float last_key = c.f0();
     const float position = g.f32(position_addr);
     if (position == last_key) g.w16(entry + anim_state::tick, g.u16(last_out));
 
     c.a(0, id).a(1, tick_flags).a(2, time_scale).a(3, g.u32(fraction_addr));
     c.stack(4, pose_table).stack(5, to_u32(position)).stack(6, part_count).stack(7, parts).stack(8, map).stack(9, u);
-    c.call(callee::anim_pose_read);
+    c.call(sym::anim_pose_read);
     g.ret(c.v0() & 0xFFFF);
 }
 
@@ -177,7 +176,7 @@ void anim_state_step(uint8_t* rdram, MipsContext* ctx) {
     const uint16_t u = static_cast<uint16_t>(g.a0());
     const uint32_t parts = g.a1();
     const uint16_t part_count = static_cast<uint16_t>(g.a2());
-    const uint32_t e = kAnimStateTable + u * anim_state::size;
+    const uint32_t e = sym::anim_state_table + u * anim_state::size;
     const uint16_t flags = g.u16(e + anim_state::flags);
     uint32_t ended = 0;
 
@@ -185,9 +184,9 @@ void anim_state_step(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t length_addr = frame.addr(0);
     const uint32_t last_addr = frame.addr(2);
     GuestCall c(rdram, ctx);
-    c.a(0, u).a(1, parts).a(2, part_count).a(3, kPartStateMap);
-    c.stack(4, kAnimStateTable).stack(5, kPartPoseTable).stack(6, length_addr).stack(7, last_addr);
-    c.call(callee::anim_state_pose);
+    c.a(0, u).a(1, parts).a(2, part_count).a(3, sym::part_state_map);
+    c.stack(4, sym::anim_state_table).stack(5, sym::part_pose_table).stack(6, length_addr).stack(7, last_addr);
+    c.call(sym::anim_state_pose);
     const uint16_t r = static_cast<uint16_t>(c.v0());
     const bool loops = (g.u16(length_addr) & anim_header::loop) != 0;
     const uint16_t last = g.u16(last_addr);
@@ -222,10 +221,10 @@ void anim_state_step(uint8_t* rdram, MipsContext* ctx) {
     }
 
     for (uint32_t i = 1; i < r; i++) {
-        if (g.u16(kPartStateMap + 2 * i) != u) continue;
+        if (g.u16(sym::part_state_map + 2 * i) != u) continue;
         const uint32_t rec = g.u32(g.u32(parts + 4 * i) + display_object::model);
         if (g.u32(rec + model_record::model_entry) == 0) continue;
-        const uint32_t pose = kPartPoseTable + (i - 1) * part_pose::size;
+        const uint32_t pose = sym::part_pose_table + (i - 1) * part_pose::size;
         for (uint32_t k = 0; k < 3; k++) {
             g.w16(rec + model_record::angle_x + 2 * k, g.u16(pose + part_pose::rot_x + 2 * k));
             g.w32(rec + model_record::scale_x + 4 * k, g.u32(pose + part_pose::scale_x + 4 * k));

@@ -22,12 +22,12 @@ void object_tree_set_anim_state(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t child = g.u32(object + display_object::first_child);
     if (child != 0) {
         c.a(0, child).a(1, words[0]).a(2, words[1]).a(3, words[2]).stack(4, 1);
-        c.call(callee::object_tree_set_anim_state);
+        c.call(sym::object_tree_set_anim_state);
     }
     const uint32_t next = g.u32(object + display_object::next);
     if (flag != 0 && next != 0) {
         c.a(0, next).a(1, words[0]).a(2, words[1]).a(3, words[2]).stack(4, 1);
-        c.call(callee::object_tree_set_anim_state);
+        c.call(sym::object_tree_set_anim_state);
     }
 }
 
@@ -41,7 +41,7 @@ void object_tree_set_anim_time_scale(uint8_t* rdram, MipsContext* ctx) {
     while (object != 0) {
         g.w32(g.u32(object + display_object::model) + model_anim::state_time_scale, time_scale);
         const uint32_t child = g.u32(object + display_object::first_child);
-        if (child != 0) game::call(rdram, ctx, callee::object_tree_set_anim_time_scale, child, time_scale, 1);
+        if (child != 0) game::call(rdram, ctx, sym::object_tree_set_anim_time_scale, child, time_scale, 1);
         if (flag == 0) break;
         object = g.u32(object + display_object::next);
     }

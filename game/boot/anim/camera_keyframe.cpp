@@ -15,7 +15,7 @@ void camera_keyframe_play(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t rec = g.u32(g.a0() + display_object::model);
     const uint32_t desc = g.a1();
-    const uint32_t track = game::call(rdram, ctx, callee::resource_pointer, g.u16(desc + keyframe_desc::resource),
+    const uint32_t track = game::call(rdram, ctx, sym::resource_pointer, g.u16(desc + keyframe_desc::resource),
                                       g.u32(desc + keyframe_desc::pointer));
     if (track != g.u32(rec + model_anim::camera_track)) {
         g.wf32(rec + model_anim::camera_tick, 0.0f);

@@ -33,9 +33,9 @@ void float_arctan(uint8_t* rdram, MipsContext* ctx) {
     const double r = z / (1.0 + n / d);
     double result = r;
     if (x > 1.0) {
-        result = g.D(kArctanAboveOne) - r;
+        result = g.D(sym::arctan_above_one) - r;
     } else if (x < -1.0) {
-        result = g.D(kArctanBelowMinusOne) - r;
+        result = g.D(sym::arctan_below_minus_one) - r;
     }
     g.retf(static_cast<float>(result));
 }

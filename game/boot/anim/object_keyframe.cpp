@@ -15,7 +15,7 @@ namespace object_keyframe_detail {
 struct RotationAndPosition {
     static constexpr bool rotation_only = false;
     static constexpr uint32_t key_size = 24;
-    static constexpr uint32_t divisors = kKeyframeRotDivisor;
+    static constexpr uint32_t divisors = sym::keyframe_rotation_divisors;
 };
 
 // Keys of rotation alone (12 bytes each); a resource id of 0 means the
@@ -23,7 +23,7 @@ struct RotationAndPosition {
 struct RotationOnly {
     static constexpr bool rotation_only = true;
     static constexpr uint32_t key_size = 12;
-    static constexpr uint32_t divisors = kKeyframeRotationOnlyDivisor;
+    static constexpr uint32_t divisors = sym::keyframe_rotation_only_divisors;
 };
 
 // a0 = display object, a1 = keyframe_anim_desc. Writes the pose of the current
@@ -37,7 +37,7 @@ void play(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t pointer = g.u32(desc + keyframe_desc::pointer);
     const uint32_t track = (Keys::rotation_only && resource == 0)
                                ? pointer
-                               : game::call(rdram, ctx, callee::resource_pointer, resource, pointer);
+                               : game::call(rdram, ctx, sym::resource_pointer, resource, pointer);
     if (track != g.u32(rec + model_anim::keyframe_track)) {
         g.wf32(rec + model_anim::keyframe_tick, 0.0f);
         g.w32(rec + model_anim::keyframe_track, track);
@@ -82,7 +82,7 @@ void play(uint8_t* rdram, MipsContext* ctx) {
         GuestCall c(rdram, ctx);
         for (uint32_t j = 0; j < 3; j++) {
             const float from = g.f32(key0 + 4 * j);
-            c.f12(g.f32(key1 + 4 * j) - from).call(callee::angle_wrap_delta);
+            c.f12(g.f32(key1 + 4 * j) - from).call(sym::float_wrap_centered);
             const float r = from + f * c.f0();
             g.w16(rec + model_record::angle_x + 2 * j,
                   static_cast<uint32_t>(trunc_to_s32(static_cast<double>(r) / g.D(Keys::divisors + 8 * j))));

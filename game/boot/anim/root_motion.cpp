@@ -35,22 +35,24 @@ void model_root_motion(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t length_addr = frame.addr(8);
     const uint32_t last_addr = frame.addr(10);
     GuestCall c(rdram, ctx);
-    c.a(0, g.u32(state + anim_state::id)).call(callee::anim_file_rom_offset);
+    c.a(0, g.u32(state + anim_state::id)).call(sym::anim_file_rom_offset);
     const uint32_t file_offset = c.v1();
     c.a(0, state).a(1, position_addr).a(2, fraction_addr).a(3, length_addr).stack(4, last_addr);
-    c.call(callee::anim_frame_position);
+    c.call(sym::anim_frame_position);
     const float last_key = c.f0();
     const float pos = g.f32(position_addr);
     const float frac = g.f32(fraction_addr);
     const uint16_t length_word = g.u16(length_addr);
     const uint16_t last = g.u16(last_addr);
-    const uint32_t root_track = g.u32(kAnimHeaderBuffer + anim_header::root_track);
+    const uint32_t root_track = g.u32(sym::anim_header_buffer + anim_header::root_track);
 
     const uint32_t k = to_u32(pos) & 0xFFFF;
-    c.a(0, file_offset + ((root_track + k * root_key::size) & 0xFFFFFF)).a(1, kRootKeyPair).a(2, 2 * root_key::size);
-    c.call(callee::rom_read_guarded);
-    const uint32_t a = kRootKeyPair;
-    const uint32_t b = kRootKeyPair + root_key::size;
+    c.a(0, file_offset + ((root_track + k * root_key::size) & 0xFFFFFF))
+        .a(1, sym::root_key_pair)
+        .a(2, 2 * root_key::size);
+    c.call(sym::anim_rom_read);
+    const uint32_t a = sym::root_key_pair;
+    const uint32_t b = sym::root_key_pair + root_key::size;
 
     float body_x = g.f32(a + root_key::body_x) - g.f32(a + root_key::root_x);
     float body_z = g.f32(a + root_key::body_z) - g.f32(a + root_key::root_z);
@@ -94,7 +96,7 @@ void model_root_motion(uint8_t* rdram, MipsContext* ctx) {
         if (seed != 0) {
             for (uint32_t axis = 0; axis < 3; axis++) g.w32(reference + 4 * axis, g.u32(seed + 4 * axis));
         } else if (seed_rom != 0xFFFFFFFFu) {
-            c.a(0, seed_rom).a(1, reference).a(2, 12).call(callee::rom_read_guarded);
+            c.a(0, seed_rom).a(1, reference).a(2, 12).call(sym::anim_rom_read);
         }
     }
 
@@ -107,7 +109,7 @@ void model_root_motion(uint8_t* rdram, MipsContext* ctx) {
     }
 
     const float body_y = static_cast<float>(static_cast<double>(h * g.f32(anim + model_animation::body_height_factor)) /
-                                            g.D(kBodyHeightDivisor));
+                                            g.D(sym::body_height_divisor));
     if (flags & anim_state::mirrored) {
         body_x = -body_x;
         delta[0] = -delta[0];
@@ -123,9 +125,9 @@ void model_root_motion(uint8_t* rdram, MipsContext* ctx) {
     }
 
     const uint32_t yaw = static_cast<uint32_t>(static_cast<int32_t>(g.s16(root + model_record::angle_y)));
-    c.a(0, yaw).call(callee::angle_sin);
+    c.a(0, yaw).call(sym::angle_sin);
     const float s = c.f0();
-    c.a(0, yaw).call(callee::angle_cos);
+    c.a(0, yaw).call(sym::angle_cos);
     const float co = c.f0();
     const float motion_x = delta[0] * co + s * delta[2];
     const float motion_z = co * delta[2] - delta[0] * s;
@@ -142,7 +144,7 @@ void model_root_motion(uint8_t* rdram, MipsContext* ctx) {
     }
     for (uint32_t axis = 0; axis < 3; axis++) {
         const uint32_t at = root + model_record::pos_x + 4 * axis;
-        c.f12(g.f32(at)).call(callee::coord_quantize);
+        c.f12(g.f32(at)).call(sym::coord_quantize);
         g.wf32(at, c.f0());
     }
 

@@ -20,7 +20,7 @@ void object_tree_mirror_set(uint8_t* rdram, MipsContext* ctx) {
     const uint16_t copy = g.u16(g.a1());
     if (copy & anim_state::mirrored) return;
     g.w16(g.a1(), copy | anim_state::mirrored);
-    game::call(rdram, ctx, callee::object_tree_model_flags, g.u32(g.a0()), anim_state::mirrored,
+    game::call(rdram, ctx, sym::object_tree_model_flags, g.u32(g.a0()), anim_state::mirrored,
                tree_mirror_detail::kSetBits, 0);
 }
 
@@ -36,7 +36,7 @@ void object_tree_mirror_clear(uint8_t* rdram, MipsContext* ctx) {
         return;
     }
     g.w16(copy_addr, copy & 0xFFEF);
-    game::call(rdram, ctx, callee::object_tree_model_flags, g.u32(root_word), anim_state::mirrored,
+    game::call(rdram, ctx, sym::object_tree_model_flags, g.u32(root_word), anim_state::mirrored,
                tree_mirror_detail::kClearBits, 0);
     g.ret(1);
 }

@@ -10,7 +10,7 @@
 namespace anim_test {
 namespace {
 
-constexpr uint32_t kBlendBodyHeightDivisor = 0x8004C808;
+constexpr uint32_t kBlendBodyHeightDivisor = sym::blend_body_height_divisor;
 
 using V = std::array<float, 3>;
 
@@ -51,8 +51,8 @@ TEST_F(AnimBlendTest, PartAnglesBlendTheShortWayAndTruncateTheStep) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << std::hex << r.from << " -> " << r.to << " at " << r.f);
-        pose(kPoseTable, 0, r.from, 0, r.from, {1, 1, 1});
-        pose(kPoseTableB, 0, r.to, 0, r.to, {1, 1, 1});
+        pose(sym::part_pose_table, 0, r.from, 0, r.from, {1, 1, 1});
+        pose(sym::part_pose_table_b, 0, r.to, 0, r.to, {1, 1, 1});
         blend_part(1, r.f, 0, 0);
         EXPECT_EQ(rot(1, 0), r.want);
         EXPECT_EQ(rot(1, 1), 0);
@@ -63,8 +63,8 @@ TEST_F(AnimBlendTest, PartAnglesBlendTheShortWayAndTruncateTheStep) {
 // N = 0: factor 0 and done at once: the current pose is shown and the part
 // takes the new state. Factor 1.0: the new pose.
 TEST_F(AnimBlendTest, PartAtNZeroAndAtFactorOne) {
-    pose(kPoseTable, 1, 0x0100, 0x0200, 0x0300, {1.0f, 2.0f, 0.5f});
-    pose(kPoseTableB, 1, 0x0400, 0x1F00, 0x0300, {2.5f, 1.0f, 0.75f});
+    pose(sym::part_pose_table, 1, 0x0100, 0x0200, 0x0300, {1.0f, 2.0f, 0.5f});
+    pose(sym::part_pose_table_b, 1, 0x0400, 0x1F00, 0x0300, {2.5f, 1.0f, 0.75f});
     set_state(record(2) + 0x5C, 0x10001, 9, 0, 1.0f);
     putf(record(2) + 0x50, 3.0f);
 

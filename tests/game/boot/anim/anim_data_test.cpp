@@ -34,13 +34,13 @@ TEST_F(AnimDataTest, ModelTableGivesFileOffsetAndHeader) {
     const auto before = snapshot();
     args({id});
     run(anim_header_load);
-    EXPECT_EQ(get32(kHeaderBuffer), 0xAB001234u);
-    EXPECT_EQ(get32(kHeaderBuffer + 4), 0x12005678u);
-    EXPECT_EQ(get16(kHeaderBuffer + 8), 7u);
-    EXPECT_EQ(get16(kHeaderBuffer + 10), 0x8020u);
-    EXPECT_EQ(get8(kHeaderBuffer + 12), 9u);
-    EXPECT_EQ(get8(kHeaderBuffer + 13), 2u);
-    expect_only_changed(before, {{kHeaderBuffer, kHeaderBuffer + 16}});
+    EXPECT_EQ(get32(sym::anim_header_buffer), 0xAB001234u);
+    EXPECT_EQ(get32(sym::anim_header_buffer + 4), 0x12005678u);
+    EXPECT_EQ(get16(sym::anim_header_buffer + 8), 7u);
+    EXPECT_EQ(get16(sym::anim_header_buffer + 10), 0x8020u);
+    EXPECT_EQ(get8(sym::anim_header_buffer + 12), 9u);
+    EXPECT_EQ(get8(sym::anim_header_buffer + 13), 2u);
+    expect_only_changed(before, {{sym::anim_header_buffer, sym::anim_header_buffer + 16}});
 }
 
 // The tick of a state mapped to a keyframe position, for time scales, loop

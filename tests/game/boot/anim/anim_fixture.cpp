@@ -12,17 +12,17 @@ void AnimTest::SetUp() {
     // The routines under test call each other through the lookup.
     load_registered_functions();
 
-    fake(kFileRomOffset).does([](uint8_t* rdram, MipsContext* ctx) {
+    fake(sym::file_rom_offset).does([](uint8_t* rdram, MipsContext* ctx) {
         game::Guest g(rdram, ctx);
         g.ret(kFileBase * (g.a0() & 0xFFFF));
     });
-    rom_reads_ = &fake(kRomReadGuarded).does([this](uint8_t* rdram, MipsContext* ctx) {
+    rom_reads_ = &fake(sym::anim_rom_read).does([this](uint8_t* rdram, MipsContext* ctx) {
         game::Guest g(rdram, ctx);
         const uint32_t off = g.a0(), dest = g.a1(), size = g.a2();
         ASSERT_LE(uint64_t{off} + size, rom_.size()) << "read past the synthetic cartridge";
         for (uint32_t i = 0; i < size; i++) g.w8(dest + i, rom_[off + i]);
     });
-    fake(kMemoryClear).does([](uint8_t* rdram, MipsContext* ctx) {
+    fake(sym::memory_clear).does([](uint8_t* rdram, MipsContext* ctx) {
         game::Guest g(rdram, ctx);
         for (uint32_t i = 0; i < g.a1(); i++) g.w8(g.a0() + i, 0);
     });
@@ -35,8 +35,8 @@ void AnimTest::SetUp() {
             g.retf((a & 0x7FF) == 0 ? kQuarter[a >> 11] : static_cast<float>(std::sin(a * 2.0 * M_PI / 8192.0)));
         };
     };
-    fake(kAngleSin).does(trig(false));
-    fake(kAngleCos).does(trig(true));
+    fake(sym::angle_sin).does(trig(false));
+    fake(sym::angle_cos).does(trig(true));
 }
 
 void AnimTest::rom16(uint32_t off, uint16_t v) {
@@ -60,7 +60,7 @@ uint32_t AnimTest::add_animation(uint16_t model, uint16_t entry, const AnimSpec&
     const uint32_t file_header = rec + 0x10;
     const uint32_t list = rec + 0x20;
     const uint32_t header = rec + 0x80 + 0x10 * entry;
-    put32(0x80171CEC + 4 * model, rec);
+    put32(sym::model_table + 4 * (model - 1), rec);
     put32(rec + 0x00, file_header);
     put16(file_header, kFileId);
     put32(rec + 0x04, list);

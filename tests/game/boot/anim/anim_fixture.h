@@ -8,30 +8,11 @@
 #include <cstring>
 #include <vector>
 
+#include "game/kit.h"
+#include "sym/main.h"
 #include "testkit/guest.h"
 
 namespace anim_test {
-
-// Guest addresses of the routines under test and their callees.
-inline constexpr uint32_t kResourcePointer = 0x8000522C;
-inline constexpr uint32_t kFileRomOffset = 0x8000511C;
-inline constexpr uint32_t kRomReadGuarded = 0x8000DDB0;
-inline constexpr uint32_t kObjectTreeModelFlags = 0x8000F2B8;
-inline constexpr uint32_t kAngleWrapDelta = 0x80015214;
-inline constexpr uint32_t kAngleSin = 0x8001EAD0;
-inline constexpr uint32_t kAngleCos = 0x8001EB64;
-inline constexpr uint32_t kMemoryClear = 0x800279F0;
-
-// Work buffers.
-inline constexpr uint32_t kKeyBlock = 0x80062D30;
-inline constexpr uint32_t kRootKeyPair = 0x800631B0;
-inline constexpr uint32_t kHeaderBuffer = 0x800631E0;
-inline constexpr uint32_t kStateTable = 0x800631F0;
-inline constexpr uint32_t kStateTableB = 0x80063430;
-inline constexpr uint32_t kPoseTable = 0x80063670;
-inline constexpr uint32_t kPoseTableB = 0x80063A30;
-inline constexpr uint32_t kStateMap = 0x80063DF0;
-inline constexpr uint32_t kStateMapB = 0x80063E50;
 
 // Where the builders put things.
 inline constexpr uint32_t kParts = 0x80310000;       // array of display-object pointers

@@ -12,15 +12,18 @@ class AnimPoseTest : public AnimTest {
 protected:
     // Maps parts 1 .. count - 1 to state u and poses them with anim_pose_read.
     uint32_t pose_read(uint32_t id, uint16_t flags, float fraction, uint16_t keyframe, uint32_t count) {
-        for (uint32_t i = 0; i < 48; i++) put16(kStateMap + 2 * i, i == 0 ? 0xFFFF : 0);
-        args({id, flags, bits(1.0f), bits(fraction), kPoseTable, keyframe, count, kParts, kStateMap, 0});
+        for (uint32_t i = 0; i < 48; i++) put16(sym::part_state_map + 2 * i, i == 0 ? 0xFFFF : 0);
+        args({id, flags, bits(1.0f), bits(fraction), sym::part_pose_table, keyframe, count, kParts, sym::part_state_map,
+              0});
         run(game::boot::anim_pose_read);
         return v0();
     }
     int16_t pose_rot(uint32_t part, uint32_t axis) {
-        return static_cast<int16_t>(get16(kPoseTable + 20 * (part - 1) + 2 * axis));
+        return static_cast<int16_t>(get16(sym::part_pose_table + 20 * (part - 1) + 2 * axis));
     }
-    float pose_scale(uint32_t part, uint32_t axis) { return getf(kPoseTable + 20 * (part - 1) + 8 + 4 * axis); }
+    float pose_scale(uint32_t part, uint32_t axis) {
+        return getf(sym::part_pose_table + 20 * (part - 1) + 8 + 4 * axis);
+    }
 };
 
 TEST_F(AnimPoseTest, ReadsOneKeyframeOnAKeyAndTwoBetween) {
@@ -34,7 +37,7 @@ TEST_F(AnimPoseTest, ReadsOneKeyframeOnAKeyAndTwoBetween) {
     pose_read(id, 0, 0.0f, 1, 2);
     ASSERT_EQ(rom_reads_->count(), 1u);
     EXPECT_EQ(rom_reads_->call(0).a[0], kFileBase * kFileId + 0);  // (0xFFFFDC + 36) & 0xFFFFFF
-    EXPECT_EQ(rom_reads_->call(0).a[1], kKeyBlock);
+    EXPECT_EQ(rom_reads_->call(0).a[1], sym::anim_key_block);
     EXPECT_EQ(rom_reads_->call(0).a[2], 36u);  // 3 tracks x 2 elements x 6 bytes
 
     pose_read(id, 0, 0.25f, 1, 2);
@@ -116,7 +119,7 @@ TEST_F(AnimPoseTest, PartsBeyondTheTracksUnmappedOrWithoutGeometryKeepTheirPose)
     const uint32_t id = add_animation(1, 0, spec);
     make_model(6);
     for (uint32_t t = 0; t < 3; t++) part_key(spec, 0, t, 0, static_cast<int16_t>(0x100 * (t + 1)), 0, 0);
-    for (uint32_t i = 0; i < 5; i++) put16(kPoseTable + 20 * i, 0x7777);
+    for (uint32_t i = 0; i < 5; i++) put16(sym::part_pose_table + 20 * i, 0x7777);
     put32(record(2) + 0x28, 0);  // part 2 has no geometry
 
     EXPECT_EQ(pose_read(id, 0, 0.0f, 0, 6), 4u);  // tracks + 1
@@ -127,9 +130,9 @@ TEST_F(AnimPoseTest, PartsBeyondTheTracksUnmappedOrWithoutGeometryKeepTheirPose)
     EXPECT_EQ(pose_rot(5, 0), 0x7777);
 
     // A part mapped to another state is not posed.
-    put16(kPoseTable, 0x7777);
-    for (uint32_t i = 0; i < 48; i++) put16(kStateMap + 2 * i, i == 1 ? 1 : 0);
-    args({id, 0, bits(1.0f), bits(0.0f), kPoseTable, 0, 4, kParts, kStateMap, 0});
+    put16(sym::part_pose_table, 0x7777);
+    for (uint32_t i = 0; i < 48; i++) put16(sym::part_state_map + 2 * i, i == 1 ? 1 : 0);
+    args({id, 0, bits(1.0f), bits(0.0f), sym::part_pose_table, 0, 4, kParts, sym::part_state_map, 0});
     run(game::boot::anim_pose_read);
     EXPECT_EQ(pose_rot(1, 0), 0x7777);
     EXPECT_EQ(pose_rot(3, 0), 0x300);
@@ -201,13 +204,13 @@ TEST_F(AnimPoseTest, StatePosePullsATickPastTheEndBack) {
     const uint32_t id = add_animation(1, 0, spec);
     make_model(2);
     part_key(spec, 3, 0, 0, 0x333, 0, 0);
-    set_state(kStateTable, id, 9, 0, 1.0f);
-    for (uint32_t i = 0; i < 48; i++) put16(kStateMap + 2 * i, i == 1 ? 0 : 0xFFFF);
+    set_state(sym::anim_state_table, id, 9, 0, 1.0f);
+    for (uint32_t i = 0; i < 48; i++) put16(sym::part_state_map + 2 * i, i == 1 ? 0 : 0xFFFF);
     const uint32_t out = 0x80200000;
-    args({0, kParts, 2, kStateMap, kStateTable, kPoseTable, out, out + 2});
+    args({0, kParts, 2, sym::part_state_map, sym::anim_state_table, sym::part_pose_table, out, out + 2});
     run(game::boot::anim_state_pose);
     EXPECT_EQ(v0(), 2u);
-    EXPECT_EQ(get16(kStateTable + 4), 6u);
+    EXPECT_EQ(get16(sym::anim_state_table + 4), 6u);
     EXPECT_EQ(get16(out), 7u);
     EXPECT_EQ(get16(out + 2), 6u);
     EXPECT_EQ(pose_rot(1, 0), 0x333);

@@ -9,19 +9,20 @@
 namespace anim_test {
 namespace {
 
-constexpr uint32_t kCollect = 0x8000FE48;
-constexpr uint32_t kStep = 0x800101D8;
+constexpr uint32_t kCollect = sym::anim_states_collect;
+constexpr uint32_t kStep = sym::anim_state_step;
 
 class AnimStatesTest : public AnimTest {
 protected:
     std::vector<uint16_t> map(uint32_t n) {
         std::vector<uint16_t> m;
-        for (uint32_t i = 0; i < n; i++) m.push_back(get16(kStateMap + 2 * i));
+        for (uint32_t i = 0; i < n; i++) m.push_back(get16(sym::part_state_map + 2 * i));
         return m;
     }
     // One frame as the per-frame driver runs it: collect, then step every state.
     uint32_t frame(uint32_t count) {
-        const uint32_t n = game::call(rdram(), ctx(), kCollect, kParts, count, kStateTable, kStateMap);
+        const uint32_t n =
+            game::call(rdram(), ctx(), kCollect, kParts, count, sym::anim_state_table, sym::part_state_map);
         uint32_t ended = 0;
         for (uint32_t u = 0; u < n; u++) {
             const uint32_t r = game::call(rdram(), ctx(), kStep, u, kParts, count);
@@ -33,31 +34,31 @@ protected:
 
 TEST_F(AnimStatesTest, EqualStatesMergeWhateverTheirTimeScale) {
     make_model(6);
-    for (uint32_t i = 0; i < 576; i += 4) put32(kStateTable + i, 0xDEADBEEF);
+    for (uint32_t i = 0; i < 576; i += 4) put32(sym::anim_state_table + i, 0xDEADBEEF);
     set_state(record(1) + 0x5C, 0x10002, 3, 0x0100, 1.0f);
     set_state(record(2) + 0x5C, 0x10002, 3, 0x0100, 2.0f);  // same but for the time scale
     set_state(record(3) + 0x5C, 0x10002, 4, 0x0100, 1.0f);  // another tick
     set_state(record(4) + 0x5C, 0x10002, 3, 0x0110, 1.0f);  // other flags
     set_state(record(5) + 0x5C, 0x10003, 3, 0x0100, 1.0f);  // other id
 
-    args({kParts, 6, kStateTable, kStateMap});
+    args({kParts, 6, sym::anim_state_table, sym::part_state_map});
     run(game::boot::anim_states_collect);
     EXPECT_EQ(v0(), 4u);
     EXPECT_EQ(map(7), (std::vector<uint16_t>{0xFFFF, 0, 0, 1, 2, 3, 0xFFFF}));
-    EXPECT_EQ(getf(kStateTable + 8), 1.0f);  // the first part's time scale
-    EXPECT_EQ(get16(kStateTable + 12 + 4), 4u);
-    EXPECT_EQ(get32(kStateTable + 36), 0x10003u);
-    EXPECT_EQ(get32(kStateTable + 48), 0u);  // the rest of the table is cleared
+    EXPECT_EQ(getf(sym::anim_state_table + 8), 1.0f);  // the first part's time scale
+    EXPECT_EQ(get16(sym::anim_state_table + 12 + 4), 4u);
+    EXPECT_EQ(get32(sym::anim_state_table + 36), 0x10003u);
+    EXPECT_EQ(get32(sym::anim_state_table + 48), 0u);  // the rest of the table is cleared
 
     // All parts alike: one state, every part mapped to it.
     for (uint32_t i = 2; i < 6; i++) set_state(record(i) + 0x5C, 0x10002, 3, 0x0100, 1.0f);
-    args({kParts, 6, kStateTable, kStateMap});
+    args({kParts, 6, sym::anim_state_table, sym::part_state_map});
     run(game::boot::anim_states_collect);
     EXPECT_EQ(v0(), 1u);
     EXPECT_EQ(map(6), (std::vector<uint16_t>{0xFFFF, 0, 0, 0, 0, 0}));
 
     // A part count below 2 still takes part 1.
-    args({kParts, 1, kStateTable, kStateMap});
+    args({kParts, 1, sym::anim_state_table, sym::part_state_map});
     run(game::boot::anim_states_collect);
     EXPECT_EQ(v0(), 1u);
     EXPECT_EQ(map(3), (std::vector<uint16_t>{0xFFFF, 0, 0xFFFF}));
@@ -66,19 +67,20 @@ TEST_F(AnimStatesTest, EqualStatesMergeWhateverTheirTimeScale) {
 TEST_F(AnimStatesTest, MaskedCollectTakesOnlyTheMaskedParts) {
     make_model(5);
     for (uint32_t i = 1; i < 5; i++) set_state(record(i) + 0x5C, 0x10000 + i, 0, 0, 1.0f);
-    args({kParts, 5, kStateTable, kStateMap, 0b101});
+    args({kParts, 5, sym::anim_state_table, sym::part_state_map, 0b101});
     run(game::boot::anim_states_collect_masked);
     EXPECT_EQ(v0(), 2u);
     EXPECT_EQ(map(5), (std::vector<uint16_t>{0xFFFF, 0, 0xFFFF, 1, 0xFFFF}));
-    EXPECT_EQ(get32(kStateTable), 0x10001u);
-    EXPECT_EQ(get32(kStateTable + 12), 0x10003u);
+    EXPECT_EQ(get32(sym::anim_state_table), 0x10001u);
+    EXPECT_EQ(get32(sym::anim_state_table + 12), 0x10003u);
 
     // Bits past the part count are ignored; no bit or too few parts: nothing.
-    args({kParts, 3, kStateTable, kStateMap, 0xFFFFFF});
+    args({kParts, 3, sym::anim_state_table, sym::part_state_map, 0xFFFFFF});
     run(game::boot::anim_states_collect_masked);
     EXPECT_EQ(v0(), 2u);
     for (uint32_t mask_count : {0u, 1u}) {
-        args({kParts, mask_count == 0 ? 5u : 1u, kStateTable, kStateMap, mask_count == 0 ? 0u : 1u});
+        args(
+            {kParts, mask_count == 0 ? 5u : 1u, sym::anim_state_table, sym::part_state_map, mask_count == 0 ? 0u : 1u});
         run(game::boot::anim_states_collect_masked);
         EXPECT_EQ(v0(), 0u);
         EXPECT_EQ(map(3), (std::vector<uint16_t>{0xFFFF, 0xFFFF, 0xFFFF}));
@@ -87,15 +89,16 @@ TEST_F(AnimStatesTest, MaskedCollectTakesOnlyTheMaskedParts) {
 
 TEST_F(AnimStatesTest, SingleStateMapsEveryPart) {
     make_model(4);
-    args({kParts, 4, kStateTableB, kStateMapB, 0x20007, 0x00050110, 0x3FC00000});
+    args({kParts, 4, sym::anim_state_table_b, sym::part_state_map_b, 0x20007, 0x00050110, 0x3FC00000});
     run(game::boot::anim_states_single);
     EXPECT_EQ(v0(), 1u);
-    EXPECT_EQ(get32(kStateTableB), 0x20007u);
-    EXPECT_EQ(get16(kStateTableB + 4), 5u);
-    EXPECT_EQ(get16(kStateTableB + 6), 0x0110u);
-    EXPECT_EQ(getf(kStateTableB + 8), 1.5f);
-    EXPECT_EQ(get32(kStateTableB + 12), 0u);
-    for (uint32_t i = 0; i < 5; i++) EXPECT_EQ(get16(kStateMapB + 2 * i), i == 0 || i == 4 ? 0xFFFF : 0) << i;
+    EXPECT_EQ(get32(sym::anim_state_table_b), 0x20007u);
+    EXPECT_EQ(get16(sym::anim_state_table_b + 4), 5u);
+    EXPECT_EQ(get16(sym::anim_state_table_b + 6), 0x0110u);
+    EXPECT_EQ(getf(sym::anim_state_table_b + 8), 1.5f);
+    EXPECT_EQ(get32(sym::anim_state_table_b + 12), 0u);
+    for (uint32_t i = 0; i < 5; i++)
+        EXPECT_EQ(get16(sym::part_state_map_b + 2 * i), i == 0 || i == 4 ? 0xFFFF : 0) << i;
 }
 
 // The tables hold 48 parts: a larger model's further parts are left out and
@@ -108,33 +111,34 @@ TEST_F(AnimStatesTest, PartsBeyondTheTablesAreLeftOut) {
     for (uint32_t i = 1; i < 52; i++) set_state(record(i) + 0x5C, id, static_cast<uint16_t>(i), 0, 1.0f);
 
     auto before = snapshot();
-    args({kParts, 52, kStateTable, kStateMap});
+    args({kParts, 52, sym::anim_state_table, sym::part_state_map});
     run(game::boot::anim_states_collect);
     EXPECT_EQ(v0(), 47u);
-    expect_only_changed(before, {{kStateTable, kStateTable + 576}, {kStateMap, kStateMap + 96}});
+    expect_only_changed(before, {{sym::anim_state_table, sym::anim_state_table + 576},
+                                 {sym::part_state_map, sym::part_state_map + 96}});
 
     before = snapshot();
-    args({kParts, 52, kStateTable, kStateMap, 0xFFFFFFFF});
+    args({kParts, 52, sym::anim_state_table, sym::part_state_map, 0xFFFFFFFF});
     run(game::boot::anim_states_collect_masked);
     EXPECT_EQ(v0(), 32u);  // a mask reaches part 32 at most
-    args({kParts, 52, kStateTableB, kStateMapB, id, 0, 0x3F800000});
+    args({kParts, 52, sym::anim_state_table_b, sym::part_state_map_b, id, 0, 0x3F800000});
     run(game::boot::anim_states_single);
-    expect_only_changed(before, {{kStateTable, kStateTable + 576},
-                                 {kStateMap, kStateMap + 96},
-                                 {kStateTableB, kStateTableB + 576},
-                                 {kStateMapB, kStateMapB + 96}});
+    expect_only_changed(before, {{sym::anim_state_table, sym::anim_state_table + 576},
+                                 {sym::part_state_map, sym::part_state_map + 96},
+                                 {sym::anim_state_table_b, sym::anim_state_table_b + 576},
+                                 {sym::part_state_map_b, sym::part_state_map_b + 96}});
 
     // Posing: at most 48 parts, the first pose table only.
-    for (uint32_t i = 0; i < 48; i++) put16(kStateMap + 2 * i, i == 0 ? 0xFFFF : 0);
-    set_state(kStateTable, id, 0, 0, 1.0f);
+    for (uint32_t i = 0; i < 48; i++) put16(sym::part_state_map + 2 * i, i == 0 ? 0xFFFF : 0);
+    set_state(sym::anim_state_table, id, 0, 0, 1.0f);
     before = snapshot();
     const uint32_t out = 0x80200000;
-    args({0, kParts, 52, kStateMap, kStateTable, kPoseTable, out, out + 2});
-    run_at(0x80010068);
+    args({0, kParts, 52, sym::part_state_map, sym::anim_state_table, sym::part_pose_table, out, out + 2});
+    run_at(sym::anim_state_pose);
     EXPECT_EQ(v0(), 48u);
-    expect_only_changed(before, {{kPoseTable, kPoseTable + 47 * 20},
-                                 {kKeyBlock, kKeyBlock + 1152},
-                                 {kHeaderBuffer, kHeaderBuffer + 16},
+    expect_only_changed(before, {{sym::part_pose_table, sym::part_pose_table + 47 * 20},
+                                 {sym::anim_key_block, sym::anim_key_block + 1152},
+                                 {sym::anim_header_buffer, sym::anim_header_buffer + 16},
                                  {out, out + 4}});
 }
 

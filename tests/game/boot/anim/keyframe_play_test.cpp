@@ -19,17 +19,17 @@ class KeyframePlayTest : public AnimTest {
 protected:
     void SetUp() override {
         AnimTest::SetUp();
-        fake(kResourcePointer).does([](uint8_t* rdram, MipsContext* ctx) {
+        fake(sym::resource_pointer).does([](uint8_t* rdram, MipsContext* ctx) {
             game::Guest g(rdram, ctx);
             g.ret(kTracks + (g.a1() & 0xFFFFFF));
         });
         // Angle differences in degrees, brought into [-180, 180).
-        wrap_ = &fake(kAngleWrapDelta).does([](uint8_t*, MipsContext* ctx) {
+        wrap_ = &fake(sym::float_wrap_centered).does([](uint8_t*, MipsContext* ctx) {
             const float d = ctx->f12.fl;
             ctx->f0.fl = d - 360.0f * std::floor((d + 180.0f) / 360.0f);
         });
         // Divisors: x 2, y 4, z 8 between keys, 1 on a key.
-        for (uint32_t base : {0x8004C7C0u, 0x8004C7E0u}) {
+        for (uint32_t base : {sym::keyframe_rotation_divisors, sym::keyframe_rotation_only_divisors}) {
             putd(base, 2.0);
             putd(base + 8, 4.0);
             putd(base + 16, 8.0);
@@ -150,7 +150,7 @@ TEST_F(KeyframePlayTest, RotationTurnsTheWayTheWrapRoutineSays) {
 }
 
 TEST_F(KeyframePlayTest, RotationOnlyPlayerTakesAPlainAddressAndLeavesThePosition) {
-    auto& resolve = fake(kResourcePointer).returns(0);
+    auto& resolve = fake(sym::resource_pointer).returns(0);
     track(0x100, 3, 3);
     desc(0x8000, 0, kTracks + 0x100);  // resource 0: the word is the track's address
     putf(record(0) + 0x04, 77.0f);
@@ -165,7 +165,7 @@ TEST_F(KeyframePlayTest, RotationOnlyPlayerTakesAPlainAddressAndLeavesThePositio
     EXPECT_EQ(resolve.count(), 0u);
 
     // Halfway: 12-byte keys, the rotation player's own divisors.
-    putd(0x8004C7E0, 4.0);
+    putd(sym::keyframe_rotation_only_divisors, 4.0);
     put32(record(0) + 0x54, 0);
     desc(4, 0, kTracks + 0x100);
     play(game::boot::object_keyframe_play_rotation);

@@ -11,8 +11,8 @@
 namespace anim_test {
 namespace {
 
-constexpr uint32_t kAboveOne = 0x8004C810;
-constexpr uint32_t kBelowMinusOne = 0x8004C818;
+constexpr uint32_t kAboveOne = sym::arctan_above_one;
+constexpr uint32_t kBelowMinusOne = sym::arctan_below_minus_one;
 
 class NumericTest : public AnimTest {
 protected:
@@ -65,10 +65,10 @@ TEST_F(NumericTest, HalfwordComesBackUnchanged) {
 // same library, with the bounds of a degree range [-180, 180) and a period of
 // 360, over negative values and exact integers.
 TEST_F(NumericTest, WrapFloorAndModfOverNegativesAndExactIntegers) {
-    constexpr uint32_t kWrapPeriod = 0x8001518C, kWrapDelta = 0x80015214;
-    constexpr uint32_t kModf = 0x800152C8, kFloor = 0x80015370;
-    const double bounds[] = {360, 360, -180, 180, 360, 180, 360};  // 0x8004C848 .. 0x8004C878
-    for (uint32_t i = 0; i < 7; i++) putd(0x8004C848 + 8 * i, bounds[i]);
+    constexpr uint32_t kWrapPeriod = sym::float_wrap_period, kWrapDelta = sym::float_wrap_centered;
+    constexpr uint32_t kModf = sym::double_modf, kFloor = sym::double_floor;
+    const double bounds[] = {360, 360, -180, 180, 360, 180, 360};  // wrap_period_limit .. wrap_centered_shift
+    for (uint32_t i = 0; i < 7; i++) putd(sym::wrap_period_limit + 8 * i, bounds[i]);
     auto wrap = [&](uint32_t fn, float x) { return game::GuestCall(rdram(), ctx()).f12(x).call(fn).f0(); };
 
     struct WrapCase {

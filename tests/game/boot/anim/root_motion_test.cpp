@@ -10,7 +10,7 @@
 namespace anim_test {
 namespace {
 
-constexpr uint32_t kBodyHeightDivisor = 0x8004C800;
+constexpr uint32_t kBodyHeightDivisor = sym::body_height_divisor;
 
 class RootMotionTest : public AnimTest {
 protected:

@@ -55,7 +55,7 @@ protected:
     static constexpr uint32_t kCopy = 0x80200010;
     void SetUp() override {
         TreeTest::SetUp();
-        flags_ = &fake(kObjectTreeModelFlags);
+        flags_ = &fake(sym::object_tree_model_flags);
         put32(kRootWord, object(0));
     }
     uint32_t call(dirura::GuestFn* fn) {
