@@ -93,15 +93,15 @@ inline void chain_insert_after(const Guest& g, uint32_t process, uint32_t obj, u
 inline uint32_t create_in_root(const Guest& g, uint32_t process, uint32_t desc, uint32_t priority) {
     uint8_t* rdram = g.rdram();
     MipsContext* ctx = g.ctx();
-    const uint32_t obj = call(rdram, ctx, object_fn::alloc_linked, sw::kRootObjectSentinel, priority);
+    const uint32_t obj = call(rdram, ctx, sym::object_alloc_linked, sym::root_object_sentinel, priority);
     if (obj == 0) return 0;
-    if (call(rdram, ctx, object_fn::attach_type_record, obj, g.u16(desc + dod::type)) == 0) {
-        call(rdram, ctx, object_fn::tree_node_unlink, obj);
+    if (call(rdram, ctx, sym::object_attach_type_record, obj, g.u16(desc + dod::type)) == 0) {
+        call(rdram, ctx, sym::func_8000659C_719C, obj);
         push_free(g, obj);
         return 0;
     }
-    call(rdram, ctx, object_fn::append_to_process, process, obj);
-    call(rdram, ctx, object_fn::type_init_switch, obj, desc);
+    call(rdram, ctx, sym::object_append_to_process, process, obj);
+    call(rdram, ctx, sym::func_800065EC_71EC, obj, desc);
     g.w32(obj + dob::parent, 0);
     return obj;
 }
@@ -127,11 +127,11 @@ void object_attach_type_record(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t type = g.a1() & 0xFFFF;
     uint32_t record;
     if (type_takes_slot_record(type)) {
-        record = call(rdram, ctx, object_fn::slot_record_alloc);
+        record = call(rdram, ctx, sym::slot_record_alloc);
         g.w32(obj + dob::slot, record);
         g.w32(obj + dob::model, 0);
     } else {
-        record = call(rdram, ctx, object_fn::model_record_alloc);
+        record = call(rdram, ctx, sym::model_record_alloc);
         g.w32(obj + dob::model, record);
         g.w32(obj + dob::slot, 0);
     }
@@ -154,12 +154,12 @@ void object_create_with_priority(uint8_t* rdram, MipsContext* ctx) {
 
 void object_create_forward(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
-    g.ret(call(rdram, ctx, object_fn::create, g.a0(), g.a1()));
+    g.ret(call(rdram, ctx, sym::object_create, g.a0(), g.a1()));
 }
 
 void object_create_with_priority_forward(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
-    g.ret(call(rdram, ctx, object_fn::create_with_priority, g.a0(), g.a1(), g.a2()));
+    g.ret(call(rdram, ctx, sym::object_create_with_priority, g.a0(), g.a1(), g.a2()));
 }
 
 void object_create_under(uint8_t* rdram, MipsContext* ctx) {
@@ -171,7 +171,7 @@ void object_create_under(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t first_child = g.u32(parent + dob::first_child);
     uint32_t obj;
     if (first_child != 0) {
-        obj = call(rdram, ctx, object_fn::alloc_linked, first_child, g.u32(desc + dod::priority));
+        obj = call(rdram, ctx, sym::object_alloc_linked, first_child, g.u32(desc + dod::priority));
         if (obj == 0) {
             g.ret(0);
             return;
@@ -190,14 +190,14 @@ void object_create_under(uint8_t* rdram, MipsContext* ctx) {
         g.w32(obj + dob::process, process);
         g.w32(obj + dob::matrix, 0);
     }
-    if (call(rdram, ctx, object_fn::attach_type_record, obj, g.u16(desc + dod::type)) == 0) {
-        call(rdram, ctx, object_fn::tree_node_unlink, obj);
+    if (call(rdram, ctx, sym::object_attach_type_record, obj, g.u16(desc + dod::type)) == 0) {
+        call(rdram, ctx, sym::func_8000659C_719C, obj);
         push_free(g, obj);
         g.ret(0);
         return;
     }
-    call(rdram, ctx, object_fn::append_to_process, process, obj);
-    call(rdram, ctx, object_fn::type_init_switch, obj, desc);
+    call(rdram, ctx, sym::object_append_to_process, process, obj);
+    call(rdram, ctx, sym::func_800065EC_71EC, obj, desc);
     g.ret(obj);
 }
 
@@ -205,9 +205,9 @@ void object_destroy(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     using namespace display_object_detail;
     const uint32_t obj = g.a0();
-    call(rdram, ctx, object_fn::free_one, obj);
+    call(rdram, ctx, sym::object_free_one, obj);
     const uint32_t child = g.u32(obj + dob::first_child);
-    if (child != 0) tree_detail::free_subtree(g, child, sw::kObjectSearchStack, object_fn::free_one);
+    if (child != 0) tree_detail::free_subtree(g, child, sym::object_search_stack, sym::object_free_one);
 }
 
 void object_replace(uint8_t* rdram, MipsContext* ctx) {
@@ -227,7 +227,7 @@ void object_replace(uint8_t* rdram, MipsContext* ctx) {
         before.push_back(o);
     }
 
-    call(rdram, ctx, object_fn::destroy, obj);
+    call(rdram, ctx, sym::object_destroy, obj);
 
     const std::vector<uint32_t> survivors = process_chain(g, process);
     uint32_t after = 0;
@@ -238,8 +238,8 @@ void object_replace(uint8_t* rdram, MipsContext* ctx) {
         }
     }
 
-    const uint32_t created = parent != 0 ? call(rdram, ctx, object_fn::create_under, process, parent, desc)
-                                         : call(rdram, ctx, object_fn::create, process, desc);
+    const uint32_t created = parent != 0 ? call(rdram, ctx, sym::object_create_under, process, parent, desc)
+                                         : call(rdram, ctx, sym::object_create, process, desc);
     if (created == 0) {
         g.ret(0);
         return;
@@ -255,7 +255,7 @@ void process_list_objects(uint8_t* rdram, MipsContext* ctx) {
     uint32_t n = 0;
     for (uint32_t o = g.u32(g.a0() + process_record::first_object); o != 0 && n < sw::kProcessObjectListEntries;
          o = g.u32(o + dob::process_next)) {
-        g.w32(sw::kProcessObjectList + 4 * n, o);
+        g.w32(sym::process_object_list + 4 * n, o);
         n++;
     }
     g.ret(n);
@@ -265,14 +265,14 @@ void object_find_in_tree(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     using namespace display_object_detail;
     const uint32_t id = g.a0();
-    g.ret(tree_detail::walk_pre_order(g, g.a1(), sw::kObjectSearchStack,
+    g.ret(tree_detail::walk_pre_order(g, g.a1(), sym::object_search_stack,
                                       [&](uint32_t node) { return g.u16(node + dob::id) == id; }));
 }
 
 void object_find_by_id(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     using namespace display_object_detail;
-    g.ret(call(rdram, ctx, object_fn::find_in_tree, g.a0(), sw::kRootObjectSentinel));
+    g.ret(call(rdram, ctx, sym::object_find_in_tree, g.a0(), sym::root_object_sentinel));
 }
 
 void object_set_priority(uint8_t* rdram, MipsContext* ctx) {
@@ -280,11 +280,11 @@ void object_set_priority(uint8_t* rdram, MipsContext* ctx) {
     using namespace display_object_detail;
     const uint32_t obj = g.a0();
     if (g.u32(obj + dob::prev) == 0 && g.u32(obj + dob::next) == 0) return;
-    call(rdram, ctx, object_fn::tree_node_unlink, obj);
+    call(rdram, ctx, sym::func_8000659C_719C, obj);
     g.w32(obj + dob::priority, g.a1());
     const uint32_t parent = g.u32(obj + dob::parent);
-    const uint32_t anchor = parent != 0 ? g.u32(parent + dob::first_child) : sw::kRootObjectSentinel;
-    call(rdram, ctx, object_fn::link_by_priority, anchor, obj);
+    const uint32_t anchor = parent != 0 ? g.u32(parent + dob::first_child) : sym::root_object_sentinel;
+    call(rdram, ctx, sym::object_link_by_priority, anchor, obj);
 }
 
 void object_append_to_process(uint8_t* rdram, MipsContext* ctx) {
@@ -316,7 +316,7 @@ void object_alloc_linked(uint8_t* rdram, MipsContext* ctx) {
     g.w32(obj + dob::priority, g.a1());
     g.w32(obj + dob::first_child, 0);
     g.w32(obj + dob::matrix, 0);
-    call(rdram, ctx, object_fn::link_by_priority, anchor, obj);
+    call(rdram, ctx, sym::object_link_by_priority, anchor, obj);
     g.ret(obj);
 }
 
@@ -329,7 +329,7 @@ void object_free_one(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     using namespace display_object_detail;
     const uint32_t obj = g.a0();
-    call(rdram, ctx, object_fn::tree_node_unlink, obj);
+    call(rdram, ctx, sym::func_8000659C_719C, obj);
     chain_remove(g, obj);
     push_free(g, obj);
     g.w32(obj + dob::matrix, 0);

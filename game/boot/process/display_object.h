@@ -6,6 +6,7 @@
 
 #include "boot/process/model_record.h"
 #include "dirura/context.h"
+#include "sym/boot.h"
 
 namespace game::boot {
 
@@ -47,46 +48,22 @@ struct DisplayObjectType {
     uint32_t draw;
 };
 inline constexpr DisplayObjectType kDisplayObjectTypes[14] = {
-    {0, 0},                    // 0: no type
-    {0x80007BD0, 0x80007DE4},  // 1: perspective look-at view
-    {0x800080D4, 0x800082C4},  // 2: perspective view from angles
-    {0x800085A0, 0x80008754},  // 3: orthographic look-at view
-    {0x80008A0C, 0x80008B9C},  // 4: orthographic view from angles
-    {0x80008E60, 0x80008F30},  // 5: screen view
-    {0x8000B960, 0x8000C768},  // 6: model
-    {0x8000D100, 0x8000D1CC},  // 7
-    {0x8000A780, 0x8000A828},  // 8: box
-    {0x80009190, 0x8000919C},  // 9: text strip
-    {0x8000A060, 0x8000A06C},  // 10: glyph line
-    {0x80013730, 0x80013828},  // 11
-    {0x8000BAD8, 0x8000C768},  // 12: drawn as type 6
-    {0x80011900, 0x80011958},  // 13
+    {0, 0},                                                      // 0: no type
+    {sym::view_lookat_persp_init, sym::view_lookat_persp_draw},  // 1: perspective look-at view
+    {sym::view_angles_persp_init, sym::view_angles_persp_draw},  // 2: perspective view from angles
+    {sym::view_lookat_ortho_init, sym::view_lookat_ortho_draw},  // 3: orthographic look-at view
+    {sym::view_angles_ortho_init, sym::view_angles_ortho_draw},  // 4: orthographic view from angles
+    {sym::func_80008E60_9A60, sym::func_80008F30_9B30},          // 5: screen view
+    {sym::model_object_init, sym::model_object_draw},            // 6: model
+    {sym::sprite_object_init, sym::sprite_object_draw},          // 7
+    {sym::box_object_init, sym::rect_object_draw},               // 8: box
+    {sym::text_object_init, sym::text_strip_draw},               // 9: text strip
+    {sym::func_8000A060_AC60, sym::glyph_line_draw},             // 10: glyph line
+    {sym::tile_layer_init, sym::tile_layer_draw},                // 11
+    {sym::model_object_init_slot, sym::model_object_draw},       // 12: drawn as type 6
+    {sym::rect_sprite_init, sym::rect_sprite_draw},              // 13
 };
 inline constexpr bool type_takes_slot_record(uint32_t type) { return type == 12 || type == 13; }
-
-// Guest addresses of the display-object routines.
-namespace object_fn {
-inline constexpr uint32_t slot_record_alloc = 0x80005CDC;
-inline constexpr uint32_t model_record_alloc = 0x80005D3C;
-inline constexpr uint32_t attach_type_record = 0x80005D9C;
-inline constexpr uint32_t create = 0x80005E44;
-inline constexpr uint32_t create_with_priority = 0x80005ED8;
-inline constexpr uint32_t create_forward = 0x80005F6C;
-inline constexpr uint32_t create_with_priority_forward = 0x80005F8C;
-inline constexpr uint32_t create_under = 0x80005FAC;
-inline constexpr uint32_t destroy = 0x80006088;
-inline constexpr uint32_t replace = 0x80006148;
-inline constexpr uint32_t process_list_objects = 0x80006214;
-inline constexpr uint32_t find_in_tree = 0x80006248;
-inline constexpr uint32_t find_by_id = 0x800062D4;
-inline constexpr uint32_t set_priority = 0x800062F8;
-inline constexpr uint32_t append_to_process = 0x80006370;
-inline constexpr uint32_t alloc_linked = 0x800063BC;
-inline constexpr uint32_t link_by_priority = 0x80006414;
-inline constexpr uint32_t free_one = 0x800064C4;
-inline constexpr uint32_t tree_node_unlink = 0x8000659C;
-inline constexpr uint32_t type_init_switch = 0x800065EC;  // func_800065EC_71EC
-}  // namespace object_fn
 
 void slot_record_alloc(uint8_t* rdram, MipsContext* ctx);
 void model_record_alloc(uint8_t* rdram, MipsContext* ctx);

@@ -32,8 +32,8 @@ struct SinCos {
 inline SinCos sin_cos(const Guest& g, int16_t angle) {
     GuestCall call(g.rdram(), g.ctx());
     const uint32_t a = static_cast<uint32_t>(static_cast<int32_t>(angle));
-    const float s = call.a(0, a).call(utility_fn::angle_sin).f0();
-    const float c = call.a(0, a).call(utility_fn::angle_cos).f0();
+    const float s = call.a(0, a).call(sym::angle_sin).f0();
+    const float c = call.a(0, a).call(sym::angle_cos).f0();
     return {s, c};
 }
 
@@ -100,20 +100,19 @@ inline void fixed_scale_rotate_translate(const Guest& g, uint32_t out, const Sca
     GuestCall call(g.rdram(), g.ctx());
     call.a(0, frame.addr()).a(1, a.ax).a(2, a.ay).a(3, a.az);
     for (unsigned i = 0; i < 6; i++) call.stack(4 + i, a.words[i]);
-    call.call(matrix_fn::mtxf_scale_rotate_translate);
-    game::call(g.rdram(), g.ctx(), gu_fn::mtxf_to_fixed, frame.addr(), out);
+    call.call(sym::mtxf_scale_rotate_translate);
+    game::call(g.rdram(), g.ctx(), sym::mtxf_to_fixed, frame.addr(), out);
 }
 
 inline double modf_call(const Guest& g, double x, uint32_t out) {
     GuestCall call(g.rdram(), g.ctx());
-    return call.d12(x).a(2, out).call(matrix_fn::double_modf).d0();
+    return call.d12(x).a(2, out).call(sym::double_modf).d0();
 }
 
 }  // namespace matrix_detail
 
 void float_atan2(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
-    using namespace matrix_data;
     const float x = g.f12();
     const float y = g.f14();
     const float ax = std::fabs(x);
@@ -122,23 +121,23 @@ void float_atan2(uint8_t* rdram, MipsContext* ctx) {
     if (ax < ay) {
         uint32_t i = static_cast<uint32_t>(trunc_to_s32(static_cast<double>(ax) * 512.0 / static_cast<double>(ay)));
         if (i > kAtanTableLast) i = kAtanTableLast;
-        a = g.F(kAtanTable + 4 * i);
+        a = g.F(sym::atan_table + 4 * i);
     } else if (ay < ax) {
         uint32_t i = static_cast<uint32_t>(trunc_to_s32(static_cast<double>(ay) * 512.0 / static_cast<double>(ax)));
         if (i > kAtanTableLast) i = kAtanTableLast;
-        a = static_cast<float>(g.D(kAtanComplement) - static_cast<double>(g.F(kAtanTable + 4 * i)));
+        a = static_cast<float>(g.D(sym::atan_complement) - static_cast<double>(g.F(sym::atan_table + 4 * i)));
     } else {
-        a = g.F(kAtanDiagonal);
+        a = g.F(sym::atan_diagonal);
     }
     float r;
     if (x >= 0.0f && y >= 0.0f) {
         r = a;
     } else if (x < 0.0f && y >= 0.0f) {
-        r = static_cast<float>(g.D(kAtanQuadrantXnegYpos) - static_cast<double>(a));
+        r = static_cast<float>(g.D(sym::atan_quadrant_xneg_ypos) - static_cast<double>(a));
     } else if (x >= 0.0f && y < 0.0f) {
-        r = static_cast<float>(g.D(kAtanQuadrantXposYneg) - static_cast<double>(a));
+        r = static_cast<float>(g.D(sym::atan_quadrant_xpos_yneg) - static_cast<double>(a));
     } else {
-        r = static_cast<float>(static_cast<double>(a) + g.D(kAtanQuadrantXnegYneg));
+        r = static_cast<float>(static_cast<double>(a) + g.D(sym::atan_quadrant_xneg_yneg));
     }
     g.retf(r);
 }
@@ -167,8 +166,8 @@ void mtx_translate_rotate_zyx(uint8_t* rdram, MipsContext* ctx) {
     GuestFrame frame(ctx, fm::size);
     GuestCall c(rdram, ctx);
     c.a(0, frame.addr()).a(1, x).a(2, y).a(3, z).stack(4, u).stack(5, v).stack(6, w);
-    c.call(matrix_fn::mtxf_translate_rotate_zyx);
-    call(rdram, ctx, gu_fn::mtxf_to_fixed, frame.addr(), out);
+    c.call(sym::mtxf_translate_rotate_zyx);
+    call(rdram, ctx, sym::mtxf_to_fixed, frame.addr(), out);
 }
 
 void mtxf_rotate_xyz(uint8_t* rdram, MipsContext* ctx) {
@@ -227,9 +226,9 @@ void mtxf_scale_rotate_translate(uint8_t* rdram, MipsContext* ctx) {
     using namespace matrix_detail;
     const uint32_t m = g.a0();
     const ScaleRotateTranslateArgs a = read_srt_args(g);
-    call(rdram, ctx, matrix_fn::mtxf_rotate_xyz, m, a.ax, a.ay, a.az);
+    call(rdram, ctx, sym::mtxf_rotate_xyz, m, a.ax, a.ay, a.az);
     GuestCall c(rdram, ctx);
-    c.a(0, m).a(1, m).a(2, a.words[0]).a(3, a.words[1]).stack(4, a.words[2]).call(matrix_fn::mtxf_scale_rows);
+    c.a(0, m).a(1, m).a(2, a.words[0]).a(3, a.words[1]).stack(4, a.words[2]).call(sym::mtxf_scale_rows);
     g.w32(m + fm::element(3, 0), a.words[3]);
     g.w32(m + fm::element(3, 1), a.words[4]);
     g.w32(m + fm::element(3, 2), a.words[5]);
@@ -260,11 +259,10 @@ void mtx_from_transform(uint8_t* rdram, MipsContext* ctx) {
 
 void float_wrap_period(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
-    using namespace matrix_data;
     const float x = g.f12();
     const double xd = x;
-    const double limit = g.D(kWrapPeriodLimit);
-    const double period = g.D(kWrapPeriod);
+    const double limit = g.D(sym::wrap_period_limit);
+    const double period = g.D(sym::wrap_period);
     if (0.0 <= xd && xd < limit) {
         g.retf(x);
         return;
@@ -277,17 +275,16 @@ void float_wrap_period(uint8_t* rdram, MipsContext* ctx) {
 
 void float_wrap_centered(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
-    using namespace matrix_data;
     float x = g.f12();
-    if (g.D(kCenteredLow) <= x && x < g.D(kCenteredHigh)) {
+    if (g.D(sym::wrap_centered_low) <= x && x < g.D(sym::wrap_centered_high)) {
         g.retf(x);
         return;
     }
-    if (x < 0.0f || x >= g.D(kCenteredReduce)) {
+    if (x < 0.0f || x >= g.D(sym::wrap_centered_reduce)) {
         GuestCall c(rdram, ctx);
-        x = c.f12(x).call(matrix_fn::float_wrap_period).f0();
+        x = c.f12(x).call(sym::float_wrap_period).f0();
     }
-    if (x >= g.D(kCenteredShiftFrom)) x = static_cast<float>(x - g.D(kCenteredShift));
+    if (x >= g.D(sym::wrap_centered_shift_from)) x = static_cast<float>(x - g.D(sym::wrap_centered_shift));
     g.retf(x);
 }
 
@@ -322,7 +319,7 @@ void double_floor(uint8_t* rdram, MipsContext* ctx) {
 void double_ceil(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     GuestCall c(rdram, ctx);
-    g.retd(-c.d12(-g.d12()).call(matrix_fn::double_floor).d0());
+    g.retd(-c.d12(-g.d12()).call(sym::double_floor).d0());
 }
 
 // clang-format off

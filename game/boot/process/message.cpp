@@ -12,7 +12,8 @@ void message_window_set_preset(uint8_t* rdram, MipsContext* ctx) {
     // Only the four presets of the table exist; any other index is refused.
     if (index >= kPresetCount) return;
     GuestFrame copy(ctx, kPresetCount * kPresetSize);
-    for (uint32_t i = 0; i < kPresetCount * kPresetSize; i += 2) g.w16(copy.addr(i), g.u16(kPresets + i));
+    for (uint32_t i = 0; i < kPresetCount * kPresetSize; i += 2)
+        g.w16(copy.addr(i), g.u16(sym::message_window_presets + i));
     const uint32_t preset = copy.addr(index * kPresetSize);
     for (uint32_t i = 0; i < 9; i++) g.w16(kPresetTargets[i], g.u16(preset + 2 * i));
 }
@@ -39,14 +40,14 @@ void game_state_words_equal(uint8_t* rdram, MipsContext* ctx) {
 
 void message_set_if_idle_with_word(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
-    g.w32(message_state::kParameterWord, g.a1());
-    call(rdram, ctx, message_fn::set_if_idle, g.a0());
+    g.w32(sym::message_parameter_word, g.a1());
+    call(rdram, ctx, sym::message_set_if_idle, g.a0());
 }
 
 void message_window_open_with_word(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
-    g.w32(message_state::kParameterWord, g.a1());
-    call(rdram, ctx, message_fn::window_open, g.a0());
+    g.w32(sym::message_parameter_word, g.a1());
+    call(rdram, ctx, sym::message_window_open, g.a0());
 }
 
 void message_set_if_idle(uint8_t* rdram, MipsContext* ctx) {

@@ -5,38 +5,26 @@
 #include <cstdint>
 
 #include "dirura/context.h"
+#include "sym/boot.h"
 
 namespace game::boot {
 
+// Fields of the message code's records that these routines read and write.
 namespace message_state {
-inline constexpr uint32_t kTextPtr = 0x8008EE78;        // word: active message text, 0 = none
-inline constexpr uint32_t kStateA = 0x8008EE82;         // u8
-inline constexpr uint32_t kStateB = 0x8008EE83;         // u8
-inline constexpr uint32_t kParameterWord = 0x80044118;  // word read by the message code
-inline constexpr uint32_t kLayout = 0x8008EBD4;         // u16 layout halfwords up to 0x8008EBE6
-inline constexpr uint32_t kPresets = 0x8004413C;        // four presets of nine u16
-inline constexpr uint32_t kPresetCount = 4;
+inline constexpr uint32_t kTextPtr = sym::message_state + 0x00;  // word: active message text, 0 = none
+inline constexpr uint32_t kStateA = sym::message_state + 0x0A;   // u8
+inline constexpr uint32_t kStateB = sym::message_state + 0x0B;   // u8
+inline constexpr uint32_t kLayout = sym::message_layout + 0x14;  // u16 layout halfwords up to message_layout +0x26
+inline constexpr uint32_t kPresetCount = 4;                      // message_window_presets: four presets of nine u16
 inline constexpr uint32_t kPresetSize = 18;
-inline constexpr uint32_t kGameStateWordA = 0x801BBF42;  // u16, game_state +0x352
-inline constexpr uint32_t kGameStateWordB = 0x801BBF44;  // u16, game_state +0x354
+inline constexpr uint32_t kGameStateWordA = sym::game_state + 0x352;  // u16
+inline constexpr uint32_t kGameStateWordB = sym::game_state + 0x354;  // u16
 
 // Where each preset halfword goes (preset offset 2 * i to kPresetTargets[i]).
-inline constexpr uint32_t kPresetTargets[9] = {0x8008EBD4, 0x8008EBD6, 0x8008EBD8, 0x8008EBDA, 0x8008EBDE,
-                                               0x8008EBE0, 0x8008EBDC, 0x8008EBE2, 0x8008EBE6};
+inline constexpr uint32_t kPresetTargets[9] = {kLayout + 0x0, kLayout + 0x2, kLayout + 0x4,
+                                               kLayout + 0x6, kLayout + 0xA, kLayout + 0xC,
+                                               kLayout + 0x8, kLayout + 0xE, kLayout + 0x12};
 }  // namespace message_state
-
-namespace message_fn {
-inline constexpr uint32_t set_preset = 0x80017820;
-inline constexpr uint32_t is_idle = 0x800178E8;
-inline constexpr uint32_t state_a_get = 0x800178F8;
-inline constexpr uint32_t state_a_get_alt = 0x80017904;
-inline constexpr uint32_t state_b_get = 0x80017910;
-inline constexpr uint32_t game_state_words_equal = 0x8001791C;
-inline constexpr uint32_t set_if_idle_with_word = 0x80017948;
-inline constexpr uint32_t window_open_with_word = 0x8001796C;
-inline constexpr uint32_t set_if_idle = 0x80017990;
-inline constexpr uint32_t window_open = 0x800179B0;  // the text code's message window
-}  // namespace message_fn
 
 void message_window_set_preset(uint8_t* rdram, MipsContext* ctx);
 void message_is_idle(uint8_t* rdram, MipsContext* ctx);

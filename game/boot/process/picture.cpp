@@ -20,11 +20,11 @@ inline constexpr uint32_t kHeaderScanLimit = 0x10000;
 inline uint32_t sll(uint32_t v, uint32_t s) { return v << (s & 31); }
 inline uint32_t srl(uint32_t v, uint32_t s) { return v >> (s & 31); }
 
-inline uint32_t read_bits(const Guest& g, uint32_t n) { return call(g.rdram(), g.ctx(), pic_fn::bits_read, n); }
-inline uint32_t read_bit(const Guest& g) { return call(g.rdram(), g.ctx(), pic_fn::bits_read1); }
+inline uint32_t read_bits(const Guest& g, uint32_t n) { return call(g.rdram(), g.ctx(), sym::bits_read, n); }
+inline uint32_t read_bit(const Guest& g) { return call(g.rdram(), g.ctx(), sym::bits_read1); }
 
-inline int32_t width(const Guest& g) { return g.s32(ps::kWidth); }
-inline int32_t height(const Guest& g) { return g.s32(ps::kHeight); }
+inline int32_t width(const Guest& g) { return g.s32(sym::pic_width); }
+inline int32_t height(const Guest& g) { return g.s32(sym::pic_height); }
 inline uint32_t even_width(int32_t w) { return (static_cast<uint32_t>(w) + 1) & ~1u; }
 
 // The index of pixel (x, y), row-major with rows of the width (or of the
@@ -92,13 +92,13 @@ struct Scratch {
 inline Scratch bitset_alloc(const Guest& g, uint32_t n) {
     GuestFrame flag(g.ctx(), 8);
     g.w32(flag.addr(), 0);
-    const uint32_t addr = call(g.rdram(), g.ctx(), pic_fn::scratch_alloc, n / 8 + 1, flag.addr());
+    const uint32_t addr = call(g.rdram(), g.ctx(), sym::pic_scratch_alloc, n / 8 + 1, flag.addr());
     return {addr, g.u32(flag.addr()) != 0};
 }
 inline void bitset_release(const Guest& g, const Scratch& s) {
-    if (s.from_heap) call(g.rdram(), g.ctx(), pic_deps::heap_free, s.addr);
+    if (s.from_heap) call(g.rdram(), g.ctx(), sym::heap_free, s.addr);
 }
-inline bool marked(const Guest& g, uint32_t i) { return call(g.rdram(), g.ctx(), pic_fn::bitset_test, i) != 0; }
+inline bool marked(const Guest& g, uint32_t i) { return call(g.rdram(), g.ctx(), sym::bitset_test, i) != 0; }
 
 inline void refuse_without_scratch(const Guest& g, uint32_t n) {
     log_printf("[pic] picture of %d x %d not decoded: no scratch for %u pixel marks\n", width(g), height(g), n);
@@ -108,17 +108,17 @@ inline void refuse_without_scratch(const Guest& g, uint32_t n) {
 // then (kind 1) the palette after the indices.
 inline Scratch start_indexed(const Guest& g, uint32_t dest, uint32_t header, uint32_t n, uint32_t index_bytes,
                              uint32_t palette_entries) {
-    g.w32(ps::kPixels8, dest);
+    g.w32(sym::pic_pixels8, dest);
     g.w32(header + ph::pixels, dest);
     const Scratch marks = bitset_alloc(g, n);
     if (marks.addr == 0) {
         refuse_without_scratch(g, n);
         return marks;
     }
-    g.w32(ps::kMarks, marks.addr);
+    g.w32(sym::pic_marks, marks.addr);
     if (g.u32(header + ph::kind) == pic_kind::indexed) {
         g.w32(header + ph::palette, (dest + index_bytes + 7) & ~7u);
-        call(g.rdram(), g.ctx(), pic_fn::read_palette, header, palette_entries);
+        call(g.rdram(), g.ctx(), sym::pic_read_palette, header, palette_entries);
     }
     return marks;
 }
@@ -145,10 +145,10 @@ void pic_open(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t stream = g.a0();
     const uint32_t header = g.a1();
-    call(rdram, ctx, pic_fn::bits_init, stream);
-    call(rdram, ctx, pic_fn::cache_init);
+    call(rdram, ctx, sym::bits_init, stream);
+    call(rdram, ctx, sym::pic_cache_init);
     g.w32(header + pic_header::stream, stream);
-    call(rdram, ctx, pic_fn::parse_header, header);
+    call(rdram, ctx, sym::pic_parse_header, header);
     g.ret(header);
 }
 
@@ -164,25 +164,25 @@ void pic_decode(uint8_t* rdram, MipsContext* ctx) {
     bool cache_again = false;
     switch (depth) {
         case 4:
-            put = pic_fn::put4;
-            get = pic_fn::get4;
-            decoder = pic_fn::decode_4;
+            put = sym::pic_put4;
+            get = sym::pic_get4;
+            decoder = sym::pic_decode_4;
             break;
         case 8:
-            put = pic_fn::put8;
-            get = pic_fn::get8;
-            decoder = pic_fn::decode_8;
+            put = sym::pic_put8;
+            get = sym::pic_get8;
+            decoder = sym::pic_decode_8;
             break;
         case 15:
-            put = pic_fn::put15;
-            get = pic_fn::get16;
-            decoder = pic_fn::decode_15;
+            put = sym::pic_put15;
+            get = sym::pic_get16;
+            decoder = sym::pic_decode_15;
             cache_again = true;
             break;
         case 16:
-            put = pic_fn::put16;
-            get = pic_fn::get16;
-            decoder = pic_fn::decode_16;
+            put = sym::pic_put16;
+            get = sym::pic_get16;
+            decoder = sym::pic_decode_16;
             cache_again = true;
             break;
         default: return;
@@ -192,7 +192,7 @@ void pic_decode(uint8_t* rdram, MipsContext* ctx) {
     if (bytes > kPicMaxBytes) return;  // refused by pic_open already
     g.w32(header + ph::store, put);
     g.w32(header + ph::fetch, get);
-    if (cache_again) call(rdram, ctx, pic_fn::cache_init);
+    if (cache_again) call(rdram, ctx, sym::pic_cache_init);
     call(rdram, ctx, decoder, stream, dest, header);
     g.ret(header);
 }
@@ -202,12 +202,12 @@ void pic_decode_15(uint8_t* rdram, MipsContext* ctx) {
     using namespace picture_detail;
     const uint32_t dest = g.a1();
     const uint32_t header = g.a2();
-    g.w32(ps::kPixels16, dest);
+    g.w32(sym::pic_pixels16, dest);
     g.w32(header + ph::pixels, dest);
     const uint32_t n = static_cast<uint32_t>(width(g)) * static_cast<uint32_t>(height(g));
     for (uint32_t i = 0; i < n && fits(g, header, dest + 2 * i, 2); i++) g.w16(dest + 2 * i, 0);
-    call(rdram, ctx, pic_fn::decode_direct, header);
-    if (g.u32(ps::kKey) != kPicNoKey) call(rdram, ctx, pic_fn::apply_key, header);
+    call(rdram, ctx, sym::pic_decode_direct, header);
+    if (g.u32(sym::pic_key) != kPicNoKey) call(rdram, ctx, sym::pic_apply_key, header);
     g.ret(dest);
 }
 
@@ -217,7 +217,7 @@ void pic_decode_16(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t dest = g.a1();
     const uint32_t header = g.a2();
     g.ret(dest);
-    g.w32(ps::kPixels16, dest);
+    g.w32(sym::pic_pixels16, dest);
     g.w32(header + ph::pixels, dest);
     const uint32_t n = static_cast<uint32_t>(width(g)) * static_cast<uint32_t>(height(g));
     const Scratch marks = bitset_alloc(g, n);
@@ -225,8 +225,8 @@ void pic_decode_16(uint8_t* rdram, MipsContext* ctx) {
         refuse_without_scratch(g, n);
         return;
     }
-    g.w32(ps::kMarks, marks.addr);
-    call(rdram, ctx, pic_fn::decode_sparse, header);
+    g.w32(sym::pic_marks, marks.addr);
+    call(rdram, ctx, sym::pic_decode_sparse, header);
     fill_forward<2>(g, header, dest, n);
     bitset_release(g, marks);
     g.ret(dest);
@@ -241,7 +241,7 @@ void pic_decode_8(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t n = static_cast<uint32_t>(width(g)) * static_cast<uint32_t>(height(g));
     const Scratch marks = start_indexed(g, dest, header, n, n, 256);
     if (marks.addr == 0) return;
-    call(rdram, ctx, pic_fn::decode_sparse, header);
+    call(rdram, ctx, sym::pic_decode_sparse, header);
     fill_forward<1>(g, header, dest, n);
     bitset_release(g, marks);
     g.ret(dest);
@@ -258,13 +258,13 @@ void pic_decode_4(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t n = static_cast<uint32_t>(w2) * static_cast<uint32_t>(h);
     const Scratch marks = start_indexed(g, dest, header, n, n / 2, 16);
     if (marks.addr == 0) return;
-    call(rdram, ctx, pic_fn::decode_sparse, header);
+    call(rdram, ctx, sym::pic_decode_sparse, header);
     uint32_t index = 0;
     uint32_t i = 0;
     for (int32_t y = 0; y < h; y++) {
         for (int32_t x = 0; x < w2; x++, i++) {
-            if (marked(g, i)) index = call(rdram, ctx, pic_fn::get4, header, x, y);
-            call(rdram, ctx, pic_fn::put4, header, x, y, index);
+            if (marked(g, i)) index = call(rdram, ctx, sym::pic_get4, header, x, y);
+            call(rdram, ctx, sym::pic_put4, header, x, y, index);
         }
     }
     bitset_release(g, marks);
@@ -277,7 +277,7 @@ void pic_read_palette(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t header = g.a0();
     const uint32_t count = g.a1();
     const uint32_t palette = g.u32(header + ph::palette);
-    const uint32_t key = g.u32(ps::kKey);
+    const uint32_t key = g.u32(sym::pic_key);
     for (uint32_t i = 0; i < count; i++) {
         const uint32_t gr = read_bits(g, 5);
         const uint32_t r = read_bits(g, 5);
@@ -299,7 +299,7 @@ void pic_parse_header(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t first = read_bits(g, 8);
     if (first != 0x1A) {
         const uint32_t b1 = read_bits(g, 8), b2 = read_bits(g, 8), b3 = read_bits(g, 8);
-        key = call(rdram, ctx, pic_fn::hex4, first, b1, b2, b3);
+        key = call(rdram, ctx, sym::pic_hex4, first, b1, b2, b3);
         uint32_t n = 0;
         while (read_bits(g, 8) != 0x1A) {
             if (++n >= kHeaderScanLimit) {
@@ -317,9 +317,9 @@ void pic_parse_header(uint8_t* rdram, MipsContext* ctx) {
         for (uint32_t f : {ph::width, ph::height, ph::depth, ph::size, ph::pixels, ph::palette}) g.w32(header + f, 0);
         g.w32(header + ph::kind, pic_kind::direct);
         g.w32(header + ph::key, kPicNoKey);
-        g.w32(ps::kWidth, 0);
-        g.w32(ps::kHeight, 0);
-        g.w32(ps::kKey, kPicNoKey);
+        g.w32(sym::pic_width, 0);
+        g.w32(sym::pic_height, 0);
+        g.w32(sym::pic_key, kPicNoKey);
         return;
     }
     read_bits(g, 8);
@@ -328,9 +328,9 @@ void pic_parse_header(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t depth = read_bits(g, 16);
     const uint32_t w = read_bits(g, 16);
     const uint32_t h = read_bits(g, 16);
-    g.w32(ps::kWidth, w);
-    g.w32(ps::kHeight, h);
-    g.w32(ps::kKey, key);
+    g.w32(sym::pic_width, w);
+    g.w32(sym::pic_height, h);
+    g.w32(sym::pic_key, key);
     g.w32(header + ph::width, w);
     g.w32(header + ph::height, h);
     g.w32(header + ph::depth, depth);
@@ -374,7 +374,7 @@ void pic_decode_direct(uint8_t* rdram, MipsContext* ctx) {
         return true;
     };
     for (;;) {
-        const uint32_t run = call(rdram, ctx, pic_fn::read_length);
+        const uint32_t run = call(rdram, ctx, sym::pic_read_length);
         for (uint32_t i = 1; i < run; i++) {
             if (!advance()) return;
             const uint32_t p = fetch(g, header, x, y);
@@ -383,9 +383,9 @@ void pic_decode_direct(uint8_t* rdram, MipsContext* ctx) {
             store(g, header, x, y, colour);
         }
         if (!advance()) return;
-        colour = call(rdram, ctx, pic_fn::read_colour, g.u32(header + ph::depth));
+        colour = call(rdram, ctx, sym::pic_read_colour, g.u32(header + ph::depth));
         store(g, header, x, y, colour);
-        if (read_bit(g) != 0) call(rdram, ctx, pic_fn::chain_direct, header, x, y, colour);
+        if (read_bit(g) != 0) call(rdram, ctx, sym::pic_chain_direct, header, x, y, colour);
     }
 }
 
@@ -417,13 +417,13 @@ void pic_decode_sparse(uint8_t* rdram, MipsContext* ctx) {
     // picture, however many bits it was given.
     int64_t p = -1;
     do {
-        p += call(rdram, ctx, pic_fn::read_length);
+        p += call(rdram, ctx, sym::pic_read_length);
         if (p < total) {
             const int32_t x = static_cast<int32_t>(p % w);
             const int32_t y = static_cast<int32_t>(p / w);
-            const uint32_t colour = call(rdram, ctx, pic_fn::read_colour, depth);
+            const uint32_t colour = call(rdram, ctx, sym::pic_read_colour, depth);
             store(g, header, x, y, colour);
-            if (read_bit(g) != 0) call(rdram, ctx, pic_fn::chain_sparse, header, x, y, colour);
+            if (read_bit(g) != 0) call(rdram, ctx, sym::pic_chain_sparse, header, x, y, colour);
         }
     } while (p < total);
 }
@@ -456,31 +456,31 @@ void pic_read_colour(uint8_t* rdram, MipsContext* ctx) {
     if (depth < 15) {
         g.ret(read_bits(g, depth));
     } else if (read_bit(g) == 0) {
-        g.ret(call(rdram, ctx, pic_fn::cache_add, read_bits(g, depth), depth));
+        g.ret(call(rdram, ctx, sym::pic_cache_add, read_bits(g, depth), depth));
     } else {
-        g.ret(call(rdram, ctx, pic_fn::cache_get, read_bits(g, 7), depth));
+        g.ret(call(rdram, ctx, sym::pic_cache_get, read_bits(g, 7), depth));
     }
 }
 
 void pic_cache_init(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     using namespace picture_detail;
-    for (uint32_t i = 0; i < ps::kCacheEntries; i++) {
-        const uint32_t e = ps::kCache + ps::kCacheEntrySize * i;
+    for (uint32_t i = 0; i < pic_state::kCacheEntries; i++) {
+        const uint32_t e = sym::pic_cache + pic_state::kCacheEntrySize * i;
         g.w16(e + 0, 0);
-        g.w16(e + 2, i == 0 ? ps::kCacheEntries - 1 : i - 1);
-        g.w16(e + 4, i == ps::kCacheEntries - 1 ? 0 : i + 1);
+        g.w16(e + 2, i == 0 ? pic_state::kCacheEntries - 1 : i - 1);
+        g.w16(e + 4, i == pic_state::kCacheEntries - 1 ? 0 : i + 1);
     }
-    g.w32(ps::kCacheHead, 0);
+    g.w32(sym::pic_cache_head, 0);
 }
 
 void pic_cache_add(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     using namespace picture_detail;
     const uint32_t v = g.a0();
-    const uint32_t head = g.u16(ps::kCache + ps::kCacheEntrySize * g.u32(ps::kCacheHead) + 4);
-    g.w32(ps::kCacheHead, head);
-    const uint32_t e = ps::kCache + ps::kCacheEntrySize * head;
+    const uint32_t head = g.u16(sym::pic_cache + pic_state::kCacheEntrySize * g.u32(sym::pic_cache_head) + 4);
+    g.w32(sym::pic_cache_head, head);
+    const uint32_t e = sym::pic_cache + pic_state::kCacheEntrySize * head;
     if (g.a1() == 16) {
         const uint32_t colour = (((v & 0x3E) << 10) | ((v & 0xFFC0) >> 5) | (v & 1)) & 0xFFFF;
         g.w16(e, colour);
@@ -495,9 +495,9 @@ void pic_cache_add(uint8_t* rdram, MipsContext* ctx) {
 void pic_cache_get(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     using namespace picture_detail;
-    const uint32_t i = g.a0() % ps::kCacheEntries;
-    auto entry = [](uint32_t k) { return ps::kCache + ps::kCacheEntrySize * k; };
-    const uint32_t head = g.u32(ps::kCacheHead);
+    const uint32_t i = g.a0() % pic_state::kCacheEntries;
+    auto entry = [](uint32_t k) { return sym::pic_cache + pic_state::kCacheEntrySize * k; };
+    const uint32_t head = g.u32(sym::pic_cache_head);
     if (i != head) {
         // Take the entry out of the ring and put it back right after the head.
         const uint32_t prev = g.u16(entry(i) + 2);
@@ -509,7 +509,7 @@ void pic_cache_get(uint8_t* rdram, MipsContext* ctx) {
         g.w16(entry(i) + 4, after);
         g.w16(entry(after) + 2, i);
         g.w16(entry(head) + 4, i);
-        g.w32(ps::kCacheHead, i);
+        g.w32(sym::pic_cache_head, i);
     }
     const uint32_t colour = g.u16(entry(i));
     g.ret(g.a1() == 16 ? colour : (colour * 2) & 0xFFFF);
@@ -519,7 +519,7 @@ void pic_get16(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     using namespace picture_detail;
     uint32_t i;
-    g.ret(pixel_at(g, g.a1(), g.a2(), false, i) ? swap_red_blue(g.u16(g.u32(ps::kPixels16) + 2 * i)) : 0);
+    g.ret(pixel_at(g, g.a1(), g.a2(), false, i) ? swap_red_blue(g.u16(g.u32(sym::pic_pixels16) + 2 * i)) : 0);
 }
 
 void pic_put15(uint8_t* rdram, MipsContext* ctx) {
@@ -529,7 +529,7 @@ void pic_put15(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t colour = g.a3() & 0xFFFF;
     uint32_t i;
     if (!pixel_at(g, g.a1(), g.a2(), false, i)) return;
-    const uint32_t addr = g.u32(ps::kPixels16) + 2 * i;
+    const uint32_t addr = g.u32(sym::pic_pixels16) + 2 * i;
     if (!fits(g, header, addr, 2)) return;
     const uint32_t alpha = g.u32(header + ph::depth) == 16 ? (colour & 1) : 1;
     g.w16(addr, (swap_red_blue(colour) & 0xFFFE) | alpha);
@@ -539,7 +539,7 @@ void pic_clear_pixel(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     using namespace picture_detail;
     uint32_t i;
-    if (pixel_at(g, g.a0(), g.a1(), false, i)) g.w16(g.u32(ps::kPixels16) + 2 * i, 0);
+    if (pixel_at(g, g.a0(), g.a1(), false, i)) g.w16(g.u32(sym::pic_pixels16) + 2 * i, 0);
 }
 
 void pic_put16(uint8_t* rdram, MipsContext* ctx) {
@@ -547,17 +547,17 @@ void pic_put16(uint8_t* rdram, MipsContext* ctx) {
     using namespace picture_detail;
     uint32_t i;
     if (!pixel_at(g, g.a1(), g.a2(), false, i)) return;
-    const uint32_t addr = g.u32(ps::kPixels16) + 2 * i;
+    const uint32_t addr = g.u32(sym::pic_pixels16) + 2 * i;
     if (!fits(g, g.a0(), addr, 2)) return;
     g.w16(addr, swap_red_blue(g.a3() & 0xFFFF));
-    call(rdram, ctx, pic_fn::bitset_set, i);
+    call(rdram, ctx, sym::bitset_set, i);
 }
 
 void pic_get8(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     using namespace picture_detail;
     uint32_t i;
-    g.ret(pixel_at(g, g.a1(), g.a2(), false, i) ? g.u8(g.u32(ps::kPixels8) + i) : 0);
+    g.ret(pixel_at(g, g.a1(), g.a2(), false, i) ? g.u8(g.u32(sym::pic_pixels8) + i) : 0);
 }
 
 void pic_put8(uint8_t* rdram, MipsContext* ctx) {
@@ -565,10 +565,10 @@ void pic_put8(uint8_t* rdram, MipsContext* ctx) {
     using namespace picture_detail;
     uint32_t i;
     if (!pixel_at(g, g.a1(), g.a2(), false, i)) return;
-    const uint32_t addr = g.u32(ps::kPixels8) + i;
+    const uint32_t addr = g.u32(sym::pic_pixels8) + i;
     if (!fits(g, g.a0(), addr, 1)) return;
     g.w8(addr, g.a3());
-    call(rdram, ctx, pic_fn::bitset_set, i);
+    call(rdram, ctx, sym::bitset_set, i);
 }
 
 void pic_get4(uint8_t* rdram, MipsContext* ctx) {
@@ -583,7 +583,7 @@ void pic_get4(uint8_t* rdram, MipsContext* ctx) {
         return;
     }
     i += static_cast<uint32_t>(x);
-    const uint32_t byte = g.u8(g.u32(ps::kPixels8) + i / 2);
+    const uint32_t byte = g.u8(g.u32(sym::pic_pixels8) + i / 2);
     g.ret((i & 1) == 0 ? byte >> 4 : byte & 0xF);
 }
 
@@ -593,10 +593,10 @@ void pic_put4(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t value = g.a3() & 0xF;
     uint32_t i;
     if (!pixel_at(g, g.a1(), g.a2(), true, i)) return;
-    const uint32_t addr = g.u32(ps::kPixels8) + i / 2;
+    const uint32_t addr = g.u32(sym::pic_pixels8) + i / 2;
     if (!fits(g, g.a0(), addr, 1)) return;
     g.w8(addr, g.u8(addr) | ((i & 1) == 0 ? value << 4 : value));
-    call(rdram, ctx, pic_fn::bitset_set, i);
+    call(rdram, ctx, sym::bitset_set, i);
 }
 
 void pic_hex4(uint8_t* rdram, MipsContext* ctx) {
@@ -606,7 +606,7 @@ void pic_hex4(uint8_t* rdram, MipsContext* ctx) {
     uint32_t value = 0;
     for (uint32_t k = 0; k < 4; k++) {
         uint32_t p = 0;
-        while (p < 16 && g.u8(ps::kHexDigits + p) != chars[k]) p++;
+        while (p < 16 && g.u8(sym::pic_hex_digits + p) != chars[k]) p++;
         if (p == 16) {
             g.ret(kPicNoKey);
             return;
@@ -620,13 +620,13 @@ void pic_apply_key(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     using namespace picture_detail;
     const uint32_t header = g.a0();
-    const uint32_t key = g.u32(ps::kKey);
+    const uint32_t key = g.u32(sym::pic_key);
     const int32_t w = width(g);
     const int32_t h = height(g);
     for (int32_t y = 0; y < h; y++) {
         for (int32_t x = 0; x < w; x++) {
-            if ((call(rdram, ctx, pic_fn::get16, header, x, y) & 0xFFFE) == key) {
-                call(rdram, ctx, pic_fn::clear_pixel, x, y);
+            if ((call(rdram, ctx, sym::pic_get16, header, x, y) & 0xFFFE) == key) {
+                call(rdram, ctx, sym::pic_clear_pixel, x, y);
             }
         }
     }
@@ -635,14 +635,14 @@ void pic_apply_key(uint8_t* rdram, MipsContext* ctx) {
 void bitset_set(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t i = g.a0();
-    const uint32_t addr = g.u32(pic_state::kMarks) + (i >> 3);
+    const uint32_t addr = g.u32(sym::pic_marks) + (i >> 3);
     g.w8(addr, g.u8(addr) | (1u << (i & 7)));
 }
 
 void bitset_test(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t i = g.a0();
-    g.ret((g.u8(g.u32(pic_state::kMarks) + (i >> 3)) >> (i & 7)) & 1);
+    g.ret((g.u8(g.u32(sym::pic_marks) + (i >> 3)) >> (i & 7)) & 1);
 }
 
 void pic_scratch_alloc(uint8_t* rdram, MipsContext* ctx) {
@@ -650,24 +650,24 @@ void pic_scratch_alloc(uint8_t* rdram, MipsContext* ctx) {
     using namespace picture_detail;
     const uint32_t size = (g.a0() + 7) & ~7u;
     const uint32_t flag = g.a1();
-    uint32_t addr = call(rdram, ctx, pic_deps::heap_alloc, size);
+    uint32_t addr = call(rdram, ctx, sym::heap_alloc, size);
     if (addr != 0) {
         g.w32(flag, 1);
     } else {
-        if (g.u16(ps::kFrameHold) == 0) {
+        if (g.u16(sym::frame_hold_word) == 0) {
             g.ret(0);
             return;
         }
-        const uint32_t number = g.u16(ps::kScratchBufferNumber);
+        const uint32_t number = g.u16(pic_state::kScratchBufferNumber);
         const uint32_t k = number == 2 ? 0 : number + 1;
-        const bool expanded = call(rdram, ctx, pic_deps::memory_is_expanded) != 0;
-        const uint32_t buffer_size = expanded ? ps::kFramebufferHighSize : ps::kFramebufferLowSize;
+        const bool expanded = call(rdram, ctx, sym::memory_is_expanded) != 0;
+        const uint32_t buffer_size = expanded ? pic_state::kFramebufferHighSize : pic_state::kFramebufferLowSize;
         // A frame buffer cannot hold more than itself.
         if (size > buffer_size) {
             g.ret(0);
             return;
         }
-        addr = (expanded ? ps::kFramebufferHigh : ps::kFramebufferLow) + k * buffer_size;
+        addr = (expanded ? pic_state::kFramebufferHigh : pic_state::kFramebufferLow) + k * buffer_size;
     }
     for (uint32_t i = 0; i < size / 4; i++) g.w32(addr + 4 * i, 0);
     g.ret(addr);
@@ -675,35 +675,35 @@ void pic_scratch_alloc(uint8_t* rdram, MipsContext* ctx) {
 
 void bits_init(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
-    g.w32(pic_state::kBitsLeft, 0);
-    g.w32(pic_state::kCurrentByte, 0);
-    g.w32(pic_state::kNextByte, g.a0());
+    g.w32(sym::pic_bits_left, 0);
+    g.w32(sym::pic_current_byte, 0);
+    g.w32(sym::pic_next_byte, g.a0());
 }
 
 void bits_read1(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     using namespace picture_detail;
-    const int32_t count = g.s32(ps::kBitsLeft) - 1;
+    const int32_t count = g.s32(sym::pic_bits_left) - 1;
     if (count < 0) {
-        const uint32_t addr = g.u32(ps::kNextByte);
+        const uint32_t addr = g.u32(sym::pic_next_byte);
         const uint32_t byte = g.u8(addr);
-        g.w32(ps::kNextByte, addr + 1);
-        g.w32(ps::kCurrentByte, byte);
-        g.w32(ps::kBitsLeft, 7);
+        g.w32(sym::pic_next_byte, addr + 1);
+        g.w32(sym::pic_current_byte, byte);
+        g.w32(sym::pic_bits_left, 7);
         g.ret((byte >> 7) & 1);
         return;
     }
-    g.w32(ps::kBitsLeft, static_cast<uint32_t>(count));
-    g.ret(srl(g.u32(ps::kCurrentByte), static_cast<uint32_t>(count)) & 1);
+    g.w32(sym::pic_bits_left, static_cast<uint32_t>(count));
+    g.ret(srl(g.u32(sym::pic_current_byte), static_cast<uint32_t>(count)) & 1);
 }
 
 void bits_read(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     using namespace picture_detail;
     int32_t n = static_cast<int32_t>(g.a0());
-    int32_t count = g.s32(ps::kBitsLeft);
-    uint32_t byte = g.u32(ps::kCurrentByte);
-    uint32_t addr = g.u32(ps::kNextByte);
+    int32_t count = g.s32(sym::pic_bits_left);
+    uint32_t byte = g.u32(sym::pic_current_byte);
+    uint32_t addr = g.u32(sym::pic_next_byte);
     uint32_t result = 0;
     while (count < n) {
         n -= count;
@@ -713,9 +713,9 @@ void bits_read(uint8_t* rdram, MipsContext* ctx) {
     }
     count -= n;
     result |= srl(byte, count) & (sll(1, n) - 1);
-    g.w32(ps::kBitsLeft, static_cast<uint32_t>(count));
-    g.w32(ps::kCurrentByte, byte);
-    g.w32(ps::kNextByte, addr);
+    g.w32(sym::pic_bits_left, static_cast<uint32_t>(count));
+    g.w32(sym::pic_current_byte, byte);
+    g.w32(sym::pic_next_byte, addr);
     g.ret(result);
 }
 

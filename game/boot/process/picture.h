@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "dirura/context.h"
+#include "sym/boot.h"
 
 namespace game::boot {
 
@@ -34,73 +35,19 @@ inline constexpr uint32_t kPicNoKey = 0x80000000;
 // Pictures whose decoded size exceeds the console's whole memory are refused.
 inline constexpr uint64_t kPicMaxBytes = 0x800000;
 
-// Module state in the boot segment's data and BSS.
+// Module state: the words of the boot segment's data and BSS are the pic_*
+// data symbols (pic_bits_left, pic_cache, pic_marks, ...).
 namespace pic_state {
-inline constexpr uint32_t kBitsLeft = 0x80044084;  // s32: bits still unread in the current byte
-inline constexpr uint32_t kCurrentByte = 0x8004408C;
-inline constexpr uint32_t kNextByte = 0x8008DFB8;  // address of the next stream byte
-inline constexpr uint32_t kWidth = 0x8008DC94;     // s32
-inline constexpr uint32_t kHeight = 0x8008DC98;    // s32
-inline constexpr uint32_t kKey = 0x8008DC9C;       // s32, kPicNoKey = none
-inline constexpr uint32_t kCache = 0x8008DCA8;     // 128 entries {s16 colour, s16 prev, s16 next}
-inline constexpr uint32_t kCacheEntries = 128;
+inline constexpr uint32_t kCacheEntries = 128;  // pic_cache: {s16 colour, s16 prev, s16 next} each
 inline constexpr uint32_t kCacheEntrySize = 6;
-inline constexpr uint32_t kCacheHead = 0x8008DFA8;  // s32: most recently used entry
-inline constexpr uint32_t kPixels16 = 0x8008DFAC;
-inline constexpr uint32_t kPixels8 = 0x8008DFB0;    // 8-bit and 4-bit index buffer
-inline constexpr uint32_t kMarks = 0x8008DFB4;      // one bit per pixel, least significant first
-inline constexpr uint32_t kHexDigits = 0x8004C964;  // 16 characters of the key colour's digits
-// Frame-buffer scratch.
-inline constexpr uint32_t kScratchBufferNumber = 0x80089350;  // u16
-inline constexpr uint32_t kFrameHold = 0x80089354;            // u16
+// Frame-buffer scratch: the buffer number word of the engine block (the frame
+// hold word is frame_hold_word).
+inline constexpr uint32_t kScratchBufferNumber = sym::system_work + 0xA0;  // u16
 inline constexpr uint32_t kFramebufferLow = 0x8038F800;
 inline constexpr uint32_t kFramebufferLowSize = 0x25800;
 inline constexpr uint32_t kFramebufferHigh = 0x80400000;
 inline constexpr uint32_t kFramebufferHighSize = 0x100000;
 }  // namespace pic_state
-
-namespace pic_fn {
-inline constexpr uint32_t open = 0x80015420;       // (stream, header) -> header
-inline constexpr uint32_t decode = 0x800154A0;     // (stream, destination, header) -> header
-inline constexpr uint32_t decode_15 = 0x8001559C;  // (stream, destination, header) -> destination
-inline constexpr uint32_t decode_16 = 0x80015680;
-inline constexpr uint32_t decode_8 = 0x80015798;
-inline constexpr uint32_t decode_4 = 0x800158C0;
-inline constexpr uint32_t read_palette = 0x80015A64;   // (header, count)
-inline constexpr uint32_t parse_header = 0x80015B50;   // (header)
-inline constexpr uint32_t decode_direct = 0x80015D9C;  // (header)
-inline constexpr uint32_t chain_direct = 0x80015F14;   // (header, x, y, colour)
-inline constexpr uint32_t decode_sparse = 0x80016058;  // (header)
-inline constexpr uint32_t chain_sparse = 0x800161A0;   // (header, x, y, colour)
-inline constexpr uint32_t read_length = 0x800162EC;    // () -> length
-inline constexpr uint32_t read_colour = 0x80016340;    // (depth) -> colour
-inline constexpr uint32_t cache_init = 0x800163BC;     // ()
-inline constexpr uint32_t cache_add = 0x8001643C;      // (stream colour, depth) -> working colour
-inline constexpr uint32_t cache_get = 0x80016500;      // (entry, depth) -> working colour
-inline constexpr uint32_t get16 = 0x800165CC;          // (header, x, y) -> working colour
-inline constexpr uint32_t put15 = 0x80016634;          // (header, x, y, colour)
-inline constexpr uint32_t clear_pixel = 0x800166D4;    // (x, y)
-inline constexpr uint32_t put16 = 0x80016730;
-inline constexpr uint32_t get8 = 0x800167FC;
-inline constexpr uint32_t put8 = 0x80016828;
-inline constexpr uint32_t get4 = 0x800168C8;
-inline constexpr uint32_t put4 = 0x80016950;
-inline constexpr uint32_t hex4 = 0x80016A24;           // (four characters) -> value or kPicNoKey
-inline constexpr uint32_t apply_key = 0x80016A9C;      // (header)
-inline constexpr uint32_t bitset_set = 0x80016B40;     // (pixel index)
-inline constexpr uint32_t bitset_test = 0x80016B6C;    // (pixel index) -> 0 or 1
-inline constexpr uint32_t scratch_alloc = 0x80016BA0;  // (size, flag address) -> scratch or 0
-inline constexpr uint32_t bits_init = 0x80016CB4;      // (stream)
-inline constexpr uint32_t bits_read1 = 0x80016CE4;     // () -> bit
-inline constexpr uint32_t bits_read = 0x80016D50;      // (count) -> bits
-}  // namespace pic_fn
-
-// Outside routines.
-namespace pic_deps {
-inline constexpr uint32_t heap_alloc = 0x8001F290;
-inline constexpr uint32_t heap_free = 0x8001F540;
-inline constexpr uint32_t memory_is_expanded = 0x80001060;
-}  // namespace pic_deps
 
 void pic_open(uint8_t* rdram, MipsContext* ctx);
 void pic_decode(uint8_t* rdram, MipsContext* ctx);

@@ -33,9 +33,7 @@ inline void build_free_list(const Guest& g, uint32_t head, uint32_t block, uint3
     }
 }
 
-inline uint32_t heap_alloc(const Guest& g, uint32_t size) {
-    return call(g.rdram(), g.ctx(), process_deps::heap_alloc, size);
-}
+inline uint32_t heap_alloc(const Guest& g, uint32_t size) { return call(g.rdram(), g.ctx(), sym::heap_alloc, size); }
 
 // Allocates a type-record pool and its use map (zero-filled). A pool that the
 // heap cannot provide is stored with a count of 0, so that it never hands out
@@ -59,7 +57,7 @@ inline bool callable_handler(const Guest& g, uint32_t p, uint32_t field) {
 }
 
 inline void call_handler(const Guest& g, uint32_t p, uint32_t field) {
-    call(g.rdram(), g.ctx(), g.u32(p + field), p, sw::kProcessObjectList);
+    call(g.rdram(), g.ctx(), g.u32(p + field), p, sym::process_object_list);
 }
 
 }  // namespace process_detail
@@ -67,31 +65,31 @@ inline void call_handler(const Guest& g, uint32_t p, uint32_t field) {
 void process_run_all(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     using namespace process_detail;
-    g.w8(sw::kRunAbortFlag, 0);
-    const uint32_t first = g.u32(sw::kRootProcessSentinel + pr::next);
+    g.w8(sym::run_abort_flag, 0);
+    const uint32_t first = g.u32(sym::root_process_sentinel + pr::next);
     if (first == 0) {
-        g.w32(sw::kRunCurrentProcess, 0);
+        g.w32(sym::run_current_process, 0);
         return;
     }
-    g.w32(sw::kRunCurrentProcess, first);
-    tree_detail::WalkStack stack(g, sw::kProcessRunStack);
+    g.w32(sym::run_current_process, first);
+    tree_detail::WalkStack stack(g, sym::process_run_stack);
 
     for (;;) {
-        const uint32_t s = g.u32(sw::kRunCurrentProcess);
-        g.w32(sw::kRunSavedNext, g.u32(s + pr::next));
-        call(rdram, ctx, object_fn::process_list_objects, s);
+        const uint32_t s = g.u32(sym::run_current_process);
+        g.w32(sym::run_saved_next, g.u32(s + pr::next));
+        call(rdram, ctx, sym::process_list_objects, s);
 
-        const bool paused = call(rdram, ctx, process_deps::pause_is_enabled) != 0 &&
-                            call(rdram, ctx, process_deps::process_is_pausable, s) != 0;
+        const bool paused =
+            call(rdram, ctx, sym::pause_is_enabled) != 0 && call(rdram, ctx, sym::process_is_pausable, s) != 0;
         if (!paused) {
-            const uint32_t c = g.u32(sw::kRunCurrentProcess);
+            const uint32_t c = g.u32(sym::run_current_process);
             if (c != 0 && callable_handler(g, c, pr::first_handler)) call_handler(g, c, pr::first_handler);
             // A handler that frees its own process clears the current word; one
             // that frees an ancestor frees this process with it.
-            if (g.u32(sw::kRunCurrentProcess) == s && is_live(g, s) && callable_handler(g, s, pr::main_handler)) {
+            if (g.u32(sym::run_current_process) == s && is_live(g, s) && callable_handler(g, s, pr::main_handler)) {
                 call_handler(g, s, pr::main_handler);
             }
-            if (g.u32(sw::kRunCurrentProcess) == s && is_live(g, s) && callable_handler(g, s, pr::last_handler)) {
+            if (g.u32(sym::run_current_process) == s && is_live(g, s) && callable_handler(g, s, pr::last_handler)) {
                 call_handler(g, s, pr::last_handler);
             }
         }
@@ -99,8 +97,8 @@ void process_run_all(uint8_t* rdram, MipsContext* ctx) {
         // Advance: children after the handlers ran, then the saved sibling,
         // then the siblings waiting on the stack. Records that handlers freed
         // are passed over.
-        const uint32_t c = g.u32(sw::kRunCurrentProcess);
-        const uint32_t saved = g.u32(sw::kRunSavedNext);
+        const uint32_t c = g.u32(sym::run_current_process);
+        const uint32_t saved = g.u32(sym::run_saved_next);
         uint32_t next;
         if (c != 0 && is_live(g, c) && g.u32(c + pr::first_child) != 0) {
             if (saved != 0) stack.push(saved);
@@ -111,9 +109,9 @@ void process_run_all(uint8_t* rdram, MipsContext* ctx) {
             next = stack.empty() ? 0 : stack.pop();
         }
         while (next != 0 && !is_live(g, next)) next = stack.empty() ? 0 : stack.pop();
-        g.w32(sw::kRunCurrentProcess, next);
+        g.w32(sym::run_current_process, next);
 
-        if (next == 0 || g.u8(sw::kRunAbortFlag) != 0) return;
+        if (next == 0 || g.u8(sym::run_abort_flag) != 0) return;
     }
 }
 
@@ -126,17 +124,17 @@ void process_system_init(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t models = g.a3() & 0xFFFF;
     const uint32_t slots = g.arg(4) & 0xFFFF;
 
-    g.w8(sw::kRunAbortFlag, 1);
+    g.w8(sym::run_abort_flag, 1);
 
     const uint32_t process_block = heap_alloc(g, processes * pr::size);
     build_free_list(g, sw::kProcessFreeList, process_block, processes, pr::size);
-    g.w16(sw::kProcessPoolCount, process_block != 0 ? processes : 0);
-    g.w32(sw::kProcessReadyMarker, sw::kReadyMagic);
-    g.w32(sw::kRootProcessSentinel + pr::next, 0);
+    g.w16(sym::process_pool_count, process_block != 0 ? processes : 0);
+    g.w32(sym::process_ready_marker, sw::kReadyMagic);
+    g.w32(sym::root_process_sentinel + pr::next, 0);
 
     build_free_list(g, sw::kObjectFreeList, heap_alloc(g, objects * display_object::size), objects,
                     display_object::size);
-    g.w32(sw::kRootObjectSentinel + display_object::next, 0);
+    g.w32(sym::root_object_sentinel + display_object::next, 0);
 
     build_record_pool(g, models, model_record::size, sw::kModelRecordCount, sw::kModelRecordPool,
                       sw::kModelRecordUseMap);
@@ -151,9 +149,9 @@ void process_create_root(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     using namespace process_detail;
     const uint32_t desc = g.a0();
-    const uint32_t p = call(rdram, ctx, process_fn::alloc_linked, sw::kRootProcessSentinel,
+    const uint32_t p = call(rdram, ctx, sym::process_alloc_linked, sym::root_process_sentinel,
                             g.u32(desc + process_descriptor::priority));
-    if (p != 0) call(rdram, ctx, process_fn::fill, p, desc);
+    if (p != 0) call(rdram, ctx, sym::process_fill, p, desc);
     g.ret(p);
 }
 
@@ -165,7 +163,7 @@ void process_create_child(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t first_child = g.u32(parent + pr::first_child);
     uint32_t p;
     if (first_child != 0) {
-        p = call(rdram, ctx, process_fn::alloc_linked, first_child, g.u32(desc + process_descriptor::priority));
+        p = call(rdram, ctx, sym::process_alloc_linked, first_child, g.u32(desc + process_descriptor::priority));
     } else {
         p = g.u32(sw::kProcessFreeList);
         if (p != 0) {
@@ -177,7 +175,7 @@ void process_create_child(uint8_t* rdram, MipsContext* ctx) {
             g.w32(p + pr::parent, parent);
         }
     }
-    if (p != 0) call(rdram, ctx, process_fn::fill, p, desc);
+    if (p != 0) call(rdram, ctx, sym::process_fill, p, desc);
     g.ret(p);
 }
 
@@ -185,12 +183,12 @@ void process_destroy(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     using namespace process_detail;
     const uint32_t p = g.a0();
-    if (g.u32(sw::kRunCurrentProcess) == p) g.w32(sw::kRunCurrentProcess, 0);
-    call(rdram, ctx, process_fn::free_one, p);
+    if (g.u32(sym::run_current_process) == p) g.w32(sym::run_current_process, 0);
+    call(rdram, ctx, sym::process_free_one, p);
     const uint32_t child = g.u32(p + pr::first_child);
     if (child != 0) {
         g.w32(p + pr::first_child, 0);
-        tree_detail::free_subtree(g, child, sw::kProcessSearchStack, process_fn::free_one);
+        tree_detail::free_subtree(g, child, sym::process_search_stack, sym::process_free_one);
     }
 }
 
@@ -200,9 +198,9 @@ void process_replace(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t p = g.a0();
     const uint32_t desc = g.a1();
     const uint32_t parent = g.u32(p + pr::parent);
-    call(rdram, ctx, process_fn::destroy, p);
-    const uint32_t created = parent != 0 ? call(rdram, ctx, process_fn::create_child, parent, desc)
-                                         : call(rdram, ctx, process_fn::create_root, desc);
+    call(rdram, ctx, sym::process_destroy, p);
+    const uint32_t created = parent != 0 ? call(rdram, ctx, sym::process_create_child, parent, desc)
+                                         : call(rdram, ctx, sym::process_create_root, desc);
     g.ret(created);
 }
 
@@ -210,14 +208,14 @@ void process_find_in_tree(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     using namespace process_detail;
     const uint32_t id = g.a0();
-    g.ret(tree_detail::walk_pre_order(g, g.a1(), sw::kProcessSearchStack,
+    g.ret(tree_detail::walk_pre_order(g, g.a1(), sym::process_search_stack,
                                       [&](uint32_t node) { return g.u32(node + pr::id) == id; }));
 }
 
 void process_find_by_id(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     using namespace process_detail;
-    g.ret(call(rdram, ctx, process_fn::find_in_tree, g.a0(), sw::kRootProcessSentinel));
+    g.ret(call(rdram, ctx, sym::process_find_in_tree, g.a0(), sym::root_process_sentinel));
 }
 
 void process_goto(uint8_t* rdram, MipsContext* ctx) {
@@ -245,13 +243,13 @@ void process_set_priority(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t priority = g.a1();
     const uint32_t prev = g.u32(p + pr::prev);
     if (prev == 0 && g.u32(p + pr::next) == 0) return;
-    const bool was_saved_next = g.u32(sw::kRunSavedNext) == p;
-    call(rdram, ctx, process_fn::tree_node_unlink, p);
+    const bool was_saved_next = g.u32(sym::run_saved_next) == p;
+    call(rdram, ctx, sym::tree_node_unlink, p);
     g.w32(p + pr::priority, priority);
     const uint32_t parent = g.u32(p + pr::parent);
-    const uint32_t anchor = parent != 0 ? g.u32(parent + pr::first_child) : sw::kRootProcessSentinel;
-    call(rdram, ctx, process_fn::link_by_priority, anchor, p);
-    if (was_saved_next && prev != 0) g.w32(sw::kRunSavedNext, g.u32(prev + pr::next));
+    const uint32_t anchor = parent != 0 ? g.u32(parent + pr::first_child) : sym::root_process_sentinel;
+    call(rdram, ctx, sym::process_link_by_priority, anchor, p);
+    if (was_saved_next && prev != 0) g.w32(sym::run_saved_next, g.u32(prev + pr::next));
 }
 
 void process_alloc_linked(uint8_t* rdram, MipsContext* ctx) {
@@ -266,7 +264,7 @@ void process_alloc_linked(uint8_t* rdram, MipsContext* ctx) {
     g.w32(sw::kProcessFreeList, g.u32(p + pr::next));
     g.w32(p + pr::priority, g.a1());
     g.w32(p + pr::first_child, 0);
-    call(rdram, ctx, process_fn::link_by_priority, anchor, p);
+    call(rdram, ctx, sym::process_link_by_priority, anchor, p);
     g.ret(p);
 }
 
@@ -276,21 +274,21 @@ void process_link_by_priority(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t n = g.a1();
     const uint32_t after = tree_detail::link_by_priority<pr::priority>(g, g.a0(), n);
     // A process linked right after the running one runs in this same walk.
-    if (after != 0 && after == g.u32(sw::kRunCurrentProcess)) g.w32(sw::kRunSavedNext, n);
+    if (after != 0 && after == g.u32(sym::run_current_process)) g.w32(sym::run_saved_next, n);
 }
 
 void process_free_one(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     using namespace process_detail;
     const uint32_t p = g.a0();
-    if (g.u32(sw::kRunSavedNext) == p) g.w32(sw::kRunSavedNext, g.u32(p + pr::next));
-    call(rdram, ctx, process_fn::tree_node_unlink, p);
+    if (g.u32(sym::run_saved_next) == p) g.w32(sym::run_saved_next, g.u32(p + pr::next));
+    call(rdram, ctx, sym::tree_node_unlink, p);
     g.w32(p + pr::next, g.u32(sw::kProcessFreeList));
     g.w32(sw::kProcessFreeList, p);
     g.w32(p + pr::prev, 0);
     g.w32(p + pr::parent, 0);
     for (uint32_t obj = g.u32(p + pr::first_object); obj != 0;) {
-        call(rdram, ctx, object_fn::destroy, obj);
+        call(rdram, ctx, sym::object_destroy, obj);
         const uint32_t following = g.u32(p + pr::first_object);
         if (following == obj) break;  // not taken off the chain: never loop on it
         obj = following;
@@ -329,25 +327,25 @@ void process_fill(uint8_t* rdram, MipsContext* ctx) {
 void process_capacity(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     using namespace process_detail;
-    g.ret(g.u32(sw::kProcessReadyMarker) == sw::kReadyMagic ? g.u16(sw::kProcessPoolCount) : 0);
+    g.ret(g.u32(sym::process_ready_marker) == sw::kReadyMagic ? g.u16(sym::process_pool_count) : 0);
 }
 
 void process_count_used(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     using namespace process_detail;
-    if (g.u32(sw::kProcessReadyMarker) != sw::kReadyMagic) {
+    if (g.u32(sym::process_ready_marker) != sw::kReadyMagic) {
         g.ret(0);
         return;
     }
-    const uint32_t free_records = call(rdram, ctx, process_fn::count_free_list);
-    g.ret(static_cast<uint32_t>(static_cast<int32_t>(g.u16(sw::kProcessPoolCount)) -
+    const uint32_t free_records = call(rdram, ctx, sym::process_count_free_list);
+    g.ret(static_cast<uint32_t>(static_cast<int32_t>(g.u16(sym::process_pool_count)) -
                                 static_cast<int32_t>(free_records & 0xFFFF)));
 }
 
 void process_count_free(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     using namespace process_detail;
-    g.ret(g.u32(sw::kProcessReadyMarker) == sw::kReadyMagic ? call(rdram, ctx, process_fn::count_free_list) : 0);
+    g.ret(g.u32(sym::process_ready_marker) == sw::kReadyMagic ? call(rdram, ctx, sym::process_count_free_list) : 0);
 }
 
 void process_count_free_list(uint8_t* rdram, MipsContext* ctx) {

@@ -44,38 +44,6 @@ inline constexpr uint32_t size = 0x14;
 inline constexpr uint32_t kHandlerDisabledBit = 0x00800000;
 inline constexpr bool handler_is_callable(uint32_t h) { return h != 0 && (h & kHandlerDisabledBit) == 0; }
 
-// Guest addresses of the process routines.
-namespace process_fn {
-inline constexpr uint32_t run_all = 0x80005270;
-inline constexpr uint32_t system_init = 0x80005444;
-inline constexpr uint32_t create_root = 0x80005624;
-inline constexpr uint32_t create_child = 0x80005670;
-inline constexpr uint32_t destroy = 0x80005700;
-inline constexpr uint32_t replace = 0x800057DC;
-inline constexpr uint32_t find_in_tree = 0x8000582C;
-inline constexpr uint32_t find_by_id = 0x800058B8;
-inline constexpr uint32_t go_to = 0x800058DC;  // process_goto
-inline constexpr uint32_t set_first_handler = 0x800058E4;
-inline constexpr uint32_t set_last_handler = 0x800058EC;
-inline constexpr uint32_t set_priority = 0x800058F4;
-inline constexpr uint32_t alloc_linked = 0x800059B0;
-inline constexpr uint32_t link_by_priority = 0x80005A04;
-inline constexpr uint32_t free_one = 0x80005ACC;
-inline constexpr uint32_t tree_node_unlink = 0x80005B48;
-inline constexpr uint32_t fill = 0x80005B98;
-inline constexpr uint32_t capacity = 0x80005BF8;
-inline constexpr uint32_t count_used = 0x80005C24;
-inline constexpr uint32_t count_free = 0x80005C70;
-inline constexpr uint32_t count_free_list = 0x80005CB0;
-}  // namespace process_fn
-
-// Outside routines the process system calls.
-namespace process_deps {
-inline constexpr uint32_t heap_alloc = 0x8001F290;           // (size) -> block or 0
-inline constexpr uint32_t pause_is_enabled = 0x8001F718;     // () -> bit 0 of the pause word
-inline constexpr uint32_t process_is_pausable = 0x8001F76C;  // (process) -> bit 0 of its flags
-}  // namespace process_deps
-
 void process_run_all(uint8_t* rdram, MipsContext* ctx);
 void process_system_init(uint8_t* rdram, MipsContext* ctx);
 void process_create_root(uint8_t* rdram, MipsContext* ctx);

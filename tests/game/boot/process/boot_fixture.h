@@ -23,8 +23,8 @@ namespace dob = game::boot::display_object;
 class BootFixture : public testkit::GameTest {
 protected:
     static constexpr uint32_t kHeapBase = 0x80400000;
-    static constexpr uint32_t kHeapAlloc = 0x8001F290;
-    static constexpr uint32_t kHeapFree = 0x8001F540;
+    static constexpr uint32_t kHeapAlloc = sym::heap_alloc;
+    static constexpr uint32_t kHeapFree = sym::heap_free;
     static constexpr uint32_t kDescriptors = 0x80300000;  // descriptors built by the tests
     static constexpr uint32_t kHandlers = 0x80310000;     // fake handler addresses
 
@@ -54,10 +54,10 @@ protected:
     }
 
     void init_pools(uint32_t processes, uint32_t objects, uint32_t matrices, uint32_t models, uint32_t slots) {
-        call(game::boot::process_fn::system_init, {processes, objects, matrices, models, slots});
+        call(sym::process_system_init, {processes, objects, matrices, models, slots});
         // The root sentinels' priorities, as the frame set-up writes them once at start.
-        put32(sw::kRootProcessSentinel + pr::priority, 0xFFFFFFFF);
-        put32(sw::kRootObjectSentinel + dob::priority, 0xFFFFFFFF);
+        put32(sym::root_process_sentinel + pr::priority, 0xFFFFFFFF);
+        put32(sym::root_object_sentinel + dob::priority, 0xFFFFFFFF);
     }
 
     // A process descriptor in guest memory; returns its address.
@@ -82,13 +82,9 @@ protected:
         return d;
     }
 
-    uint32_t create_root(uint32_t desc) { return call(game::boot::process_fn::create_root, {desc}); }
-    uint32_t create_child(uint32_t parent, uint32_t desc) {
-        return call(game::boot::process_fn::create_child, {parent, desc});
-    }
-    uint32_t create_object(uint32_t process, uint32_t desc) {
-        return call(game::boot::object_fn::create, {process, desc});
-    }
+    uint32_t create_root(uint32_t desc) { return call(sym::process_create_root, {desc}); }
+    uint32_t create_child(uint32_t parent, uint32_t desc) { return call(sym::process_create_child, {parent, desc}); }
+    uint32_t create_object(uint32_t process, uint32_t desc) { return call(sym::object_create, {process, desc}); }
 
     // A sibling list from its first node.
     std::vector<uint32_t> siblings(uint32_t first) const {
@@ -96,8 +92,8 @@ protected:
         for (uint32_t n = first; n != 0 && out.size() < 10000; n = get32(n)) out.push_back(n);
         return out;
     }
-    std::vector<uint32_t> root_processes() const { return siblings(get32(sw::kRootProcessSentinel)); }
-    std::vector<uint32_t> root_objects() const { return siblings(get32(sw::kRootObjectSentinel)); }
+    std::vector<uint32_t> root_processes() const { return siblings(get32(sym::root_process_sentinel)); }
+    std::vector<uint32_t> root_objects() const { return siblings(get32(sym::root_object_sentinel)); }
     std::vector<uint32_t> children(uint32_t node) const { return siblings(get32(node + 8)); }
     std::vector<uint32_t> process_objects(uint32_t p) const {
         std::vector<uint32_t> out;
@@ -115,7 +111,7 @@ protected:
         fake(h).does([this, h, body](uint8_t*, MipsContext* c) {
             const uint32_t p = static_cast<uint32_t>(c->r4);
             events_.push_back({h, p});
-            EXPECT_EQ(static_cast<uint32_t>(c->r5), sw::kProcessObjectList);
+            EXPECT_EQ(static_cast<uint32_t>(c->r5), sym::process_object_list);
             if (body) body(p);
         });
         return h;

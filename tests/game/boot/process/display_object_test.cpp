@@ -7,8 +7,6 @@
 namespace boot_process_test {
 namespace {
 
-namespace ofn = game::boot::object_fn;
-
 class DisplayObjectTest : public BootFixture {
 protected:
     void SetUp() override {
@@ -17,7 +15,7 @@ protected:
         proc_ = create_root(process_desc(1, 0));
     }
     uint32_t create_under(uint32_t parent, uint32_t desc, uint32_t process = 0) {
-        return call(ofn::create_under, {process != 0 ? process : proc_, parent, desc});
+        return call(sym::object_create_under, {process != 0 ? process : proc_, parent, desc});
     }
     uint32_t used(uint32_t map_word, uint32_t count) const {
         uint32_t n = 0;
@@ -32,7 +30,7 @@ TEST_F(DisplayObjectTest, RootListIsSortedHighestFirstWithEqualsInCreationOrder)
     const uint32_t top1 = create_object(proc_, object_desc(2, 0xFFFFFFFF, 6));
     const uint32_t top2 = create_object(proc_, object_desc(3, 0xFFFFFFFF, 6));
     EXPECT_EQ(root_objects(), (std::vector<uint32_t>{top1, top2, ten}));
-    EXPECT_EQ(get32(top1 + dob::prev), sw::kRootObjectSentinel);
+    EXPECT_EQ(get32(top1 + dob::prev), sym::root_object_sentinel);
     EXPECT_EQ(get32(ten + dob::prev), top2);
     for (uint32_t o : {ten, top1, top2}) EXPECT_EQ(get32(o + dob::parent), 0u);
     // The process chain keeps creation order.
@@ -70,7 +68,7 @@ TEST_F(DisplayObjectTest, TypeRecordsComeFromTheirPoolsAndGoBack) {
     const uint32_t second_slot = create_object(proc_, object_desc(3, 1, 13));
     EXPECT_EQ(get32(second_slot + dob::slot), get32(sw::kSlotRecordPool) + game::boot::slot_record::size);
     EXPECT_EQ(used(sw::kSlotRecordUseMap, 3), 2u);
-    call(ofn::destroy, {slot_obj});
+    call(sym::object_destroy, {slot_obj});
     EXPECT_EQ(get8(get32(sw::kSlotRecordUseMap)), 0u);
     EXPECT_EQ(get8(get32(sw::kSlotRecordUseMap) + 1), 1u);
     EXPECT_EQ(get32(slot_obj + dob::slot), 0u);
@@ -87,7 +85,7 @@ TEST_F(DisplayObjectTest, ExhaustedRecordPoolMakesCreateFailWithoutATrace) {
     const uint32_t d2 = object_desc(9, 5, 7);
     const auto before = snapshot();
     EXPECT_EQ(create_object(proc_, d), 0u);
-    EXPECT_EQ(call(ofn::create_with_priority, {proc_, d2, 3}), 0u);
+    EXPECT_EQ(call(sym::object_create_with_priority, {proc_, d2, 3}), 0u);
     EXPECT_EQ(create_under(parent, d), 0u);
     EXPECT_EQ(free_count(sw::kObjectFreeList), free_before);
     EXPECT_EQ(root_objects().size(), 6u);
@@ -126,47 +124,47 @@ TEST_F(DisplayObjectTest, CreateUnderBuildsSortedChildListsAndKeepsTheParent) {
 
 TEST_F(DisplayObjectTest, CreateWithPriorityLinksByTheArgumentButStoresTheDescriptors) {
     const uint32_t a = create_object(proc_, object_desc(1, 5, 6));
-    const uint32_t b = call(ofn::create_with_priority_forward, {proc_, object_desc(2, 1, 6), 9});
+    const uint32_t b = call(sym::object_create_with_priority_forward, {proc_, object_desc(2, 1, 6), 9});
     EXPECT_EQ(root_objects(), (std::vector<uint32_t>{b, a}));
     EXPECT_EQ(get32(b + dob::priority), 1u);
     // Later links compare with the stored priority (1), so c (7) goes before b.
-    const uint32_t c = call(ofn::create_forward, {proc_, object_desc(3, 7, 6)});
+    const uint32_t c = call(sym::object_create_forward, {proc_, object_desc(3, 7, 6)});
     EXPECT_EQ(root_objects(), (std::vector<uint32_t>{c, b, a}));
 }
 
 TEST_F(DisplayObjectTest, ListObjectsFillsTheArrayAndLeavesItWhenEmpty) {
-    put32(sw::kProcessObjectList, 0xDEADBEEF);
-    EXPECT_EQ(call(ofn::process_list_objects, {proc_}), 0u);
-    EXPECT_EQ(get32(sw::kProcessObjectList), 0xDEADBEEFu);
+    put32(sym::process_object_list, 0xDEADBEEF);
+    EXPECT_EQ(call(sym::process_list_objects, {proc_}), 0u);
+    EXPECT_EQ(get32(sym::process_object_list), 0xDEADBEEFu);
     const uint32_t a = create_object(proc_, object_desc(1, 1, 6));
     const uint32_t b = create_object(proc_, object_desc(2, 9, 6));
-    put32(sw::kProcessObjectList + 8, 0x12345678);
-    EXPECT_EQ(call(ofn::process_list_objects, {proc_}), 2u);
-    EXPECT_EQ(get32(sw::kProcessObjectList), a);
-    EXPECT_EQ(get32(sw::kProcessObjectList + 4), b);
-    EXPECT_EQ(get32(sw::kProcessObjectList + 8), 0x12345678u);
+    put32(sym::process_object_list + 8, 0x12345678);
+    EXPECT_EQ(call(sym::process_list_objects, {proc_}), 2u);
+    EXPECT_EQ(get32(sym::process_object_list), a);
+    EXPECT_EQ(get32(sym::process_object_list + 4), b);
+    EXPECT_EQ(get32(sym::process_object_list + 8), 0x12345678u);
 }
 
 TEST_F(DisplayObjectTest, ListObjectsNeverRunsPastTheList) {
     init_pools(2, 120, 1, 120, 1);
     const uint32_t p = create_root(process_desc(1, 0));
     for (int i = 0; i < 110; i++) ASSERT_NE(create_object(p, object_desc(i, 1, 6)), 0u);
-    put32(sw::kProcessObjectList + 4 * sw::kProcessObjectListEntries, 0x5A5A5A5A);
-    EXPECT_EQ(call(ofn::process_list_objects, {p}), sw::kProcessObjectListEntries);
-    EXPECT_EQ(get32(sw::kProcessObjectList + 4 * sw::kProcessObjectListEntries), 0x5A5A5A5Au);
+    put32(sym::process_object_list + 4 * sw::kProcessObjectListEntries, 0x5A5A5A5A);
+    EXPECT_EQ(call(sym::process_list_objects, {p}), sw::kProcessObjectListEntries);
+    EXPECT_EQ(get32(sym::process_object_list + 4 * sw::kProcessObjectListEntries), 0x5A5A5A5Au);
 }
 
 TEST_F(DisplayObjectTest, SetPriorityResortsAndIgnoresAnOnlyChild) {
     const uint32_t parent = create_object(proc_, object_desc(1, 5, 6));
     const uint32_t only = create_under(parent, object_desc(2, 3, 6));
     const auto before = snapshot();
-    call(ofn::set_priority, {only, 99});
+    call(sym::object_set_priority, {only, 99});
     expect_only_changed(before, {});
     const uint32_t a = create_object(proc_, object_desc(3, 5, 6));
     EXPECT_EQ(root_objects(), (std::vector<uint32_t>{parent, a}));
-    call(ofn::set_priority, {a, 6});
+    call(sym::object_set_priority, {a, 6});
     EXPECT_EQ(root_objects(), (std::vector<uint32_t>{a, parent}));
-    EXPECT_EQ(get32(a + dob::prev), sw::kRootObjectSentinel);
+    EXPECT_EQ(get32(a + dob::prev), sym::root_object_sentinel);
     EXPECT_EQ(get32(a + dob::priority), 6u);
 }
 
@@ -179,7 +177,7 @@ TEST_F(DisplayObjectTest, DestroyTakesDescendantsOfOtherProcessesOutOfTheirChain
     const uint32_t mine_last = create_object(other, object_desc(4, 1, 6));
     EXPECT_EQ(process_objects(other), (std::vector<uint32_t>{mine_first, foreign_child, mine_last}));
     const size_t free_before = free_count(sw::kObjectFreeList);
-    call(ofn::destroy, {parent});
+    call(sym::object_destroy, {parent});
     EXPECT_EQ(process_objects(other), (std::vector<uint32_t>{mine_first, mine_last}));
     EXPECT_TRUE(process_objects(proc_).empty());
     EXPECT_EQ(free_count(sw::kObjectFreeList), free_before + 3);
@@ -192,17 +190,17 @@ TEST_F(DisplayObjectTest, ReplaceKeepsTheChainPlace) {
     const uint32_t first = create_object(proc_, object_desc(1, 1, 6));
     const uint32_t second = create_object(proc_, object_desc(2, 1, 6));
     const uint32_t third = create_object(proc_, object_desc(3, 1, 6));
-    const uint32_t fresh = call(ofn::replace, {second, object_desc(4, 1, 6)});
+    const uint32_t fresh = call(sym::object_replace, {second, object_desc(4, 1, 6)});
     ASSERT_NE(fresh, 0u);
     EXPECT_EQ(process_objects(proc_), (std::vector<uint32_t>{first, fresh, third}));
     EXPECT_EQ(get32(third + dob::process_prev), fresh);
     EXPECT_EQ(get32(fresh + dob::process_prev), first);
     // The first object replaced goes first again; a child is replaced under its parent.
-    const uint32_t head = call(ofn::replace, {first, object_desc(5, 1, 6)});
+    const uint32_t head = call(sym::object_replace, {first, object_desc(5, 1, 6)});
     EXPECT_EQ(process_objects(proc_), (std::vector<uint32_t>{head, fresh, third}));
     EXPECT_EQ(get32(proc_ + pr::first_object), head);
     const uint32_t kid = create_under(third, object_desc(6, 1, 6));
-    const uint32_t kid2 = call(ofn::replace, {kid, object_desc(7, 1, 6)});
+    const uint32_t kid2 = call(sym::object_replace, {kid, object_desc(7, 1, 6)});
     EXPECT_EQ(get32(kid2 + dob::parent), third);
     EXPECT_EQ(children(third), (std::vector<uint32_t>{kid2}));
 }
@@ -221,7 +219,7 @@ TEST_F(DisplayObjectTest, ReplaceLinksOnlyToObjectsThatSurvive) {
     put32(old + dob::process_prev, kid);
     put32(old + dob::process_next, b);
     put32(b + dob::process_prev, old);
-    const uint32_t fresh = call(ofn::replace, {old, object_desc(5, 1, 6)});
+    const uint32_t fresh = call(sym::object_replace, {old, object_desc(5, 1, 6)});
     EXPECT_EQ(process_objects(proc_), (std::vector<uint32_t>{a, fresh, b}));
     EXPECT_EQ(get32(b + dob::process_prev), fresh);
 }
@@ -230,7 +228,7 @@ TEST_F(DisplayObjectTest, ReplaceWhoseCreationFailsReturnsZero) {
     init_pools(2, 4, 1, 1, 0);  // no slot records
     const uint32_t q = create_root(process_desc(1, 0));
     const uint32_t o2 = create_object(q, object_desc(1, 1, 6));
-    EXPECT_EQ(call(ofn::replace, {o2, object_desc(2, 1, 12)}), 0u);
+    EXPECT_EQ(call(sym::object_replace, {o2, object_desc(2, 1, 12)}), 0u);
     EXPECT_TRUE(process_objects(q).empty());
     EXPECT_TRUE(root_objects().empty());
 }
@@ -239,11 +237,11 @@ TEST_F(DisplayObjectTest, FindSearchesInWalkOrderByTheSixteenBitId) {
     const uint32_t a = create_object(proc_, object_desc(0x10005, 9, 6));
     const uint32_t a1 = create_under(a, object_desc(7, 1, 6));
     const uint32_t b = create_object(proc_, object_desc(7, 1, 6));
-    EXPECT_EQ(call(ofn::find_by_id, {7}), a1);
-    EXPECT_EQ(call(ofn::find_by_id, {5}), a);
-    EXPECT_EQ(call(ofn::find_by_id, {0x10005}), 0u);
-    EXPECT_EQ(call(ofn::find_by_id, {0}), sw::kRootObjectSentinel);
-    EXPECT_EQ(call(ofn::find_in_tree, {7, b}), b);
+    EXPECT_EQ(call(sym::object_find_by_id, {7}), a1);
+    EXPECT_EQ(call(sym::object_find_by_id, {5}), a);
+    EXPECT_EQ(call(sym::object_find_by_id, {0x10005}), 0u);
+    EXPECT_EQ(call(sym::object_find_by_id, {0}), sym::root_object_sentinel);
+    EXPECT_EQ(call(sym::object_find_in_tree, {7, b}), b);
 }
 
 TEST_F(DisplayObjectTest, DeepObjectTreesAreFreedWhole) {
@@ -257,7 +255,7 @@ TEST_F(DisplayObjectTest, DeepObjectTreesAreFreedWhole) {
         node = down;
     }
     EXPECT_EQ(free_count(sw::kObjectFreeList), 300u - 261u);
-    call(ofn::destroy, {top});
+    call(sym::object_destroy, {top});
     EXPECT_EQ(free_count(sw::kObjectFreeList), 300u);
     EXPECT_EQ(used(sw::kModelRecordUseMap, 300), 0u);
     EXPECT_TRUE(process_objects(p).empty());

@@ -15,9 +15,6 @@
 
 namespace boot_process_test {
 namespace {
-
-namespace mfn = game::boot::matrix_fn;
-namespace md = game::boot::matrix_data;
 using Mat = std::array<float, 16>;
 
 constexpr uint32_t kOut = 0x80280000;
@@ -36,7 +33,7 @@ protected:
         BootFixture::SetUp();
         // Quarter-wave sine table: entry 0x800 is exactly 1.
         for (uint32_t i = 0; i <= 0x800; i++) {
-            putf(game::boot::kSineTable + 4 * i, static_cast<float>(std::sin(i * (std::numbers::pi / 2) / 2048.0)));
+            putf(sym::angle_sine_table + 4 * i, static_cast<float>(std::sin(i * (std::numbers::pi / 2) / 2048.0)));
         }
     }
     Mat get_mat(uint32_t a) const {
@@ -75,18 +72,18 @@ TEST_F(MatrixTest, QuarterTurnsGiveExactRotations) {
         Mat want;
     };
     const Case cases[] = {
-        {mfn::mtxf_rotate_xyz, 0, 0, 0, kIdentity},
-        {mfn::mtxf_rotate_zyx, 0, 0, 0, kIdentity},
-        {mfn::mtxf_rotate_xyz, 0x2000, -0x2000, 0x12000, kIdentity},  // only the low 13 bits count
-        {mfn::mtxf_rotate_xyz, 0x800, 0, 0, {1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1}},
-        {mfn::mtxf_rotate_xyz, 0, 0, 0x800, {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
-        {mfn::mtxf_rotate_xyz, 0, 0x1000, 0, {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1}},
-        {mfn::mtxf_rotate_zyx, 0, 0x800, 0, {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1}},
-        {mfn::mtxf_rotate_zyx, 0x800, 0, 0, {1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1}},
+        {sym::mtxf_rotate_xyz, 0, 0, 0, kIdentity},
+        {sym::mtxf_rotate_zyx, 0, 0, 0, kIdentity},
+        {sym::mtxf_rotate_xyz, 0x2000, -0x2000, 0x12000, kIdentity},  // only the low 13 bits count
+        {sym::mtxf_rotate_xyz, 0x800, 0, 0, {1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1}},
+        {sym::mtxf_rotate_xyz, 0, 0, 0x800, {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
+        {sym::mtxf_rotate_xyz, 0, 0x1000, 0, {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1}},
+        {sym::mtxf_rotate_zyx, 0, 0x800, 0, {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1}},
+        {sym::mtxf_rotate_zyx, 0x800, 0, 0, {1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1}},
         // X then Y (xyz): a point on +Y goes to +Z, then to +X.
-        {mfn::mtxf_rotate_xyz, 0x800, 0x800, 0, {0, 0, -1, 0, 1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 0, 1}},
+        {sym::mtxf_rotate_xyz, 0x800, 0x800, 0, {0, 0, -1, 0, 1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 0, 1}},
         // Z then Y then X (zyx) of the same angles is a different matrix.
-        {mfn::mtxf_rotate_zyx, 0x800, 0x800, 0, {0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 1}},
+        {sym::mtxf_rotate_zyx, 0x800, 0x800, 0, {0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 1}},
     };
     for (const auto& c : cases) {
         put_mat(kOut, Mat{9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9});
@@ -99,8 +96,8 @@ TEST_F(MatrixTest, XyzAndNegatedZyxAreInverses) {
     std::mt19937 rng(7);
     for (int n = 0; n < 50; n++) {
         const int a = static_cast<int16_t>(rng()), b = static_cast<int16_t>(rng()), c = static_cast<int16_t>(rng());
-        build(mfn::mtxf_rotate_xyz, {kOut, a16(a), a16(b), a16(c)});
-        build(mfn::mtxf_rotate_zyx, {kOut2, a16(-a), a16(-b), a16(-c)});
+        build(sym::mtxf_rotate_xyz, {kOut, a16(a), a16(b), a16(c)});
+        build(sym::mtxf_rotate_zyx, {kOut2, a16(-a), a16(-b), a16(-c)});
         const Mat m = get_mat(kOut), r = get_mat(kOut2);
         for (int i = 0; i < 3; i++) {
             for (int j = 0; j < 3; j++) {
@@ -118,8 +115,8 @@ TEST_F(MatrixTest, RotationsEqualTheProductOfTheirElementaryRotations) {
     using M3 = std::array<std::array<double, 3>, 3>;
     auto sc = [&](int angle) {
         game::GuestCall c(rdram(), ctx());
-        const double s = c.a(0, a16(angle)).call(game::boot::utility_fn::angle_sin).f0();
-        const double co = c.a(0, a16(angle)).call(game::boot::utility_fn::angle_cos).f0();
+        const double s = c.a(0, a16(angle)).call(sym::angle_sin).f0();
+        const double co = c.a(0, a16(angle)).call(sym::angle_cos).f0();
         return std::pair<double, double>{s, co};
     };
     auto rx = [&](int t) {
@@ -151,9 +148,9 @@ TEST_F(MatrixTest, RotationsEqualTheProductOfTheirElementaryRotations) {
     };
     const int angles[][3] = {{0x155, 0x2AB, 0x3C1}, {-0x7A3, 0x1234, 0x0999}, {0x0C00, -0x0321, 0x1F00}};
     for (const auto& t : angles) {
-        build(mfn::mtxf_rotate_xyz, {kOut, a16(t[0]), a16(t[1]), a16(t[2])});
+        build(sym::mtxf_rotate_xyz, {kOut, a16(t[0]), a16(t[1]), a16(t[2])});
         expect(get_mat(kOut), mul(mul(rx(t[0]), ry(t[1])), rz(t[2])), "xyz", t[0], t[1], t[2]);
-        build(mfn::mtxf_rotate_zyx, {kOut, a16(t[0]), a16(t[1]), a16(t[2])});
+        build(sym::mtxf_rotate_zyx, {kOut, a16(t[0]), a16(t[1]), a16(t[2])});
         expect(get_mat(kOut), mul(mul(rz(t[2]), ry(t[1])), rx(t[0])), "zyx", t[0], t[1], t[2]);
     }
 }
@@ -170,14 +167,14 @@ TEST_F(MatrixTest, TranslateRotateLeavesTheYTranslationUnrotated) {
         {0, 0x800, 0, 1, 2, 3, {3, 2, -1, 1}},
     };
     for (const auto& c : cases) {
-        build(mfn::mtxf_translate_rotate_zyx, {kOut, bits(c.x), bits(c.y), bits(c.z), a16(c.u), a16(c.v), a16(c.w)});
-        build(mfn::mtxf_rotate_zyx, {kOut2, a16(c.u), a16(c.v), a16(c.w)});
+        build(sym::mtxf_translate_rotate_zyx, {kOut, bits(c.x), bits(c.y), bits(c.z), a16(c.u), a16(c.v), a16(c.w)});
+        build(sym::mtxf_rotate_zyx, {kOut2, a16(c.u), a16(c.v), a16(c.w)});
         const Mat m = get_mat(kOut), r = get_mat(kOut2);
         for (int i = 0; i < 12; i++) EXPECT_EQ(m[i], r[i]) << i;
         EXPECT_EQ((std::array<float, 4>{m[12], m[13], m[14], m[15]}), c.row3) << c.u << " " << c.v;
     }
     // The stack angles are the low halfwords of their slots.
-    build(mfn::mtxf_translate_rotate_zyx, {kOut, bits(0), bits(5), bits(0), 0xABCD0800u, 0x12340000u, 0});
+    build(sym::mtxf_translate_rotate_zyx, {kOut, bits(0), bits(5), bits(0), 0xABCD0800u, 0x12340000u, 0});
     EXPECT_EQ(getf(kOut + 0x38), 5.0f);
 }
 
@@ -202,7 +199,7 @@ TEST_F(MatrixTest, FixedPointTruncatesTowardZeroAndSplitsHalves) {
     Mat m{};
     for (size_t i = 0; i < std::size(cases); i++) m[i] = cases[i].f;
     put_mat(kOut, m);
-    build(game::boot::gu_fn::mtxf_to_fixed, {kOut, kFixed});
+    build(sym::mtxf_to_fixed, {kOut, kFixed});
     for (size_t i = 0; i < 16; i++) {
         const uint16_t hi = i < std::size(cases) ? cases[i].hi : 0, lo = i < std::size(cases) ? cases[i].lo : 0;
         EXPECT_EQ(get16(kFixed + 2 * i), hi) << i;
@@ -216,22 +213,22 @@ TEST_F(MatrixTest, FixedPointTruncatesTowardZeroAndSplitsHalves) {
 TEST_F(MatrixTest, ScaleRowsAndColumnsInPlace) {
     const Mat m{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
     put_mat(kOut, m);
-    build(mfn::mtxf_scale_rows, {kOut, kOut2, bits(2), bits(3), bits(4), bits(4)});
+    build(sym::mtxf_scale_rows, {kOut, kOut2, bits(2), bits(3), bits(4), bits(4)});
     EXPECT_EQ(get_mat(kOut2), (Mat{2, 4, 6, 8, 15, 18, 21, 24, 36, 40, 44, 48, 13, 14, 15, 16}));
-    build(mfn::mtxf_scale_columns, {kOut, kOut, bits(2), bits(3), bits(4), bits(4)});
+    build(sym::mtxf_scale_columns, {kOut, kOut, bits(2), bits(3), bits(4), bits(4)});
     EXPECT_EQ(get_mat(kOut), (Mat{2, 6, 12, 4, 10, 18, 28, 8, 18, 30, 44, 12, 26, 42, 60, 16}));
     put_mat(kOut, m);
-    build(mfn::mtxf_scale_rows, {kOut, kOut, bits(1), bits(1), bits(1), bits(1)});
+    build(sym::mtxf_scale_rows, {kOut, kOut, bits(1), bits(1), bits(1), bits(1)});
     EXPECT_EQ(get_mat(kOut), m);
 }
 
 TEST_F(MatrixTest, ScaleRotateTranslateInFloatAndFixedLayout) {
     // Scale, then a quarter turn about X, then move.
-    build(mfn::mtxf_scale_rotate_translate,
+    build(sym::mtxf_scale_rotate_translate,
           {kOut, a16(0x800), 0, 0, bits(2), bits(0.5f), bits(-1.25f), bits(10), bits(-3.5f), bits(0.25f)});
     EXPECT_EQ(get_mat(kOut), (Mat{2, 0, 0, 0, 0, 0, 0.5f, 0, 0, 1.25f, 0, 0, 10, -3.5f, 0.25f, 1}));
 
-    build(mfn::mtx_scale_rotate_translate,
+    build(sym::mtx_scale_rotate_translate,
           {kFixed, 0, 0, 0, bits(2), bits(0.5f), bits(-1.25f), bits(10), bits(-3.5f), bits(0.25f)});
     const uint16_t want_hi[16] = {2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFFFE, 0, 10, 0xFFFC, 0, 1};
     const uint16_t want_lo[16] = {0, 0, 0, 0, 0, 0x8000, 0, 0, 0, 0, 0xC000, 0, 0, 0x8000, 0x4000, 0};
@@ -252,25 +249,25 @@ TEST_F(MatrixTest, ScaleRotateTranslateInFloatAndFixedLayout) {
     putf(rec + 0x1C, 0.5f);
     putf(rec + 0x20, -1.25f);
     const uint32_t other = kFixed + 0x100;
-    build(mfn::mtx_from_transform, {other, rec});
+    build(sym::mtx_from_transform, {other, rec});
     EXPECT_EQ(get_bytes(other, 64), get_bytes(kFixed, 64));
 
     // And the fixed translate-rotate is the float one converted.
-    build(mfn::mtx_translate_rotate_zyx, {other, bits(1), bits(2), bits(3), a16(0x800), a16(0x800), 0});
-    build(mfn::mtxf_translate_rotate_zyx, {kOut, bits(1), bits(2), bits(3), a16(0x800), a16(0x800), 0});
-    build(game::boot::gu_fn::mtxf_to_fixed, {kOut, kFixed});
+    build(sym::mtx_translate_rotate_zyx, {other, bits(1), bits(2), bits(3), a16(0x800), a16(0x800), 0});
+    build(sym::mtxf_translate_rotate_zyx, {kOut, bits(1), bits(2), bits(3), a16(0x800), a16(0x800), 0});
+    build(sym::mtxf_to_fixed, {kOut, kFixed});
     EXPECT_EQ(get_bytes(other, 64), get_bytes(kFixed, 64));
 }
 
 TEST_F(MatrixTest, Atan2PicksTheTableEntryAndTheQuadrant) {
-    for (uint32_t i = 0; i <= 512; i++) putf(md::kAtanTable + 4 * i, std::atan(i / 512.0f));
+    for (uint32_t i = 0; i <= 512; i++) putf(sym::atan_table + 4 * i, std::atan(i / 512.0f));
     const double pi = std::numbers::pi;
-    putd(md::kAtanComplement, pi / 2);
-    putf(md::kAtanDiagonal, static_cast<float>(pi / 4));
-    putd(md::kAtanQuadrantXposYneg, pi);
-    putd(md::kAtanQuadrantXnegYneg, pi);
-    putd(md::kAtanQuadrantXnegYpos, 2 * pi);
-    auto t = [&](int i) { return getf(md::kAtanTable + 4 * i); };
+    putd(sym::atan_complement, pi / 2);
+    putf(sym::atan_diagonal, static_cast<float>(pi / 4));
+    putd(sym::atan_quadrant_xpos_yneg, pi);
+    putd(sym::atan_quadrant_xneg_yneg, pi);
+    putd(sym::atan_quadrant_xneg_ypos, 2 * pi);
+    auto t = [&](int i) { return getf(sym::atan_table + 4 * i); };
     const float diag = static_cast<float>(pi / 4);
     struct Case {
         float x, y, want;
@@ -287,17 +284,17 @@ TEST_F(MatrixTest, Atan2PicksTheTableEntryAndTheQuadrant) {
         {-3, 3, static_cast<float>(2 * pi - diag)},
         {0, 5, t(0)},
     };
-    for (const auto& c : cases) EXPECT_EQ(callf(mfn::float_atan2, c.x, c.y), c.want) << c.x << " " << c.y;
+    for (const auto& c : cases) EXPECT_EQ(callf(sym::float_atan2, c.x, c.y), c.want) << c.x << " " << c.y;
 }
 
 TEST_F(MatrixTest, WrapPeriodAndWrapCentered) {
-    putd(md::kWrapPeriodLimit, 8.0);
-    putd(md::kWrapPeriod, 8.0);
-    putd(md::kCenteredLow, -4.0);
-    putd(md::kCenteredHigh, 4.0);
-    putd(md::kCenteredReduce, 8.0);
-    putd(md::kCenteredShiftFrom, 4.0);
-    putd(md::kCenteredShift, 8.0);
+    putd(sym::wrap_period_limit, 8.0);
+    putd(sym::wrap_period, 8.0);
+    putd(sym::wrap_centered_low, -4.0);
+    putd(sym::wrap_centered_high, 4.0);
+    putd(sym::wrap_centered_reduce, 8.0);
+    putd(sym::wrap_centered_shift_from, 4.0);
+    putd(sym::wrap_centered_shift, 8.0);
     struct Case {
         float x, want;
     };
@@ -306,27 +303,27 @@ TEST_F(MatrixTest, WrapPeriodAndWrapCentered) {
         {8e6f, 7864320.0f},   // quotient 1000000 wraps to 16960
         {320000, 524288.0f},  // quotient 40000 wraps to -25536
     };
-    for (const auto& c : period) EXPECT_EQ(callf(mfn::float_wrap_period, c.x), c.want) << c.x;
-    EXPECT_EQ(bits(callf(mfn::float_wrap_period, -0.0f)), 0x80000000u);  // in range: returned as it is
+    for (const auto& c : period) EXPECT_EQ(callf(sym::float_wrap_period, c.x), c.want) << c.x;
+    EXPECT_EQ(bits(callf(sym::float_wrap_period, -0.0f)), 0x80000000u);  // in range: returned as it is
 
     const Case centered[] = {{3, 3}, {-4, -4}, {5, -3}, {-5, 3}, {13, -3}, {4, -4}, {-12, -4}};
-    for (const auto& c : centered) EXPECT_EQ(callf(mfn::float_wrap_centered, c.x), c.want) << c.x;
+    for (const auto& c : centered) EXPECT_EQ(callf(sym::float_wrap_centered, c.x), c.want) << c.x;
 }
 
 TEST_F(MatrixTest, DoubleModfFloorAndCeil) {
     const uint32_t out = 0x80282000;
-    EXPECT_EQ(calld(mfn::double_modf, -2.5, out), -0.5);
+    EXPECT_EQ(calld(sym::double_modf, -2.5, out), -0.5);
     EXPECT_EQ(getd(out), -2.0);
-    EXPECT_EQ(calld(mfn::double_modf, 7.25, out), 0.25);
+    EXPECT_EQ(calld(sym::double_modf, 7.25, out), 0.25);
     EXPECT_EQ(getd(out), 7.0);
     struct Case {
         uint32_t fn;
         double x, want;
     };
     const Case cases[] = {
-        {mfn::double_floor, -2.5, -3.0}, {mfn::double_floor, -3.0, -3.0},  {mfn::double_floor, 2.5, 2.0},
-        {mfn::double_floor, 0.0, 0.0},   {mfn::double_ceil, 2.5, 3.0},     {mfn::double_ceil, -2.5, -2.0},
-        {mfn::double_ceil, 3.0, 3.0},    {mfn::double_floor, -0.25, -1.0},
+        {sym::double_floor, -2.5, -3.0}, {sym::double_floor, -3.0, -3.0},  {sym::double_floor, 2.5, 2.0},
+        {sym::double_floor, 0.0, 0.0},   {sym::double_ceil, 2.5, 3.0},     {sym::double_ceil, -2.5, -2.0},
+        {sym::double_ceil, 3.0, 3.0},    {sym::double_floor, -0.25, -1.0},
     };
     for (const auto& c : cases) {
         const auto before = snapshot();

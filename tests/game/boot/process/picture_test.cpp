@@ -13,7 +13,6 @@ namespace {
 
 namespace ph = game::boot::pic_header;
 namespace ps = game::boot::pic_state;
-namespace pfn = game::boot::pic_fn;
 
 constexpr uint32_t kStream = 0x80200000;
 constexpr uint32_t kHeader = 0x80210000;
@@ -25,17 +24,17 @@ protected:
     void SetUp() override {
         BootFixture::SetUp();
         const char digits[] = "0123456789ABCDEF";
-        for (int i = 0; i < 16; i++) put8(ps::kHexDigits + i, static_cast<uint8_t>(digits[i]));
-        expanded_ = &fake(game::boot::pic_deps::memory_is_expanded).returns(0);
+        for (int i = 0; i < 16; i++) put8(sym::pic_hex_digits + i, static_cast<uint8_t>(digits[i]));
+        expanded_ = &fake(sym::memory_is_expanded).returns(0);
         heap_free_ = &fake(kHeapFree);
     }
     void open(const PictureStream& s) {
         put_bytes(kStream, s.bytes());
-        EXPECT_EQ(call(pfn::open, {kStream, kHeader}), kHeader);
+        EXPECT_EQ(call(sym::pic_open, {kStream, kHeader}), kHeader);
     }
     void decode(const PictureStream& s, uint32_t dest = kDest) {
         open(s);
-        EXPECT_EQ(call(pfn::decode, {kStream, dest, kHeader}), kHeader);
+        EXPECT_EQ(call(sym::pic_decode, {kStream, dest, kHeader}), kHeader);
     }
     uint32_t h(uint32_t field) const { return get32(kHeader + field); }
     std::vector<uint16_t> pixels16(uint32_t n, uint32_t dest = kDest) const {
@@ -48,9 +47,9 @@ protected:
     std::vector<std::pair<uint32_t, uint32_t>> decoder_state(uint32_t dest, uint32_t size) const {
         return {{dest, dest + size},
                 {kHeader, kHeader + ph::record_size},
-                {ps::kBitsLeft, ps::kBitsLeft + 4},
-                {ps::kCurrentByte, ps::kCurrentByte + 4},
-                {ps::kWidth, ps::kNextByte + 4},
+                {sym::pic_bits_left, sym::pic_bits_left + 4},
+                {sym::pic_current_byte, sym::pic_current_byte + 4},
+                {sym::pic_width, sym::pic_next_byte + 4},
                 {kHeapBase, heap_limit_}};
     }
     testkit::Fake* expanded_ = nullptr;
@@ -101,8 +100,8 @@ TEST_F(PictureTest, SingleRunLeavesEverythingButTheLastPixelAtColourZero) {
     const uint16_t c = rgba(3, 5, 7, 1);
     EXPECT_EQ(pixels16(8), (std::vector<uint16_t>{0, 0, 0, 0, 0, 0, 0, c}));
     EXPECT_EQ(h(ph::pixels), kDest);
-    EXPECT_EQ(h(ph::store), pfn::put16);
-    EXPECT_EQ(h(ph::fetch), pfn::get16);
+    EXPECT_EQ(h(ph::store), sym::pic_put16);
+    EXPECT_EQ(h(ph::fetch), sym::pic_get16);
     // The marks came from the heap and went back.
     EXPECT_EQ(heap_free_->count(), 1u);
 }
@@ -124,31 +123,32 @@ TEST_F(PictureTest, RunsColourPointsCacheHitsAndChainsOfADirectColourPicture) {
                                      d, d, c, c, d, d,   // chain (2,4), point (4,4)
                                      d, d, d, d, c, c};  // chain (4,5); the move to (2,6) leaves the picture
     EXPECT_EQ(pixels16(36), want);
-    EXPECT_EQ(get32(ps::kCacheHead), 2u);
+    EXPECT_EQ(get32(sym::pic_cache_head), 2u);
 }
 
 TEST_F(PictureTest, ColourCacheIsMostRecentlyUsedFirst) {
-    call(pfn::cache_init);
+    call(sym::pic_cache_init);
     // Entries 1..127 then 0 take the first 128 colours.
-    for (uint32_t v = 0; v < 128; v++) EXPECT_EQ(call(pfn::cache_add, {stream16(v % 32, 0, 0, 0), 16}), (v % 32) << 1);
-    EXPECT_EQ(get32(ps::kCacheHead), 0u);
+    for (uint32_t v = 0; v < 128; v++)
+        EXPECT_EQ(call(sym::pic_cache_add, {stream16(v % 32, 0, 0, 0), 16}), (v % 32) << 1);
+    EXPECT_EQ(get32(sym::pic_cache_head), 0u);
     // A hit on the head changes nothing.
-    const auto ring = get_bytes(ps::kCache, 128 * 6);
-    EXPECT_EQ(call(pfn::cache_get, {0, 16}), (127u % 32) << 1);
-    EXPECT_EQ(get_bytes(ps::kCache, 128 * 6), ring);
+    const auto ring = get_bytes(sym::pic_cache, 128 * 6);
+    EXPECT_EQ(call(sym::pic_cache_get, {0, 16}), (127u % 32) << 1);
+    EXPECT_EQ(get_bytes(sym::pic_cache, 128 * 6), ring);
     // A hit elsewhere makes that entry the head; the next new colour then
     // replaces the least recently used entry (1, the first one filled).
-    EXPECT_EQ(call(pfn::cache_get, {5, 16}), (4u % 32) << 1);
-    EXPECT_EQ(get32(ps::kCacheHead), 5u);
-    call(pfn::cache_add, {stream16(0, 0, 9, 0), 16});
-    EXPECT_EQ(get32(ps::kCacheHead), 1u);
-    EXPECT_EQ(get16(ps::kCache + 6 * 1), 9u << 11);
-    EXPECT_EQ(call(pfn::cache_get, {5, 16}), (4u % 32) << 1);  // still cached
+    EXPECT_EQ(call(sym::pic_cache_get, {5, 16}), (4u % 32) << 1);
+    EXPECT_EQ(get32(sym::pic_cache_head), 5u);
+    call(sym::pic_cache_add, {stream16(0, 0, 9, 0), 16});
+    EXPECT_EQ(get32(sym::pic_cache_head), 1u);
+    EXPECT_EQ(get16(sym::pic_cache + 6 * 1), 9u << 11);
+    EXPECT_EQ(call(sym::pic_cache_get, {5, 16}), (4u % 32) << 1);  // still cached
     // Depth 15 keeps the colour halved and hands it back doubled.
-    call(pfn::cache_init);
-    EXPECT_EQ(call(pfn::cache_add, {stream15(31, 0, 0), 15}), 31u << 1);
-    EXPECT_EQ(get16(ps::kCache + 6 * 1), 31u);
-    EXPECT_EQ(call(pfn::cache_get, {1, 15}), 31u << 1);
+    call(sym::pic_cache_init);
+    EXPECT_EQ(call(sym::pic_cache_add, {stream15(31, 0, 0), 15}), 31u << 1);
+    EXPECT_EQ(get16(sym::pic_cache + 6 * 1), 31u);
+    EXPECT_EQ(call(sym::pic_cache_get, {1, 15}), 31u << 1);
 }
 
 TEST_F(PictureTest, IndexedPictureWithPaletteAndKeyColour) {
@@ -215,7 +215,7 @@ TEST_F(PictureTest, DirectPictureRunsAdoptChainColoursAndTheKeyClearsPixels) {
     EXPECT_EQ(pixels16(12), (std::vector<uint16_t>{a, a, a, b,  //
                                                    a, 0, 0, a,  // K pixels cleared by the key
                                                    b, a, b, b}));
-    EXPECT_EQ(h(ph::store), pfn::put15);
+    EXPECT_EQ(h(ph::store), sym::pic_put15);
     EXPECT_EQ(heap_free_->count(), 0u);  // no marks for depth 15
 }
 
@@ -233,7 +233,7 @@ TEST_F(PictureTest, UnknownDepthLeavesTheDestinationUntouched) {
     s.length(1).index(5, 8);
     open(s);
     const auto before = snapshot();
-    call(pfn::decode, {kStream, kDest, kHeader});
+    call(sym::pic_decode, {kStream, kDest, kHeader});
     expect_only_changed(before, {});
 }
 
@@ -243,8 +243,8 @@ TEST_F(PictureTest, WithoutHeapTheMarksBorrowAFrameBufferOrTheDecodeIsRefused) {
     heap_limit_ = heap_next_;  // the heap is full
     open(s);
     const auto before = snapshot();
-    call(pfn::decode, {kStream, kDest, kHeader});
-    expect_only_changed(before, {{kHeader, kHeader + ph::record_size}, {ps::kWidth, ps::kNextByte + 4}});
+    call(sym::pic_decode, {kStream, kDest, kHeader});
+    expect_only_changed(before, {{kHeader, kHeader + ph::record_size}, {sym::pic_width, sym::pic_next_byte + 4}});
     EXPECT_EQ(get16(kDest + 2), 0u);
 
     struct Case {
@@ -253,13 +253,13 @@ TEST_F(PictureTest, WithoutHeapTheMarksBorrowAFrameBufferOrTheDecodeIsRefused) {
         uint32_t scratch;
     };
     for (const Case& c : {Case{0, 0, 0x8038F800 + 0x25800}, Case{2, 0, 0x8038F800}, Case{0, 1, 0x80500000}}) {
-        put16(ps::kFrameHold, 1);
+        put16(sym::frame_hold_word, 1);
         put16(ps::kScratchBufferNumber, c.buffer_number);
         expanded_->returns(c.expanded);
         put32(c.scratch, 0xFFFFFFFF);  // cleared before use
         decode(s);
         EXPECT_EQ(pixels16(4), (std::vector<uint16_t>{0, rgba(1, 2, 3, 1), rgba(1, 2, 3, 1), rgba(1, 2, 3, 1)}));
-        EXPECT_EQ(get32(ps::kMarks), c.scratch);
+        EXPECT_EQ(get32(sym::pic_marks), c.scratch);
         EXPECT_EQ(get8(c.scratch), 0x03u);  // pixels 0 and 1 marked
         EXPECT_EQ(heap_free_->count(), 0u);
     }
@@ -270,21 +270,21 @@ TEST_F(PictureTest, HeadersThatNeverEndOrClaimHugeSizesAreRefused) {
     std::vector<uint8_t> endless{'P', 'I', 'C', '1', '2', '3', '4'};
     put_bytes(kStream, endless);
     const auto before = snapshot();
-    call(pfn::open, {kStream, kHeader});
-    call(pfn::decode, {kStream, kDest, kHeader});
+    call(sym::pic_open, {kStream, kHeader});
+    call(sym::pic_decode, {kStream, kDest, kHeader});
     EXPECT_EQ(h(ph::size), 0u);
     EXPECT_EQ(h(ph::depth), 0u);
     expect_only_changed(before, {{kHeader, kHeader + ph::record_size},
-                                 {ps::kBitsLeft, ps::kBitsLeft + 4},
-                                 {ps::kCurrentByte, ps::kCurrentByte + 4},
-                                 {ps::kWidth, ps::kNextByte + 4}});
+                                 {sym::pic_bits_left, sym::pic_bits_left + 4},
+                                 {sym::pic_current_byte, sym::pic_current_byte + 4},
+                                 {sym::pic_width, sym::pic_next_byte + 4}});
 
     PictureStream huge("", 0, 16, 65535, 65535);
     huge.length(1).new_colour(1, 16);
     open(huge);
     EXPECT_EQ(h(ph::size), 0u);
     const auto before_huge = snapshot();
-    call(pfn::decode, {kStream, kDest, kHeader});
+    call(sym::pic_decode, {kStream, kDest, kHeader});
     expect_only_changed(before_huge, {});
 }
 
@@ -328,7 +328,7 @@ TEST_F(PictureTest, RandomStreamsNeverWriteOutsideTheirDestination) {
         open(s);
         const uint32_t size = h(ph::size);
         const auto before = snapshot();
-        call(pfn::decode, {kStream, dest, kHeader});
+        call(sym::pic_decode, {kStream, dest, kHeader});
         expect_only_changed(before, decoder_state(dest, size));
         heap_next_ = kHeapBase;  // every mark set went back to the heap
     }

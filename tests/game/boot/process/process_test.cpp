@@ -13,22 +13,20 @@
 namespace boot_process_test {
 namespace {
 
-namespace fn = game::boot::process_fn;
-
 class ProcessTest : public BootFixture {
 protected:
     void SetUp() override {
         BootFixture::SetUp();
         init_pools(20, 20, 4, 8, 8);
     }
-    void run_all() { call(fn::run_all); }
-    void destroy(uint32_t p) { call(fn::destroy, {p}); }
+    void run_all() { call(sym::process_run_all); }
+    void destroy(uint32_t p) { call(sym::process_destroy, {p}); }
 };
 
 TEST_F(ProcessTest, SystemInitChainsThePoolsAndEmptiesTheTrees) {
-    EXPECT_EQ(get32(sw::kProcessReadyMarker), sw::kReadyMagic);
-    EXPECT_EQ(get16(sw::kProcessPoolCount), 20u);
-    EXPECT_EQ(get8(sw::kRunAbortFlag), 1u);
+    EXPECT_EQ(get32(sym::process_ready_marker), sw::kReadyMagic);
+    EXPECT_EQ(get16(sym::process_pool_count), 20u);
+    EXPECT_EQ(get8(sym::run_abort_flag), 1u);
     EXPECT_EQ(free_count(sw::kProcessFreeList), 20u);
     EXPECT_EQ(free_count(sw::kObjectFreeList), 20u);
     // Free records are chained in address order.
@@ -38,9 +36,9 @@ TEST_F(ProcessTest, SystemInitChainsThePoolsAndEmptiesTheTrees) {
     EXPECT_EQ(get16(sw::kMatricesPerBuffer), 4u);
     EXPECT_NE(get32(sw::kMatrixBuffer0), 0u);
     EXPECT_EQ(get32(sw::kMatrixBuffer1), get32(sw::kMatrixBuffer0) + 4 * 64);
-    EXPECT_EQ(call(fn::capacity), 20u);
-    EXPECT_EQ(call(fn::count_free), 20u);
-    EXPECT_EQ(call(fn::count_used), 0u);
+    EXPECT_EQ(call(sym::process_capacity), 20u);
+    EXPECT_EQ(call(sym::process_count_free), 20u);
+    EXPECT_EQ(call(sym::process_count_used), 0u);
     EXPECT_TRUE(root_processes().empty());
 }
 
@@ -49,9 +47,9 @@ TEST_F(ProcessTest, SystemInitChainsThePoolsAndEmptiesTheTrees) {
 // in the area, none overlaps another, and a re-initialised heap gives a fresh
 // set of pools that a process tree runs on.
 TEST_F(ProcessTest, PoolsFromTheGameHeapAtEveryModeSize) {
-    register_function_override(game::boot::heap_fn::heap_alloc, game::boot::heap_alloc);
-    register_function_override(game::boot::heap_fn::heap_free, game::boot::heap_free);
-    put32(game::boot::kHeapAlignMask, 7);
+    register_function_override(sym::heap_alloc, game::boot::heap_alloc);
+    register_function_override(sym::heap_free, game::boot::heap_free);
+    put32(sym::heap_align_mask, 7);
     constexpr uint32_t kArea = 0x801BF1A0, kAreaEnd = 0x8038F800;
     struct Counts {
         uint32_t processes, objects, matrices, models, slots;
@@ -59,10 +57,10 @@ TEST_F(ProcessTest, PoolsFromTheGameHeapAtEveryModeSize) {
     for (const Counts& c : {Counts{10, 100, 10, 10, 10}, Counts{10, 20, 20, 20, 20}, Counts{100, 200, 400, 200, 100},
                             Counts{100, 300, 400, 200, 300}, Counts{150, 500, 400, 250, 300}}) {
         SCOPED_TRACE(c.objects);
-        call(game::boot::heap_fn::heap_init, {kArea, kAreaEnd - kArea});
+        call(sym::heap_init, {kArea, kAreaEnd - kArea});
         init_pools(c.processes, c.objects, c.matrices, c.models, c.slots);
-        EXPECT_EQ(call(fn::capacity), c.processes);
-        EXPECT_EQ(call(fn::count_free), c.processes);
+        EXPECT_EQ(call(sym::process_capacity), c.processes);
+        EXPECT_EQ(call(sym::process_count_free), c.processes);
         EXPECT_EQ(free_count(sw::kObjectFreeList), c.objects);
         EXPECT_EQ(get16(sw::kModelRecordCount), c.models);
         EXPECT_EQ(get16(sw::kSlotRecordCount), c.slots);
@@ -95,17 +93,17 @@ TEST_F(ProcessTest, PoolsFromTheGameHeapAtEveryModeSize) {
         run_all();
         EXPECT_EQ(ran_processes(), (std::vector<uint32_t>{p, kid}));
         destroy(p);
-        EXPECT_EQ(call(fn::count_free), c.processes);
+        EXPECT_EQ(call(sym::process_count_free), c.processes);
         EXPECT_EQ(free_count(sw::kObjectFreeList), c.objects);
         desc_count_ = 0;
     }
 }
 
 TEST_F(ProcessTest, CountsAreZeroBeforeThePoolsExist) {
-    put32(sw::kProcessReadyMarker, 0);
-    EXPECT_EQ(call(fn::capacity), 0u);
-    EXPECT_EQ(call(fn::count_free), 0u);
-    EXPECT_EQ(call(fn::count_used), 0u);
+    put32(sym::process_ready_marker, 0);
+    EXPECT_EQ(call(sym::process_capacity), 0u);
+    EXPECT_EQ(call(sym::process_count_free), 0u);
+    EXPECT_EQ(call(sym::process_count_used), 0u);
 }
 
 TEST_F(ProcessTest, CreateFillsTheRecordFromTheDescriptor) {
@@ -124,7 +122,7 @@ TEST_F(ProcessTest, CreateFillsTheRecordFromTheDescriptor) {
     EXPECT_EQ(get32(p + pr::first_object), 0u);
     EXPECT_EQ(get32(p + pr::first_child), 0u);
     EXPECT_EQ(get32(p + pr::parent), 0u);
-    EXPECT_EQ(get32(p + pr::prev), sw::kRootProcessSentinel);
+    EXPECT_EQ(get32(p + pr::prev), sym::root_process_sentinel);
     EXPECT_EQ(get16(p + pr::flags), 0u);
     EXPECT_EQ(get16(p + pr::unused_2a), 0xA5A5u);  // not the engine core's
     for (uint32_t i = 0; i < pr::work_size; i++) ASSERT_EQ(get8(p + pr::work + i), 0u) << i;
@@ -165,7 +163,7 @@ TEST_P(SiblingOrderTest, ChildrenAndRootsRunHighestFirstAndEqualsInCreationOrder
         EXPECT_EQ(get32(want_kids[i] + pr::prev), i == 0 ? 0u : want_kids[i - 1]);
         EXPECT_EQ(get32(want_kids[i] + pr::parent), parent);
     }
-    EXPECT_EQ(get32(want_roots[0] + pr::prev), sw::kRootProcessSentinel);
+    EXPECT_EQ(get32(want_roots[0] + pr::prev), sym::root_process_sentinel);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -191,15 +189,15 @@ TEST_F(ProcessTest, WalkIsPreOrderWithAllThreeHandlersBeforeTheChildren) {
     run_all();
     const std::vector<Event> want{{h1, a}, {h2, a}, {h3, a}, {h2, a1}, {h2, a1x}, {h2, a2}, {h1, b}, {h2, b}, {h3, b}};
     EXPECT_EQ(events_, want);
-    EXPECT_EQ(get32(sw::kRunCurrentProcess), 0u);
-    EXPECT_EQ(get8(sw::kRunAbortFlag), 0u);
+    EXPECT_EQ(get32(sym::run_current_process), 0u);
+    EXPECT_EQ(get8(sym::run_abort_flag), 0u);
 }
 
 TEST_F(ProcessTest, DisabledHandlerWordsAreSkipped) {
     const uint32_t h1 = handler(), h3 = handler();
     for (uint32_t disabled : {0u, 0x80800000u, h1 | 0x00800000u}) {
         events_.clear();
-        put32(sw::kRootProcessSentinel, 0);
+        put32(sym::root_process_sentinel, 0);
         init_pools(4, 4, 1, 1, 1);
         const uint32_t p = create_root(process_desc(1, 1, h1, disabled, h3));
         const uint32_t q = create_root(process_desc(2, 0, h1));
@@ -246,7 +244,7 @@ TEST_F(ProcessTest, ProcessThatDestroysItselfStopsItsHandlersAndTheWalkGoesOn) {
 
 TEST_F(ProcessTest, GotoInTheFirstHandlerSelectsTheMainHandlerOfThisFrame) {
     const uint32_t old_main = handler(), new_main = handler();
-    const uint32_t first = handler([&](uint32_t p) { call(fn::go_to, {p, new_main}); });
+    const uint32_t first = handler([&](uint32_t p) { call(sym::process_goto, {p, new_main}); });
     const uint32_t p = create_root(process_desc(1, 1, first, old_main));
     run_all();
     EXPECT_EQ(events_, (std::vector<Event>{{first, p}, {new_main, p}}));
@@ -261,11 +259,11 @@ TEST_F(ProcessTest, PausedProcessIsFrozenButItsChildrenRun) {
     const uint32_t frozen_kid = create_child(a, process_desc(3, 0, h));
     put16(frozen_kid + pr::flags, pr::flag_pausable | 0x10);
     const uint32_t grandkid = create_child(frozen_kid, process_desc(4, 0, h));
-    put32(sw::kPauseWord, 1);
+    put32(sym::pause_word, 1);
     run_all();
     EXPECT_EQ(ran_processes(), (std::vector<uint32_t>{kid, grandkid}));
     events_.clear();
-    put32(sw::kPauseWord, 2);  // only bit 0 pauses
+    put32(sym::pause_word, 2);  // only bit 0 pauses
     run_all();
     EXPECT_EQ(ran_processes(), (std::vector<uint32_t>{a, a, a, kid, frozen_kid, grandkid}));
 }
@@ -276,7 +274,7 @@ TEST_F(ProcessTest, ModeBootstrapInAHandlerEndsTheWalkAndTheNextFrameRunsTheNewT
     const uint32_t bootstrap = handler([&](uint32_t) {
         init_pools(10, 10, 1, 1, 1);
         fresh = create_root(process_desc(7, 0, fresh_h));
-        put32(sw::kRunCurrentProcess, fresh);
+        put32(sym::run_current_process, fresh);
     });
     const uint32_t later = handler();
     const uint32_t a = create_root(process_desc(1, 5, bootstrap, later, later));
@@ -302,7 +300,7 @@ TEST_F(ProcessTest, RaisingTheSavedNextSiblingBelowTheRestKeepsTheWalkOnTheList)
     // a (10), b (5), c (1): a's handler moves b to the end; the walk goes on
     // with c and then reaches b.
     uint32_t b = 0;
-    const uint32_t h = handler([&](uint32_t) { call(fn::set_priority, {b, 0}); });
+    const uint32_t h = handler([&](uint32_t) { call(sym::process_set_priority, {b, 0}); });
     const uint32_t a = create_root(process_desc(1, 10, h));
     b = create_root(process_desc(2, 5, handler()));
     const uint32_t c = create_root(process_desc(3, 1, handler()));
@@ -329,7 +327,7 @@ TEST_F(ProcessTest, HandlerThatFreesAnAncestorOrAWaitingSiblingNeverRunsAFreedRe
     // A handler that destroys the sibling of its parent that waits on the
     // walk stack: the walk ends instead of running the freed record.
     events_.clear();
-    put32(sw::kRootProcessSentinel, 0);
+    put32(sym::root_process_sentinel, 0);
     init_pools(20, 20, 1, 1, 1);
     uint32_t waiting = 0;
     const uint32_t kill_waiting = handler([&](uint32_t) { destroy(waiting); });
@@ -345,31 +343,31 @@ TEST_F(ProcessTest, FindReturnsTheFirstMatchInWalkOrder) {
     const uint32_t a1 = create_child(a, process_desc(7, 5));
     const uint32_t b = create_root(process_desc(7, 1));
     const uint32_t b1 = create_child(b, process_desc(8, 1));
-    EXPECT_EQ(call(fn::find_by_id, {7}), a1);
-    EXPECT_EQ(call(fn::find_by_id, {8}), b1);
-    EXPECT_EQ(call(fn::find_by_id, {0}), sw::kRootProcessSentinel);
-    EXPECT_EQ(call(fn::find_by_id, {99}), 0u);
+    EXPECT_EQ(call(sym::process_find_by_id, {7}), a1);
+    EXPECT_EQ(call(sym::process_find_by_id, {8}), b1);
+    EXPECT_EQ(call(sym::process_find_by_id, {0}), sym::root_process_sentinel);
+    EXPECT_EQ(call(sym::process_find_by_id, {99}), 0u);
     // From a start node: itself, its children, then its following siblings.
-    EXPECT_EQ(call(fn::find_in_tree, {7, b}), b);
-    EXPECT_EQ(call(fn::find_in_tree, {1, b}), 0u);
-    EXPECT_EQ(call(fn::find_in_tree, {8, a}), b1);
+    EXPECT_EQ(call(sym::process_find_in_tree, {7, b}), b);
+    EXPECT_EQ(call(sym::process_find_in_tree, {1, b}), 0u);
+    EXPECT_EQ(call(sym::process_find_in_tree, {8, a}), b1);
 }
 
 TEST_F(ProcessTest, SetPriorityResortsAndLeavesALoneChildAlone) {
     const uint32_t parent = create_root(process_desc(1, 0));
     const uint32_t only = create_child(parent, process_desc(2, 5));
-    call(fn::set_priority, {only, 99});
+    call(sym::process_set_priority, {only, 99});
     EXPECT_EQ(get32(only + pr::priority), 5u);
 
     const uint32_t x = create_child(parent, process_desc(3, 5));
     const uint32_t y = create_child(parent, process_desc(4, 1));
     EXPECT_EQ(children(parent), (std::vector<uint32_t>{only, x, y}));
-    call(fn::set_priority, {y, 5});  // after its equals
+    call(sym::process_set_priority, {y, 5});  // after its equals
     EXPECT_EQ(children(parent), (std::vector<uint32_t>{only, x, y}));
-    call(fn::set_priority, {y, 6});
+    call(sym::process_set_priority, {y, 6});
     EXPECT_EQ(children(parent), (std::vector<uint32_t>{y, only, x}));
     EXPECT_EQ(get32(y + pr::prev), 0u);
-    call(fn::set_priority, {y, 0});
+    call(sym::process_set_priority, {y, 0});
     EXPECT_EQ(children(parent), (std::vector<uint32_t>{only, x, y}));
     EXPECT_EQ(get32(parent + pr::first_child), only);
 }
@@ -378,14 +376,14 @@ TEST_F(ProcessTest, ReplaceCreatesInTheSameParentOrAsARoot) {
     const uint32_t parent = create_root(process_desc(1, 0));
     const uint32_t kid = create_child(parent, process_desc(2, 5));
     create_child(kid, process_desc(3, 5));
-    const uint32_t fresh = call(fn::replace, {kid, process_desc(4, 1)});
+    const uint32_t fresh = call(sym::process_replace, {kid, process_desc(4, 1)});
     ASSERT_NE(fresh, 0u);
     EXPECT_EQ(get32(fresh + pr::parent), parent);
     EXPECT_EQ(children(parent), (std::vector<uint32_t>{fresh}));
     EXPECT_EQ(get32(fresh + pr::id), 4u);
-    const uint32_t root_again = call(fn::replace, {parent, process_desc(5, 1)});
+    const uint32_t root_again = call(sym::process_replace, {parent, process_desc(5, 1)});
     EXPECT_EQ(root_processes(), (std::vector<uint32_t>{root_again}));
-    EXPECT_EQ(call(fn::count_used), 1u);
+    EXPECT_EQ(call(sym::process_count_used), 1u);
 }
 
 TEST_F(ProcessTest, DestroyFreesTheProcessDisplayObjects) {
@@ -417,7 +415,7 @@ TEST_F(ProcessTest, DeepTreesBeyondTheWalkStackAreWalkedAndFreedWhole) {
     order.insert(order.end(), pending.rbegin(), pending.rend());
     run_all();
     EXPECT_EQ(ran_processes(), order);
-    EXPECT_EQ(call(fn::find_by_id, {3}), pending.back());  // the deepest side branch is found first
+    EXPECT_EQ(call(sym::process_find_by_id, {3}), pending.back());  // the deepest side branch is found first
     destroy(top);
     EXPECT_EQ(free_count(sw::kProcessFreeList), 260u);
 }
@@ -485,7 +483,7 @@ TEST_F(ProcessTest, RandomCreateAndDestroyKeepsSiblingsSortedAndLosesNoRecord) {
             const uint32_t p = pick();
             auto& list = kids[model[p].parent];
             const bool lone_child = model[p].parent != 0 && list.size() == 1;
-            call(fn::set_priority, {p, prio});
+            call(sym::process_set_priority, {p, prio});
             if (!lone_child) {
                 list.erase(std::find(list.begin(), list.end(), p));
                 model[p].priority = prio;
@@ -496,7 +494,7 @@ TEST_F(ProcessTest, RandomCreateAndDestroyKeepsSiblingsSortedAndLosesNoRecord) {
             const uint32_t parent = model[p].parent;
             remove_from_parent(p);
             forget(p);
-            const uint32_t q = call(fn::replace, {p, process_desc(step, prio)});
+            const uint32_t q = call(sym::process_replace, {p, process_desc(step, prio)});
             desc_count_ = 0;
             ASSERT_NE(q, 0u);
             model[q] = {parent, prio};
