@@ -19,7 +19,7 @@ void init_common(const Guest& g, uint32_t object, uint32_t rec, uint32_t data) {
     g.w32(rec + mo::flags, g.u32(data + md::flags));
     g.w16(rec + mo::resource3, g.u16(data + md::resource3));
     g.w32(rec + mo::geometry, g.u32(data + md::geometry));
-    g.w32(rec + mo::material, call(g.rdram(), g.ctx(), objects_callee::model_kind_material, object));
+    g.w32(rec + mo::material, call(g.rdram(), g.ctx(), sym::func_8000C3B0_CFB0, object));
     g.w32(rec + mo::geometry2, 0);
     g.w8(rec + mo::byte_3a, 0);
     g.w16(rec + mo::resource13, g.u16(data + md::resource13));
@@ -63,10 +63,10 @@ void fog_factors(uint32_t d, int32_t& fm, int32_t& fo) {
 // from it are pointed at the copy. The source cursor is last_material_dl.
 void copy_material_inline(const Guest& g) {
     namespace w = objects_work;
-    const uint32_t end0 = g.u32(w::kDlEndPattern), end1 = g.u32(w::kDlEndPattern + 4);
-    const uint32_t marker = g.u32(w::kVertexBlockMarker);
-    uint32_t q = g.u32(w::kLastMaterialDl);
-    uint32_t d = g.u32(gfx::kDlCursor);
+    const uint32_t end0 = g.u32(sym::dl_end_pattern), end1 = g.u32(sym::dl_end_pattern + 4);
+    const uint32_t marker = g.u32(sym::vertex_block_marker);
+    uint32_t q = g.u32(sym::last_material_dl);
+    uint32_t d = g.u32(sym::gfx_dl_cursor);
     auto at_end = [&](uint32_t a) { return g.u32(a) == end0 && g.u32(a + 4) == end1; };
     if (at_end(q)) return;
     uint32_t block_src = 0, block_dst = 0, block_end = 0, passed = 0;
@@ -90,8 +90,8 @@ void copy_material_inline(const Guest& g) {
         }
         q += 8;
         d += 8;
-        g.w32(w::kLastMaterialDl, q);
-        g.w32(gfx::kDlCursor, d);
+        g.w32(sym::last_material_dl, q);
+        g.w32(sym::gfx_dl_cursor, d);
         if (at_end(q)) return;
     }
 }
@@ -103,8 +103,8 @@ void copy_material_inline(const Guest& g) {
 bool vertex_pool_has_room(const Guest& g, uint32_t cursor) {
     if (cursor == 0) return false;
     for (uint32_t i = 0; i < 2; i++) {
-        const uint32_t start = g.u32(objects_work::kSpriteVertexPools + 8 * i);
-        const uint32_t end = g.u32(objects_work::kSpriteVertexPools + 8 * i + 4);
+        const uint32_t start = g.u32(sym::sprite_vertex_pool + 8 * i);
+        const uint32_t end = g.u32(sym::sprite_vertex_pool + 8 * i + 4);
         if (start != 0 && start <= cursor && cursor < end && end - cursor >= 64) return true;
     }
     return false;
@@ -152,9 +152,9 @@ void sprite_vertex_pools_alloc(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t size = (g.a0() & 0xFFFF) * 64;
     for (uint32_t i = 0; i < 2; i++) {
-        const uint32_t block = call(rdram, ctx, objects_callee::heap_alloc, size);
-        g.w32(objects_work::kSpriteVertexPools + 8 * i, block);
-        g.w32(objects_work::kSpriteVertexPools + 8 * i + 4, block + size);
+        const uint32_t block = call(rdram, ctx, sym::heap_alloc, size);
+        g.w32(sym::sprite_vertex_pool + 8 * i, block);
+        g.w32(sym::sprite_vertex_pool + 8 * i + 4, block + size);
     }
 }
 
@@ -178,13 +178,13 @@ void sprite_quads_draw(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t rec = object_record(g, g.a0());
     gfx::DlWriter dl(g);
     const uint32_t list =
-        call_around(dl, g, objects_callee::resource_pointer, g.u16(rec + mo::resource3), g.u32(rec + mo::geometry));
+        call_around(dl, g, sym::resource_pointer, g.u16(rec + mo::resource3), g.u32(rec + mo::geometry));
     const uint32_t flags = g.u32(rec + mo::flags);
     load_tlut_256(dl, 0x04000000);
     const uint32_t n = g.u16(list + sprite_list::count + 2);
     const bool four_bit = g.u8(list + sprite_list::depth) == 0;
     for (uint32_t k = 0; k < n; k++) {
-        if (!d::vertex_pool_has_room(g, g.u32(objects_work::kSpriteVertexCursor))) continue;
+        if (!d::vertex_pool_has_room(g, g.u32(sym::sprite_vertex_cursor))) continue;
         const uint32_t piece = list + sprite_list::pieces + sp::size * k;
         const int32_t w = g.u8(piece + sp::width), h = g.u8(piece + sp::height);
         const int32_t x = g.s16(piece + sp::x), y = g.s16(piece + sp::y);
@@ -209,17 +209,17 @@ void sprite_quads_draw(uint8_t* rdram, MipsContext* ctx) {
         load_ci_block(dl, {g.u32(piece + sp::texture), 0x070DC370, shape.texels_minus_1, shape.dxt,
                            (four_bit ? 0xF5400000u : 0xF5480000u) | (shape.line << 9),
                            (four_bit ? pal << 20 : 0u) | 0x000DC370, tile_size_word(w, h)});
-        dl.cmd(0x01004008, g.u32(objects_work::kSpriteVertexCursor));
+        dl.cmd(0x01004008, g.u32(sym::sprite_vertex_cursor));
         const int32_t corners[4][4] = {{x0, y0, s0, t0}, {x0, y1, s0, t1}, {x1, y0, s1, t0}, {x1, y1, s1, t1}};
         for (const auto& c : corners) {
-            const uint32_t v = g.u32(objects_work::kSpriteVertexCursor);
+            const uint32_t v = g.u32(sym::sprite_vertex_cursor);
             g.w16(v + 0, static_cast<uint32_t>(c[0]));
             g.w16(v + 2, static_cast<uint32_t>(c[1]));
             g.w16(v + 4, k);
             g.w16(v + 8, static_cast<uint32_t>(c[2]));
             g.w16(v + 10, static_cast<uint32_t>(c[3]));
-            call_around(dl, g, objects_fn::vertex_set_white, v);
-            g.w32(objects_work::kSpriteVertexCursor, v + 16);
+            call_around(dl, g, sym::vertex_set_white, v);
+            g.w32(sym::sprite_vertex_cursor, v + 16);
         }
         dl.cmd(0x06000206, 0x00060400);  // triangles 0-1-3 and 3-2-0
     }
@@ -234,7 +234,7 @@ void model_object_draw(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t object = g.a0();
     gfx::DlWriter dl(g);
-    const uint32_t mtx = call_around(dl, g, objects_callee::gfx_alloc_matrix);
+    const uint32_t mtx = call_around(dl, g, sym::gfx_alloc_matrix);
     g.w32(object + display_object::matrix, mtx);
     const bool has_model = g.u32(object + display_object::model) != 0;
     const uint32_t rec = object_record(g, object);
@@ -252,10 +252,10 @@ void model_object_draw(uint8_t* rdram, MipsContext* ctx) {
     // Material list: called, skipped when the previous model's is the same, or copied inline.
     const uint32_t mword = g.u32(rec + mo::material);
     const uint32_t mlist = mword & 0x8FFFFFFF;
-    if (((mword & 0x40000000) == 0 && g.u32(w::kLastMaterialDl) == mlist) || mlist == 0) {
+    if (((mword & 0x40000000) == 0 && g.u32(sym::last_material_dl) == mlist) || mlist == 0) {
         dl.pipe_sync();
     } else {
-        g.w32(w::kLastMaterialDl, mlist);
+        g.w32(sym::last_material_dl, mlist);
         if ((mword & 0x20000000) == 0) {
             display_list(dl, mlist);
         } else {
@@ -284,7 +284,7 @@ void model_object_draw(uint8_t* rdram, MipsContext* ctx) {
     }
     if (f & (mo::kPrimColour | mo::kReflection | mo::kLookatOnly | mo::kLights | mo::kTile1FromA)) {
         const auto lookat = [&]() {
-            const uint32_t p = g.u32(w::kReflectionLookatPtr);
+            const uint32_t p = g.u32(objects_work::kReflectionLookatPtr);
             dl.cmd(0xDC08000A, p);
             dl.cmd(0xDC08030A, p + 16);
         };
@@ -292,7 +292,7 @@ void model_object_draw(uint8_t* rdram, MipsContext* ctx) {
         if (f & mo::kReflection) {
             g.w32(object + display_object::priority, 0x80000500);
             lookat();
-            const uint32_t scroll = g.u32(w::kReflectionScrollPtr);
+            const uint32_t scroll = g.u32(objects_work::kReflectionScrollPtr);
             for (uint32_t tile = 0; tile < 2; tile++) {
                 const uint32_t s = g.u32(scroll + 8 * tile), t = g.u32(scroll + 8 * tile + 4);
                 dl.cmd(0xF2000000 | ((s & 0xFFF) << 12) | (t & 0xFFF),
@@ -302,9 +302,9 @@ void model_object_draw(uint8_t* rdram, MipsContext* ctx) {
         if (f & mo::kLookatOnly) lookat();
         if (f & mo::kLights) {
             dl.cmd(0xDB020000, 48);  // two lights
-            dl.cmd(0xDC08060A, w::kModelLight1);
-            dl.cmd(0xDC08090A, w::kModelLight2);
-            dl.cmd(0xDC080C0A, w::kModelLights);  // ambient
+            dl.cmd(0xDC08060A, objects_work::kModelLight1);
+            dl.cmd(0xDC08090A, objects_work::kModelLight2);
+            dl.cmd(0xDC080C0A, objects_work::kModelLights);  // ambient
         }
         if (f & mo::kTile1FromA) {
             dl.cmd(0xF2000000 | (b(mo::colour_a) << 12) | b(mo::colour_a + 1),
@@ -313,10 +313,10 @@ void model_object_draw(uint8_t* rdram, MipsContext* ctx) {
     }
 
     if (g.u32(rec + mo::geometry) == 0) return;
-    call_around(dl, g, objects_fn::object_matrix_setup, object, f, mtx);
+    call_around(dl, g, sym::object_matrix_setup, object, f, mtx);
     f = g.u32(rec + mo::flags);
     if (f & mo::kSpriteQuads) {
-        call_around(dl, g, objects_fn::sprite_quads_draw, object);
+        call_around(dl, g, sym::sprite_quads_draw, object);
         return;
     }
     display_list(dl, g.u32(rec + mo::geometry));

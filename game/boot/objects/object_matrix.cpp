@@ -18,7 +18,7 @@ float angle_call(const Guest& g, uint32_t routine, uint32_t angle) {
 
 uint32_t atan2_call(const Guest& g, float a, float b) {
     GuestCall c(g.rdram(), g.ctx());
-    c.f12(a).f14(b).call(objects_callee::angle_atan2);
+    c.f12(a).f14(b).call(sym::angle_atan2);
     return c.v0();
 }
 
@@ -31,7 +31,7 @@ struct Facing {
 };
 Facing face_yaw(const Guest& g, uint32_t object) {
     const uint32_t rec = objects_dl::object_record(g, object);
-    const uint32_t view = g.u32(objects_work::kCurrentCameraObject);
+    const uint32_t view = g.u32(sym::current_view_object);
     if (view == 0) return {rec, 0, 0.0f, 0.0f};
     const uint32_t cam = g.u32(view + display_object::model);
     const float dx = g.f32(cam + 0x3C) - g.f32(cam + 0x30);
@@ -57,12 +57,12 @@ void mtxf_from_transform(uint8_t* rdram, MipsContext* ctx) {
         const uint32_t bits = g.arg(7 + i);
         std::memcpy(&s[i], &bits, 4);
     }
-    const float sA = d::angle_call(g, objects_callee::angle_sin, angle[0]);
-    const float cA = d::angle_call(g, objects_callee::angle_cos, angle[0]);
-    const float sB = d::angle_call(g, objects_callee::angle_sin, angle[1]);
-    const float cB = d::angle_call(g, objects_callee::angle_cos, angle[1]);
-    const float sC = d::angle_call(g, objects_callee::angle_sin, angle[2]);
-    const float cC = d::angle_call(g, objects_callee::angle_cos, angle[2]);
+    const float sA = d::angle_call(g, sym::angle_sin, angle[0]);
+    const float cA = d::angle_call(g, sym::angle_cos, angle[0]);
+    const float sB = d::angle_call(g, sym::angle_sin, angle[1]);
+    const float cB = d::angle_call(g, sym::angle_cos, angle[1]);
+    const float sC = d::angle_call(g, sym::angle_sin, angle[2]);
+    const float cC = d::angle_call(g, sym::angle_cos, angle[2]);
 
     const float sAsB = sA * sB, cAsB = cA * sB;
     float m[4][4] = {
@@ -96,7 +96,7 @@ void object_local_transform(uint8_t* rdram, MipsContext* ctx) {
     c.a(0, out).a(1, g.u32(rec + mo::position)).a(2, g.u32(rec + mo::position + 4)).a(3, g.u32(rec + mo::position + 8));
     for (unsigned i = 0; i < 3; i++) c.a(4 + i, static_cast<uint32_t>(g.s16(rec + mo::rotation + 2 * i)));
     for (unsigned i = 0; i < 3; i++) c.a(7 + i, g.u32(rec + mo::scale + 4 * i));
-    c.call(objects_fn::mtxf_from_transform);
+    c.call(sym::mtxf_from_transform);
 }
 
 // (A, B) A = A × B for affine matrices: the last column of A becomes 0, 0, 0, 1.
@@ -128,8 +128,8 @@ void object_parent_product(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t parent_mtx = parent != 0 ? g.u32(parent + display_object::matrix) : 0;
     if (parent_mtx == 0) return;
     GuestFrame f(ctx, float_matrix::size);
-    call(rdram, ctx, objects_callee::mtx_to_mtxf, parent_mtx, f.addr());
-    call(rdram, ctx, objects_fn::mtxf_mul_affine, w, f.addr());
+    call(rdram, ctx, sym::mtxf_from_fixed, parent_mtx, f.addr());
+    call(rdram, ctx, sym::mtxf_mul_affine, w, f.addr());
 }
 
 // (object) Turns the record toward the eye: the yaw of the view direction plus
@@ -141,7 +141,7 @@ void object_face_camera(uint8_t* rdram, MipsContext* ctx) {
     const d::Facing f = d::face_yaw(g, g.a0());
     if (f.camera == 0) return;
     GuestCall c(rdram, ctx);
-    c.f12(f.dz * f.dz + f.dx * f.dx).call(objects_callee::math_sqrtf);
+    c.f12(f.dz * f.dz + f.dx * f.dx).call(sym::math_sqrtf);
     const float dist = c.f0();
     const float dy = g.f32(f.camera + 0x40) - g.f32(f.camera + 0x34);
     g.w16(f.record + model_object::rotation, d::atan2_call(g, dy, dist));
@@ -176,11 +176,11 @@ void object_matrix_setup(uint8_t* rdram, MipsContext* ctx) {
     }
     GuestFrame work(ctx, float_matrix::size);
     const uint32_t w = work.addr();
-    if (mode == 6 || mode == 7) call(rdram, ctx, objects_fn::object_face_camera, object);
-    if (mode == 8 || mode == 9) call(rdram, ctx, objects_fn::object_face_camera_yaw, object);
-    call(rdram, ctx, objects_fn::object_local_transform, w, object);
+    if (mode == 6 || mode == 7) call(rdram, ctx, sym::object_face_camera, object);
+    if (mode == 8 || mode == 9) call(rdram, ctx, sym::object_face_camera_yaw, object);
+    call(rdram, ctx, sym::object_local_transform, w, object);
     if (mode >= 2 && mode <= 5) {
-        call(rdram, ctx, objects_fn::object_parent_product, w, parent);
+        call(rdram, ctx, sym::object_parent_product, w, parent);
         const uint32_t model = g.u32(object + display_object::model);
         if (mode >= 4 && model != 0) {
             for (uint32_t j = 0; j < 3; j++) {
@@ -188,7 +188,7 @@ void object_matrix_setup(uint8_t* rdram, MipsContext* ctx) {
             }
         }
     }
-    call(rdram, ctx, objects_fn::mtxf_to_mtx, w, mtx);
+    call(rdram, ctx, sym::mtxf_to_mtx, w, mtx);
 }
 
 // clang-format off

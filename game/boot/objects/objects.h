@@ -14,69 +14,13 @@
 
 namespace game::boot {
 
-// Guest addresses of the routines of this area.
-namespace objects_fn {
-inline constexpr uint32_t rect_object_draw = 0x8000A828;
-inline constexpr uint32_t mtxf_from_transform = 0x8000AFE0;
-inline constexpr uint32_t object_local_transform = 0x8000B1E8;
-inline constexpr uint32_t mtxf_mul_affine = 0x8000B258;
-inline constexpr uint32_t object_parent_product = 0x8000B578;
-inline constexpr uint32_t mtxf_to_mtx = 0x8000B5AC;
-inline constexpr uint32_t object_face_camera = 0x8000B83C;
-inline constexpr uint32_t object_face_camera_yaw = 0x8000B8F0;
-inline constexpr uint32_t model_object_init = 0x8000B960;
-inline constexpr uint32_t model_object_init_slot = 0x8000BAD8;
-inline constexpr uint32_t sprite_vertex_pools_alloc = 0x8000BBF4;
-inline constexpr uint32_t vertex_set_white = 0x8000BC5C;
-inline constexpr uint32_t sprite_quads_draw = 0x8000BC78;
-inline constexpr uint32_t object_matrix_setup = 0x8000C4A8;
-inline constexpr uint32_t model_object_draw = 0x8000C768;
-inline constexpr uint32_t sprite_object_init = 0x8000D100;
-inline constexpr uint32_t sprite_object_draw = 0x8000D1CC;
-inline constexpr uint32_t sprite_piece_draw = 0x8000D638;
-inline constexpr uint32_t sprite_anim_step = 0x8000DC58;
-inline constexpr uint32_t rect_sprite_init = 0x80011900;
-inline constexpr uint32_t rect_sprite_draw = 0x80011958;
-inline constexpr uint32_t tile_layer_init = 0x80013730;
-inline constexpr uint32_t tile_layer_draw = 0x80013828;
-}  // namespace objects_fn
-
-// Routines of other areas that the object routines call.
-namespace objects_callee {
-inline constexpr uint32_t memory_is_expanded = 0x80001060;   // () -> non-zero in the 640 x 480 mode
-inline constexpr uint32_t resource_address = 0x80005204;     // (id) -> KSEG0 address
-inline constexpr uint32_t resource_pointer = 0x8000522C;     // (id, file-relative pointer) -> address
-inline constexpr uint32_t gfx_alloc_matrix = 0x8000671C;     // () -> 64-byte Mtx of this frame
-inline constexpr uint32_t mtx_to_mtxf = 0x8000B67C;          // (Mtx, float matrix)
-inline constexpr uint32_t model_kind_material = 0x8000C3B0;  // func_8000C3B0_CFB0 (object) -> material word
-inline constexpr uint32_t angle_sin = 0x8001EAD0;            // (angle) -> f0
-inline constexpr uint32_t angle_cos = 0x8001EB64;            // (angle) -> f0
-inline constexpr uint32_t angle_atan2 = 0x8001EF38;          // (f12, f14) -> 13-bit angle
-inline constexpr uint32_t heap_alloc = 0x8001F290;           // (size) -> block or 0
-inline constexpr uint32_t math_sqrtf = 0x8002FC20;           // (f12) -> f0
-inline constexpr uint32_t byte_copy = 0x800317D0;            // (source, destination, length)
-}  // namespace objects_callee
-
-// Engine words and boot-segment data the object routines read or write.
+// game_state words the object routines read.
 namespace objects_work {
-inline constexpr uint32_t kCurrentCameraObject = 0x80089460;  // word: the view drawn last
-inline constexpr uint32_t kScreenClipRect = 0x80089464;       // 4 x s16: left, top, right, bottom
-inline constexpr uint32_t kSpriteVertexPools = 0x8008D530;    // 2 x {start, end}
-inline constexpr uint32_t kSpriteVertexCursor = 0x8008D540;   // word
-inline constexpr uint32_t kLastMaterialDl = 0x8008D548;       // word
-inline constexpr uint32_t kDlEndPattern = 0x80043750;         // 8 bytes
-inline constexpr uint32_t kVertexBlockMarker = 0x80043758;    // 8 bytes; its first word counts
-inline constexpr uint32_t kSpriteOpaqueSetupDl = 0x80043760;
-inline constexpr uint32_t kSpriteTranslucentSetupDl = 0x80043778;
-inline constexpr uint32_t kRectSpriteOneTextureSetupDl = 0x80043790;
-inline constexpr uint32_t kRectSpriteTwoTextureSetupDl = 0x800437E0;
-inline constexpr uint32_t kTileLayerOpaqueSetupDl = 0x80043830;
-inline constexpr uint32_t kTileLayerTranslucentSetupDl = 0x80043848;
-inline constexpr uint32_t kReflectionLookatPtr = 0x801BCD48;  // word: two 16-byte look-at records
-inline constexpr uint32_t kReflectionScrollPtr = 0x801BCD4C;  // word: four s32 (tile 0 s, t; tile 1 s, t)
-inline constexpr uint32_t kModelLights = 0x801BCD58;          // Lights2: ambient, light 1, light 2
-inline constexpr uint32_t kModelLight1 = 0x801BCD60;
-inline constexpr uint32_t kModelLight2 = 0x801BCD70;
+inline constexpr uint32_t kReflectionLookatPtr = sym::game_state + 0x1158;  // word: two 16-byte look-at records
+inline constexpr uint32_t kReflectionScrollPtr = sym::game_state + 0x115C;  // word: four s32 (tile 0 s, t; tile 1 s, t)
+inline constexpr uint32_t kModelLights = sym::game_state + 0x1168;          // Lights2: ambient, light 1, light 2
+inline constexpr uint32_t kModelLight1 = kModelLights + 0x08;
+inline constexpr uint32_t kModelLight2 = kModelLights + 0x18;
 }  // namespace objects_work
 
 // rect_record: type 8, the first 18 bytes of the model_record (and of the type data).
@@ -350,7 +294,7 @@ inline void load_tlut_256(gfx::DlWriter& dl, uint32_t address) {
 
 // gSPSegment of the physical address of a loaded resource.
 inline void resource_segment(gfx::DlWriter& dl, const Guest& g, uint32_t number, uint32_t id) {
-    segment(dl, number, phys(call_around(dl, g, objects_callee::resource_address, id)));
+    segment(dl, number, phys(call_around(dl, g, sym::resource_address, id)));
 }
 
 // The set-up list of a screen-space object: the opaque one when the colour at

@@ -20,7 +20,7 @@ void rect_object_draw(uint8_t* rdram, MipsContext* ctx) {
     combine_primitive(dl);
     render_mode(dl, 0x00504240);  // translucent surface
 
-    const int32_t k = call_around(dl, g, objects_callee::memory_is_expanded) != 0 ? 2 : 1;
+    const int32_t k = call_around(dl, g, sym::memory_is_expanded) != 0 ? 2 : 1;
     const int32_t x = k * g.s16(rec + r::x), y = k * g.s16(rec + r::y);
     const int32_t w = k * g.u16(rec + r::width), h = k * g.u16(rec + r::height);
     const int32_t b = k * g.u16(rec + r::thickness);

@@ -72,11 +72,11 @@ void load_texture(gfx::DlWriter& dl, const Guest& g, const RectSprite& r) {
     const uint32_t lrs = (tw - 1) * 4, lrt = th * 4 - 4;
     const uint32_t size_w1 = ((lrs & 0xFFF) << 12) | (lrt & 0xFFF);
     const uint32_t tile_w0 = (ia ? 0xF5680000u : 0xF5100000u) | (line << 9);
-    const uint32_t tex0 = objects_dl::call_around(dl, g, objects_callee::resource_pointer, r.tex0_id, r.tex0);
+    const uint32_t tex0 = objects_dl::call_around(dl, g, sym::resource_pointer, r.tex0_id, r.tex0);
 
     if (r.flags & rs::kTwoTextures) {
         const uint32_t timg_w0 = (ia ? 0xFD680000u : 0xFD100000u) | ((tw - 1) & 0xFFF);
-        const uint32_t tex1 = objects_dl::call_around(dl, g, objects_callee::resource_pointer, r.tex1_id, r.tex1);
+        const uint32_t tex1 = objects_dl::call_around(dl, g, sym::resource_pointer, r.tex1_id, r.tex1);
         for (uint32_t half = 0; half < 2; half++) {
             const uint32_t tmem = half * 0x100;
             dl.cmd(timg_w0, half == 0 ? tex0 : tex1);
@@ -128,7 +128,7 @@ void rect_sprite_init(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t object = g.a0(), data = g.a1();
     g.w8(object + display_object::shown, 1);
     const uint32_t rec = g.u32(object + display_object::slot);
-    call(rdram, ctx, objects_callee::byte_copy, data, rec, rs::size);
+    call(rdram, ctx, sym::byte_copy, data, rec, rs::size);
     g.wf32(rec + rs::scale_x, 1.0f);
     g.wf32(rec + rs::scale_y, 1.0f);
 }
@@ -137,7 +137,6 @@ void rect_sprite_init(uint8_t* rdram, MipsContext* ctx) {
 void rect_sprite_draw(uint8_t* rdram, MipsContext* ctx) {
     namespace d = rect_sprite_detail;
     namespace rs = rect_sprite_record;
-    namespace w = objects_work;
     using namespace objects_dl;
     Guest g(rdram, ctx);
     const d::RectSprite r = d::read_record(g, g.u32(g.a0() + display_object::slot));
@@ -148,7 +147,7 @@ void rect_sprite_draw(uint8_t* rdram, MipsContext* ctx) {
 
     gfx::DlWriter dl(g);
     uint32_t step;
-    if (call_around(dl, g, objects_callee::memory_is_expanded) != 0) {
+    if (call_around(dl, g, sym::memory_is_expanded) != 0) {
         x0 = static_cast<int16_t>(x0 * 2);
         y0 = static_cast<int16_t>(y0 * 2);
         x1 = static_cast<int16_t>(x1 * 2);
@@ -176,7 +175,7 @@ void rect_sprite_draw(uint8_t* rdram, MipsContext* ctx) {
         }
     } else {
         const bool two = (r.flags & rs::kTwoTextures) != 0;
-        display_list(dl, two ? w::kRectSpriteTwoTextureSetupDl : w::kRectSpriteOneTextureSetupDl);
+        display_list(dl, two ? sym::rect_sprite_two_texture_setup_dl : sym::rect_sprite_one_texture_setup_dl);
         prim_colour(dl, r.prim);
         dl.cmd(0xFB000000, r.env);
         if (two) {

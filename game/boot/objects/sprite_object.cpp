@@ -46,7 +46,6 @@ void sprite_object_draw(uint8_t* rdram, MipsContext* ctx) {
     namespace d = sprite_object_detail;
     namespace sr = sprite_record;
     namespace sp = sprite_piece;
-    namespace w = objects_work;
     using namespace objects_dl;
     Guest g(rdram, ctx);
     const uint32_t rec = g.u32(g.a0() + display_object::model);
@@ -54,11 +53,10 @@ void sprite_object_draw(uint8_t* rdram, MipsContext* ctx) {
     dl.pipe_sync();
     if (const uint32_t id = g.u16(rec + sr::resource4)) resource_segment(dl, g, 4, id);
     resource_segment(dl, g, 3, g.u16(rec + sr::resource3));
-    screen_setup(dl, g, rec + sr::tint, w::kSpriteOpaqueSetupDl, w::kSpriteTranslucentSetupDl,
+    screen_setup(dl, g, rec + sr::tint, sym::sprite_opaque_setup_dl, sym::sprite_translucent_setup_dl,
                  g.u32(rec + sr::palette_address));
 
-    const uint32_t list =
-        call_around(dl, g, objects_callee::resource_pointer, g.u16(rec + sr::resource3), g.u32(rec + sr::list));
+    const uint32_t list = call_around(dl, g, sym::resource_pointer, g.u16(rec + sr::resource3), g.u32(rec + sr::list));
     const uint32_t n = g.u32(list + sprite_list::count);
     const uint32_t code = g.u8(list + sprite_list::depth);
     for (uint32_t k = 0; k < n; k++) {
@@ -86,8 +84,8 @@ void sprite_object_draw(uint8_t* rdram, MipsContext* ctx) {
         const uint32_t palette_word = g.u16(rec + sr::palette);
         const uint32_t palette = (palette_word & 0x8000) ? g.u8(piece + sp::palette) : palette_word & 0xFF;
         const uint32_t flags = (g.u8(piece + sp::flags) ^ mirror) & 0xFF;
-        if (right < g.s16(w::kScreenClipRect) || g.s16(w::kScreenClipRect + 4) < left ||
-            bottom < g.s16(w::kScreenClipRect + 2) || g.s16(w::kScreenClipRect + 6) < top) {
+        if (right < g.s16(sym::current_scissor) || g.s16(sym::current_scissor + 4) < left ||
+            bottom < g.s16(sym::current_scissor + 2) || g.s16(sym::current_scissor + 6) < top) {
             continue;
         }
         dl.flush();
@@ -95,7 +93,7 @@ void sprite_object_draw(uint8_t* rdram, MipsContext* ctx) {
         c.a(0, static_cast<uint32_t>(left)).a(1, static_cast<uint32_t>(top));
         c.a(2, static_cast<uint32_t>(right)).a(3, static_cast<uint32_t>(bottom));
         c.a(4, w_).a(5, h).a(6, code).a(7, flags).a(8, g.u32(piece + sp::texture)).a(9, palette);
-        c.call(objects_fn::sprite_piece_draw);
+        c.call(sym::sprite_piece_draw);
         dl.reload();
     }
 }

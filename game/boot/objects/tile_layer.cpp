@@ -33,7 +33,7 @@ void cell_rectangle(gfx::DlWriter& dl, const Guest& g, uint16_t entry, int32_t x
         t0 = 0x3E0;
     }
     int32_t k = 4;
-    if (objects_dl::call_around(dl, g, objects_callee::memory_is_expanded) != 0) {
+    if (objects_dl::call_around(dl, g, sym::memory_is_expanded) != 0) {
         k = 8;
         dsdx /= 2;
         dtdy /= 2;
@@ -76,14 +76,13 @@ void tile_layer_init(uint8_t* rdram, MipsContext* ctx) {
 void tile_layer_draw(uint8_t* rdram, MipsContext* ctx) {
     namespace d = tile_layer_detail;
     namespace tr = tile_layer_record;
-    namespace w = objects_work;
     using namespace objects_dl;
     Guest g(rdram, ctx);
     const uint32_t rec = g.u32(g.a0() + display_object::model);
     gfx::DlWriter dl(g);
     dl.pipe_sync();
     resource_segment(dl, g, 3, g.u16(rec + tr::resource));
-    screen_setup(dl, g, rec + tr::colour, w::kTileLayerOpaqueSetupDl, w::kTileLayerTranslucentSetupDl,
+    screen_setup(dl, g, rec + tr::colour, sym::tile_layer_opaque_setup_dl, sym::tile_layer_translucent_setup_dl,
                  g.u32(rec + tr::palette));
 
     const int32_t mw = g.u8(rec + tr::map_width), mh = g.u8(rec + tr::map_height);
@@ -96,8 +95,8 @@ void tile_layer_draw(uint8_t* rdram, MipsContext* ctx) {
 
     // The entries of the visible cells.
     const uint16_t id = g.u16(rec + tr::resource);
-    const uint32_t map = call_around(dl, g, objects_callee::resource_pointer, id, g.u32(rec + tr::block_map));
-    const uint32_t blocks = call_around(dl, g, objects_callee::resource_pointer, id, g.u32(rec + tr::block_table));
+    const uint32_t map = call_around(dl, g, sym::resource_pointer, id, g.u32(rec + tr::block_map));
+    const uint32_t blocks = call_around(dl, g, sym::resource_pointer, id, g.u32(rec + tr::block_table));
     uint16_t cells[d::kRows][d::kColumns];
     uint16_t done[d::kRows] = {};
     int32_t row = map_y / 32;
@@ -112,8 +111,8 @@ void tile_layer_draw(uint8_t* rdram, MipsContext* ctx) {
         row = (row + 1) % (bh * mh);
     }
 
-    const int16_t clip_left = g.s16(w::kScreenClipRect), clip_top = g.s16(w::kScreenClipRect + 2);
-    const int16_t clip_right = g.s16(w::kScreenClipRect + 4), clip_bottom = g.s16(w::kScreenClipRect + 6);
+    const int16_t clip_left = g.s16(sym::current_scissor), clip_top = g.s16(sym::current_scissor + 2);
+    const int16_t clip_right = g.s16(sym::current_scissor + 4), clip_bottom = g.s16(sym::current_scissor + 6);
     const uint32_t mode = g.u16(rec + tr::mode) & 3;
     const uint32_t images = g.u32(rec + tr::images);
     for (uint32_t t = 0; t < d::kRows; t++) {

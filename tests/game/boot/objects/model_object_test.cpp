@@ -97,7 +97,7 @@ TEST_F(ModelObjectTest, ScaleRules) {
         const uint32_t o = object(0, 6);
         put_data(0x00000000, c.sx, c.sy, c.sz);
         args({o, kData});
-        run_at(objects_fn::model_object_init);
+        run_at(sym::model_object_init);
         const uint32_t rec = record(o);
         EXPECT_EQ(getf(rec + 0x18), c.x) << c.sx << " " << c.sy << " " << c.sz;
         EXPECT_EQ(getf(rec + 0x1C), c.y);
@@ -148,17 +148,17 @@ TEST_F(ModelObjectTest, DrawCommandWords) {
         {0xF8000000, 0x102030FF},
         {0xFA000000, 0x01020304},
         {0xDB020000, 48},
-        {0xDC08060A, 0x801BCD60},
-        {0xDC08090A, 0x801BCD70},
-        {0xDC080C0A, 0x801BCD58},
+        {0xDC08060A, sym::game_state + 0x1170},
+        {0xDC08090A, sym::game_state + 0x1180},
+        {0xDC080C0A, sym::game_state + 0x1168},
         {0xF2001002, 0x01003004},
         {0xDA380003, kMatrices - 0x80000000},
         {0xDE000000, 0x80210000},
         {0xDE000000, 0x80210100},
     };
-    EXPECT_EQ(draw(gfx::kDrawObject, {o}), want);
+    EXPECT_EQ(draw(sym::func_800069A8_75A8, {o}), want);
     EXPECT_EQ(get32(o + 0x1C), kMatrices);
-    EXPECT_EQ(get32(w::kLastMaterialDl), 0x80200000u);
+    EXPECT_EQ(get32(sym::last_material_dl), 0x80200000u);
     EXPECT_EQ(mtx_element(kMatrices, 3, 0), 7.0);
     EXPECT_EQ(mtx_element(kMatrices, 1, 1), 1.0);
 }
@@ -173,11 +173,11 @@ TEST_F(ModelObjectTest, MaterialListCalledSkippedOrForced) {
                           Case{0x80200000, 0xC0200000, {0xDE000000, 0x80200000}, 0x80200000},
                           Case{0x80100000, 0x80200000, {0xDE000000, 0x80200000}, 0x80200000},
                           Case{0x00001234, 0x40000000, {kPipeSync, 0}, 0x00001234}}) {
-        put32(gfx::kDlCursor, kDl);
-        put32(w::kLastMaterialDl, c.last);
+        put32(sym::gfx_dl_cursor, kDl);
+        put32(sym::last_material_dl, c.last);
         const uint32_t o = bare_model(0, c.word);
-        EXPECT_EQ(draw(objects_fn::model_object_draw, {o}), (Cmds{kSeg3, kSeg13, c.slot})) << std::hex << c.word;
-        EXPECT_EQ(get32(w::kLastMaterialDl), c.last_after);
+        EXPECT_EQ(draw(sym::model_object_draw, {o}), (Cmds{kSeg3, kSeg13, c.slot})) << std::hex << c.word;
+        EXPECT_EQ(get32(sym::last_material_dl), c.last_after);
     }
 }
 
@@ -198,28 +198,28 @@ TEST_F(ModelObjectTest, ColourFieldOfTheFlags) {
         {0x400, 100, {{0xDB080000, 0x0500FC00}, {0xF8000000, 0x010203FF}}},
     };
     for (const Case& c : cases) {
-        put32(gfx::kDlCursor, kDl);
+        put32(sym::gfx_dl_cursor, kDl);
         const uint32_t o = bare_model(c.flags, 0);
         put_bytes(record(o) + mo::colour_b, {0x10, 0x20, 0x30, c.b3});
         if (c.flags == 0x400) put_bytes(record(o) + mo::colour_b, {0x01, 0x02, 0x03, c.b3});
         Cmds want = {kSeg3, kSeg13, {kPipeSync, 0}};
         want.insert(want.end(), c.cmds.begin(), c.cmds.end());
-        EXPECT_EQ(draw(objects_fn::model_object_draw, {o}), want) << std::hex << c.flags << " " << int{c.b3};
+        EXPECT_EQ(draw(sym::model_object_draw, {o}), want) << std::hex << c.flags << " " << int{c.b3};
     }
     // A fog distance of 200 or more has no finite fog position; the pair is still appended.
     for (uint8_t d : {200, 255}) {
-        put32(gfx::kDlCursor, kDl);
+        put32(sym::gfx_dl_cursor, kDl);
         const uint32_t o = bare_model(0x400, 0);
         put8(record(o) + mo::colour_b + 3, d);
-        EXPECT_EQ(draw(objects_fn::model_object_draw, {o}).size(), 5u);
+        EXPECT_EQ(draw(sym::model_object_draw, {o}).size(), 5u);
     }
 }
 
 TEST_F(ModelObjectTest, ReflectionSetsThePriorityAndScrollsBothTiles) {
     const uint32_t o = bare_model(0x1800, 0);
     put32(o + 0x24, 7);
-    put32(w::kReflectionLookatPtr, 0x80250000);
-    put32(w::kReflectionScrollPtr, 0x80250100);
+    put32(objects_work::kReflectionLookatPtr, 0x80250000);
+    put32(objects_work::kReflectionScrollPtr, 0x80250100);
     for (uint32_t i = 0; i < 4; i++) put32(0x80250100 + 4 * i, std::vector<uint32_t>{4, 8, 0xFFFFFFFC, 0x1000}[i]);
     const Cmds want = {kSeg3,
                        kSeg13,
@@ -230,13 +230,13 @@ TEST_F(ModelObjectTest, ReflectionSetsThePriorityAndScrollsBothTiles) {
                        {0xF2FFC000, 0x0107807C},
                        {0xDC08000A, 0x80250000},
                        {0xDC08030A, 0x80250010}};
-    EXPECT_EQ(draw(objects_fn::model_object_draw, {o}), want);
+    EXPECT_EQ(draw(sym::model_object_draw, {o}), want);
     EXPECT_EQ(get32(o + 0x24), 0x80000500u);
 }
 
 TEST_F(ModelObjectTest, NoGeometryStillTakesAMatrix) {
     const uint32_t o = bare_model(0x00000000, 0);
-    EXPECT_EQ(draw(objects_fn::model_object_draw, {o}), (Cmds{kSeg3, kSeg13, {kPipeSync, 0}}));
+    EXPECT_EQ(draw(sym::model_object_draw, {o}), (Cmds{kSeg3, kSeg13, {kPipeSync, 0}}));
     EXPECT_EQ(get32(o + 0x1C), kMatrices);
     EXPECT_EQ(get32(gfx::kMatrixCursor), kMatrices + 64);
 }
@@ -252,9 +252,9 @@ TEST_F(ModelObjectTest, SlotModelReadsNoModelOnlyFields) {
 }
 
 TEST_F(ModelObjectTest, InlineMaterialCopyBranchesOverItsVertexBlock) {
-    put32(w::kDlEndPattern, 0xDF000000);
-    put32(w::kDlEndPattern + 4, 0);
-    put32(w::kVertexBlockMarker, 0xFE000000);
+    put32(sym::dl_end_pattern, 0xDF000000);
+    put32(sym::dl_end_pattern + 4, 0);
+    put32(sym::vertex_block_marker, 0xFE000000);
     const uint32_t src = 0x80200000;
     const std::vector<Cmd> list = {
         {0xFC111111, 0x22222222}, {0x01004008, src + 0x20},  // before the block: left as it is
@@ -280,22 +280,22 @@ TEST_F(ModelObjectTest, InlineMaterialCopyBranchesOverItsVertexBlock) {
                        {0x0D0E0F10, 0x11121314},
                        {0x01004008, d + 0x20},
                        {0x01004008, src + 0x40}};
-    EXPECT_EQ(draw(objects_fn::model_object_draw, {o}), want);
-    EXPECT_EQ(get32(w::kLastMaterialDl), src + 0x40);
+    EXPECT_EQ(draw(sym::model_object_draw, {o}), want);
+    EXPECT_EQ(get32(sym::last_material_dl), src + 0x40);
 
     // A list that starts with the end pattern copies nothing.
-    put32(gfx::kDlCursor, kDl);
+    put32(sym::gfx_dl_cursor, kDl);
     put32(0x80240000, 0xDF000000);
     put32(0x80240004, 0);
     put32(record(o) + mo::material, 0xA0240000);
-    EXPECT_EQ(draw(objects_fn::model_object_draw, {o}), (Cmds{kSeg3, kSeg13}));
-    EXPECT_EQ(get32(w::kLastMaterialDl), 0x80240000u);
+    EXPECT_EQ(draw(sym::model_object_draw, {o}), (Cmds{kSeg3, kSeg13}));
+    EXPECT_EQ(get32(sym::last_material_dl), 0x80240000u);
 
     // A list that never ends stops after a frame list's worth of commands.
-    put32(gfx::kDlCursor, kDl);
+    put32(sym::gfx_dl_cursor, kDl);
     put32(record(o) + mo::material, 0xA0280000);
-    EXPECT_EQ(draw(objects_fn::model_object_draw, {o}).size(), 2u + 0x2000);
-    EXPECT_EQ(get32(w::kLastMaterialDl), 0x80280000u + 0x10000);
+    EXPECT_EQ(draw(sym::model_object_draw, {o}).size(), 2u + 0x2000);
+    EXPECT_EQ(get32(sym::last_material_dl), 0x80280000u + 0x10000);
 }
 
 class SpriteQuadsTest : public ObjectsTest {
@@ -304,9 +304,9 @@ protected:
     static constexpr uint32_t kList = 0x80120100;  // resource 2 + 0x100
     void SetUp() override {
         ObjectsTest::SetUp();
-        put32(w::kSpriteVertexCursor, kPool);
-        put32(w::kSpriteVertexPools + 8, kPool);  // pool 1: room for 64 quads
-        put32(w::kSpriteVertexPools + 12, kPool + 64 * 64);
+        put32(sym::sprite_vertex_cursor, kPool);
+        put32(sym::sprite_vertex_pool + 8, kPool);  // pool 1: room for 64 quads
+        put32(sym::sprite_vertex_pool + 12, kPool + 64 * 64);
     }
     uint32_t quads(uint32_t flags, uint16_t n, uint8_t depth) {
         const uint32_t o = object(0, 6);
@@ -347,12 +347,12 @@ TEST_F(SpriteQuadsTest, OnePieceCommandsAndVertices) {
                              {0xF2000000, 0x0003C01C},
                              {0x01004008, kPool},
                              {0x06000206, 0x00060400}});
-    EXPECT_EQ(draw(objects_fn::sprite_quads_draw, {o}), want);
+    EXPECT_EQ(draw(sym::sprite_quads_draw, {o}), want);
     EXPECT_EQ(vertex(0), (std::vector<uint32_t>{3, 0xFFF4, 0, 0, 0, 512, 0xFFFFFFFF}));
     EXPECT_EQ(vertex(1), (std::vector<uint32_t>{3, 0xFFFC, 0, 0, 0, 0, 0xFFFFFFFF}));
     EXPECT_EQ(vertex(2), (std::vector<uint32_t>{19, 0xFFF4, 0, 0, 1024, 512, 0xFFFFFFFF}));
     EXPECT_EQ(vertex(3), (std::vector<uint32_t>{19, 0xFFFC, 0, 0, 1024, 0, 0xFFFFFFFF}));
-    EXPECT_EQ(get32(w::kSpriteVertexCursor), kPool + 64);
+    EXPECT_EQ(get32(sym::sprite_vertex_cursor), kPool + 64);
 }
 
 TEST_F(SpriteQuadsTest, MirrorAndFlipFlags) {
@@ -368,10 +368,10 @@ TEST_F(SpriteQuadsTest, MirrorAndFlipFlags) {
         {0x00000000, 3, {3, 0xFFF4, 1024, 0}, {19, 0xFFFC, 0, 512}},
     };
     for (const Case& c : cases) {
-        put32(w::kSpriteVertexCursor, kPool);
+        put32(sym::sprite_vertex_cursor, kPool);
         const uint32_t o = quads(0x80000000 | c.flags, 1, 0);
         piece(0, 0x05001000, c.piece_flags, 16, 8, 0, 3, 4);
-        draw(objects_fn::sprite_quads_draw, {o});
+        draw(sym::sprite_quads_draw, {o});
         const auto v0 = vertex(0), v3 = vertex(3);
         EXPECT_EQ((std::vector<uint32_t>{v0[0], v0[1], v0[4], v0[5]}), c.v0)
             << std::hex << c.flags << int{c.piece_flags};
@@ -385,46 +385,47 @@ TEST_F(SpriteQuadsTest, PiecesStackInDepthAndAdvanceThePool) {
     piece(0, 0x05002000, 0, 32, 32, 0, 0, 0);
     piece(1, 0x05003000, 0, 0, 8, 0, 0, 0);  // no width: the load size clamps at 2047
     piece(2, 0x05004000, 0, 8, 8, 0, 0, 0);
-    const Cmds got = draw(objects_fn::sprite_quads_draw, {o});
+    const Cmds got = draw(sym::sprite_quads_draw, {o});
     ASSERT_EQ(got.size(), 6u + 3 * 9);
     EXPECT_EQ(got[6 + 3], (Cmd{0xF3000000, 0x071FF200}));
     EXPECT_EQ(got[6 + 5].first, 0xF5480800u);
     EXPECT_EQ(got[6 + 9 + 3].second & 0x00FFF000, 2047u << 12);
     EXPECT_EQ(got[6 + 18 + 7], (Cmd{0x01004008, kPool + 128}));
-    EXPECT_EQ(get32(w::kSpriteVertexCursor), kPool + 192);
+    EXPECT_EQ(get32(sym::sprite_vertex_cursor), kPool + 192);
     for (uint32_t k = 0; k < 3; k++) EXPECT_EQ(vertex(4 * k + 3)[2], k);
 
-    put32(gfx::kDlCursor, kDl);
-    EXPECT_EQ(draw(objects_fn::sprite_quads_draw, {quads(0x80000000, 0, 0)}), kTlutSegment4);
+    put32(sym::gfx_dl_cursor, kDl);
+    EXPECT_EQ(draw(sym::sprite_quads_draw, {quads(0x80000000, 0, 0)}), kTlutSegment4);
 }
 
 TEST_F(SpriteQuadsTest, PiecesBeyondThePoolOrWithoutOneAreLeftOut) {
     const uint32_t o = quads(0x80000000, 3, 0);
     for (uint32_t k = 0; k < 3; k++) piece(k, 0x05001000, 0, 16, 8, 0, 0, 0);
     // Room for two quads and 63 bytes: the third piece is not drawn.
-    put32(w::kSpriteVertexPools + 12, kPool + 2 * 64 + 63);
+    put32(sym::sprite_vertex_pool + 12, kPool + 2 * 64 + 63);
     auto before = snapshot();
-    EXPECT_EQ(draw(objects_fn::sprite_quads_draw, {o}).size(), 6u + 2 * 9);
-    EXPECT_EQ(get32(w::kSpriteVertexCursor), kPool + 128);
+    EXPECT_EQ(draw(sym::sprite_quads_draw, {o}).size(), 6u + 2 * 9);
+    EXPECT_EQ(get32(sym::sprite_vertex_cursor), kPool + 128);
     expect_only_changed(before, {{kDl, kDl + 8 * (6 + 2 * 9)},
-                                 {gfx::kDlCursor, gfx::kDlCursor + 4},
+                                 {sym::gfx_dl_cursor, sym::gfx_dl_cursor + 4},
                                  {kPool, kPool + 128},
-                                 {w::kSpriteVertexCursor, w::kSpriteVertexCursor + 4}});
+                                 {sym::sprite_vertex_cursor, sym::sprite_vertex_cursor + 4}});
 
     // No pool set up (the start words are 0): only the palette is loaded.
-    for (uint32_t a : {w::kSpriteVertexCursor, w::kSpriteVertexPools + 8, w::kSpriteVertexPools + 12}) put32(a, 0);
-    put32(w::kSpriteVertexPools + 4, 0x1000);  // a failed allocation's end word
-    put32(gfx::kDlCursor, kDl);
+    for (uint32_t a : {sym::sprite_vertex_cursor, sym::sprite_vertex_pool + 8, sym::sprite_vertex_pool + 12})
+        put32(a, 0);
+    put32(sym::sprite_vertex_pool + 4, 0x1000);  // a failed allocation's end word
+    put32(sym::gfx_dl_cursor, kDl);
     before = snapshot();
-    EXPECT_EQ(draw(objects_fn::sprite_quads_draw, {o}), kTlutSegment4);
-    expect_only_changed(before, {{kDl, kDl + 8 * 6}, {gfx::kDlCursor, gfx::kDlCursor + 4}});
+    EXPECT_EQ(draw(sym::sprite_quads_draw, {o}), kTlutSegment4);
+    expect_only_changed(before, {{kDl, kDl + 8 * 6}, {sym::gfx_dl_cursor, sym::gfx_dl_cursor + 4}});
 }
 
 TEST_F(SpriteQuadsTest, ModelWithSpriteQuadsDrawsThemInPlaceOfGeometry) {
     const uint32_t o = quads(0x80000000, 1, 0);
     piece(0, 0x05001000, 0, 16, 8, 0, 0, 0);
     put32(record(o) + mo::geometry2, 0x80210100);
-    const Cmds got = draw(objects_fn::model_object_draw, {o});
+    const Cmds got = draw(sym::model_object_draw, {o});
     ASSERT_EQ(got.size(), 3u + 1 + 6 + 9);
     EXPECT_EQ(got[3], (Cmd{0xDA380003, kMatrices - 0x80000000}));
     EXPECT_EQ(got[4], kTlutSegment4[0]);
@@ -433,11 +434,11 @@ TEST_F(SpriteQuadsTest, ModelWithSpriteQuadsDrawsThemInPlaceOfGeometry) {
 
 TEST_F(SpriteQuadsTest, PoolsComeFromTheHeapOncePerFrameBuffer) {
     args({0x0001000A});  // only the low 16 bits count
-    run_at(objects_fn::sprite_vertex_pools_alloc);
-    EXPECT_EQ(get32(w::kSpriteVertexPools + 0), kHeap);
-    EXPECT_EQ(get32(w::kSpriteVertexPools + 4), kHeap + 640);
-    EXPECT_EQ(get32(w::kSpriteVertexPools + 8), kHeap + 640);
-    EXPECT_EQ(get32(w::kSpriteVertexPools + 12), kHeap + 1280);
+    run_at(sym::sprite_vertex_pools_alloc);
+    EXPECT_EQ(get32(sym::sprite_vertex_pool + 0), kHeap);
+    EXPECT_EQ(get32(sym::sprite_vertex_pool + 4), kHeap + 640);
+    EXPECT_EQ(get32(sym::sprite_vertex_pool + 8), kHeap + 640);
+    EXPECT_EQ(get32(sym::sprite_vertex_pool + 12), kHeap + 1280);
 }
 
 }  // namespace

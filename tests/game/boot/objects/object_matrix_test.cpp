@@ -24,7 +24,7 @@ protected:
                         float sz) {
         args({kOut, bits(tx), bits(ty), bits(tz), static_cast<uint32_t>(0xABCD0000u | static_cast<uint16_t>(rx)),
               static_cast<uint16_t>(ry), static_cast<uint16_t>(rz), bits(sx), bits(sy), bits(sz)});
-        run_at(objects_fn::mtxf_from_transform);
+        run_at(sym::mtxf_from_transform);
     }
 };
 
@@ -48,7 +48,7 @@ TEST_F(ObjectMatrixTest, AffineProductForcesTheLastColumn) {
     put_matrix(kOut, a);
     put_matrix(kB, id);
     args({kOut, kB});
-    run_at(objects_fn::mtxf_mul_affine);
+    run_at(sym::mtxf_mul_affine);
     // Row 3 takes A[3][3] × B's translation (0 here).
     EXPECT_EQ(matrix(kOut), (std::vector<float>{1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 10, 11, 12, 1}));
 
@@ -56,7 +56,7 @@ TEST_F(ObjectMatrixTest, AffineProductForcesTheLastColumn) {
     const float t[4][4] = {{0, 1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 1, 0}, {5, 6, 7, 2}};
     put_matrix(kOut, t);
     args({kOut, kOut});
-    run_at(objects_fn::mtxf_mul_affine);
+    run_at(sym::mtxf_mul_affine);
     EXPECT_EQ(matrix(kOut), (std::vector<float>{-1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1, 0, 4, 17, 21, 1}));
 }
 
@@ -71,7 +71,7 @@ TEST_F(ObjectMatrixTest, FloatToFixedHalves) {
         m[2][1] = c.v;  // element 9: the low half of word 4
         put_matrix(kB, m);
         args({kB, kOut});
-        run_at(objects_fn::mtxf_to_mtx);
+        run_at(sym::mtxf_to_mtx);
         EXPECT_EQ(get16(kOut + 18), c.integer) << c.v;
         EXPECT_EQ(get16(kOut + 32 + 18), c.fraction) << c.v;
         EXPECT_EQ(get16(kOut + 16), 0) << c.v;
@@ -81,7 +81,7 @@ TEST_F(ObjectMatrixTest, FloatToFixedHalves) {
 TEST_F(ObjectMatrixTest, FacingTheCamera) {
     const uint32_t view = object(1, 1);
     const uint32_t cam = record(view);
-    put32(objects_work::kCurrentCameraObject, view);
+    put32(sym::current_view_object, view);
     putf(cam + 0x30, 1.0f);  // eye
     putf(cam + 0x34, 2.0f);
     putf(cam + 0x38, 3.0f);
@@ -93,36 +93,36 @@ TEST_F(ObjectMatrixTest, FacingTheCamera) {
 
     atan2_results_ = {0x1800, 0x0345};
     args({o});
-    run_at(objects_fn::object_face_camera);
+    run_at(sym::object_face_camera);
     EXPECT_EQ(get16(record(o) + mo::rotation + 2), 0x0800);  // 0x1800 + a half turn, wrapped
     EXPECT_EQ(get16(record(o) + mo::rotation), 0x0345);
 
     atan2_results_ = {0x1000};
     args({o});
-    run_at(objects_fn::object_face_camera_yaw);
+    run_at(sym::object_face_camera_yaw);
     EXPECT_EQ(get16(record(o) + mo::rotation + 2), 0);
     EXPECT_EQ(get16(record(o) + mo::rotation), 0);
 
     // With no view drawn the angles stay.
-    put32(objects_work::kCurrentCameraObject, 0);
+    put32(sym::current_view_object, 0);
     put16(record(o) + mo::rotation, 0x55);
     args({o});
-    run_at(objects_fn::object_face_camera);
+    run_at(sym::object_face_camera);
     EXPECT_EQ(get16(record(o) + mo::rotation), 0x55);
 }
 
 TEST_F(ObjectMatrixTest, FacingArguments) {
     const uint32_t view = object(1, 1);
     const uint32_t cam = record(view);
-    put32(objects_work::kCurrentCameraObject, view);
+    put32(sym::current_view_object, view);
     putf(cam + 0x3C, 3.0f);   // dx = 3
     putf(cam + 0x40, -2.0f);  // dy = -2
     putf(cam + 0x44, 4.0f);   // dz = 4
-    auto& atan2 = fake(objects_callee::angle_atan2);
+    auto& atan2 = fake(sym::angle_atan2);
     atan2.returns(0);
     const uint32_t o = object(0, 6);
     args({o});
-    run_at(objects_fn::object_face_camera);
+    run_at(sym::object_face_camera);
     ASSERT_EQ(atan2.count(), 2u);
     EXPECT_EQ(atan2.call(0).f12, 3.0f);
     EXPECT_EQ(atan2.call(0).f14, 4.0f);
@@ -151,7 +151,7 @@ protected:
         put16(kParentMtx + 28, 30);
         put16(kParentMtx + 30, 1);
         view_ = object(2, 1);
-        put32(objects_work::kCurrentCameraObject, view_);
+        put32(sym::current_view_object, view_);
         putf(record(view_) + 0x3C, 1.0f);
     }
     uint32_t child(uint32_t type) {
@@ -190,14 +190,14 @@ TEST_F(MatrixModeTest, EachModeCommandsAndMatrix) {
         {9, {}, 1, 0, false, 0},
     };
     for (const Case& c : cases) {
-        put32(gfx::kDlCursor, kDl);
+        put32(sym::gfx_dl_cursor, kDl);
         for (uint32_t i = 0; i < 64; i += 4) put32(kMtx + i, 0xEEEEEEEE);
         const uint32_t o = child(6);
         const uint32_t rec = record(o);
         put16(rec + mo::rotation, 0x2000);
         for (uint32_t i = 0; i < 3; i++) put32(rec + mo::world_position + 4 * i, 0);
         atan2_results_ = {0x0111, 0x0222};
-        EXPECT_EQ(draw(objects_fn::object_matrix_setup, {o, c.mode << 16, kMtx}), c.cmds) << c.mode;
+        EXPECT_EQ(draw(sym::object_matrix_setup, {o, c.mode << 16, kMtx}), c.cmds) << c.mode;
         EXPECT_EQ(mtx_element(kMtx, 3, 0), c.tx) << c.mode;
         EXPECT_EQ(mtx_element(kMtx, 3, 1), c.ty) << c.mode;
         EXPECT_EQ(get16(rec + mo::rotation), c.pitch) << c.mode;
@@ -216,20 +216,20 @@ TEST_F(MatrixModeTest, EachModeCommandsAndMatrix) {
 TEST_F(MatrixModeTest, ModeAboveNineLeavesTheMatrixAndSlotObjectsStoreNoWorldPosition) {
     for (uint32_t i = 0; i < 64; i += 4) put32(kMtx + i, 0xEEEEEEEE);
     const uint32_t o = child(6);
-    EXPECT_TRUE(draw(objects_fn::object_matrix_setup, {o, 10u << 16, kMtx}).empty());
+    EXPECT_TRUE(draw(sym::object_matrix_setup, {o, 10u << 16, kMtx}).empty());
     EXPECT_EQ(get32(kMtx), 0xEEEEEEEEu);
 
     const uint32_t s = child(12);
     const auto before = snapshot();
-    EXPECT_EQ(draw(objects_fn::object_matrix_setup, {s, 4u << 16, kMtx}).size(), 3u);
-    expect_only_changed(before, {{kMtx, kMtx + 64}, {kDl, kDl + 24}, {gfx::kDlCursor, gfx::kDlCursor + 4}});
+    EXPECT_EQ(draw(sym::object_matrix_setup, {s, 4u << 16, kMtx}).size(), 3u);
+    expect_only_changed(before, {{kMtx, kMtx + 64}, {kDl, kDl + 24}, {sym::gfx_dl_cursor, sym::gfx_dl_cursor + 4}});
     EXPECT_EQ(mtx_element(kMtx, 3, 2), 30.0);
 }
 
 TEST_F(MatrixModeTest, ParentWithoutAMatrixLeavesTheLocalTransform) {
     put32(parent_ + 0x1C, 0);
     const uint32_t o = child(6);
-    EXPECT_EQ(draw(objects_fn::object_matrix_setup, {o, 2u << 16, kMtx}), (Cmds{{0xDA380003, kMtx - 0x80000000}}));
+    EXPECT_EQ(draw(sym::object_matrix_setup, {o, 2u << 16, kMtx}), (Cmds{{0xDA380003, kMtx - 0x80000000}}));
     EXPECT_EQ(mtx_element(kMtx, 3, 0), 1.0);
     EXPECT_EQ(mtx_element(kMtx, 3, 1), 0.0);
 }

@@ -35,20 +35,19 @@ protected:
         GameTest::SetUp();
         load_registered_functions();
         // The type-8 draw of this area in place of the interim one.
-        register_function_override(game::boot::objects_fn::rect_object_draw, &game::boot::rect_object_draw);
-        put32(game::boot::gfx::kDlCursor, kDl);
+        register_function_override(sym::rect_object_draw, &game::boot::rect_object_draw);
+        put32(sym::gfx_dl_cursor, kDl);
         put32(game::boot::gfx::kMatrixCursor, kMatrices);
         put32(game::boot::gfx::kMatrixEnd, kMatrices + 0x1000);
         fill_sine_table();
-        namespace cal = game::boot::objects_callee;
-        fake(cal::memory_is_expanded).does([this](uint8_t*, MipsContext* c) { c->r2 = expanded_ ? 1 : 0; });
-        fake(cal::resource_address).does([](uint8_t*, MipsContext* c) {
+        fake(sym::memory_is_expanded).does([this](uint8_t*, MipsContext* c) { c->r2 = expanded_ ? 1 : 0; });
+        fake(sym::resource_address).does([](uint8_t*, MipsContext* c) {
             c->r2 = sext32(resource(static_cast<uint32_t>(c->r4) & 0xFFFF));
         });
-        fake(cal::resource_pointer).does([](uint8_t*, MipsContext* c) {
+        fake(sym::resource_pointer).does([](uint8_t*, MipsContext* c) {
             c->r2 = sext32(resource(static_cast<uint32_t>(c->r4) & 0xFFFF) + (static_cast<uint32_t>(c->r5) & 0xFFFFFF));
         });
-        fake(cal::angle_atan2).does([this](uint8_t*, MipsContext* c) {
+        fake(sym::angle_atan2).does([this](uint8_t*, MipsContext* c) {
             uint32_t v = 0;
             if (!atan2_results_.empty()) {
                 v = atan2_results_.front();
@@ -56,15 +55,15 @@ protected:
             }
             c->r2 = sext32(v);
         });
-        fake(cal::heap_alloc).does([this](uint8_t*, MipsContext* c) {
+        fake(sym::heap_alloc).does([this](uint8_t*, MipsContext* c) {
             c->r2 = sext32(heap_);
             heap_ += static_cast<uint32_t>(c->r4);
         });
         // Full-screen clip rectangle.
-        put16(game::boot::objects_work::kScreenClipRect + 0, 0);
-        put16(game::boot::objects_work::kScreenClipRect + 2, 0);
-        put16(game::boot::objects_work::kScreenClipRect + 4, 319);
-        put16(game::boot::objects_work::kScreenClipRect + 6, 239);
+        put16(sym::current_scissor + 0, 0);
+        put16(sym::current_scissor + 2, 0);
+        put16(sym::current_scissor + 4, 319);
+        put16(sym::current_scissor + 6, 239);
     }
 
     static uint32_t resource(uint32_t id) { return kResources + id * 0x10000; }
@@ -72,7 +71,7 @@ protected:
     // The quarter-wave sine table that angle_sin and angle_cos read.
     void fill_sine_table() {
         for (uint32_t i = 0; i <= 0x800; i++) {
-            putf(0x80044930 + 4 * i, static_cast<float>(std::sin(i * 3.14159265358979323846 / 4096.0)));
+            putf(sym::angle_sine_table + 4 * i, static_cast<float>(std::sin(i * 3.14159265358979323846 / 4096.0)));
         }
     }
 
@@ -93,14 +92,14 @@ protected:
     }
     // Runs a routine with (a0, ...) and returns the commands it appended.
     Cmds draw(uint32_t vram, std::initializer_list<uint32_t> a) {
-        const uint32_t from = get32(game::boot::gfx::kDlCursor);
+        const uint32_t from = get32(sym::gfx_dl_cursor);
         args(a);
         run_at(vram);
         return commands(from);
     }
     Cmds commands(uint32_t from = kDl) const {
         Cmds out;
-        for (uint32_t a = from; a < get32(game::boot::gfx::kDlCursor); a += 8) out.push_back({get32(a), get32(a + 4)});
+        for (uint32_t a = from; a < get32(sym::gfx_dl_cursor); a += 8) out.push_back({get32(a), get32(a + 4)});
         return out;
     }
     static uint32_t bits(float f) {

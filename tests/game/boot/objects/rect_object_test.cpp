@@ -29,7 +29,7 @@ protected:
         run_at(kDisplayObjectTypes[8].init);
         return o;
     }
-    Cmds draw_object(uint32_t o) { return draw(gfx::kDrawObject, {o}); }
+    Cmds draw_object(uint32_t o) { return draw(sym::func_800069A8_75A8, {o}); }
 };
 
 TEST_F(RectObjectTest, DoubledFillAndBorderStrips) {
@@ -57,7 +57,7 @@ TEST_F(RectObjectTest, TransparentPartsAppendOnlyTheModes) {
         size_t commands;
     };
     for (const Case& c : {Case{2, 0, 0, 5}, Case{0, 0, 255, 5}, Case{3, 0, 255, 5 + 6}, Case{0, 1, 255, 5 + 3}}) {
-        put32(gfx::kDlCursor, kDl);
+        put32(sym::gfx_dl_cursor, kDl);
         const Cmds got = draw_object(rect(5, 5, 10, 10, c.thickness, c.fill_alpha, c.border_alpha));
         ASSERT_EQ(got.size(), c.commands) << c.thickness << " " << int{c.fill_alpha} << " " << int{c.border_alpha};
         EXPECT_EQ(Cmds(got.begin(), got.begin() + 5), kModes);
@@ -69,7 +69,7 @@ TEST_F(RectObjectTest, CoordinatesPackModulo1024) {
     Cmds got = draw_object(rect(-3, 0, 4, 4, 0, 255, 0));
     EXPECT_EQ(got.back().second, 1021u << 14);
     expanded_ = true;
-    put32(gfx::kDlCursor, kDl);
+    put32(sym::gfx_dl_cursor, kDl);
     got = draw_object(rect(600, 1, 1, 1, 0, 255, 0));
     EXPECT_EQ(got.back(), (Cmd{0xF6000000 | (178u << 14) | (4u << 2), (176u << 14) | (2u << 2)}));
 }

@@ -48,8 +48,8 @@ protected:
         put16(rec_ + rs::tex_height, th);
     }
     Cmds draw_it() {
-        put32(gfx::kDlCursor, kDl);
-        return draw(gfx::kDrawObject, {o_});
+        put32(sym::gfx_dl_cursor, kDl);
+        return draw(sym::func_800069A8_75A8, {o_});
     }
     uint32_t o_ = 0, rec_ = 0;
 };
@@ -58,7 +58,7 @@ TEST_F(RectSpriteTest, InitCopiesTheRecordWithUnitScale) {
     for (uint32_t i = 0; i < 60; i++) put8(kData + i, static_cast<uint8_t>(i + 1));
     put8(rec_ + 60, 0x77);
     args({o_, kData});
-    run_at(objects_fn::rect_sprite_init);
+    run_at(sym::rect_sprite_init);
     EXPECT_EQ(get8(o_ + 0x22), 1);
     for (uint32_t i = 0; i < 0x34; i++) EXPECT_EQ(get8(rec_ + i), i + 1) << i;
     EXPECT_EQ(getf(rec_ + rs::scale_x), 1.0f);
@@ -180,10 +180,22 @@ TEST_F(RectSpriteTest, OneTextureWords) {
     put16(rec_ + rs::s_origin, 2);
     put16(rec_ + rs::t_origin, 3);
     const Cmds want = {
-        {0xDE000000, 0x80043790}, {0xFA000000, 0x01020304}, {0xFB000000, 0x05060708}, {0xE200001C, 0x0F0A7008},
-        {0xFCFFFFFF, 0xFFFCF279}, {0xFD100000, 0x80160040}, {0xF5100000, 0x07080200}, {0xE6000000, 0},
-        {0xF3000000, 0x073FF100}, {kPipeSync, 0},           {0xF5101000, 0x00080200}, {0xF2000000, 0x0007C07C},
-        {0xE40A80D0, 0x00028050}, {0xE1000000, 0x00400060}, {0xF1000000, 0x04000400}, {kPipeSync, 0},
+        {0xDE000000, sym::rect_sprite_one_texture_setup_dl},
+        {0xFA000000, 0x01020304},
+        {0xFB000000, 0x05060708},
+        {0xE200001C, 0x0F0A7008},
+        {0xFCFFFFFF, 0xFFFCF279},
+        {0xFD100000, 0x80160040},
+        {0xF5100000, 0x07080200},
+        {0xE6000000, 0},
+        {0xF3000000, 0x073FF100},
+        {kPipeSync, 0},
+        {0xF5101000, 0x00080200},
+        {0xF2000000, 0x0007C07C},
+        {0xE40A80D0, 0x00028050},
+        {0xE1000000, 0x00400060},
+        {0xF1000000, 0x04000400},
+        {kPipeSync, 0},
     };
     EXPECT_EQ(draw_it(), want);
 
@@ -206,12 +218,29 @@ TEST_F(RectSpriteTest, TwoTexturesLoadIntoBothHalves) {
     rect(10, 20, 16, 8, rs::kTextured | rs::kTwoTextures | rs::kTranslucent);
     texture(16, 8);
     const Cmds want = {
-        {0xDE000000, 0x800437E0}, {0xFA000000, 0x01020304}, {0xFB000000, 0x05060708}, {0xE200001C, 0x00504240},
-        {0xFC2527FF, 0x1FFC9238}, {0xFD10000F, 0x80160040}, {0xF5100800, 0x07000000}, {0xE6000000, 0},
-        {0xF4000000, 0x0703C01C}, {kPipeSync, 0},           {0xF5100800, 0},          {0xF2000000, 0x0003C01C},
-        {0xFD10000F, 0x80170080}, {0xF5100900, 0x07000000}, {0xE6000000, 0},          {0xF4000000, 0x0703C01C},
-        {kPipeSync, 0},           {0xF5100900, 0x01000000}, {0xF2000000, 0x0103C01C}, {0xE4068070, 0x00028050},
-        {0xE1000000, 0},          {0xF1000000, 0x04000400}, {kPipeSync, 0},
+        {0xDE000000, sym::rect_sprite_two_texture_setup_dl},
+        {0xFA000000, 0x01020304},
+        {0xFB000000, 0x05060708},
+        {0xE200001C, 0x00504240},
+        {0xFC2527FF, 0x1FFC9238},
+        {0xFD10000F, 0x80160040},
+        {0xF5100800, 0x07000000},
+        {0xE6000000, 0},
+        {0xF4000000, 0x0703C01C},
+        {kPipeSync, 0},
+        {0xF5100800, 0},
+        {0xF2000000, 0x0003C01C},
+        {0xFD10000F, 0x80170080},
+        {0xF5100900, 0x07000000},
+        {0xE6000000, 0},
+        {0xF4000000, 0x0703C01C},
+        {kPipeSync, 0},
+        {0xF5100900, 0x01000000},
+        {0xF2000000, 0x0103C01C},
+        {0xE4068070, 0x00028050},
+        {0xE1000000, 0},
+        {0xF1000000, 0x04000400},
+        {kPipeSync, 0},
     };
     EXPECT_EQ(draw_it(), want);
 

@@ -43,8 +43,8 @@ protected:
     }
     // The pieces handed to sprite_piece_draw: its ten arguments each.
     std::vector<std::vector<uint32_t>> drawn_pieces(uint32_t o) {
-        auto& f = fake(objects_fn::sprite_piece_draw).records_stack(6);
-        draw(objects_fn::sprite_object_draw, {o});
+        auto& f = fake(sym::sprite_piece_draw).records_stack(6);
+        draw(sym::sprite_object_draw, {o});
         std::vector<std::vector<uint32_t>> out;
         for (const auto& c : f.calls()) {
             std::vector<uint32_t> a(c.a, c.a + 4);
@@ -82,7 +82,8 @@ TEST_F(SpriteObjectTest, OpaqueSpriteCommandWords) {
     const uint32_t o = sprite(100.0f, 50.0f, 4);
     pieces(1, 0);
     piece(0, 0x03000400, 0, 16, 16, 5, 4, -8);
-    Cmds want = {{kPipeSync, 0}, {0xDB060010, 0x00140000}, {0xDB06000C, 0x00120000}, {0xDE000000, 0x80043760}};
+    Cmds want = {
+        {kPipeSync, 0}, {0xDB060010, 0x00140000}, {0xDB06000C, 0x00120000}, {0xDE000000, sym::sprite_opaque_setup_dl}};
     want.insert(want.end(), kTlut.begin(), kTlut.end());
     want.insert(want.end(), {{0xFD500000, 0x03000400},
                              {0xF5500000, 0x0705C170},
@@ -94,7 +95,7 @@ TEST_F(SpriteObjectTest, OpaqueSpriteCommandWords) {
                              {0xE41E00E8, 0x001A00A8},  // (104, 42)-(120, 58)
                              {0xE1000000, 0},
                              {0xF1000000, 0x04000400}});
-    EXPECT_EQ(draw(gfx::kDrawObject, {o}), want);
+    EXPECT_EQ(draw(sym::func_800069A8_75A8, {o}), want);
 }
 
 TEST_F(SpriteObjectTest, TranslucentTintAndOnePaletteForAllPieces) {
@@ -104,17 +105,17 @@ TEST_F(SpriteObjectTest, TranslucentTintAndOnePaletteForAllPieces) {
     pieces(2, 0);
     piece(0, 0x03000400, 0, 8, 8, 9, 0, 0);
     piece(1, 0x03000500, 0, 8, 8, 10, 8, 0);
-    const Cmds got = draw(objects_fn::sprite_object_draw, {o});
+    const Cmds got = draw(sym::sprite_object_draw, {o});
     ASSERT_EQ(got.size(), 4u + 6 + 2 * 10);
     EXPECT_EQ(got[1], (Cmd{0xDB06000C, 0x00120000}));  // no segment 4
-    EXPECT_EQ(got[2], (Cmd{0xDE000000, 0x80043778}));
+    EXPECT_EQ(got[2], (Cmd{0xDE000000, sym::sprite_translucent_setup_dl}));
     EXPECT_EQ(got[3], (Cmd{0xFA000000, 0x10203080}));
     EXPECT_EQ(got[10 + 5].second, 0x0035C170u);
     EXPECT_EQ(got[20 + 5].second, 0x0035C170u);
 
-    put32(gfx::kDlCursor, kDl);
+    put32(sym::gfx_dl_cursor, kDl);
     pieces(0, 0);
-    EXPECT_EQ(draw(objects_fn::sprite_object_draw, {o}).size(), 4u + 6);
+    EXPECT_EQ(draw(sym::sprite_object_draw, {o}).size(), 4u + 6);
 }
 
 TEST_F(SpriteObjectTest, PlacementScaleAndMirroring) {
@@ -178,8 +179,8 @@ class SpritePieceTest : public ObjectsTest {
 protected:
     Cmds piece(int16_t left, int16_t top, int16_t right, int16_t bottom, uint32_t w, uint32_t h, uint32_t code,
                uint32_t flags, uint32_t pal = 5) {
-        put32(gfx::kDlCursor, kDl);
-        return draw(objects_fn::sprite_piece_draw,
+        put32(sym::gfx_dl_cursor, kDl);
+        return draw(sym::sprite_piece_draw,
                     {static_cast<uint32_t>(left), static_cast<uint32_t>(top), static_cast<uint32_t>(right),
                      static_cast<uint32_t>(bottom), w, h, code, flags, 0x03001000, pal});
     }
@@ -249,7 +250,7 @@ protected:
         std::vector<std::pair<uint32_t, uint32_t>> out;
         for (int i = 0; i < n; i++) {
             args({o_});
-            run_at(objects_fn::sprite_anim_step);
+            run_at(sym::sprite_anim_step);
             out.push_back({v0(), get32(record(o_) + sr::list)});
         }
         return out;

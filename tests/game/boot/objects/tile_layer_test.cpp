@@ -65,8 +65,8 @@ protected:
         return d;
     }
     Cmds draw_layer(uint32_t o) {
-        put32(gfx::kDlCursor, kDl);
-        return draw(gfx::kDrawObject, {o});
+        put32(sym::gfx_dl_cursor, kDl);
+        return draw(sym::func_800069A8_75A8, {o});
     }
     static uint32_t image8(uint32_t i) { return kImages + 1024 * i; }
 };
@@ -91,7 +91,7 @@ TEST_F(TileLayerTest, InitFillsTheRecord) {
 
 TEST_F(TileLayerTest, SetUpAndFirstCellWords) {
     const Cmds got = draw_layer(striped(0, 0));
-    const Cmds setup = {{kPipeSync, 0},         {0xDB06000C, 0x00190000}, {0xDE000000, 0x80043830},
+    const Cmds setup = {{kPipeSync, 0},         {0xDB06000C, 0x00190000}, {0xDE000000, sym::tile_layer_opaque_setup_dl},
                         {0xFD100000, kPalette}, {0xE8000000, 0},          {0xF5000100, 0x07000000},
                         {0xE6000000, 0},        {0xF0000000, 0x073FC000}, {kPipeSync, 0}};
     ASSERT_EQ(got.size(), 9u + 8 * 7 + 99 * 3);
@@ -167,8 +167,8 @@ TEST_F(TileLayerTest, ClippedCellsAreDrawnOnlyWithAVisibleImage) {
     const uint32_t o = layer(0, 0, 1, 1, 11, 9, 2);
     put8(kMap, 0);
     for (uint32_t k = 0; k < 99; k++) put16(kBlocks + 2 * k, static_cast<uint16_t>(k));
-    put16(objects_work::kScreenClipRect + 4, 100);
-    put16(objects_work::kScreenClipRect + 6, 100);
+    put16(sym::current_scissor + 4, 100);
+    put16(sym::current_scissor + 6, 100);
     Drawn d = drawn(draw_layer(o));
     EXPECT_EQ(d.loads.size(), 16u);
     EXPECT_EQ(d.rects.size(), 16u);
@@ -187,7 +187,7 @@ TEST_F(TileLayerTest, TranslucentLayerWithoutTextureLoads) {
     put16(record(o) + tr::mode, 0);
     const Cmds got = draw_layer(o);
     ASSERT_EQ(got.size(), 10u + 99 * 3);
-    EXPECT_EQ(got[2], (Cmd{0xDE000000, 0x80043848}));
+    EXPECT_EQ(got[2], (Cmd{0xDE000000, sym::tile_layer_translucent_setup_dl}));
     EXPECT_EQ(got[3], (Cmd{0xFA000000, 0x01020380}));
     EXPECT_EQ(got[10], (Cmd{0xE4080080, 0}));
 }
