@@ -9,9 +9,9 @@
 namespace game::boot {
 
 namespace angle_detail {
-inline float quarter_wave(const Guest& g, uint32_t index) { return g.f32(kSineTable + 4 * index); }
+inline float quarter_wave(const Guest& g, uint32_t index) { return g.f32(sym::angle_sine_table + 4 * index); }
 
-inline int32_t atan_entry(const Guest& g, uint32_t index) { return g.s16(kAngleAtanTable + 2 * index); }
+inline int32_t atan_entry(const Guest& g, uint32_t index) { return g.s16(sym::angle_atan_table + 2 * index); }
 
 // The arctangent table's index of small / big (small < big), truncated in
 // single precision; an overflowed quotient reads the last entry.
@@ -22,11 +22,11 @@ inline uint32_t ratio_index(float small, float big) {
 }
 
 inline uint32_t atan2_of(uint8_t* rdram, MipsContext* ctx, float u, float v) {
-    return GuestCall(rdram, ctx).f12(u).f14(v).call(utility_fn::angle_atan2).v0();
+    return GuestCall(rdram, ctx).f12(u).f14(v).call(sym::angle_atan2).v0();
 }
 
 inline float sqrt_of(uint8_t* rdram, MipsContext* ctx, double d) {
-    return GuestCall(rdram, ctx).f12(static_cast<float>(d)).call(utility_fn::math_sqrtf).f0();
+    return GuestCall(rdram, ctx).f12(static_cast<float>(d)).call(sym::math_sqrtf).f0();
 }
 
 // sqrt(1 - x * x), or 0 when 1 - x * x is below zero_root in magnitude; and
@@ -79,7 +79,7 @@ void angle_cos(uint8_t* rdram, MipsContext* ctx) {
 void angle_asin(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const float x = g.f12();
-    const auto c = angle_detail::cofunction(rdram, ctx, x, kAsinZeroRoot, kAsinZeroCosine);
+    const auto c = angle_detail::cofunction(rdram, ctx, x, sym::asin_zero_root, sym::asin_zero_cosine);
     if (std::fabs(static_cast<double>(c.value)) < c.zero) {
         g.ret(x > 0.0f ? 2048u : static_cast<uint32_t>(-2048));
         return;
@@ -94,7 +94,7 @@ void angle_asin(uint8_t* rdram, MipsContext* ctx) {
 void angle_acos(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const float x = g.f12();
-    const auto c = angle_detail::cofunction(rdram, ctx, x, kAcosZeroRoot, kAcosZeroValue);
+    const auto c = angle_detail::cofunction(rdram, ctx, x, sym::acos_zero_root, sym::acos_zero_value);
     if (std::fabs(static_cast<double>(c.value)) < c.zero) {
         g.ret(x > 0.0f ? 0u : 4096u);
         return;

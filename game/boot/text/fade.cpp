@@ -18,15 +18,15 @@ inline uint8_t mode_of(const Guest& g) { return g.u8(fs::mode) & fs::kModeMask; 
 inline uint16_t kind_of(const Guest& g) { return g.u8(fs::kind) != 0 ? fs::kKindAlternate : fs::kKindDefault; }
 
 inline void go_to(uint8_t* rdram, MipsContext* ctx, uint32_t process, uint32_t handler) {
-    call(rdram, ctx, fade_callee::process_goto, process, handler);
+    call(rdram, ctx, sym::process_goto, process, handler);
 }
 
 // The process's rectangle object, or 0 when it has none (its creation
 // failed); then the handlers leave the picture alone.
 inline uint32_t rectangle_object(uint8_t* rdram, MipsContext* ctx, uint32_t process) {
     Guest g(rdram, ctx);
-    if (call(rdram, ctx, fade_callee::process_list_objects, process) == 0) return 0;
-    return g.u32(fade_callee::kObjectList);
+    if (call(rdram, ctx, sym::process_list_objects, process) == 0) return 0;
+    return g.u32(sym::process_object_list);
 }
 
 // The rectangle's slot record, which the drawing reads, or 0.
@@ -56,9 +56,9 @@ inline void finish(uint8_t* rdram, MipsContext* ctx, uint32_t process, uint8_t m
     Guest g(rdram, ctx);
     g.w8(fs::mode, mode_byte);
     g.w8(fs::busy, 0);
-    call(rdram, ctx, fade_callee::process_destroy, process);
+    call(rdram, ctx, sym::process_destroy, process);
     g.w32(fs::process, 0);
-    call(rdram, ctx, fade_callee::kind_slot_remove, kind);
+    call(rdram, ctx, sym::kind_slot_remove, kind);
 }
 
 }  // namespace fade_detail
@@ -83,7 +83,7 @@ void fade_setup(uint8_t* rdram, MipsContext* ctx) {
     g.w8(rec + fr::blue, b);
     g.w32(rec + 0x0C, 0);
     g.w16(rec + fr::unused_12, 0);
-    if (call(rdram, ctx, fade_callee::is_hires_mode) != 0 && (r | gr | b) != 0) {
+    if (call(rdram, ctx, sym::is_hires_mode) != 0 && (r | gr | b) != 0) {
         g.w16(rec + fr::y, 45);
         g.w16(rec + fr::height, 150);
     }
@@ -98,19 +98,19 @@ void fade_setup(uint8_t* rdram, MipsContext* ctx) {
     }
 
     const uint16_t kind = fade_detail::kind_of(g);
-    g.w16(fade_data::kObjectDescriptor + display_object_descriptor::group_mask, kind);
-    g.w32(fade_data::kObjectDescriptor + display_object_descriptor::type_data, rec);
-    call(rdram, ctx, fade_callee::kind_slot_spawn, kind);
-    call(rdram, ctx, fade_callee::object_create, process, fade_data::kObjectDescriptor);
+    g.w16(sym::fade_object_descriptor + display_object_descriptor::group_mask, kind);
+    g.w32(sym::fade_object_descriptor + display_object_descriptor::type_data, rec);
+    call(rdram, ctx, sym::kind_slot_spawn, kind);
+    call(rdram, ctx, sym::object_create, process, sym::fade_object_descriptor);
 
     g.w16(fs::step, m == fs::kModeCoveredAtStart ? g.u16(fs::ramp) : 0);
     g.w8(fs::mode, fs::kRunning | (m << 4) | m);
     g.w8(fs::busy, 1);
 
     const uint8_t mode = m & fs::kModeMask;
-    const uint32_t next = mode == fs::kModeShowAtOnce       ? fade_fn::fade_hold
-                          : mode == fs::kModeCoveredAtStart ? fade_fn::fade_ramp_down
-                                                            : fade_fn::fade_ramp_up;
+    const uint32_t next = mode == fs::kModeShowAtOnce       ? sym::fade_hold
+                          : mode == fs::kModeCoveredAtStart ? sym::fade_ramp_down
+                                                            : sym::fade_ramp_up;
     fade_detail::go_to(rdram, ctx, process, next);
 }
 
@@ -129,12 +129,12 @@ void fade_ramp_up(uint8_t* rdram, MipsContext* ctx) {
         return;
     }
     fade_detail::set_rectangle(g, rec, 255, fade_rect::kBlendOpaque);
-    const uint8_t index = static_cast<uint8_t>(g.u16(fade_data::kFrameBufferIndex));
-    if (c == ramp) g.w8(fade_data::kFlipSeen, index);
-    if (g.u8(fade_data::kFlipSeen) != index) {
+    const uint8_t index = static_cast<uint8_t>(g.u16(sym::frame_parity));
+    if (c == ramp) g.w8(sym::fade_flip_seen, index);
+    if (g.u8(sym::fade_flip_seen) != index) {
         g.w16(fs::step, 0);
         g.w8(fs::mode, fs::kRunning | fade_detail::mode_of(g));
-        fade_detail::go_to(rdram, ctx, process, fade_fn::fade_hold);
+        fade_detail::go_to(rdram, ctx, process, sym::fade_hold);
     }
 }
 
@@ -146,8 +146,8 @@ void fade_hold(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t process = g.a0();
     const uint8_t mode = fade_detail::mode_of(g);
     if (mode == fs::kModeFreeze) {
-        g.w16(fade_data::kFrameDrawSkip, fade_data::kDrawSkipFreeze);
-        fade_detail::go_to(rdram, ctx, process, fade_fn::fade_freeze_end);
+        g.w16(sym::frame_hold_word, fade_data::kDrawSkipFreeze);
+        fade_detail::go_to(rdram, ctx, process, sym::fade_freeze_end);
         return;
     }
     const uint16_t hold = g.u16(fs::hold);
@@ -158,13 +158,13 @@ void fade_hold(uint8_t* rdram, MipsContext* ctx) {
     fade_detail::set_blend(g, fade_detail::rectangle_record(rdram, ctx, process), fade_rect::kBlendTranslucent);
     g.w8(fs::mode, fs::kRampingDown | mode);
     g.w16(fs::step, g.u16(fs::ramp));
-    fade_detail::go_to(rdram, ctx, process, fade_fn::fade_ramp_down);
+    fade_detail::go_to(rdram, ctx, process, sym::fade_ramp_down);
 }
 
 // Mode 1's end: the display stays frozen on the covered picture.
 void fade_freeze_end(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
-    g.w16(fade_data::kFrameDrawSkip, fade_data::kDrawSkipFreeze);
+    g.w16(sym::frame_hold_word, fade_data::kDrawSkipFreeze);
     fade_detail::finish(rdram, ctx, g.a0(), 0, fade_state::kKindDefault);
 }
 
@@ -178,7 +178,7 @@ void fade_ramp_down(uint8_t* rdram, MipsContext* ctx) {
     uint16_t c = static_cast<uint16_t>(g.u16(fs::step) - 1);
     if (ramp == 0) c = 0;
     g.w16(fs::step, c);
-    g.w16(fade_data::kFrameDrawSkip, 0);
+    g.w16(sym::frame_hold_word, 0);
     if (c != 0) {
         const uint32_t rec = fade_detail::rectangle_record(rdram, ctx, process);
         fade_detail::set_rectangle(g, rec, fade_detail::ramp_alpha(c, ramp), fade_rect::kBlendTranslucent);
@@ -197,7 +197,7 @@ void fade_start(uint8_t* rdram, MipsContext* ctx) {
     if ((g.u8(fs::mode) & fs::kRunning) != 0 && g.u32(fs::process) != 0) return;
     const uint32_t red = g.a1(), green = g.a2(), blue = g.a3();
     const uint32_t ramp = g.arg(4), hold = g.arg(5), mode = g.arg(6), kind = g.arg(7);
-    const uint32_t process = call(rdram, ctx, fade_callee::process_create_child, g.a0(), fade_data::kProcessDescriptor);
+    const uint32_t process = call(rdram, ctx, sym::process_create_child, g.a0(), sym::fade_process_descriptor);
     g.w32(fs::process, process);
     if (process == 0) return;
     g.w8(fs::busy, 1);

@@ -7,18 +7,20 @@
 
 #include "dirura/context.h"
 #include "game/kit.h"
+#include "sym/main.h"
 
 namespace game::boot {
 
 // The fade fields of game_state.
 namespace fade_state {
-inline constexpr uint32_t ramp = sym::game_state + 0x154; /* 0x154 */     // u16: ramp length in frames
-inline constexpr uint32_t hold = sym::game_state + 0x156; /* 0x156 */     // u16: hold length, 0 = until ended from outside
-inline constexpr uint32_t step = sym::game_state + 0x158; /* 0x158 */     // u16: step counter
-inline constexpr uint32_t red = sym::game_state + 0x15A; /* 0x15A */      // u8
-inline constexpr uint32_t green = sym::game_state + 0x15B; /* 0x15B */    // u8
-inline constexpr uint32_t blue = sym::game_state + 0x15C; /* 0x15C */     // u8
-inline constexpr uint32_t mode = sym::game_state + 0x15D; /* 0x15D */     // u8: bit 7 running, bits 4-6 stage, bits 0-3 mode
+inline constexpr uint32_t ramp = sym::game_state + 0x154; /* 0x154 */  // u16: ramp length in frames
+inline constexpr uint32_t hold = sym::game_state + 0x156; /* 0x156 */  // u16: hold length, 0 = until ended from outside
+inline constexpr uint32_t step = sym::game_state + 0x158; /* 0x158 */  // u16: step counter
+inline constexpr uint32_t red = sym::game_state + 0x15A; /* 0x15A */   // u8
+inline constexpr uint32_t green = sym::game_state + 0x15B; /* 0x15B */  // u8
+inline constexpr uint32_t blue = sym::game_state + 0x15C; /* 0x15C */   // u8
+inline constexpr uint32_t mode = sym::game_state + 0x15D;
+    /* 0x15D */  // u8: bit 7 running, bits 4-6 stage, bits 0-3 mode
 inline constexpr uint32_t kind = sym::game_state + 0x15E; /* 0x15E */     // u8: 0 selects kind 4, else kind 0x80
 inline constexpr uint32_t process = sym::game_state + 0x160; /* 0x160 */  // u32: the running fade process, 0 = none
 inline constexpr uint32_t busy = sym::game_state + 0x164; /* 0x164 */     // u8: 1 from fade_start until the end
@@ -55,41 +57,10 @@ inline constexpr uint16_t kBlendTranslucent = 0x1002;
 inline constexpr uint16_t kBlendOpaque = 0;
 }  // namespace fade_rect
 
-// Boot-segment data and engine words the fade uses.
+// The frame hold word's value that keeps the last picture on screen.
 namespace fade_data {
-inline constexpr uint32_t kProcessDescriptor = 0x800448E0;
-inline constexpr uint32_t kObjectDescriptor = 0x800448F4;
-inline constexpr uint32_t kFlipSeen = 0x80044914;          // u8: frame-buffer index when the ramp up completed
-inline constexpr uint32_t kFrameBufferIndex = 0x8008934C;  // u16, toggled on each submitted frame
-inline constexpr uint32_t kFrameDrawSkip = 0x80089354;     // u16: 2 = keep the last picture
 inline constexpr uint16_t kDrawSkipFreeze = 2;
 }  // namespace fade_data
-
-namespace fade_fn {
-inline constexpr uint32_t fade_setup = 0x8001E4C0;
-inline constexpr uint32_t fade_ramp_up = 0x8001E66C;
-inline constexpr uint32_t fade_hold = 0x8001E768;
-inline constexpr uint32_t fade_freeze_end = 0x8001E830;
-inline constexpr uint32_t fade_ramp_down = 0x8001E87C;
-inline constexpr uint32_t fade_start = 0x8001E978;
-inline constexpr uint32_t fade_mode_probe_a = 0x8001EA48;
-inline constexpr uint32_t fade_mode_probe_b = 0x8001EA74;
-inline constexpr uint32_t fade_reset = 0x8001EAA4;
-}  // namespace fade_fn
-
-// Routines of other areas the fade calls.
-namespace fade_callee {
-inline constexpr uint32_t process_create_child = 0x80005670;
-inline constexpr uint32_t process_destroy = 0x80005700;
-inline constexpr uint32_t process_goto = 0x800058DC;
-inline constexpr uint32_t object_create = 0x80005E44;
-inline constexpr uint32_t process_list_objects = 0x80006214;
-inline constexpr uint32_t kind_slot_spawn = 0x80116E80;
-inline constexpr uint32_t kind_slot_remove = 0x801170DC;
-inline constexpr uint32_t is_hires_mode = 0x801302CC;
-// The array process_list_objects fills.
-inline constexpr uint32_t kObjectList = 0x8008DA88;
-}  // namespace fade_callee
 
 void fade_setup(uint8_t* rdram, MipsContext* ctx);
 void fade_ramp_up(uint8_t* rdram, MipsContext* ctx);

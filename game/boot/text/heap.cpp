@@ -10,7 +10,7 @@ namespace heap_detail {
 namespace hd = heap_descriptor;
 namespace ht = heap_trailer;
 
-inline uint32_t desc(const Guest& g, uint32_t field) { return g.u32(hd::address + field); }
+inline uint32_t desc(const Guest& g, uint32_t field) { return g.u32(sym::heap_descriptor + field); }
 inline uint32_t field(const Guest& g, uint32_t trailer, uint32_t f) { return g.u32(trailer + f); }
 
 // Block size for the request in a0: the request and its trailer, rounded up
@@ -60,12 +60,12 @@ void heap_init(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t base = g.a0();
     const uint32_t size = g.a1();
-    call(rdram, ctx, heap_fn::mem_zero, base, size);
+    call(rdram, ctx, sym::mem_zero, base, size);
     const uint32_t end = base + size - ht::kSize;
-    g.w32(hd::address + hd::base, base);
-    g.w32(hd::address + hd::size, size);
-    g.w32(hd::address + hd::first_trailer, base);
-    g.w32(hd::address + hd::end_trailer, end);
+    g.w32(sym::heap_descriptor + heap_descriptor::base, base);
+    g.w32(sym::heap_descriptor + heap_descriptor::size, size);
+    g.w32(sym::heap_descriptor + heap_descriptor::first_trailer, base);
+    g.w32(sym::heap_descriptor + heap_descriptor::end_trailer, end);
     g.w32(base + ht::start, base);
     g.w32(base + ht::size, ht::kSize);
     g.w32(base + ht::prev, 0);
@@ -83,10 +83,10 @@ void heap_alloc(uint8_t* rdram, MipsContext* ctx) {
     using namespace heap_detail;
     uint32_t need;
     if (!block_size(g, need)) return;
-    for (uint32_t cur = desc(g, hd::first_trailer);;) {
+    for (uint32_t cur = desc(g, heap_descriptor::first_trailer);;) {
         const uint32_t nx = field(g, cur, ht::next);
         if (nx == 0) break;
-        const uint32_t mask = g.u32(kHeapAlignMask);
+        const uint32_t mask = g.u32(sym::heap_align_mask);
         const uint32_t candidate = (cur + ht::kSize + mask) & ~mask;
         // The gap is compared whole: a request of 2 GB or more fits nowhere.
         const int32_t gap = static_cast<int32_t>(field(g, nx, ht::start) - candidate);
@@ -107,10 +107,10 @@ void heap_alloc_high(uint8_t* rdram, MipsContext* ctx) {
     using namespace heap_detail;
     uint32_t need;
     if (!block_size(g, need)) return;
-    uint32_t cur = desc(g, hd::end_trailer);
+    uint32_t cur = desc(g, heap_descriptor::end_trailer);
     uint32_t pv = field(g, cur, ht::prev);
     while (pv != 0) {
-        const uint32_t mask = g.u32(kHeapAlignMask);
+        const uint32_t mask = g.u32(sym::heap_align_mask);
         const uint32_t top = field(g, cur, ht::start);
         const uint32_t candidate = (top - need) & ~mask;
         // A block larger than the address below the gap's top never wraps into it.
@@ -131,7 +131,7 @@ void heap_repair(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     using namespace heap_detail;
     const uint32_t t = g.a0();
-    const uint32_t e = desc(g, hd::end_trailer);
+    const uint32_t e = desc(g, heap_descriptor::end_trailer);
     if (!is_address(e)) return;
     if (is_address(field(g, e, ht::prev))) {
         // Walk back from the end to the first trailer whose neighbour below
@@ -155,7 +155,7 @@ void heap_repair(uint8_t* rdram, MipsContext* ctx) {
     g.w32(e + ht::prev, t);
     g.w32(e + ht::next, 0);
     g.w32(e + ht::size, ht::kSize);
-    g.w32(e + ht::start, desc(g, hd::base) + desc(g, hd::size) - ht::kSize);
+    g.w32(e + ht::start, desc(g, heap_descriptor::base) + desc(g, heap_descriptor::size) - ht::kSize);
 }
 
 // a0 = a block: unlinks it and clears it, trailer included. v0 = 0 when it was
@@ -165,10 +165,10 @@ void heap_free(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     using namespace heap_detail;
     const uint32_t p = g.a0();
-    for (uint32_t cur = desc(g, hd::first_trailer); cur != 0;) {
+    for (uint32_t cur = desc(g, heap_descriptor::first_trailer); cur != 0;) {
         const uint32_t nx = field(g, cur, ht::next);
         if (nx != 0 && field(g, nx, ht::prev) != cur) {
-            call(rdram, ctx, heap_fn::heap_repair, cur);
+            call(rdram, ctx, sym::heap_repair, cur);
             g.ret(p);
             return;
         }
@@ -177,7 +177,7 @@ void heap_free(uint8_t* rdram, MipsContext* ctx) {
         if (field(g, cur, ht::start) == p && pv != 0 && nx != 0) {
             g.w32(pv + ht::next, nx);
             g.w32(nx + ht::prev, pv);
-            call(rdram, ctx, heap_fn::mem_zero, p, field(g, cur, ht::size));
+            call(rdram, ctx, sym::mem_zero, p, field(g, cur, ht::size));
             g.ret(0);
             return;
         }

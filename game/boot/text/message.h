@@ -13,26 +13,19 @@
 
 namespace game::boot {
 
-namespace message_text_fn {
-inline constexpr uint32_t window_open = 0x800179B0;             // (script)
-inline constexpr uint32_t text_window_set_params = 0x8001A804;  // (window, keys, values...)
-inline constexpr uint32_t text_slot_compose = 0x8001B204;       // (slot, x, y, text, values...) -> waits
-}  // namespace message_text_fn
-
-// message_state: the interpreter's working words. The script pointer
-// (kTextPtr, 0x8008EE78) and the page-shown and advance flags (kStateA,
-// kStateB) are declared with the state routines.
+// The interpreter's working words of message_state. The script pointer
+// (kTextPtr) and the page-shown and advance flags (kStateA, kStateB) are
+// declared with the state routines.
 namespace message_state {
-inline constexpr uint32_t kReturnPtr = 0x8008EE7C;  // u32 return pointer of a call, 0 = none
-inline constexpr uint32_t kChoice = 0x8008EE80;     // u8 selected choice
-inline constexpr uint32_t kLineSlot = 0x8008EE81;   // u8 current line slot
+inline constexpr uint32_t kReturnPtr = sym::message_state + 0x04;  // u32 return pointer of a call, 0 = none
+inline constexpr uint32_t kChoice = sym::message_state + 0x08;     // u8 selected choice
+inline constexpr uint32_t kLineSlot = sym::message_state + 0x09;   // u8 current line slot
 static_assert(kReturnPtr == kTextPtr + 4 && kStateA == kChoice + 2 && kStateB == kChoice + 3);
 }  // namespace message_state
 
-// message_layout: the message window's settings, u16 words that scripts
-// also change as variables.
+// Fields of message_layout: the message window's settings, u16 words that
+// scripts also change as variables.
 namespace message_layout {
-inline constexpr uint32_t address = 0x8008EBC0;
 inline constexpr uint32_t controller = 0x00; /* 0x00 */       // controller whose buttons answer
 inline constexpr uint32_t window = 0x02; /* 0x02 */           // current window, 0..6
 inline constexpr uint32_t save_word = 0x04; /* 0x04 */        // save argument and result
@@ -67,15 +60,14 @@ inline constexpr uint16_t kDefaults[] = {30, 171, 260, 50, 4, 32, 172, 0, 16, 4,
 static_assert(frame_x + 2 * std::size(kDefaults) == choice_indent);
 }  // namespace message_layout
 
-inline constexpr uint32_t kMessageWindowCount = 7;          // text windows 0..6
-inline constexpr uint32_t kMessageLineSlots = 28;           // text slots 0..27, four per window
-inline constexpr uint32_t kMessageWindowKeys = 0x8004CC80;  // key string of the window reset (game data)
-inline constexpr uint32_t kMessageEmptyText = 0x8004CC90;   // the empty text (game data)
+inline constexpr uint32_t kMessageWindowCount = 7;  // text windows 0..6
+inline constexpr uint32_t kMessageLineSlots = 28;   // text slots 0..27, four per window
 
 // game_state words the message engine clears; other game code reads them.
 inline constexpr uint32_t kGameStateMessageWord = sym::game_state + 0x34E;  // u16, also cleared when a message ends
-inline constexpr uint32_t kGameStateRevealWord = sym::game_state + 0x350;   // u16, also cleared when a reveal is cut short
+inline constexpr uint32_t kGameStateRevealWord =
+    sym::game_state + 0x350;  // u16, also cleared when a reveal is cut short
 
-void message_window_open(uint8_t* rdram, MipsContext* ctx);  // 0x800179B0
+void message_window_open(uint8_t* rdram, MipsContext* ctx);
 
 }  // namespace game::boot

@@ -7,7 +7,7 @@ namespace game::boot {
 
 void pause_is_enabled(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
-    g.ret(g.u32(kPauseWord) & 1);
+    g.ret(g.u32(sym::pause_word) & 1);
 }
 
 void process_is_pausable(uint8_t* rdram, MipsContext* ctx) {

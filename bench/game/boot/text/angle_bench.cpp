@@ -13,8 +13,6 @@
 #include "testkit/registered.h"
 
 namespace {
-
-namespace ufn = game::boot::utility_fn;
 constexpr int kCalls = 1024;
 
 class Guest {
@@ -28,8 +26,8 @@ public:
         game::Guest g(rdram_, &ctx_);
         const double quarter = std::acos(0.0);
         for (uint32_t i = 0; i <= 0x800; i++) {
-            g.wf32(game::boot::kSineTable + 4 * i, static_cast<float>(std::sin(quarter * i / 2048.0)));
-            g.w16(game::boot::kAngleAtanTable + 2 * i,
+            g.wf32(sym::angle_sine_table + 4 * i, static_cast<float>(std::sin(quarter * i / 2048.0)));
+            g.w16(sym::angle_atan_table + 2 * i,
                   static_cast<uint32_t>(std::lround(std::atan(i / 2048.0) / quarter * 2048.0)));
         }
     }
@@ -40,7 +38,7 @@ public:
     }
     float trig(uint32_t fn, uint32_t angle) { return game::GuestCall(rdram_, &ctx_).a(0, angle).call(fn).f0(); }
     uint32_t atan2(float u, float v) {
-        return game::GuestCall(rdram_, &ctx_).f12(u).f14(v).call(ufn::angle_atan2).v0();
+        return game::GuestCall(rdram_, &ctx_).f12(u).f14(v).call(sym::angle_atan2).v0();
     }
 
 private:
@@ -53,7 +51,7 @@ void BM_AngleSinCos(benchmark::State& state) {
     for (auto _ : state) {
         float sum = 0;
         for (uint32_t a = 0; a < kCalls; a++)
-            sum += guest.trig(ufn::angle_sin, a * 8) + guest.trig(ufn::angle_cos, a * 8);
+            sum += guest.trig(sym::angle_sin, a * 8) + guest.trig(sym::angle_cos, a * 8);
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * kCalls * 2);

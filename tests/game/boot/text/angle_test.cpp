@@ -12,10 +12,8 @@
 #include "testkit/guest.h"
 
 namespace {
-
-namespace ufn = game::boot::utility_fn;
-using game::boot::kAngleAtanTable;
-using game::boot::kSineTable;
+using sym::angle_atan_table;
+using sym::angle_sine_table;
 
 uint32_t bits(float f) {
     uint32_t b;
@@ -29,16 +27,16 @@ protected:
         GameTest::SetUp();
         load_registered_functions();
         // Sine entry i = i + 0.5, so each read shows its index; entry 0 is 0.
-        for (uint32_t i = 0; i <= 0x800; i++) putf(kSineTable + 4 * i, i == 0 ? 0.0f : i + 0.5f);
+        for (uint32_t i = 0; i <= 0x800; i++) putf(sym::angle_sine_table + 4 * i, i == 0 ? 0.0f : i + 0.5f);
         // Arctangent entry i = i / 2, with a non-zero first entry so that
         // its reads show; the word after the table is a sentinel.
-        for (uint32_t i = 0; i <= 0x800; i++) put16(kAngleAtanTable + 2 * i, static_cast<uint16_t>(i / 2));
-        put16(kAngleAtanTable, 3);
-        put16(kAngleAtanTable + 2 * 0x801, 0x7FFF);
+        for (uint32_t i = 0; i <= 0x800; i++) put16(sym::angle_atan_table + 2 * i, static_cast<uint16_t>(i / 2));
+        put16(sym::angle_atan_table, 3);
+        put16(sym::angle_atan_table + 2 * 0x801, 0x7FFF);
     }
     float trig(uint32_t fn, uint32_t angle) { return game::GuestCall(rdram(), ctx()).a(0, angle).call(fn).f0(); }
     int32_t atan2(float u, float v) {
-        return static_cast<int32_t>(game::GuestCall(rdram(), ctx()).f12(u).f14(v).call(ufn::angle_atan2).v0());
+        return static_cast<int32_t>(game::GuestCall(rdram(), ctx()).f12(u).f14(v).call(sym::angle_atan2).v0());
     }
     int32_t inverse(uint32_t fn, float x) {
         return static_cast<int32_t>(game::GuestCall(rdram(), ctx()).f12(x).call(fn).v0());
@@ -63,8 +61,8 @@ TEST_F(AngleTest, SineAndCosineReadTheQuarterWaveWithTheSignBitFlipped) {
         {0xFFFFF923, -(0x800 - 0x123 + 0.5f), 0x123 + 0.5f},  // -0x6DD: only 13 bits count
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(bits(trig(ufn::angle_sin, c.angle)), bits(c.sin)) << std::hex << c.angle;
-        EXPECT_EQ(bits(trig(ufn::angle_cos, c.angle)), bits(c.cos)) << std::hex << c.angle;
+        EXPECT_EQ(bits(trig(sym::angle_sin, c.angle)), bits(c.sin)) << std::hex << c.angle;
+        EXPECT_EQ(bits(trig(sym::angle_cos, c.angle)), bits(c.cos)) << std::hex << c.angle;
     }
 }
 
@@ -92,7 +90,7 @@ TEST_F(AngleTest, Atan2GivesTheQuadrantAndTheTableAngle) {
 }
 
 TEST_F(AngleTest, Atan2WrapsAFullTurnToZeroAndNeverReadsPastTheTable) {
-    put16(kAngleAtanTable, 0);
+    put16(sym::angle_atan_table, 0);
     EXPECT_EQ(atan2(-1e-6f, 1), 0);  // 8192 - A[0]
     // A quotient that overflows single precision reads the last entry.
     EXPECT_EQ(atan2(1e38f, 2e38f), 1024);
@@ -109,12 +107,12 @@ class InverseTest : public AngleTest {
 protected:
     void SetUp() override {
         AngleTest::SetUp();
-        putd(game::boot::kAsinZeroRoot, 1e-6);
-        putd(game::boot::kAsinZeroCosine, 1e-2);
-        putd(game::boot::kAcosZeroRoot, 1e-6);
-        putd(game::boot::kAcosZeroValue, 1e-2);
-        sqrtf_ = &fake(ufn::math_sqrtf).does([](uint8_t*, MipsContext* c) { c->f0.fl = std::sqrt(c->f12.fl); });
-        atan2_ = &fake(ufn::angle_atan2).does([this](uint8_t*, MipsContext* c) { c->r2 = sext32(atan2_result_); });
+        putd(sym::asin_zero_root, 1e-6);
+        putd(sym::asin_zero_cosine, 1e-2);
+        putd(sym::acos_zero_root, 1e-6);
+        putd(sym::acos_zero_value, 1e-2);
+        sqrtf_ = &fake(sym::math_sqrtf).does([](uint8_t*, MipsContext* c) { c->f0.fl = std::sqrt(c->f12.fl); });
+        atan2_ = &fake(sym::angle_atan2).does([this](uint8_t*, MipsContext* c) { c->r2 = sext32(atan2_result_); });
     }
     testkit::Fake* sqrtf_ = nullptr;
     testkit::Fake* atan2_ = nullptr;
@@ -124,12 +122,12 @@ protected:
 TEST_F(InverseTest, ArcsineEndsAtAQuarterTurnWhenTheCosineIsPracticallyZero) {
     auto& sqrtf = *sqrtf_;
     auto& atan = *atan2_;
-    EXPECT_EQ(inverse(ufn::angle_asin, 1.0f), 2048);
-    EXPECT_EQ(inverse(ufn::angle_asin, -1.0f), -2048);
+    EXPECT_EQ(inverse(sym::angle_asin, 1.0f), 2048);
+    EXPECT_EQ(inverse(sym::angle_asin, -1.0f), -2048);
     EXPECT_EQ(sqrtf.count(), 0u);  // 1 - x * x below the first threshold
     // 1 - x * x above the first threshold, its root below the second.
-    EXPECT_EQ(inverse(ufn::angle_asin, 0.99999f), 2048);
-    EXPECT_EQ(inverse(ufn::angle_asin, -0.99999f), -2048);
+    EXPECT_EQ(inverse(sym::angle_asin, 0.99999f), 2048);
+    EXPECT_EQ(inverse(sym::angle_asin, -0.99999f), -2048);
     EXPECT_EQ(sqrtf.count(), 2u);
     EXPECT_EQ(atan.count(), 0u);
 }
@@ -138,7 +136,7 @@ TEST_F(InverseTest, ArcsineTakesTheAngleOfXOverTheCosineAndCorrectsIt) {
     auto& atan = *atan2_;
     auto& sqrtf = *sqrtf_;
     const float x = 0.6f;
-    inverse(ufn::angle_asin, x);
+    inverse(sym::angle_asin, x);
     ASSERT_EQ(sqrtf.count(), 1u);
     EXPECT_EQ(sqrtf.call().f12, static_cast<float>(1.0 - static_cast<double>(x) * x));  // in double, narrowed
     ASSERT_EQ(atan.count(), 1u);
@@ -153,18 +151,18 @@ TEST_F(InverseTest, ArcsineTakesTheAngleOfXOverTheCosineAndCorrectsIt) {
                           {8191, -1}, {7169, -1023}, {7168, -1023}, {6144, -2047}, {0x1000, -4096}};
     for (const auto& c : cases) {
         atan2_result_ = c.r;
-        EXPECT_EQ(inverse(ufn::angle_asin, x), c.angle) << c.r;
+        EXPECT_EQ(inverse(sym::angle_asin, x), c.angle) << c.r;
     }
 }
 
 TEST_F(InverseTest, ArccosineHandlesItsEndsAndTheQuarterTurnBeforeTheTable) {
     auto& atan = *atan2_;
-    EXPECT_EQ(inverse(ufn::angle_acos, 1.0f), 0);
-    EXPECT_EQ(inverse(ufn::angle_acos, -1.0f), 4096);
-    EXPECT_EQ(inverse(ufn::angle_acos, 0.99999f), 0);  // root below the second threshold
-    EXPECT_EQ(inverse(ufn::angle_acos, -0.99999f), 4096);
-    EXPECT_EQ(inverse(ufn::angle_acos, 0.0f), 2048);
-    EXPECT_EQ(inverse(ufn::angle_acos, -0.005f), 2048);  // |x| below the second threshold
+    EXPECT_EQ(inverse(sym::angle_acos, 1.0f), 0);
+    EXPECT_EQ(inverse(sym::angle_acos, -1.0f), 4096);
+    EXPECT_EQ(inverse(sym::angle_acos, 0.99999f), 0);  // root below the second threshold
+    EXPECT_EQ(inverse(sym::angle_acos, -0.99999f), 4096);
+    EXPECT_EQ(inverse(sym::angle_acos, 0.0f), 2048);
+    EXPECT_EQ(inverse(sym::angle_acos, -0.005f), 2048);  // |x| below the second threshold
     EXPECT_EQ(atan.count(), 0u);
 
     const float x = -0.6f;
@@ -175,7 +173,7 @@ TEST_F(InverseTest, ArccosineHandlesItsEndsAndTheQuarterTurnBeforeTheTable) {
                           {2049, 2050}, {3071, 3072}, {3072, 3072}, {4096, 4096}, {0x2001, 2}};
     for (const auto& c : cases) {
         atan2_result_ = c.r;
-        EXPECT_EQ(static_cast<uint32_t>(inverse(ufn::angle_acos, x)), c.angle) << c.r;
+        EXPECT_EQ(static_cast<uint32_t>(inverse(sym::angle_acos, x)), c.angle) << c.r;
     }
     ASSERT_EQ(atan.count(), std::size(cases));
     EXPECT_EQ(atan.call().f12, std::sqrt(static_cast<float>(1.0 - static_cast<double>(x) * x)));

@@ -13,9 +13,6 @@ namespace {
 
 namespace fs = game::boot::fade_state;
 namespace fr = game::boot::fade_rect;
-namespace fd = game::boot::fade_data;
-namespace ffn = game::boot::fade_fn;
-namespace cal = game::boot::fade_callee;
 
 constexpr uint32_t kParent = 0x80300000;
 constexpr uint32_t kProcess = 0x80300100;
@@ -31,14 +28,14 @@ protected:
     void SetUp() override {
         GameTest::SetUp();
         load_registered_functions();
-        create_ = &fake(cal::process_create_child).returns(kProcess);
-        destroy_ = &fake(cal::process_destroy);
-        fake(cal::process_goto).does([this](uint8_t*, MipsContext* c) {
+        create_ = &fake(sym::process_create_child).returns(kProcess);
+        destroy_ = &fake(sym::process_destroy);
+        fake(sym::process_goto).does([this](uint8_t*, MipsContext* c) {
             EXPECT_EQ(static_cast<uint32_t>(c->r4), kProcess);
             handler_ = static_cast<uint32_t>(c->r5);
         });
         // The rectangle's type copies its record into the object's slot record.
-        object_create_ = &fake(cal::object_create).does([this](uint8_t*, MipsContext* c) {
+        object_create_ = &fake(sym::object_create).does([this](uint8_t*, MipsContext* c) {
             const uint32_t rec = get32(static_cast<uint32_t>(c->r5) + 12);
             put_bytes(kSlot, get_bytes(rec, fr::size));
             put32(kObject + 0x30, kSlot);
@@ -46,14 +43,14 @@ protected:
             objects_ = 1;
             c->r2 = sext32(kObject);
         });
-        fake(cal::process_list_objects).does([this](uint8_t*, MipsContext* c) {
+        fake(sym::process_list_objects).does([this](uint8_t*, MipsContext* c) {
             EXPECT_EQ(static_cast<uint32_t>(c->r4), kProcess);
-            put32(cal::kObjectList, kObject);
+            put32(sym::process_object_list, kObject);
             c->r2 = sext32(objects_);
         });
-        spawn_ = &fake(cal::kind_slot_spawn);
-        remove_ = &fake(cal::kind_slot_remove);
-        hires_ = &fake(cal::is_hires_mode).returns(0);
+        spawn_ = &fake(sym::kind_slot_spawn);
+        remove_ = &fake(sym::kind_slot_remove);
+        hires_ = &fake(sym::is_hires_mode).returns(0);
     }
 
     void start(const Request& r) {
@@ -66,19 +63,19 @@ protected:
             .stack(5, r.hold)
             .stack(6, r.mode)
             .stack(7, r.kind)
-            .call(ffn::fade_start);
+            .call(sym::fade_start);
     }
     // One frame of the process: its current handler, then a submitted frame
     // toggles the frame-buffer index when asked.
     void frame(bool flip = false) {
-        args({kProcess, cal::kObjectList});
+        args({kProcess, sym::process_object_list});
         run_at(handler_);
-        if (flip) put16(fd::kFrameBufferIndex, get16(fd::kFrameBufferIndex) ^ 1);
+        if (flip) put16(sym::frame_parity, get16(sym::frame_parity) ^ 1);
     }
     uint8_t alpha() const { return get8(kSlot + fr::alpha); }
     uint16_t blend() const { return get16(kSlot + fr::blend); }
 
-    uint32_t handler_ = ffn::fade_setup;
+    uint32_t handler_ = sym::fade_setup;
     uint32_t objects_ = 0;
     testkit::Fake* create_ = nullptr;
     testkit::Fake* destroy_ = nullptr;
@@ -94,7 +91,7 @@ TEST_F(FadeTest, StartCreatesTheProcessAndRecordsTheNarrowedRequest) {
         {.red = 0x1FF, .green = 0x180, .blue = 0x17F, .ramp = 0x1000F, .hold = 0x20003, .mode = 0x103, .kind = 0x200});
     ASSERT_EQ(create_->count(), 1u);
     EXPECT_EQ(create_->call().a[0], kParent);
-    EXPECT_EQ(create_->call().a[1], fd::kProcessDescriptor);
+    EXPECT_EQ(create_->call().a[1], sym::fade_process_descriptor);
     EXPECT_EQ(get32(fs::process), kProcess);
     EXPECT_EQ(get8(fs::busy), 1);
     EXPECT_EQ(get16(fs::ramp), 15);
@@ -136,7 +133,7 @@ TEST_F(FadeTest, StartIsIgnoredOnlyWhileAFadeRunsAndNothingIsStoredWhenCreationF
 TEST_F(FadeTest, ResetClearsTheRequestButLeavesBusyTheColourAndTheProcess) {
     for (uint32_t a = fs::ramp; a <= fs::busy; a++) put8(a, 0xA5);
     const auto before = snapshot();
-    run_at(ffn::fade_reset);
+    run_at(sym::fade_reset);
     EXPECT_EQ(get16(fs::ramp), 0);
     EXPECT_EQ(get16(fs::hold), 0);
     EXPECT_EQ(get16(fs::step), 0);
@@ -156,8 +153,8 @@ TEST_F(FadeTest, ProbesChangeNothing) {
         put8(fs::mode, m);
         ctx()->r2 = 0x1234;
         const auto before = snapshot();
-        run_at(ffn::fade_mode_probe_a);
-        run_at(ffn::fade_mode_probe_b);
+        run_at(sym::fade_mode_probe_a);
+        run_at(sym::fade_mode_probe_b);
         expect_only_changed(before, {});
         EXPECT_EQ(v0(), 0x1234u);
     }
@@ -174,11 +171,11 @@ TEST_F(FadeTest, SetupBuildsTheRectangleAndGoesToTheModesFirstStage) {
         uint32_t next;
     };
     const Case cases[] = {
-        {0, 0, false, 10, 20, 30, 0, 240, 255, 0, 4, 0, 0x80, ffn::fade_hold},
-        {1, 0, true, 0, 0, 0, 0, 240, 0, 0x1002, 4, 0, 0x91, ffn::fade_ramp_up},  // black: full screen
-        {2, 1, true, 255, 255, 255, 45, 150, 255, 0, 0x80, 30, 0xA2, ffn::fade_ramp_down},
-        {3, 7, false, 0, 0, 1, 0, 240, 0, 0x1002, 0x80, 0, 0xB3, ffn::fade_ramp_up},
-        {5, 0, true, 0, 1, 0, 45, 150, 0, 0x1002, 4, 0, 0xD5, ffn::fade_ramp_up},
+        {0, 0, false, 10, 20, 30, 0, 240, 255, 0, 4, 0, 0x80, sym::fade_hold},
+        {1, 0, true, 0, 0, 0, 0, 240, 0, 0x1002, 4, 0, 0x91, sym::fade_ramp_up},  // black: full screen
+        {2, 1, true, 255, 255, 255, 45, 150, 255, 0, 0x80, 30, 0xA2, sym::fade_ramp_down},
+        {3, 7, false, 0, 0, 1, 0, 240, 0, 0x1002, 0x80, 0, 0xB3, sym::fade_ramp_up},
+        {5, 0, true, 0, 1, 0, 45, 150, 0, 0x1002, 4, 0, 0xD5, sym::fade_ramp_up},
     };
     for (const auto& c : cases) {
         put8(fs::mode, c.mode);
@@ -191,7 +188,7 @@ TEST_F(FadeTest, SetupBuildsTheRectangleAndGoesToTheModesFirstStage) {
         put8(fs::busy, 0);
         hires_->returns(c.hires ? 1 : 0);
         const size_t spawned = spawn_->count();
-        handler_ = ffn::fade_setup;
+        handler_ = sym::fade_setup;
         frame();
         const std::vector<uint8_t> rect = {0,
                                            0,
@@ -214,13 +211,13 @@ TEST_F(FadeTest, SetupBuildsTheRectangleAndGoesToTheModesFirstStage) {
                                            0,
                                            0};
         EXPECT_EQ(get_bytes(kSlot, fr::size), rect) << int(c.mode);
-        EXPECT_EQ(get16(fd::kObjectDescriptor + 8), c.kind_used) << int(c.mode);
-        const uint32_t rec = get32(fd::kObjectDescriptor + 12);
+        EXPECT_EQ(get16(sym::fade_object_descriptor + 8), c.kind_used) << int(c.mode);
+        const uint32_t rec = get32(sym::fade_object_descriptor + 12);
         EXPECT_TRUE(rec >= kStackTop - kStackSize && rec < kStackTop) << std::hex << rec;
         ASSERT_EQ(spawn_->count(), spawned + 1);
         EXPECT_EQ(spawn_->calls().back().a[0], c.kind_used);
         EXPECT_EQ(object_create_->calls().back().a[0], kProcess);
-        EXPECT_EQ(object_create_->calls().back().a[1], fd::kObjectDescriptor);
+        EXPECT_EQ(object_create_->calls().back().a[1], sym::fade_object_descriptor);
         EXPECT_EQ(get16(fs::step), c.step) << int(c.mode);
         EXPECT_EQ(get8(fs::mode), c.mode_byte) << int(c.mode);
         EXPECT_EQ(get8(fs::busy), 1);
@@ -228,39 +225,39 @@ TEST_F(FadeTest, SetupBuildsTheRectangleAndGoesToTheModesFirstStage) {
     }
     // The slot is spawned before the rectangle is made.
     const auto& log = call_log();
-    EXPECT_EQ(log[log.size() - 3], cal::kind_slot_spawn);
-    EXPECT_EQ(log[log.size() - 2], cal::object_create);
+    EXPECT_EQ(log[log.size() - 3], sym::kind_slot_spawn);
+    EXPECT_EQ(log[log.size() - 2], sym::object_create);
 }
 
 TEST_F(FadeTest, ModeOneRampsUpWaitsForAFlipThenFreezesTheDisplayAndEnds) {
     start({.ramp = 15, .mode = 1, .kind = 1});
     frame();  // set-up
-    EXPECT_EQ(handler_, ffn::fade_ramp_up);
+    EXPECT_EQ(handler_, sym::fade_ramp_up);
     for (int step = 1; step <= 14; step++) {
         frame();
         EXPECT_EQ(alpha(), 17 * step) << step;
         EXPECT_EQ(blend(), 0x1002);
     }
-    put16(fd::kFrameBufferIndex, 1);
+    put16(sym::frame_parity, 1);
     frame();
     EXPECT_EQ(alpha(), 255);
     EXPECT_EQ(blend(), 0);
-    EXPECT_EQ(get8(fd::kFlipSeen), 1);
+    EXPECT_EQ(get8(sym::fade_flip_seen), 1);
     frame();  // no frame submitted yet
-    EXPECT_EQ(handler_, ffn::fade_ramp_up);
+    EXPECT_EQ(handler_, sym::fade_ramp_up);
     frame(true);
-    EXPECT_EQ(handler_, ffn::fade_ramp_up);
+    EXPECT_EQ(handler_, sym::fade_ramp_up);
     frame();
-    EXPECT_EQ(handler_, ffn::fade_hold);
+    EXPECT_EQ(handler_, sym::fade_hold);
     EXPECT_EQ(get16(fs::step), 0);
     EXPECT_EQ(get8(fs::mode), 0x81);
 
     frame();
-    EXPECT_EQ(get16(fd::kFrameDrawSkip), 2);
-    EXPECT_EQ(handler_, ffn::fade_freeze_end);
+    EXPECT_EQ(get16(sym::frame_hold_word), 2);
+    EXPECT_EQ(handler_, sym::fade_freeze_end);
     EXPECT_EQ(destroy_->count(), 0u);
     frame();
-    EXPECT_EQ(get16(fd::kFrameDrawSkip), 2);
+    EXPECT_EQ(get16(sym::frame_hold_word), 2);
     EXPECT_EQ(get8(fs::mode), 0);
     EXPECT_EQ(get8(fs::busy), 0);
     EXPECT_EQ(get32(fs::process), 0u);
@@ -274,18 +271,18 @@ TEST_F(FadeTest, ModeOneRampsUpWaitsForAFlipThenFreezesTheDisplayAndEnds) {
 
 TEST_F(FadeTest, ModeTwoStartsCoveredAndRampsDownToTheEnd) {
     for (uint32_t kind : {0u, 1u}) {
-        handler_ = ffn::fade_setup;
+        handler_ = sym::fade_setup;
         put8(fs::mode, 0);
         start({.ramp = 30, .mode = 2, .kind = kind});
         frame();
         EXPECT_EQ(alpha(), 255);
         EXPECT_EQ(blend(), 0);
-        put16(fd::kFrameDrawSkip, 2);
+        put16(sym::frame_hold_word, 2);
         for (int c = 29; c >= 1; c--) {
             frame();
             EXPECT_EQ(alpha(), c * 255 / 30) << c;
             EXPECT_EQ(blend(), 0x1002);
-            EXPECT_EQ(get16(fd::kFrameDrawSkip), 0);
+            EXPECT_EQ(get16(sym::frame_hold_word), 0);
             EXPECT_EQ(get8(kObject + 0x22), 1);
         }
         const size_t destroyed = destroy_->count();
@@ -309,12 +306,12 @@ TEST_F(FadeTest, OtherModesHoldForTheHoldLengthOrUntilEndedFromOutside) {
     EXPECT_EQ(alpha(), 255);
     frame(true);
     frame();
-    EXPECT_EQ(handler_, ffn::fade_hold);
+    EXPECT_EQ(handler_, sym::fade_hold);
     frame();
-    EXPECT_EQ(handler_, ffn::fade_hold);
+    EXPECT_EQ(handler_, sym::fade_hold);
     EXPECT_EQ(blend(), 0);
     frame();
-    EXPECT_EQ(handler_, ffn::fade_ramp_down);
+    EXPECT_EQ(handler_, sym::fade_ramp_down);
     EXPECT_EQ(blend(), 0x1002);
     EXPECT_EQ(alpha(), 255);
     EXPECT_EQ(get8(fs::mode), 0xA3);
@@ -327,11 +324,11 @@ TEST_F(FadeTest, OtherModesHoldForTheHoldLengthOrUntilEndedFromOutside) {
 
     // Hold 0: modes 0 and 3 keep the colour on screen.
     for (uint32_t mode : {0u, 3u}) {
-        handler_ = ffn::fade_setup;
+        handler_ = sym::fade_setup;
         put8(fs::mode, 0);
         start({.ramp = 1, .hold = 0, .mode = mode});
         for (int i = 0; i < 300; i++) frame(true);
-        EXPECT_EQ(handler_, ffn::fade_hold) << mode;
+        EXPECT_EQ(handler_, sym::fade_hold) << mode;
         EXPECT_EQ(alpha(), 255);
         EXPECT_EQ(get8(kObject + 0x22), 1);
         EXPECT_EQ(get8(fs::busy), 1);
@@ -358,8 +355,8 @@ TEST_F(FadeTest, HandlersLeaveThePictureAloneWhenTheRectangleWasNotMade) {
                                  {fs::mode, fs::mode + 1},
                                  {fs::busy, fs::busy + 1},
                                  {fs::process, fs::process + 4},
-                                 {fd::kFrameDrawSkip, fd::kFrameDrawSkip + 2},
-                                 {cal::kObjectList, cal::kObjectList + 4}});
+                                 {sym::frame_hold_word, sym::frame_hold_word + 2},
+                                 {sym::process_object_list, sym::process_object_list + 4}});
     EXPECT_EQ(get8(fs::busy), 0);
 }
 

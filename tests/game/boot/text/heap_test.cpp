@@ -10,8 +10,6 @@
 #include "testkit/registered.h"
 
 namespace {
-
-namespace hfn = game::boot::heap_fn;
 namespace hd = game::boot::heap_descriptor;
 namespace ht = game::boot::heap_trailer;
 
@@ -24,7 +22,7 @@ protected:
     void SetUp() override {
         GameTest::SetUp();
         testkit::install_registered_functions(game::sections::boot);
-        put32(game::boot::kHeapAlignMask, 7);
+        put32(sym::heap_align_mask, 7);
     }
     uint32_t call(uint32_t vram, std::initializer_list<uint32_t> a = {}) {
         game::GuestCall c(rdram(), ctx());
@@ -34,17 +32,17 @@ protected:
     }
     void init() {
         put_bytes(kBase, std::vector<uint8_t>(kSize, 0xEE));
-        call(hfn::heap_init, {kBase, kSize});
+        call(sym::heap_init, {kBase, kSize});
     }
-    uint32_t alloc(uint32_t n) { return call(hfn::heap_alloc, {n}); }
-    uint32_t alloc_high(uint32_t n) { return call(hfn::heap_alloc_high, {n}); }
-    uint32_t free(uint32_t p) { return call(hfn::heap_free, {p}); }
+    uint32_t alloc(uint32_t n) { return call(sym::heap_alloc, {n}); }
+    uint32_t alloc_high(uint32_t n) { return call(sym::heap_alloc_high, {n}); }
+    uint32_t free(uint32_t p) { return call(sym::heap_free, {p}); }
     // The trailers from the first to the end, each as {start, size}, with
     // both links checked on the way.
     std::vector<std::pair<uint32_t, uint32_t>> blocks() const {
         std::vector<std::pair<uint32_t, uint32_t>> out;
         uint32_t prev = 0;
-        for (uint32_t t = get32(hd::address + hd::first_trailer); t != 0; t = get32(t + ht::next)) {
+        for (uint32_t t = get32(sym::heap_descriptor + hd::first_trailer); t != 0; t = get32(t + ht::next)) {
             EXPECT_EQ(get32(t + ht::prev), prev) << std::hex << t;
             EXPECT_EQ(get32(t + ht::start) + get32(t + ht::size) - 16, t) << std::hex << t;
             out.emplace_back(get32(t + ht::start), get32(t + ht::size));
@@ -61,9 +59,9 @@ TEST_F(HeapTest, InitClearsTheAreaAndLinksTheFirstAndEndTrailers) {
     put32(kBase - 4, 0x11111111);
     put32(kBase + kSize, 0x22222222);
     init();
-    EXPECT_EQ(get32(hd::address + hd::base), kBase);
-    EXPECT_EQ(get32(hd::address + hd::size), kSize);
-    EXPECT_EQ(get32(hd::address + hd::end_trailer), kEnd);
+    EXPECT_EQ(get32(sym::heap_descriptor + hd::base), kBase);
+    EXPECT_EQ(get32(sym::heap_descriptor + hd::size), kSize);
+    EXPECT_EQ(get32(sym::heap_descriptor + hd::end_trailer), kEnd);
     EXPECT_EQ(blocks(), (Blocks{{kBase, 16}, {kEnd, 16}}));
     EXPECT_EQ(get_bytes(kBase + 16, kSize - 32), std::vector<uint8_t>(kSize - 32, 0));
     EXPECT_EQ(get32(kBase - 4), 0x11111111u);
@@ -140,7 +138,7 @@ TEST_F(HeapTest, MemZeroClearsExactlyItsRange) {
         for (uint32_t n : {0u, 1u, 5u, 8u, 19u}) {
             const uint32_t at = 0x80500000 + start;
             put_bytes(0x80500000, std::vector<uint8_t>(40, 0xC3));
-            call(hfn::mem_zero, {at, n});
+            call(sym::mem_zero, {at, n});
             for (uint32_t i = 0; i < 40; i++) {
                 const bool inside = i >= start && i < start + n;
                 EXPECT_EQ(get8(0x80500000 + i), inside ? 0 : 0xC3) << start << " " << n << " " << i;
@@ -154,20 +152,14 @@ TEST_F(HeapTest, MemZeroClearsExactlyItsRange) {
 TEST_F(HeapTest, ProcessPoolsAreCarvedFromTheHeap) {
     namespace sw = game::boot::system_work;
     constexpr uint32_t kArea = 0x801BF1A0, kAreaSize = 0x8038F800 - 0x801BF1A0;
-    call(hfn::heap_init, {kArea, kAreaSize});
-    game::GuestCall(rdram(), ctx())
-        .a(0, 10)
-        .a(1, 100)
-        .a(2, 10)
-        .a(3, 10)
-        .stack(4, 10)
-        .call(game::boot::process_fn::system_init);
+    call(sym::heap_init, {kArea, kAreaSize});
+    game::GuestCall(rdram(), ctx()).a(0, 10).a(1, 100).a(2, 10).a(3, 10).stack(4, 10).call(sym::process_system_init);
     const uint32_t processes = kArea + 16;
     const uint32_t objects = processes + ((10 * 180 + 23) & ~7u);
     EXPECT_EQ(get32(sw::kProcessFreeList), processes);
     EXPECT_EQ(get32(sw::kObjectFreeList), objects);
     EXPECT_EQ(get32(sw::kModelRecordPool), objects + ((100 * 52 + 23) & ~7u));
-    EXPECT_EQ(call(game::boot::process_fn::count_free), 10u);
+    EXPECT_EQ(call(sym::process_count_free), 10u);
     // Eight blocks between the first and end trailers, the last the second
     // matrix buffer.
     const auto list = blocks();

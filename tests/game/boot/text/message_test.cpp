@@ -13,10 +13,9 @@ namespace {
 
 namespace ms = game::boot::message_state;
 namespace ml = game::boot::message_layout;
-namespace tfn = game::boot::message_text_fn;
 
 constexpr uint32_t kScript = 0x80250000;
-constexpr uint32_t kLayoutEnd = ml::address + 0x40;
+constexpr uint32_t kLayoutEnd = sym::message_layout + 0x40;
 
 class MessageOpenTest : public testkit::GameTest {
 protected:
@@ -27,18 +26,18 @@ protected:
         auto clobber = [](uint8_t*, MipsContext* c) {
             for (int r = 4; r <= 7; r++) c->gprs()[r] = sext32(0xDEAD0000u + r);
         };
-        window_params_ = &fake(tfn::text_window_set_params).records_stack(3).does(clobber);
-        slot_compose_ = &fake(tfn::text_slot_compose).does(clobber);
+        window_params_ = &fake(sym::text_window_set_params).records_stack(3).does(clobber);
+        slot_compose_ = &fake(sym::text_slot_compose).does(clobber);
         // A message running in window 5 with a changed layout and state.
-        put_bytes(ml::address, std::vector<uint8_t>(kLayoutEnd - ml::address, 0xA5));
-        put_bytes(0x8008EE78, std::vector<uint8_t>(0x28, 0x5A));
+        put_bytes(sym::message_layout, std::vector<uint8_t>(kLayoutEnd - sym::message_layout, 0xA5));
+        put_bytes(sym::message_state, std::vector<uint8_t>(0x28, 0x5A));
         put16(game::boot::kGameStateMessageWord, 0x1111);
         put16(game::boot::kGameStateRevealWord, 0x2222);
     }
 
     void open(uint32_t script) {
         game::GuestCall c(rdram(), ctx());
-        c.a(0, script).call(tfn::window_open);
+        c.a(0, script).call(sym::message_window_open);
     }
 
     testkit::Fake* window_params_ = nullptr;
@@ -56,34 +55,34 @@ TEST_P(MessageOpenScriptTest, ResetsWindowsAndSlotsAndStartsTheScript) {
     open(script);
 
     // Seven windows first, then the 28 slots in order.
-    std::vector<uint32_t> expected(7, tfn::text_window_set_params);
-    expected.insert(expected.end(), 28, tfn::text_slot_compose);
+    std::vector<uint32_t> expected(7, sym::text_window_set_params);
+    expected.insert(expected.end(), 28, sym::text_slot_compose);
     EXPECT_EQ(call_log(), expected);
     for (uint32_t w = 0; w < 7; w++) {
         const auto& c = window_params_->call(w);
         EXPECT_EQ((std::vector<uint32_t>{c.a[0], c.a[1], c.a[2], c.a[3]}),
-                  (std::vector<uint32_t>{w, game::boot::kMessageWindowKeys, 0, 0}));
+                  (std::vector<uint32_t>{w, sym::message_window_keys, 0, 0}));
         EXPECT_EQ(c.stack, (std::vector<uint32_t>{0, 0, 0}));
     }
     for (uint32_t s = 0; s < 28; s++) {
         const auto& c = slot_compose_->call(s);
         EXPECT_EQ((std::vector<uint32_t>{c.a[0], c.a[1], c.a[2], c.a[3]}),
-                  (std::vector<uint32_t>{s, 0, 0, game::boot::kMessageEmptyText}));
+                  (std::vector<uint32_t>{s, 0, 0, sym::message_empty_text}));
     }
 
     EXPECT_EQ(get32(ms::kTextPtr), script);
     EXPECT_EQ(get32(ms::kReturnPtr), 0u);
     EXPECT_EQ(get32(ms::kChoice), 0u);  // choice, line slot, page-shown and advance bytes
-    for (uint32_t off = 0; off <= ml::frame_type; off += 2) EXPECT_EQ(get16(ml::address + off), 0u) << off;
+    for (uint32_t off = 0; off <= ml::frame_type; off += 2) EXPECT_EQ(get16(sym::message_layout + off), 0u) << off;
     const uint16_t defaults[] = {30, 171, 260, 50, 4, 32, 172, 0, 16, 4, 0, 1, 0, 2, 0};
-    for (uint32_t i = 0; i < 15; i++) EXPECT_EQ(get16(ml::address + ml::frame_x + 2 * i), defaults[i]) << i;
+    for (uint32_t i = 0; i < 15; i++) EXPECT_EQ(get16(sym::message_layout + ml::frame_x + 2 * i), defaults[i]) << i;
     // The choice indent and the pressed buttons are kept.
-    EXPECT_EQ(get16(ml::address + ml::choice_indent), 0xA5A5u);
-    EXPECT_EQ(get16(ml::address + ml::new_buttons), 0xA5A5u);
+    EXPECT_EQ(get16(sym::message_layout + ml::choice_indent), 0xA5A5u);
+    EXPECT_EQ(get16(sym::message_layout + ml::new_buttons), 0xA5A5u);
     EXPECT_EQ(get16(game::boot::kGameStateMessageWord), 0u);
     EXPECT_EQ(get16(game::boot::kGameStateRevealWord), 0u);
-    expect_only_changed(before, {{0x8008EE78, 0x8008EE84},
-                                 {ml::address, ml::address + ml::choice_indent},
+    expect_only_changed(before, {{sym::message_state, sym::message_state + 0x0C},
+                                 {sym::message_layout, sym::message_layout + ml::choice_indent},
                                  {game::boot::kGameStateMessageWord, game::boot::kGameStateRevealWord + 2}});
 }
 
@@ -91,10 +90,10 @@ TEST_P(MessageOpenScriptTest, ResetsWindowsAndSlotsAndStartsTheScript) {
 // word now reaches the window opener.
 TEST_F(MessageOpenTest, OpenWithWordStartsTheScript) {
     game::GuestCall c(rdram(), ctx());
-    c.a(0, kScript).a(1, 0x1234).call(game::boot::message_fn::window_open_with_word);
+    c.a(0, kScript).a(1, 0x1234).call(sym::message_window_open_with_word);
     EXPECT_EQ(get32(ms::kTextPtr), kScript);
-    EXPECT_EQ(get32(ms::kParameterWord), 0x1234u);
-    EXPECT_EQ(get16(ml::address + ml::lines), 4u);
+    EXPECT_EQ(get32(sym::message_parameter_word), 0x1234u);
+    EXPECT_EQ(get16(sym::message_layout + ml::lines), 4u);
     EXPECT_EQ(call_log().size(), 35u);
 }
 
