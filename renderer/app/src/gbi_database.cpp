@@ -175,7 +175,6 @@ constexpr SharedRow sharedDataRows[] = {
 };
 
 bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
-bool contains(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
 
 // The flags follow from the build's name.
 GBIRecord makeRecord(const Build& b) {

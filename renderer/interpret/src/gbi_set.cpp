@@ -41,8 +41,6 @@ int identifySegment(const std::vector<GBIDatabaseEntry>& table, const uint8_t* s
     return found;
 }
 
-bool contains(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
-
 uint32_t guestWord(const uint8_t* rdram, uint32_t address) {
     uint32_t v;
     std::memcpy(&v, rdram + address, 4);

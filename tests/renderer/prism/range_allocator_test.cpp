@@ -6,7 +6,43 @@
 namespace prism_test {
 namespace {
 
+using prism::vulkan::alignUp;
 using prism::vulkan::RangeAllocator;
+
+TEST(AlignUp, RoundsUpToAnyAlignmentAndNeverWraps) {
+    constexpr uint64_t kMax = UINT64_MAX;
+    constexpr uint64_t kHalf = 1ull << 63;
+    const struct {
+        uint64_t value, alignment, expected;
+    } cases[] = {
+        {0, 8, 0},
+        {1, 8, 8},
+        {8, 8, 8},
+        {9, 8, 16},
+        {5, 0, 5},
+        {5, 1, 5},
+        {10, 3, 12},  // not a power of two
+        {25, 24, 48},
+        {kMax - 7, 8, kMax - 7},  // the last multiple of 8
+        {kMax - 8, 8, kMax - 7},
+        {kMax - 6, 8, kMax},  // no multiple of 8 left
+        {1, kHalf, kHalf},
+        {kHalf + 1, kHalf, kMax},
+        {kMax, kMax, kMax},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(alignUp(c.value, c.alignment), c.expected) << c.value << " to " << c.alignment;
+    }
+}
+
+// An alignment whose next multiple lies past the end of the address range is
+// no room, not a wrap to offset 0 over a range already handed out.
+TEST(RangeAllocator, AlignmentPastTheEndOfTheRangeIsNoRoom) {
+    RangeAllocator ranges(UINT64_MAX, RangeAllocator::Strategy::FREE_LIST);
+    EXPECT_EQ(ranges.allocate(1, 1), 0u);
+    EXPECT_EQ(ranges.allocate(1ull << 63, 1), 1u);
+    EXPECT_EQ(ranges.allocate(1, 1ull << 63), RangeAllocator::kNoRoom);
+}
 
 TEST(RangeAllocator, FreeListAlignsFillsAndMergesFreedNeighbours) {
     RangeAllocator ranges(1024, RangeAllocator::Strategy::FREE_LIST);

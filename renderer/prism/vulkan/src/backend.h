@@ -23,6 +23,8 @@ class VulkanInterface;
 // Writes one line "prism: <what>" to standard error.
 void reportError(const char* format, ...);
 const char* resultName(VkResult result);
+// Whether an instance or device extension is among those listed (interface.cpp).
+bool hasExtension(const std::vector<VkExtensionProperties>& extensions, const char* name);
 
 // ---------------------------------------------------------------------------
 // formats.cpp: conversions between the interface's values and Vulkan's

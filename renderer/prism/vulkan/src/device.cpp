@@ -1,7 +1,6 @@
 // The Vulkan device: features, queues, capabilities and the small objects
 // made straight from it.
 #include <algorithm>
-#include <cstring>
 
 #include "backend.h"
 
@@ -10,11 +9,6 @@ namespace prism::vulkan {
 namespace device_detail {
 
 constexpr uint32_t kMaxHardwareQueues = 4;
-
-bool hasExtension(const std::vector<VkExtensionProperties>& extensions, const char* name) {
-    return std::any_of(extensions.begin(), extensions.end(),
-                       [name](const VkExtensionProperties& e) { return std::strcmp(e.extensionName, name) == 0; });
-}
 
 RenderDeviceType typeOf(VkPhysicalDeviceType type) {
     switch (type) {

@@ -31,12 +31,12 @@ VKAPI_ATTR VkBool32 VKAPI_CALL debugCallback(VkDebugUtilsMessageSeverityFlagBits
     return VK_FALSE;
 }
 
+}  // namespace interface_detail
+
 bool hasExtension(const std::vector<VkExtensionProperties>& extensions, const char* name) {
     return std::any_of(extensions.begin(), extensions.end(),
                        [name](const VkExtensionProperties& e) { return std::strcmp(e.extensionName, name) == 0; });
 }
-
-}  // namespace interface_detail
 
 std::unique_ptr<RenderInterface> createInterface(const InterfaceOptions& options) {
     auto renderInterface = std::make_unique<VulkanInterface>();

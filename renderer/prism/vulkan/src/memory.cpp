@@ -23,8 +23,6 @@ namespace memory_detail {
 
 constexpr uint64_t kDefaultBlockSize = 64ull << 20;
 
-uint64_t alignUp(uint64_t value, uint64_t alignment) { return (value + alignment - 1) / alignment * alignment; }
-
 struct TypePreference {
     VkMemoryPropertyFlags required;
     VkMemoryPropertyFlags preferred;
@@ -95,7 +93,7 @@ bool MemoryAllocator::allocate(const VkMemoryRequirements& requirements, RenderH
         // Flushes and invalidations work on whole atoms.
         const uint64_t atom = std::max<uint64_t>(device_->properties.limits.nonCoherentAtomSize, 1);
         alignment = std::max(alignment, atom);
-        size = memory_detail::alignUp(size, atom);
+        size = alignUp(size, atom);
     }
     if (size > blockSize_ / 2) {
         return allocateDedicated(memoryType, size, out);

@@ -5,10 +5,6 @@
 
 namespace prism::vulkan {
 
-namespace range_allocator_detail {
-inline uint64_t alignUp(uint64_t value, uint64_t alignment) { return (value + alignment - 1) & ~(alignment - 1); }
-}  // namespace range_allocator_detail
-
 RangeAllocator::RangeAllocator(uint64_t size, Strategy strategy) : size_(size), strategy_(strategy) {
     if (strategy_ == Strategy::FREE_LIST && size_ > 0) {
         free_.emplace(0, size_);
@@ -16,7 +12,6 @@ RangeAllocator::RangeAllocator(uint64_t size, Strategy strategy) : size_(size), 
 }
 
 uint64_t RangeAllocator::allocate(uint64_t size, uint64_t alignment) {
-    using range_allocator_detail::alignUp;
     if (size == 0) {
         size = 1;
     }

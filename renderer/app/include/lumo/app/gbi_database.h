@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <mutex>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -87,6 +88,10 @@ private:
     std::once_flag sortFlag;
     bool isSorted = false;
 };
+
+// Whether `text` holds `part` anywhere (the tests on build names, here and in
+// microcode detection).
+inline bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
 // The 110 known builds, in record order.
 const std::vector<GBIRecord>& gbiRecords();

@@ -7,6 +7,21 @@
 
 namespace prism::vulkan {
 
+// `value` rounded up to a multiple of `alignment` (any alignment; 0 and 1 leave
+// the value as it is). UINT64_MAX when no multiple at or above `value` fits in
+// 64 bits.
+inline uint64_t alignUp(uint64_t value, uint64_t alignment) {
+    if (alignment <= 1) {
+        return value;
+    }
+    const uint64_t remainder = value % alignment;
+    if (remainder == 0) {
+        return value;
+    }
+    const uint64_t step = alignment - remainder;
+    return value > UINT64_MAX - step ? UINT64_MAX : value + step;
+}
+
 class RangeAllocator {
 public:
     static constexpr uint64_t kNoRoom = UINT64_MAX;
@@ -18,8 +33,7 @@ public:
 
     RangeAllocator(uint64_t size, Strategy strategy);
 
-    // Offset of a new range of `size` bytes aligned to `alignment` (a power of
-    // two), or kNoRoom.
+    // Offset of a new range of `size` bytes aligned to `alignment`, or kNoRoom.
     uint64_t allocate(uint64_t size, uint64_t alignment);
     // Gives back a range returned by allocate.
     void free(uint64_t offset, uint64_t size);
