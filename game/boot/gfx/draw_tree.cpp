@@ -28,12 +28,12 @@ uint32_t alloc_from_area(const Guest& g, uint32_t cursor_word, uint32_t end_word
 
 void gfx_alloc_matrix(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
-    g.ret(draw_tree_detail::alloc_from_area(g, gfx::kMatrixCursor, gfx::kMatrixEnd, 64));
+    g.ret(draw_tree_detail::alloc_from_area(g, frame::kMatrixCursor, frame::kMatrixLimit, 64));
 }
 
 void gfx_alloc_viewport(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
-    g.ret(draw_tree_detail::alloc_from_area(g, gfx::kViewportCursor, gfx::kViewportEnd, 16));
+    g.ret(draw_tree_detail::alloc_from_area(g, frame::kViewportCursor, frame::kViewportLimit, 16));
 }
 
 void gfx_draw_frame(uint8_t* rdram, MipsContext* ctx) {

@@ -1,11 +1,14 @@
 // Shared pieces of the frame graphics: the display-list writer, the tree walk
-// and the rectangle commands.
+// and the rectangle commands. The frame buffer's viewport and matrix cursors
+// are the engine's (boot/engine/frame.h).
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 
+#include "boot/engine/frame.h"
 #include "boot/process/display_object.h"
+#include "boot/process/system_work.h"
 #include "game/kit.h"
 
 namespace game::boot::gfx {
@@ -35,19 +38,10 @@ private:
     uint32_t cursor_;
 };
 
-// Words of the engine block that the frame graphics use and that carry no name
-// of their own: the frame set-up words (u16 each; the frame's depth or colour
-// clear is left out while its word is non-zero), and the frame buffer's
-// viewport and matrix cursors with their ends.
+// The frame set-up words of the engine block (u16 each, no names of their own):
+// the frame's depth or colour clear is left out while its word is non-zero.
 inline constexpr uint32_t kSkipDepthClear = sym::system_work + 0x9E;
 inline constexpr uint32_t kSkipColorClear = sym::system_work + 0xA0;
-inline constexpr uint32_t kViewportCursor = sym::system_work + 0x4310;
-inline constexpr uint32_t kViewportEnd = sym::system_work + 0x4314;
-inline constexpr uint32_t kMatrixCursor = sym::system_work + 0x4318;
-inline constexpr uint32_t kMatrixEnd = sym::system_work + 0x431C;
-
-// The walk stack (process_run_stack, shared with the run loop) holds 100 words.
-inline constexpr uint32_t kWalkStackEntries = 100;
 
 // Pre-order walk of `first`, its following siblings and all their descendants,
 // with pending siblings kept on the shared 100-word walk stack. The visitor
@@ -64,7 +58,7 @@ void walk_tree(const Guest& g, uint32_t first, Visit&& visit) {
             if (next != 0) {
                 // A deeper tree than the stack holds is not supported; its
                 // pending siblings are dropped rather than written past the stack.
-                if (depth < kWalkStackEntries) g.w32(sym::process_run_stack + 4 * depth++, next);
+                if (depth < system_work::kWalkStackEntries) g.w32(sym::process_run_stack + 4 * depth++, next);
             }
             o = child;
         } else if (next != 0) {

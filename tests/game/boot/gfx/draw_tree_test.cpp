@@ -101,8 +101,8 @@ TEST_F(DrawTreeTest, SkipWordsLeaveOutTheClears) {
 
 TEST_F(DrawTreeTest, AllocatorsStopAtTheEndOfTheirAreas) {
     const uint32_t slots = 0x80400000;
-    put32(gfx::kViewportCursor, slots);
-    put32(gfx::kViewportEnd, slots + 64);
+    put32(game::boot::frame::kViewportCursor, slots);
+    put32(game::boot::frame::kViewportLimit, slots + 64);
     put32(slots + 64, 0xCAFEF00D);  // the matrix-pool word that follows the slots
     std::vector<uint32_t> got;
     for (int i = 0; i < 6; i++) {
@@ -110,10 +110,10 @@ TEST_F(DrawTreeTest, AllocatorsStopAtTheEndOfTheirAreas) {
         got.push_back(v0());
     }
     EXPECT_EQ(got, (std::vector<uint32_t>{slots, slots + 16, slots + 32, slots + 48, slots + 48, slots + 48}));
-    EXPECT_EQ(get32(gfx::kViewportCursor), slots + 64);
+    EXPECT_EQ(get32(game::boot::frame::kViewportCursor), slots + 64);
 
-    put32(gfx::kMatrixCursor, 0x80410000);
-    put32(gfx::kMatrixEnd, 0x80410080);
+    put32(game::boot::frame::kMatrixCursor, 0x80410000);
+    put32(game::boot::frame::kMatrixLimit, 0x80410080);
     run_at(sym::gfx_alloc_matrix);
     run_at(sym::gfx_alloc_matrix);
     run_at(sym::gfx_alloc_matrix);

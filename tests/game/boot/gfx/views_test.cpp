@@ -24,10 +24,10 @@ class ViewsTest : public GfxTest {
 protected:
     void SetUp() override {
         GfxTest::SetUp();
-        put32(gfx::kMatrixCursor, kMatrices);
-        put32(gfx::kMatrixEnd, kMatrices + 64 * 8);
-        put32(gfx::kViewportCursor, kSlots);
-        put32(gfx::kViewportEnd, kSlots + 64);
+        put32(game::boot::frame::kMatrixCursor, kMatrices);
+        put32(game::boot::frame::kMatrixLimit, kMatrices + 64 * 8);
+        put32(game::boot::frame::kViewportCursor, kSlots);
+        put32(game::boot::frame::kViewportLimit, kSlots + 64);
         lowres_ = &fake(sym::is_expanded_lowres_mode).returns(0);
         hires_ = &fake(sym::is_hires_mode).returns(0);
         for (uint32_t i = 0; i < 16; i++) put8(sym::view_viewports + i, 0xA0 + i);  // viewport A
@@ -297,8 +297,8 @@ TEST_F(ViewsTest, EveryViewTypeInBothScreenModes) {
             }
             args({o, kData});
             run_at(kDisplayObjectTypes[type].init);
-            put32(gfx::kMatrixCursor, kMatrices);
-            put32(gfx::kViewportCursor, kSlots);
+            put32(game::boot::frame::kMatrixCursor, kMatrices);
+            put32(game::boot::frame::kViewportCursor, kSlots);
             put32(sym::gfx_dl_cursor, kDl);
             args({o});
             run_at(kDisplayObjectTypes[type].draw);

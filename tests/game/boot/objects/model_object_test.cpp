@@ -238,7 +238,7 @@ TEST_F(ModelObjectTest, NoGeometryStillTakesAMatrix) {
     const uint32_t o = bare_model(0x00000000, 0);
     EXPECT_EQ(draw(sym::model_object_draw, {o}), (Cmds{kSeg3, kSeg13, {kPipeSync, 0}}));
     EXPECT_EQ(get32(o + 0x1C), kMatrices);
-    EXPECT_EQ(get32(gfx::kMatrixCursor), kMatrices + 64);
+    EXPECT_EQ(get32(game::boot::frame::kMatrixCursor), kMatrices + 64);
 }
 
 TEST_F(ModelObjectTest, SlotModelReadsNoModelOnlyFields) {

@@ -37,8 +37,8 @@ protected:
         // The type-8 draw of this area in place of the interim one.
         register_function_override(sym::rect_object_draw, &game::boot::rect_object_draw);
         put32(sym::gfx_dl_cursor, kDl);
-        put32(game::boot::gfx::kMatrixCursor, kMatrices);
-        put32(game::boot::gfx::kMatrixEnd, kMatrices + 0x1000);
+        put32(game::boot::frame::kMatrixCursor, kMatrices);
+        put32(game::boot::frame::kMatrixLimit, kMatrices + 0x1000);
         fill_sine_table();
         fake(sym::memory_is_expanded).does([this](uint8_t*, MipsContext* c) { c->r2 = expanded_ ? 1 : 0; });
         fake(sym::resource_address).does([](uint8_t*, MipsContext* c) {
