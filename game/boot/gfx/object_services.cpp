@@ -5,6 +5,9 @@
 
 namespace game::boot {
 
+// Entries of the array of created objects that object_tree_create keeps.
+inline constexpr uint32_t kObjectTreeEntries = 100;
+
 // (process, object_tree_table) -> 0 when every object was created, 1 on failure.
 void object_tree_create(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
@@ -14,11 +17,12 @@ void object_tree_create(uint8_t* rdram, MipsContext* ctx) {
         g.ret(1);
         return;
     }
-    // The created objects, index 0 = the root (a table has at most 100 entries).
-    GuestFrame created(ctx, 400);
+    // The created objects, index 0 = the root. The array holds 100 entries; a
+    // table with more gets its first 100 objects and the result 1.
+    GuestFrame created(ctx, 4 * kObjectTreeEntries);
     g.w32(created.addr(), root);
     const uint32_t n = g.u16(table);
-    for (uint32_t i = 1; i < n && i < 100; i++) {
+    for (uint32_t i = 1; i < n && i < kObjectTreeEntries; i++) {
         const uint32_t parent_index = g.u16(table + 8 * i);
         // A parent index must name an earlier entry; anything else has no parent object.
         const uint32_t parent = parent_index < i ? g.u32(created.addr(4 * parent_index)) : 0;
@@ -29,7 +33,7 @@ void object_tree_create(uint8_t* rdram, MipsContext* ctx) {
             return;
         }
     }
-    g.ret(0);
+    g.ret(n > kObjectTreeEntries ? 1 : 0);
 }
 
 namespace object_services_detail {

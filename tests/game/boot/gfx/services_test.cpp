@@ -60,6 +60,21 @@ TEST_F(ServicesTest, TreeCreateBuildsFromTheTableAndStopsAtAFailure) {
     run_at(sym::object_tree_create);
     EXPECT_EQ(v0(), 0u);
     EXPECT_EQ(created.size(), 1u);
+    // More entries than the array of created objects holds: the first 100
+    // exist, nothing else is attempted, and the result says not all were made.
+    for (uint32_t n : {100u, 101u, 150u}) {
+        put16(table, n);
+        for (uint32_t i = 1; i < n; i++) {
+            put16(table + 8 * i, 0);
+            put32(table + 8 * i + 4, 0xD0 + i);
+        }
+        created.clear();
+        made = 0;
+        args({0x80395000, table});
+        run_at(sym::object_tree_create);
+        EXPECT_EQ(v0(), n > 100 ? 1u : 0u) << n;
+        EXPECT_EQ(created.size(), 100u) << n;
+    }
 }
 
 TEST_F(ServicesTest, TreeModelFlagsOperations) {
