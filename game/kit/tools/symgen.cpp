@@ -284,7 +284,7 @@ int scan(int argc, char** argv) {
         for (const auto& r : t.rows) known.emplace(r.addr, r.ns + "::" + r.name);
     }
     if (g_errors) return 1;
-    const std::regex literal(R"(\b0[xX]([0-9A-Fa-f]{8})\b)");
+    const std::regex literal(R"(\b0[xX]([0-9A-Fa-f]{8})[uUlL]*\b)");
     const std::regex call_literal(R"(\b(call|fake|call_fn)\s*\(\s*(rdram\s*,\s*ctx\s*,\s*)?0[xX][0-9A-Fa-f]+)");
     for (i++; i < argc; i++) {
         std::ifstream in(argv[i]);
