@@ -1,5 +1,7 @@
-// Display-list interpretation speed: a 100,000-command synthetic list, walked
-// on one thread (items per second = commands per second per core).
+// Display-list walking speed: a 100,000-command synthetic list, walked on one
+// thread (items per second = commands per second per core). These measure
+// the walk and the dispatch through the family's table; what a command costs
+// beyond that is its handler's.
 #include <benchmark/benchmark.h>
 #include <xxhash.h>
 
@@ -25,9 +27,10 @@ void putCommand(uint8_t* rdram, uint32_t offset, uint32_t w0, uint32_t w1) {
 }
 
 // Guest memory with an F3DEX2-family microcode (named by a database of its own
-// digest) and the list. `realistic` fills the list with the command mix of a
-// game frame (matrices, vertices, triangles, modes, tiles), whose handlers
-// the interpreter dispatches like any other; otherwise with no-ops.
+// digest) and the list. `frameBytes` fills the list with the command bytes of
+// a game frame (matrices, vertices, triangles, modes, tiles), each dispatched
+// through the family's table to whatever handler it has; otherwise with
+// no-ops.
 struct Fixture {
     uint8_t* rdram = dirura::allocate_guest_memory();
     GBIRecord record{"F3DEX2.fifo 2.08", GBITypeF3DEX2, {0, 0, 0, 0}, 0};
@@ -36,7 +39,7 @@ struct Fixture {
     uint32_t mi = 0;
     State state{rdram, &mi, nullptr};
 
-    explicit Fixture(bool realistic) {
+    explicit Fixture(bool frameBytes) {
         interpreter.setState(&state);
         StateSetup setup;
         setup.interpreter = &interpreter;
@@ -54,7 +57,7 @@ struct Fixture {
             const uint32_t at = listAddress + i * 8;
             if (i % 17 == 16 && i / 17 < calls) {
                 putCommand(rdram, at, 0xDE000000, subListAddress);
-            } else if (realistic) {
+            } else if (frameBytes) {
                 putCommand(rdram, at, mix[i % 8][0], mix[i % 8][1]);
             } else {
                 putCommand(rdram, at, 0xE7000000, 0);
@@ -73,8 +76,8 @@ struct Fixture {
     }
 };
 
-void runList(benchmark::State& bench, bool realistic) {
-    Fixture f(realistic);
+void runList(benchmark::State& bench, bool frameBytes) {
+    Fixture f(frameBytes);
     const auto* list = reinterpret_cast<DisplayListCursor>(f.rdram + listAddress);
     std::fflush(stderr);
     for (auto _ : bench) {
@@ -86,9 +89,9 @@ void runList(benchmark::State& bench, bool realistic) {
 }
 
 void BM_InterpretNoOpsAndCalls(benchmark::State& bench) { runList(bench, false); }
-void BM_InterpretFrameCommandMix(benchmark::State& bench) { runList(bench, true); }
+void BM_DispatchFrameCommandBytes(benchmark::State& bench) { runList(bench, true); }
 
 BENCHMARK(BM_InterpretNoOpsAndCalls)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_InterpretFrameCommandMix)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DispatchFrameCommandBytes)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
