@@ -43,6 +43,15 @@ protected:
         putf(m + 0x9C, ey);
         putf(m + 0xA0, ez);
     }
+    // hit_sample_segment(record, start point).
+    void sample_segment(uint32_t rec, float x, float y, float z) {
+        GuestCall(rdram(), ctx())
+            .a(0, rec)
+            .a(1, f32_bits(x))
+            .a(2, f32_bits(y))
+            .a(3, f32_bits(z))
+            .call(sym::hit_sample_segment);
+    }
     std::vector<float> centre(uint32_t rec, uint32_t k) {
         return {getf(rec + 4 + 12 * k), getf(rec + 8 + 12 * k), getf(rec + 12 + 12 * k)};
     }
@@ -95,12 +104,7 @@ TEST_F(HitTest, SegmentSamplingCounts) {
         sweep(o, 0, 0, 0, 2.0f * c.length_in_radii, 0, 0);
         const uint32_t e = record(0, 0);
         put32(e, o);
-        GuestCall(rdram(), ctx())
-            .a(0, e)
-            .a(1, f32_bits(0))
-            .a(2, f32_bits(0))
-            .a(3, f32_bits(0))
-            .call(sym::hit_sample_segment);
+        sample_segment(e, 0, 0, 0);
         ASSERT_EQ(get8(e + 0x80), c.count) << c.length_in_radii;
         const float end = 2.0f * c.length_in_radii;
         for (uint32_t k = 0; k < c.count; k++) {
@@ -119,12 +123,7 @@ TEST_F(HitTest, SegmentLengthComesFromTheDistanceRoutine) {
     const uint32_t e = record(0, 0);
     put32(e, o);
     auto& distance = fake(sym::vec3_distance).records_stack(2).returns_f(9.0f);
-    GuestCall(rdram(), ctx())
-        .a(0, e)
-        .a(1, f32_bits(1.0f))
-        .a(2, f32_bits(1.0f))
-        .a(3, f32_bits(1.0f))
-        .call(sym::hit_sample_segment);
+    sample_segment(e, 1.0f, 1.0f, 1.0f);
     ASSERT_EQ(distance.count(), 1u);
     const auto& c = distance.call();
     EXPECT_EQ((std::vector<float>{c.f12, c.f14, game::bits_f32(c.a[2]), game::bits_f32(c.a[3]),
