@@ -3,6 +3,8 @@
 
 #include <mutex>
 
+#include "dirura/runtime_services.h"
+
 namespace hostos {
 
 namespace callbacks_store {
@@ -36,7 +38,11 @@ void set_audio_callbacks(const AudioCallbacks& c) { cs::store(cs::audio, c); }
 void set_input_callbacks(const InputCallbacks& c) { cs::store(cs::input, c); }
 void set_gfx_callbacks(const GfxCallbacks& c) { cs::store(cs::gfx, c); }
 void set_events_callbacks(const EventsCallbacks& c) { cs::store(cs::events, c); }
-void set_error_callbacks(const ErrorCallbacks& c) { cs::store(cs::error, c); }
+// The runtime's error path (report_error) shows its messages through this callback.
+void set_error_callbacks(const ErrorCallbacks& c) {
+    cs::store(cs::error, c);
+    dirura::set_error_sink(c.show_error_message);
+}
 void set_thread_callbacks(const ThreadCallbacks& c) { cs::store(cs::thread, c); }
 
 RspCallbacks rsp_callbacks() { return cs::load(cs::rsp); }
@@ -58,6 +64,7 @@ void reset_callbacks_for_tests() {
     cs::events = {};
     cs::error = {};
     cs::thread = {};
+    dirura::set_error_sink(nullptr);
 }
 
 }  // namespace hostos

@@ -1,5 +1,6 @@
 // Trace files of the message queues.
 #include "message_traces.h"
+#include "dirura/diag.h"
 
 #include <algorithm>
 #include <atomic>
@@ -13,7 +14,6 @@
 #include "env.h"
 #include "hostos/messages.h"
 #include "hostos/threads.h"
-#include "qv/diag/diag.h"
 #include "threads_internal.h"
 
 namespace hostos::traces {

@@ -1,6 +1,7 @@
 // Message queues in guest memory, the pending map of targeted messages and the
 // external queue through which host threads post.
 #include "hostos/messages.h"
+#include "dirura/diag.h"
 
 #include <chrono>
 #include <cstdio>
@@ -15,7 +16,6 @@
 #include "env.h"
 #include "hostos/threads.h"
 #include "message_traces.h"
-#include "qv/diag/diag.h"
 #include "threads_internal.h"
 
 namespace hostos {

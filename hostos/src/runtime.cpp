@@ -8,6 +8,8 @@
 
 #include <concurrentqueue/blockingconcurrentqueue.h>
 
+#include "dirura/game.h"
+#include "dirura/runtime_services.h"
 #include "hostos/callbacks.h"
 #include "hostos/platform/platform.h"
 
@@ -15,7 +17,6 @@ namespace hostos {
 
 namespace runtime_state {
 std::atomic<bool> exiting{false};
-std::atomic<uint32_t> status{kGameNone};
 std::atomic<uint8_t*> rdram{nullptr};
 std::atomic<uint32_t> requeue{0x67};
 moodycamel::LightweightSemaphore& graphics_shutdown() {
@@ -28,7 +29,7 @@ bool is_exiting() { return runtime_state::exiting.load(std::memory_order_acquire
 void set_exiting() { runtime_state::exiting.store(true, std::memory_order_release); }
 void clear_exiting_for_tests() { runtime_state::exiting.store(false); }
 
-std::atomic<uint32_t>& game_status() { return runtime_state::status; }
+std::atomic<uint32_t>& game_status() { return dirura::game_status_word(); }
 
 void signal_graphics_shutdown() { runtime_state::graphics_shutdown().signal(); }
 void wait_graphics_shutdown() { runtime_state::graphics_shutdown().wait(); }
@@ -36,15 +37,10 @@ void wait_graphics_shutdown() { runtime_state::graphics_shutdown().wait(); }
 uint8_t* runtime_rdram() { return runtime_state::rdram.load(std::memory_order_acquire); }
 void set_runtime_rdram(uint8_t* rdram) { runtime_state::rdram.store(rdram, std::memory_order_release); }
 
-void report_error(const std::string& message) {
-    std::fprintf(stderr, "%s\n", message.c_str());
-    std::fflush(stderr);
-    if (auto show = error_callbacks().show_error_message) show(message.c_str());
-}
+void report_error(const std::string& message) { dirura::report_error(message); }
 
 void exit_with_status(int status, const char* function, const char* file, int line) {
-    std::fprintf(stderr, "Exiting with exit status '%i'. Function %s, at file %s:%i\n", status, function, file, line);
-    hostos::platform::immediate_exit(status);
+    dirura::exit_with_status(status, function, file, line);
 }
 
 void set_native_thread_priority(int priority_class) {

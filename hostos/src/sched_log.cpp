@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <mutex>
 
-#include "qv/diag/diag.h"
+#include "dirura/diag.h"
 #include "threads_internal.h"
 
 namespace hostos::detail {

@@ -4,6 +4,7 @@
 // code. A hand-over signals the next thread's semaphore and then parks the
 // current one, so the next thread takes the run lock only once it is free.
 #include "hostos/threads.h"
+#include "dirura/diag.h"
 
 #include <atomic>
 #include <chrono>
@@ -25,7 +26,6 @@
 #include "hostos/callbacks.h"
 #include "hostos/messages.h"
 #include "hostos/runtime.h"
-#include "qv/diag/diag.h"
 #include "threads_internal.h"
 
 namespace hostos {

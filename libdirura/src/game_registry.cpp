@@ -1,14 +1,18 @@
 // The game map, the selected game and the game status.
 #include "dirura/game.h"
-#include "hostos/runtime.h"
+#include "dirura/runtime_services.h"
 #include "runtime_state.h"
 
 using dirura::detail::g_runtime;
 
+namespace {
+constexpr uint32_t word(dirura::GameStatus status) { return static_cast<uint32_t>(status); }
+}  // namespace
+
 bool register_game(const GameRegistration& registration) {
     if (registration.display_name.empty()) {
-        hostos::report_error("Game display name was not set.");
-        hostos::exit_with_status(1, "register_game", __FILE__, __LINE__);
+        dirura::report_error("Game display name was not set.");
+        dirura::exit_with_status(1, "register_game", __FILE__, __LINE__);
     }
     {
         std::lock_guard lock(g_runtime.game_map_mutex);
@@ -47,8 +51,8 @@ void start_game(const std::string& game_id, const std::string& game_mode) {
         std::lock_guard lock(g_runtime.game_mutex);
         g_runtime.current_game_mode = game_mode;
         g_runtime.current_game = game_id;
-        hostos::game_status().store(hostos::kGameSelected);
-        hostos::game_status().notify_all();
+        game_status_word().store(word(GameStatus::selected));
+        game_status_word().notify_all();
     }
     std::lock_guard lock(g_runtime.mods_mutex);
     g_runtime.mod_context.set_latest_game_mode(game_mode);
@@ -74,24 +78,26 @@ std::string current_game_mode() {
     return g_runtime.current_game_mode;
 }
 
-GameStatus game_status() { return static_cast<GameStatus>(hostos::game_status().load()); }
+std::atomic<uint32_t>& game_status_word() { return g_runtime.game_status; }
+
+GameStatus game_status() { return static_cast<GameStatus>(game_status_word().load()); }
 
 GameStatus wait_for_game_status() {
-    hostos::game_status().wait(hostos::kGameNone);
+    game_status_word().wait(word(GameStatus::none));
     return game_status();
 }
 
 void clear_game_status() {
-    hostos::game_status().store(hostos::kGameNone);
-    hostos::game_status().notify_all();
+    game_status_word().store(word(GameStatus::none));
+    game_status_word().notify_all();
 }
 
-bool is_game_started() { return hostos::is_game_started(); }
+bool is_game_started() { return game_status() != GameStatus::none; }
 
 void quit_game_selection() {
-    uint32_t expected = hostos::kGameNone;
-    hostos::game_status().compare_exchange_strong(expected, hostos::kGameQuitEarly);
-    hostos::game_status().notify_all();
+    uint32_t expected = word(GameStatus::none);
+    game_status_word().compare_exchange_strong(expected, word(GameStatus::quit));
+    game_status_word().notify_all();
     std::lock_guard lock(g_runtime.game_mutex);
     g_runtime.current_game.reset();
 }
@@ -126,7 +132,7 @@ void reset_game_registry_for_tests() {
         std::lock_guard lock(g_runtime.valid_rom_mutex);
         g_runtime.games_with_valid_rom.clear();
     }
-    hostos::game_status().store(hostos::kGameNone);
+    game_status_word().store(word(GameStatus::none));
     g_runtime.save_type.store(0);
 }
 

@@ -4,8 +4,8 @@
 #include <cstdarg>
 #include <filesystem>
 
+#include "dirura/runtime_services.h"
 #include "hostos/platform/platform.h"
-#include "qv/data_folder.h"
 
 namespace dirura::log {
 
@@ -64,7 +64,9 @@ void reset_main_log_for_tests() {
 void log_printf(const char* format, ...) {
     using namespace dirura::log;
     if (!g_main_log) {
-        const std::filesystem::path path = qv::get_data_folder() / "qv.log";
+        const auto folder = dirura::port_services().data_folder;
+        if (!folder) return;
+        const std::filesystem::path path = folder() / "qv.log";
         g_main_log = std::fopen(path.string().c_str(), "w");
         if (!g_main_log) return;
     }

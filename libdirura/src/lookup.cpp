@@ -13,11 +13,11 @@
 #include <string>
 #include <unordered_map>
 
+#include "dirura/diag.h"
 #include "dirura/memory.h"
+#include "dirura/runtime_services.h"
 #include "dirura/thread_context.h"
 #include "hostos/platform/platform.h"
-#include "hostos/vi.h"
-#include "qv/diag/diag.h"
 
 // The guest memory base that trace lines read from (set at game start).
 static uint8_t* g_lookup_rdram = nullptr;
@@ -115,7 +115,10 @@ const Switches& switches() {
 class WrapperSet {
 public:
     WrapperSet() {
-        for (const auto& [a, list] : wrapper_addresses()) {
+        const auto addresses = dirura::port_services().wrapper_addresses;
+        if (!addresses) return;
+        for (const auto& [a, list] : addresses()) {
+            using dirura::WrapperList;
             const bool on = list == WrapperList::always ||
                             (list == WrapperList::chain_trace && switches().chain_trace) ||
                             (list == WrapperList::table_trace && switches().table_trace);
@@ -149,6 +152,11 @@ void owner_line(const char* kind, long section, uint32_t addr, dirura::GuestFn* 
 }
 
 uint32_t low32(gpr v) { return static_cast<uint32_t>(v); }
+
+uint64_t vi_count() {
+    const auto count = dirura::os_services().vi_count;
+    return count ? count() : 0;
+}
 
 unsigned long long host_return_offset(void* ret) {
     return static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(ret) - hostos::platform::executable_base());
@@ -296,8 +304,8 @@ void modtrace(uint32_t target, dirura::GuestFn* mapped) {
             uint16_t mode = 0;
             if (g_lookup_rdram) mode = dirura::mem_u16(g_lookup_rdram, 0x801BBC1Cu);  // game_mode
             std::fprintf(stderr, "[MODT] %-10s vi=%llu mode=%04X addr=%08X ra=%08X -> %p\n", e.label.c_str(),
-                         static_cast<unsigned long long>(hostos::get_vi_count()), mode, target,
-                         ctx ? low32(ctx->r31) : 0, reinterpret_cast<void*>(mapped));
+                         static_cast<unsigned long long>(vi_count()), mode, target, ctx ? low32(ctx->r31) : 0,
+                         reinterpret_cast<void*>(mapped));
             break;
         }
     }
@@ -313,8 +321,7 @@ void b280trace(uint32_t target) {
     MipsContext* ctx = dirura::current_context();
     auto reg = [&](int r) { return ctx ? low32(ctx->gprs()[r]) : 0u; };
     std::fprintf(file, "=== B280 #%d vi=%llu sample=%llu a0=%08X a1=%08X a2=%08X a3=%08X sp=%08X ra=%08X ===\n", n,
-                 static_cast<unsigned long long>(hostos::get_vi_count()), 0ull, reg(4), reg(5), reg(6), reg(7), reg(29),
-                 reg(31));
+                 static_cast<unsigned long long>(vi_count()), 0ull, reg(4), reg(5), reg(6), reg(7), reg(29), reg(31));
     int slots = 0;
     for (uint32_t a = 0x80000000u; a < 0x80400000u && slots < 16; a += 4) {
         if (dirura::mem_u32(g_lookup_rdram, a) != 0x8021B280u) continue;
@@ -546,7 +553,8 @@ dirura::GuestFn* get_function(uint32_t target) {
     if (!fn) [[unlikely]]
         return handle_miss(target, __builtin_return_address(0));
     if (wrappers.contains(target)) [[unlikely]] {
-        if (dirura::GuestFn* w = address_wrapper(target)) return w;
+        const auto wrapper = dirura::port_services().address_wrapper;
+        if (dirura::GuestFn* w = wrapper ? wrapper(target) : nullptr) return w;
     }
     return fn;
 }

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <mutex>
 
+#include "dirura/diag.h"
 #include "dirura/thread_context.h"
 #include "hostos/platform/platform.h"
-#include "qv/diag/diag.h"
 
 namespace dirura {
 

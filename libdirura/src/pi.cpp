@@ -9,12 +9,12 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "dirura/diag.h"
 #include "dirura/game.h"
 #include "dirura/memory.h"
+#include "dirura/runtime_services.h"
 #include "dirura/thread_context.h"
-#include "hostos/messages.h"
 #include "hostos/platform/platform.h"
-#include "qv/diag/diag.h"
 #include "runtime_state.h"
 
 namespace dirura {
@@ -23,9 +23,7 @@ using detail::g_runtime;
 
 namespace pi_detail {
 
-void post_completion(uint8_t*, uint32_t mq) { hostos::send_event_message(mq, 0, false, hostos::EventKind::pi); }
-
-std::atomic<PiCompletionFn> g_completion_sink{post_completion};
+std::atomic<PiCompletionFn> g_completion_sink{nullptr};
 std::atomic<int> g_bound_reports{0};
 constexpr int kMaxBoundReports = 40;
 
@@ -87,8 +85,8 @@ void rom_read(uint8_t* rdram, uint32_t dram, uint32_t device, uint32_t size) {
 
 void check_sram_allowed(int line) {
     if (!sram_allowed()) {
-        hostos::report_error("Attempted to use SRAM saving with other save type");
-        hostos::exit_with_status(1, "do_dma", "libdirura/src/pi", line);
+        dirura::report_error("Attempted to use SRAM saving with other save type");
+        dirura::exit_with_status(1, "do_dma", "libdirura/src/pi", line);
     }
 }
 
@@ -160,9 +158,7 @@ RomView get_rom() { return {g_runtime.rom.data(), g_runtime.rom.size()}; }
 
 void set_rom_contents(std::vector<uint8_t> bytes) { g_runtime.rom = std::move(bytes); }
 
-void set_pi_completion_sink(PiCompletionFn fn) {
-    pi_detail::g_completion_sink.store(fn ? fn : pi_detail::post_completion);
-}
+void set_pi_completion_sink(PiCompletionFn fn) { pi_detail::g_completion_sink.store(fn); }
 
 void do_rom_read(uint8_t* rdram, gpr dram, uint32_t cart_address, uint32_t size) {
     pi_detail::rom_read(rdram, static_cast<uint32_t>(dram), cart_address, size);

@@ -60,6 +60,8 @@ struct RuntimeState {
     std::string save_folder_name = "saves";
 
     std::atomic<uint32_t> save_type{0};
+
+    std::atomic<uint32_t> game_status{0};  // a GameStatus
 };
 
 extern RuntimeState g_runtime;

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "runtime_state.h"
+
 namespace dirura {
 
 namespace version_detail {
@@ -39,5 +41,8 @@ bool parse_version_string(const std::string& text, ProjectVersion& out) {
     out = v;
     return true;
 }
+
+ProjectVersion get_project_version() { return detail::g_runtime.project_version; }
+void set_project_version(const ProjectVersion& version) { detail::g_runtime.project_version = version; }
 
 }  // namespace dirura

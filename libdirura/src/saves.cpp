@@ -8,8 +8,8 @@
 #include "dirura/game.h"
 #include "dirura/mods.h"
 #include "dirura/pi.h"
+#include "dirura/runtime_services.h"
 #include "hostos/platform/platform.h"
-#include "hostos/runtime.h"
 #include "runtime_state.h"
 
 namespace dirura {
@@ -60,7 +60,7 @@ void write_save_file() {
     g_failures.fetch_add(1);
     g_dirty.store(true);
     if (!g_failure_reported.exchange(true)) {
-        hostos::report_error(
+        dirura::report_error(
             "Failed to write to the save file. Check your file permissions and whether the save folder has been moved "
             "to Dropbox or similar, as this can cause issues.");
     }

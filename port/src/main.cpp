@@ -13,6 +13,7 @@
 #include "qv/data_folder.h"
 #include "qv/diag/crash.h"
 #include "qv/host_io.h"
+#include "qv/runtime_services.h"
 #include "qv/startup.h"
 
 #ifndef QV_ROM_XXH3
@@ -43,6 +44,7 @@ const char* env_or_dash(const char* name) {
 
 int main(int argc, char** argv) {
     namespace hp = hostos::platform;
+    qv::register_runtime_services();
 
     // 1. The guest clock's defaults.
     if (!hp::get_env("QV_DET_CLOCK")) hp::set_env("QV_DET_CLOCK", "1");

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dirura/log.h"
+#include "dirura/runtime_services.h"
 #include "qv/data_folder.h"
 
 namespace {
@@ -37,10 +38,12 @@ protected:
         std::filesystem::create_directories(dir_);
         setenv("QV_DATA_DIR", dir_.c_str(), 1);
         qv::reset_data_folder_for_tests();
+        dirura::port_services().data_folder = qv::get_data_folder;  // as the port registers it
         dirura::log::reset_main_log_for_tests();
     }
     void TearDown() override {
         dirura::log::reset_main_log_for_tests();
+        dirura::port_services().data_folder = nullptr;
         unsetenv("QV_DATA_DIR");
         qv::reset_data_folder_for_tests();
     }

@@ -10,6 +10,7 @@
 #include "dirura/lookup.h"
 #include "dirura/thread_context.h"
 #include "qv/diag/diag.h"
+#include "qv/runtime_services.h"
 #include "testkit/files.h"
 #include "testkit/guest.h"
 
@@ -28,6 +29,13 @@ int mark_at(uint8_t* rdram, MipsContext* ctx, uint32_t vram) {
     get_function(vram)(rdram, ctx);
     return static_cast<int>(ctx->r2);
 }
+
+// The port's services (its address wrappers among them), registered before
+// anything runs, as main does.
+const bool g_port_services = [] {
+    qv::register_runtime_services();
+    return true;
+}();
 
 class LookupTest : public GameTest {
 protected:

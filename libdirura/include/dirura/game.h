@@ -2,6 +2,7 @@
 // runtime knows of the game it runs.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -58,6 +59,9 @@ std::string current_game_mode();
 // Game status: 0 nothing selected, 1 a game is selected, 2 quit before any game.
 enum class GameStatus : int { none = 0, selected = 1, quit = 2 };
 GameStatus game_status();
+// The status word itself, shared with the operating-system layer's service
+// threads (hostos::game_status) and waited on with std::atomic::wait.
+std::atomic<uint32_t>& game_status_word();
 // Blocks while the status is `none`; returns the new status.
 GameStatus wait_for_game_status();
 // Puts the status back to `none` (after a failed mod load).

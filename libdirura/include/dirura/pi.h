@@ -41,8 +41,9 @@ void cart_rom_init(uint8_t* rdram, MipsContext* ctx);
 void start_pi_dma_with_handle(uint8_t* rdram, MipsContext* ctx);
 void start_pi_dma(uint8_t* rdram, MipsContext* ctx);
 
-// Where completions go: by default a PI event message through the runtime's
-// external messages; tests watch them here (null restores the default).
+// Where completions go: the runtime's start installs a PI event message
+// through the external messages of the operating-system layer; tests watch
+// them here. Null drops them.
 using PiCompletionFn = void (*)(uint8_t* rdram, uint32_t mq);
 void set_pi_completion_sink(PiCompletionFn fn);
 

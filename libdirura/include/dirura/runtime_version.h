@@ -17,4 +17,8 @@ struct ProjectVersion {
 // optional suffix starting with "+" or "-", kept whole. False when malformed.
 bool parse_version_string(const std::string& text, ProjectVersion& out);
 
+// The version the host handed to dirura::start (all zero before).
+ProjectVersion get_project_version();
+void set_project_version(const ProjectVersion& version);
+
 }  // namespace dirura

@@ -119,18 +119,18 @@ namespace qv::diag {
 std::atomic<uint64_t> frame_counter{0};
 }
 
-WrapperList wrapper_list_of(uint32_t address) {
-    if (contains(kAlways, address)) return WrapperList::always;
-    if (contains(kChainTrace, address)) return WrapperList::chain_trace;
-    if (contains(kTableTrace, address)) return WrapperList::table_trace;
-    return WrapperList::none;
+dirura::WrapperList wrapper_list_of(uint32_t address) {
+    if (contains(kAlways, address)) return dirura::WrapperList::always;
+    if (contains(kChainTrace, address)) return dirura::WrapperList::chain_trace;
+    if (contains(kTableTrace, address)) return dirura::WrapperList::table_trace;
+    return dirura::WrapperList::none;
 }
 
-std::vector<WrapperAddress> wrapper_addresses() {
-    std::vector<WrapperAddress> out;
-    for (uint32_t a : kAlways) out.push_back({a, WrapperList::always});
-    for (uint32_t a : kChainTrace) out.push_back({a, WrapperList::chain_trace});
-    for (uint32_t a : kTableTrace) out.push_back({a, WrapperList::table_trace});
+std::vector<dirura::WrapperAddress> wrapper_addresses() {
+    std::vector<dirura::WrapperAddress> out;
+    for (uint32_t a : kAlways) out.push_back({a, dirura::WrapperList::always});
+    for (uint32_t a : kChainTrace) out.push_back({a, dirura::WrapperList::chain_trace});
+    for (uint32_t a : kTableTrace) out.push_back({a, dirura::WrapperList::table_trace});
     return out;
 }
 

@@ -21,6 +21,7 @@
 #include "hostos/vi.h"
 #include "qv/host_io.h"
 #include "qv/port_state.h"
+#include "qv/runtime_services.h"
 #include "startup_fixture.h"
 
 namespace {
@@ -84,6 +85,7 @@ void cap_address_space_below_guest_memory() {
 class RuntimeStartTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        qv::register_runtime_services();  // as main does first
         hostos::clear_exiting_for_tests();
         dirura::reset_game_registry_for_tests();
         dirura::reset_saving_for_tests();

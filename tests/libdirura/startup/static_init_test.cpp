@@ -10,7 +10,7 @@
 #include "dirura/lookup.h"
 #include "dirura/mods.h"
 #include "dirura/pi.h"
-#include "dirura/runtime.h"
+#include "dirura/runtime_version.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "game/kit.h"
 #include "hostos/renderer_context.h"
 #include "hostos/vi.h"
+#include "qv/runtime_services.h"
 #include "qv/startup.h"
 #include "sym/main.h"
 #include "testkit/files.h"
@@ -112,6 +113,7 @@ std::vector<uint8_t> make_image() {
     game.on_init_callback = on_start;
     register_game(game);
     testkit::write_file(dirura::stored_rom_path(kGameId), image);
+    qv::register_runtime_services();  // the port's services, as main registers them
     qv::register_code_sections();
 
     dirura::RuntimeConfig config;

@@ -1,4 +1,5 @@
-// The runtime's start: what the host hands to dirura::start, and the quit.
+// The runtime's start: what the host hands to dirura::start, and the quit. It
+// sits over the game layer and the operating-system layer and drives both.
 #pragma once
 
 #include <cstdint>
@@ -32,8 +33,6 @@ struct RuntimeConfig {
 // returns true when the game has ended; false at once, after reporting it,
 // when guest memory cannot be had (the program then ends with status 1).
 bool start(const RuntimeConfig& config);
-
-ProjectVersion get_project_version();
 
 }  // namespace dirura
 

@@ -14,21 +14,19 @@
 #include "dirura/mods.h"
 #include "dirura/pi.h"
 #include "dirura/runtime.h"
+#include "dirura/runtime_services.h"
 #include "dirura/thread_context.h"
 #include "hostos/audio_interface.h"
 #include "hostos/events.h"
+#include "hostos/messages.h"
 #include "hostos/os_overrides.h"
 #include "hostos/platform/fault.h"
 #include "hostos/runtime.h"
 #include "hostos/threads.h"
 #include "hostos/timers.h"
-#include "qv/diag/crash.h"
-#include "qv/diag/init_game.h"
-#include "runtime_state.h"
+#include "hostos/vi.h"
 
 namespace dirura {
-
-using detail::g_runtime;
 
 namespace start_detail {
 
@@ -45,6 +43,9 @@ struct EntryCall {
     uint8_t* rdram;
     MipsContext* ctx;
 };
+
+// A finished PI transfer: the PI event message through the external messages.
+void post_pi_completion(uint8_t*, uint32_t mq) { hostos::send_event_message(mq, 0, false, hostos::EventKind::pi); }
 
 void call_entry(void* arg) {
     auto* call = static_cast<EntryCall*>(arg);
@@ -86,7 +87,7 @@ bool game_start(uint8_t* rdram, MipsContext& ctx) {
     const std::optional<GameRegistration> game = current_game_registration();
     if (!game) return true;
 
-    init_game(rdram, &ctx, game->entrypoint_address);
+    if (auto init_game = port_services().init_game) init_game(rdram, &ctx, game->entrypoint_address);
     if (game->on_init_callback) game->on_init_callback(rdram, &ctx);
 
     uint32_t mod_code_size = 0;
@@ -117,7 +118,7 @@ bool game_start(uint8_t* rdram, MipsContext& ctx) {
         boot_log("Crash host addr = 0x%p (valid RDRAM = %p..%p)\n", fault.address, static_cast<void*>(rdram),
                  static_cast<void*>(rdram + kGuestMemorySize));
         boot_log("Crash N64 addr = 0x%08X\n", n64);
-        report_entry_crash(n64);
+        if (auto report_entry_crash = port_services().report_entry_crash) report_entry_crash(n64);
         hostos::exit_with_status(1, "game_start", __FILE__, __LINE__);
     }
     boot_log("Entrypoint returned\n");
@@ -263,7 +264,7 @@ void prepare_mods() {
 
 bool start(const RuntimeConfig& config) {
     using namespace start_detail;
-    g_runtime.project_version = config.project_version;
+    set_project_version(config.project_version);
 
     for (const auto& game : registered_games()) {
         if (check_stored_rom(game)) add_game_with_valid_rom(game.game_id);
@@ -293,6 +294,9 @@ bool start(const RuntimeConfig& config) {
         return false;
     }
 
+    // What the game layer needs of the operating-system layer.
+    os_services().vi_count = hostos::get_vi_count;
+    set_pi_completion_sink(post_pi_completion);
     hostos::set_pi_entries({.cart_rom_init = cart_rom_init,
                             .start_pi_dma = start_pi_dma,
                             .start_pi_dma_with_handle = start_pi_dma_with_handle});
@@ -316,8 +320,6 @@ bool start(const RuntimeConfig& config) {
     join_save_thread();
     return true;
 }
-
-ProjectVersion get_project_version() { return g_runtime.project_version; }
 
 }  // namespace dirura
 

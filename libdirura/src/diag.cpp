@@ -1,6 +1,6 @@
-// Diagnostics services used by the runtime: watch reports, call rings,
-// per-address traces, the overlay log and the listing of thread contexts.
-#include "qv/diag/diag.h"
+// The runtime's diagnostics: watch reports, call rings, per-address traces,
+// the overlay log and the listing of thread contexts.
+#include "dirura/diag.h"
 
 #include <atomic>
 #include <chrono>
