@@ -9,15 +9,10 @@
 #include "dirura/memory.h"
 #include "dirura/thread_context.h"
 #include "game/kit.h"
+#include "sym/main.h"
 #include "testkit/registered.h"
 
 namespace {
-
-constexpr uint32_t kModelAnimate = 0x80010550;
-constexpr uint32_t kFileRomOffset = 0x8000511C;
-constexpr uint32_t kRomReadGuarded = 0x8000DDB0;
-constexpr uint32_t kModelTable = 0x80171CEC;
-constexpr uint32_t kBodyHeightDivisor = 0x8004C800;
 
 constexpr uint32_t kFileOffset = 0x100000;
 constexpr uint32_t kCartridge = 0x80A00000;  // guest stand-in of the file at kFileOffset
@@ -49,13 +44,13 @@ public:
         ctx_.r29 = sext32(0x80E00000u);
         dirura::current_context() = &ctx_;
         testkit::install_registered_functions(game::sections::boot);
-        register_function_override(kFileRomOffset, file_rom_offset_stub);
-        register_function_override(kRomReadGuarded, rom_read_stub);
+        register_function_override(sym::file_rom_offset, file_rom_offset_stub);
+        register_function_override(sym::anim_rom_read, rom_read_stub);
 
         game::Guest g(rdram_, &ctx_);
-        g.wf64(kBodyHeightDivisor, 1.0);
+        g.wf64(sym::body_height_divisor, 1.0);
         // Model table id 1, entry 0: the header of the animation.
-        g.w32(kModelTable + 4, kTableRecord);
+        g.w32(sym::model_table, kTableRecord);  // model-table id 1
         g.w32(kTableRecord + 0, kTableRecord + 0x10);
         g.w16(kTableRecord + 0x10, 3);
         g.w32(kTableRecord + 4, kTableRecord + 0x20);
@@ -97,7 +92,7 @@ public:
         dirura::reset_lookup_for_tests();
         dirura::release_guest_memory(rdram_);
     }
-    void animate() { game::call(rdram_, &ctx_, kModelAnimate, kParts, kAnimation); }
+    void animate() { game::call(rdram_, &ctx_, sym::model_animate, kParts, kAnimation); }
 
 private:
     void set_state(uint32_t at, uint32_t tick) {
