@@ -25,7 +25,7 @@ void publish_position(const Guest& g, uint32_t rec) {
     for (uint32_t i = 0; i < 12; i += 4) g.w32(kLastModelPosition + i, g.u32(rec + kPosition + i));
 }
 
-// anim_fetch(i, list, n, map, table, pose buffer, two u16 outputs on a scratch frame).
+// anim_state_pose(i, list, n, map, table, pose buffer, two u16 outputs on a scratch frame).
 uint32_t fetch(uint8_t* rdram, MipsContext* ctx, uint32_t i, uint32_t list, uint32_t n, uint32_t map, uint32_t table,
                uint32_t buffer) {
     GuestFrame outputs(ctx, 8);

@@ -101,7 +101,7 @@ TEST_F(KeyframePlayTest, TrackEndLoopAndRestart) {
 }
 
 // Length 8 over five keys: every second tick lies halfway between two keys;
-// those ticks call angle_wrap_delta once per axis and use the axis divisors.
+// those ticks call float_wrap_centered once per axis and use the axis divisors.
 TEST_F(KeyframePlayTest, HalfwayTicksInterpolate) {
     track(0x100, 5, 6);
     desc(8, 7, 0x100);

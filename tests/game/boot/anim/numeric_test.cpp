@@ -61,7 +61,7 @@ TEST_F(NumericTest, HalfwordComesBackUnchanged) {
 }
 
 // The range routines the keyframe players use for their angle steps
-// (angle_wrap_delta and the period wrap it calls) and the floor and modf of the
+// (float_wrap_centered and the period wrap it calls) and the floor and modf of the
 // same library, with the bounds of a degree range [-180, 180) and a period of
 // 360, over negative values and exact integers.
 TEST_F(NumericTest, WrapFloorAndModfOverNegativesAndExactIntegers) {
