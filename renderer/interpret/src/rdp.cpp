@@ -1,5 +1,7 @@
 #include "lumo/interpret/rdp.h"
 
+#include "lumo/interpret/state.h"
+
 namespace Lumo {
 
 namespace rdp_detail {
@@ -15,12 +17,156 @@ constexpr std::array<uint8_t, 64> makeCommandLengths() {
     lengths[0x25] = 2;
     return lengths;
 }
+
+// The address rule of the image commands.
+uint32_t imageAddress(const State& state, uint32_t address) {
+    if (state.extendedAddressing && (address & 0x80000000u) != 0) return address & 0x7FFFFFFFu;
+    return address & 0xFFFFFFu;
+}
 }  // namespace rdp_detail
 
 const std::array<uint8_t, 64> RDP::commandLengths = rdp_detail::makeCommandLengths();
 
-RDP::RDP(State* state) : state(state) { reset(); }
+RDP::RDP(State* state) : state(state) {
+    scissor.fill(FixedRect());
+    reset();
+}
 
-void RDP::reset() {}
+void RDP::reset() {
+    combineDepth = envDepth = primDepthCounter = primDepthDepth = blendDepth = fogDepth = fillDepth = scissorDepth = 1;
+    otherMode.H = otherMode.L = 0;
+    combine[0] = {0, 0};
+    envColor[0] = primColor[0] = primLOD[0] = primDepth[0] = blendColor[0] = fogColor[0] = RDPColor();
+    fillColor[0] = 0;
+    keyCenter.fill(0.0f);
+    keyScale.fill(0.0f);
+    convert.fill(0);
+    scissor[0] = FixedRect(0, 0, 8192, 8192);
+    scissorMode[0] = 0;
+    scissorOriginLeft[0] = scissorOriginRight[0] = 2048;
+    extendedFlags = 0;
+    carryFill = carryMissing = 0;
+    rectAlignment = ExtendedAlignment();
+    scissorAlignment = ExtendedAlignment();
+    rectFlags = 0;
+}
+
+void RDP::clearExtendedState() {
+    scissorOriginLeft[0] = scissorOriginRight[0] = 2048;
+    extendedFlags = 0;
+    rectAlignment = ExtendedAlignment();
+    scissorAlignment = ExtendedAlignment();
+    rectFlags = 0;
+}
+
+RDPColor RDP::convertColor(uint32_t rgba) {
+    return {static_cast<float>(rgba >> 24) / 255.0f, static_cast<float>((rgba >> 16) & 0xFF) / 255.0f,
+            static_cast<float>((rgba >> 8) & 0xFF) / 255.0f, static_cast<float>(rgba & 0xFF) / 255.0f};
+}
+
+uint64_t RDP::currentCombine() const {
+    const auto& c = combine[combineDepth - 1];
+    return static_cast<uint64_t>(c[0]) | (static_cast<uint64_t>(c[1]) << 32);
+}
+
+void RDP::setOtherMode(uint32_t high, uint32_t low) {
+    if (otherMode.H == high && otherMode.L == low) return;
+    otherMode.H = high;
+    otherMode.L = low;
+    state->markChanged(State::flagOtherMode);
+}
+
+void RDP::setCombine(uint64_t command) {
+    auto& c = combine[combineDepth - 1];
+    const uint32_t w0 = static_cast<uint32_t>(command);
+    const uint32_t w1 = static_cast<uint32_t>(command >> 32);
+    if (c[0] == w0 && c[1] == w1) return;
+    c = {w0, w1};
+    state->markChanged(State::flagCombine);
+}
+
+void RDP::setEnvColor(uint32_t rgba) {
+    envColor[envDepth - 1] = convertColor(rgba);
+    state->markChanged(State::flagEnvColor);
+}
+
+void RDP::setPrimColor(uint8_t lodFrac, uint8_t minLevel, uint32_t rgba) {
+    RDPColor& lod = primLOD[primDepthCounter - 1];
+    lod.r = static_cast<float>(lodFrac) * 0.00390625f;
+    lod.g = static_cast<float>(minLevel) * 0.03125f;
+    primColor[primDepthCounter - 1] = convertColor(rgba);
+    state->markChanged(State::flagPrimColor);
+}
+
+void RDP::setBlendColor(uint32_t rgba) {
+    blendColor[blendDepth - 1] = convertColor(rgba);
+    state->markChanged(State::flagBlendColor);
+}
+
+void RDP::setFogColor(uint32_t rgba) {
+    fogColor[fogDepth - 1] = convertColor(rgba);
+    state->markChanged(State::flagFogColor);
+}
+
+void RDP::setFillColor(uint32_t value) {
+    fillColor[fillDepth - 1] = value;
+    state->markChanged(State::flagFillColor);
+}
+
+void RDP::setPrimDepth(uint16_t z, uint16_t dz) {
+    RDPColor& d = primDepth[primDepthDepth - 1];
+    d.r = static_cast<float>(z & 0x7FFF) * (1.0f / 32767.0f);
+    d.g = static_cast<float>(dz) * (1.0f / 65535.0f);
+    state->markChanged(State::flagPrimDepth);
+}
+
+void RDP::setColorImage(uint8_t fmt, uint8_t siz, uint16_t width, uint32_t address) {
+    address = rdp_detail::imageAddress(*state, address);
+    if (colorImage.fmt == fmt && colorImage.siz == siz && colorImage.width == width && colorImage.address == address)
+        return;
+    colorImage = {address, fmt, siz, width};
+    colorImageChanged = true;
+}
+
+void RDP::setDepthImage(uint32_t address) {
+    address = rdp_detail::imageAddress(*state, address);
+    if (depthImageAddress == address) return;
+    depthImageAddress = address;
+    depthImageChanged = true;
+}
+
+int32_t RDP::applyOrigin(int32_t x, uint16_t origin) const {
+    if (origin >= 2048) return x;
+    return x + (static_cast<int32_t>(colorImage.width) * origin * 4) / 1024;
+}
+
+void RDP::setScissor(uint8_t mode, int32_t ulx, int32_t uly, int32_t lrx, int32_t lry) {
+    const ExtendedAlignment& a = scissorAlignment;
+    auto limit = [](int32_t v, int32_t lo, int32_t hi) {
+        if (v > hi) return hi;
+        if (v < lo) return lo;
+        return v;
+    };
+    const int32_t left = limit(applyOrigin(ulx + a.offsetLeft, a.originLeft), a.minX, a.maxX);
+    const int32_t top = limit(uly + a.offsetTop, a.minY, a.maxY);
+    const int32_t right = limit(applyOrigin(lrx + a.offsetRight, a.originRight), a.minX, a.maxX);
+    const int32_t bottom = limit(lry + a.offsetBottom, a.minY, a.maxY);
+    scissor[scissorDepth - 1] = FixedRect(left, top, right, bottom);
+    scissorMode[scissorDepth - 1] = mode;
+    scissorOriginLeft[scissorDepth - 1] = a.originLeft;
+    scissorOriginRight[scissorDepth - 1] = a.originRight;
+    state->markChanged(State::flagScissor);
+}
+
+void RDP::checkImageChanges() {
+    if (!colorImageChanged && !depthImageChanged) return;
+    state->flush();
+    state->submitFramebufferPair(colorImageChanged ? 3 : 4);
+    state->currentWorkload().addFramebufferPair(colorImage.address, colorImage.fmt, colorImage.siz, colorImage.width,
+                                                depthImageAddress);
+    colorImageChanged = false;
+    depthImageChanged = false;
+    state->markChanged(State::flagFramebufferPair);
+}
 
 }  // namespace Lumo

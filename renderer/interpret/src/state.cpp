@@ -22,6 +22,8 @@ State::State(uint8_t* rdram, uint32_t* miInterruptRegister, void (*checkInterrup
     rsp->reset();
     rdp->reset();
     changeFlags = 0;
+    drawCall = DrawCall();
+    ownWorkload.reset(0);
     // The first draw call captures every state group.
     changeFlags = allChangeFlags;
 }
@@ -31,6 +33,13 @@ State::~State() = default;
 void State::setup(const StateSetup& record) {
     references = record;
     interpreter = record.interpreter;
+    vertexProcessor.reset();
+    framebufferRenderer.reset();
+    if (record.device != nullptr && record.shaderLibrary != nullptr && record.directWorker != nullptr) {
+        vertexProcessor = std::make_unique<VertexTransformPass>(record.shaderLibrary);
+        framebufferRenderer = std::make_unique<FramebufferRenderer>(record.directWorker, record.shaderLibrary);
+    }
+    if (record.shaderLibrary != nullptr) renderTargetManager.setUsesHDR(record.shaderLibrary->highColor);
     renderTargetManager.setMultisampling(currentMultisampling());
     updateMsaaLevel();
 }
@@ -39,6 +48,7 @@ void State::updateMultisampling() {
     const prism::RenderMultisampling multisampling = currentMultisampling();
     renderTargetManager.destroyAll();
     renderTargetManager.setMultisampling(multisampling);
+    dummyDepthTarget.reset();
     updateMsaaLevel();
 }
 
@@ -71,8 +81,9 @@ void State::raiseSPInterrupt() {
 void State::prepareDisplayList() {
     if (!checkFramebuffersPending) return;
     framebufferManager.checkRDRAM(rdram, changedFramebuffers, true);
-    // Uploading the changed RDRAM contents into their render targets is
-    // recorded on the direct worker by the rendering side, when there is one.
+    // The CPU changed these since the GPU wrote them: their render targets
+    // take their rows from RDRAM again before the next pair draws into them.
+    for (Framebuffer* fb : changedFramebuffers) fb->rowsFromRDRAM = 0;
     checkFramebuffersPending = false;
 }
 

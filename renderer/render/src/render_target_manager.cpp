@@ -31,3 +31,18 @@ prism::RenderMultisampling makeMultisampling(uint32_t sampleCount, bool sampleLo
 }
 
 }  // namespace Lumo
+
+namespace Lumo {
+
+RenderTarget& RenderTargetManager::get(uint32_t address, bool depth) {
+    std::unique_ptr<RenderTarget>& slot = targets[{address, depth}];
+    if (slot == nullptr) slot = std::make_unique<RenderTarget>(address, depth);
+    return *slot;
+}
+
+RenderTarget* RenderTargetManager::find(uint32_t address, bool depth) {
+    const auto it = targets.find({address, depth});
+    return it == targets.end() ? nullptr : it->second.get();
+}
+
+}  // namespace Lumo

@@ -134,8 +134,8 @@ TEST_F(Interpreter, ExtendedCommandByteTakesPrecedenceOverTheFamilyTable) {
 
 TEST_F(Interpreter, UnimplementedCommandsAreReportedOnceAndSkipped) {
     selectWithMarker(GBITypeF3DEX2);
-    put(0x1000, 0xDA380003, 0x1000);  // G_MTX
-    put(0x1008, 0xDA380003, 0x1000);
+    put(0x1000, 0x02000000, 0);  // G_MODIFYVTX
+    put(0x1008, 0x02000000, 0);
     put(0x1010, 0xD7000002, 0xFFFFFFFF);  // G_TEXTURE
     put(0x1018, 0x0C000000, 0);           // empty slot: skipped silently
     mark(0x1020, 1);
@@ -146,7 +146,7 @@ TEST_F(Interpreter, UnimplementedCommandsAreReportedOnceAndSkipped) {
     EXPECT_EQ(seen(), std::vector<uint32_t>{1});
     EXPECT_EQ(interpreter.unimplementedCount(), 3u);
     EXPECT_EQ(err,
-              "[Lumo] Unimplemented F3DEX2 command 0xDA (G_MTX (F3DEX2))\n"
+              "[Lumo] Unimplemented F3DEX2 command 0x02 (G_MODIFYVTX)\n"
               "[Lumo] Unimplemented F3DEX2 command 0xD7 (G_TEXTURE (F3DEX2))\n");
 }
 

@@ -14,6 +14,36 @@ void displayList(State* state, DisplayListCursor* cursor);
 // G_ENDDL: returns to the caller, or ends the list when there is none.
 void endDisplayList(State* state, DisplayListCursor* cursor);
 
+// --- Signal-processor commands, F3DEX2 forms (gbi_rsp_handlers.cpp) ---
+void mtxF3DEX2(State* state, DisplayListCursor* cursor);
+void popMtxF3DEX2(State* state, DisplayListCursor* cursor);
+void moveWordF3DEX2(State* state, DisplayListCursor* cursor);
+void moveMemF3DEX2(State* state, DisplayListCursor* cursor);
+void geometryModeF3DEX2(State* state, DisplayListCursor* cursor);
+void vtxF3DEX2(State* state, DisplayListCursor* cursor);
+void tri1F3DEX2(State* state, DisplayListCursor* cursor);
+void tri2F3DEX2(State* state, DisplayListCursor* cursor);
+void setOtherModeLF3DEX2(State* state, DisplayListCursor* cursor);
+void setOtherModeHF3DEX2(State* state, DisplayListCursor* cursor);
+void rdpSetOtherModeRSP(State* state, DisplayListCursor* cursor);
+void setColorImageRSP(State* state, DisplayListCursor* cursor);
+void setDepthImageRSP(State* state, DisplayListCursor* cursor);
+
+// --- Rasteriser commands (gbi_rdp_handlers.cpp) ---
+void rdpFullSync(State* state, DisplayListCursor* cursor);
+void rdpSetScissor(State* state, DisplayListCursor* cursor);
+void rdpSetOtherMode(State* state, DisplayListCursor* cursor);
+void rdpFillRect(State* state, DisplayListCursor* cursor);
+void rdpSetFillColor(State* state, DisplayListCursor* cursor);
+void rdpSetFogColor(State* state, DisplayListCursor* cursor);
+void rdpSetBlendColor(State* state, DisplayListCursor* cursor);
+void rdpSetPrimColor(State* state, DisplayListCursor* cursor);
+void rdpSetEnvColor(State* state, DisplayListCursor* cursor);
+void rdpSetCombine(State* state, DisplayListCursor* cursor);
+void rdpSetPrimDepth(State* state, DisplayListCursor* cursor);
+void rdpSetColorImage(State* state, DisplayListCursor* cursor);
+void rdpSetDepthImage(State* state, DisplayListCursor* cursor);
+
 // The handlers installed for rows whose handler is not written yet: each
 // reports the command once (per family and command byte) and skips it.
 void unimplementedCommand(State* state, DisplayListCursor* cursor);

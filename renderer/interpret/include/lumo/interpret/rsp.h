@@ -10,39 +10,13 @@
 #include <cstdint>
 
 #include "lumo/interpret/math_types.h"
+#include "lumo/render/fixed_rect.h"
+#include "lumo/render/workload.h"
 
 namespace Lumo {
 
 class State;
 struct GBIDescriptor;
-
-struct RSPViewport {
-    float scale[3] = {};
-    float translate[3] = {};
-};
-
-struct RSPFog {
-    float mul = 0.0f;
-    float offset = 0.0f;
-};
-
-// A matrix group of the frame interpolation (set by extended commands).
-struct TransformGroup {
-    uint32_t id = 0xFFFFFFFF;
-    uint8_t optionFlag = 1;
-    uint8_t pos = 2;
-    uint8_t rot = 2;
-    uint8_t sca = 2;
-    uint8_t skew = 2;
-    uint8_t persp = 2;
-    uint8_t vert = 0;
-    uint8_t tc = 0;
-    uint8_t tile = 2;
-    uint8_t lookAt = 2;
-    uint8_t order = 1;
-    uint8_t aspect = 0;
-    uint8_t edit = 0;
-};
 
 struct OtherModePair {
     uint32_t L = 0;
@@ -87,6 +61,35 @@ public:
     // 1 for a perspective projection, 2 for orthographic or other.
     int projectionType() const;
     void fillModelViewStack(const float4x4& m);
+
+    // --- Vertices (rsp_vertex.cpp) ---
+    // Loads `count` 16-byte vertex records into slots index.. and appends
+    // them to the draw data; ignored when the slots run past 255.
+    void setVertex(uint32_t address, uint32_t count, uint32_t index);
+    void processVertices(uint32_t address, uint32_t first, uint32_t end);
+
+    // --- Viewport and projection records (rsp_vertex.cpp) ---
+    void setViewport(uint32_t address);
+    // Opens a projection of `type` in the current framebuffer pair, appending
+    // a projection record first when the matrices or the viewport changed.
+    void pushProjection(int type);
+    static FixedRect computeViewportRect(const RSPViewport& viewport, const std::array<int16_t, 4>& ratios);
+
+    // --- Triangles (rsp_vertex.cpp) ---
+    void drawIndexedTriangle(uint32_t a, uint32_t b, uint32_t c) { drawTriangle(a, b, c, false); }
+    // raw: a, b, c are draw-data vertex indices already.
+    void drawTriangle(uint32_t a, uint32_t b, uint32_t c, bool raw);
+
+    // --- Modes and images (rsp_vertex.cpp) ---
+    uint32_t geometryMode() const { return geometryModeStack[geometryModeStackSize - 1]; }
+    void setGeometryMode(uint32_t bits);
+    void clearGeometryMode(uint32_t bits);
+    void modifyGeometryMode(uint32_t keep, uint32_t bits);
+    void setOtherMode(uint32_t high, uint32_t low);
+    void setOtherModeH(uint32_t length, uint32_t shift, uint32_t data);
+    void setOtherModeL(uint32_t length, uint32_t shift, uint32_t data);
+    void setColorImage(uint8_t fmt, uint8_t siz, uint16_t width, uint32_t address);
+    void setDepthImage(uint32_t address);
 
     // --- Look-at, fog and clipping (the family resets use these) ---
     void setLookAtVectors(const float3& x, const float3& y);

@@ -15,6 +15,7 @@
 #include "lumo/interpret/rdp.h"
 #include "lumo/interpret/rsp.h"
 #include "lumo/render/framebuffer_manager.h"
+#include "lumo/render/framebuffer_renderer.h"
 #include "lumo/render/render_target_manager.h"
 
 namespace prism {
@@ -29,8 +30,6 @@ class Application;
 class ApplicationWindow;
 class DisplayListInterpreter;
 class RenderWorker;
-class ShaderLibrary;
-class BufferUploader;
 class WorkloadQueue;
 class PresentQueue;
 class SharedFrameResources;
@@ -101,8 +100,48 @@ public:
     // --- Display lists ---
     // Run before the first command of every display list or raw command range.
     void prepareDisplayList();
-    // Completes the pending draw call (none is built yet).
-    void flush() {}
+    // --- Draw calls (state_draw.cpp) ---
+    // Change-flag bits: one per state group.
+    static constexpr uint32_t flagScissor = 5;
+    static constexpr uint32_t flagCombine = 7;
+    static constexpr uint32_t flagTexture = 8;
+    static constexpr uint32_t flagOtherMode = 9;
+    static constexpr uint32_t flagGeometryMode = 11;
+    static constexpr uint32_t flagPrimColor = 12;
+    static constexpr uint32_t flagEnvColor = 13;
+    static constexpr uint32_t flagFogColor = 14;
+    static constexpr uint32_t flagFillColor = 15;
+    static constexpr uint32_t flagBlendColor = 16;
+    static constexpr uint32_t flagLights = 18;
+    static constexpr uint32_t flagFramebufferPair = 21;
+    static constexpr uint32_t flagPrimDepth = 22;
+    static constexpr uint32_t flagConvert = 23;
+    static constexpr uint32_t flagKey = 24;
+    static constexpr uint32_t flagObjRenderMode = 25;
+    static constexpr uint32_t flagVertexTest = 26;
+    static constexpr uint32_t flagExtendedFlags = 27;
+    void markChanged(uint32_t bit) { changeFlags |= 1u << bit; }
+    // Closes the pending draw call into the current framebuffer pair when it
+    // holds triangles.
+    void flush();
+    // flush when any change flag is set; true when it did.
+    bool flushOnChange();
+    // Copies the changed state groups into the draw-call template.
+    void updateDrawCall();
+    // Ends the current framebuffer pair (reasons: 1-2 a load read the colour
+    // or depth image, 3 colour image changed, 4 depth image changed, 5 full
+    // sync). A pair is submitted once.
+    void submitFramebufferPair(uint32_t reason);
+    // Moves the pending framebuffer operations into the pair.
+    void attachPendingOperations(FramebufferPair& pair);
+    // The workload at the queue's write cursor.
+    Workload& currentWorkload();
+
+    // --- Full sync (state_full_sync.cpp) ---
+    // Completes the workload: closes the last call and pair, fills the per-call
+    // GPU records, uploads, renders to RAM when asked and hands it on.
+    void fullSync();
+    void stampWorkload(Workload& workload, uint8_t paused);
     // False when the list nests deeper than callStackLimit.
     bool pushReturnAddress(DisplayListCursor cursor);
     // The caller's command, or null when the stack is empty.
@@ -133,9 +172,22 @@ public:
     uint64_t dumpedTextureCount = 0;
     FramebufferManager framebufferManager;
     RenderTargetManager renderTargetManager;
+    std::unique_ptr<FramebufferRenderer> framebufferRenderer;
+    std::unique_ptr<VertexTransformPass> vertexProcessor;
+    FramebufferStorage framebufferStorage;
     uint64_t workloadId = 0;
+    std::unique_ptr<RenderTarget> dummyDepthTarget;
+    DrawCall drawCall;
     uint32_t changeFlags = 0;
+    struct {
+        uint32_t pairIndex = 0;
+        uint32_t projectionIndex = 0;
+        uint32_t callIndex = 0;
+        uint32_t callCount = 0;
+        const void* operation = nullptr;
+    } trackedCalls;
     bool projectionLights = false;
+    std::vector<FramebufferOperation> pendingOperations;
     std::vector<uint32_t> pendingOperationIndices;
     std::vector<DisplayListCursor> callStack;
     std::vector<Framebuffer*> changedFramebuffers;
@@ -180,12 +232,17 @@ public:
     bool extendedAddressing = false;
 
 private:
+    // Render to RAM: records and runs the GPU work of every pair of the
+    // workload, then writes the pixels back into RDRAM.
+    void renderToRAM(Workload& workload);
     // The description for the current antialiasing setting and device.
     prism::RenderMultisampling currentMultisampling() const;
     // msaaLevel from the render targets' sample count (1, 2, 4, 8 -> 0 to 3).
     void updateMsaaLevel();
 
     bool callDepthReported = false;
+    // The workload filled when the application hands over no queue.
+    Workload ownWorkload;
 };
 
 }  // namespace Lumo

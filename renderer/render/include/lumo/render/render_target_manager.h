@@ -3,7 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <utility>
 
+#include "lumo/render/render_target.h"
 #include "prism/types.h"
 
 namespace Lumo {
@@ -16,11 +20,16 @@ class RenderTargetManager {
 public:
     void setMultisampling(const prism::RenderMultisampling& description) { multisampling = description; }
     void setUsesHDR(bool enabled) { usesHDR = enabled; }
-    // Drops every render target (none are kept by this side yet).
-    void destroyAll() {}
+    // The target of the framebuffer at `address` of that kind, made empty
+    // (no image) on first use.
+    RenderTarget& get(uint32_t address, bool depth);
+    RenderTarget* find(uint32_t address, bool depth);
+    // Drops every render target.
+    void destroyAll() { targets.clear(); }
 
     prism::RenderMultisampling multisampling;
     bool usesHDR = false;
+    std::map<std::pair<uint32_t, bool>, std::unique_ptr<RenderTarget>> targets;
 };
 
 }  // namespace Lumo

@@ -1,0 +1,258 @@
+// Full sync: the end of a frame's display-list work. The workload is closed,
+// its per-call GPU records filled and uploaded, rendered into RDRAM when asked,
+// and handed to the workload thread.
+#include <algorithm>
+
+#include "lumo/app/configurations.h"
+#include "lumo/app/user_configuration.h"
+#include "lumo/app/workload_queue.h"
+#include "lumo/interpret/display_list_interpreter.h"
+#include "lumo/interpret/state.h"
+#include "lumo/render_worker.h"
+
+namespace Lumo {
+
+namespace state_full_sync_detail {
+
+// The RenderParams flags this path sets: the projection kind, near clipping,
+// culling, smooth shading, no three-point filtering, high colour and the
+// sample-count level.
+uint32_t renderFlags(const DrawCall& call, uint32_t projectionType, bool highColor, int32_t msaaLevel) {
+    const bool rectangle = projectionType == projectionRectangle;
+    const bool threeD = projectionType == projectionPerspective || projectionType == projectionOrthographic;
+    uint32_t flags = 0;
+    if (rectangle) flags |= 1u << 0;
+    if (!threeD || call.noNearClipping != 0) flags |= 1u << 1;
+    if (threeD && (call.geometryMode & call.cullBothMask) != 0) flags |= 1u << 2;
+    if (!threeD || (call.geometryMode & call.shadingSmoothMask) != 0) flags |= 1u << 3;
+    flags |= 1u << 4;
+    if (highColor) flags |= 1u << 29;
+    flags |= static_cast<uint32_t>(msaaLevel & 3) << 30;
+    return flags;
+}
+
+// The dither mode written most often into a framebuffer.
+uint32_t dominantDitherMode(const Framebuffer& fb) {
+    uint32_t best = 3;
+    uint32_t count = 0;
+    for (uint32_t i = 0; i < 4; i++) {
+        if (fb.ditherCounters[i] > count) {
+            count = fb.ditherCounters[i];
+            best = i;
+        }
+    }
+    return best;
+}
+
+// Grows a target to at least the size (targets never shrink); true when it
+// was made again.
+bool growTarget(prism::RenderDevice* device, const prism::RenderMultisampling& multisampling, RenderTarget& target,
+                uint32_t width, uint32_t height) {
+    if (target.texture != nullptr && target.width >= width && target.height >= height) return false;
+    target.resize(device, multisampling, std::max(target.width, width), std::max(target.height, height));
+    return true;
+}
+
+}  // namespace state_full_sync_detail
+
+void State::stampWorkload(Workload& workload, uint8_t paused) {
+    workload.workloadId = ++workloadCounter;
+    workload.presentId = presentCounter;
+    workload.paused = paused != 0;
+}
+
+void State::fullSync() {
+    using namespace state_full_sync_detail;
+    Workload& w = currentWorkload();
+    flush();
+    submitFramebufferPair(5);
+    if (!pendingOperations.empty() || !pendingOperationIndices.empty()) {
+        if (w.fbPairCount == 0) {
+            w.addFramebufferPair(rdp->colorImage.address, rdp->colorImage.fmt, rdp->colorImage.siz,
+                                 rdp->colorImage.width, rdp->depthImageAddress);
+        }
+        attachPendingOperations(w.fbPairs[w.fbPairCount - 1]);
+    }
+    w.ditherNoiseStrength = ditherNoiseStrength;
+    w.drawOffsetX = drawOffsetX;
+    w.drawOffsetY = drawOffsetY;
+    const bool toRAM = renderToRAMOverride == 0xFF
+                           ? (references.emulatorConfig == nullptr || references.emulatorConfig->renderToRAM)
+                           : renderToRAMOverride != 0;
+
+    // Per-call records, in pair, projection and call order.
+    DrawData& d = w.drawData;
+    uint32_t faceCounter = static_cast<uint32_t>(w.uploadedCounts[DrawBufferFaceIndices]);
+    uint32_t rectCounter = static_cast<uint32_t>(w.uploadedCounts[DrawBufferRectPositions] / 4);
+    const bool highColor = references.shaderLibrary != nullptr && references.shaderLibrary->highColor;
+    for (uint32_t p = 0; p < w.fbPairCount; p++) {
+        FramebufferPair& pair = w.fbPairs[p];
+        for (uint32_t j = 0; j < pair.projectionCount; j++) {
+            Projection& projection = pair.projections[j];
+            const bool threeD = projection.type == projectionPerspective || projection.type == projectionOrthographic;
+            for (DrawCall& call : projection.drawCalls) {
+                call.reservedStart = 0;
+                call.interpolationEnabled = 1;
+                if (threeD) {
+                    call.faceIndicesStart = faceCounter;
+                    faceCounter += 3 * call.triangleCount;
+                } else {
+                    call.rectVertexStart = rectCounter;
+                    rectCounter += 3 * call.triangleCount;
+                }
+                call.renderParams = {call.combineWord0, call.combineWord1, call.otherModeL, call.otherModeH,
+                                     renderFlags(call, projection.type, highColor, msaaLevel)};
+                d.rdpParams.push_back(call.rdpParams);
+                d.renderParams.push_back(call.renderParams);
+            }
+        }
+    }
+
+    RenderWorker* worker = references.directWorker;
+    BufferUploader* uploader = references.drawDataUploader;
+    const bool gpu = worker != nullptr && uploader != nullptr && references.device != nullptr;
+    if (gpu) {
+        w.submitUploads(worker, uploader);
+        w.sizeOutputBuffers(references.device);
+        if (toRAM) {
+            renderToRAM(w);
+        } else {
+            worker->commandList->begin();
+            uploader->recordBarriersBefore(worker);
+            uploader->recordCopies(worker);
+            uploader->recordBarriersAfter(worker);
+            worker->commandList->end();
+            uploader->wait();
+            worker->execute();
+            worker->wait();
+        }
+        w.commitListCounts();
+    }
+    if (toRAM) {
+        framebufferManager.hashWrittenFramebuffers(rdram);
+        checkFramebuffersPending = true;
+    }
+
+    displayListTimer.end();
+    displayListTimer.log();
+    screenUpdateTimer.log();
+    screenUpdateTimer.reset();
+    if (references.workloadQueue != nullptr) inspectedWorkload = references.workloadQueue->writeCursor;
+
+    stampWorkload(w, 0);
+    if (references.workloadQueue != nullptr) references.workloadQueue->publishWorkload();
+    displayListTimer.reset();
+    displayListTimer.start();
+
+    currentWorkload().reset(workloadId);
+    workloadId++;
+
+    if (interpreter != nullptr) interpreter->extendedCommandByte = 0;
+    resetFrameOverrides();
+    rsp->resetExtended();
+    rdp->clearExtendedState();
+}
+
+void State::renderToRAM(Workload& w) {
+    using namespace state_full_sync_detail;
+    RenderWorker* worker = references.directWorker;
+    prism::RenderDevice* device = references.device;
+    BufferUploader* uploader = references.drawDataUploader;
+    if (framebufferRenderer == nullptr || vertexProcessor == nullptr) return;
+    const prism::RenderMultisampling& multisampling = renderTargetManager.multisampling;
+
+    framebufferRenderer->startFrame();
+    framebufferStorage.endFrame();
+    vertexProcessor->setup(w);
+    prism::RenderCommandList& list = *worker->commandList;
+    list.begin();
+    uploader->recordBarriersBefore(worker);
+    uploader->recordCopies(worker);
+    uploader->recordBarriersAfter(worker);
+    vertexProcessor->record(worker);
+    bool uploadsPending = true;
+
+    // Every pair is recorded and run on its own, so that a pair reading an
+    // earlier pair's framebuffer finds its pixels in RDRAM.
+    for (uint32_t p = 0; p < w.fbPairCount; p++) {
+        FramebufferPair& pair = w.fbPairs[p];
+        if (pair.drawnArea.isEmpty() || pair.colorSiz < 2) continue;
+        const uint32_t h = static_cast<uint32_t>(pair.drawnArea.bottom(true));
+        uint32_t width = pair.colorWidth;
+        if (h < 2) width = std::min<uint32_t>(width, static_cast<uint32_t>(pair.drawnArea.right(true)));
+        Framebuffer& color = framebufferManager.get(pair.colorAddress, pair.colorSiz, pair.colorWidth, h);
+        RenderTarget& colorTarget = renderTargetManager.get(pair.colorAddress, false);
+        if (growTarget(device, multisampling, colorTarget, color.width, color.height)) color.rowsFromRDRAM = 0;
+        // What the other kind of target last drew is in RDRAM already.
+        if (color.gpuWrittenType != 1 || pair.colorModified) color.rowsFromRDRAM = 0;
+        if (color.rowsFromRDRAM < color.height) {
+            framebufferStorage.uploadRAM(worker, colorTarget, rdram, pair.colorAddress, color.width, color.height,
+                                         color.siz, pair.colorFmt);
+            color.rowsFromRDRAM = color.height;
+        }
+
+        const bool usesDepth = pair.depthTest || pair.depthWrite;
+        Framebuffer* depth = nullptr;
+        RenderTarget* depthTarget = nullptr;
+        if (usesDepth) {
+            depth = &framebufferManager.get(pair.depthAddress, 2, pair.colorWidth, h);
+            depthTarget = &renderTargetManager.get(pair.depthAddress, true);
+            if (growTarget(device, multisampling, *depthTarget, std::max(depth->width, colorTarget.width),
+                           std::max(depth->height, colorTarget.height))) {
+                depth->rowsFromRDRAM = 0;
+            }
+            if (depth->gpuWrittenType != 2 || pair.depthModified) depth->rowsFromRDRAM = 0;
+            if (depth->rowsFromRDRAM < depth->height) {
+                framebufferStorage.uploadRAM(worker, *depthTarget, rdram, pair.depthAddress, depth->width,
+                                             depth->height, 2, 5);
+                depth->rowsFromRDRAM = depth->height;
+            }
+        } else {
+            if (dummyDepthTarget == nullptr) dummyDepthTarget = std::make_unique<RenderTarget>(0, true);
+            growTarget(device, multisampling, *dummyDepthTarget, colorTarget.width, colorTarget.height);
+            depthTarget = dummyDepthTarget.get();
+        }
+
+        framebufferRenderer->recordFramebufferPair(worker, w, p, &colorTarget, depthTarget);
+        color.gpuWrittenType = 1;
+        color.modifiedArea.merge(pair.drawnArea);
+        const bool depthWritten = depth != nullptr && pair.depthWrite && !pair.depthDrawnArea.isEmpty();
+        if (depthWritten) {
+            depth->gpuWrittenType = 2;
+            depth->modifiedArea.merge(pair.depthDrawnArea);
+        }
+
+        const uint32_t colorFirst = static_cast<uint32_t>(std::max(pair.drawnArea.top(false), 0));
+        const uint32_t colorEnd = std::min<uint32_t>(color.height, h);
+        framebufferStorage.recordReadback(worker, colorTarget, width, colorFirst, colorEnd);
+        uint32_t depthFirst = 0;
+        uint32_t depthEnd = 0;
+        if (depthWritten) {
+            depthFirst = static_cast<uint32_t>(std::max(pair.depthDrawnArea.top(false), 0));
+            depthEnd = std::min<uint32_t>(depth->height, static_cast<uint32_t>(pair.depthDrawnArea.bottom(true)));
+            framebufferStorage.recordReadback(worker, *depthTarget, width, depthFirst, depthEnd);
+        }
+
+        list.end();
+        if (uploadsPending) {
+            uploader->wait();
+            uploadsPending = false;
+        }
+        worker->execute();
+        worker->wait();
+        framebufferStorage.writeReadbackToRAM(rdram, pair.colorAddress, width, colorFirst, colorEnd, color.siz,
+                                              pair.colorFmt, dominantDitherMode(color));
+        if (depthWritten) {
+            framebufferStorage.writeReadbackToRAM(rdram, pair.depthAddress, width, depthFirst, depthEnd, 2, 5, 3);
+        }
+        framebufferStorage.endFrame();
+        list.begin();
+    }
+    list.end();
+    if (uploadsPending) uploader->wait();
+    worker->execute();
+    worker->wait();
+    framebufferStorage.endFrame();
+}
+
+}  // namespace Lumo

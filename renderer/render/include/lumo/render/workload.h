@@ -1,0 +1,327 @@
+// One frame's draw records: the framebuffer pairs with their projections and
+// draw calls, and the draw data (vertex streams, transforms, viewports and the
+// per-call GPU records) that the display-list interpretation fills between two
+// full syncs and the rendering side turns into GPU work.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "lumo/render/buffer_uploader.h"
+#include "lumo/render/fixed_rect.h"
+
+namespace prism {
+class RenderDevice;
+}
+
+namespace Lumo {
+
+class RenderWorker;
+
+// Row-major 4x4 matrix as the draw data stores it (64 bytes).
+struct DrawMatrix {
+    float m[4][4] = {};
+    static DrawMatrix identity() {
+        DrawMatrix r;
+        for (int i = 0; i < 4; i++) r.m[i][i] = 1.0f;
+        return r;
+    }
+};
+
+// The viewport as the shaders read it: x, y in pixels, z in depth units.
+struct RSPViewport {
+    float scale[3] = {};
+    float translate[3] = {};
+};
+
+struct RSPFog {
+    float mul = 0.0f;
+    float offset = 0.0f;
+};
+
+// A matrix group of the frame interpolation (set by extended commands).
+struct TransformGroup {
+    uint32_t id = 0xFFFFFFFF;
+    uint8_t optionFlag = 1;
+    uint8_t pos = 2;
+    uint8_t rot = 2;
+    uint8_t sca = 2;
+    uint8_t skew = 2;
+    uint8_t persp = 2;
+    uint8_t vert = 0;
+    uint8_t tc = 0;
+    uint8_t tile = 2;
+    uint8_t lookAt = 2;
+    uint8_t order = 1;
+    uint8_t aspect = 0;
+    uint8_t edit = 0;
+};
+
+// The per-call rasteriser values uploaded as they are (128 bytes).
+struct RDPParams {
+    float primColor[4] = {};
+    float primLOD[2] = {};    // lodFrac, minLevel
+    float primDepth[2] = {};  // z, deltaZ
+    float envColor[4] = {};
+    float fogColor[4] = {};
+    float blendColor[4] = {};
+    float keyCenter[3] = {};
+    float keyScale[3] = {};
+    int32_t convertK[6] = {};
+};
+static_assert(sizeof(RDPParams) == 128);
+
+// What selects a raster program for a call (20 bytes).
+struct RenderParams {
+    uint32_t ccL = 0;  // combiner, first word
+    uint32_t ccH = 0;  // combiner, second word
+    uint32_t omL = 0;  // other mode, low word
+    uint32_t omH = 0;  // other mode, high word
+    uint32_t flags = 0;
+};
+static_assert(sizeof(RenderParams) == 20);
+
+// A run of primitives that share one complete rasteriser and signal-processor
+// state. Fields up to changeFlagsAtFlush form the state's template; the rest
+// is filled at full sync.
+struct DrawCall {
+    uint32_t reserved = 0;
+    uint32_t callIndex = 0;
+    uint16_t minWorldIndex = 0xFFFF;  // 0xFFFF, 0: empty
+    uint16_t maxWorldIndex = 0;
+    uint32_t triangleCount = 0;
+    FixedRect rect;
+    uint16_t rectDsdx = 0;
+    int16_t rectDtdy = 0;
+    uint16_t rectOriginLeft = 2048;
+    uint16_t rectOriginRight = 2048;
+    FixedRect scissor;
+    uint16_t scissorOriginLeft = 2048;
+    uint16_t scissorOriginRight = 2048;
+    uint32_t combineWord0 = 0;
+    uint32_t combineWord1 = 0;
+    uint32_t otherModeL = 0;
+    uint32_t otherModeH = 0;
+    RDPParams rdpParams;
+    uint32_t fillColor = 0;
+    uint32_t tileIndex = 0;
+    uint32_t tileCount = 0;
+    uint32_t loadIndex = 0;
+    uint32_t loadCount = 0;
+    uint8_t rectFlags = 0;
+    uint8_t scissorMode = 0;
+    uint8_t textureOn = 0;
+    uint8_t textureTile = 0;
+    uint8_t textureLevels = 0;
+    uint8_t noNearClipping = 0;
+    uint32_t geometryMode = 0;
+    uint32_t objRenderMode = 0;
+    uint32_t cullBothMask = 0;
+    uint32_t shadingSmoothMask = 0;
+    uint8_t vertexTestMode = 0;  // 0 none, 1 begin, 2 end
+    uint32_t vertexTestIndex = 0;
+    uint32_t extendedFlags = 0;
+    uint32_t lightGroupValue = 0;
+    std::array<uint32_t, 26> material{};
+    uint32_t changeFlagsAtFlush = 0;
+    // Filled at full sync.
+    RenderParams renderParams;
+    uint32_t rectVertexStart = 0;
+    uint32_t faceIndicesStart = 0;
+    uint32_t reservedStart = 0;
+    uint32_t interpolationEnabled = 1;
+};
+
+// Projection types.
+inline constexpr uint32_t projectionPerspective = 1;
+inline constexpr uint32_t projectionOrthographic = 2;
+inline constexpr uint32_t projectionRectangle = 3;
+inline constexpr uint32_t projectionScreenTriangles = 4;
+
+struct Projection {
+    uint32_t type = 0;
+    uint32_t transformIndex = 0;
+    std::vector<DrawCall> drawCalls;
+    FixedRect scissor;
+};
+
+// A framebuffer operation attached to a pair (tile copies, reinterpretations).
+struct FramebufferOperation {
+    uint32_t type = 0;
+    uint32_t address = 0;
+    uint64_t id = 0;
+};
+
+// A run of draw calls into one colour image and one depth image.
+struct FramebufferPair {
+    uint32_t colorAddress = 0;
+    uint8_t colorFmt = 0;
+    uint8_t colorSiz = 0;
+    uint16_t colorWidth = 0;
+    bool colorModified = false;
+    uint32_t depthAddress = 0;
+    bool depthModified = false;
+    uint8_t depthClearFlags = 0;
+    uint64_t displayListAddress = 0;
+    uint64_t displayListCount = 0;
+    std::vector<Projection> projections;
+    uint32_t projectionCount = 0;
+    uint32_t drawCallCount = 0;
+    bool depthTest = false;
+    bool depthWrite = false;
+    bool samplesFramebuffer = false;
+    bool fillOnly = true;
+    std::vector<uint32_t> operationIndices;
+    std::vector<FramebufferOperation> operations;
+    std::vector<FramebufferOperation> postOperations;
+    uint32_t ditherCallCounts[4] = {};
+    FixedRect scissorArea;
+    FixedRect drawnArea;
+    FixedRect depthDrawnArea;
+    uint32_t endReason = 0;  // 1-2 load, 3 colour image, 4 depth image, 5 full sync
+
+    void reset();
+    bool isEmpty() const;
+    // Appends a projection and returns its index.
+    uint32_t addProjection(uint32_t transformIndex, uint32_t type);
+    bool lastProjectionIs(uint32_t transformIndex, uint32_t type) const;
+    // Appends a call to the last projection.
+    void addDrawCall(const DrawCall& call);
+    Projection& lastProjection() { return projections[projectionCount - 1]; }
+};
+
+// The vertex streams and record lists of a frame. Each per-vertex list has
+// one entry per draw-data vertex, so the entry index is the vertex index.
+struct DrawData {
+    std::vector<float> positions;           // 3 per vertex
+    std::vector<float> velocities;          // 3
+    std::vector<float> texcoords;           // 2
+    std::vector<float> texcoordVelocities;  // 2
+    std::vector<uint8_t> colors;            // 4, guest byte order
+    std::vector<uint16_t> viewProjIndices;
+    std::vector<uint16_t> worldIndices;
+    std::vector<uint16_t> fogIndices;  // 0: no fog, else record + 1
+    std::vector<uint16_t> lightIndices;
+    std::vector<uint8_t> lightCounts;         // 0: unlit
+    std::vector<uint16_t> lookAtIndices;      // 0: no texture generation
+    std::vector<float> transformedPositions;  // 4
+    std::vector<float> screenPositions;       // 4
+    std::vector<uint32_t> faceIndices;        // 3 per triangle
+
+    std::vector<DrawMatrix> worldTransforms;
+    std::vector<uint32_t> worldTransformGroupIndices;
+    std::vector<uint32_t> worldTransformSegmentedAddresses;
+    std::vector<uint32_t> worldTransformPhysicalAddresses;
+    std::vector<uint32_t> worldTransformVertexIndices;
+    std::multimap<uint32_t, uint32_t> transformsByAddress;
+
+    std::vector<DrawMatrix> viewTransforms;
+    std::vector<DrawMatrix> projTransforms;
+    std::vector<DrawMatrix> viewProjTransforms;
+    std::vector<uint32_t> projectionGroupIndices;
+    std::vector<RSPViewport> rspViewportVector;
+    std::vector<int16_t> clipRatios;  // 4 per projection record
+    std::vector<uint16_t> viewportOrigins;
+
+    std::vector<RSPFog> rspFogVector;
+    std::vector<TransformGroup> transformGroups;
+
+    // Rectangle and screen-space triangle geometry.
+    std::vector<float> rectPositions;  // 4 per vertex
+    std::vector<float> rectTexcoords;  // 2
+    std::vector<float> rectColors;     // 4
+
+    // Per-call records, in call order (filled at full sync).
+    std::vector<RDPParams> rdpParams;
+    std::vector<RenderParams> renderParams;
+
+    uint32_t vertexCount() const { return static_cast<uint32_t>(viewProjIndices.size()); }
+};
+
+struct WorkloadMessage {
+    uint32_t kind = 0;  // 0 load operation, 1 texture tile, 2 blender
+    std::string text;
+    uint32_t indices[3] = {};
+};
+
+// The GPU copies of the draw data, one per uploaded list.
+enum DrawBuffer : uint32_t {
+    DrawBufferPositions,
+    DrawBufferVelocities,
+    DrawBufferTexcoords,
+    DrawBufferTexcoordVelocities,
+    DrawBufferColors,
+    DrawBufferViewProjIndices,
+    DrawBufferWorldIndices,
+    DrawBufferFogIndices,
+    DrawBufferLightIndices,
+    DrawBufferLightCounts,
+    DrawBufferLookAtIndices,
+    DrawBufferFaceIndices,
+    DrawBufferRDPParams,
+    DrawBufferRenderParams,
+    DrawBufferFog,
+    DrawBufferViewport,
+    DrawBufferRectPositions,
+    DrawBufferRectTexcoords,
+    DrawBufferRectColors,
+    DrawBufferViewProjTransforms,
+    DrawBufferWorldTransforms,
+    DrawBufferCount
+};
+
+// The buffers the vertex transform writes and the raster programs read.
+enum OutputBuffer : uint32_t { OutputBufferPositions, OutputBufferTexcoords, OutputBufferColors, OutputBufferCount };
+
+struct Workload {
+    uint64_t serial = 0;  // the full-sync counter when the slot was begun
+    DrawData drawData;
+    std::vector<FramebufferPair> fbPairs;
+    uint32_t fbPairCount = 0;
+    uint32_t submittedPairs = 0;
+    uint32_t drawCallCount = 0;
+    std::vector<WorkloadMessage> messages;
+
+    // Set at full sync.
+    uint64_t workloadId = 0;
+    uint64_t presentId = 0;
+    bool paused = false;
+    bool repeat = false;
+    float ditherNoiseStrength = 1.0f;
+    float drawOffsetX = 8092.0f;
+    float drawOffsetY = 8092.0f;
+    uint32_t gameRate = 0;
+    uint32_t viOutputWidth = 0;
+    uint32_t viOutputHeight = 0;
+
+    // The list lengths at the previous upload (elements); the range after
+    // them is new.
+    std::array<uint64_t, DrawBufferCount> uploadedCounts{};
+    std::array<BufferPair, DrawBufferCount> drawBuffers;
+    std::array<BufferPair, OutputBufferCount> outputBuffers;
+
+    // Back to an empty frame with identifier `id`; GPU buffers are kept.
+    void reset(uint64_t id);
+    // Empties every draw-data list and puts back the default first elements.
+    void resetDrawData();
+    // Opens a pair for the images, or reuses the last one when it is empty;
+    // true when a pair was added.
+    bool addFramebufferPair(uint32_t colorAddress, uint8_t colorFmt, uint8_t colorSiz, uint16_t colorWidth,
+                            uint32_t depthAddress);
+    uint32_t currentFramebufferPairIndex() const { return fbPairCount == 0 ? 0 : fbPairCount - 1; }
+    FramebufferPair& currentFramebufferPair() { return fbPairs[currentFramebufferPairIndex()]; }
+    void addMessage(const WorkloadMessage& message) { messages.push_back(message); }
+
+    // GPU side (render library): uploads every list's new range through the
+    // uploader and sizes the vertex transform's output buffers.
+    void submitUploads(RenderWorker* worker, BufferUploader* uploader);
+    void sizeOutputBuffers(prism::RenderDevice* device);
+    // After the uploads were recorded: the current lengths become the
+    // previous ones.
+    void commitListCounts();
+};
+
+}  // namespace Lumo

@@ -1,0 +1,42 @@
+#version 450
+#extension GL_EXT_scalar_block_layout : require
+// The vertex stage of the raster programs. Triangles take the transformed
+// vertices (screen x, y in pixels, z in depth units, clip w) named by the index
+// buffer; rectangles make their six vertices from the call's rectangle. The
+// position is written for Vulkan's clip space (y down: the Direct3D form's y
+// negated), keeping w for perspective-correct interpolation.
+
+layout(push_constant, scalar) uniform RasterParams {
+  vec2 resolution;   // render-target pixels
+  uint kind;         // 0 triangles, 1 rectangle
+  uint padding;
+  vec4 rect;         // left, top, right, bottom in pixels (rectangles)
+  vec4 primColor;
+  vec4 envColor;
+  uint ccL;
+  uint ccH;
+  uint omH;
+  float primDepth;
+};
+
+layout(set = 0, binding = 0, scalar) readonly buffer DstPos { vec4 dstPos[]; };
+layout(set = 0, binding = 1, scalar) readonly buffer DstCol { vec4 dstCol[]; };
+
+layout(location = 0) out vec4 shadeColor;
+
+void main() {
+  if (kind == 1u) {
+    // Upper-left, upper-right, lower-left; lower-right, upper-right, lower-left.
+    uint i = uint(gl_VertexIndex);
+    bool right = i == 1u || i == 3u || i == 4u;
+    bool bottom = i == 2u || i == 3u || i == 5u;
+    vec2 p = vec2(right ? rect.z : rect.x, bottom ? rect.w : rect.y);
+    gl_Position = vec4(p.x / resolution.x * 2.0 - 1.0, -(1.0 - p.y / resolution.y * 2.0), primDepth, 1.0);
+    shadeColor = vec4(0.0);
+    return;
+  }
+  vec4 s = dstPos[gl_VertexIndex];
+  float w = s.w;
+  gl_Position = vec4((s.x / resolution.x * 2.0 - 1.0) * w, -(1.0 - s.y / resolution.y * 2.0) * w, s.z * w, w);
+  shadeColor = dstCol[gl_VertexIndex];
+}

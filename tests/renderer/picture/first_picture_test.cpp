@@ -1,0 +1,156 @@
+// The first pictures: hand-written F3DEX2 lists interpreted, drawn on the GPU
+// and written back into guest memory in the console's 16-bit format, compared
+// pixel by pixel with what the console draws.
+#include <algorithm>
+
+#include "picture_fixture.h"
+
+namespace picture_test {
+namespace {
+
+constexpr uint16_t background = 0x1234 | 1;  // an arbitrary colour the lists never draw
+constexpr uint16_t farDepth = 0xFFFC;
+
+// Pixel-centre coverage of a triangle with the top-left rule (y down), as the
+// GPU decides it; vertices in pixels.
+bool covers(const double (&v)[3][2], uint32_t px, uint32_t py) {
+    double a[2] = {v[0][0], v[0][1]}, b[2] = {v[1][0], v[1][1]}, c[2] = {v[2][0], v[2][1]};
+    double area = (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
+    if (area == 0) return false;
+    if (area < 0) std::swap(b, c);
+    const double p[2] = {px + 0.5, py + 0.5};
+    const double* corners[3] = {a, b, c};
+    for (int i = 0; i < 3; i++) {
+        const double* s = corners[i];
+        const double* e = corners[(i + 1) % 3];
+        const double dx = e[0] - s[0], dy = e[1] - s[1];
+        const double edge = dx * (p[1] - s[1]) - dy * (p[0] - s[0]);
+        const bool topLeft = (dy == 0 && dx > 0) || dy < 0;
+        if (edge < 0 || (edge == 0 && !topLeft)) return false;
+    }
+    return true;
+}
+
+struct RectCase {
+    const char* name;
+    uint32_t cycleType;
+    uint32_t ulx, uly, lrx, lry;        // quarter pixels
+    uint32_t left, top, right, bottom;  // covered pixels, exclusive ends
+};
+
+TEST_F(PictureTest, RectanglesCoverTheirPixelsAndNothingElse) {
+    const uint16_t red = rgba5551(31, 0, 0, 1);
+    const RectCase cases[] = {
+        // Fill mode includes the last column and row.
+        {"fill", 3, 4 * 4, 2 * 4, 10 * 4, 6 * 4, 4, 2, 11, 7},
+        {"fill, fractional corners", 3, 4 * 4 + 2, 2 * 4 + 3, 10 * 4 + 1, 6 * 4 + 2, 4, 2, 11, 7},
+        {"one-cycle", 0, 4 * 4, 2 * 4, 10 * 4, 6 * 4, 4, 2, 10, 6},
+    };
+    for (const RectCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fillImage(colorAddress, background);
+        ListWriter list(rdram, listAddress);
+        beginList(list, false);
+        list.otherModes(otherModeHigh(c.cycleType), 0);
+        list.fillColor(uint32_t(red) << 16 | red);
+        list.primColor(0xFF0000FF);
+        list.combine(combinerPrimitive);
+        list.fillRect(c.ulx, c.uly, c.lrx, c.lry);
+        list.fullSync();
+        list.end();
+        runTask();
+        for (uint32_t y = 0; y < imageHeight; y++) {
+            for (uint32_t x = 0; x < imageWidth; x++) {
+                const bool inside = x >= c.left && x < c.right && y >= c.top && y < c.bottom;
+                ASSERT_EQ(pixel(colorAddress, x, y), inside ? red : background) << "at " << x << "," << y;
+            }
+        }
+    }
+    EXPECT_NE(miRegister & Lumo::State::interruptDP, 0u);
+}
+
+TEST_F(PictureTest, TriangleMatchesTheReferenceEdgesIncluded) {
+    fillImage(colorAddress, background);
+    const Vertex vertices[] = {
+        {3, 2, 0, 0xF8, 0x80, 0x40, 0xFF}, {28, 9, 0, 0xF8, 0x80, 0x40, 0xFF}, {10, 27, 0, 0xF8, 0x80, 0x40, 0xFF}};
+    const uint32_t address = writeVertices(0, {vertices[0], vertices[1], vertices[2]});
+    ListWriter list(rdram, listAddress);
+    beginList(list, false);
+    list.otherModes(otherModeHigh(0), 0);
+    list.combine(combinerShade);
+    list.geometryMode(0, 0x200004);  // shade, smooth
+    list.vertices(address, 3, 0);
+    list.triangle(0, 1, 2);
+    list.fullSync();
+    list.end();
+    runTask();
+
+    const double corners[3][2] = {{3, 2}, {28, 9}, {10, 27}};
+    const uint16_t shade = rgba5551(0xF8 >> 3, 0x80 >> 3, 0x40 >> 3, 1);
+    uint32_t drawn = 0;
+    for (uint32_t y = 0; y < imageHeight; y++) {
+        for (uint32_t x = 0; x < imageWidth; x++) {
+            const bool inside = covers(corners, x, y);
+            drawn += inside ? 1 : 0;
+            ASSERT_EQ(pixel(colorAddress, x, y), inside ? shade : background) << "at " << x << "," << y;
+        }
+    }
+    EXPECT_GT(drawn, 200u);
+}
+
+TEST_F(PictureTest, NearerTriangleWinsInEitherOrder) {
+    const double near[3][2] = {{2, 4}, {22, 6}, {8, 28}};
+    const double far[3][2] = {{30, 3}, {26, 30}, {9, 12}};
+    const uint16_t nearColor = rgba5551(0, 31, 0, 1);
+    const uint16_t farColor = rgba5551(0, 0, 31, 1);
+    const auto vertex = [](const double(&p)[2], int16_t z, uint8_t g, uint8_t b) {
+        return Vertex{int16_t(p[0]), int16_t(p[1]), z, 0, g, b, 0xFF};
+    };
+    const std::vector<Vertex> nearVertices = {vertex(near[0], -500, 0xFF, 0), vertex(near[1], -500, 0xFF, 0),
+                                              vertex(near[2], -500, 0xFF, 0)};
+    const std::vector<Vertex> farVertices = {vertex(far[0], 500, 0, 0xFF), vertex(far[1], 500, 0, 0xFF),
+                                             vertex(far[2], 500, 0, 0xFF)};
+    for (bool nearFirst : {true, false}) {
+        SCOPED_TRACE(nearFirst ? "near first" : "far first");
+        fillImage(colorAddress, background);
+        fillImage(depthAddress, 0);
+        const uint32_t first = writeVertices(0, nearFirst ? nearVertices : farVertices);
+        const uint32_t second = writeVertices(3, nearFirst ? farVertices : nearVertices);
+        ListWriter list(rdram, listAddress);
+        // Clear the depth image as a colour image, as games do.
+        list.segment(0, 0);
+        list.colorImage(depthAddress, 2, imageWidth);
+        list.otherModes(otherModeHigh(3), 0);
+        list.fillColor(uint32_t(farDepth) << 16 | farDepth);
+        list.fillRect(0, 0, (imageWidth - 1) * 4, (imageHeight - 1) * 4);
+        beginList(list, true);
+        list.otherModes(otherModeHigh(0), 0x30);
+        list.combine(combinerShade);
+        list.geometryMode(0, 0x200005);  // depth, shade, smooth
+        list.vertices(first, 3, 0);
+        list.triangle(0, 1, 2);
+        list.vertices(second, 3, 0);
+        list.triangle(0, 1, 2);
+        list.fullSync();
+        list.end();
+        runTask();
+
+        for (uint32_t y = 0; y < imageHeight; y++) {
+            for (uint32_t x = 0; x < imageWidth; x++) {
+                const bool inNear = covers(near, x, y);
+                const bool inFar = covers(far, x, y);
+                const uint16_t expected = inNear ? nearColor : inFar ? farColor : background;
+                ASSERT_EQ(pixel(colorAddress, x, y), expected) << "at " << x << "," << y;
+                if (!inNear && !inFar) {
+                    ASSERT_EQ(pixel(depthAddress, x, y), farDepth) << "depth at " << x << "," << y;
+                }
+                if (inNear) {
+                    ASSERT_LT(pixel(depthAddress, x, y), farDepth) << "depth at " << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace picture_test
