@@ -58,4 +58,17 @@ private:
     std::atomic<uint32_t> count_{0};
 };
 
+// Lets one report through per task type (types 0..63; later types never).
+class OncePerType {
+public:
+    bool first(uint32_t type) {
+        if (type >= 64) return false;
+        const uint64_t bit = uint64_t{1} << type;
+        return (seen_.fetch_or(bit, std::memory_order_relaxed) & bit) == 0;
+    }
+
+private:
+    std::atomic<uint64_t> seen_{0};
+};
+
 }  // namespace hostos

@@ -51,6 +51,7 @@ std::atomic<float> resolution_scale{1.0f};
 
 std::thread gfx_thread;
 std::thread sp_task_thread;
+OncePerType failed_task_reports;
 
 EventPair* pair_for(uint32_t event) {
     switch (event) {
@@ -249,7 +250,6 @@ void sp_task_thread_main(uint8_t* rdram, moodycamel::LightweightSemaphore* start
     set_thread_name("SP Task Thread");
     set_native_thread_priority(1);
     started->signal();
-    static uint64_t reported = 0;
     for (;;) {
         uint8_t* task_ptr = nullptr;
         sp_task_queue.wait_dequeue(task_ptr);
@@ -270,10 +270,8 @@ void sp_task_thread_main(uint8_t* rdram, moodycamel::LightweightSemaphore* start
         }
         auto run = get_rsp_runtime().run_task;
         const bool ok = run && run(rdram, task);
-        if (!ok && task->type < 64 && !(reported & (uint64_t{1} << task->type))) {
-            reported |= uint64_t{1} << task->type;
-            if (env::verbose())
-                std::fprintf(stderr, "[RSP] sin ucode para task type %u -> no-op (dummy)\n", task->type);
+        if (!ok && failed_task_reports.first(task->type) && env::verbose()) {
+            std::fprintf(stderr, "[RSP] sin ucode para task type %u -> no-op (dummy)\n", task->type);
         }
         if (env::verbose()) std::fprintf(stderr, "[SPTHR] done task=%p\n", static_cast<void*>(task));
         fire_sp_complete(target);

@@ -1,6 +1,5 @@
 // Trace files of the message queues.
 #include "message_traces.h"
-#include "dirura/diag.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "dirura/diag.h"
 #include "dirura/memory.h"
 #include "env.h"
 #include "hostos/messages.h"
@@ -167,8 +167,8 @@ void gate(uint8_t* rdram, const char* event, uint32_t mq, uint32_t msg) {
     if (mq != 0x8005C4F0 && mq != 0x8005C528) return;
     if (!env::is_set("QV_GATELOG") || !rdram) return;
     static const double opened = get_elapsed_seconds();
-    // The message is the guest address of a record; only a word of guest RAM is read.
-    const bool record = (msg & 3) == 0 && msg >= 0x80000000u && msg <= 0x807FFFF7u;
+    // The message is the guest address of a record; only its word at +8 is read.
+    const bool record = (msg & 3) == 0 && dirura::in_rdram(msg, 12);
     const uint32_t fl8 = record ? dirura::mem_u32(rdram, msg + 8) : 0;
     std::fprintf(stderr, "[GATE2] t=%.3f %s mq=%08X msg=%08X fl8=%08X cnt=%u\n", get_elapsed_seconds() - opened, event,
                  mq, msg, fl8, dirura::mem_u32(rdram, 0x8005CD4C));

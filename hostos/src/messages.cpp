@@ -1,17 +1,18 @@
 // Message queues in guest memory, the pending map of targeted messages and the
 // external queue through which host threads post.
 #include "hostos/messages.h"
-#include "dirura/diag.h"
 
 #include <chrono>
 #include <cstdio>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
 #include <concurrentqueue/blockingconcurrentqueue.h>
 
+#include "dirura/diag.h"
 #include "dirura/memory.h"
 #include "env.h"
 #include "hostos/threads.h"
@@ -78,11 +79,12 @@ bool check_queue(uint8_t* rdram, uint32_t mq, uint32_t msg) {
     return true;
 }
 
-bool take_pending(uint8_t* rdram, uint32_t thread, uint32_t mq, uint32_t out, const char* tag) {
-    if (!thread) return false;
-    std::lock_guard lock(pending_mutex);
+// The oldest message waiting beside the ring for `thread` on `mq`, removed and
+// stored at `out` (when not 0). The caller holds pending_mutex.
+std::optional<uint32_t> take_pending_locked(uint8_t* rdram, uint32_t thread, uint32_t mq, uint32_t out,
+                                            const char* tag) {
     auto it = pending.find(pending_key(thread, mq));
-    if (it == pending.end() || it->second.empty()) return false;
+    if (it == pending.end() || it->second.empty()) return std::nullopt;
     const uint32_t msg = it->second.front();
     it->second.pop_front();
     if (it->second.empty()) pending.erase(it);
@@ -90,7 +92,13 @@ bool take_pending(uint8_t* rdram, uint32_t thread, uint32_t mq, uint32_t out, co
         report_canary_write(out, msg, tag);
         dirura::mem_w32(rdram, out, msg);
     }
-    return true;
+    return msg;
+}
+
+bool take_pending(uint8_t* rdram, uint32_t thread, uint32_t mq, uint32_t out, const char* tag) {
+    if (!thread) return false;
+    std::lock_guard lock(pending_mutex);
+    return take_pending_locked(rdram, thread, mq, out, tag).has_value();
 }
 
 SendResult do_send(uint8_t* rdram, uint32_t mq, uint32_t msg, bool jam, bool block, uint32_t target) {
@@ -171,18 +179,12 @@ bool do_recv(uint8_t* rdram, uint32_t mq, uint32_t out, bool block) {
             dequeue_external_messages();
             if (r.valid() > 0) break;
             {
+                // Checked under the lock that a targeted send takes, so that a
+                // message cannot slip in between the check and the wait.
                 std::lock_guard lock(pending_mutex);
-                auto it = pending.find(pending_key(self, mq));
-                if (it != pending.end() && !it->second.empty()) {
-                    const uint32_t msg = it->second.front();
-                    it->second.pop_front();
-                    if (it->second.empty()) pending.erase(it);
-                    if (out) {
-                        report_canary_write(out, msg, "take_pending/recv");
-                        dirura::mem_w32(rdram, out, msg);
-                    }
-                    traces::queue_event(rdram, "recv-pend", mq, msg, 0);
-                    traces::wait_end(rdram, mq, msg);
+                if (const auto msg = take_pending_locked(rdram, self, mq, out, "take_pending/recv")) {
+                    traces::queue_event(rdram, "recv-pend", mq, *msg, 0);
+                    traces::wait_end(rdram, mq, *msg);
                     return true;
                 }
                 if (env::verbose()) {
@@ -247,7 +249,7 @@ void deliver_or_keep(uint8_t* rdram, const QueuedMessage& m, std::vector<QueuedM
 
 namespace ms = messages_state;
 
-bool is_valid_queue_address(uint32_t mq) { return (mq & 3) == 0 && mq >= 0x80000000u && mq <= 0x807FFFFFu; }
+bool is_valid_queue_address(uint32_t mq) { return (mq & 3) == 0 && dirura::in_rdram(mq); }
 
 void osCreateMesgQueue(uint8_t* rdram, uint32_t mq, uint32_t msgs, int32_t count) {
     if (env::verbose()) {

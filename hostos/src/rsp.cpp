@@ -43,23 +43,14 @@ void init_tables() {
 }
 
 namespace rsp_tables {
-std::mutex reported_mutex;
-uint64_t reported_missing = 0;
-bool first_missing(uint32_t type) {
-    if (type >= 64) return false;
-    std::lock_guard lock(reported_mutex);
-    const uint64_t bit = uint64_t{1} << type;
-    if (reported_missing & bit) return false;
-    reported_missing |= bit;
-    return true;
-}
+OncePerType missing_reports;
 }  // namespace rsp_tables
 
 bool run_task(uint8_t* rdram, const OSTask* task) {
     auto provider = rsp_callbacks().get_rsp_microcode;
     RspUcodeFunc* ucode = provider ? provider(task) : nullptr;
     if (!ucode) {
-        if (rsp_tables::first_missing(task->type) && env::verbose()) {
+        if (rsp_tables::missing_reports.first(task->type) && env::verbose()) {
             std::fprintf(stderr, "No registered RSP ucode for %u (returned `nullptr`)\n", task->type);
         }
         return false;

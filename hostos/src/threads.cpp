@@ -4,7 +4,6 @@
 // code. A hand-over signals the next thread's semaphore and then parks the
 // current one, so the next thread takes the run lock only once it is free.
 #include "hostos/threads.h"
-#include "dirura/diag.h"
 
 #include <atomic>
 #include <chrono>
@@ -19,6 +18,7 @@
 
 #include <concurrentqueue/blockingconcurrentqueue.h>
 
+#include "dirura/diag.h"
 #include "dirura/host_services.h"
 #include "dirura/memory.h"
 #include "dirura/thread_context.h"

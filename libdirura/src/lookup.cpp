@@ -235,8 +235,7 @@ void disp_trace(uint8_t* rdram_unused, uint32_t target) {
     MipsContext* ctx = dirura::current_context();
     const uint32_t s0 = ctx ? low32(ctx->r16) : 0;
     uint16_t flag = 0;
-    if (g_lookup_rdram && s0 >= 0x80000000u && uint64_t{s0} + 2 <= 0x80800000u)
-        flag = dirura::mem_u16(g_lookup_rdram, s0);
+    if (g_lookup_rdram && dirura::in_rdram(s0, 2)) flag = dirura::mem_u16(g_lookup_rdram, s0);
     static FILE* file = open_once("qv_disp.log", "w");
     if (file) {
         std::fprintf(file, "[DISP] tgt=%08X s0=%08X flag=%04X\n", target, s0, flag);
@@ -374,12 +373,12 @@ dirura::GuestFn* handle_miss(uint32_t target, void* host_ret) {
             target, ctx ? low32(ctx->r31) : 0, ctx ? low32(ctx->r29) : 0, s0, ctx ? low32(ctx->r4) : 0,
             ctx ? low32(ctx->r5) : 0, host_return_offset(host_ret));
         if (g_lookup_rdram) {
-            if (s0 >= 0x80000000u && uint64_t{s0} + 0x40 <= 0x80800000u) {
+            if (dirura::in_rdram(s0, 0x40)) {
                 for (uint32_t i = 0; i < 16; i++)
                     std::fprintf(f, "  s0+%02X = %08X\n", i * 4, dirura::mem_u32(g_lookup_rdram, s0 + i * 4));
             }
             int found = 0;
-            for (uint32_t a = 0x80000000u; a < 0x80800000u && found < 32; a += 4) {
+            for (uint32_t a = dirura::kRdramBase; a < dirura::kRdramEnd && found < 32; a += 4) {
                 if (dirura::mem_u32(g_lookup_rdram, a) == target) {
                     std::fprintf(f, "  valor %08X encontrado en guest %08X\n", target, a);
                     found++;
@@ -389,7 +388,7 @@ dirura::GuestFn* handle_miss(uint32_t target, void* host_ret) {
         std::fclose(f);
     }
     if (switches().soft_lookup) return empty_function;
-    if (target >= 0x80000000u && target <= 0x807FFFFFu) {
+    if (dirura::in_rdram(target)) {
         std::fflush(stderr);
         hostos::platform::immediate_exit(1);
     }

@@ -41,8 +41,7 @@ uint32_t load_be32(const uint8_t* p) {
 uint64_t guest_span(uint32_t dram, uint32_t size, uint64_t& offset) {
     const uint32_t a = dram;
     offset = translate_address(sext32(a));
-    const bool mapped = (a >= 0x80000000u && a < 0xC0000000u) || a < 0x800000u;
-    if (!mapped) return 0;
+    if (!maps_to_guest_memory(a)) return 0;
     const uint64_t room = kGuestMemorySize - offset;
     return size < room ? size : room;
 }

@@ -57,9 +57,8 @@ namespace {
 // Offset of a guest thread record: KSEG addresses to their offset, physical
 // addresses below 8 MiB unchanged, anything else to the stray word.
 uint64_t thread_record_offset(uint32_t address) {
-    if (address >= 0x80000000u && address < 0xC0000000u) return address - 0x80000000u;
-    if (address < 0x800000u) return address;
-    return dirura::kStrayOffset;
+    if (!dirura::maps_to_guest_memory(address)) return dirura::kStrayOffset;
+    return address >= 0x80000000u ? address - 0x80000000u : address;
 }
 // Thread id field of the guest's thread record.
 constexpr uint32_t kThreadIdOffset = 0x14;

@@ -41,6 +41,26 @@ TEST(TranslateAddress, MapsKsegPhysicalAndStrayAddresses) {
     }
 }
 
+TEST(GuestRanges, RdramSpansAndMappedAddressesEndExactlyAtTheirBounds) {
+    const struct {
+        uint64_t address;
+        uint64_t size;
+        bool in;
+    } spans[] = {
+        {0x7FFFFFFF, 1, false},  {0x80000000, 1, true},  {0x807FFFFF, 1, true},  {0x80800000, 1, false},
+        {0x807FFFFC, 4, true},   {0x807FFFFD, 4, false}, {0x807FFFF4, 12, true}, {0x807FFFF8, 12, false},
+        {0x100000000, 4, false},  // a stack address that ran past 32 bits
+    };
+    for (const auto& c : spans) EXPECT_EQ(dirura::in_rdram(c.address, c.size), c.in) << std::hex << c.address;
+    const struct {
+        uint32_t address;
+        bool mapped;
+    } addresses[] = {{0x00000000, true}, {0x007FFFFF, true}, {0x00800000, false}, {0x7FFFFFFF, false},
+                     {0x80000000, true}, {0xBFFFFFFF, true}, {0xC0000000, false}};
+    for (const auto& c : addresses)
+        EXPECT_EQ(dirura::maps_to_guest_memory(c.address), c.mapped) << std::hex << c.address;
+}
+
 TEST(TranslateAddress, StrayAccessIsReportedWithItsAddress) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(translate_address(0xFFFFFFFFC0001234ull), dirura::kStrayOffset);

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "dirura/context.h"
+#include "dirura/float_bits.h"
 
 namespace dirura {
 
@@ -26,6 +27,22 @@ struct WatchWindow {
     uint32_t high = 0;
 };
 extern WatchWindow g_watch_window;
+
+// The console's 8 MiB of RDRAM as KSEG0 addresses: [kRdramBase, kRdramEnd).
+inline constexpr uint32_t kRdramBase = 0x80000000u;
+inline constexpr uint32_t kRdramEnd = 0x80800000u;
+
+// True when the `size` bytes from a KSEG0 address lie within the console's
+// 8 MiB of RDRAM.
+constexpr bool in_rdram(uint64_t address, uint64_t size = 1) {
+    return address >= kRdramBase && address + size <= kRdramEnd;
+}
+
+// True when a 32-bit guest address maps to guest memory: KSEG0 and KSEG1
+// (linearly), and physical addresses below 8 MiB. Anything else is stray.
+constexpr bool maps_to_guest_memory(uint32_t address) {
+    return (address >= 0x80000000u && address < 0xC0000000u) || address < 0x800000u;
+}
 
 // Out-of-line half of translate_address: physical and stray addresses.
 uint64_t translate_address_other(uint64_t address);
@@ -79,17 +96,8 @@ inline void mem_w16(uint8_t* rdram, uint32_t address, uint16_t value) {
 inline uint8_t mem_u8(const uint8_t* rdram, uint32_t address) { return rdram[guest_offset(address) ^ 3]; }
 inline void mem_w8(uint8_t* rdram, uint32_t address, uint8_t value) { rdram[guest_offset(address) ^ 3] = value; }
 
-inline float mem_f32(const uint8_t* rdram, uint32_t address) {
-    const uint32_t bits = mem_u32(rdram, address);
-    float f;
-    std::memcpy(&f, &bits, 4);
-    return f;
-}
-inline void mem_wf32(uint8_t* rdram, uint32_t address, float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, 4);
-    mem_w32(rdram, address, bits);
-}
+inline float mem_f32(const uint8_t* rdram, uint32_t address) { return bits_f32(mem_u32(rdram, address)); }
+inline void mem_wf32(uint8_t* rdram, uint32_t address, float value) { mem_w32(rdram, address, f32_bits(value)); }
 // A double's high word is at the lower address.
 inline uint64_t mem_u64(const uint8_t* rdram, uint32_t address) {
     return (uint64_t{mem_u32(rdram, address)} << 32) | mem_u32(rdram, address + 4);

@@ -136,7 +136,7 @@ void write_stack_scan(int fd, uint32_t sp) {
     int printed = 0;
     for (uint32_t off = 0; off <= 1020 && printed < 24; off += 4) {
         const uint64_t addr = uint64_t{sp} + off;
-        if (addr < 0x80000000u || addr + 4 > 0x80800000u) break;
+        if (!dirura::in_rdram(addr, 4)) break;
         uint32_t word;
         std::memcpy(&word, rdram + (addr - 0x80000000u), 4);
         if (word < 0x80000400u || word > 0x804E5F3Fu) continue;
