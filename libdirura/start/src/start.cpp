@@ -140,8 +140,15 @@ void game_start_thread(GameStartArgs* args_raw) {
     hostos::ai_set_frequency(kAudioRate);
     hostos::start_thread_cleanup_thread();
 
+    // The game's entry function runs on this thread: an exception that reaches
+    // here ends the program on the error path, as on any game thread.
     MipsContext ctx;
-    while (!game_start(args->rdram, ctx)) {
+    try {
+        while (!game_start(args->rdram, ctx)) {
+        }
+    } catch (const std::exception& e) {
+        hostos::report_error(std::string("Game Start Thread ended by an exception: ") + e.what());
+        hostos::exit_with_status(1, "game_start_thread", __FILE__, __LINE__);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 
 #include "dirura/lookup.h"
 #include "dirura/memory.h"
@@ -52,6 +53,8 @@ void trivial_entry(uint8_t* rdram, MipsContext* ctx) {
     g_seen.ran = true;
     hostos::quit();
 }
+
+void throwing_entry(uint8_t*, MipsContext*) { throw std::runtime_error("ROM DMA write unimplemented"); }
 
 void crashing_entry(uint8_t* rdram, MipsContext* ctx) {
     ctx->r31 = sext32(0x80001234);
@@ -224,6 +227,18 @@ TEST_F(RuntimeStartTest, AStartWithoutGuestMemoryReportsItAndReturnsFalse) {
             std::_Exit(dirura::start(config()) ? 0 : 3);
         },
         ::testing::ExitedWithCode(3), "Failed to allocate memory!");
+}
+
+TEST_F(RuntimeStartTest, AnExceptionFromTheEntryEndsTheProgramOnTheErrorPath) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TempFolder data;
+    EXPECT_EXIT(
+        {
+            prepare_game(data.path(), throwing_entry);
+            dirura::start_game(kGameId);
+            dirura::start(config());
+        },
+        ::testing::ExitedWithCode(1), "Game Start Thread ended by an exception: ROM DMA write unimplemented");
 }
 
 TEST_F(RuntimeStartTest, ADamagedStoredImageIsDeletedReportedAndNotRun) {
