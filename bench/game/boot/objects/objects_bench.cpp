@@ -36,9 +36,9 @@ public:
         ctx_.r29 = sext32(0x80E00000u);
         dirura::current_context() = &ctx_;
         testkit::install_registered_functions(game::sections::boot);
-        register_function_override(gb::sym::resource_address, resource_address_stub);
-        register_function_override(gb::sym::resource_pointer, resource_pointer_stub);
-        register_function_override(gb::sym::memory_is_expanded, not_expanded_stub);
+        register_function_override(sym::resource_address, resource_address_stub);
+        register_function_override(sym::resource_pointer, resource_pointer_stub);
+        register_function_override(sym::memory_is_expanded, not_expanded_stub);
 
         game::Guest g(rdram_, &ctx_);
         g.w32(kObject + gb::display_object::model, kRecord);
@@ -57,8 +57,8 @@ public:
         g.w32(kRecord + tr::palette, 0x03000000);
         g.w8(kResource, 0);
         for (uint32_t k = 0; k < 256; k++) g.w16(kResource + 0x1000 + 2 * k, (k % images) | ((k & 3) << 10));
-        g.w16(gb::sym::current_scissor + 4, 320);
-        g.w16(gb::sym::current_scissor + 6, 240);
+        g.w16(sym::current_scissor + 4, 320);
+        g.w16(sym::current_scissor + 6, 240);
     }
     ~Guest() {
         dirura::current_context() = nullptr;
@@ -69,7 +69,7 @@ public:
     uint32_t draw() {
         game::Guest g(rdram_, &ctx_);
         g.w32(sym::gfx_dl_cursor, kDl);
-        game::call(rdram_, &ctx_, gb::sym::tile_layer_draw, kObject);
+        game::call(rdram_, &ctx_, sym::tile_layer_draw, kObject);
         return (g.u32(sym::gfx_dl_cursor) - kDl) / 8;
     }
 

@@ -53,7 +53,7 @@ public:
 
         game::GuestCall init(rdram_, &ctx_);
         init.a(0, kProcesses).a(1, kProcesses + 100).a(2, 10).a(3, kProcesses).stack(4, 10);
-        init.call(gb::sym::process_system_init);
+        init.call(sym::process_system_init);
         dirura::mem_w32(rdram_, sym::root_process_sentinel + gb::process_record::priority, 0xFFFFFFFF);
         dirura::mem_w32(rdram_, sym::root_object_sentinel + gb::display_object::priority, 0xFFFFFFFF);
 
@@ -67,11 +67,11 @@ public:
         dirura::mem_w16(rdram_, odesc + 10, 6);
         const uint32_t per_root = kProcesses / roots;
         for (uint32_t r = 0; r < roots; r++) {
-            const uint32_t root = call(gb::sym::process_create_root, pdesc);
-            call(gb::sym::object_create, root, odesc);
+            const uint32_t root = call(sym::process_create_root, pdesc);
+            call(sym::object_create, root, odesc);
             for (uint32_t c = 1; c < per_root; c++) {
-                const uint32_t child = call(gb::sym::process_create_child, root, pdesc);
-                call(gb::sym::object_create, child, odesc);
+                const uint32_t child = call(sym::process_create_child, root, pdesc);
+                call(sym::object_create, child, odesc);
             }
         }
     }
@@ -84,7 +84,7 @@ public:
     uint32_t call(uint32_t vram, A... a) {
         return game::call(rdram_, &ctx_, vram, a...);
     }
-    uint32_t used() { return call(gb::sym::process_count_used); }
+    uint32_t used() { return call(sym::process_count_used); }
 
 private:
     uint8_t* rdram_;
@@ -97,7 +97,7 @@ void run_all(benchmark::State& state, uint32_t roots) {
         state.SkipWithError("the tree was not built");
         return;
     }
-    for (auto _ : state) guest.call(gb::sym::process_run_all);
+    for (auto _ : state) guest.call(sym::process_run_all);
     state.SetItemsProcessed(state.iterations() * kProcesses);
     state.counters["per_process"] =
         benchmark::Counter(kProcesses, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
