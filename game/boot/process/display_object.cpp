@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "boot/process/pool_state.h"
 #include "boot/process/process.h"
 #include "boot/process/system_work.h"
 #include "boot/process/tree.h"
+#include "dirura/log.h"
 #include "game/kit.h"
 
 namespace game::boot {
@@ -252,11 +254,19 @@ void object_replace(uint8_t* rdram, MipsContext* ctx) {
 void process_list_objects(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     using namespace display_object_detail;
+    const uint32_t process = g.a0();
     uint32_t n = 0;
-    for (uint32_t o = g.u32(g.a0() + process_record::first_object); o != 0 && n < sw::kProcessObjectListEntries;
-         o = g.u32(o + dob::process_next)) {
+    uint32_t o = g.u32(process + process_record::first_object);
+    for (; o != 0 && n < sw::kProcessObjectListEntries; o = g.u32(o + dob::process_next)) {
         g.w32(sym::process_object_list + 4 * n, o);
         n++;
+    }
+    // The list ends where the cartridge busy flag begins: a process that owns
+    // more objects gets the first ones, and the loss is reported once.
+    if (o != 0 && pool_state::first_list_overflow(process)) {
+        log_printf(
+            "process_list_objects: process %08X owns more than %u display objects; only the first %u are listed\n",
+            process, sw::kProcessObjectListEntries, sw::kProcessObjectListEntries);
     }
     g.ret(n);
 }

@@ -15,12 +15,6 @@ namespace matrix_detail {
 
 namespace fm = float_matrix;
 
-inline float bits_to_float(uint32_t bits) {
-    float f;
-    std::memcpy(&f, &bits, 4);
-    return f;
-}
-
 // An angle argument: the low halfword, sign-extended.
 inline int16_t angle_arg(uint32_t word) { return static_cast<int16_t>(word & 0xFFFF); }
 
@@ -146,9 +140,9 @@ void mtxf_translate_rotate_zyx(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     using namespace matrix_detail;
     const uint32_t m = g.a0();
-    const float x = bits_to_float(g.a1());
-    const float y = bits_to_float(g.a2());
-    const float z = bits_to_float(g.a3());
+    const float x = bits_f32(g.a1());
+    const float y = bits_f32(g.a2());
+    const float z = bits_f32(g.a3());
     rotate_zyx_rows(g, m, angle_arg(g.arg(4)), angle_arg(g.arg(5)), angle_arg(g.arg(6)));
     auto e = [&](unsigned i) { return g.f32(m + 4 * i); };
     put(g, m, 3, 0, x * e(0) + y * e(4) + z * e(8));
@@ -210,14 +204,14 @@ void mtxf_rotate_zyx(uint8_t* rdram, MipsContext* ctx) {
 void mtxf_scale_rows(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     using namespace matrix_detail;
-    const float s[3] = {bits_to_float(g.a2()), bits_to_float(g.a3()), bits_to_float(g.arg(4))};
+    const float s[3] = {bits_f32(g.a2()), bits_f32(g.a3()), bits_f32(g.arg(4))};
     scale(g, g.a0(), g.a1(), s, true);
 }
 
 void mtxf_scale_columns(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     using namespace matrix_detail;
-    const float s[3] = {bits_to_float(g.a2()), bits_to_float(g.a3()), bits_to_float(g.arg(4))};
+    const float s[3] = {bits_f32(g.a2()), bits_f32(g.a3()), bits_f32(g.arg(4))};
     scale(g, g.a0(), g.a1(), s, false);
 }
 

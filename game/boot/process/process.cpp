@@ -1,7 +1,10 @@
 // Processes: pools, the process tree and the per-frame run.
 #include "boot/process/process.h"
 
+#include <unordered_set>
+
 #include "boot/process/display_object.h"
+#include "boot/process/pool_state.h"
 #include "boot/process/system_work.h"
 #include "boot/process/tree.h"
 #include "game/kit.h"
@@ -13,25 +16,20 @@ namespace process_detail {
 namespace pr = process_record;
 namespace sw = system_work;
 
-// A live process is linked into the tree: it has a previous sibling (the root
-// sentinel for the first root process) or a parent. Records on the free list
-// have neither (process_free_one clears both), so the run loop can tell a
-// record that a handler freed from one still in the tree.
-inline bool is_live(const Guest& g, uint32_t p) { return g.u32(p + pr::prev) != 0 || g.u32(p + pr::parent) != 0; }
-
 // Chains count records of the given size from block through +0x00, the last
-// with 0, and stores the chain as a free list. A record on a free list has
-// no previous sibling and no parent.
+// with 0, and stores the chain as a free list.
 inline void build_free_list(const Guest& g, uint32_t head, uint32_t block, uint32_t count, uint32_t size) {
     g.w32(head, count != 0 ? block : 0);
     if (block == 0) return;
     for (uint32_t i = 0; i < count; i++) {
         const uint32_t rec = block + i * size;
         g.w32(rec + tree_detail::kNext, i + 1 < count ? rec + size : 0);
-        g.w32(rec + tree_detail::kPrev, 0);
-        g.w32(rec + tree_detail::kParent, 0);
     }
 }
+
+// A process that a handler freed (with its links left as they were) is not
+// run or descended into.
+inline bool is_live(uint32_t p) { return !pool_state::record_is_free(p); }
 
 inline uint32_t heap_alloc(const Guest& g, uint32_t size) { return call(g.rdram(), g.ctx(), sym::heap_alloc, size); }
 
@@ -86,10 +84,10 @@ void process_run_all(uint8_t* rdram, MipsContext* ctx) {
             if (c != 0 && callable_handler(g, c, pr::first_handler)) call_handler(g, c, pr::first_handler);
             // A handler that frees its own process clears the current word; one
             // that frees an ancestor frees this process with it.
-            if (g.u32(sym::run_current_process) == s && is_live(g, s) && callable_handler(g, s, pr::main_handler)) {
+            if (g.u32(sym::run_current_process) == s && is_live(s) && callable_handler(g, s, pr::main_handler)) {
                 call_handler(g, s, pr::main_handler);
             }
-            if (g.u32(sym::run_current_process) == s && is_live(g, s) && callable_handler(g, s, pr::last_handler)) {
+            if (g.u32(sym::run_current_process) == s && is_live(s) && callable_handler(g, s, pr::last_handler)) {
                 call_handler(g, s, pr::last_handler);
             }
         }
@@ -100,7 +98,7 @@ void process_run_all(uint8_t* rdram, MipsContext* ctx) {
         const uint32_t c = g.u32(sym::run_current_process);
         const uint32_t saved = g.u32(sym::run_saved_next);
         uint32_t next;
-        if (c != 0 && is_live(g, c) && g.u32(c + pr::first_child) != 0) {
+        if (c != 0 && is_live(c) && g.u32(c + pr::first_child) != 0) {
             if (saved != 0) stack.push(saved);
             next = g.u32(c + pr::first_child);
         } else if (saved != 0) {
@@ -108,7 +106,7 @@ void process_run_all(uint8_t* rdram, MipsContext* ctx) {
         } else {
             next = stack.empty() ? 0 : stack.pop();
         }
-        while (next != 0 && !is_live(g, next)) next = stack.empty() ? 0 : stack.pop();
+        while (next != 0 && !is_live(next)) next = stack.empty() ? 0 : stack.pop();
         g.w32(sym::run_current_process, next);
 
         if (next == 0 || g.u8(sym::run_abort_flag) != 0) return;
@@ -128,6 +126,7 @@ void process_system_init(uint8_t* rdram, MipsContext* ctx) {
 
     const uint32_t process_block = heap_alloc(g, processes * pr::size);
     build_free_list(g, sw::kProcessFreeList, process_block, processes, pr::size);
+    pool_state::pool_rebuilt(process_block, processes, pr::size);
     g.w16(sym::process_pool_count, process_block != 0 ? processes : 0);
     g.w32(sym::process_ready_marker, sw::kReadyMagic);
     g.w32(sym::root_process_sentinel + pr::next, 0);
@@ -167,6 +166,7 @@ void process_create_child(uint8_t* rdram, MipsContext* ctx) {
     } else {
         p = g.u32(sw::kProcessFreeList);
         if (p != 0) {
+            pool_state::record_taken(p);
             g.w32(sw::kProcessFreeList, g.u32(p + pr::next));
             g.w32(parent + pr::first_child, p);
             g.w32(p + pr::next, 0);
@@ -261,6 +261,7 @@ void process_alloc_linked(uint8_t* rdram, MipsContext* ctx) {
         g.ret(0);
         return;
     }
+    pool_state::record_taken(p);
     g.w32(sw::kProcessFreeList, g.u32(p + pr::next));
     g.w32(p + pr::priority, g.a1());
     g.w32(p + pr::first_child, 0);
@@ -285,8 +286,7 @@ void process_free_one(uint8_t* rdram, MipsContext* ctx) {
     call(rdram, ctx, sym::tree_node_unlink, p);
     g.w32(p + pr::next, g.u32(sw::kProcessFreeList));
     g.w32(sw::kProcessFreeList, p);
-    g.w32(p + pr::prev, 0);
-    g.w32(p + pr::parent, 0);
+    pool_state::record_freed(p);
     for (uint32_t obj = g.u32(p + pr::first_object); obj != 0;) {
         call(rdram, ctx, sym::object_destroy, obj);
         const uint32_t following = g.u32(p + pr::first_object);
@@ -355,6 +355,40 @@ void process_count_free_list(uint8_t* rdram, MipsContext* ctx) {
     for (uint32_t p = g.u32(sw::kProcessFreeList); p != 0 && n < 0xFFFF; p = g.u32(p + pr::next)) n++;
     g.ret(n);
 }
+
+namespace pool_state {
+
+namespace {
+struct PoolState {
+    std::unordered_set<uint32_t> free;
+    std::unordered_set<uint32_t> overflow_reported;
+};
+PoolState& state() {
+    static PoolState s;
+    return s;
+}
+}  // namespace
+
+void pool_rebuilt(uint32_t block, uint32_t count, uint32_t size) {
+    PoolState& s = state();
+    s.free.clear();
+    s.overflow_reported.clear();
+    if (block == 0) return;
+    for (uint32_t i = 0; i < count; i++) s.free.insert(block + i * size);
+}
+
+void record_freed(uint32_t process) {
+    state().free.insert(process);
+    state().overflow_reported.erase(process);
+}
+
+void record_taken(uint32_t process) { state().free.erase(process); }
+
+bool record_is_free(uint32_t process) { return state().free.count(process) != 0; }
+
+bool first_list_overflow(uint32_t process) { return state().overflow_reported.insert(process).second; }
+
+}  // namespace pool_state
 
 // clang-format off
 QV_REGISTER_FUNCTIONS(boot,

@@ -2,7 +2,14 @@
 // chains, replacement, search and the type init switch.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
 #include "boot_fixture.h"
+#include "dirura/log.h"
+#include "dirura/runtime_services.h"
 
 namespace boot_process_test {
 namespace {
@@ -152,6 +159,57 @@ TEST_F(DisplayObjectTest, ListObjectsNeverRunsPastTheList) {
     put32(sym::process_object_list + 4 * sw::kProcessObjectListEntries, 0x5A5A5A5A);
     EXPECT_EQ(call(sym::process_list_objects, {p}), sw::kProcessObjectListEntries);
     EXPECT_EQ(get32(sym::process_object_list + 4 * sw::kProcessObjectListEntries), 0x5A5A5A5Au);
+}
+
+// A process that owns more objects than the list holds: the list gets the
+// first ones and the loss goes to the main log once per process (a record
+// handed out again is a new process).
+TEST_F(DisplayObjectTest, ListOverflowIsLoggedOncePerProcess) {
+    static std::filesystem::path folder;
+    folder = std::filesystem::path(testing::TempDir()) / "qv_list_overflow";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    struct LogToFolder {
+        LogToFolder() {
+            dirura::log::reset_main_log_for_tests();
+            dirura::port_services().data_folder = [] { return folder; };
+        }
+        ~LogToFolder() {
+            dirura::port_services().data_folder = nullptr;
+            dirura::log::reset_main_log_for_tests();
+        }
+    } log_to_folder;
+    auto log_lines = [&](uint32_t process) {
+        std::ifstream in(folder / "qv.log");
+        char name[16];
+        std::snprintf(name, sizeof name, "%08X", process);
+        int n = 0;
+        for (std::string line; std::getline(in, line);) {
+            if (line.find("process_list_objects") != std::string::npos && line.find(name) != std::string::npos) n++;
+        }
+        return n;
+    };
+
+    init_pools(3, 260, 1, 260, 1);
+    const uint32_t p = create_root(process_desc(1, 0));
+    const uint32_t q = create_root(process_desc(2, 0));
+    for (int i = 0; i < 100; i++) ASSERT_NE(create_object(p, object_desc(i, 1, 6)), 0u);
+    EXPECT_EQ(call(sym::process_list_objects, {p}), 100u);
+    EXPECT_EQ(log_lines(p), 0);  // exactly full is no loss
+    for (int i = 0; i < 5; i++) ASSERT_NE(create_object(p, object_desc(i, 1, 6)), 0u);
+    for (int i = 0; i < 101; i++) ASSERT_NE(create_object(q, object_desc(i, 1, 6)), 0u);
+    for (int frame = 0; frame < 3; frame++) {
+        EXPECT_EQ(call(sym::process_list_objects, {p}), 100u);
+        EXPECT_EQ(call(sym::process_list_objects, {q}), 100u);
+    }
+    EXPECT_EQ(log_lines(p), 1);
+    EXPECT_EQ(log_lines(q), 1);
+    call(sym::process_destroy, {p});
+    const uint32_t again = create_root(process_desc(3, 0));
+    ASSERT_EQ(again, p);
+    for (int i = 0; i < 101; i++) ASSERT_NE(create_object(again, object_desc(i, 1, 6)), 0u);
+    EXPECT_EQ(call(sym::process_list_objects, {again}), 100u);
+    EXPECT_EQ(log_lines(p), 2);
 }
 
 TEST_F(DisplayObjectTest, SetPriorityResortsAndIgnoresAnOnlyChild) {

@@ -242,6 +242,35 @@ TEST_F(ProcessTest, ProcessThatDestroysItselfStopsItsHandlersAndTheWalkGoesOn) {
     EXPECT_EQ(free_count(sw::kProcessFreeList), 19u);  // a and its child came back
 }
 
+// Freeing leaves a record's previous-sibling and parent links as they were
+// (game code reads them after a destroy); the walk still never runs a record
+// that a handler freed, children included, and the record comes back whole.
+TEST_F(ProcessTest, FreedRecordsKeepTheirLinksAndAreNotRun) {
+    const uint32_t parent = create_root(process_desc(1, 9, handler()));
+    const uint32_t a = create_child(parent, process_desc(2, 5, handler()));
+    uint32_t b = 0;
+    const uint32_t kill_b = handler([&](uint32_t) { destroy(b); });
+    b = create_child(parent, process_desc(3, 4, handler()));
+    const uint32_t b_kid = create_child(b, process_desc(4, 0, handler()));
+    call(sym::process_set_first_handler, {a, kill_b});
+    run_all();
+    EXPECT_EQ(ran_processes(), (std::vector<uint32_t>{parent, a}));
+    EXPECT_EQ(children(parent), (std::vector<uint32_t>{a}));
+    EXPECT_EQ(get32(b + pr::prev), a);
+    EXPECT_EQ(get32(b + pr::parent), parent);
+    EXPECT_EQ(get32(b_kid + pr::prev), 0u);
+    EXPECT_EQ(get32(b_kid + pr::parent), b);
+    EXPECT_EQ(free_count(sw::kProcessFreeList), 18u);
+    // Both records are handed out again and run as live processes.
+    events_.clear();
+    const uint32_t again = create_root(process_desc(5, 1, handler()));
+    const uint32_t again_kid = create_child(again, process_desc(6, 1, handler()));
+    EXPECT_EQ((std::vector<uint32_t>{again, again_kid}), (std::vector<uint32_t>{b_kid, b}));
+    call(sym::process_set_first_handler, {a, 0});
+    run_all();
+    EXPECT_EQ(ran_processes(), (std::vector<uint32_t>{parent, again, again_kid}));
+}
+
 TEST_F(ProcessTest, GotoInTheFirstHandlerSelectsTheMainHandlerOfThisFrame) {
     const uint32_t old_main = handler(), new_main = handler();
     const uint32_t first = handler([&](uint32_t p) { call(sym::process_goto, {p, new_main}); });
