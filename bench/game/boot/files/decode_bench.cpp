@@ -52,11 +52,10 @@ struct Rig {
             for (size_t i = 0; i < s.num_funcs; i++)
                 register_function_override(s.ram + s.funcs[i].offset, s.funcs[i].func);
         }
-        for (uint32_t a :
-             {gb::files_callee::inval_dcache, gb::files_callee::inval_icache, gb::files_callee::writeback_dcache}) {
+        for (uint32_t a : {sym::data_cache_invalidate, sym::code_cache_invalidate, sym::data_cache_write_back}) {
             register_function_override(a, empty_function);
         }
-        register_function_override(gb::files_callee::rom_read, rom_read);
+        register_function_override(sym::rom_read, rom_read);
         cart.compressed_file(kFile, data, 0x1000);
         cart.install(memory.rdram());
         g_cart = &cart;
@@ -87,14 +86,14 @@ void report(benchmark::State& state, bool ok) {
 
 void BM_FileLoadCompressed1MB(benchmark::State& state) {
     Rig& r = rig();
-    for (auto _ : state) benchmark::DoNotOptimize(r.call(gb::files_fn::file_load, kFile, kDest));
+    for (auto _ : state) benchmark::DoNotOptimize(r.call(sym::file_load, kFile, kDest));
     report(state, r.output_ok());
 }
 BENCHMARK(BM_FileLoadCompressed1MB)->Unit(benchmark::kMillisecond);
 
 void BM_DecodeMemory1MB(benchmark::State& state) {
     Rig& r = rig();
-    for (auto _ : state) benchmark::DoNotOptimize(r.call(gb::files_fn::decode_memory, kSource, kDest));
+    for (auto _ : state) benchmark::DoNotOptimize(r.call(sym::decode_memory, kSource, kDest));
     report(state, r.output_ok());
 }
 BENCHMARK(BM_DecodeMemory1MB)->Unit(benchmark::kMillisecond);
@@ -105,7 +104,7 @@ void BM_DecodeStaged1MB(benchmark::State& state) {
     const uint32_t len = r.cart.packed_size(kFile);
     dirura::mem_w32(r.memory.rdram(), gb::staged_decode::budget, static_cast<uint32_t>(state.range(0)));
     for (auto _ : state) {
-        while (r.call(gb::files_fn::decode_staged, at, kDest, len) == 0) {
+        while (r.call(sym::decode_staged, at, kDest, len) == 0) {
         }
     }
     report(state, r.output_ok());
