@@ -6,8 +6,8 @@
 #include <fstream>
 #include <string>
 
+#include "dirura/diag.h"
 #include "dirura/memory.h"
-#include "qv/diag/diag.h"
 #include "testkit/files.h"
 #include "testkit/guest.h"
 

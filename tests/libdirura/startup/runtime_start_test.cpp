@@ -72,6 +72,17 @@ std::filesystem::path shared_folder(const char* var) {
     return folder.path();
 }
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define QV_TEST_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(QV_TEST_SANITIZED)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // Leaves the process 1 GiB of address space above what it uses now: far less
 // than the 4 GiB block of guest memory.
 void cap_address_space_below_guest_memory() {
@@ -215,9 +226,7 @@ TEST_F(RuntimeStartTest, GameOptionsListTheGamesAndSelectNoneWithoutAModGameId) 
 // Guest memory cannot be reserved (the address space is capped below the 4 GiB
 // block): the start says so and tells its caller, which ends with status 1.
 TEST_F(RuntimeStartTest, AStartWithoutGuestMemoryReportsItAndReturnsFalse) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the sanitizers reserve more address space than the cap leaves";
-#endif
+    if (kSanitized) GTEST_SKIP() << "the sanitizers reserve more address space than the cap leaves";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     TempFolder data;
     EXPECT_EXIT(
