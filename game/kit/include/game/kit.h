@@ -32,16 +32,8 @@ namespace game {
 
 // The bit pattern of a float, and back: floats passed in integer registers or
 // stack words carry their bits unchanged.
-inline uint32_t f32_bits(float f) {
-    uint32_t b;
-    std::memcpy(&b, &f, 4);
-    return b;
-}
-inline float bits_f32(uint32_t b) {
-    float f;
-    std::memcpy(&f, &b, 4);
-    return f;
-}
+using dirura::bits_f32;
+using dirura::f32_bits;
 
 // The s32 that the console's float-to-integer truncation (trunc.w) gives:
 // toward zero, 0x7FFFFFFF for NaN and for values beyond either end of the range.
