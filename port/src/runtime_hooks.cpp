@@ -1,45 +1,18 @@
-// The port's answers to the runtime: the renderer context, the RSP microcode
-// per task type and the host names of game threads.
+// The port's answers to the runtime: the RSP microcode per task type, the
+// frame-pacing yield and the host names of game threads.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 
 #include "dirura/host_services.h"
 #include "hostos/events.h"
 #include "hostos/messages.h"
 #include "hostos/platform/platform.h"
-#include "hostos/renderer_context.h"
 #include "hostos/threads.h"
 #include "qv/host_io.h"
 
 namespace qv {
-
-namespace runtime_hooks_detail {
-
-// Stands in for the renderer until it is built: takes every display list and
-// presents nothing, so the runtime and the game run with an empty window.
-class HeadlessRenderContext final : public hostos::renderer::RendererContext {
-public:
-    bool valid() override { return true; }
-    bool update_config(const hostos::renderer::GraphicsConfig&, const hostos::renderer::GraphicsConfig&) override {
-        return true;
-    }
-    void enable_present_early() override {}
-    void send_dl(const hostos::OSTask*) override {}
-    void send_dummy_workload(const hostos::DummyWorkloadAction&) override {}
-    void update_screen() override {}
-    void shutdown() override {}
-    uint32_t get_display_refresh_rate() const override { return 60; }
-    float get_resolution_scale() const override { return 1.0f; }
-};
-
-}  // namespace runtime_hooks_detail
-
-std::unique_ptr<hostos::renderer::RendererContext> create_render_context(uint8_t*, hostos::WindowHandle, bool) {
-    return std::make_unique<runtime_hooks_detail::HeadlessRenderContext>();
-}
 
 hostos::RspUcodeFunc* get_rsp_microcode(const hostos::OSTask* task) {
     // No microcode is compiled into the program yet.
