@@ -11,7 +11,10 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64")
   target_compile_options(qv_flags INTERFACE $<$<CXX_COMPILER_ID:GNU,Clang>:-msse2 -mfpmath=sse>)
 endif()
 # -O2 keeps build times reasonable on small machines; -O3 buys little here.
-target_compile_options(qv_flags INTERFACE $<$<AND:$<CONFIG:Release>,$<CXX_COMPILER_ID:GNU,Clang>>:-O2>)
+# Test code (targets with QV_TEST_CODE set: the tests' own sources, never the
+# code they test) takes -O1, which compiles GoogleTest's expansions far faster.
+target_compile_options(qv_flags INTERFACE
+  $<$<AND:$<CONFIG:Release>,$<CXX_COMPILER_ID:GNU,Clang>>:$<IF:$<BOOL:$<TARGET_PROPERTY:QV_TEST_CODE>>,-O1,-O2>>)
 target_compile_features(qv_flags INTERFACE cxx_std_20)
 
 # Sanitizer builds of the runtime's tests (scripts/sanitize.sh), each in a build

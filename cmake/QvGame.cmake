@@ -4,7 +4,9 @@
 #
 #   qv_game_family(boot SOURCES a.cpp b.cpp [DEPENDS game_other])
 #
-# creates the target game_boot. Sources are compiled in small unity batches.
+# creates the target game_boot. Sources are compiled in unity batches of up to
+# 16 files: a family is one or a few translation units, which read the kit's
+# headers once each, not once per file.
 function(qv_game_family name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
   set(target game_${name})
@@ -18,7 +20,7 @@ function(qv_game_family name)
   add_library(${target} OBJECT ${ARG_SOURCES})
   target_link_libraries(${target} PUBLIC game_kit ${ARG_DEPENDS})
   target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 4)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
   set_property(GLOBAL APPEND PROPERTY QV_GAME_FAMILIES ${target})
 endfunction()
 
@@ -71,6 +73,8 @@ function(qv_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE qv_testkit ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_precompile_headers(${name} REUSE_FROM qv_test_pch)
+  set_target_properties(${name} PROPERTIES QV_TEST_CODE ON)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 600)
   endif()

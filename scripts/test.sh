@@ -8,6 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${QV_BUILD_DIR:-build}
 JOBS=${QV_JOBS:-$(nproc)}
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$JOBS}
 export VK_LOADER_DEBUG=${VK_LOADER_DEBUG:-}
 
 stages=()
