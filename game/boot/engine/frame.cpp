@@ -29,7 +29,7 @@ void gfx_tasks_init(uint8_t* rdram, MipsContext* ctx) {
         g.w32(t + sched::kTaskNext, 0);
         g.w32(t + sched::kTaskState, 0);
         g.w32(t + sched::kTaskFlags, sched::kFrameTaskFlag);
-        g.w32(t + sched::kTaskFramebuffer, expanded ? 0x80400000 + 0x100000 * i : 0x8038F800 + 0x25800 * i);
+        g.w32(t + sched::kTaskFramebuffer, color_image_address(expanded, i));
         g.w32(t + sched::kTaskDoneQueue, sym::main_client_queue);
         g.w32(t + sched::kTaskDoneMessage, done);
         const uint32_t os_task = t + sched::kTaskOsTask;

@@ -24,4 +24,12 @@ inline constexpr uint32_t kMatrixCount = sym::system_work + 0x90;  // u16
 
 inline constexpr uint32_t kTaskStride = 88;
 
+// The three colour images the frames rotate through: 0x25800 bytes apart from
+// 0x8038F800, or 0x100000 apart from 0x80400000 when memory is expanded. The
+// loaders borrow one as scratch while sym::frame_hold_word holds drawing.
+inline constexpr uint32_t color_image_size(bool expanded) { return expanded ? 0x100000 : 0x25800; }
+inline constexpr uint32_t color_image_address(bool expanded, uint32_t index) {
+    return (expanded ? 0x80400000 : 0x8038F800) + index * color_image_size(expanded);
+}
+
 }  // namespace game::boot::frame

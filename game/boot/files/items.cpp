@@ -1,6 +1,7 @@
 // Items: ids below 0x8000 are files, ids 0x8000 to 0x8B89 are members of
 // archive files. A loaded file's attachment list names items that are placed
 // into its image; pictures among them are expanded by the picture decoder.
+#include "boot/engine/frame.h"
 #include "dirura/log.h"
 #include "file_table.h"
 #include "files.h"
@@ -116,10 +117,9 @@ void item_load_unpacked(uint8_t* rdram, MipsContext* ctx) {
     } else {
         const uint32_t index = g.u16(fd::scratch_frame_index);
         const bool high = call(rdram, ctx, sym::memory_is_expanded) != 0;
-        const uint32_t capacity = high ? fd::kFrameBufferHighSize : fd::kFrameBufferLowSize;
+        const uint32_t capacity = frame::color_image_size(high);
         if (need <= capacity) {
-            scratch = high ? fd::kFrameBufferHigh + index * fd::kFrameBufferHighSize
-                           : fd::kFrameBufferLow + index * fd::kFrameBufferLowSize;
+            scratch = frame::color_image_address(high, index);
             saved_hold = g.u16(sym::frame_hold_word);
             g.w16(sym::frame_hold_word, 1);
             borrowed = true;

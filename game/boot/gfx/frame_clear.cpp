@@ -31,7 +31,7 @@ const ScreenMode& screen_mode(uint8_t* rdram, MipsContext* ctx) {
 
 uint32_t color_image_address(uint8_t* rdram, MipsContext* ctx, const ScreenMode& mode) {
     const uint32_t i = call(rdram, ctx, sym::sched_get_framebuffer_index, sym::rcp_scheduler);
-    return mode.width == 320 ? 0x0038F800 + i * 0x25800 : 0x00400000 + i * 0x00100000;
+    return frame::color_image_address(mode.width != 320, i) - 0x80000000u;  // physical
 }
 
 }  // namespace frame_clear_detail

@@ -2,6 +2,7 @@
 // decoding, pixel routines and the mark bitset.
 #include "boot/process/picture.h"
 
+#include "boot/engine/frame.h"
 #include "dirura/log.h"
 #include "game/kit.h"
 
@@ -661,13 +662,13 @@ void pic_scratch_alloc(uint8_t* rdram, MipsContext* ctx) {
         const uint32_t number = g.u16(pic_state::kScratchBufferNumber);
         const uint32_t k = number == 2 ? 0 : number + 1;
         const bool expanded = call(rdram, ctx, sym::memory_is_expanded) != 0;
-        const uint32_t buffer_size = expanded ? pic_state::kFramebufferHighSize : pic_state::kFramebufferLowSize;
+        const uint32_t buffer_size = frame::color_image_size(expanded);
         // A frame buffer cannot hold more than itself.
         if (size > buffer_size) {
             g.ret(0);
             return;
         }
-        addr = (expanded ? pic_state::kFramebufferHigh : pic_state::kFramebufferLow) + k * buffer_size;
+        addr = frame::color_image_address(expanded, k);
     }
     for (uint32_t i = 0; i < size / 4; i++) g.w32(addr + 4 * i, 0);
     g.ret(addr);

@@ -43,10 +43,6 @@ inline constexpr uint32_t kCacheEntrySize = 6;
 // Frame-buffer scratch: the buffer number word of the engine block (the frame
 // hold word is frame_hold_word).
 inline constexpr uint32_t kScratchBufferNumber = sym::system_work + 0xA0;  // u16
-inline constexpr uint32_t kFramebufferLow = 0x8038F800;
-inline constexpr uint32_t kFramebufferLowSize = 0x25800;
-inline constexpr uint32_t kFramebufferHigh = 0x80400000;
-inline constexpr uint32_t kFramebufferHighSize = 0x100000;
 }  // namespace pic_state
 
 void pic_open(uint8_t* rdram, MipsContext* ctx);
