@@ -46,11 +46,11 @@ struct Setup {
         ctx.reset();
         dirura::current_context() = &ctx;
         testkit::install_registered_functions(game::sections::boot);
-        register_function_override(gb::sym::heap_alloc, heap_alloc_stub);
-        register_function_override(gb::sym::heap_free, empty);
-        register_function_override(gb::sym::memory_is_expanded, empty);
+        register_function_override(sym::heap_alloc, heap_alloc_stub);
+        register_function_override(sym::heap_free, empty);
+        register_function_override(sym::memory_is_expanded, empty);
         const char digits[] = "0123456789ABCDEF";
-        for (int i = 0; i < 16; i++) dirura::mem_w8(rdram, gb::sym::pic_hex_digits + i, digits[i]);
+        for (int i = 0; i < 16; i++) dirura::mem_w8(rdram, sym::pic_hex_digits + i, digits[i]);
     }
 };
 
@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     dirura::mem_w32(s.rdram, kHeapCursor, kHeapBase);
     dirura::fill_guest(s.rdram, kStream, 0, 0x10000);
     dirura::copy_to_guest(s.rdram, kStream, data, size);
-    game::call(s.rdram, &s.ctx, gb::sym::pic_open, kStream, kHeader);
+    game::call(s.rdram, &s.ctx, sym::pic_open, kStream, kHeader);
     const uint32_t reported = dirura::mem_u32(s.rdram, kHeader + gb::pic_header::size);
     // Large pictures decode correctly but slowly under instrumentation; the
     // bounds are the same for small ones.
@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     dirura::fill_guest(s.rdram, kGuardBefore, kGuardByte, kDest - kGuardBefore);
     dirura::fill_guest(s.rdram, kDest, 0, reported);
     dirura::fill_guest(s.rdram, kDest + reported, kGuardByte, kGuardAfter);
-    game::call(s.rdram, &s.ctx, gb::sym::pic_decode, kStream, kDest, kHeader);
+    game::call(s.rdram, &s.ctx, sym::pic_decode, kStream, kDest, kHeader);
     for (uint32_t a = kGuardBefore; a < kDest; a++) {
         if (dirura::mem_u8(s.rdram, a) != kGuardByte) std::abort();
     }
