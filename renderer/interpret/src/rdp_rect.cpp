@@ -1,6 +1,9 @@
 // Rectangles: two triangles each, placed in screen space from the draw call's
 // rectangle by the rendering side.
 #include <cmath>
+#include <cstdlib>
+
+#include "lumo/app/configurations.h"
 
 #include "lumo/interpret/rdp.h"
 #include "lumo/interpret/state.h"
@@ -32,7 +35,14 @@ void RDP::drawRect(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry, int32_t s
     int32_t left = ulx + a.offsetLeft;
     const int32_t top = uly + a.offsetTop;
     int32_t right = lrx + a.offsetRight;
-    const int32_t bottom = lry + a.offsetBottom;
+    int32_t bottom = lry + a.offsetBottom;
+    // A rectangle ending within a pixel of the scissor's edge is stretched to it.
+    const FixedRect& edges = currentScissor();
+    const EnhancementConfiguration* enhancements = state->references.enhancementConfig;
+    if (!edges.isNull() && enhancements != nullptr && enhancements->fixLRWithScissor) {
+        if (std::abs(edges.lrx - right) <= 4 && left < edges.lrx) right = edges.lrx;
+        if (std::abs(edges.lry - bottom) <= 4 && top < edges.lry) bottom = edges.lry;
+    }
     right = applyOrigin(right, a.originRight);
     left = applyOrigin(left, a.originLeft);
     const FixedRect rect(left, top, right, bottom);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "display_list_writer.h"
+#include "lumo/app/configurations.h"
 #include "lumo/render/buffer_uploader.h"
 #include "lumo/render/framebuffer_renderer.h"
 #include "lumo_fixture.h"
@@ -115,6 +116,25 @@ TEST_F(DrawCalls, FullSyncRaisesTheDPInterruptAndResetsTheFrameOverrides) {
     EXPECT_EQ(state.drawOffsetX, 8092.0f);
     EXPECT_FALSE(state.extendedAddressing);
     EXPECT_EQ(state.workloadId, 1u);
+}
+
+TEST_F(DrawCalls, ARectangleEndingNearTheScissorEdgeIsStretchedToIt) {
+    Lumo::EnhancementConfiguration enhancements;
+    Lumo::StateSetup setup = state.references;
+    setup.enhancementConfig = &enhancements;
+    state.setup(setup);
+    state.rdp->setColorImage(0, 2, 32, colorAddress);
+    state.rdp->setScissor(0, 0, 0, 40, 40);
+    const struct {
+        int32_t lrx;
+        bool fix;
+        int32_t right;
+    } cases[] = {{38, true, 40}, {36, true, 40}, {35, true, 35}, {38, false, 38}};
+    for (const auto& c : cases) {
+        enhancements.fixLRWithScissor = c.fix;
+        state.rdp->fillRect(0, 0, c.lrx, 20);
+        EXPECT_EQ(state.drawCall.rect.lrx, c.right) << c.lrx << (c.fix ? " with" : " without") << " the fix";
+    }
 }
 
 TEST(BufferUploader, CapacityGrowsByHalfInWholeBlocks) {
