@@ -12,14 +12,8 @@
 #include <vector>
 
 #include "display_list_writer.h"
-#include "lumo/app/configurations.h"
-#include "lumo/app/workload_queue.h"
-#include "lumo/interpret/display_list_interpreter.h"
-#include "lumo/interpret/state.h"
-#include "lumo/render/buffer_uploader.h"
-#include "lumo/render/shader_library.h"
-#include "lumo/render_worker.h"
 #include "prism/vulkan.h"
+#include "renderer_rig.h"
 
 namespace {
 
@@ -40,13 +34,9 @@ struct Frame {
     GBIDatabase database;
     std::unique_ptr<prism::RenderInterface> renderInterface;
     std::unique_ptr<prism::RenderDevice> device;
-    std::unique_ptr<ShaderLibrary> library;
-    std::unique_ptr<RenderWorker> worker;
-    std::unique_ptr<BufferUploader> uploader;
-    std::unique_ptr<WorkloadQueue> queue;
-    EmulatorConfiguration emulator;
-    std::unique_ptr<DisplayListInterpreter> interpreter;
-    std::unique_ptr<State> state;
+    picture_test::RendererRig rig;
+    DisplayListInterpreter* interpreter = nullptr;
+    State* state = nullptr;
     uint32_t fullSyncAt = 0;
 
     bool open() {
@@ -59,24 +49,9 @@ struct Frame {
         records.push_back({"F3DEX2 benchmark", GBITypeF3DEX2, {0, 0, 0, 0}, 0});
         database.textEntries.push_back({textSize, XXH3_64bits(rdram + textAddress, textSize), {&records.back()}});
         database.dataEntries.push_back({dataSize, XXH3_64bits(rdram + dataAddress, dataSize), {&records.back()}});
-        library = std::make_unique<ShaderLibrary>(device.get());
-        worker =
-            std::make_unique<RenderWorker>(device.get(), "Framebuffer Graphics", prism::RenderCommandListType::DIRECT);
-        uploader = std::make_unique<BufferUploader>(device.get());
-        queue = std::make_unique<WorkloadQueue>();
-        queue->start([](Workload&) {});
-        interpreter = std::make_unique<DisplayListInterpreter>(database);
-        state = std::make_unique<State>(rdram, &mi, nullptr);
-        interpreter->setState(state.get());
-        StateSetup setup;
-        setup.interpreter = interpreter.get();
-        setup.device = device.get();
-        setup.directWorker = worker.get();
-        setup.shaderLibrary = library.get();
-        setup.drawDataUploader = uploader.get();
-        setup.workloadQueue = queue.get();
-        setup.emulatorConfig = &emulator;
-        state->setup(setup);
+        rig.open(device.get(), rdram, &mi, database);
+        interpreter = rig.interpreter.get();
+        state = rig.state.get();
         writeList();
         return true;
     }
@@ -150,33 +125,27 @@ struct Frame {
         interpreter->processDisplayList(address, reinterpret_cast<DisplayListCursor>(rdram + address));
     }
 
-    ~Frame() {
-        if (queue != nullptr) queue->stop();
-        state.reset();
-        interpreter.reset();
-        queue.reset();
-        uploader.reset();
-        worker.reset();
-        library.reset();
-    }
+    ~Frame() { rig.close(); }
 };
 
-Frame* frame() {
+// The frame, or null (the benchmark skipped) without a Vulkan device.
+Frame* frame(benchmark::State& st) {
     static Frame* instance = [] {
         auto* f = new Frame;
         if (!f->open()) std::fprintf(stderr, "no Vulkan device\n");
         return f;
     }();
+    if (instance->state == nullptr) {
+        st.SkipWithError("no Vulkan device");
+        return nullptr;
+    }
     return instance;
 }
 
 // CPU side: interpreting the frame's list up to full sync.
 void BM_FrameInterpretation(benchmark::State& st) {
-    Frame* f = frame();
-    if (f->state == nullptr) {
-        st.SkipWithError("no Vulkan device");
-        return;
-    }
+    Frame* f = frame(st);
+    if (f == nullptr) return;
     for (auto _ : st) {
         f->select();
         f->run(frameList + 0x10000);
@@ -190,11 +159,8 @@ BENCHMARK(BM_FrameInterpretation)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // GPU side: full sync of the interpreted frame, with render to RAM.
 void BM_FrameRenderToRAM(benchmark::State& st) {
-    Frame* f = frame();
-    if (f->state == nullptr) {
-        st.SkipWithError("no Vulkan device");
-        return;
-    }
+    Frame* f = frame(st);
+    if (f == nullptr) return;
     for (auto _ : st) {
         st.PauseTiming();
         f->select();
@@ -208,11 +174,8 @@ BENCHMARK(BM_FrameRenderToRAM)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The whole frame, the list with its full sync as a task runs it.
 void BM_Frame(benchmark::State& st) {
-    Frame* f = frame();
-    if (f->state == nullptr) {
-        st.SkipWithError("no Vulkan device");
-        return;
-    }
+    Frame* f = frame(st);
+    if (f == nullptr) return;
     for (auto _ : st) {
         f->select();
         f->run(frameList);

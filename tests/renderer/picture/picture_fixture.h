@@ -7,20 +7,15 @@
 
 #include <cmath>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "dirura/memory.h"
 #include "display_list_writer.h"
 #include "gpu_fixture.h"
-#include "lumo/app/configurations.h"
-#include "lumo/app/workload_queue.h"
 #include "lumo/interpret/display_list_interpreter.h"
 #include "lumo/interpret/state.h"
-#include "lumo/render/buffer_uploader.h"
-#include "lumo/render/shader_library.h"
-#include "lumo/render_worker.h"
 #include "lumo_fixture.h"
+#include "renderer_rig.h"
 #include "testkit/guest.h"
 
 namespace picture_test {
@@ -30,35 +25,15 @@ protected:
     void SetUp() override {
         GpuTest::SetUp();
         if (HasFatalFailure()) return;
-        library = std::make_unique<Lumo::ShaderLibrary>(device.get());
-        ASSERT_NE(library->rspProcess, nullptr);
-        worker = std::make_unique<Lumo::RenderWorker>(device.get(), "Framebuffer Graphics",
-                                                      prism::RenderCommandListType::DIRECT);
-        uploader = std::make_unique<Lumo::BufferUploader>(device.get());
-        interpreter = std::make_unique<Lumo::DisplayListInterpreter>(microcodes.database);
-        state = std::make_unique<Lumo::State>(rdram, &miRegister, nullptr);
-        interpreter->setState(state.get());
-        Lumo::StateSetup setup;
-        setup.interpreter = interpreter.get();
-        setup.device = device.get();
-        setup.directWorker = worker.get();
-        setup.shaderLibrary = library.get();
-        setup.drawDataUploader = uploader.get();
-        setup.workloadQueue = queue.get();
-        setup.emulatorConfig = &emulator;
-        state->setup(setup);
-        queue->start([](Lumo::Workload&) {});
+        rig.open(device.get(), rdram, &miRegister, microcodes.database);
+        ASSERT_NE(rig.library->rspProcess, nullptr);
+        interpreter = rig.interpreter.get();
+        state = rig.state.get();
         writeScreenSpaceTransforms();
     }
 
     void TearDown() override {
-        queue->stop();
-        state.reset();
-        queue.reset();
-        interpreter.reset();
-        uploader.reset();
-        worker.reset();
-        library.reset();
+        rig.close();
         GpuTest::TearDown();
     }
 
@@ -103,13 +78,9 @@ protected:
     uint8_t* rdram = memory.rdram();
     uint32_t miRegister = 0;
     lumo_test::SyntheticMicrocodes microcodes{rdram};
-    Lumo::EmulatorConfiguration emulator;
-    std::unique_ptr<Lumo::WorkloadQueue> queue = std::make_unique<Lumo::WorkloadQueue>();
-    std::unique_ptr<Lumo::ShaderLibrary> library;
-    std::unique_ptr<Lumo::RenderWorker> worker;
-    std::unique_ptr<Lumo::BufferUploader> uploader;
-    std::unique_ptr<Lumo::DisplayListInterpreter> interpreter;
-    std::unique_ptr<Lumo::State> state;
+    RendererRig rig;
+    Lumo::DisplayListInterpreter* interpreter = nullptr;
+    Lumo::State* state = nullptr;
 };
 
 }  // namespace picture_test

@@ -1,0 +1,61 @@
+// The renderer's parts for drawing lists outside the application: shader
+// library, render worker, uploader, workload queue (with an idle workload
+// thread), interpreter and state, wired as the application wires them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "lumo/app/configurations.h"
+#include "lumo/app/workload_queue.h"
+#include "lumo/interpret/display_list_interpreter.h"
+#include "lumo/interpret/state.h"
+#include "lumo/render/buffer_uploader.h"
+#include "lumo/render/shader_library.h"
+#include "lumo/render_worker.h"
+
+namespace picture_test {
+
+struct RendererRig {
+    void open(prism::RenderDevice* device, uint8_t* rdram, uint32_t* miRegister, Lumo::GBIDatabase& database) {
+        library = std::make_unique<Lumo::ShaderLibrary>(device);
+        worker =
+            std::make_unique<Lumo::RenderWorker>(device, "Framebuffer Graphics", prism::RenderCommandListType::DIRECT);
+        uploader = std::make_unique<Lumo::BufferUploader>(device);
+        queue = std::make_unique<Lumo::WorkloadQueue>();
+        interpreter = std::make_unique<Lumo::DisplayListInterpreter>(database);
+        state = std::make_unique<Lumo::State>(rdram, miRegister, nullptr);
+        interpreter->setState(state.get());
+        Lumo::StateSetup setup;
+        setup.interpreter = interpreter.get();
+        setup.device = device;
+        setup.directWorker = worker.get();
+        setup.shaderLibrary = library.get();
+        setup.drawDataUploader = uploader.get();
+        setup.workloadQueue = queue.get();
+        setup.emulatorConfig = &emulator;
+        state->setup(setup);
+        queue->start([](Lumo::Workload&) {});
+    }
+
+    // Releases every GPU object; the device may go afterwards.
+    void close() {
+        if (queue != nullptr) queue->stop();
+        state.reset();
+        queue.reset();
+        interpreter.reset();
+        uploader.reset();
+        worker.reset();
+        library.reset();
+    }
+
+    Lumo::EmulatorConfiguration emulator;
+    std::unique_ptr<Lumo::ShaderLibrary> library;
+    std::unique_ptr<Lumo::RenderWorker> worker;
+    std::unique_ptr<Lumo::BufferUploader> uploader;
+    std::unique_ptr<Lumo::WorkloadQueue> queue;
+    std::unique_ptr<Lumo::DisplayListInterpreter> interpreter;
+    std::unique_ptr<Lumo::State> state;
+};
+
+}  // namespace picture_test
