@@ -24,6 +24,11 @@ inline constexpr uint32_t kMatrixCount = sym::system_work + 0x90;  // u16
 
 inline constexpr uint32_t kTaskStride = 88;
 
+// The number of the colour image that the loaders borrow as scratch (u16,
+// zeroed with the work block and written by nothing else). The frame set-up
+// leaves the colour clear out while it is non-zero.
+inline constexpr uint32_t kScratchFrameIndex = sym::system_work + 0xA0;
+
 // The three colour images the frames rotate through: 0x25800 bytes apart from
 // 0x8038F800, or 0x100000 apart from 0x80400000 when memory is expanded. The
 // loaders borrow one as scratch while sym::frame_hold_word holds drawing.

@@ -76,7 +76,6 @@ inline constexpr uint32_t kItemOffsetMask = 0x00FFFFFF;
 
 // Scratch for large items: a borrowed frame buffer, chosen by a word of the
 // engine's work area, while sym::frame_hold_word holds drawing.
-inline constexpr uint32_t scratch_frame_index = sym::system_work + 0xA0;  // u16
 inline constexpr uint32_t kHeapScratchSize = 0x2000;
 inline constexpr uint32_t kPicHeaderSize = 0x2C;
 inline constexpr uint32_t kPicHeaderPictureSize = 0x0C;

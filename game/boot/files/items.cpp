@@ -115,7 +115,7 @@ void item_load_unpacked(uint8_t* rdram, MipsContext* ctx) {
     if (stored <= fd::kHeapScratchSize && need <= fd::kHeapScratchSize) {
         scratch = call(rdram, ctx, sym::heap_alloc, fd::kHeapScratchSize);
     } else {
-        const uint32_t index = g.u16(fd::scratch_frame_index);
+        const uint32_t index = g.u16(frame::kScratchFrameIndex);
         const bool high = call(rdram, ctx, sym::memory_is_expanded) != 0;
         const uint32_t capacity = frame::color_image_size(high);
         if (need <= capacity) {

@@ -44,7 +44,7 @@ void gfx_draw_frame(uint8_t* rdram, MipsContext* ctx) {
     }
     if (g.u16(gfx::kSkipDepthClear) == 0) call(rdram, ctx, sym::gfx_clear_depth);
     call(rdram, ctx, sym::gfx_set_color_image);
-    if (g.u16(gfx::kSkipColorClear) == 0) call(rdram, ctx, sym::gfx_clear_color);
+    if (g.u16(frame::kScratchFrameIndex) == 0) call(rdram, ctx, sym::gfx_clear_color);
     if (g.u16(sym::frame_hold_word) != 0) return;
     for (uint32_t m = 0x8000; m != 0; m >>= 1) {
         if (const uint32_t view = gfx::find_group_view(rdram, ctx, m)) call(rdram, ctx, sym::draw_object_tree, m, view);

@@ -41,7 +41,6 @@ private:
 // The frame set-up words of the engine block (u16 each, no names of their own):
 // the frame's depth or colour clear is left out while its word is non-zero.
 inline constexpr uint32_t kSkipDepthClear = sym::system_work + 0x9E;
-inline constexpr uint32_t kSkipColorClear = sym::system_work + 0xA0;
 
 // Pre-order walk of `first`, its following siblings and all their descendants,
 // with pending siblings kept on the shared 100-word walk stack. The visitor

@@ -659,7 +659,7 @@ void pic_scratch_alloc(uint8_t* rdram, MipsContext* ctx) {
             g.ret(0);
             return;
         }
-        const uint32_t number = g.u16(pic_state::kScratchBufferNumber);
+        const uint32_t number = g.u16(frame::kScratchFrameIndex);
         const uint32_t k = number == 2 ? 0 : number + 1;
         const bool expanded = call(rdram, ctx, sym::memory_is_expanded) != 0;
         const uint32_t buffer_size = frame::color_image_size(expanded);

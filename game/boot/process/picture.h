@@ -42,7 +42,6 @@ inline constexpr uint32_t kCacheEntries = 128;  // pic_cache: {s16 colour, s16 p
 inline constexpr uint32_t kCacheEntrySize = 6;
 // Frame-buffer scratch: the buffer number word of the engine block (the frame
 // hold word is frame_hold_word).
-inline constexpr uint32_t kScratchBufferNumber = sym::system_work + 0xA0;  // u16
 }  // namespace pic_state
 
 void pic_open(uint8_t* rdram, MipsContext* ctx);

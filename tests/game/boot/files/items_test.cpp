@@ -3,6 +3,7 @@
 // placement of attachments through the file's segment.
 #include <gtest/gtest.h>
 
+#include "boot/engine/frame.h"
 #include "files_fixture.h"
 
 namespace files_test {
@@ -91,7 +92,7 @@ TEST_F(ItemsTest, UnpackedLoadsChooseTheirScratch) {
         {"larger than a frame buffer: heap of its size", 0x8012, false, 0, 0x26000},
         {"file whose image outgrows its stored size", 14, false, 0x8038F800 + 0x25800, 0},
     };
-    put16(fd::scratch_frame_index, 1);
+    put16(game::boot::frame::kScratchFrameIndex, 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         memory_is_expanded->returns(c.expanded ? 1 : 0);

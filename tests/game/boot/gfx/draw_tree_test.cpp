@@ -94,7 +94,7 @@ TEST_F(DrawTreeTest, FrameHoldLeavesOnlyTheSetUp) {
 
 TEST_F(DrawTreeTest, SkipWordsLeaveOutTheClears) {
     put16(gfx::kSkipDepthClear, 1);
-    put16(gfx::kSkipColorClear, 1);
+    put16(game::boot::frame::kScratchFrameIndex, 1);
     draw_groups();
     EXPECT_EQ(call_log(), (std::vector<uint32_t>{sym::gfx_set_color_image}));
 }

@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "boot/engine/frame.h"
 #include "boot/process/picture.h"
 #include "boot_fixture.h"
 #include "picture_stream.h"
@@ -254,7 +255,7 @@ TEST_F(PictureTest, WithoutHeapTheMarksBorrowAFrameBufferOrTheDecodeIsRefused) {
     };
     for (const Case& c : {Case{0, 0, 0x8038F800 + 0x25800}, Case{2, 0, 0x8038F800}, Case{0, 1, 0x80500000}}) {
         put16(sym::frame_hold_word, 1);
-        put16(ps::kScratchBufferNumber, c.buffer_number);
+        put16(game::boot::frame::kScratchFrameIndex, c.buffer_number);
         expanded_->returns(c.expanded);
         put32(c.scratch, 0xFFFFFFFF);  // cleared before use
         decode(s);
