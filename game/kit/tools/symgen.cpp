@@ -8,6 +8,8 @@
 //   qv_symgen scan SECTIONS.def STAMP TABLE... -- SOURCE...
 //       fails when a game source writes the address of a table row as a
 //       literal, or calls a literal address; writes STAMP when all is well.
+//       Lines between "symbol-scan: off" and "symbol-scan: on" comments are
+//       passed over (a value that only happens to equal an address).
 //
 // A table is plain text, one symbol a line:
 //
