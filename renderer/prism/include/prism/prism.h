@@ -145,7 +145,8 @@ public:
     virtual uint32_t getCount() const = 0;
 };
 
-// A memory pool from which buffers of its heap type are placed.
+// A memory pool from which buffers of its heap type are placed. Its buffers
+// may outlive it: the pool's memory goes back with the last of them.
 class RenderPool {
 public:
     virtual ~RenderPool() = default;
