@@ -218,7 +218,7 @@ def main():
               "# Synthetic family of section {}.\n"
               "file(GLOB SOURCES CONFIGURE_DEPENDS *.cpp)\n"
               "qv_game_family({} SOURCES ${{SOURCES}})\n".format(name, folder))
-        written += header.count("\n") + len(rows) + 3
+        written += header.count("\n")
         for file_index in range(files_per_family):
             parts = ["// Synthetic routines {} of section {}.\n#include \"{}/{}.h\"\n\nnamespace game::{} {{\n"
                      .format(file_index, name, folder, folder, folder)]
