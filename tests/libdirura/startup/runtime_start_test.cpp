@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <stdexcept>
 
 #include "dirura/lookup.h"
@@ -28,6 +29,28 @@
 namespace {
 
 using namespace startup_test;
+
+// A renderer context that takes every display list and draws nothing: these
+// tests are about the start sequence, not the picture (the port's own context
+// opens a graphics device, whose driver holds memory past the process's end).
+class HeadlessRenderContext final : public hostos::renderer::RendererContext {
+public:
+    bool valid() override { return true; }
+    bool update_config(const hostos::renderer::GraphicsConfig&, const hostos::renderer::GraphicsConfig&) override {
+        return true;
+    }
+    void enable_present_early() override {}
+    void send_dl(const hostos::OSTask*) override {}
+    void send_dummy_workload(const hostos::DummyWorkloadAction&) override {}
+    void update_screen() override {}
+    void shutdown() override {}
+    uint32_t get_display_refresh_rate() const override { return 60; }
+    float get_resolution_scale() const override { return 1.0f; }
+};
+
+std::unique_ptr<hostos::renderer::RendererContext> create_headless_context(uint8_t*, hostos::WindowHandle, bool) {
+    return std::make_unique<HeadlessRenderContext>();
+}
 
 // What the trivial entry function saw.
 struct EntrySeen {
@@ -137,7 +160,7 @@ protected:
     dirura::RuntimeConfig config() {
         dirura::RuntimeConfig c;
         c.window_handle = {nullptr, 0};
-        c.renderer.create_render_context = qv::create_render_context;  // takes display lists, draws nothing
+        c.renderer.create_render_context = create_headless_context;
         return c;
     }
 };
