@@ -9,7 +9,7 @@
 layout(push_constant, scalar) uniform RasterParams {
   vec2 resolution;
   uint kind;
-  uint padding;
+  uint flags;
   vec4 rect;
   vec4 primColor;
   vec4 envColor;
@@ -20,6 +20,7 @@ layout(push_constant, scalar) uniform RasterParams {
 };
 
 layout(location = 0) in vec4 shadeColor;
+layout(location = 1) flat in vec4 flatColor;
 layout(location = 0) out vec4 PSOutput;
 
 vec3 colorA(uint v, vec4 combined, vec4 shade) {
@@ -93,7 +94,7 @@ vec4 combine(uint a, uint b, uint c, uint d, uint aa, uint ab, uint ac, uint ad,
 
 void main() {
   uint cycleType = (omH >> 20) & 3u;
-  vec4 shade = shadeColor;
+  vec4 shade = (flags & 8u) != 0u ? shadeColor : flatColor;
   vec4 combined = vec4(0.0);
   if (cycleType == 1u) {
     combined = combine((ccL >> 20) & 0xFu, (ccH >> 28) & 0xFu, (ccL >> 15) & 0x1Fu, (ccH >> 15) & 7u,

@@ -9,7 +9,7 @@
 layout(push_constant, scalar) uniform RasterParams {
   vec2 resolution;   // render-target pixels
   uint kind;         // 0 triangles, 1 rectangle
-  uint padding;
+  uint flags;        // the call's RenderParams flags (bit 3: smooth shading)
   vec4 rect;         // left, top, right, bottom in pixels (rectangles)
   vec4 primColor;
   vec4 envColor;
@@ -23,6 +23,8 @@ layout(set = 0, binding = 0, scalar) readonly buffer DstPos { vec4 dstPos[]; };
 layout(set = 0, binding = 1, scalar) readonly buffer DstCol { vec4 dstCol[]; };
 
 layout(location = 0) out vec4 shadeColor;
+// The first vertex's colour, for flat shading.
+layout(location = 1) flat out vec4 flatColor;
 
 void main() {
   if (kind == 1u) {
@@ -33,10 +35,12 @@ void main() {
     vec2 p = vec2(right ? rect.z : rect.x, bottom ? rect.w : rect.y);
     gl_Position = vec4(p.x / resolution.x * 2.0 - 1.0, -(1.0 - p.y / resolution.y * 2.0), primDepth, 1.0);
     shadeColor = vec4(0.0);
+    flatColor = vec4(0.0);
     return;
   }
   vec4 s = dstPos[gl_VertexIndex];
   float w = s.w;
   gl_Position = vec4((s.x / resolution.x * 2.0 - 1.0) * w, -(1.0 - s.y / resolution.y * 2.0) * w, s.z * w, w);
   shadeColor = dstCol[gl_VertexIndex];
+  flatColor = shadeColor;
 }

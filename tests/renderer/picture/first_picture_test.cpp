@@ -98,6 +98,32 @@ TEST_F(PictureTest, TriangleMatchesTheReferenceEdgesIncluded) {
     EXPECT_GT(drawn, 200u);
 }
 
+// Without smooth shading the whole triangle takes its first corner's colour.
+TEST_F(PictureTest, FlatShadingTakesTheFirstCornersColour) {
+    fillImage(colorAddress, background);
+    const uint32_t address = writeVertices(
+        0,
+        {{3, 2, 0, 0x08, 0xF8, 0x10, 0xFF}, {28, 9, 0, 0xF8, 0x00, 0x00, 0xFF}, {10, 27, 0, 0x00, 0x00, 0xF8, 0xFF}});
+    ListWriter list(rdram, listAddress);
+    beginList(list, false);
+    list.otherModes(otherModeHigh(0), 0);
+    list.combine(combinerShade);
+    list.geometryMode(0, 0x4);  // shade only
+    list.vertices(address, 3, 0);
+    list.triangle(0, 1, 2);
+    list.fullSync();
+    list.end();
+    runTask();
+
+    const double corners[3][2] = {{3, 2}, {28, 9}, {10, 27}};
+    const uint16_t first = rgba5551(0x08 >> 3, 0xF8 >> 3, 0x10 >> 3, 1);
+    for (uint32_t y = 0; y < imageHeight; y++) {
+        for (uint32_t x = 0; x < imageWidth; x++) {
+            ASSERT_EQ(pixel(colorAddress, x, y), covers(corners, x, y) ? first : background) << "at " << x << "," << y;
+        }
+    }
+}
+
 TEST_F(PictureTest, NearerTriangleWinsInEitherOrder) {
     const double near[3][2] = {{2, 4}, {22, 6}, {8, 28}};
     const double far[3][2] = {{30, 3}, {26, 30}, {9, 12}};

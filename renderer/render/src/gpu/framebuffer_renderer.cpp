@@ -13,8 +13,8 @@ namespace framebuffer_renderer_detail {
 // The raster programs' push constants (raster.vert).
 struct RasterParams {
     float resolution[2];
-    uint32_t kind;  // 0 triangles, 1 rectangle
-    uint32_t padding;
+    uint32_t kind;   // 0 triangles, 1 rectangle
+    uint32_t flags;  // the call's RenderParams flags
     float rect[4];
     float primColor[4];
     float envColor[4];
@@ -169,6 +169,7 @@ void FramebufferRenderer::recordFramebufferPair(RenderWorker* worker, Workload& 
             params.resolution[1] = float(height);
             std::memcpy(params.primColor, call.rdpParams.primColor, sizeof(params.primColor));
             std::memcpy(params.envColor, call.rdpParams.envColor, sizeof(params.envColor));
+            params.flags = call.renderParams.flags;
             params.ccL = call.combineWord0;
             params.ccH = call.combineWord1;
             params.omH = call.otherModeH;
