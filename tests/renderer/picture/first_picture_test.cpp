@@ -2,6 +2,8 @@
 // and written back into guest memory in the console's 16-bit format, compared
 // pixel by pixel with what the console draws.
 #include <algorithm>
+#include <array>
+#include <vector>
 
 #include "picture_fixture.h"
 
@@ -69,59 +71,51 @@ TEST_F(PictureTest, RectanglesCoverTheirPixelsAndNothingElse) {
     EXPECT_NE(miRegister & Lumo::State::interruptDP, 0u);
 }
 
-TEST_F(PictureTest, TriangleMatchesTheReferenceEdgesIncluded) {
-    fillImage(colorAddress, background);
-    const Vertex vertices[] = {
-        {3, 2, 0, 0xF8, 0x80, 0x40, 0xFF}, {28, 9, 0, 0xF8, 0x80, 0x40, 0xFF}, {10, 27, 0, 0xF8, 0x80, 0x40, 0xFF}};
-    const uint32_t address = writeVertices(0, {vertices[0], vertices[1], vertices[2]});
-    ListWriter list(rdram, listAddress);
-    beginList(list, false);
+// One triangle over the background, corners (3, 2), (28, 9), (10, 27), with
+// the vertex colours given, drawn with the shade combiner in `geometryMode`;
+// every pixel is then checked: the triangle's are `inside`.
+void drawAndCheckTriangle(PictureTest& t, const std::vector<std::array<uint8_t, 3>>& colors, uint32_t geometryMode,
+                          uint16_t inside) {
+    const double corners[3][2] = {{3, 2}, {28, 9}, {10, 27}};
+    std::vector<Vertex> vertices;
+    for (int i = 0; i < 3; i++) {
+        vertices.push_back(
+            {int16_t(corners[i][0]), int16_t(corners[i][1]), 0, colors[i][0], colors[i][1], colors[i][2], 0xFF});
+    }
+    t.fillImage(colorAddress, background);
+    const uint32_t address = t.writeVertices(0, vertices);
+    ListWriter list(t.rdram, listAddress);
+    t.beginList(list, false);
     list.otherModes(otherModeHigh(0), 0);
     list.combine(combinerShade);
-    list.geometryMode(0, 0x200004);  // shade, smooth
+    list.geometryMode(0, geometryMode);
     list.vertices(address, 3, 0);
     list.triangle(0, 1, 2);
     list.fullSync();
     list.end();
-    runTask();
+    t.runTask();
 
-    const double corners[3][2] = {{3, 2}, {28, 9}, {10, 27}};
-    const uint16_t shade = rgba5551(0xF8 >> 3, 0x80 >> 3, 0x40 >> 3, 1);
     uint32_t drawn = 0;
     for (uint32_t y = 0; y < imageHeight; y++) {
         for (uint32_t x = 0; x < imageWidth; x++) {
-            const bool inside = covers(corners, x, y);
-            drawn += inside ? 1 : 0;
-            ASSERT_EQ(pixel(colorAddress, x, y), inside ? shade : background) << "at " << x << "," << y;
+            const bool in = covers(corners, x, y);
+            drawn += in ? 1 : 0;
+            ASSERT_EQ(t.pixel(colorAddress, x, y), in ? inside : background) << "at " << x << "," << y;
         }
     }
     EXPECT_GT(drawn, 200u);
 }
 
+TEST_F(PictureTest, TriangleMatchesTheReferenceEdgesIncluded) {
+    const std::array<uint8_t, 3> colour = {0xF8, 0x80, 0x40};
+    drawAndCheckTriangle(*this, {colour, colour, colour}, 0x200004,  // shade, smooth
+                         rgba5551(0xF8 >> 3, 0x80 >> 3, 0x40 >> 3, 1));
+}
+
 // Without smooth shading the whole triangle takes its first corner's colour.
 TEST_F(PictureTest, FlatShadingTakesTheFirstCornersColour) {
-    fillImage(colorAddress, background);
-    const uint32_t address = writeVertices(
-        0,
-        {{3, 2, 0, 0x08, 0xF8, 0x10, 0xFF}, {28, 9, 0, 0xF8, 0x00, 0x00, 0xFF}, {10, 27, 0, 0x00, 0x00, 0xF8, 0xFF}});
-    ListWriter list(rdram, listAddress);
-    beginList(list, false);
-    list.otherModes(otherModeHigh(0), 0);
-    list.combine(combinerShade);
-    list.geometryMode(0, 0x4);  // shade only
-    list.vertices(address, 3, 0);
-    list.triangle(0, 1, 2);
-    list.fullSync();
-    list.end();
-    runTask();
-
-    const double corners[3][2] = {{3, 2}, {28, 9}, {10, 27}};
-    const uint16_t first = rgba5551(0x08 >> 3, 0xF8 >> 3, 0x10 >> 3, 1);
-    for (uint32_t y = 0; y < imageHeight; y++) {
-        for (uint32_t x = 0; x < imageWidth; x++) {
-            ASSERT_EQ(pixel(colorAddress, x, y), covers(corners, x, y) ? first : background) << "at " << x << "," << y;
-        }
-    }
+    drawAndCheckTriangle(*this, {{0x08, 0xF8, 0x10}, {0xF8, 0x00, 0x00}, {0x00, 0x00, 0xF8}}, 0x4,  // shade only
+                         rgba5551(0x08 >> 3, 0xF8 >> 3, 0x10 >> 3, 1));
 }
 
 TEST_F(PictureTest, NearerTriangleWinsInEitherOrder) {

@@ -21,7 +21,7 @@
 namespace picture_test {
 
 class PictureTest : public prism_test::GpuTest {
-protected:
+public:
     void SetUp() override {
         GpuTest::SetUp();
         if (HasFatalFailure()) return;
