@@ -205,12 +205,14 @@ def main():
         folder = "synth_" + name
         ns = "sym::" + name
         count = FUNCS_PER_FILE * files_per_family
-        step = min(0x400, (size // (count + 1)) & ~0xF)
+        step = min(0x400, ((size - 0x104) // (count + 1)) & ~0xF)
         if step < 0x20:
             continue
         names = ["{}_f{:03d}".format(name, i) for i in range(count)]
         rows = ["# Synthetic symbols of section {}.".format(name), "", "section {} {}".format(name, ns), ""]
-        rows += ["{:<40} 0x{:08X} func".format(n, ram + i * step) for i, n in enumerate(names)]
+        # Clear of the section's first bytes, whose addresses real code names as bases.
+        base = ram + 0x104
+        rows += ["{:<40} 0x{:08X} func".format(n, base + i * step) for i, n in enumerate(names)]
         write(os.path.join(game_dir, folder, "symbols.txt"), "\n".join(rows) + "\n")
         header = HEADER.format(family=name, folder=folder)
         write(os.path.join(game_dir, folder, folder + ".h"), header)

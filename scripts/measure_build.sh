@@ -60,6 +60,6 @@ total=$(((end - start) / 1000000))
 printf 'measure: total %d min %02d s, exit status %d (log: %s)\n' $((total / 60)) $((total % 60)) "$status" \
   "$([ "$keep" -eq 1 ] && echo "$work/run.log" || echo "removed; --keep keeps it")"
 if [ "$status" -ne 0 ]; then
-  tail -n 40 "$work/run.log"
+  tail -n 40 "$work/run.log" | cut -c1-300
 fi
 exit "$status"
