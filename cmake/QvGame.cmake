@@ -59,13 +59,12 @@ function(qv_existing_sources out)
 endfunction()
 
 # A GoogleTest executable registered with CTest.
-#   qv_test(name SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s] [RESOURCE_LOCK r] [PER_TEST])
+#   qv_test(name SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s] [RESOURCE_LOCK r])
 # Each test suite of the executable is one CTest entry, name.Suite, that runs
 # the suite's tests in one process (a failure's output names the test).
-# PER_TEST gives every test an entry and a process of its own instead.
 set(QV_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/QvTestSuites.cmake)
 function(qv_test name)
-  cmake_parse_arguments(ARG "PER_TEST" "TIMEOUT;RESOURCE_LOCK" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT;RESOURCE_LOCK" "SOURCES;LIBS;LABELS" ${ARGN})
   qv_existing_sources(ARG_SOURCES ${ARG_SOURCES})
   if(NOT ARG_SOURCES)
     message(WARNING "test ${name} has no sources yet")
@@ -78,22 +77,9 @@ function(qv_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 600)
   endif()
+  # The suites are listed when CTest starts, once per build of the executable.
   # Tests sharing a resource (the one virtual X server's screen, where
   # windows overlap) take a lock and never run side by side.
-  # (An empty value would vanish from the list and shift the pairs.)
-  set(properties TIMEOUT ${ARG_TIMEOUT})
-  if(ARG_LABELS)
-    list(APPEND properties LABELS "${ARG_LABELS}")
-  endif()
-  if(ARG_RESOURCE_LOCK)
-    list(APPEND properties RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
-  endif()
-  if(ARG_PER_TEST)
-    include(GoogleTest)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
-    return()
-  endif()
-  # The suites are listed when CTest starts, once per build of the executable.
   set(props "TIMEOUT ${ARG_TIMEOUT}")
   if(ARG_LABELS)
     string(APPEND props " LABELS [==[${ARG_LABELS}]==]")
