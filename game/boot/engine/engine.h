@@ -10,8 +10,9 @@
 
 namespace game::boot::engine {
 
-// Uninitialised data of the boot segment, zeroed by boot_entry.
-inline constexpr uint32_t kBssStart = 0x8004DBD0;
+// Uninitialised data of the boot segment, zeroed by boot_entry: it starts
+// where the segment's code and data end.
+inline constexpr uint32_t kBssStart = sections::boot.ram + sections::boot.size;
 inline constexpr uint32_t kBssSize = 0x80DC0;  // up to 0x800CE98F
 
 // Each stack ends where the next record begins.

@@ -53,7 +53,7 @@ inline constexpr uint32_t kBlockAlign = 16;
 namespace files_data {
 // sym::game_file_table: 626 u32, bit 31 compressed, bits 30-0 offset;
 // sym::file_extent_table: record (id - 1) of u32 start, u32 end.
-inline constexpr uint32_t kCompressed = 0x80000000;
+inline constexpr uint32_t kCompressed = 1u << 31;
 inline constexpr uint32_t kOffsetMask = 0x7FFFFFFF;
 inline constexpr uint32_t kLastFileId = 624;
 

@@ -91,7 +91,7 @@ inline constexpr uint32_t kLights = 0x00002000;
 inline constexpr uint32_t kTile1FromA = 0x00008000;
 inline constexpr uint32_t kMirrorX = 0x40000000;
 inline constexpr uint32_t kFlipY = 0x20000000;
-inline constexpr uint32_t kSpriteQuads = 0x80000000;
+inline constexpr uint32_t kSpriteQuads = 1u << 31;
 static_assert(world_position + 24 <= model_record::size);
 }  // namespace model_object
 

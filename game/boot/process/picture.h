@@ -31,7 +31,7 @@ inline constexpr uint32_t indexed = 1;        // with a palette after the indice
 inline constexpr uint32_t indexed_plain = 2;  // picture type 4: no palette
 }  // namespace pic_kind
 
-inline constexpr uint32_t kPicNoKey = 0x80000000;
+inline constexpr uint32_t kPicNoKey = 1u << 31;
 // Pictures whose decoded size exceeds the console's whole memory are refused.
 inline constexpr uint64_t kPicMaxBytes = 0x800000;
 
