@@ -1,0 +1,284 @@
+// The vector unit's arithmetic and its data-memory transfers.
+#include "dirura/rsp/vector_unit.h"
+
+namespace dirura::rsp {
+
+namespace {
+
+// Lane sources of the sixteen element selectors.
+constexpr uint8_t kSelect[16][8] = {
+    {0, 1, 2, 3, 4, 5, 6, 7}, {0, 1, 2, 3, 4, 5, 6, 7}, {0, 0, 2, 2, 4, 4, 6, 6}, {1, 1, 3, 3, 5, 5, 7, 7},
+    {0, 0, 0, 0, 4, 4, 4, 4}, {1, 1, 1, 1, 5, 5, 5, 5}, {2, 2, 2, 2, 6, 6, 6, 6}, {3, 3, 3, 3, 7, 7, 7, 7},
+    {0, 0, 0, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 1, 1, 1}, {2, 2, 2, 2, 2, 2, 2, 2}, {3, 3, 3, 3, 3, 3, 3, 3},
+    {4, 4, 4, 4, 4, 4, 4, 4}, {5, 5, 5, 5, 5, 5, 5, 5}, {6, 6, 6, 6, 6, 6, 6, 6}, {7, 7, 7, 7, 7, 7, 7, 7},
+};
+
+// Sign-extends a lane to 48 bits, as the accumulator wraps.
+int64_t wrap48(int64_t v) { return static_cast<int64_t>(static_cast<uint64_t>(v) << 16) >> 16; }
+
+uint16_t u(int16_t v) { return static_cast<uint16_t>(v); }
+
+uint8_t get_byte(const Vec& v, unsigned b) {
+    const uint16_t x = u(v.e[(b >> 1) & 7]);
+    return static_cast<uint8_t>((b & 1) ? x : x >> 8);
+}
+void set_byte(Vec& v, unsigned b, uint8_t value) {
+    uint16_t x = u(v.e[(b >> 1) & 7]);
+    x = (b & 1) ? static_cast<uint16_t>((x & 0xFF00) | value) : static_cast<uint16_t>((x & 0x00FF) | value << 8);
+    v.e[(b >> 1) & 7] = static_cast<int16_t>(x);
+}
+
+}  // namespace
+
+Vec select(const Vec& vt, unsigned e) {
+    Vec r;
+    const uint8_t* lanes = kSelect[e & 15];
+    for (int i = 0; i < 8; i++) r.e[i] = vt.e[lanes[i]];
+    return r;
+}
+
+int16_t VectorUnit::clamp_low(int i) const {
+    const int64_t high_mid = acc[i] >> 16;
+    if (high_mid < -32768) return 0;
+    if (high_mid > 32767) return static_cast<int16_t>(0xFFFF);
+    return static_cast<int16_t>(acc_low(i));
+}
+
+void VectorUnit::add(int i, int64_t v) { acc[i] = wrap48(acc[i] + v); }
+
+Vec VectorUnit::vmulf(const Vec& vs, const Vec& v, unsigned e) {
+    const Vec vt = select(v, e);
+    Vec r;
+    for (int i = 0; i < 8; i++) {
+        acc[i] = wrap48(int64_t{vs.e[i]} * vt.e[i] * 2 + 0x8000);
+        r.e[i] = clamp_mid(i);
+    }
+    return r;
+}
+
+Vec VectorUnit::vmacf(const Vec& vs, const Vec& v, unsigned e) {
+    const Vec vt = select(v, e);
+    Vec r;
+    for (int i = 0; i < 8; i++) {
+        add(i, int64_t{vs.e[i]} * vt.e[i] * 2);
+        r.e[i] = clamp_mid(i);
+    }
+    return r;
+}
+
+Vec VectorUnit::vmudl(const Vec& vs, const Vec& v, unsigned e) {
+    const Vec vt = select(v, e);
+    Vec r;
+    for (int i = 0; i < 8; i++) {
+        acc[i] = (uint32_t{u(vs.e[i])} * u(vt.e[i])) >> 16;
+        r.e[i] = static_cast<int16_t>(acc_low(i));
+    }
+    return r;
+}
+
+Vec VectorUnit::vmudm(const Vec& vs, const Vec& v, unsigned e) {
+    const Vec vt = select(v, e);
+    Vec r;
+    for (int i = 0; i < 8; i++) {
+        acc[i] = int64_t{vs.e[i]} * u(vt.e[i]);
+        r.e[i] = clamp_mid(i);
+    }
+    return r;
+}
+
+Vec VectorUnit::vmudn(const Vec& vs, const Vec& v, unsigned e) {
+    const Vec vt = select(v, e);
+    Vec r;
+    for (int i = 0; i < 8; i++) {
+        acc[i] = int64_t{u(vs.e[i])} * vt.e[i];
+        r.e[i] = clamp_low(i);
+    }
+    return r;
+}
+
+Vec VectorUnit::vmudh(const Vec& vs, const Vec& v, unsigned e) {
+    const Vec vt = select(v, e);
+    Vec r;
+    for (int i = 0; i < 8; i++) {
+        acc[i] = wrap48(int64_t{vs.e[i]} * vt.e[i] * 65536);
+        r.e[i] = clamp_mid(i);
+    }
+    return r;
+}
+
+Vec VectorUnit::vmadm(const Vec& vs, const Vec& v, unsigned e) {
+    const Vec vt = select(v, e);
+    Vec r;
+    for (int i = 0; i < 8; i++) {
+        add(i, int64_t{vs.e[i]} * u(vt.e[i]));
+        r.e[i] = clamp_mid(i);
+    }
+    return r;
+}
+
+Vec VectorUnit::vmadn(const Vec& vs, const Vec& v, unsigned e) {
+    const Vec vt = select(v, e);
+    Vec r;
+    for (int i = 0; i < 8; i++) {
+        add(i, int64_t{u(vs.e[i])} * vt.e[i]);
+        r.e[i] = clamp_low(i);
+    }
+    return r;
+}
+
+Vec VectorUnit::vmadh(const Vec& vs, const Vec& v, unsigned e) {
+    const Vec vt = select(v, e);
+    Vec r;
+    for (int i = 0; i < 8; i++) {
+        add(i, int64_t{vs.e[i]} * vt.e[i] * 65536);
+        r.e[i] = clamp_mid(i);
+    }
+    return r;
+}
+
+namespace {
+void set_low(std::array<int64_t, 8>& acc, int i, uint16_t low) {
+    acc[i] = static_cast<int64_t>((static_cast<uint64_t>(acc[i]) & ~uint64_t{0xFFFF}) | low);
+    acc[i] = static_cast<int64_t>(static_cast<uint64_t>(acc[i]) << 16) >> 16;
+}
+}  // namespace
+
+Vec VectorUnit::vadd(const Vec& vs, const Vec& v, unsigned e) {
+    const Vec vt = select(v, e);
+    Vec r;
+    for (int i = 0; i < 8; i++) {
+        const int32_t sum = vs.e[i] + vt.e[i] + ((vco >> i) & 1);
+        set_low(acc, i, static_cast<uint16_t>(sum));
+        r.e[i] = clamp16(sum);
+    }
+    vco = 0;
+    return r;
+}
+
+Vec VectorUnit::vsub(const Vec& vs, const Vec& v, unsigned e) {
+    const Vec vt = select(v, e);
+    Vec r;
+    for (int i = 0; i < 8; i++) {
+        const int32_t diff = vs.e[i] - vt.e[i] - ((vco >> i) & 1);
+        set_low(acc, i, static_cast<uint16_t>(diff));
+        r.e[i] = clamp16(diff);
+    }
+    vco = 0;
+    return r;
+}
+
+Vec VectorUnit::vsubc(const Vec& vs, const Vec& v, unsigned e) {
+    const Vec vt = select(v, e);
+    Vec r;
+    uint16_t flags = 0;
+    for (int i = 0; i < 8; i++) {
+        const uint16_t a = u(vs.e[i]), b = u(vt.e[i]);
+        r.e[i] = static_cast<int16_t>(static_cast<uint16_t>(a - b));
+        set_low(acc, i, u(r.e[i]));
+        if (a < b) flags |= 1 << i;
+        if (a != b) flags |= 1 << (i + 8);
+    }
+    vco = flags;
+    return r;
+}
+
+Vec VectorUnit::vand(const Vec& vs, const Vec& v, unsigned e) {
+    const Vec vt = select(v, e);
+    Vec r;
+    for (int i = 0; i < 8; i++) {
+        r.e[i] = static_cast<int16_t>(vs.e[i] & vt.e[i]);
+        set_low(acc, i, u(r.e[i]));
+    }
+    return r;
+}
+
+Vec VectorUnit::vxor(const Vec& vs, const Vec& v, unsigned e) {
+    const Vec vt = select(v, e);
+    Vec r;
+    for (int i = 0; i < 8; i++) {
+        r.e[i] = static_cast<int16_t>(vs.e[i] ^ vt.e[i]);
+        set_low(acc, i, u(r.e[i]));
+    }
+    return r;
+}
+
+Vec VectorUnit::vge(const Vec& vs, const Vec& v, unsigned e) {
+    const Vec vt = select(v, e);
+    Vec r;
+    uint16_t compare = 0;
+    for (int i = 0; i < 8; i++) {
+        const bool carry = (vco >> i) & 1, ne = (vco >> (i + 8)) & 1;
+        const bool ge = vs.e[i] > vt.e[i] || (vs.e[i] == vt.e[i] && !(carry && ne));
+        if (ge) compare |= 1 << i;
+        r.e[i] = ge ? vs.e[i] : vt.e[i];
+        set_low(acc, i, u(r.e[i]));
+    }
+    vcc = compare;
+    vco = 0;
+    return r;
+}
+
+Vec VectorUnit::vcl(const Vec& vs, const Vec& v, unsigned e) {
+    const Vec vt = select(v, e);
+    Vec r;
+    uint16_t flags = vcc;
+    for (int i = 0; i < 8; i++) {
+        const uint16_t s = u(vs.e[i]), t = u(vt.e[i]);
+        const bool carry = (vco >> i) & 1, ne = (vco >> (i + 8)) & 1;
+        if (carry) {
+            bool le = (flags >> i) & 1;
+            if (!ne) {
+                const uint32_t sum = uint32_t{s} + t;
+                const bool zero = (sum & 0xFFFF) == 0, overflow = sum > 0xFFFF;
+                le = ((vce >> i) & 1) ? (zero || overflow) : (zero && overflow);
+                flags = static_cast<uint16_t>((flags & ~(1u << i)) | (uint32_t{le} << i));
+            }
+            r.e[i] = le ? static_cast<int16_t>(-t) : vs.e[i];
+        } else {
+            bool ge = (flags >> (i + 8)) & 1;
+            if (!ne) {
+                ge = s >= t;
+                flags = static_cast<uint16_t>((flags & ~(1u << (i + 8))) | (uint32_t{ge} << (i + 8)));
+            }
+            r.e[i] = ge ? vt.e[i] : vs.e[i];
+        }
+        set_low(acc, i, u(r.e[i]));
+    }
+    vcc = flags;
+    vco = 0;
+    vce = 0;
+    return r;
+}
+
+void ldv(const Dmem& d, Vec& v, unsigned e, uint32_t addr) {
+    for (unsigned b = 0; b < 8; b++) set_byte(v, (e + b) & 15, d.u8(addr + b));
+}
+void sdv(Dmem& d, const Vec& v, unsigned e, uint32_t addr) {
+    for (unsigned b = 0; b < 8; b++) d.w8(addr + b, get_byte(v, (e + b) & 15));
+}
+void lqv(const Dmem& d, Vec& v, unsigned e, uint32_t addr) {
+    const unsigned n = 16 - (addr & 15);
+    for (unsigned b = 0; b < n && e + b < 16; b++) set_byte(v, e + b, d.u8(addr + b));
+}
+void sqv(Dmem& d, const Vec& v, unsigned e, uint32_t addr) {
+    const unsigned n = 16 - (addr & 15);
+    for (unsigned b = 0; b < n; b++) d.w8(addr + b, get_byte(v, (e + b) & 15));
+}
+void lrv(const Dmem& d, Vec& v, unsigned e, uint32_t addr) {
+    const unsigned n = addr & 15;
+    const uint32_t line = addr & ~15u;
+    for (unsigned b = 0; b < n; b++) {
+        const unsigned slot = 16 - n + e + b;
+        if (slot < 16) set_byte(v, slot, d.u8(line + b));
+    }
+}
+void lsv(const Dmem& d, Vec& v, unsigned e, uint32_t addr) {
+    set_byte(v, e & 15, d.u8(addr));
+    set_byte(v, (e + 1) & 15, d.u8(addr + 1));
+}
+void ssv(Dmem& d, const Vec& v, unsigned e, uint32_t addr) {
+    d.w8(addr, get_byte(v, e & 15));
+    d.w8(addr + 1, get_byte(v, (e + 1) & 15));
+}
+
+}  // namespace dirura::rsp
