@@ -44,15 +44,6 @@ uint32_t dominantDitherMode(const Framebuffer& fb) {
     return best;
 }
 
-// Grows a target to at least the size (targets never shrink); true when it
-// was made again.
-bool growTarget(prism::RenderDevice* device, const prism::RenderMultisampling& multisampling, RenderTarget& target,
-                uint32_t width, uint32_t height) {
-    if (target.texture != nullptr && target.width >= width && target.height >= height) return false;
-    target.resize(device, multisampling, std::max(target.width, width), std::max(target.height, height));
-    return true;
-}
-
 }  // namespace state_full_sync_detail
 
 void State::stampWorkload(Workload& workload, uint8_t paused) {
@@ -156,10 +147,8 @@ void State::fullSync() {
 void State::renderToRAM(Workload& w) {
     using namespace state_full_sync_detail;
     RenderWorker* worker = references.directWorker;
-    prism::RenderDevice* device = references.device;
     BufferUploader* uploader = references.drawDataUploader;
     if (framebufferRenderer == nullptr || vertexProcessor == nullptr) return;
-    const prism::RenderMultisampling& multisampling = renderTargetManager.multisampling;
 
     framebufferRenderer->startFrame();
     framebufferStorage.endFrame();
@@ -181,8 +170,9 @@ void State::renderToRAM(Workload& w) {
         uint32_t width = pair.colorWidth;
         if (h < 2) width = std::min<uint32_t>(width, static_cast<uint32_t>(pair.drawnArea.right(true)));
         Framebuffer& color = framebufferManager.get(pair.colorAddress, pair.colorSiz, pair.colorWidth, h);
-        RenderTarget& colorTarget = renderTargetManager.get(pair.colorAddress, false);
-        if (growTarget(device, multisampling, colorTarget, color.width, color.height)) color.rowsFromRDRAM = 0;
+        RenderTarget& colorTarget = renderTargetManager.get(
+            RenderTargetKey(pair.colorAddress, pair.colorWidth, pair.colorSiz, renderTargetUsageColor));
+        if (colorTarget.resize(worker, color.width, color.height)) color.rowsFromRDRAM = 0;
         // What the other kind of target last drew is in RDRAM already.
         if (color.gpuWrittenType != 1 || pair.colorModified) color.rowsFromRDRAM = 0;
         if (color.rowsFromRDRAM < color.height) {
@@ -196,9 +186,10 @@ void State::renderToRAM(Workload& w) {
         RenderTarget* depthTarget = nullptr;
         if (usesDepth) {
             depth = &framebufferManager.get(pair.depthAddress, 2, pair.colorWidth, h);
-            depthTarget = &renderTargetManager.get(pair.depthAddress, true);
-            if (growTarget(device, multisampling, *depthTarget, std::max(depth->width, colorTarget.width),
-                           std::max(depth->height, colorTarget.height))) {
+            depthTarget = &renderTargetManager.get(
+                RenderTargetKey(pair.depthAddress, pair.colorWidth, 2, renderTargetUsageDepth));
+            if (depthTarget->resize(worker, std::max(depth->width, colorTarget.width),
+                                    std::max(depth->height, colorTarget.height))) {
                 depth->rowsFromRDRAM = 0;
             }
             if (depth->gpuWrittenType != 2 || pair.depthModified) depth->rowsFromRDRAM = 0;
@@ -208,8 +199,11 @@ void State::renderToRAM(Workload& w) {
                 depth->rowsFromRDRAM = depth->height;
             }
         } else {
-            if (dummyDepthTarget == nullptr) dummyDepthTarget = std::make_unique<RenderTarget>(0, true);
-            growTarget(device, multisampling, *dummyDepthTarget, colorTarget.width, colorTarget.height);
+            if (dummyDepthTarget == nullptr) {
+                dummyDepthTarget =
+                    std::make_unique<RenderTarget>(0, renderTargetUsageDepth, renderTargetManager.multisampling, false);
+            }
+            dummyDepthTarget->resize(worker, colorTarget.width, colorTarget.height);
             depthTarget = dummyDepthTarget.get();
         }
 

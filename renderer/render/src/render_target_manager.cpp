@@ -1,5 +1,9 @@
 #include "lumo/render/render_target_manager.h"
 
+#include <xxhash.h>
+
+#include <algorithm>
+
 namespace Lumo {
 
 prism::RenderMultisampling makeMultisampling(uint32_t sampleCount, bool sampleLocationsSupported) {
@@ -30,19 +34,52 @@ prism::RenderMultisampling makeMultisampling(uint32_t sampleCount, bool sampleLo
     return m;
 }
 
-}  // namespace Lumo
-
-namespace Lumo {
-
-RenderTarget& RenderTargetManager::get(uint32_t address, bool depth) {
-    std::unique_ptr<RenderTarget>& slot = targets[{address, depth}];
-    if (slot == nullptr) slot = std::make_unique<RenderTarget>(address, depth);
+RenderTarget& RenderTargetManager::get(const RenderTargetKey& key, bool bypassOverrides) {
+    const uint64_t h = key.hash();
+    if (!bypassOverrides) {
+        const auto it = overrides.find(h);
+        if (it != overrides.end()) return *it->second;
+    }
+    std::unique_ptr<RenderTarget>& slot = targets[h];
+    if (slot == nullptr) slot = std::make_unique<RenderTarget>(key.address, key.usage, multisampling, usesHDR);
     return *slot;
 }
 
-RenderTarget* RenderTargetManager::find(uint32_t address, bool depth) {
-    const auto it = targets.find({address, depth});
+RenderTarget* RenderTargetManager::find(const RenderTargetKey& key) {
+    const auto it = targets.find(key.hash());
     return it == targets.end() ? nullptr : it->second.get();
+}
+
+void RenderTargetManager::setOverride(const RenderTargetKey& key, RenderTarget* target) {
+    overrides[key.hash()] = target;
+}
+
+void RenderTargetManager::removeOverride(const RenderTargetKey& key) { overrides.erase(key.hash()); }
+
+RenderFramebufferStorage& RenderFramebufferManager::get(const RenderFramebufferKey& key, RenderTarget* colorTarget,
+                                                        RenderTarget* depthTarget) {
+    RenderFramebufferStorage& storage = storages[XXH3_64bits(&key, sizeof(key))];
+    if (storage.colorTarget != nullptr || storage.depthTarget != nullptr) return storage;
+    storage.key = key;
+    storage.colorTarget = colorTarget;
+    storage.depthTarget = depthTarget;
+    storage.colorRevision = colorTarget != nullptr ? colorTarget->textureRevision : 0;
+    storage.depthRevision = depthTarget != nullptr ? depthTarget->textureRevision : 0;
+    prism::RenderFramebufferDesc desc;
+    if (colorTarget != nullptr) desc.colorAttachments.push_back(colorTarget->texture.get());
+    if (depthTarget != nullptr) desc.depthAttachment = depthTarget->texture.get();
+    storage.framebuffer = device->createFramebuffer(desc);
+    if (depthTarget != nullptr) {
+        desc.depthAttachmentReadOnly = true;
+        storage.readOnlyDepthFramebuffer = device->createFramebuffer(desc);
+    }
+    return storage;
+}
+
+void RenderFramebufferManager::destroyAllWithTarget(const RenderTarget* target) {
+    std::erase_if(storages, [target](const auto& entry) {
+        return entry.second.colorTarget == target || entry.second.depthTarget == target;
+    });
 }
 
 }  // namespace Lumo

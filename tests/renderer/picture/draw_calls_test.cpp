@@ -6,6 +6,7 @@
 #include "display_list_writer.h"
 #include "lumo/app/configurations.h"
 #include "lumo/render/buffer_uploader.h"
+#include "lumo/render/color_conversion.h"
 #include "lumo/render/framebuffer_renderer.h"
 #include "lumo_fixture.h"
 
@@ -147,11 +148,11 @@ TEST(BufferUploader, CapacityGrowsByHalfInWholeBlocks) {
 TEST(DepthWords, RoundTripThroughTheDepthValue) {
     for (uint32_t word = 0; word < 0x10000; word += 4) {
         const uint16_t w = static_cast<uint16_t>(word);
-        ASSERT_EQ(Lumo::FramebufferStorage::depthToN64(Lumo::FramebufferStorage::n64DepthToFloat(w)), w) << word;
+        ASSERT_EQ(Lumo::FramebufferStorage::depthToN64(Lumo::n64DepthToFloat(w)), w) << word;
     }
-    EXPECT_EQ(Lumo::FramebufferStorage::n64DepthToFloat(0x0000), 0.0f);
-    EXPECT_EQ(Lumo::FramebufferStorage::n64DepthToFloat(0xFFFF), 1.0f);
-    EXPECT_EQ(Lumo::FramebufferStorage::n64DepthToFloat(0x0004), 64.0f / 262143.0f);
+    EXPECT_EQ(Lumo::n64DepthToFloat(0x0000), 0.0f);
+    EXPECT_EQ(Lumo::n64DepthToFloat(0xFFFF), 1.0f);
+    EXPECT_EQ(Lumo::n64DepthToFloat(0x0004), 64.0f / 262143.0f);
 }
 
 }  // namespace

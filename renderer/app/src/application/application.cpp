@@ -118,7 +118,8 @@ bool Application::present(uint32_t origin, uint32_t width) {
     if (swapChain == nullptr || width == 0) return false;
     Framebuffer* fb = stateObject->framebufferManager.find(origin);
     if (fb == nullptr) return false;
-    RenderTarget* target = stateObject->renderTargetManager.find(fb->addressStart, false);
+    RenderTarget* target = stateObject->renderTargetManager.find(
+        RenderTargetKey(fb->addressStart, fb->width, fb->siz, renderTargetUsageColor));
     if (target == nullptr || target->texture == nullptr) return false;
 
     if (swapChain->needsResize() && !swapChain->resize()) return false;

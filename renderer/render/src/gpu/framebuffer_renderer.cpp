@@ -1,9 +1,11 @@
 #include "lumo/render/framebuffer_renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
+#include "lumo/render/color_conversion.h"
 #include "lumo/render_worker.h"
 
 namespace Lumo {
@@ -44,9 +46,6 @@ prism::RenderRect pixelRect(const FixedRect& r, uint32_t width, uint32_t height)
     out.bottom = std::clamp(out.bottom, 0, static_cast<int32_t>(height));
     return out;
 }
-
-// A 5-bit channel widened to 8 bits, as a colour.
-float channel5(uint32_t v) { return static_cast<float>(v << 3 | v >> 2) / 255.0f; }
 
 }  // namespace framebuffer_renderer_detail
 
@@ -112,7 +111,10 @@ void FramebufferRenderer::recordFramebufferPair(RenderWorker* worker, Workload& 
         {depth->texture.get(), prism::RenderTextureLayout::DEPTH_WRITE},
     };
     list.barriers(prism::RenderBarrierStage::GRAPHICS, targets);
-    frameFramebuffers.push_back(RenderTarget::makeFramebuffer(library->device, color, depth));
+    prism::RenderFramebufferDesc framebufferDesc;
+    framebufferDesc.colorAttachments.push_back(color->texture.get());
+    framebufferDesc.depthAttachment = depth->texture.get();
+    frameFramebuffers.push_back(library->device->createFramebuffer(framebufferDesc));
     list.setFramebuffer(frameFramebuffers.back().get());
     list.setViewports(prism::RenderViewport{0.0f, 0.0f, float(width), float(height), 0.0f, 1.0f});
 
@@ -140,16 +142,10 @@ void FramebufferRenderer::recordFramebufferPair(RenderWorker* worker, Workload& 
                 r.right = std::min(r.right, scissor.right);
                 r.bottom = std::min(r.bottom, scissor.bottom);
                 if (r.left >= r.right || r.top >= r.bottom) continue;
-                prism::RenderColor clear;
-                if (pair.colorSiz == 3) {
-                    const uint32_t f = call.fillColor;
-                    clear = {float(f >> 24) / 255.0f, float((f >> 16) & 0xFF) / 255.0f, float((f >> 8) & 0xFF) / 255.0f,
-                             float(f & 0xFF) / 255.0f};
-                } else {
-                    const uint32_t f = call.fillColor & 0xFFFF;
-                    clear = {channel5(f >> 11), channel5((f >> 6) & 0x1F), channel5((f >> 1) & 0x1F), float(f & 1)};
-                }
-                list.clearColor(0, clear, {&r, 1});
+                const std::array<float, 4> c = pair.colorSiz == 3
+                                                   ? rgba8ToFloat4(call.fillColor)
+                                                   : rgba5551ToFloat4(static_cast<uint16_t>(call.fillColor));
+                list.clearColor(0, prism::RenderColor{c[0], c[1], c[2], c[3]}, {&r, 1});
                 continue;
             }
             if (scissor.left >= scissor.right || scissor.top >= scissor.bottom) continue;
@@ -188,135 +184,6 @@ void FramebufferRenderer::recordFramebufferPair(RenderWorker* worker, Workload& 
             }
         }
     }
-}
-
-void FramebufferStorage::uploadRAM(RenderWorker* worker, RenderTarget& target, const uint8_t* rdram, uint32_t address,
-                                   uint32_t width, uint32_t rows, uint8_t siz, uint8_t fmt) {
-    if (width == 0 || rows == 0) return;
-    const uint64_t size = uint64_t(width) * rows * 4;
-    auto staging = worker->device->createBuffer(prism::RenderBufferDesc::UploadBuffer(size));
-    auto* out = static_cast<uint8_t*>(staging->map());
-    for (uint32_t y = 0; y < rows; y++) {
-        for (uint32_t x = 0; x < width; x++) {
-            const uint32_t i = y * width + x;
-            uint8_t* texel = out + uint64_t(i) * 4;
-            if (siz == 3) {
-                uint32_t word;
-                std::memcpy(&word, rdram + address + i * 4, 4);
-                texel[0] = uint8_t(word >> 24);
-                texel[1] = uint8_t(word >> 16);
-                texel[2] = uint8_t(word >> 8);
-                texel[3] = uint8_t(word);
-                continue;
-            }
-            uint16_t word;
-            std::memcpy(&word, rdram + ((address + i * 2) ^ 2), 2);
-            if (target.depth || fmt == 5) {
-                const float z = n64DepthToFloat(word);
-                std::memcpy(texel, &z, 4);
-                continue;
-            }
-            auto widen = [](uint32_t v) { return uint8_t(v << 3 | v >> 2); };
-            texel[0] = widen(word >> 11);
-            texel[1] = widen((word >> 6) & 0x1F);
-            texel[2] = widen((word >> 1) & 0x1F);
-            texel[3] = (word & 1) ? 255 : 0;
-        }
-    }
-    staging->unmap();
-    const prism::RenderFormat format =
-        target.depth ? prism::RenderFormat::D32_FLOAT : prism::RenderFormat::R8G8B8A8_UNORM;
-    prism::RenderCommandList& list = *worker->commandList;
-    list.barriers(prism::RenderBarrierStage::COPY,
-                  prism::RenderTextureBarrier{target.texture.get(), prism::RenderTextureLayout::COPY_DEST});
-    list.copyTextureRegion(
-        prism::RenderTextureCopyLocation::Subresource(target.texture.get()),
-        prism::RenderTextureCopyLocation::PlacedFootprint(staging.get(), format, width, rows, 1, width));
-    stagingBuffers.push_back(std::move(staging));
-}
-
-void FramebufferStorage::recordReadback(RenderWorker* worker, RenderTarget& target, uint32_t width, uint32_t first,
-                                        uint32_t end) {
-    const uint32_t rows = end > first ? end - first : 0;
-    auto buffer =
-        worker->device->createBuffer(prism::RenderBufferDesc::ReadbackBuffer(uint64_t(width) * (rows ? rows : 1) * 4));
-    if (rows > 0 && width > 0) {
-        const prism::RenderFormat format =
-            target.depth ? prism::RenderFormat::D32_FLOAT : prism::RenderFormat::R8G8B8A8_UNORM;
-        prism::RenderCommandList& list = *worker->commandList;
-        list.barriers(prism::RenderBarrierStage::COPY,
-                      prism::RenderTextureBarrier{target.texture.get(), prism::RenderTextureLayout::COPY_SOURCE});
-        list.barriers(prism::RenderBarrierStage::COPY,
-                      prism::RenderBufferBarrier{buffer.get(), prism::RenderBufferAccess::WRITE});
-        const prism::RenderBox box{0, first, 0, width, end, 1};
-        list.copyTextureRegion(
-            prism::RenderTextureCopyLocation::PlacedFootprint(buffer.get(), format, width, rows, 1, width),
-            prism::RenderTextureCopyLocation::Subresource(target.texture.get()), 0, 0, 0, &box);
-    }
-    readbackBuffers.push_back(std::move(buffer));
-}
-
-void FramebufferStorage::writeReadbackToRAM(uint8_t* rdram, uint32_t address, uint32_t width, uint32_t first,
-                                            uint32_t end, uint8_t siz, uint8_t fmt, uint32_t ditherMode) {
-    static constexpr uint8_t magicSquare[16] = {0, 6, 1, 7, 4, 2, 5, 3, 3, 5, 2, 4, 7, 1, 6, 0};
-    static constexpr uint8_t bayer[16] = {0, 4, 1, 5, 4, 0, 5, 1, 3, 7, 2, 6, 7, 3, 6, 2};
-    if (readbackReadIndex >= readbackBuffers.size()) return;
-    prism::RenderBuffer* buffer = readbackBuffers[readbackReadIndex++].get();
-    if (end <= first || width == 0) return;
-    const auto* in = static_cast<const uint8_t*>(buffer->map());
-    for (uint32_t y = first; y < end; y++) {
-        for (uint32_t x = 0; x < width; x++) {
-            const uint8_t* texel = in + (uint64_t(y - first) * width + x) * 4;
-            const uint32_t i = y * width + x;
-            if (siz == 3) {
-                const uint32_t word =
-                    uint32_t(texel[0]) << 24 | uint32_t(texel[1]) << 16 | uint32_t(texel[2]) << 8 | uint32_t(texel[3]);
-                std::memcpy(rdram + address + i * 4, &word, 4);
-                continue;
-            }
-            if (siz != 2) continue;
-            uint16_t word;
-            if (fmt == 5) {
-                float z;
-                std::memcpy(&z, texel, 4);
-                word = depthToN64(z);
-            } else if (fmt == 0) {
-                const uint32_t cell = (y % 4) * 4 + (x % 4);
-                const uint32_t dither = ditherMode == 0 ? magicSquare[cell] : ditherMode == 1 ? bayer[cell] : 0;
-                auto narrow = [dither](uint8_t v) { return std::min<uint32_t>(v + dither, 255) >> 3; };
-                word = uint16_t(narrow(texel[0]) << 11 | narrow(texel[1]) << 6 | narrow(texel[2]) << 1 |
-                                ((texel[3] & 7) >> 2));
-            } else {
-                word = 0;
-            }
-            std::memcpy(rdram + ((address + i * 2) ^ 2), &word, 2);
-        }
-    }
-    buffer->unmap(0, nullptr);
-}
-
-void FramebufferStorage::endFrame() {
-    stagingBuffers.clear();
-    readbackBuffers.clear();
-    readbackReadIndex = 0;
-}
-
-uint16_t FramebufferStorage::depthToN64(float depth) {
-    const float clamped = std::clamp(depth, 0.0f, 1.0f);
-    const uint32_t z = static_cast<uint32_t>(std::nearbyint(clamped * 262143.0f));
-    uint32_t e = 0;
-    while (e < 7 && (z & (0x20000u >> e)) != 0) e++;
-    const uint32_t m = (z >> (6 - std::min<uint32_t>(e, 6))) & 0x7FF;
-    return static_cast<uint16_t>(e << 13 | m << 2);
-}
-
-float FramebufferStorage::n64DepthToFloat(uint16_t word) {
-    static constexpr uint32_t shifts[8] = {6, 5, 4, 3, 2, 1, 0, 0};
-    static constexpr uint32_t bases[8] = {0, 0x20000, 0x30000, 0x38000, 0x3C000, 0x3E000, 0x3F000, 0x3F800};
-    const uint32_t e = word >> 13;
-    const uint32_t m = (word >> 2) & 0x7FF;
-    const uint32_t z = bases[e] + (m << shifts[e]);
-    return static_cast<float>(z) * (1.0f / 262143.0f);
 }
 
 }  // namespace Lumo

@@ -1,7 +1,10 @@
 // A GPU image standing for one of the game's framebuffers in RDRAM: a colour
-// target or a depth target, at the framebuffer's address.
+// or a depth image at the output resolution (the console's size times the
+// resolution scale, multisampled when asked), with its single-sample resolved
+// copy, the dummy colour attachment of a depth target and its framebuffer.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -9,22 +12,100 @@
 
 namespace Lumo {
 
+class RenderWorker;
+class ShaderLibrary;
+
+inline constexpr uint32_t renderTargetUsageColor = 1;
+inline constexpr uint32_t renderTargetUsageDepth = 2;
+
+// Which framebuffer a target stands for (16 bytes, hashed whole).
+struct RenderTargetKey {
+    uint32_t address = 0;
+    uint32_t width = 0;
+    uint32_t siz = 0;    // pixel size code: 0 4-bit, 1 8-bit, 2 16-bit, 3 32-bit
+    uint32_t usage = 0;  // 1 colour, 2 depth, 0 none
+
+    RenderTargetKey() = default;
+    RenderTargetKey(uint32_t address, uint32_t width, uint32_t siz, uint32_t usage)
+        : address(address), width(width), siz(siz), usage(usage) {}
+
+    bool isNull() const { return width == 0 || usage == 0; }
+    // XXH3-64 of the 16 bytes.
+    uint64_t hash() const;
+};
+static_assert(sizeof(RenderTargetKey) == 16);
+
 class RenderTarget {
 public:
-    RenderTarget(uint32_t address, bool depth) : address(address), depth(depth) {}
+    RenderTarget(uint32_t address, uint32_t usage, const prism::RenderMultisampling& multisampling, bool usesHDR);
+    ~RenderTarget();
+    RenderTarget(const RenderTarget&) = delete;
+    RenderTarget& operator=(const RenderTarget&) = delete;
 
-    // Makes the image again at the size; its contents are lost.
-    void resize(prism::RenderDevice* device, const prism::RenderMultisampling& multisampling, uint32_t newWidth,
-                uint32_t newHeight);
-    // The framebuffer object drawing into `color` with `depthTarget` (either may be null).
-    static std::unique_ptr<prism::RenderFramebuffer> makeFramebuffer(prism::RenderDevice* device, RenderTarget* color,
-                                                                     RenderTarget* depthTarget);
+    // False when the images are already at least this large; else makes them
+    // again at the larger of the current and the requested size in each
+    // dimension (contents are lost) and returns true.
+    bool resize(RenderWorker* worker, uint32_t newWidth, uint32_t newHeight);
+    void setupColor(RenderWorker* worker, uint32_t newWidth, uint32_t newHeight);
+    void setupDepth(RenderWorker* worker, uint32_t newWidth, uint32_t newHeight);
+    void setupColorFramebuffer(RenderWorker* worker);
+    void setupDepthFramebuffer(RenderWorker* worker);
+    void setupDummy(RenderWorker* worker);
+    void releaseTextures();
 
-    uint32_t address;
-    bool depth;
+    // Clears the whole colour image to (0, 0, 0, 1) or the depth to 1.
+    void clearColor(RenderWorker* worker);
+    void clearDepth(RenderWorker* worker);
+    // Brings the resolved image up to date when the main image has pixels it
+    // lacks.
+    void resolveTarget(RenderWorker* worker, ShaderLibrary* library);
+    void markForResolve() { resolveNeeded = true; }
+    bool isNull() const { return texture == nullptr; }
+    bool isDepth() const { return usage == renderTargetUsageDepth; }
+
+    prism::RenderTexture* getResolvedTexture() const {
+        return resolvedTexture != nullptr ? resolvedTexture.get() : texture.get();
+    }
+    prism::RenderTextureView* getResolvedTextureView() const {
+        return resolvedTextureView != nullptr ? resolvedTextureView.get() : textureView.get();
+    }
+
+    static prism::RenderFormat colorBufferFormat(bool usesHDR) {
+        return usesHDR ? prism::RenderFormat::R16G16B16A16_UNORM : prism::RenderFormat::R8G8B8A8_UNORM;
+    }
+    static prism::RenderFormat depthBufferFormat() { return prism::RenderFormat::D32_FLOAT; }
+
+    // The scale with its horizontal part adjusted so that the console width
+    // becomes an even number of pixels (1 to 16384).
+    static std::array<float, 2> fixResolutionScale(uint32_t width, std::array<float, 2> scale);
+    struct ScaledSize {
+        uint32_t width = 0;
+        uint32_t height = 0;
+        uint32_t misalignX = 0;
+    };
+    // The target size of a console image at the scale, each side 1 to 16384,
+    // and the horizontal alignment offset of the scaled image.
+    static ScaledSize computeScaledSize(uint32_t width, uint32_t height, std::array<float, 2> scale);
+
+    std::unique_ptr<prism::RenderTexture> texture;
+    std::unique_ptr<prism::RenderTexture> resolvedTexture;
+    std::unique_ptr<prism::RenderTextureView> textureView;
+    std::unique_ptr<prism::RenderTextureView> resolvedTextureView;
+    std::unique_ptr<prism::RenderTexture> dummyTexture;
+    std::unique_ptr<prism::RenderFramebuffer> textureFramebuffer;
+    prism::RenderMultisampling multisampling;
+    prism::RenderFormat format = prism::RenderFormat::UNKNOWN;
+    uint32_t address = 0;
     uint32_t width = 0;
     uint32_t height = 0;
-    std::unique_ptr<prism::RenderTexture> texture;
+    uint64_t textureRevision = 0;
+    uint32_t usage = 0;
+    std::array<float, 2> resolutionScale = {1.0f, 1.0f};
+    uint32_t downsampleMultiplier = 1;
+    uint32_t misalignX = 0;
+    uint32_t invMisalignX = 0;
+    bool resolveNeeded = false;
+    bool usesHDR = false;
 };
 
 }  // namespace Lumo

@@ -1,0 +1,60 @@
+// Moves framebuffer rows between RDRAM and render targets. RDRAM keeps the
+// console's big-endian 32-bit words in host order, so bytes cross with every
+// word reversed: uploads reverse RDRAM's words into a byte buffer in the
+// console's order, read-backs reverse the console's bytes back into RDRAM.
+// Pixel formats: siz 2 (16-bit) is RGBA5551 colour or, with fmt 5, the
+// console's depth words; siz 3 is RGBA8888.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "lumo/render/render_target.h"
+#include "prism/prism.h"
+
+namespace Lumo {
+
+class RenderWorker;
+
+class FramebufferStorage {
+public:
+    // Records the copy of `rows` rows of `width` pixels at `address` into the
+    // top-left of the target. Returns the number of pixels that differ from
+    // the previous upload through this storage, or width * rows for the first
+    // upload and with noCompare.
+    uint32_t uploadRAM(RenderWorker* worker, RenderTarget& target, const uint8_t* rdram, uint32_t address,
+                       uint32_t width, uint32_t rows, uint8_t siz, uint8_t fmt, bool noCompare = false);
+    // Records the copy of rows [first, end) of the target into a read-back
+    // buffer; read-backs are consumed in the order they were recorded.
+    void recordReadback(RenderWorker* worker, RenderTarget& target, uint32_t width, uint32_t first, uint32_t end);
+    // Once the recorded work ran: writes the next read-back's rows into RDRAM
+    // at `address`, converted to the framebuffer's format (dither mode as in
+    // other mode H bits 6-7; 3 none).
+    void writeReadbackToRAM(uint8_t* rdram, uint32_t address, uint32_t width, uint32_t first, uint32_t end, uint8_t siz,
+                            uint8_t fmt, uint32_t ditherMode);
+    // Drops the frame's staging and read-back buffers (their work is done);
+    // the newest upload stays the comparison source of the next one.
+    void endFrame();
+
+    // The console's depth word of a depth in 0..1 (the reverse of
+    // n64DepthToFloat).
+    static uint16_t depthToN64(float depth);
+    // Copies `size` bytes of RDRAM at `address` into `out` in the console's
+    // byte order.
+    static void loadSwapped(const uint8_t* rdram, uint32_t address, uint32_t size, uint8_t* out);
+    // Stores `size` bytes in the console's byte order into RDRAM at
+    // `address`; a partial word is merged into the word already there.
+    static void storeSwapped(uint8_t* rdram, uint32_t address, const uint8_t* bytes, uint32_t size);
+
+private:
+    std::vector<std::unique_ptr<prism::RenderBuffer>> stagingBuffers;
+    std::vector<std::unique_ptr<prism::RenderBuffer>> readbackBuffers;
+    size_t readbackReadIndex = 0;
+    // The console-order bytes of the newest upload and of the current one.
+    std::vector<uint8_t> previousBytes;
+    std::vector<uint8_t> byteBuffer;
+    uint32_t uploadCount = 0;
+};
+
+}  // namespace Lumo

@@ -1,0 +1,171 @@
+#include "lumo/render/framebuffer_storage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "lumo/render/color_conversion.h"
+#include "lumo/render_worker.h"
+
+namespace Lumo {
+
+namespace framebuffer_storage_detail {
+
+uint32_t rowBytes(uint32_t width, uint8_t siz) { return (width << siz) >> 1; }
+
+prism::RenderFormat texelFormat(const RenderTarget& target) {
+    return target.isDepth() ? RenderTarget::depthBufferFormat() : prism::RenderFormat::R8G8B8A8_UNORM;
+}
+
+// One console-order pixel as the target's texel (4 bytes).
+void decodePixel(const uint8_t* pixel, uint8_t siz, bool depth, uint8_t* texel) {
+    if (siz == 3) {
+        std::memcpy(texel, pixel, 4);
+        return;
+    }
+    const uint16_t word = static_cast<uint16_t>(pixel[0] << 8 | pixel[1]);
+    if (depth) {
+        const float z = n64DepthToFloat(word);
+        std::memcpy(texel, &z, 4);
+        return;
+    }
+    const auto widen = [](uint32_t v) { return static_cast<uint8_t>(v << 3 | v >> 2); };
+    texel[0] = widen(word >> 11);
+    texel[1] = widen((word >> 6) & 0x1F);
+    texel[2] = widen((word >> 1) & 0x1F);
+    texel[3] = (word & 1) != 0 ? 255 : 0;
+}
+
+}  // namespace framebuffer_storage_detail
+
+void FramebufferStorage::loadSwapped(const uint8_t* rdram, uint32_t address, uint32_t size, uint8_t* out) {
+    for (uint32_t i = 0; i < size; i++) out[i] = rdram[(address + i) ^ 3];
+}
+
+void FramebufferStorage::storeSwapped(uint8_t* rdram, uint32_t address, const uint8_t* bytes, uint32_t size) {
+    uint32_t i = 0;
+    // Whole words at once where the address allows it.
+    if ((address & 3) == 0) {
+        for (; i + 4 <= size; i += 4) {
+            const uint32_t word = uint32_t(bytes[i]) << 24 | uint32_t(bytes[i + 1]) << 16 |
+                                  uint32_t(bytes[i + 2]) << 8 | uint32_t(bytes[i + 3]);
+            std::memcpy(rdram + address + i, &word, 4);
+        }
+    }
+    for (; i < size; i++) rdram[(address + i) ^ 3] = bytes[i];
+}
+
+uint32_t FramebufferStorage::uploadRAM(RenderWorker* worker, RenderTarget& target, const uint8_t* rdram,
+                                       uint32_t address, uint32_t width, uint32_t rows, uint8_t siz, uint8_t fmt,
+                                       bool noCompare) {
+    using namespace framebuffer_storage_detail;
+    if (width == 0 || rows == 0 || siz < 2) return 0;
+    const uint32_t bytes = rows * rowBytes(width, siz);
+    const uint32_t pixelBytes = (1u << siz) >> 1;
+    byteBuffer.resize(bytes);
+    loadSwapped(rdram, address, bytes, byteBuffer.data());
+
+    const bool compare = !noCompare && uploadCount > 0 && previousBytes.size() == bytes;
+    uint32_t changed = width * rows;
+    if (compare) {
+        changed = 0;
+        for (uint32_t p = 0; p < bytes; p += pixelBytes) {
+            if (std::memcmp(byteBuffer.data() + p, previousBytes.data() + p, pixelBytes) != 0) changed++;
+        }
+    }
+
+    const bool depth = target.isDepth() || fmt == 5;
+    auto staging = worker->device->createBuffer(prism::RenderBufferDesc::UploadBuffer(uint64_t(width) * rows * 4));
+    auto* out = static_cast<uint8_t*>(staging->map());
+    for (uint32_t i = 0; i < width * rows; i++)
+        decodePixel(byteBuffer.data() + i * pixelBytes, siz, depth, out + i * 4);
+    staging->unmap();
+    prism::RenderCommandList& list = *worker->commandList;
+    list.barriers(prism::RenderBarrierStage::COPY,
+                  prism::RenderTextureBarrier{target.texture.get(), prism::RenderTextureLayout::COPY_DEST});
+    list.copyTextureRegion(
+        prism::RenderTextureCopyLocation::Subresource(target.texture.get()),
+        prism::RenderTextureCopyLocation::PlacedFootprint(staging.get(), texelFormat(target), width, rows, 1, width));
+    stagingBuffers.push_back(std::move(staging));
+
+    previousBytes.swap(byteBuffer);
+    uploadCount++;
+    return changed;
+}
+
+void FramebufferStorage::recordReadback(RenderWorker* worker, RenderTarget& target, uint32_t width, uint32_t first,
+                                        uint32_t end) {
+    using namespace framebuffer_storage_detail;
+    const uint32_t rows = end > first ? end - first : 0;
+    auto buffer =
+        worker->device->createBuffer(prism::RenderBufferDesc::ReadbackBuffer(uint64_t(width) * (rows ? rows : 1) * 4));
+    if (rows > 0 && width > 0) {
+        const prism::RenderFormat format = texelFormat(target);
+        prism::RenderCommandList& list = *worker->commandList;
+        list.barriers(prism::RenderBarrierStage::COPY,
+                      prism::RenderTextureBarrier{target.texture.get(), prism::RenderTextureLayout::COPY_SOURCE});
+        list.barriers(prism::RenderBarrierStage::COPY,
+                      prism::RenderBufferBarrier{buffer.get(), prism::RenderBufferAccess::WRITE});
+        const prism::RenderBox box{0, first, 0, width, end, 1};
+        list.copyTextureRegion(
+            prism::RenderTextureCopyLocation::PlacedFootprint(buffer.get(), format, width, rows, 1, width),
+            prism::RenderTextureCopyLocation::Subresource(target.texture.get()), 0, 0, 0, &box);
+    }
+    readbackBuffers.push_back(std::move(buffer));
+}
+
+void FramebufferStorage::writeReadbackToRAM(uint8_t* rdram, uint32_t address, uint32_t width, uint32_t first,
+                                            uint32_t end, uint8_t siz, uint8_t fmt, uint32_t ditherMode) {
+    using namespace framebuffer_storage_detail;
+    static constexpr uint8_t magicSquare[16] = {0, 6, 1, 7, 4, 2, 5, 3, 3, 5, 2, 4, 7, 1, 6, 0};
+    static constexpr uint8_t bayer[16] = {0, 4, 1, 5, 4, 0, 5, 1, 3, 7, 2, 6, 7, 3, 6, 2};
+    if (readbackReadIndex >= readbackBuffers.size()) return;
+    prism::RenderBuffer* buffer = readbackBuffers[readbackReadIndex++].get();
+    if (end <= first || width == 0 || siz < 2) return;
+    const uint32_t pitch = rowBytes(width, siz);
+    byteBuffer.resize((end - first) * pitch);
+    const auto* in = static_cast<const uint8_t*>(buffer->map());
+    for (uint32_t y = first; y < end; y++) {
+        uint8_t* row = byteBuffer.data() + (y - first) * pitch;
+        for (uint32_t x = 0; x < width; x++) {
+            const uint8_t* texel = in + (uint64_t(y - first) * width + x) * 4;
+            if (siz == 3) {
+                std::memcpy(row + x * 4, texel, 4);
+                continue;
+            }
+            uint16_t word = 0;
+            if (fmt == 5) {
+                float z;
+                std::memcpy(&z, texel, 4);
+                word = depthToN64(z);
+            } else if (fmt == 0) {
+                const uint32_t cell = (y % 4) * 4 + (x % 4);
+                const uint32_t dither = ditherMode == 0 ? magicSquare[cell] : ditherMode == 1 ? bayer[cell] : 0;
+                const auto narrow = [dither](uint8_t v) { return std::min<uint32_t>(v + dither, 255) >> 3; };
+                word = uint16_t(narrow(texel[0]) << 11 | narrow(texel[1]) << 6 | narrow(texel[2]) << 1 |
+                                ((texel[3] & 7) >> 2));
+            }
+            row[x * 2] = static_cast<uint8_t>(word >> 8);
+            row[x * 2 + 1] = static_cast<uint8_t>(word);
+        }
+    }
+    buffer->unmap(0, nullptr);
+    storeSwapped(rdram, address + first * pitch, byteBuffer.data(), (end - first) * pitch);
+}
+
+void FramebufferStorage::endFrame() {
+    stagingBuffers.clear();
+    readbackBuffers.clear();
+    readbackReadIndex = 0;
+}
+
+uint16_t FramebufferStorage::depthToN64(float depth) {
+    const float clamped = std::clamp(depth, 0.0f, 1.0f);
+    const uint32_t z = static_cast<uint32_t>(std::nearbyint(clamped * 262143.0f));
+    uint32_t e = 0;
+    while (e < 7 && (z & (0x20000u >> e)) != 0) e++;
+    const uint32_t m = (z >> (6 - std::min<uint32_t>(e, 6))) & 0x7FF;
+    return static_cast<uint16_t>(e << 13 | m << 2);
+}
+
+}  // namespace Lumo

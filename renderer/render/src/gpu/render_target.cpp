@@ -1,0 +1,121 @@
+// The render targets' GPU images and the work recorded on them.
+#include <algorithm>
+#include <string>
+
+#include "lumo/render/render_target.h"
+#include "lumo/render/shader_library.h"
+#include "lumo/render_worker.h"
+
+namespace Lumo {
+
+bool RenderTarget::resize(RenderWorker* worker, uint32_t newWidth, uint32_t newHeight) {
+    if (texture != nullptr && width >= newWidth && height >= newHeight) return false;
+    const uint32_t w = std::max(width, newWidth);
+    const uint32_t h = std::max(height, newHeight);
+    if (isDepth()) {
+        setupDepth(worker, w, h);
+    } else {
+        setupColor(worker, w, h);
+    }
+    return true;
+}
+
+void RenderTarget::setupColor(RenderWorker* worker, uint32_t newWidth, uint32_t newHeight) {
+    releaseTextures();
+    width = newWidth;
+    height = newHeight;
+    format = colorBufferFormat(usesHDR);
+    prism::RenderClearValue clear;
+    clear.format = format;
+    clear.color = {0.0f, 0.0f, 0.0f, 1.0f};
+    prism::RenderTextureDesc desc = prism::RenderTextureDesc::ColorTarget(width, height, format, multisampling);
+    desc.optimizedClearValue = &clear;
+    texture = worker->device->createTexture(desc);
+    textureView = texture->createTextureView(prism::RenderTextureViewDesc::Texture2D(format));
+    texture->setName("Render Target Color #" + std::to_string(address));
+    textureRevision++;
+    if (multisampling.sampleCount > 1) {
+        desc.multisampling = prism::RenderMultisampling();
+        resolvedTexture = worker->device->createTexture(desc);
+        resolvedTextureView = resolvedTexture->createTextureView(prism::RenderTextureViewDesc::Texture2D(format));
+        resolvedTexture->setName("Render Target Color Resolved #" + std::to_string(address));
+    }
+}
+
+void RenderTarget::setupDepth(RenderWorker* worker, uint32_t newWidth, uint32_t newHeight) {
+    releaseTextures();
+    width = newWidth;
+    height = newHeight;
+    format = depthBufferFormat();
+    prism::RenderClearValue clear;
+    clear.format = format;
+    clear.depth = 1.0f;
+    clear.stencil = 0;
+    prism::RenderTextureDesc desc = prism::RenderTextureDesc::DepthTarget(width, height, format, multisampling);
+    desc.optimizedClearValue = &clear;
+    texture = worker->device->createTexture(desc);
+    textureView = texture->createTextureView(prism::RenderTextureViewDesc::Texture2D(format));
+    texture->setName("Render Target Depth #" + std::to_string(address));
+    textureRevision++;
+}
+
+void RenderTarget::setupDummy(RenderWorker* worker) {
+    if (dummyTexture != nullptr) return;
+    dummyTexture = worker->device->createTexture(
+        prism::RenderTextureDesc::ColorTarget(width, height, colorBufferFormat(usesHDR), multisampling));
+    dummyTexture->setName("Render Target Dummy");
+}
+
+void RenderTarget::setupColorFramebuffer(RenderWorker* worker) {
+    if (textureFramebuffer != nullptr) return;
+    prism::RenderFramebufferDesc desc;
+    desc.colorAttachments.push_back(texture.get());
+    textureFramebuffer = worker->device->createFramebuffer(desc);
+}
+
+void RenderTarget::setupDepthFramebuffer(RenderWorker* worker) {
+    if (textureFramebuffer != nullptr) return;
+    setupDummy(worker);
+    prism::RenderFramebufferDesc desc;
+    desc.colorAttachments.push_back(dummyTexture.get());
+    desc.depthAttachment = texture.get();
+    textureFramebuffer = worker->device->createFramebuffer(desc);
+}
+
+void RenderTarget::clearColor(RenderWorker* worker) {
+    setupColorFramebuffer(worker);
+    prism::RenderCommandList& list = *worker->commandList;
+    list.barriers(prism::RenderBarrierStage::GRAPHICS,
+                  prism::RenderTextureBarrier{texture.get(), prism::RenderTextureLayout::COLOR_WRITE});
+    list.setFramebuffer(textureFramebuffer.get());
+    list.clearColor(0, prism::RenderColor{0.0f, 0.0f, 0.0f, 1.0f});
+    resolveNeeded = true;
+}
+
+void RenderTarget::clearDepth(RenderWorker* worker) {
+    setupDepthFramebuffer(worker);
+    prism::RenderCommandList& list = *worker->commandList;
+    const prism::RenderTextureBarrier barriers[] = {
+        {texture.get(), prism::RenderTextureLayout::DEPTH_WRITE},
+        {dummyTexture.get(), prism::RenderTextureLayout::COLOR_WRITE},
+    };
+    list.barriers(prism::RenderBarrierStage::GRAPHICS, barriers);
+    list.setFramebuffer(textureFramebuffer.get());
+    list.clearDepth(true, 1.0f);
+    resolveNeeded = true;
+}
+
+void RenderTarget::resolveTarget(RenderWorker* worker, ShaderLibrary*) {
+    if (!resolveNeeded || resolvedTexture == nullptr) return;
+    // The GPU's own resolve of the whole image.
+    prism::RenderCommandList& list = *worker->commandList;
+    const prism::RenderTextureBarrier barriers[] = {
+        {texture.get(), prism::RenderTextureLayout::RESOLVE_SOURCE},
+        {resolvedTexture.get(), prism::RenderTextureLayout::RESOLVE_DEST},
+    };
+    list.barriers(prism::RenderBarrierStage::COPY, barriers);
+    list.resolveTexture(resolvedTexture.get(), texture.get());
+    resolveNeeded = false;
+}
+
+}  // namespace Lumo

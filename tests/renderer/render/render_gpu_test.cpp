@@ -1,0 +1,350 @@
+// GPU resources on lavapipe with validation: the buffer uploader's buffers
+// and copies, render-target images and clears, the colour and depth
+// conversions as the GPU stores them, and framebuffers moved between guest
+// memory and render targets in both directions.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "gpu_fixture.h"
+#include "lumo/render/buffer_uploader.h"
+#include "lumo/render/color_conversion.h"
+#include "lumo/render/framebuffer_storage.h"
+#include "lumo/render/render_target.h"
+#include "lumo/render/render_target_manager.h"
+#include "lumo/render_worker.h"
+
+namespace {
+
+class RenderGpuTest : public prism_test::GpuTest {
+protected:
+    void SetUp() override {
+        GpuTest::SetUp();
+        if (device == nullptr) return;
+        worker = std::make_unique<Lumo::RenderWorker>(device.get(), "Test", prism::RenderCommandListType::DIRECT);
+    }
+    void TearDown() override {
+        worker.reset();
+        GpuTest::TearDown();
+    }
+
+    // Begins the worker's list; `run` ends, executes and waits for it.
+    void begin() { ASSERT_TRUE(worker->beginCommandList()); }
+    void run() { ASSERT_TRUE(worker->executeAndWait()); }
+
+    std::unique_ptr<Lumo::RenderWorker> worker;
+};
+
+// --- Buffer uploader ---
+
+TEST_F(RenderGpuTest, UploaderMakesBuffersOnFirstSubmissionAndCopiesWholeRangeWhenGrowing) {
+    Lumo::BufferUploader uploader(device.get());
+    Lumo::BufferPair pair;
+    std::vector<Lumo::BufferUpload> list(1);
+    list[0].bufferPair = &pair;
+    list[0].stride = 4;
+    list[0].bufferFlags = prism::RenderBufferFlag::FORMAT;
+    list[0].formats = {static_cast<uint32_t>(prism::RenderFormat::R32_UINT)};
+
+    // No data: the buffers are still made, at the smallest capacity.
+    uploader.submit(worker.get(), list);
+    uploader.wait();
+    ASSERT_NE(pair.gpuBuffer, nullptr);
+    EXPECT_EQ(pair.capacity, 256u);
+    EXPECT_EQ(pair.formattedViews.size(), 1u);
+
+    // 10 elements with begin 8 outgrow nothing yet (40 bytes fit in 256).
+    std::vector<uint32_t> data(100);
+    for (uint32_t i = 0; i < data.size(); i++) data[i] = 0x1000 + i;
+    list[0].data = data.data();
+    list[0].begin = 8;
+    list[0].end = 10;
+    const prism::RenderBuffer* firstBuffer = pair.gpuBuffer.get();
+    const prism::RenderBufferFormattedView* firstView = pair.formattedViews[0].get();
+    begin();
+    uploader.submit(worker.get(), list);
+    uploader.recordBarriersBefore(worker.get());
+    uploader.recordCopies(worker.get());
+    uploader.recordBarriersAfter(worker.get());
+    ASSERT_TRUE(worker->commandList->end());
+    uploader.wait();
+    ASSERT_TRUE(worker->execute());
+    ASSERT_TRUE(worker->wait());
+    EXPECT_EQ(pair.gpuBuffer.get(), firstBuffer) << "a request that fits keeps the buffers";
+    EXPECT_EQ(pair.formattedViews[0].get(), firstView) << "and the views";
+    std::vector<uint8_t> bytes = readBuffer(pair.gpuBuffer.get(), 40);
+    for (uint32_t i = 8; i < 10; i++) EXPECT_EQ(prism_test::loadU32(&bytes[i * 4]), 0x1000 + i) << i;
+
+    // 100 elements with begin 98 do not fit: the new buffers get all of
+    // [0, 100), on the CPU side and in the recorded copy.
+    list[0].begin = 98;
+    list[0].end = 100;
+    begin();
+    uploader.submit(worker.get(), list);
+    uploader.recordBarriersBefore(worker.get());
+    uploader.recordCopies(worker.get());
+    uploader.recordBarriersAfter(worker.get());
+    ASSERT_TRUE(worker->commandList->end());
+    uploader.wait();
+    ASSERT_TRUE(worker->execute());
+    ASSERT_TRUE(worker->wait());
+    EXPECT_EQ(pair.capacity, 768u);  // 400 * 3 / 2 = 600, rounded up to 256
+    bytes = readBuffer(pair.gpuBuffer.get(), 400);
+    for (uint32_t i = 0; i < 100; i++) ASSERT_EQ(prism_test::loadU32(&bytes[i * 4]), 0x1000 + i) << i;
+    EXPECT_TRUE(log->take().empty());
+}
+
+TEST_F(RenderGpuTest, UploaderWaitsAndStopsWhenIdle) {
+    { Lumo::BufferUploader justMade(device.get()); }
+    Lumo::BufferUploader uploader(device.get());
+    uploader.wait();  // nothing pending: returns at once
+    uploader.wait();
+}
+
+// --- Render targets ---
+
+TEST_F(RenderGpuTest, TargetsOnlyGrowAndCountTheirImages) {
+    Lumo::RenderTarget target(800, Lumo::renderTargetUsageColor, {}, false);
+    EXPECT_TRUE(target.isNull());
+    EXPECT_TRUE(target.resize(worker.get(), 320, 240));
+    EXPECT_EQ(target.textureRevision, 1u);
+    EXPECT_FALSE(target.resize(worker.get(), 320, 240));
+    EXPECT_FALSE(target.resize(worker.get(), 100, 10));
+    EXPECT_EQ(target.textureRevision, 1u);
+    EXPECT_TRUE(target.resize(worker.get(), 100, 480)) << "growing only the height";
+    EXPECT_EQ(target.width, 320u) << "keeps the width";
+    EXPECT_EQ(target.height, 480u);
+    EXPECT_EQ(target.textureRevision, 2u);
+    EXPECT_EQ(target.texture->getDesc().width, 320u);
+    EXPECT_EQ(target.format, prism::RenderFormat::R8G8B8A8_UNORM);
+    EXPECT_EQ(target.resolvedTexture, nullptr) << "single-sample targets need no resolved copy";
+    EXPECT_EQ(target.getResolvedTexture(), target.texture.get());
+
+    Lumo::RenderTarget high(800, Lumo::renderTargetUsageColor, {}, true);
+    high.resize(worker.get(), 8, 8);
+    EXPECT_EQ(high.format, prism::RenderFormat::R16G16B16A16_UNORM);
+    Lumo::RenderTarget depth(800, Lumo::renderTargetUsageDepth, {}, false);
+    depth.resize(worker.get(), 8, 8);
+    EXPECT_EQ(depth.format, prism::RenderFormat::D32_FLOAT);
+    EXPECT_TRUE(log->take().empty());
+}
+
+TEST_F(RenderGpuTest, ClearsAndResolvesAMultisampledTarget) {
+    if ((device->getSampleCountsSupported(prism::RenderFormat::R8G8B8A8_UNORM) & prism::RenderSampleCount::COUNT_4) ==
+        0) {
+        GTEST_SKIP() << "no 4x colour targets";
+    }
+    prism::RenderMultisampling four;
+    four.sampleCount = 4;
+    Lumo::RenderTarget target(0x100, Lumo::renderTargetUsageColor, four, false);
+    target.resize(worker.get(), 16, 8);
+    ASSERT_NE(target.resolvedTexture, nullptr);
+    EXPECT_EQ(target.getResolvedTexture(), target.resolvedTexture.get());
+    begin();
+    target.clearColor(worker.get());
+    EXPECT_TRUE(target.resolveNeeded);
+    target.resolveTarget(worker.get(), nullptr);
+    EXPECT_FALSE(target.resolveNeeded);
+    run();
+    const std::vector<uint8_t> texels = readTexture(target.resolvedTexture.get());
+    for (size_t i = 0; i < texels.size(); i += 4) {
+        ASSERT_EQ(prism_test::loadU32(&texels[i]), 0xFF000000u) << i / 4;  // (0, 0, 0, 1) as R, G, B, A bytes
+    }
+
+    Lumo::RenderTarget depth(0x200, Lumo::renderTargetUsageDepth, four, false);
+    depth.resize(worker.get(), 16, 8);
+    begin();
+    depth.clearDepth(worker.get());
+    run();
+    EXPECT_NE(depth.dummyTexture, nullptr);
+    EXPECT_TRUE(log->take().empty());
+}
+
+// --- Colour and depth conversion as the GPU stores it ---
+
+// Clears one pixel per colour and compares the stored bytes with the CPU's
+// packing of the same colour; clears depth to each word's depth value and
+// compares the stored floats bit for bit.
+TEST_F(RenderGpuTest, ConvertedColoursAndDepthsSurviveTheGPU) {
+    const std::array<float, 4> colors[] = {
+        Lumo::rgba5551ToFloat4(0xFFFF),  Lumo::rgba5551ToFloat4(0xF800),  Lumo::rgba5551ToFloat4(0x8421),
+        Lumo::rgba5551ToFloat4(0x07C0),  Lumo::rgba8ToFloat4(0xFF000080), Lumo::rgba8ToFloat4(0x12345678),
+        Lumo::rgba8ToFloat4(0x00000000), Lumo::rgba8ToFloat4(0x7F80FE01),
+    };
+    constexpr uint32_t count = sizeof(colors) / sizeof(colors[0]);
+    Lumo::RenderTarget target(0, Lumo::renderTargetUsageColor, {}, false);
+    target.resize(worker.get(), count, 1);
+    target.setupColorFramebuffer(worker.get());
+    begin();
+    worker->commandList->barriers(
+        prism::RenderBarrierStage::GRAPHICS,
+        prism::RenderTextureBarrier{target.texture.get(), prism::RenderTextureLayout::COLOR_WRITE});
+    worker->commandList->setFramebuffer(target.textureFramebuffer.get());
+    for (uint32_t i = 0; i < count; i++) {
+        const prism::RenderRect pixel{int32_t(i), 0, int32_t(i) + 1, 1};
+        const auto& c = colors[i];
+        worker->commandList->clearColor(0, prism::RenderColor{c[0], c[1], c[2], c[3]}, {&pixel, 1});
+    }
+    run();
+    const std::vector<uint8_t> texels = readTexture(target.texture.get());
+    for (uint32_t i = 0; i < count; i++) {
+        const uint32_t packed = Lumo::packFloat4ToRGBA8(colors[i]);
+        const uint8_t expected[4] = {uint8_t(packed >> 24), uint8_t(packed >> 16), uint8_t(packed >> 8),
+                                     uint8_t(packed)};
+        EXPECT_EQ(std::memcmp(&texels[i * 4], expected, 4), 0) << "colour " << i;
+    }
+
+    const uint16_t words[] = {0x0000, 0x0004, 0x2000, 0x5A5C, 0xC000, 0xDFFC, 0xE000, 0xFFFF};
+    Lumo::RenderTarget depth(0, Lumo::renderTargetUsageDepth, {}, false);
+    depth.resize(worker.get(), 8, 1);
+    depth.setupDepthFramebuffer(worker.get());
+    begin();
+    const prism::RenderTextureBarrier barriers[] = {
+        {depth.texture.get(), prism::RenderTextureLayout::DEPTH_WRITE},
+        {depth.dummyTexture.get(), prism::RenderTextureLayout::COLOR_WRITE},
+    };
+    worker->commandList->barriers(prism::RenderBarrierStage::GRAPHICS, barriers);
+    worker->commandList->setFramebuffer(depth.textureFramebuffer.get());
+    for (uint32_t i = 0; i < 8; i++) {
+        const prism::RenderRect pixel{int32_t(i), 0, int32_t(i) + 1, 1};
+        worker->commandList->clearDepth(true, Lumo::n64DepthToFloat(words[i]), {&pixel, 1});
+    }
+    run();
+    const std::vector<uint8_t> depths = readTexture(depth.texture.get());
+    for (uint32_t i = 0; i < 8; i++) {
+        float stored;
+        std::memcpy(&stored, &depths[i * 4], 4);
+        EXPECT_EQ(stored, Lumo::n64DepthToFloat(words[i])) << std::hex << words[i];
+    }
+    EXPECT_TRUE(log->take().empty());
+}
+
+// --- Framebuffers between guest memory and render targets ---
+
+// A guest framebuffer as the game leaves it: console pixels stored through
+// RDRAM's word swap (byte i of the console's image at address + i ^ 3).
+struct GuestImage {
+    std::vector<uint8_t> rdram = std::vector<uint8_t>(0x10000, 0xEE);
+    void putPixel16(uint32_t address, uint32_t index, uint16_t value) {
+        rdram[(address + index * 2) ^ 3] = uint8_t(value >> 8);
+        rdram[(address + index * 2 + 1) ^ 3] = uint8_t(value);
+    }
+    void putPixel32(uint32_t address, uint32_t index, uint32_t value) {
+        for (uint32_t b = 0; b < 4; b++) rdram[(address + index * 4 + b) ^ 3] = uint8_t(value >> (24 - 8 * b));
+    }
+};
+
+TEST_F(RenderGpuTest, SixteenBitFramebufferCrossesBothWaysByteSwapped) {
+    constexpr uint32_t address = 0x1000;
+    constexpr uint32_t width = 6;  // 12-byte rows: rows end mid-word of the next
+    constexpr uint32_t rows = 4;
+    GuestImage guest;
+    for (uint32_t i = 0; i < width * rows; i++) guest.putPixel16(address, i, uint16_t(0x1235 + i * 0x0843));
+
+    Lumo::RenderTarget target(address, Lumo::renderTargetUsageColor, {}, false);
+    target.resize(worker.get(), width, rows);
+    Lumo::FramebufferStorage storage;
+    begin();
+    EXPECT_EQ(storage.uploadRAM(worker.get(), target, guest.rdram.data(), address, width, rows, 2, 0), width * rows);
+    run();
+    const std::vector<uint8_t> texels = readTexture(target.texture.get());
+    for (uint32_t i = 0; i < width * rows; i++) {
+        const uint16_t word = uint16_t(0x1235 + i * 0x0843);
+        const uint32_t packed = Lumo::packFloat4ToRGBA8(Lumo::rgba5551ToFloat4(word));
+        const uint8_t expected[4] = {uint8_t(packed >> 24), uint8_t(packed >> 16), uint8_t(packed >> 8),
+                                     uint8_t(packed)};
+        ASSERT_EQ(std::memcmp(&texels[i * 4], expected, 4), 0) << "pixel " << i;
+    }
+
+    // Rows 1 and 2 back into a blank copy of RDRAM, without dither: the same
+    // bytes, and nothing outside them touched.
+    std::vector<uint8_t> blank(guest.rdram.size(), 0xEE);
+    begin();
+    storage.recordReadback(worker.get(), target, width, 1, 3);
+    run();
+    storage.writeReadbackToRAM(blank.data(), address, width, 1, 3, 2, 0, 3);
+    const uint32_t from = address + width * 2;
+    const uint32_t to = address + width * 2 * 3;
+    for (uint32_t a = 0; a < blank.size(); a++) {
+        const bool inside = ((a ^ 3) >= from) && ((a ^ 3) < to);
+        ASSERT_EQ(blank[a], inside ? guest.rdram[a] : 0xEE) << std::hex << a;
+    }
+    EXPECT_TRUE(log->take().empty());
+}
+
+TEST_F(RenderGpuTest, ThirtyTwoBitAndDepthFramebuffersRoundTripExactly) {
+    constexpr uint32_t address = 0x2000;
+    constexpr uint32_t width = 5;
+    constexpr uint32_t rows = 3;
+    GuestImage guest;
+    for (uint32_t i = 0; i < width * rows; i++) guest.putPixel32(address, i, 0x01234567u * (i + 1) + i);
+    constexpr uint32_t depthAddress = 0x4000;
+    for (uint32_t i = 0; i < width * rows; i++) guest.putPixel16(depthAddress, i, uint16_t((i * 0x1111) & ~3u));
+
+    Lumo::RenderTarget color(address, Lumo::renderTargetUsageColor, {}, false);
+    color.resize(worker.get(), width, rows);
+    Lumo::RenderTarget depth(depthAddress, Lumo::renderTargetUsageDepth, {}, false);
+    depth.resize(worker.get(), width, rows);
+    Lumo::FramebufferStorage colorStorage;
+    Lumo::FramebufferStorage depthStorage;
+    begin();
+    colorStorage.uploadRAM(worker.get(), color, guest.rdram.data(), address, width, rows, 3, 0);
+    depthStorage.uploadRAM(worker.get(), depth, guest.rdram.data(), depthAddress, width, rows, 2, 5);
+    run();
+    const std::vector<uint8_t> texels = readTexture(color.texture.get());
+    for (uint32_t i = 0; i < width * rows; i++) {
+        const uint32_t value = 0x01234567u * (i + 1) + i;
+        const uint8_t expected[4] = {uint8_t(value >> 24), uint8_t(value >> 16), uint8_t(value >> 8), uint8_t(value)};
+        ASSERT_EQ(std::memcmp(&texels[i * 4], expected, 4), 0) << "pixel " << i;
+    }
+
+    std::vector<uint8_t> back(guest.rdram.size(), 0);
+    begin();
+    colorStorage.recordReadback(worker.get(), color, width, 0, rows);
+    depthStorage.recordReadback(worker.get(), depth, width, 0, rows);
+    run();
+    colorStorage.writeReadbackToRAM(back.data(), address, width, 0, rows, 3, 0, 3);
+    depthStorage.writeReadbackToRAM(back.data(), depthAddress, width, 0, rows, 2, 5, 3);
+    EXPECT_EQ(std::memcmp(&back[address], &guest.rdram[address], width * rows * 4), 0);
+    // 30 bytes of depth: the last word is merged, its two other bytes kept.
+    for (uint32_t a = depthAddress; a < depthAddress + width * rows * 2; a++) {
+        ASSERT_EQ(back[a ^ 3], guest.rdram[a ^ 3]) << std::hex << a;
+    }
+    EXPECT_EQ(back[(depthAddress + 30) ^ 3], 0);
+    EXPECT_EQ(back[(depthAddress + 31) ^ 3], 0);
+    EXPECT_TRUE(log->take().empty());
+}
+
+TEST_F(RenderGpuTest, UploadsCountThePixelsThatChanged) {
+    constexpr uint32_t address = 0x1000;
+    constexpr uint32_t width = 8;
+    constexpr uint32_t rows = 4;
+    GuestImage guest;
+    Lumo::RenderTarget target(address, Lumo::renderTargetUsageColor, {}, false);
+    target.resize(worker.get(), width, rows);
+    Lumo::FramebufferStorage storage;
+    begin();
+    EXPECT_EQ(storage.uploadRAM(worker.get(), target, guest.rdram.data(), address, width, rows, 2, 0), width * rows)
+        << "the first upload has nothing to compare with";
+    EXPECT_EQ(storage.uploadRAM(worker.get(), target, guest.rdram.data(), address, width, rows, 2, 0), 0u);
+    guest.putPixel16(address, 0, 0x0001);
+    guest.putPixel16(address, 1, 0x0100);  // the other half of the same word
+    guest.putPixel16(address, 31, 0x8000);
+    EXPECT_EQ(storage.uploadRAM(worker.get(), target, guest.rdram.data(), address, width, rows, 2, 0), 3u);
+    run();
+    storage.endFrame();
+    begin();
+    guest.putPixel16(address, 9, 0x4242);
+    EXPECT_EQ(storage.uploadRAM(worker.get(), target, guest.rdram.data(), address, width, rows, 2, 0), 1u)
+        << "the newest upload outlives the end of the frame";
+    EXPECT_EQ(storage.uploadRAM(worker.get(), target, guest.rdram.data(), address, width, rows, 2, 0, true),
+              width * rows)
+        << "without comparison";
+    run();
+    EXPECT_TRUE(log->take().empty());
+}
+
+}  // namespace
