@@ -236,5 +236,338 @@ TEST_F(AudioMicrocodeTest, MixSaturatesAndRunsWholeSteps) {
     EXPECT_EQ(out[3], clamp16((int64_t{-30000} * kMixK * 2 + 0x8000 - int64_t{20000} * gain * 2) >> 16));
 }
 
+// ADPCM reference decoder, from the frame format and the prediction formula.
+struct Book {
+    int16_t c1[8], c2[8];
+};
+
+std::vector<int16_t> decode_reference(const std::vector<uint8_t>& frames, const std::vector<Book>& books,
+                                      std::vector<int16_t> history) {
+    std::vector<int16_t> out;
+    for (size_t f = 0; f + 9 <= frames.size(); f += 9) {
+        const unsigned scale = frames[f] >> 4;
+        const Book& b = books[frames[f] & 15];
+        int16_t r[16];
+        for (int k = 0; k < 16; k++) {
+            const uint8_t byte = frames[f + 1 + k / 2];
+            const auto q = static_cast<int16_t>(((k % 2 ? byte : byte >> 4) & 15) << 12);
+            r[k] = scale < 12 ? static_cast<int16_t>(q >> (12 - scale)) : q;
+        }
+        for (int h = 0; h < 2; h++) {
+            const int16_t y1 = history[history.size() - 2], y2 = history.back();
+            for (int k = 0; k < 8; k++) {
+                uint32_t sum = uint32_t(b.c1[k] * y1) + uint32_t(b.c2[k] * y2) + uint32_t(2048 * r[8 * h + k]);
+                for (int j = 0; j < k; j++) sum += uint32_t(b.c2[k - 1 - j] * r[8 * h + j]);
+                history.push_back(clamp16((int64_t{int32_t(sum)} * 32) >> 16));
+                out.push_back(history.back());
+            }
+        }
+    }
+    return out;
+}
+
+TEST_F(AudioMicrocodeTest, AdpcmMatchesReferenceDecoder) {
+    std::mt19937 rng(28);
+    std::vector<Book> books(2);
+    for (Book& b : books) {
+        for (int k = 0; k < 8; k++) b.c1[k] = int16_t(rng() % 0x4000), b.c2[k] = int16_t(int(rng() % 0x8000) - 0x4000);
+    }
+    for (int k = 0; k < 8; k++) books[1].c1[k] = 0x7FFF;  // drives predictions past the 16-bit range
+    for (uint32_t p = 0; p < 2; p++) {
+        for (int k = 0; k < 8; k++) {
+            dirura::mem_w16(rdram(), 0x80000000 + kGuest + 0x1000 + 32 * p + 2 * k, books[p].c1[k]);
+            dirura::mem_w16(rdram(), 0x80000000 + kGuest + 0x1010 + 32 * p + 2 * k, books[p].c2[k]);
+        }
+    }
+    struct Case {
+        const char* name;
+        uint32_t flags, count;
+        uint8_t headers[3];
+    };
+    const Case cases[] = {
+        {"fresh, two frames", 0x01, 40, {0x00, 0xB1, 0}},
+        {"from the state", 0x00, 96, {0xC0, 0xF0, 0x71}},
+        {"from the loop state", 0x02, 64, {0x40, 0x81, 0}},
+        {"nothing to decode", 0x00, 0, {0, 0, 0}},
+        {"nothing, fresh", 0x01, 0, {0, 0, 0}},
+    };
+    bool saturated = false;
+    for (const Case& c : cases) {
+        std::vector<int16_t> state(16), loop(16);
+        for (auto& v : state) v = int16_t(rng());
+        for (auto& v : loop) v = int16_t(rng());
+        guest_samples(kGuest, state);
+        guest_samples(kGuest + 0x100, loop);
+        const uint32_t frames = (c.count + 31) / 32;
+        std::vector<uint8_t> data(9 * frames);
+        for (uint32_t f = 0; f < frames; f++) {
+            data[9 * f] = c.headers[f];
+            for (int i = 1; i < 9; i++) data[9 * f + i] = uint8_t(rng());
+        }
+        for (size_t i = 0; i < data.size(); i++) d.w8(0x600 + uint32_t(i), data[i]);
+        cmd(cmd_word(0x0B, 0, 64), kGuest + 0x1000);
+        cmd(cmd_word(0x0F, 0, 0), kGuest + 0x100);
+        set_buffers(0x600, 0x700, c.count);
+        cmd(cmd_word(0x01, c.flags, 0), kGuest);
+        ASSERT_EQ(run(), 1) << c.name;
+
+        const std::vector<int16_t> start = c.flags & 1 ? std::vector<int16_t>(16) : (c.flags & 2 ? loop : state);
+        const auto want = decode_reference(data, books, start);
+        ASSERT_EQ(want.size(), 16 * frames);
+        EXPECT_EQ(samples(0x700, 16), start) << c.name;
+        EXPECT_EQ(samples(0x720, want.size()), want) << c.name;
+        std::vector<int16_t> last(start);
+        last.insert(last.end(), want.begin(), want.end());
+        EXPECT_EQ(guest_samples(kGuest, 16), std::vector<int16_t>(last.end() - 16, last.end())) << c.name;
+        EXPECT_EQ(guest_samples(kGuest + 0x100, 16), loop) << c.name << ": the loop state is never written";
+        for (int16_t v : want) saturated |= v == 32767 || v == -32768;
+    }
+    EXPECT_TRUE(saturated);
+}
+
+// Resampling reference: positions in 16.16 from the first of the four
+// samples before the input; each output interpolates four samples with the
+// table's coefficients of its phase, summed pairwise with saturation.
+struct Resampled {
+    std::vector<int16_t> out;
+    uint32_t end;  // position after the last output
+};
+
+Resampled resample_reference(const Dmem& d, const std::vector<int16_t>& samples, uint32_t pitch, uint32_t pos,
+                             size_t n) {
+    Resampled r;
+    for (size_t i = 0; i < n; i++, pos += pitch * 2) {
+        const uint32_t idx = pos >> 16, table = kResampleTable + 8 * ((pos >> 10) & 63);
+        int16_t p[4];
+        for (int k = 0; k < 4; k++) p[k] = fraction(samples.at(idx + k), d.s16(table + 2 * k));
+        r.out.push_back(clamp16(clamp16(p[0] + p[1]) + clamp16(p[2] + p[3])));
+    }
+    r.end = pos;
+    return r;
+}
+
+TEST_F(AudioMicrocodeTest, ResampleAtPitchEdgesAndAcrossCommands) {
+    std::mt19937 rng(5);
+    std::vector<int16_t> input(200);
+    for (auto& v : input) v = int16_t(rng());
+    input[10] = input[11] = input[12] = input[13] = 32767;  // a saturating sum
+    struct Case {
+        uint32_t pitch, count;
+    };
+    for (const Case c :
+         {Case{0x8000, 64}, Case{0xFFFF, 48}, Case{0x0001, 32}, Case{0, 16}, Case{0x4000, 0}, Case{0x5555, 40}}) {
+        const size_t n = 8 * std::max<uint32_t>(1, (c.count + 15) / 16);
+        std::vector<int16_t> with_state(4, 0);
+        with_state.insert(with_state.end(), input.begin(), input.end());
+        const auto want = resample_reference(d, with_state, c.pitch, 0, n);
+
+        // One command over the whole count, from silence.
+        put_samples(0x600, input);
+        put_samples(0xA00 + 2 * uint32_t(n), {0x1234});
+        set_buffers(0x600, 0xA00, c.count);
+        cmd(cmd_word(0x05, 0x01, c.pitch), kGuest);
+        ASSERT_EQ(run(), 1);
+        EXPECT_EQ(samples(0xA00, n), want.out) << "pitch " << c.pitch;
+        EXPECT_EQ(d.s16(0xA00 + 2 * uint32_t(n)), 0x1234) << "pitch " << c.pitch;
+        EXPECT_EQ(dirura::mem_u16(rdram(), 0x80000000 + kGuest + 8), uint16_t(want.end)) << "pitch " << c.pitch;
+        if (c.count < 32) continue;
+
+        // The same in two commands: the second starts at the next input position.
+        const size_t first = 8 * (n / 16);  // whole steps
+        const auto part = resample_reference(d, with_state, c.pitch, 0, first);
+        put_samples(0x600, input);
+        set_buffers(0x600, 0xA00, uint32_t(2 * first));
+        cmd(cmd_word(0x05, 0x01, c.pitch), kGuest);
+        ASSERT_EQ(run(), 1);
+        const uint32_t consumed = part.end >> 16;
+        put_samples(0x800, std::vector<int16_t>(input.begin() + consumed, input.end()));
+        set_buffers(0x800, 0xA00 + 2 * uint32_t(first), uint32_t(2 * (n - first)));
+        cmd(cmd_word(0x05, 0x00, c.pitch), kGuest);
+        ASSERT_EQ(run(), 1);
+        EXPECT_EQ(samples(0xA00, n), want.out) << "pitch " << c.pitch << " in two commands";
+    }
+}
+
+// Envelope mixer: ramps from hand-worked fixtures. The microcode data's lane
+// factors are 1 and its lane fractions j/8, so a fresh ramp from volume V
+// with rate R starts at V + (V R - V) j / 8 in lane j.
+class EnvelopeMixerTest : public AudioMicrocodeTest {
+protected:
+    static constexpr int16_t kInput = 0x2000, kDry = 0x7FFF, kWet = 0x4000;
+    static constexpr uint32_t kOut[4] = {0x700, 0x800, 0x900, 0xA00};  // dry left, dry right, wet left, wet right
+
+    void setup(int16_t left_volume, uint32_t left_rate, int16_t left_target, int16_t right_volume, uint32_t right_rate,
+               int16_t right_target, uint32_t count) {
+        put_samples(0x600, std::vector<int16_t>(64, kInput));
+        for (uint32_t o : kOut) put_samples(o, std::vector<int16_t>(64, 0x55));
+        cmd(cmd_word(0x09, 0x06, uint16_t(left_volume)), 0);
+        cmd(cmd_word(0x09, 0x04, uint16_t(right_volume)), 0);
+        cmd(cmd_word(0x09, 0x02, uint16_t(left_target)), left_rate);
+        cmd(cmd_word(0x09, 0x00, uint16_t(right_target)), right_rate);
+        cmd(cmd_word(0x09, 0x08, uint16_t(kDry)), uint16_t(kWet));
+        set_buffers(0x600, kOut[0], count);
+        cmd(cmd_word(0x08, 0x08, kOut[1] - 0x5C0), (kOut[2] - 0x5C0) << 16 | (kOut[3] - 0x5C0));
+    }
+    static int16_t mixed(int16_t o, int16_t ramp, int16_t gain) {
+        return clamp16((int64_t{o} * kMixK * 2 + 0x8000 + int64_t{kInput} * fraction(ramp, gain) * 2) >> 16);
+    }
+    // Checks one step of an output against the ramp lanes it used.
+    void expect_step(uint32_t out, uint32_t step, const std::array<int16_t, 8>& ramp, int16_t gain) {
+        for (uint32_t j = 0; j < 8; j++) {
+            EXPECT_EQ(d.s16(out + 16 * step + 2 * j), mixed(0x55, ramp[j], gain))
+                << out << " step " << step << " " << j;
+        }
+    }
+    std::vector<int16_t> state(uint32_t offset) { return guest_samples(kGuest + offset, 8); }
+};
+
+TEST_F(EnvelopeMixerTest, FallingRampReachesTargetAndFlatRampStays) {
+    setup(0x4000, 0x00000000, 0x1000, 0x4000, 0x00010000, 0x7FFF, 16);
+    cmd(cmd_word(0x03, 0x09, 0), kGuest);
+    ASSERT_EQ(run(), 1);
+    const std::array<int16_t, 8> left0 = {0x4000, 0x3800, 0x3000, 0x2800, 0x2000, 0x1800, 0x1000, 0x1000};
+    std::array<int16_t, 8> left1, right;
+    left1.fill(0x1000);
+    right.fill(0x4000);
+    expect_step(kOut[0], 0, left0, kDry);
+    expect_step(kOut[0], 1, left1, kDry);
+    expect_step(kOut[2], 0, left0, kWet);
+    expect_step(kOut[2], 1, left1, kWet);
+    for (uint32_t step = 0; step < 2; step++) {
+        expect_step(kOut[1], step, right, kDry);
+        expect_step(kOut[3], step, right, kWet);
+    }
+    EXPECT_EQ(d.s16(kOut[0] + 32), 0x55);  // two steps only
+    EXPECT_EQ(state(0), std::vector<int16_t>(8, 0x1000));
+    EXPECT_EQ(state(16), std::vector<int16_t>(8, 0));
+    EXPECT_EQ(state(32), std::vector<int16_t>(8, 0x4000));
+    EXPECT_EQ(state(64), (std::vector<int16_t>{0x1000, 0, 0, 0x7FFF, 1, 0, kDry, kWet}));
+}
+
+TEST_F(EnvelopeMixerTest, WithoutAuxiliaryOutputsWetBuffersAreUntouched) {
+    setup(0x4000, 0x00010000, 0x7FFF, 0x2000, 0x00010000, 0x7FFF, 0);
+    cmd(cmd_word(0x03, 0x01, 0), kGuest);
+    ASSERT_EQ(run(), 1);
+    std::array<int16_t, 8> left, right;
+    left.fill(0x4000);
+    right.fill(0x2000);
+    for (uint32_t step = 0; step < 2; step++) {
+        expect_step(kOut[0], step, left, kDry);
+        expect_step(kOut[1], step, right, kDry);
+    }
+    EXPECT_EQ(samples(kOut[2], 64), std::vector<int16_t>(64, 0x55));
+    EXPECT_EQ(samples(kOut[3], 64), std::vector<int16_t>(64, 0x55));
+}
+
+TEST_F(EnvelopeMixerTest, RampsContinueAcrossCommands) {
+    setup(0x100, 0x00018000, 0x7FFF, 0x100, 0x00018000, 0x7FFF, 16);
+    cmd(cmd_word(0x03, 0x09, 0), kGuest);
+    ASSERT_EQ(run(), 1);
+    std::vector<int16_t> lanes(8);
+    for (int j = 0; j < 8; j++) lanes[j] = int16_t(384 + 24 * j);  // (256 + 16 j) x 1.5
+    EXPECT_EQ(state(0), lanes);
+    EXPECT_EQ(state(32), lanes);
+
+    put_samples(kOut[0], std::vector<int16_t>(64, 0x55));
+    set_buffers(0x600, kOut[0], 0);
+    cmd(cmd_word(0x03, 0x08, 0), kGuest);
+    ASSERT_EQ(run(), 1);
+    std::array<int16_t, 8> next;
+    for (int j = 0; j < 8; j++) next[j] = int16_t(576 + 36 * j);
+    expect_step(kOut[0], 0, next, kDry);
+    EXPECT_EQ(d.s16(kOut[0] + 16), 0x55);  // one step without a fresh start
+    EXPECT_EQ(state(0), std::vector<int16_t>(next.begin(), next.end()));
+}
+
+// Pole filter reference, from the filter's formula.
+std::vector<int16_t> pole_reference(const int16_t h1[8], const int16_t h2[8], int16_t g, const std::vector<int16_t>& x,
+                                    int16_t y1, int16_t y2, int16_t h2s[8]) {
+    const uint16_t u = uint16_t(4 * g);
+    for (int j = 0; j < 8; j++) h2s[j] = int16_t((int64_t{h2[j]} * u) >> 16);
+    std::vector<int16_t> out;
+    for (size_t base = 0; base < x.size(); base += 8) {
+        for (int k = 0; k < 8; k++) {
+            uint32_t sum = uint32_t(h1[k] * y1) + uint32_t(h2[k] * y2) + uint32_t(g * x[base + k]);
+            for (int j = 0; j < k; j++) sum += uint32_t(h2s[k - 1 - j] * x[base + j]);
+            out.push_back(clamp16((int64_t{int32_t(sum)} * 4) >> 16));
+        }
+        y1 = out[base + 6];
+        y2 = out[base + 7];
+    }
+    return out;
+}
+
+TEST_F(AudioMicrocodeTest, PoleFilterMatchesReference) {
+    std::mt19937 rng(14);
+    int16_t h1[8], h2[8];
+    for (int j = 0; j < 8; j++) h1[j] = int16_t(rng()), h2[j] = int16_t(rng());
+    put_samples(0x4C0, std::vector<int16_t>(h1, h1 + 8));
+    put_samples(0x4D0, std::vector<int16_t>(h2, h2 + 8));
+    std::vector<int16_t> x(24);
+    for (auto& v : x) v = int16_t(rng());
+    put_samples(0x600, x);
+    const std::vector<int16_t> state = {0x1111, 0x2222, -0x3000, 0x2F00};
+    guest_samples(kGuest, state);
+
+    // Count 0: nothing at all, not even the coefficients.
+    set_buffers(0x600, 0x700, 0);
+    cmd(cmd_word(0x0E, 0x00, 0x3000), kGuest);
+    ASSERT_EQ(run(), 1);
+    EXPECT_EQ(samples(0x4D0, 8), std::vector<int16_t>(h2, h2 + 8));
+    EXPECT_EQ(samples(0x700, 8), std::vector<int16_t>(8, 0));
+
+    for (const int16_t g : {int16_t(0x3000), int16_t(-0x7000)}) {
+        int16_t coeffs[8], scaled[8];
+        for (int j = 0; j < 8; j++) coeffs[j] = d.s16(0x4D0 + 2 * j);  // scaled again by each command
+        const auto want = pole_reference(h1, coeffs, g, x, state[2], state[3], scaled);
+        guest_samples(kGuest, state);
+        set_buffers(0x600, 0x700, 33);  // three steps
+        cmd(cmd_word(0x0E, 0x00, uint16_t(g)), kGuest);
+        ASSERT_EQ(run(), 1);
+        EXPECT_EQ(samples(0x700, 24), want) << g;
+        EXPECT_EQ(samples(0x4D0, 8), std::vector<int16_t>(scaled, scaled + 8)) << g;
+        EXPECT_EQ(guest_samples(kGuest, 4), std::vector<int16_t>(want.end() - 4, want.end())) << g;
+    }
+
+    // A fresh start reads no state: the outputs at 0xF94 and 0xF96 stay as left.
+    d.w16(0xF94, 0x0100);
+    d.w16(0xF96, 0x0200);
+    int16_t coeffs[8], scaled[8];
+    for (int j = 0; j < 8; j++) coeffs[j] = d.s16(0x4D0 + 2 * j);
+    const auto want = pole_reference(h1, coeffs, 0x1000, x, 0x0100, 0x0200, scaled);
+    set_buffers(0x600, 0x700, 16);
+    cmd(cmd_word(0x0E, 0x01, 0x1000), kGuest);
+    ASSERT_EQ(run(), 1);
+    EXPECT_EQ(samples(0x700, 8), std::vector<int16_t>(want.begin(), want.begin() + 8));
+}
+
+// The runtime's task runner stages the task and runs the microcode that the
+// host's provider names for audio tasks.
+hostos::RspUcodeFunc* audio_provider(const hostos::OSTask* task) {
+    return task->type == hostos::kTaskTypeAudio ? &qv_aspMain : nullptr;
+}
+
+TEST_F(AudioMicrocodeTest, RunsOnTheRuntimeTaskRunner) {
+    constexpr uint32_t kData = 0x80400000;
+    std::copy(hostos::rsp::dmem.begin(), hostos::rsp::dmem.begin() + 0xF80, rdram() + (kData - 0x80000000));
+    cmd(cmd_word(0x09, 0x06, 0x4321), 0);
+    for (size_t i = 0; i < list.size(); i++) {
+        dirura::mem_w32(rdram(), kList + 8 * uint32_t(i), list[i].first);
+        dirura::mem_w32(rdram(), kList + 8 * uint32_t(i) + 4, list[i].second);
+    }
+    hostos::OSTask task{};
+    task.type = hostos::kTaskTypeAudio;
+    task.ucode_data = kData;
+    task.data_ptr = kList;
+    task.data_size = 8;
+    hostos::RspCallbacks callbacks;
+    callbacks.get_rsp_microcode = audio_provider;
+    hostos::set_rsp_callbacks(callbacks);
+    hostos::rsp::dmem.fill(0);
+    EXPECT_TRUE(hostos::rsp::run_task(rdram(), &task));
+    EXPECT_EQ(d.u16(0x366), 0x4321);
+    hostos::set_rsp_callbacks({});
+}
+
 }  // namespace
 }  // namespace dirura::rsp
