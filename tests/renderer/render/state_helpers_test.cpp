@@ -1,0 +1,172 @@
+// Draw-attribute names and masks, texture-rectangle unit scale, the scene
+// light from the game's lights, the free camera and printf into a string.
+#include "lumo/render/state_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+#include "lumo/render/workload.h"
+
+namespace {
+
+TEST(DrawAttributes, NamesAndMask) {
+    const struct {
+        uint32_t value;
+        const char* name;
+    } cases[] = {{0, "Zero"},       {1, "UID"},           {2, "Tris"},       {3, "Unknown"},         {4, "Unknown"},
+                 {5, "Scissor"},    {6, "Unknown"},       {7, "Combine"},    {8, "Texture"},         {9, "OtherMode"},
+                 {10, "Unknown"},   {11, "GeometryMode"}, {12, "PrimColor"}, {13, "EnvColor"},       {14, "FogColor"},
+                 {15, "FillColor"}, {16, "BlendColor"},   {17, "Unknown"},   {18, "Lights"},         {19, "Unknown"},
+                 {25, "Unknown"},   {26, "Extended"},     {27, "Unknown"},   {0xFFFFFFFF, "Unknown"}};
+    for (const auto& c : cases) EXPECT_STREQ(Lumo::getDrawAttributeName(c.value), c.name) << c.value;
+
+    Lumo::DrawAttributeMask mask(1u << 7 | 1u << 26);
+    EXPECT_TRUE(mask.any());
+    EXPECT_TRUE(mask.test(Lumo::DrawAttribute::Combine));
+    EXPECT_TRUE(mask.test(Lumo::DrawAttribute::Extended));
+    EXPECT_FALSE(mask.test(Lumo::DrawAttribute::OtherMode));
+    mask.clear();
+    EXPECT_FALSE(mask.any());
+}
+
+TEST(TexRectScale, OnlyPlusOrMinusOne) {
+    const struct {
+        uint16_t dsdx;
+        uint16_t dtdy;
+        bool unit;
+    } cases[] = {{0x0400, 0x0400, true},  {0xFC00, 0x0400, true},  {0x0400, 0xFC00, true},
+                 {0x0200, 0x0400, false}, {0x0400, 0x0200, false}, {0x0800, 0x0800, false}};
+    for (const auto& c : cases) {
+        Lumo::DrawCall call;
+        call.rectDsdx = c.dsdx;
+        call.rectDtdy = static_cast<int16_t>(c.dtdy);
+        EXPECT_EQ(Lumo::isUnitTexRectScale(call), c.unit) << std::hex << c.dsdx << " " << c.dtdy;
+    }
+}
+
+// A light-table entry: colour, point flag, copy, direction.
+void putLight(uint8_t* table, uint32_t index, uint8_t r, uint8_t g, uint8_t b, int8_t x, int8_t y, int8_t z,
+              uint8_t point = 0) {
+    uint8_t* e = table + index * Lumo::lightEntryBytes;
+    e[0] = r, e[1] = g, e[2] = b, e[3] = point;
+    e[4] = r, e[5] = g, e[6] = b;
+    e[8] = static_cast<uint8_t>(x), e[9] = static_cast<uint8_t>(y), e[10] = static_cast<uint8_t>(z);
+}
+
+TEST(SceneLight, LightsOfOneDirectionAccumulateAndTheHeaviestWins) {
+    uint8_t table[5 * Lumo::lightEntryBytes] = {};
+    putLight(table, 0, 255, 0, 0, 0, 127, 0);
+    putLight(table, 1, 255, 0, 0, 0, 127, 0);         // same direction: same entry
+    putLight(table, 2, 0, 0, 255, 0, 127, 1);         // one component differs: new entry
+    putLight(table, 3, 255, 255, 255, 127, 0, 0, 1);  // a point light
+    putLight(table, 4, 51, 102, 153, 0, 0, 0);        // the ambient light
+    Lumo::LightAccumulator acc;
+    for (uint32_t i = 0; i < 4; i++) Lumo::accumulateDirectionalLight(acc, table, i, true);
+    Lumo::accumulateAmbientLight(acc, table, 4);
+    ASSERT_EQ(acc.lights.size(), 2u) << "the point light is skipped with point lighting";
+    EXPECT_EQ(acc.lights[0].weight, 2.0f);
+    EXPECT_EQ(acc.lights[0].color[0], 2.0f);
+    EXPECT_EQ(acc.lights[1].direction[2], 1.0f / 127.0f);
+    EXPECT_EQ(acc.ambientCount, 1u);
+    EXPECT_EQ(acc.ambientColor[1], 102.0f / 255.0f);
+
+    const Lumo::SceneLight light = Lumo::estimateSceneLight(acc, 1.5f, 25000.0f);
+    EXPECT_EQ(light.position[1], 25000.0f);
+    EXPECT_EQ(light.direction[1], 1.0f);
+    EXPECT_EQ(light.diffuseColor[0], 1.5f);
+    EXPECT_EQ(light.specularColor[0], 0.75f);
+    EXPECT_EQ(light.pointRadius, 250.0f);
+    EXPECT_EQ(std::bit_cast<uint32_t>(light.attenuationRadius), 0x51BA43B7u);
+
+    Lumo::LightAccumulator withPoints;
+    Lumo::accumulateDirectionalLight(withPoints, table, 3, false);
+    EXPECT_EQ(withPoints.lights.size(), 1u) << "without point lighting every light counts";
+    acc.reset();
+    EXPECT_TRUE(acc.lights.empty());
+    EXPECT_EQ(acc.ambientCount, 0u);
+}
+
+TEST(SceneLight, DefaultAndBlackLights) {
+    const Lumo::SceneLight none = Lumo::estimateSceneLight({}, 1.5f, 25000.0f);
+    const float length = std::sqrt(0.5f * 0.5f + 1.0f);
+    EXPECT_FLOAT_EQ(none.position[0], 0.5f / length * 25000.0f);
+    EXPECT_FLOAT_EQ(none.position[1], 1.0f / length * 25000.0f);
+    EXPECT_EQ(none.position[2], 0.0f);
+    EXPECT_EQ(none.diffuseColor[0], 0.8f * 1.5f);
+    EXPECT_EQ(none.diffuseColor[1], 0.7f * 1.5f);
+    EXPECT_EQ(none.diffuseColor[2], 0.6f * 1.5f);
+    EXPECT_EQ(none.constantOnes[0], 1.0f);
+    EXPECT_EQ(none.constantTail[1], 1.0f);
+    EXPECT_EQ(none.constantFlag, 1u);
+
+    // A black light pointing nowhere gives a black light at the origin, not
+    // one of undefined values.
+    uint8_t table[Lumo::lightEntryBytes] = {};
+    Lumo::LightAccumulator acc;
+    Lumo::accumulateDirectionalLight(acc, table, 0, false);
+    const Lumo::SceneLight black = Lumo::estimateSceneLight(acc, 1.5f, 25000.0f);
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(black.diffuseColor[i], 0.0f);
+        EXPECT_EQ(black.position[i], 0.0f);
+    }
+}
+
+TEST(FreeCamera, MovesOnlyWithTheMiddleButton) {
+    Lumo::InspectorCamera camera;
+    camera.enabled = true;
+    camera.nearZ = 0.0f;
+    camera.farZ = 50.0f;  // speed 10
+    const float window[2] = {100.0f, 100.0f};
+    float previous[2] = {10.0f, 10.0f};
+    const float current[2] = {60.0f, 35.0f};  // delta (0.5, 0.25)
+    Lumo::InspectorCamera before = camera;
+
+    Lumo::updateFreeCamera(previous, camera, current, window, {});
+    EXPECT_EQ(std::memcmp(&camera, &before, sizeof(camera)), 0) << "no middle button: no motion";
+    EXPECT_EQ(previous[0], 60.0f) << "but the position is taken";
+
+    previous[0] = 10.0f, previous[1] = 10.0f;
+    Lumo::FreeCameraInput input;
+    input.middleButton = true;
+    Lumo::updateFreeCamera(previous, camera, current, window, input);
+    EXPECT_EQ(camera.view[3][0], 5.0f);
+    EXPECT_EQ(camera.view[3][1], -2.5f);
+    EXPECT_EQ(camera.invView[3][0], -5.0f);
+
+    previous[0] = 10.0f, previous[1] = 10.0f;
+    input.leftCtrl = true;
+    Lumo::updateFreeCamera(previous, camera, current, window, input);
+    EXPECT_EQ(camera.view[3][2], 7.5f);
+
+    previous[0] = 10.0f, previous[1] = 10.0f;
+    input.mouseCaptured = true;
+    before = camera;
+    Lumo::updateFreeCamera(previous, camera, current, window, input);
+    EXPECT_EQ(std::memcmp(&camera, &before, sizeof(camera)), 0) << "the interface has the mouse";
+
+    // A rotation keeps the orientation orthonormal and view * inverse = 1.
+    previous[0] = 10.0f, previous[1] = 10.0f;
+    input = {};
+    input.middleButton = true;
+    input.leftAlt = true;
+    Lumo::updateFreeCamera(previous, camera, current, window, input);
+    for (int i = 0; i < 4; i++) {
+        for (int j = 0; j < 4; j++) {
+            float sum = 0.0f;
+            for (int k = 0; k < 4; k++) sum += camera.view[i][k] * camera.invView[k][j];
+            EXPECT_NEAR(sum, i == j ? 1.0f : 0.0f, 1e-4f) << i << "," << j;
+        }
+    }
+}
+
+TEST(StringPrintf, FormatsAnyLength) {
+    EXPECT_EQ(Lumo::stringPrintf("%s", ""), "");
+    EXPECT_EQ(Lumo::stringPrintf("tile %d at 0x%08X", 3, 0x80123456u), "tile 3 at 0x80123456");
+    const std::string longer(1000, 'x');
+    EXPECT_EQ(Lumo::stringPrintf("%s!", longer.c_str()), longer + "!");
+}
+
+}  // namespace
