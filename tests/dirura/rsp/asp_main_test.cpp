@@ -388,6 +388,45 @@ TEST_F(AudioMicrocodeTest, ResampleAtPitchEdgesAndAcrossCommands) {
     }
 }
 
+TEST_F(AudioMicrocodeTest, ResampleExtendedStateMovesTheInputBack) {
+    std::vector<int16_t> line = {11, 12, 13, 14, 15, 16, 17, 18}, before = {21, 22, 23, 24};
+    std::vector<int16_t> record = {1, 2, 3, 4, 0x4000, 6, 0, 0};  // 4 samples, fraction, move back 6 bytes
+    record.insert(record.end(), line.begin(), line.end());
+    guest_samples(kGuest, record);
+    std::vector<int16_t> input(40);
+    for (int i = 0; i < 40; i++) input[i] = int16_t(1000 * (i + 1));
+    put_samples(0x7FA, input);
+    set_buffers(0x800, 0xA00, 16);
+    cmd(cmd_word(0x05, 0x02, 0x8000), kGuest);
+    ASSERT_EQ(run(), 1);
+    // The line lands 16 bytes below the moved-back input, the 4 samples right below it.
+    EXPECT_EQ(samples(0x7EA, 4), std::vector<int16_t>(line.begin(), line.begin() + 4));
+    EXPECT_EQ(samples(0x7F2, 4), std::vector<int16_t>(record.begin(), record.begin() + 4));
+    std::vector<int16_t> with_state(record.begin(), record.begin() + 4);
+    with_state.insert(with_state.end(), input.begin(), input.end());
+    const auto want = resample_reference(d, with_state, 0x8000, 0x4000, 8);
+    EXPECT_EQ(samples(0xA00, 8), want.out);
+    // Eight whole samples on: the next input is 0x80A, 6 bytes short of its line's end.
+    const auto saved = guest_samples(kGuest, 16);
+    EXPECT_EQ(std::vector<int16_t>(saved.begin(), saved.begin() + 4),
+              std::vector<int16_t>(input.begin() + 4, input.begin() + 8));
+    EXPECT_EQ(saved[4], 0x4000);
+    EXPECT_EQ(saved[5], 6);
+    EXPECT_EQ(std::vector<int16_t>(saved.begin() + 8, saved.end()), samples(0x800, 8));
+}
+
+TEST_F(AudioMicrocodeTest, WriteWatchReportsWithoutChangingTheWrite) {
+    for (uint32_t i = 0; i < 32; i++) d.w8(0x800 + i, uint8_t(i + 1));
+    setenv("QV_CTXWATCH", "", 1);
+    testing::internal::CaptureStderr();
+    rsp_dma_write(rdram(), 0x800, 0x0C7A50, 31);
+    const std::string err = testing::internal::GetCapturedStderr();
+    unsetenv("QV_CTXWATCH");
+    EXPECT_NE(err.find("[RSPW] PISA v1 dram=0C7A50 len=20 dmem=800\n"), std::string::npos);
+    EXPECT_EQ(err.find("v2"), std::string::npos);
+    EXPECT_EQ(dirura::mem_u8(rdram(), 0x80000000 + 0x0C7A6F), 32);
+}
+
 // Envelope mixer: ramps from hand-worked fixtures. The microcode data's lane
 // factors are 1 and its lane fractions j/8, so a fresh ramp from volume V
 // with rate R starts at V + (V R - V) j / 8 in lane j.
