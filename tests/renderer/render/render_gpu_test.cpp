@@ -347,4 +347,48 @@ TEST_F(RenderGpuTest, UploadsCountThePixelsThatChanged) {
     EXPECT_TRUE(log->take().empty());
 }
 
+TEST_F(RenderGpuTest, PooledTexturesAreRecycledByKindAndRoundedSize) {
+    Lumo::FramebufferTexturePool pool;
+    Lumo::PooledTexture* a = pool.getTexture(worker.get(), 0, 320, 240, false);
+    EXPECT_EQ(a->id, 1u);
+    EXPECT_EQ(a->width, 320u);
+    EXPECT_EQ(a->height, 256u);
+    EXPECT_EQ(a->texture->getDesc().height, 256u);
+    EXPECT_EQ(a->maskTexture->getDesc().format, prism::RenderFormat::R8_UINT);
+    Lumo::PooledTexture* b = pool.getTexture(worker.get(), 0, 300, 250, false);
+    EXPECT_EQ(b->id, 2u) << "the first is in use";
+    Lumo::PooledTexture* depth = pool.getTexture(worker.get(), 1, 320, 240, false);
+    EXPECT_EQ(depth->id, 3u) << "kinds are not shared";
+    EXPECT_EQ(depth->texture->getDesc().format, prism::RenderFormat::R32_FLOAT);
+    pool.releaseAll();
+    EXPECT_EQ(pool.getTexture(worker.get(), 0, 300, 250, false)->id, 1u);
+    pool.release(3);
+    EXPECT_FALSE(pool.find(3)->inUse);
+    EXPECT_EQ(pool.find(99), nullptr);
+    EXPECT_EQ(pool.getTexture(worker.get(), 0, 33, 1, false)->height, 32u);
+    EXPECT_TRUE(log->take().empty());
+}
+
+TEST(RAMSnapshotStore, FindsTheLatestSnapshotNotAfterTheTag) {
+    Lumo::RAMSnapshotStore store;
+    const uint8_t first[4] = {1, 2, 3, 4};
+    const uint8_t second[4] = {5, 6, 7, 8};
+    const uint8_t other[2] = {9, 9};
+    store.append(1, 0x1000, first, 4);
+    store.append(2, 0x2000, other, 2);
+    store.append(3, 0x1000, second, 4);
+    EXPECT_EQ(store.used, 10u);
+    EXPECT_EQ(store.find(0, 0x1000), nullptr);
+    ASSERT_NE(store.find(2, 0x1000), nullptr);
+    EXPECT_EQ(std::memcmp(store.data(*store.find(2, 0x1000)), first, 4), 0);
+    EXPECT_EQ(std::memcmp(store.data(*store.find(3, 0x1000)), second, 4), 0);
+    EXPECT_EQ(std::memcmp(store.data(*store.find(9, 0x1000)), second, 4), 0);
+    EXPECT_EQ(std::memcmp(store.data(*store.find(9, 0x2000)), other, 2), 0);
+    const size_t kept = store.buffer.size();
+    store.reset();
+    EXPECT_EQ(store.find(9, 0x1000), nullptr);
+    EXPECT_EQ(store.used, 0u);
+    EXPECT_EQ(store.buffer.size(), kept);
+}
+
 }  // namespace

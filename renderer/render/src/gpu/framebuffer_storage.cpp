@@ -159,6 +159,63 @@ void FramebufferStorage::endFrame() {
     readbackReadIndex = 0;
 }
 
+PooledTexture* FramebufferTexturePool::getTexture(RenderWorker* worker, uint32_t kind, uint32_t width, uint32_t height,
+                                                  bool usesHDR) {
+    const uint32_t w = ((std::max(width, 1u) - 1) & ~31u) + 32;
+    const uint32_t h = ((std::max(height, 1u) - 1) & ~31u) + 32;
+    for (auto& [id, pooled] : textures) {
+        if (!pooled.inUse && pooled.kind == kind && pooled.width == w && pooled.height == h) {
+            pooled.inUse = true;
+            return &pooled;
+        }
+    }
+    PooledTexture& pooled = textures[nextId];
+    pooled.id = nextId++;
+    pooled.kind = kind;
+    pooled.width = w;
+    pooled.height = h;
+    pooled.inUse = true;
+    const prism::RenderFormat format =
+        kind == 0 ? RenderTarget::colorBufferFormat(usesHDR) : prism::RenderFormat::R32_FLOAT;
+    pooled.texture = worker->device->createTexture(
+        prism::RenderTextureDesc::Texture2D(w, h, 1, format, prism::RenderTextureFlag::STORAGE));
+    pooled.maskTexture = worker->device->createTexture(
+        prism::RenderTextureDesc::Texture2D(w, h, 1, prism::RenderFormat::R8_UINT, prism::RenderTextureFlag::STORAGE));
+    return &pooled;
+}
+
+PooledTexture* FramebufferTexturePool::find(uint64_t id) {
+    const auto it = textures.find(id);
+    return it == textures.end() ? nullptr : &it->second;
+}
+
+void FramebufferTexturePool::release(uint64_t id) {
+    if (PooledTexture* pooled = find(id)) pooled->inUse = false;
+}
+
+void FramebufferTexturePool::releaseAll() {
+    for (auto& [id, pooled] : textures) pooled.inUse = false;
+}
+
+void RAMSnapshotStore::append(uint32_t tag, uint32_t address, const uint8_t* bytes, uint32_t size) {
+    if (buffer.size() < size_t(used) + size) buffer.resize((size_t(used) + size) * 3 / 2);
+    std::memcpy(buffer.data() + used, bytes, size);
+    entries.push_back({tag, address, used, size});
+    used += size;
+}
+
+const RAMSnapshotStore::Entry* RAMSnapshotStore::find(uint32_t tag, uint32_t address) const {
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        if (it->address == address && it->tag <= tag) return &*it;
+    }
+    return nullptr;
+}
+
+void RAMSnapshotStore::reset() {
+    used = 0;
+    entries.clear();
+}
+
 uint16_t FramebufferStorage::depthToN64(float depth) {
     const float clamped = std::clamp(depth, 0.0f, 1.0f);
     const uint32_t z = static_cast<uint32_t>(std::nearbyint(clamped * 262143.0f));

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -16,6 +17,54 @@
 namespace Lumo {
 
 class RenderWorker;
+
+// A texture an upload writes the console's image into: the data image
+// (colour, or R32 float depth) and the change mask, both single-sample and
+// writable by compute passes.
+struct PooledTexture {
+    uint64_t id = 0;
+    uint32_t kind = 0;   // 0 colour, 1 depth
+    uint32_t width = 0;  // multiples of 32
+    uint32_t height = 0;
+    std::unique_ptr<prism::RenderTexture> texture;
+    std::unique_ptr<prism::RenderTexture> maskTexture;
+    bool inUse = false;
+};
+
+// Textures for uploads, recycled by kind and by size rounded up to 32.
+class FramebufferTexturePool {
+public:
+    // A free texture of the kind and rounded size, marked in use, or a new one.
+    PooledTexture* getTexture(RenderWorker* worker, uint32_t kind, uint32_t width, uint32_t height, bool usesHDR);
+    PooledTexture* find(uint64_t id);
+    void release(uint64_t id);
+    void releaseAll();
+
+    std::map<uint64_t, PooledTexture> textures;
+    uint64_t nextId = 1;
+};
+
+// Copies of RDRAM ranges taken for a workload, found by address and tag.
+class RAMSnapshotStore {
+public:
+    struct Entry {
+        uint32_t tag = 0;
+        uint32_t address = 0;
+        uint32_t offset = 0;  // into the byte buffer
+        uint32_t size = 0;
+    };
+
+    void append(uint32_t tag, uint32_t address, const uint8_t* bytes, uint32_t size);
+    // The last entry with the address whose tag is not above `tag`, or null.
+    const Entry* find(uint32_t tag, uint32_t address) const;
+    const uint8_t* data(const Entry& entry) const { return buffer.data() + entry.offset; }
+    // Forgets every entry; the buffer is kept.
+    void reset();
+
+    uint32_t used = 0;
+    std::vector<uint8_t> buffer;
+    std::vector<Entry> entries;
+};
 
 class FramebufferStorage {
 public:
