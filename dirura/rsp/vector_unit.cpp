@@ -46,185 +46,142 @@ int16_t VectorUnit::clamp_low(int i) const {
 
 void VectorUnit::add(int i, int64_t v) { acc[i] = wrap48(acc[i] + v); }
 
-Vec VectorUnit::vmulf(const Vec& vs, const Vec& v, unsigned e) {
-    const Vec vt = select(v, e);
-    Vec r;
-    for (int i = 0; i < 8; i++) {
-        acc[i] = wrap48(int64_t{vs.e[i]} * vt.e[i] * 2 + 0x8000);
-        r.e[i] = clamp_mid(i);
-    }
-    return r;
-}
-
-Vec VectorUnit::vmacf(const Vec& vs, const Vec& v, unsigned e) {
-    const Vec vt = select(v, e);
-    Vec r;
-    for (int i = 0; i < 8; i++) {
-        add(i, int64_t{vs.e[i]} * vt.e[i] * 2);
-        r.e[i] = clamp_mid(i);
-    }
-    return r;
-}
-
-Vec VectorUnit::vmudl(const Vec& vs, const Vec& v, unsigned e) {
-    const Vec vt = select(v, e);
-    Vec r;
-    for (int i = 0; i < 8; i++) {
-        acc[i] = (uint32_t{u(vs.e[i])} * u(vt.e[i])) >> 16;
-        r.e[i] = static_cast<int16_t>(acc_low(i));
-    }
-    return r;
-}
-
-Vec VectorUnit::vmudm(const Vec& vs, const Vec& v, unsigned e) {
-    const Vec vt = select(v, e);
-    Vec r;
-    for (int i = 0; i < 8; i++) {
-        acc[i] = int64_t{vs.e[i]} * u(vt.e[i]);
-        r.e[i] = clamp_mid(i);
-    }
-    return r;
-}
-
-Vec VectorUnit::vmudn(const Vec& vs, const Vec& v, unsigned e) {
-    const Vec vt = select(v, e);
-    Vec r;
-    for (int i = 0; i < 8; i++) {
-        acc[i] = int64_t{u(vs.e[i])} * vt.e[i];
-        r.e[i] = clamp_low(i);
-    }
-    return r;
-}
-
-Vec VectorUnit::vmudh(const Vec& vs, const Vec& v, unsigned e) {
-    const Vec vt = select(v, e);
-    Vec r;
-    for (int i = 0; i < 8; i++) {
-        acc[i] = wrap48(int64_t{vs.e[i]} * vt.e[i] * 65536);
-        r.e[i] = clamp_mid(i);
-    }
-    return r;
-}
-
-Vec VectorUnit::vmadm(const Vec& vs, const Vec& v, unsigned e) {
-    const Vec vt = select(v, e);
-    Vec r;
-    for (int i = 0; i < 8; i++) {
-        add(i, int64_t{vs.e[i]} * u(vt.e[i]));
-        r.e[i] = clamp_mid(i);
-    }
-    return r;
-}
-
-Vec VectorUnit::vmadn(const Vec& vs, const Vec& v, unsigned e) {
-    const Vec vt = select(v, e);
-    Vec r;
-    for (int i = 0; i < 8; i++) {
-        add(i, int64_t{u(vs.e[i])} * vt.e[i]);
-        r.e[i] = clamp_low(i);
-    }
-    return r;
-}
-
-Vec VectorUnit::vmadh(const Vec& vs, const Vec& v, unsigned e) {
-    const Vec vt = select(v, e);
-    Vec r;
-    for (int i = 0; i < 8; i++) {
-        add(i, int64_t{vs.e[i]} * vt.e[i] * 65536);
-        r.e[i] = clamp_mid(i);
-    }
-    return r;
-}
-
 namespace {
 void set_low(std::array<int64_t, 8>& acc, int i, uint16_t low) {
-    acc[i] = static_cast<int64_t>((static_cast<uint64_t>(acc[i]) & ~uint64_t{0xFFFF}) | low);
-    acc[i] = static_cast<int64_t>(static_cast<uint64_t>(acc[i]) << 16) >> 16;
+    acc[i] = wrap48(static_cast<int64_t>((static_cast<uint64_t>(acc[i]) & ~uint64_t{0xFFFF}) | low));
+}
+
+// Runs one lane operation over the eight lanes, the second operand taken
+// through the selector.
+template <class Lane>
+Vec each_lane(const Vec& vs, const Vec& v, unsigned e, Lane lane) {
+    const Vec vt = select(v, e);
+    Vec r;
+    for (int i = 0; i < 8; i++) r.e[i] = lane(i, vs.e[i], vt.e[i]);
+    return r;
 }
 }  // namespace
 
+// Multiplies: the accumulator is set (or added to) and the result read back
+// under the operation's clamp.
+Vec VectorUnit::vmulf(const Vec& vs, const Vec& v, unsigned e) {
+    return each_lane(vs, v, e, [this](int i, int16_t s, int16_t t) {
+        acc[i] = wrap48(int64_t{s} * t * 2 + 0x8000);
+        return clamp_mid(i);
+    });
+}
+Vec VectorUnit::vmacf(const Vec& vs, const Vec& v, unsigned e) {
+    return each_lane(vs, v, e, [this](int i, int16_t s, int16_t t) {
+        add(i, int64_t{s} * t * 2);
+        return clamp_mid(i);
+    });
+}
+Vec VectorUnit::vmudl(const Vec& vs, const Vec& v, unsigned e) {
+    return each_lane(vs, v, e, [this](int i, int16_t s, int16_t t) {
+        acc[i] = (uint32_t{u(s)} * u(t)) >> 16;
+        return static_cast<int16_t>(acc_low(i));
+    });
+}
+Vec VectorUnit::vmudm(const Vec& vs, const Vec& v, unsigned e) {
+    return each_lane(vs, v, e, [this](int i, int16_t s, int16_t t) {
+        acc[i] = int64_t{s} * u(t);
+        return clamp_mid(i);
+    });
+}
+Vec VectorUnit::vmudn(const Vec& vs, const Vec& v, unsigned e) {
+    return each_lane(vs, v, e, [this](int i, int16_t s, int16_t t) {
+        acc[i] = int64_t{u(s)} * t;
+        return clamp_low(i);
+    });
+}
+Vec VectorUnit::vmudh(const Vec& vs, const Vec& v, unsigned e) {
+    return each_lane(vs, v, e, [this](int i, int16_t s, int16_t t) {
+        acc[i] = wrap48(int64_t{s} * t * 65536);
+        return clamp_mid(i);
+    });
+}
+Vec VectorUnit::vmadm(const Vec& vs, const Vec& v, unsigned e) {
+    return each_lane(vs, v, e, [this](int i, int16_t s, int16_t t) {
+        add(i, int64_t{s} * u(t));
+        return clamp_mid(i);
+    });
+}
+Vec VectorUnit::vmadn(const Vec& vs, const Vec& v, unsigned e) {
+    return each_lane(vs, v, e, [this](int i, int16_t s, int16_t t) {
+        add(i, int64_t{u(s)} * t);
+        return clamp_low(i);
+    });
+}
+Vec VectorUnit::vmadh(const Vec& vs, const Vec& v, unsigned e) {
+    return each_lane(vs, v, e, [this](int i, int16_t s, int16_t t) {
+        add(i, int64_t{s} * t * 65536);
+        return clamp_mid(i);
+    });
+}
+
+// Add and subtract with the carry in, saturated; the carries are used up.
 Vec VectorUnit::vadd(const Vec& vs, const Vec& v, unsigned e) {
-    const Vec vt = select(v, e);
-    Vec r;
-    for (int i = 0; i < 8; i++) {
-        const int32_t sum = vs.e[i] + vt.e[i] + ((vco >> i) & 1);
+    const Vec r = each_lane(vs, v, e, [this](int i, int16_t s, int16_t t) {
+        const int32_t sum = s + t + ((vco >> i) & 1);
         set_low(acc, i, static_cast<uint16_t>(sum));
-        r.e[i] = clamp16(sum);
-    }
+        return clamp16(sum);
+    });
     vco = 0;
     return r;
 }
-
 Vec VectorUnit::vsub(const Vec& vs, const Vec& v, unsigned e) {
-    const Vec vt = select(v, e);
-    Vec r;
-    for (int i = 0; i < 8; i++) {
-        const int32_t diff = vs.e[i] - vt.e[i] - ((vco >> i) & 1);
+    const Vec r = each_lane(vs, v, e, [this](int i, int16_t s, int16_t t) {
+        const int32_t diff = s - t - ((vco >> i) & 1);
         set_low(acc, i, static_cast<uint16_t>(diff));
-        r.e[i] = clamp16(diff);
-    }
+        return clamp16(diff);
+    });
     vco = 0;
     return r;
 }
-
 Vec VectorUnit::vsubc(const Vec& vs, const Vec& v, unsigned e) {
-    const Vec vt = select(v, e);
-    Vec r;
     uint16_t flags = 0;
-    for (int i = 0; i < 8; i++) {
-        const uint16_t a = u(vs.e[i]), b = u(vt.e[i]);
-        r.e[i] = static_cast<int16_t>(static_cast<uint16_t>(a - b));
-        set_low(acc, i, u(r.e[i]));
-        if (a < b) flags |= 1 << i;
-        if (a != b) flags |= 1 << (i + 8);
-    }
+    const Vec r = each_lane(vs, v, e, [&](int i, int16_t s, int16_t t) {
+        if (u(s) < u(t)) flags |= 1 << i;
+        if (s != t) flags |= 1 << (i + 8);
+        set_low(acc, i, static_cast<uint16_t>(u(s) - u(t)));
+        return static_cast<int16_t>(acc_low(i));
+    });
     vco = flags;
     return r;
 }
-
 Vec VectorUnit::vand(const Vec& vs, const Vec& v, unsigned e) {
-    const Vec vt = select(v, e);
-    Vec r;
-    for (int i = 0; i < 8; i++) {
-        r.e[i] = static_cast<int16_t>(vs.e[i] & vt.e[i]);
-        set_low(acc, i, u(r.e[i]));
-    }
-    return r;
+    return each_lane(vs, v, e, [this](int i, int16_t s, int16_t t) {
+        set_low(acc, i, u(static_cast<int16_t>(s & t)));
+        return static_cast<int16_t>(s & t);
+    });
 }
-
 Vec VectorUnit::vxor(const Vec& vs, const Vec& v, unsigned e) {
-    const Vec vt = select(v, e);
-    Vec r;
-    for (int i = 0; i < 8; i++) {
-        r.e[i] = static_cast<int16_t>(vs.e[i] ^ vt.e[i]);
-        set_low(acc, i, u(r.e[i]));
-    }
-    return r;
+    return each_lane(vs, v, e, [this](int i, int16_t s, int16_t t) {
+        set_low(acc, i, u(static_cast<int16_t>(s ^ t)));
+        return static_cast<int16_t>(s ^ t);
+    });
 }
 
 Vec VectorUnit::vge(const Vec& vs, const Vec& v, unsigned e) {
-    const Vec vt = select(v, e);
-    Vec r;
     uint16_t compare = 0;
-    for (int i = 0; i < 8; i++) {
+    const Vec r = each_lane(vs, v, e, [&](int i, int16_t s, int16_t t) {
         const bool carry = (vco >> i) & 1, ne = (vco >> (i + 8)) & 1;
-        const bool ge = vs.e[i] > vt.e[i] || (vs.e[i] == vt.e[i] && !(carry && ne));
+        const bool ge = s > t || (s == t && !(carry && ne));
         if (ge) compare |= 1 << i;
-        r.e[i] = ge ? vs.e[i] : vt.e[i];
-        set_low(acc, i, u(r.e[i]));
-    }
+        set_low(acc, i, u(ge ? s : t));
+        return ge ? s : t;
+    });
     vcc = compare;
     vco = 0;
     return r;
 }
 
 Vec VectorUnit::vcl(const Vec& vs, const Vec& v, unsigned e) {
-    const Vec vt = select(v, e);
-    Vec r;
     uint16_t flags = vcc;
-    for (int i = 0; i < 8; i++) {
-        const uint16_t s = u(vs.e[i]), t = u(vt.e[i]);
+    const Vec r = each_lane(vs, v, e, [&](int i, int16_t sv, int16_t tv) {
+        const uint16_t s = u(sv), t = u(tv);
         const bool carry = (vco >> i) & 1, ne = (vco >> (i + 8)) & 1;
+        int16_t result;
         if (carry) {
             bool le = (flags >> i) & 1;
             if (!ne) {
@@ -233,17 +190,18 @@ Vec VectorUnit::vcl(const Vec& vs, const Vec& v, unsigned e) {
                 le = ((vce >> i) & 1) ? (zero || overflow) : (zero && overflow);
                 flags = static_cast<uint16_t>((flags & ~(1u << i)) | (uint32_t{le} << i));
             }
-            r.e[i] = le ? static_cast<int16_t>(-t) : vs.e[i];
+            result = le ? static_cast<int16_t>(-t) : sv;
         } else {
             bool ge = (flags >> (i + 8)) & 1;
             if (!ne) {
                 ge = s >= t;
                 flags = static_cast<uint16_t>((flags & ~(1u << (i + 8))) | (uint32_t{ge} << (i + 8)));
             }
-            r.e[i] = ge ? vt.e[i] : vs.e[i];
+            result = ge ? tv : sv;
         }
-        set_low(acc, i, u(r.e[i]));
-    }
+        set_low(acc, i, u(result));
+        return result;
+    });
     vcc = flags;
     vco = 0;
     vce = 0;
