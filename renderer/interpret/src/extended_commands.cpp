@@ -2,6 +2,8 @@
 // extended-GBI control command.
 #include "lumo/interpret/gbi.h"
 #include "lumo/interpret/gbi_handlers.h"
+#include "lumo/interpret/rsp.h"
+#include "lumo/interpret/state.h"
 
 namespace Lumo {
 
@@ -62,12 +64,158 @@ const std::array<const char*, extendedCommandCount> extendedCommandNames = {
     "rectangle flags",
 };
 
+namespace extended_commands_detail {
+
+uint32_t bits(uint32_t word, uint32_t low, uint32_t high) { return (word >> low) & ((1u << (high - low + 1)) - 1); }
+
+// The next command of a multi-command extended command; the cursor moves on
+// to it, so that the walk resumes after it.
+const uint32_t* next(DisplayListCursor* cursor) {
+    *cursor += 2;
+    return *cursor;
+}
+
+// The fields of word 0 of a matrix group's second command.
+TransformGroup groupFields(uint32_t w) {
+    TransformGroup g;
+    g.optionFlag = static_cast<uint8_t>(bits(w, 2, 2));
+    g.pos = static_cast<uint8_t>(bits(w, 3, 4));
+    g.rot = static_cast<uint8_t>(bits(w, 5, 6));
+    g.sca = static_cast<uint8_t>(bits(w, 7, 8));
+    g.skew = static_cast<uint8_t>(bits(w, 9, 10));
+    g.persp = static_cast<uint8_t>(bits(w, 11, 12));
+    g.vert = static_cast<uint8_t>(bits(w, 13, 14));
+    g.tile = static_cast<uint8_t>(bits(w, 15, 16));
+    g.order = static_cast<uint8_t>(bits(w, 17, 18));
+    g.edit = static_cast<uint8_t>(bits(w, 19, 19));
+    g.aspect = static_cast<uint8_t>(bits(w, 20, 21));
+    g.tc = static_cast<uint8_t>(bits(w, 22, 23));
+    g.lookAt = static_cast<uint8_t>(bits(w, 24, 25));
+    return g;
+}
+
+void transformGroup(State* state, DisplayListCursor* cursor, bool edit) {
+    const uint32_t idOrAddress = (*cursor)[1];
+    const uint32_t w = next(cursor)[0];
+    state->rsp->setTransformGroup(idOrAddress, (w & 1) != 0, (w & 2) != 0, groupFields(w), edit);
+}
+
+void alignedViewport(State* state, DisplayListCursor* cursor) {
+    const uint16_t origin = static_cast<uint16_t>((*cursor)[1] & 0xFFF);
+    state->rsp->setViewportAligned(next(cursor)[1], origin, 0, 0);
+}
+
+void viewportAlignment(State* state, DisplayListCursor* cursor) {
+    const uint16_t origin = static_cast<uint16_t>((*cursor)[1] & 0xFFF);
+    const uint32_t w = next(cursor)[0];
+    state->rsp->setViewportAlign(origin, static_cast<int16_t>(w >> 16), static_cast<int16_t>(w & 0xFFFF));
+}
+
+void refreshRate(State* state, DisplayListCursor* cursor) {
+    state->setRefreshRateOverride(static_cast<uint16_t>((*cursor)[1] & 0xFFFF));
+}
+
+void vertexTestZ(State* state, DisplayListCursor* cursor) { state->rsp->vertexTestZ((*cursor)[1] & 0xFF); }
+void endVertexTestZ(State* state, DisplayListCursor*) { state->rsp->endVertexTestZ(); }
+void matrixGroup(State* state, DisplayListCursor* cursor) { transformGroup(state, cursor, false); }
+void editMatrixGroup(State* state, DisplayListCursor* cursor) { transformGroup(state, cursor, true); }
+
+// The projection bit sits in word 1 beside the count: in word 0 it would
+// change the command's own index.
+void popMatrixGroups(State* state, DisplayListCursor* cursor) {
+    const uint32_t w1 = (*cursor)[1];
+    state->rsp->popTransformGroups(w1 & 0xFF, (w1 & 0x100) != 0);
+}
+
+void forceBranch(State* state, DisplayListCursor* cursor) {
+    state->rsp->setForceBranch(static_cast<uint8_t>((*cursor)[1] & 1));
+}
+
+void renderToRAM(State* state, DisplayListCursor* cursor) {
+    state->setRenderToRAMOverride(static_cast<uint8_t>((*cursor)[1] & 1));
+}
+
+void extendedVertices(State* state, DisplayListCursor* cursor) {
+    const uint32_t w1 = (*cursor)[1];
+    state->rsp->loadExtendedVertices(next(cursor)[1], bits(w1, 8, 15), bits(w1, 0, 7));
+}
+
+void pushViewport(State* state, DisplayListCursor*) { state->rsp->pushViewport(); }
+void popViewport(State* state, DisplayListCursor*) { state->rsp->popViewport(); }
+void pushOtherMode(State* state, DisplayListCursor*) { state->rsp->pushOtherMode(); }
+void popOtherMode(State* state, DisplayListCursor*) { state->rsp->popOtherMode(); }
+void pushProjectionMatrix(State* state, DisplayListCursor*) { state->rsp->pushProjectionMatrix(); }
+void popProjectionMatrix(State* state, DisplayListCursor*) { state->rsp->popProjectionMatrix(); }
+void pushGeometryMode(State* state, DisplayListCursor*) { state->rsp->pushGeometryMode(); }
+void popGeometryMode(State* state, DisplayListCursor*) { state->rsp->popGeometryMode(); }
+
+void ditherNoiseStrength(State* state, DisplayListCursor* cursor) {
+    state->setDitherNoiseStrength(static_cast<float>((*cursor)[1] & 0xFFFF) * (1.0f / 1024.0f));
+}
+
+void extendedAddressing(State* state, DisplayListCursor* cursor) {
+    state->setExtendedAddressing(((*cursor)[1] & 1) != 0);
+}
+
+void extraMatrixB(State* state, DisplayListCursor* cursor) { state->rsp->loadExtraMatrixB((*cursor)[1]); }
+void extraMatrixA(State* state, DisplayListCursor* cursor) { state->rsp->loadExtraMatrixA((*cursor)[1]); }
+
+void nearClipping(State* state, DisplayListCursor* cursor) {
+    state->rsp->setNoNearClipping(((*cursor)[1] & 1) == 0 ? 1 : 0);
+}
+
+void floatMatrix(State* state, DisplayListCursor* cursor) {
+    const uint8_t parameters = static_cast<uint8_t>(((*cursor)[1] & 0xFF) ^ state->rsp->pushMask);
+    state->rsp->matrixFloat(next(cursor)[1], parameters);
+}
+
+void parallelVertexBuffer(State* state, DisplayListCursor* cursor) {
+    const uint32_t w1 = (*cursor)[1];
+    const uint32_t* second = next(cursor);
+    state->rsp->setParallelVertexBuffer(static_cast<uint8_t>(w1 & 1), bits(w1, 1, 4), second[0], second[1]);
+}
+
+void drawOffset(State* state, DisplayListCursor* cursor) {
+    const uint32_t w1 = (*cursor)[1];
+    state->setDrawOffset(static_cast<int16_t>(w1 >> 16), static_cast<int16_t>(w1 & 0xFFFF));
+}
+
+}  // namespace extended_commands_detail
+
 void fillExtendedCommandTable() {
-    // Indices 0 and 1 do nothing; the handlers of the others are not written
-    // yet (fill a slot in here to implement it).
+    using namespace extended_commands_detail;
+    // The rasteriser's commands (rectangles, scissors, colour stacks, flags)
+    // are reported until their handlers are written.
     extendedCommandTable.fill(GBIHandlers::unimplementedExtendedCommand);
     extendedCommandTable[0] = GBIHandlers::noOp;
     extendedCommandTable[1] = GBIHandlers::noOp;
+    extendedCommandTable[4] = alignedViewport;
+    extendedCommandTable[7] = viewportAlignment;
+    extendedCommandTable[9] = refreshRate;
+    extendedCommandTable[10] = vertexTestZ;
+    extendedCommandTable[11] = endVertexTestZ;
+    extendedCommandTable[12] = matrixGroup;
+    extendedCommandTable[13] = popMatrixGroups;
+    extendedCommandTable[17] = forceBranch;
+    extendedCommandTable[18] = renderToRAM;
+    extendedCommandTable[19] = editMatrixGroup;
+    extendedCommandTable[20] = extendedVertices;
+    extendedCommandTable[21] = pushViewport;
+    extendedCommandTable[22] = popViewport;
+    extendedCommandTable[25] = pushOtherMode;
+    extendedCommandTable[26] = popOtherMode;
+    extendedCommandTable[29] = pushProjectionMatrix;
+    extendedCommandTable[30] = popProjectionMatrix;
+    extendedCommandTable[41] = pushGeometryMode;
+    extendedCommandTable[42] = popGeometryMode;
+    extendedCommandTable[43] = ditherNoiseStrength;
+    extendedCommandTable[44] = extendedAddressing;
+    extendedCommandTable[45] = extraMatrixB;
+    extendedCommandTable[46] = extraMatrixA;
+    extendedCommandTable[47] = nearClipping;
+    extendedCommandTable[48] = floatMatrix;
+    extendedCommandTable[49] = parallelVertexBuffer;
+    extendedCommandTable[50] = drawOffset;
 }
 
 }  // namespace Lumo

@@ -6,12 +6,6 @@
 
 namespace Lumo::GBIHandlers {
 
-namespace gbi_rsp_handlers_detail {
-// G_MOVEWORD indices and G_MOVEMEM indices of the F3DEX2 form.
-constexpr uint32_t moveWordSegment = 6;
-constexpr uint32_t moveMemViewport = 8;
-}  // namespace gbi_rsp_handlers_detail
-
 void mtxF3DEX2(State* state, DisplayListCursor* cursor) {
     RSP& rsp = *state->rsp;
     const uint32_t parameters = ((*cursor)[0] & 0xFF) ^ rsp.pushMask;
@@ -21,23 +15,37 @@ void mtxF3DEX2(State* state, DisplayListCursor* cursor) {
 void popMtxF3DEX2(State* state, DisplayListCursor* cursor) { state->rsp->popMatrix((*cursor)[1] >> 6); }
 
 void moveWordF3DEX2(State* state, DisplayListCursor* cursor) {
-    const uint32_t index = ((*cursor)[0] >> 16) & 0xFF;
-    const uint32_t offset = (*cursor)[0] & 0xFFFF;
-    if (index == gbi_rsp_handlers_detail::moveWordSegment) {
-        state->rsp->setSegment((offset >> 2) & 0xF, (*cursor)[1]);
-    } else if (state->interpreter != nullptr && state->interpreter->currentDescriptor != nullptr) {
-        state->interpreter->reportUnimplemented(state->interpreter->currentDescriptor->type, 0xDB,
-                                                "G_MOVEWORD (index not written yet)");
+    RSP& rsp = *state->rsp;
+    const uint32_t w0 = (*cursor)[0], w1 = (*cursor)[1];
+    const uint32_t offset = w0 & 0xFFFF;
+    switch ((w0 >> 16) & 0xFF) {
+        case 0: rsp.modifyMatrix(static_cast<uint16_t>(offset), w1); break;
+        case 2: rsp.setLightCount(static_cast<uint8_t>(w1 / 24)); break;
+        case 4: rsp.setClipRatioElement((offset - 4) >> 3, static_cast<int16_t>(w1 & 0xFFFF)); break;
+        case 6: rsp.setSegment((w0 >> 2) & 0xF, w1); break;
+        case 8: rsp.setFog(static_cast<int16_t>(w1 >> 16), static_cast<int16_t>(w1 & 0xFFFF)); break;
+        case 10: rsp.setLightColor(offset / 24, w1); break;
+        case 12: rsp.setCombinedMatrixDirty(w1 == 0); break;
+        default: break;  // 14, perspective normalisation, and unknown indices
     }
 }
 
 void moveMemF3DEX2(State* state, DisplayListCursor* cursor) {
-    const uint32_t index = (*cursor)[0] & 0xFF;
-    if (index == gbi_rsp_handlers_detail::moveMemViewport) {
-        state->rsp->setViewport((*cursor)[1]);
-    } else if (state->interpreter != nullptr && state->interpreter->currentDescriptor != nullptr) {
-        state->interpreter->reportUnimplemented(state->interpreter->currentDescriptor->type, 0xDC,
-                                                "G_MOVEMEM (index not written yet)");
+    RSP& rsp = *state->rsp;
+    const uint32_t w0 = (*cursor)[0], address = (*cursor)[1];
+    switch (w0 & 0xFF) {
+        case 8: rsp.setViewport(address); break;
+        case 10: {
+            const uint32_t n = (((w0 >> 8) & 0xFF) & 0x1F) / 3;
+            if (n < 2) {
+                rsp.setLookAt(n, address);
+            } else {
+                rsp.setLight(n - 2, address);
+            }
+            break;
+        }
+        case 14: rsp.forceMatrix(address); break;
+        default: break;
     }
 }
 

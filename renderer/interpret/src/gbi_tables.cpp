@@ -72,89 +72,96 @@ constexpr GBICommandRow segmentedImageRows[] = {
 
 // F3D (type 2); types 3 to 6 start from it.
 constexpr GBICommandRow f3dRows[] = {
-    {0x00, "G_SPNOOP (extended-GBI control)", nullptr},
-    {0x01, "G_MTX (F3D)", nullptr},
-    {0x03, "G_MOVEMEM (F3D)", nullptr},
-    {0x04, "G_VTX (F3D)", nullptr},
+    {0x00, "G_SPNOOP (extended-GBI control)", extendedGBIControl},
+    {0x01, "G_MTX (F3D)", mtxF3D},
+    {0x03, "G_MOVEMEM (F3D)", moveMemF3D},
+    {0x04, "G_VTX (F3D)", vtxF3D},
     {0x06, "G_DL", displayList},
     {0x09, "G_SPRITE2D_BASE (no-op)", noOp},
-    {0xB3, "G_RDPHALF_2", nullptr},
-    {0xB4, "G_RDPHALF_1", nullptr},
-    {0xB5, "G_QUAD (F3D, tenth-scale indices)", nullptr},
-    {0xB6, "G_CLEARGEOMETRYMODE", nullptr},
-    {0xB7, "G_SETGEOMETRYMODE", nullptr},
+    {0xB3, "G_RDPHALF_2", rdpHalf2},
+    {0xB4, "G_RDPHALF_1", rdpHalf1},
+    {0xB5, "G_QUAD (F3D, tenth-scale indices)", quadF3D},
+    {0xB6, "G_CLEARGEOMETRYMODE", clearGeometryMode},
+    {0xB7, "G_SETGEOMETRYMODE", setGeometryMode},
     {0xB8, "G_ENDDL", endDisplayList},
-    {0xB9, "G_SETOTHERMODE_L (F3D)", nullptr},
-    {0xBA, "G_SETOTHERMODE_H (F3D)", nullptr},
-    {0xBB, "G_TEXTURE (F3D)", nullptr},
-    {0xBC, "G_MOVEWORD (F3D)", nullptr},
-    {0xBD, "G_POPMTX (F3D)", nullptr},
+    {0xB9, "G_SETOTHERMODE_L (F3D)", setOtherModeLF3D},
+    {0xBA, "G_SETOTHERMODE_H (F3D)", setOtherModeHF3D},
+    {0xBB, "G_TEXTURE (F3D)", textureF3D},
+    {0xBC, "G_MOVEWORD (F3D)", moveWordF3D},
+    {0xBD, "G_POPMTX (F3D)", popMtxF3D},
     {0xBE, "G_CULLDL", noOp},
-    {0xBF, "G_TRI1 (F3D, tenth-scale indices)", nullptr},
+    {0xBF, "G_TRI1 (F3D, tenth-scale indices)", tri1F3D},
     {0xC0, "G_NOOP", noOp},
 };
 
 // The four-triangle command and the second moveword share one handler each
 // with the rows of the same name.
 constexpr GBICommandRow f3dGE007Rows[] = {
-    {0xB1, "G_TRI4", nullptr},
-    {0xBD, "G_MOVEWORD (F3D)", nullptr},
+    {0xB1, "G_TRI4", tri4},
+    {0xBD, "G_MOVEWORD (F3D)", moveWordF3D},
 };
 
 constexpr GBICommandRow f3dPDRows[] = {
-    {0x04, "G_VTX (colour-indexed)", nullptr},
-    {0x07, "G_SETVTXCOLORBASE", nullptr},
-    {0xB1, "G_TRI4", nullptr},
+    {0x04, "G_VTX (colour-indexed)", vtxColorIndexed},
+    {0x07, "G_SETVTXCOLORBASE", setVertexColorBase},
+    {0xB1, "G_TRI4", tri4},
 };
 
 constexpr GBICommandRow f3dWaveRaceRows[] = {
-    {0x04, "G_VTX (half-scale)", nullptr},  {0xB1, "G_TRI2 (half-scale)", nullptr},
-    {0xB2, "G_RDPHALF_2", nullptr},         {0xB3, "G_RDPHALF_1", nullptr},
-    {0xB5, "G_QUAD (half-scale)", nullptr}, {0xBF, "G_TRI1 (half-scale)", nullptr},
+    {0x04, "G_VTX (half-scale)", vtxHalfScale},
+    {0xB1, "G_TRI2 (half-scale)", tri2HalfScale},
+    {0xB2, "G_RDPHALF_2", rdpHalf2},
+    {0xB3, "G_RDPHALF_1", rdpHalf1},
+    {0xB5, "G_QUAD (half-scale)", quadHalfScale},
+    {0xBF, "G_TRI1 (half-scale)", tri1HalfScale},
 };
 
 constexpr GBICommandRow f3dexRows[] = {
-    {0x04, "G_VTX (F3DEX)", nullptr},  {0xAF, "G_LOAD_UCODE", nullptr}, {0xB0, "G_BRANCH_Z (11-bit index)", nullptr},
-    {0xB1, "G_TRI2 (7-bit)", nullptr}, {0xB2, "G_MODIFYVTX", nullptr},  {0xB5, "G_QUAD (7-bit)", nullptr},
-    {0xBF, "G_TRI1 (7-bit)", nullptr},
+    {0x04, "G_VTX (F3DEX)", vtxF3DEX},
+    {0xAF, "G_LOAD_UCODE", loadMicrocode},
+    {0xB0, "G_BRANCH_Z (11-bit index)", branchZF3DEX},
+    {0xB1, "G_TRI2 (7-bit)", tri2F3DEX2},
+    {0xB2, "G_MODIFYVTX", modifyVertex},
+    {0xB5, "G_QUAD (7-bit)", quadF3DEX},
+    {0xBF, "G_TRI1 (7-bit)", tri1F3DEX},
 };
 
 // F3DEX2 (type 7); F3DZEX2 (8) and L3DEX2 (11) start from it. The quadrangle
 // uses the G_TRI2 handler.
 constexpr GBICommandRow f3dex2Rows[] = {
     {0x01, "G_VTX (F3DEX2)", vtxF3DEX2},
-    {0x02, "G_MODIFYVTX", nullptr},
+    {0x02, "G_MODIFYVTX", modifyVertex},
     {0x03, "G_CULLDL", noOp},
-    {0x04, "G_BRANCH_Z (11-bit index)", nullptr},
+    {0x04, "G_BRANCH_Z (11-bit index)", branchZF3DEX},
     {0x05, "G_TRI1 (F3DEX2)", tri1F3DEX2},
     {0x06, "G_TRI2 (7-bit)", tri2F3DEX2},
     {0x07, "G_QUAD (as G_TRI2)", tri2F3DEX2},
     {0x08, "no-op", noOp},
-    {0xD5, "G_SPECIAL_1 (combined matrix)", nullptr},
+    {0xD5, "G_SPECIAL_1 (combined matrix)", combinedMatrixF3DEX2},
     {0xD6, "G_DMA_IO", noOp},
-    {0xD7, "G_TEXTURE (F3DEX2)", nullptr},
+    {0xD7, "G_TEXTURE (F3DEX2)", textureF3DEX2},
     {0xD8, "G_POPMTX (F3DEX2)", popMtxF3DEX2},
     {0xD9, "G_GEOMETRYMODE", geometryModeF3DEX2},
     {0xDA, "G_MTX (F3DEX2)", mtxF3DEX2},
     {0xDB, "G_MOVEWORD (F3DEX2)", moveWordF3DEX2},
     {0xDC, "G_MOVEMEM (F3DEX2)", moveMemF3DEX2},
-    {0xDD, "G_LOAD_UCODE", nullptr},
+    {0xDD, "G_LOAD_UCODE", loadMicrocode},
     {0xDE, "G_DL", displayList},
     {0xDF, "G_ENDDL", endDisplayList},
-    {0xE0, "G_SPNOOP (extended-GBI control)", nullptr},
-    {0xE1, "G_RDPHALF_1", nullptr},
+    {0xE0, "G_SPNOOP (extended-GBI control)", extendedGBIControl},
+    {0xE1, "G_RDPHALF_1", rdpHalf1},
     {0xE2, "G_SETOTHERMODE_L (F3DEX2)", setOtherModeLF3DEX2},
     {0xE3, "G_SETOTHERMODE_H (F3DEX2)", setOtherModeHF3DEX2},
     {0xEF, "G_RDPSETOTHERMODE (other-mode stack)", rdpSetOtherModeRSP},
-    {0xF1, "G_RDPHALF_2", nullptr},
+    {0xF1, "G_RDPHALF_2", rdpHalf2},
 };
 
 constexpr GBICommandRow f3dzex2Rows[] = {
-    {0x04, "G_BRANCH_Z (7-bit index)", nullptr},
+    {0x04, "G_BRANCH_Z (7-bit index)", branchZF3DZEX2},
 };
 
 constexpr GBICommandRow s2dexRows[] = {
-    {0x00, "G_SPNOOP (extended-GBI control)", nullptr},
+    {0x00, "G_SPNOOP (extended-GBI control)", extendedGBIControl},
     {0x01, "G_BG_1CYC", nullptr},
     {0x02, "G_BG_COPY", nullptr},
     {0xC1, "G_OBJ_LOADTXTR", nullptr},
@@ -165,16 +172,16 @@ constexpr GBICommandRow s2dexRows[] = {
     {0xE4, "G_RDPHALF_0 (texture rectangle)", nullptr},
     {0x06, "G_DL", displayList},
     {0xB8, "G_ENDDL", endDisplayList},
-    {0xAF, "G_LOAD_UCODE", nullptr},
-    {0xB4, "G_RDPHALF_1", nullptr},
-    {0xB3, "G_RDPHALF_2", nullptr},
-    {0xB9, "G_SETOTHERMODE_L (F3D)", nullptr},
-    {0xBA, "G_SETOTHERMODE_H (F3D)", nullptr},
+    {0xAF, "G_LOAD_UCODE", loadMicrocode},
+    {0xB4, "G_RDPHALF_1", rdpHalf1},
+    {0xB3, "G_RDPHALF_2", rdpHalf2},
+    {0xB9, "G_SETOTHERMODE_L (F3D)", setOtherModeLF3D},
+    {0xBA, "G_SETOTHERMODE_H (F3D)", setOtherModeHF3D},
     {0xBC, "G_MOVEWORD (S2DEX)", nullptr},
 };
 
 constexpr GBICommandRow s2dex2Rows[] = {
-    {0xE0, "G_SPNOOP (extended-GBI control)", nullptr},
+    {0xE0, "G_SPNOOP (extended-GBI control)", extendedGBIControl},
     {0x09, "G_BG_1CYC", nullptr},
     {0x0A, "G_BG_COPY", nullptr},
     {0x05, "G_OBJ_LOADTXTR", nullptr},
@@ -185,9 +192,9 @@ constexpr GBICommandRow s2dex2Rows[] = {
     {0xE4, "G_RDPHALF_0 (texture rectangle)", nullptr},
     {0xDE, "G_DL", displayList},
     {0xDF, "G_ENDDL", endDisplayList},
-    {0xDD, "G_LOAD_UCODE", nullptr},
-    {0xE1, "G_RDPHALF_1", nullptr},
-    {0xF1, "G_RDPHALF_2", nullptr},
+    {0xDD, "G_LOAD_UCODE", loadMicrocode},
+    {0xE1, "G_RDPHALF_1", rdpHalf1},
+    {0xF1, "G_RDPHALF_2", rdpHalf2},
     {0xE2, "G_SETOTHERMODE_L (F3DEX2)", setOtherModeLF3DEX2},
     {0xE3, "G_SETOTHERMODE_H (F3DEX2)", setOtherModeHF3DEX2},
     {0xEF, "G_RDPSETOTHERMODE (other-mode stack)", rdpSetOtherModeRSP},

@@ -127,12 +127,14 @@ void RSP::setGBI(GBIDescriptor& descriptor) {
     shadingSmoothMask = descriptor.constantMap[GBIConstantShadingSmooth];
 }
 
-uint32_t RSP::fromSegmented(uint32_t address) const {
+uint32_t RSP::fromSegmented(uint32_t address) const { return resolveSegmented(address, 0xFFFFF8u); }
+
+uint32_t RSP::resolveSegmented(uint32_t address, uint32_t mask) const {
     const bool extended = state->extendedAddressing;
     if (extended && (address & 0x80000000u) != 0) return address + 0x80000000u;
     const uint32_t resolved = (address & 0xFFFFFFu) + segments[(address >> 24) & 0xF];
     if (extended && (resolved & 0x80000000u) != 0) return resolved + 0x80000000u;
-    return resolved & 0xFFFFF8u;
+    return resolved & mask;
 }
 
 uint32_t RSP::fromSegmentedUnmasked(uint32_t address) const {

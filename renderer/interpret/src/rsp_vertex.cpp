@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "lumo/interpret/display_list_interpreter.h"
 #include "lumo/interpret/gbi.h"
 #include "lumo/interpret/rsp.h"
 #include "lumo/interpret/state.h"
@@ -42,7 +43,7 @@ void RSP::setVertex(uint32_t address, uint32_t count, uint32_t index) {
     processVertices(resolved, index, index + count);
 }
 
-void RSP::processVertices(uint32_t address, uint32_t first, uint32_t end) {
+void RSP::processVertices(uint32_t address, uint32_t first, uint32_t end, uint32_t stride) {
     using namespace rsp_vertex_detail;
     Workload& w = state->currentWorkload();
     DrawData& d = w.drawData;
@@ -80,16 +81,27 @@ void RSP::processVertices(uint32_t address, uint32_t first, uint32_t end) {
         state->flush();
         pushProjection(projectionType());
     }
-    if ((gm & 0x20000u) == 0) {
-        curLightIndex = 0;
-        curLightCount = 0;
-    } else {
-        // Lit vertices keep their normals; lights reach the GPU records with
-        // the lighting pass.
+    if ((gm & geometryLighting) != 0) {
+        if (lightsChanged) {
+            lightsIndex = static_cast<uint32_t>(d.rspLightVector.size());
+            const bool pointLights =
+                state->interpreter != nullptr && state->interpreter->currentDescriptor != nullptr &&
+                state->interpreter->currentDescriptor->pointLighting != 0 && (gm & geometryPointLighting) != 0;
+            // The ambient light follows the last light; counts past the
+            // eighth slot end at it.
+            const uint32_t last = std::min<uint32_t>(lightCount, static_cast<uint32_t>(lights.size()) - 1);
+            for (uint32_t i = 0; i <= last; i++) d.rspLightVector.push_back(buildLight(i, pointLights));
+            lightsCount = last + 1;
+            state->markChanged(State::flagLights);
+            lightsChanged = false;
+        }
         curLightIndex = static_cast<uint16_t>(lightsIndex);
         curLightCount = static_cast<uint8_t>(lightsCount);
+    } else {
+        curLightIndex = 0;
+        curLightCount = 0;
     }
-    if ((gm & 0x10000u) != 0) {
+    if ((gm & geometryFog) != 0) {
         if (fogChanged) {
             fogIndex = static_cast<uint32_t>(d.rspFogVector.size());
             d.rspFogVector.push_back(fog);
@@ -99,7 +111,23 @@ void RSP::processVertices(uint32_t address, uint32_t first, uint32_t end) {
     } else {
         curFogIndex = 0;
     }
-    curLookAtIndex = 0;
+    const bool textureGeneration = (gm & geometryTextureGeneration) == geometryTextureGeneration;
+    if (textureGeneration) {
+        if (lookAtChanged) {
+            lookAtIndex = static_cast<uint32_t>(d.rspLookAtVector.size());
+            RSPLookAt record;
+            const float3 x = direction(lookAt.x), y = direction(lookAt.y);
+            for (int c = 0; c < 3; c++) {
+                record.x[c] = x[c];
+                record.y[c] = y[c];
+            }
+            d.rspLookAtVector.push_back(record);
+            lookAtChanged = false;
+        }
+        curLookAtIndex = static_cast<uint16_t>(1u | ((gm >> 18) & 2u) | (lookAtIndex << 2));
+    } else {
+        curLookAtIndex = 0;
+    }
 
     const uint32_t base = d.vertexCount();
     for (uint32_t i = first; i < end; i++) {
@@ -116,10 +144,13 @@ void RSP::processVertices(uint32_t address, uint32_t first, uint32_t end) {
         d.lookAtIndices.push_back(curLookAtIndex);
         indices[i] = base + (i - first);
         used.reset(i);
-        d.velocities.insert(d.velocities.end(), {0.0f, 0.0f, 0.0f});
-        d.texcoordVelocities.insert(d.texcoordVelocities.end(), {0.0f, 0.0f});
+        if (stride != extendedVertexStride) {
+            d.velocities.insert(d.velocities.end(), {0.0f, 0.0f, 0.0f});
+            d.texcoordVelocities.insert(d.texcoordVelocities.end(), {0.0f, 0.0f});
+        }
     }
-    (void)address;
+    copyParallelVertexData(address, first, end, base, 0, d.positions, stride);
+    copyParallelVertexData(address, first, end, base, 1, d.velocities, stride);
 
     const RSPViewport& viewport = viewportStack[viewportStackSize - 1];
     const float4x4& m = modelViewProjMatrix;
@@ -134,6 +165,11 @@ void RSP::processVertices(uint32_t address, uint32_t first, uint32_t end) {
                                   t[2] / t[3] * viewport.scale[2] + viewport.translate[2], 0.0f});
     }
     for (uint32_t i = first; i < end; i++) {
+        if (textureGeneration) {
+            d.texcoords.push_back(static_cast<float>(textureScaleS));
+            d.texcoords.push_back(static_cast<float>(textureScaleT));
+            continue;
+        }
         const uint8_t* record = reinterpret_cast<const uint8_t*>(vertices[i].data());
         const int32_t s = guestS16(record, 8);
         const int32_t t = guestS16(record, 10);
@@ -142,20 +178,48 @@ void RSP::processVertices(uint32_t address, uint32_t first, uint32_t end) {
     }
 }
 
-void RSP::setViewport(uint32_t address) {
-    using rsp_vertex_detail::guestS16;
-    const uint32_t a = fromSegmented(address);
-    const uint8_t* rdram = state->rdram;
-    RSPViewport& v = viewportStack[viewportStackSize - 1];
-    v.scale[0] = static_cast<float>(guestS16(rdram, a + 0)) * 0.25f;
-    v.scale[1] = static_cast<float>(guestS16(rdram, a + 2)) * 0.25f;
-    v.scale[2] = static_cast<float>(guestS16(rdram, a + 4)) / 1024.0f;
-    v.translate[0] =
-        static_cast<float>(state->rdp->applyOrigin(guestS16(rdram, a + 8), viewportOrigin) + viewportOffsetX) * 0.25f;
-    v.translate[1] = static_cast<float>(guestS16(rdram, a + 10) + viewportOffsetY) * 0.25f;
-    v.translate[2] = static_cast<float>(guestS16(rdram, a + 12)) / 1024.0f;
-    viewportOrigins[viewportStackSize - 1] = viewportOrigin;
-    viewportChanged = true;
+void RSP::copyParallelVertexData(uint32_t address, uint32_t first, uint32_t end, uint32_t base, uint32_t slot,
+                                 std::vector<float>& stream, uint32_t stride) {
+    if (parallelBufferEnabled[slot] == 0 || first >= end) return;
+    const uint32_t buffer = fromSegmented(parallelBufferAddresses[slot]);
+    const uint32_t start = (address - fromSegmented(parallelVertexAddresses[slot])) / stride;
+    for (uint32_t k = 0; k < end - first; k++) {
+        const uint32_t source = buffer + 12 * (start + k);
+        for (uint32_t c = 0; c < 3; c++) {
+            uint32_t bits;
+            std::memcpy(&bits, state->fromRDRAM(source + 4 * c), 4);
+            std::memcpy(&stream[3 * (base + k) + c], &bits, 4);
+        }
+    }
+}
+
+float3 RSP::direction(const float3& v) const {
+    const float3x4& m = extraDirMatrix;
+    float3 r;
+    for (int c = 0; c < 3; c++) r[c] = v.x * m[0][c] + v.y * m[1][c] + v.z * m[2][c];
+    return r;
+}
+
+RSPLight RSP::buildLight(uint32_t slot, bool pointLights) const {
+    using namespace rsp_vertex_detail;
+    const uint8_t* record = reinterpret_cast<const uint8_t*>(lights[slot].data());
+    RSPLight light;
+    for (uint32_t c = 0; c < 3; c++) {
+        light.col[c] = static_cast<float>(guestU8(record, c)) / 255.0f;
+        light.colc[c] = static_cast<float>(guestU8(record, 4 + c)) / 255.0f;
+    }
+    if (pointLights && guestU8(record, 3) != 0) {
+        for (uint32_t c = 0; c < 3; c++) light.posDir[c] = static_cast<float>(guestS16(record, 8 + 2 * c));
+        light.kc = guestU8(record, 3);
+        light.kl = guestU8(record, 7);
+        light.kq = guestU8(record, 14);
+    } else {
+        const float3 dir = direction({static_cast<float>(static_cast<int8_t>(guestU8(record, 8))),
+                                      static_cast<float>(static_cast<int8_t>(guestU8(record, 9))),
+                                      static_cast<float>(static_cast<int8_t>(guestU8(record, 10)))});
+        for (int c = 0; c < 3; c++) light.posDir[c] = dir[c];
+    }
+    return light;
 }
 
 void RSP::pushProjection(int type) {

@@ -102,6 +102,9 @@ void Workload::resetDrawData() {
     d.clipRatios = {1, 1, -1, -1};
     d.viewportOrigins.assign(1, 0);
     d.rspFogVector.clear();
+    d.rspLightVector.clear();
+    d.rspLookAtVector.clear();
+    d.modifyPositions.clear();
     TransformGroup group;
     group.id = 0xFFFFFFFF;
     d.transformGroups.assign(1, group);

@@ -134,6 +134,9 @@ TEST_F(Interpreter, ExtendedCommandByteTakesPrecedenceOverTheFamilyTable) {
 
 TEST_F(Interpreter, UnimplementedCommandsAreReportedOnceAndSkipped) {
     selectWithMarker(GBITypeF3DEX2);
+    // Two rows taken back to the handler of rows not written yet.
+    interpreter.currentDescriptor->commandHandlers[0x02] = GBIHandlers::unimplementedCommand;
+    interpreter.currentDescriptor->commandHandlers[0xD7] = GBIHandlers::unimplementedCommand;
     put(0x1000, 0x02000000, 0);  // G_MODIFYVTX
     put(0x1008, 0x02000000, 0);
     put(0x1010, 0xD7000002, 0xFFFFFFFF);  // G_TEXTURE

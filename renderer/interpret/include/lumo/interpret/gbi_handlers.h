@@ -29,6 +29,41 @@ void rdpSetOtherModeRSP(State* state, DisplayListCursor* cursor);
 void setColorImageRSP(State* state, DisplayListCursor* cursor);
 void setDepthImageRSP(State* state, DisplayListCursor* cursor);
 
+// --- Signal-processor commands of every family (gbi_geometry_handlers.cpp) ---
+// The extended-GBI control: acts only on word 0 ending in the signature.
+inline constexpr uint32_t extendedGBISignature = 0x525464;  // "R", "T", 0x64
+void extendedGBIControl(State* state, DisplayListCursor* cursor);
+void rdpHalf1(State* state, DisplayListCursor* cursor);
+void rdpHalf2(State* state, DisplayListCursor* cursor);
+void loadMicrocode(State* state, DisplayListCursor* cursor);
+void branchZF3DEX(State* state, DisplayListCursor* cursor);    // 11-bit index, screen depth
+void branchZF3DZEX2(State* state, DisplayListCursor* cursor);  // 7-bit index, w
+void combinedMatrixF3DEX2(State* state, DisplayListCursor* cursor);
+void moveWordF3D(State* state, DisplayListCursor* cursor);
+void moveMemF3D(State* state, DisplayListCursor* cursor);
+void mtxF3D(State* state, DisplayListCursor* cursor);
+void popMtxF3D(State* state, DisplayListCursor* cursor);
+void vtxF3D(State* state, DisplayListCursor* cursor);
+void vtxColorIndexed(State* state, DisplayListCursor* cursor);
+void setVertexColorBase(State* state, DisplayListCursor* cursor);
+void vtxHalfScale(State* state, DisplayListCursor* cursor);
+void vtxF3DEX(State* state, DisplayListCursor* cursor);
+void modifyVertex(State* state, DisplayListCursor* cursor);
+void tri1F3D(State* state, DisplayListCursor* cursor);        // indices times 10
+void tri1HalfScale(State* state, DisplayListCursor* cursor);  // indices times 5
+void tri1F3DEX(State* state, DisplayListCursor* cursor);      // 7-bit indices in word 1
+void tri2HalfScale(State* state, DisplayListCursor* cursor);
+void tri4(State* state, DisplayListCursor* cursor);
+void quadF3D(State* state, DisplayListCursor* cursor);
+void quadHalfScale(State* state, DisplayListCursor* cursor);
+void quadF3DEX(State* state, DisplayListCursor* cursor);
+void setGeometryMode(State* state, DisplayListCursor* cursor);
+void clearGeometryMode(State* state, DisplayListCursor* cursor);
+void textureF3D(State* state, DisplayListCursor* cursor);
+void textureF3DEX2(State* state, DisplayListCursor* cursor);
+void setOtherModeLF3D(State* state, DisplayListCursor* cursor);
+void setOtherModeHF3D(State* state, DisplayListCursor* cursor);
+
 // --- Rasteriser commands (gbi_rdp_handlers.cpp) ---
 void rdpFullSync(State* state, DisplayListCursor* cursor);
 void rdpSetScissor(State* state, DisplayListCursor* cursor);

@@ -8,7 +8,9 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <vector>
 
+#include "lumo/interpret/gbi.h"
 #include "lumo/interpret/math_types.h"
 #include "lumo/render/fixed_rect.h"
 #include "lumo/render/workload.h"
@@ -46,6 +48,9 @@ public:
     uint32_t fromSegmented(uint32_t address) const;
     // The same without the mask (image addresses; the rasteriser masks them).
     uint32_t fromSegmentedUnmasked(uint32_t address) const;
+    // The masked resolution with another alignment mask (the colour-indexed
+    // vertices are 4-byte aligned).
+    uint32_t resolveSegmented(uint32_t address, uint32_t mask) const;
 
     // --- Matrices ---
     void matrix(uint32_t address, uint8_t parameters);       // s15.16 matrix in guest memory
@@ -62,14 +67,44 @@ public:
     int projectionType() const;
     void fillModelViewStack(const float4x4& m);
 
+    // Geometry-mode bits that the vertex loads read (the same in every family).
+    static constexpr uint32_t geometryFog = 0x10000;
+    static constexpr uint32_t geometryLighting = 0x20000;
+    static constexpr uint32_t geometryTextureGeneration = 0x60000;  // with lighting
+    static constexpr uint32_t geometryPointLighting = 0x400000;
+    static constexpr uint32_t extendedVertexStride = 24;
+
     // --- Vertices (rsp_vertex.cpp) ---
     // Loads `count` 16-byte vertex records into slots index.. and appends
     // them to the draw data; ignored when the slots run past 255.
     void setVertex(uint32_t address, uint32_t count, uint32_t index);
-    void processVertices(uint32_t address, uint32_t first, uint32_t end);
+    // 12-byte records whose colour is a word of the colour table at
+    // vertexColorBase + the record's colour index.
+    void setVertexColorIndexed(uint32_t address, uint32_t count, uint32_t index);
+    void setVertexColorBase(uint32_t address) { vertexColorBase = fromSegmented(address); }
+    // 24-byte records: a standard vertex followed by its previous position,
+    // whose difference becomes the vertex's velocity.
+    void loadExtendedVertices(uint32_t address, uint32_t count, uint32_t index);
+    // `stride` is the guest record size of the load (16, 12 or 24); the
+    // 24-byte loads have appended their velocities already.
+    void processVertices(uint32_t address, uint32_t first, uint32_t end, uint32_t stride = 16);
+    // Copies three floats per vertex from the parallel buffer of `slot` over
+    // `stream` for the draw-data vertices base.. of slots first..end - 1.
+    void copyParallelVertexData(uint32_t address, uint32_t first, uint32_t end, uint32_t base, uint32_t slot,
+                                std::vector<float>& stream, uint32_t stride);
+    // Overwrites one attribute of a loaded vertex (colour 0x10, texture
+    // coordinates 0x14, screen x/y 0x18, screen depth 0x1C); a slot a
+    // triangle used gets a fresh draw-data vertex first.
+    void modifyVertex(uint16_t slot, uint16_t where, uint32_t value);
 
     // --- Viewport and projection records (rsp_vertex.cpp) ---
     void setViewport(uint32_t address);
+    void setViewportAligned(uint32_t address, uint16_t origin, int16_t offsetX, int16_t offsetY);
+    // The origin and offsets of later viewport loads.
+    void setViewportAlign(uint16_t origin, int16_t offsetX, int16_t offsetY);
+    void pushViewport();
+    void popViewport();
+    void setClipRatioElement(uint32_t index, int16_t value);
     // Opens a projection of `type` in the current framebuffer pair, appending
     // a projection record first when the matrices or the viewport changed.
     void pushProjection(int type);
@@ -79,6 +114,25 @@ public:
     void drawIndexedTriangle(uint32_t a, uint32_t b, uint32_t c) { drawTriangle(a, b, c, false); }
     // raw: a, b, c are draw-data vertex indices already.
     void drawTriangle(uint32_t a, uint32_t b, uint32_t c, bool raw);
+    // Degenerate triangles that open and close geometry whose visibility the
+    // GPU's depth test of one vertex decides.
+    void vertexTestZ(uint32_t slot);
+    void endVertexTestZ();
+    void setForceBranch(uint8_t flag) { forceBranch = flag; }
+    // Depth-conditional branches: the cursor moves to the list at `address`
+    // (less 8) unless the vertex lies nearer than `value` allows.
+    void branchZ(uint32_t address, uint16_t slot, uint32_t value, DisplayListCursor& cursor);
+    void branchZInt(uint32_t address, uint16_t slot, uint32_t value, DisplayListCursor& cursor);
+
+    // --- Transform groups, extra matrices, parallel buffers (rsp_extended.cpp) ---
+    // Edit mode changes the records already appended for matrices loaded from
+    // `idOrAddress` (segmented) whose edit field is set.
+    void setTransformGroup(uint32_t idOrAddress, bool push, bool projection, const TransformGroup& fields, bool edit);
+    void popTransformGroups(uint32_t count, bool projection);
+    void loadExtraMatrixA(uint32_t address) { loadExtraMatrix(address, extraMatrixA, invExtraMatrixA); }
+    void loadExtraMatrixB(uint32_t address) { loadExtraMatrix(address, extraMatrixB, invExtraMatrixB); }
+    void loadExtraMatrix(uint32_t address, float4x4& m, float4x4& inverse);
+    void setParallelVertexBuffer(uint8_t enabled, uint32_t slot, uint32_t buffer, uint32_t vertices);
 
     // --- Modes and images (rsp_vertex.cpp) ---
     uint32_t geometryMode() const { return geometryModeStack[geometryModeStackSize - 1]; }
@@ -88,13 +142,35 @@ public:
     void setOtherMode(uint32_t high, uint32_t low);
     void setOtherModeH(uint32_t length, uint32_t shift, uint32_t data);
     void setOtherModeL(uint32_t length, uint32_t shift, uint32_t data);
+    void pushOtherMode();
+    void popOtherMode();
+    void pushGeometryMode();
+    void popGeometryMode();
+    void setNoNearClipping(uint8_t flag);
+    void setObjRenderMode(uint32_t mode);
     void setColorImage(uint8_t fmt, uint8_t siz, uint16_t width, uint32_t address);
     void setDepthImage(uint32_t address);
 
     // --- Look-at, fog and clipping (the family resets use these) ---
     void setLookAtVectors(const float3& x, const float3& y);
+    // which = 1: the y direction; any other value: x.
+    void setLookAt(uint32_t which, uint32_t address);
+    void setLight(uint32_t slot, uint32_t address);
+    void setLightColor(uint32_t slot, uint32_t value);
+    void setLightCount(uint8_t count);
+    void setTexture(uint8_t tile, uint8_t level, uint8_t on, uint16_t scaleS, uint16_t scaleT);
     void setFog(int16_t mul, int16_t offset);
     void setClipRatio(int16_t ratio);
+
+    // Reads a guest viewport into the current level with this alignment.
+    void loadViewport(uint32_t address, uint16_t origin, int16_t offsetX, int16_t offsetY);
+    // The enhancement setting or the list's own flag makes every depth branch taken.
+    bool branchForced() const;
+    // A direction times the first three rows of the extra matrices' product.
+    float3 direction(const float3& v) const;
+    // The record of light slot `slot`, in its point-light form when asked and
+    // the light has a constant attenuation.
+    RSPLight buildLight(uint32_t slot, bool pointLights) const;
 
     // Current entries of the stacks.
     float4x4& modelViewTop() { return modelViewStack[modelViewStackSize - 1]; }

@@ -42,6 +42,24 @@ struct RSPFog {
     float offset = 0.0f;
 };
 
+// A light as the lighting pass reads it: colour, its copy, and the direction
+// (directional lights) or the untransformed position with the attenuation
+// factors (point lights; kc = 0 marks a directional light).
+struct RSPLight {
+    float col[3] = {};
+    float colc[3] = {};
+    float posDir[3] = {};
+    uint32_t kc = 0;
+    uint32_t kl = 0;
+    uint32_t kq = 0;
+};
+
+// The two look-at directions of texture generation.
+struct RSPLookAt {
+    float x[3] = {};
+    float y[3] = {};
+};
+
 // A matrix group of the frame interpolation (set by extended commands).
 struct TransformGroup {
     uint32_t id = 0xFFFFFFFF;
@@ -227,6 +245,11 @@ struct DrawData {
     std::vector<uint16_t> viewportOrigins;
 
     std::vector<RSPFog> rspFogVector;
+    std::vector<RSPLight> rspLightVector;
+    std::vector<RSPLookAt> rspLookAtVector;
+    // Screen-position overrides of modified vertices: pairs of
+    // (vertex index * 2 + kind, raw value), kind 0 screen x and y, 1 depth.
+    std::vector<uint32_t> modifyPositions;
     std::vector<TransformGroup> transformGroups;
 
     // Rectangle and screen-space triangle geometry.
