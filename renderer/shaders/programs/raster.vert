@@ -4,7 +4,8 @@
 // vertices (screen x, y in pixels, z in depth units, clip w) named by the index
 // buffer; rectangles make their six vertices from the call's rectangle. The
 // position is written for Vulkan's clip space (y down: the Direct3D form's y
-// negated), keeping w for perspective-correct interpolation.
+// negated), keeping w for perspective-correct interpolation. With SMOOTH_ONLY
+// there is no flat colour output.
 
 layout(push_constant, scalar) uniform RasterParams {
   vec2 resolution;   // render-target pixels
@@ -23,8 +24,10 @@ layout(set = 0, binding = 0, scalar) readonly buffer DstPos { vec4 dstPos[]; };
 layout(set = 0, binding = 1, scalar) readonly buffer DstCol { vec4 dstCol[]; };
 
 layout(location = 0) out vec4 shadeColor;
+#ifndef SMOOTH_ONLY
 // The first vertex's colour, for flat shading.
 layout(location = 1) flat out vec4 flatColor;
+#endif
 
 void main() {
   if (kind == 1u) {
@@ -35,12 +38,16 @@ void main() {
     vec2 p = vec2(right ? rect.z : rect.x, bottom ? rect.w : rect.y);
     gl_Position = vec4(p.x / resolution.x * 2.0 - 1.0, -(1.0 - p.y / resolution.y * 2.0), primDepth, 1.0);
     shadeColor = vec4(0.0);
+#ifndef SMOOTH_ONLY
     flatColor = vec4(0.0);
+#endif
     return;
   }
   vec4 s = dstPos[gl_VertexIndex];
   float w = s.w;
   gl_Position = vec4((s.x / resolution.x * 2.0 - 1.0) * w, -(1.0 - s.y / resolution.y * 2.0) * w, s.z * w, w);
   shadeColor = dstCol[gl_VertexIndex];
+#ifndef SMOOTH_ONLY
   flatColor = shadeColor;
+#endif
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "lumo/render/spirv_specializer.h"
+#include "lumo/shaders/stored_programs.h"
 
 namespace {
 
@@ -358,6 +359,42 @@ TEST(SpirvSpecializer, ThreadsShareOneModule) {
         t.join();
     }
     EXPECT_EQ(good.load(), 800);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SpirvSpecializer, StoredRasterModulesSpecialiseToValidSmallerModules) {
+    namespace S = Lumo::Shaders;
+    const struct {
+        const uint32_t* words;
+        size_t size;
+        bool shrinks;  // the vertex programs read none of the words
+    } modules[] = {
+        {S::rasterSmoothVSSPIRV, S::rasterSmoothVSSPIRVSize, false},
+        {S::rasterFlatVSSPIRV, S::rasterFlatVSSPIRVSize, false},
+        {S::rasterSmoothPSSPIRV, S::rasterSmoothPSSPIRVSize, true},
+        {S::rasterSmoothMSPSSPIRV, S::rasterSmoothMSPSSPIRVSize, true},
+        {S::rasterFlatPSSPIRV, S::rasterFlatPSSPIRVSize, true},
+        {S::rasterFlatMSPSSPIRV, S::rasterFlatMSPSSPIRVSize, true},
+    };
+    // Other mode low, high, combiner low, high, flags: an alpha-blended lerp.
+    const uint32_t words[5] = {0x00404000, 0, (3u << 5) | 4,
+                               (5u << 24) | (5u << 6) | (3u << 21) | (7u << 3) | (4u << 18) | 7, 8};
+    std::vector<SpirvSpecConstant> constants;
+    for (uint32_t i = 0; i < 5; i++) constants.push_back({i, {words[i]}});
+    for (const auto& m : modules) {
+        SpirvModule module;
+        ASSERT_TRUE(module.parse(m.words, m.size));
+        std::vector<uint8_t> out;
+        ASSERT_TRUE(Lumo::specializeSpirv(module, constants.data(), 5, out, true));
+        EXPECT_TRUE(validates(out));
+        if (m.shrinks) {
+            EXPECT_LT(out.size() * 2, m.size) << "most of the combiner's choices fold away";
+            EXPECT_EQ(disassemble(out).find("OpBranchConditional"), std::string::npos);
+        }
+    }
 }
 
 }  // namespace

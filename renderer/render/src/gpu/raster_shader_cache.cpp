@@ -1,0 +1,345 @@
+#include "lumo/render/raster_shader_cache.h"
+
+#include <pthread.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "lumo/render/render_target.h"
+#include "lumo/shaders/stored_programs.h"
+#include "prism/descriptor_set_builder.h"
+
+namespace Lumo {
+
+namespace raster_cache_detail {
+
+namespace S = Lumo::Shaders;
+
+struct StoredModule {
+    const uint32_t* words;
+    size_t size;
+};
+
+// The specialisation modules by slot: 0 and 1 vertex (smooth only, with flat
+// colour), 2 and 3 pixel smooth (single-sample, multisample), 8 and 9 pixel
+// with flat colour. Slots 4 to 7 stay empty.
+StoredModule storedModule(uint32_t slot) {
+    switch (slot) {
+        case 0: return {S::rasterSmoothVSSPIRV, S::rasterSmoothVSSPIRVSize};
+        case 1: return {S::rasterFlatVSSPIRV, S::rasterFlatVSSPIRVSize};
+        case 2: return {S::rasterSmoothPSSPIRV, S::rasterSmoothPSSPIRVSize};
+        case 3: return {S::rasterSmoothMSPSSPIRV, S::rasterSmoothMSPSSPIRVSize};
+        case 8: return {S::rasterFlatPSSPIRV, S::rasterFlatPSSPIRVSize};
+        case 9: return {S::rasterFlatMSPSSPIRV, S::rasterFlatMSPSSPIRVSize};
+        default: return {nullptr, 0};
+    }
+}
+
+uint32_t vertexSlot(const RenderParams& params) { return (params.flags & RenderFlag::SmoothShading) != 0 ? 0 : 1; }
+
+uint32_t pixelSlot(const RenderParams& params, bool multisample) {
+    const bool smooth = (params.flags & RenderFlag::SmoothShading) != 0;
+    return smooth ? (multisample ? 3 : 2) : (multisample ? 9 : 8);
+}
+
+// Names the calling thread and lowers it to the idle priority.
+void nameIdleThread(const char* name) {
+    pthread_setname_np(pthread_self(), name);
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
+}
+
+}  // namespace raster_cache_detail
+
+std::unique_ptr<prism::RenderPipeline> createRasterPipeline(const RasterPipelineDesc& desc) {
+    prism::RenderGraphicsPipelineDesc g;
+    g.pipelineLayout = desc.pipelineLayout;
+    g.vertexShader = desc.vertexShader;
+    g.pixelShader = desc.pixelShader;
+    g.primitiveTopology = prism::RenderPrimitiveTopology::TRIANGLE_LIST;
+    g.cullMode = desc.cullFront ? prism::RenderCullMode::FRONT : prism::RenderCullMode::NONE;
+    g.depthClipEnabled = !desc.noDepthClip;
+    g.depthEnabled = desc.depthTest || desc.depthWrite;
+    g.depthWriteEnabled = desc.depthWrite;
+    g.depthFunction = desc.depthTest ? prism::RenderComparisonFunction::LESS : prism::RenderComparisonFunction::ALWAYS;
+    g.renderTargetFormats = {RenderTarget::colorBufferFormat(desc.highColor)};
+    g.depthTargetFormat = RenderTarget::depthBufferFormat();
+    prism::RenderBlendDesc blend;
+    if (desc.blendWithTarget) {
+        blend.blendEnabled = true;
+        blend.srcBlend = prism::RenderBlend::SRC1_ALPHA;
+        blend.dstBlend = prism::RenderBlend::INV_SRC1_ALPHA;
+        blend.srcBlendAlpha = prism::RenderBlend::ONE;
+        blend.dstBlendAlpha = prism::RenderBlend::INV_SRC1_ALPHA;
+    }
+    if (desc.alphaAccumulate) {
+        blend.blendEnabled = true;
+        blend.dstBlendAlpha = prism::RenderBlend::ONE;
+    }
+    g.renderTargetBlends = {blend};
+    g.multisampling = desc.multisampling;
+    g.specConstants = desc.specConstants;
+    return desc.device->createGraphicsPipeline(g);
+}
+
+RasterUbershader::RasterUbershader(prism::RenderDevice* device, prism::RenderShaderFormat format,
+                                   const prism::RenderMultisampling& multisampling, bool highColor,
+                                   uint32_t threadCount) {
+    namespace S = Lumo::Shaders;
+    if (format != prism::RenderShaderFormat::SPIRV) {
+        // Only the SPIR-V programs are stored in this build.
+        creationDone = true;
+        return;
+    }
+    vertexShader = device->createShader(S::rasterVSSPIRV, S::rasterVSSPIRVSize, "VSMain", format);
+    if (multisampling.sampleCount > 1) {
+        pixelShader = device->createShader(S::rasterUberMSPSSPIRV, S::rasterUberMSPSSPIRVSize, "PSMain", format);
+    } else {
+        pixelShader = device->createShader(S::rasterUberPSSPIRV, S::rasterUberPSSPIRVSize, "PSMain", format);
+    }
+
+    prism::RenderDescriptorSetBuilder set;
+    set.addStructuredBuffer(0);  // transformed positions
+    set.addStructuredBuffer(1);  // transformed colours
+    setDesc = std::make_unique<prism::RenderDescriptorSetDesc>(set.desc());
+    prism::RenderPipelineLayoutDesc layoutDesc;
+    layoutDesc.pushConstantRanges.push_back({0, 0, pushConstantSize, prism::RenderShaderStageFlag::GRAPHICS});
+    layoutDesc.descriptorSetDescs.push_back(*setDesc);
+    pipelineLayout = device->createPipelineLayout(layoutDesc);
+
+    const uint32_t threads = std::max<uint32_t>(1, threadCount);
+    const uint32_t lists = std::min<uint32_t>(threads, variantCount);
+    creationLists.resize(lists);
+    for (uint32_t k = 0; k < variantCount; k++) {
+        RasterPipelineDesc desc;
+        desc.device = device;
+        desc.pipelineLayout = pipelineLayout.get();
+        desc.vertexShader = vertexShader.get();
+        desc.pixelShader = pixelShader.get();
+        desc.blendWithTarget = true;
+        desc.noDepthClip = true;
+        desc.depthTest = (k & 1) != 0;
+        desc.depthWrite = (k & 2) != 0;
+        desc.alphaAccumulate = (k & 4) != 0;
+        desc.highColor = highColor;
+        desc.multisampling = multisampling;
+        creationLists[k % lists].push_back(desc);
+    }
+    // Variant 0 comes first and alone; the other threads start once it exists.
+    for (uint32_t i = 0; i < lists; i++) {
+        creationThreads.emplace_back([this, i] {
+            if (i != 0) {
+                std::unique_lock<std::mutex> lock(firstPipelineMutex);
+                firstPipelineCondition.wait(lock, [this] { return firstPipelineDone; });
+            }
+            for (const RasterPipelineDesc& desc : creationLists[i]) {
+                const uint32_t k =
+                    (desc.depthTest ? 1 : 0) + (desc.depthWrite ? 2 : 0) + (desc.alphaAccumulate ? 4 : 0);
+                std::unique_ptr<prism::RenderPipeline> pipeline = createRasterPipeline(desc);
+                if (k == 0) {
+                    std::lock_guard<std::mutex> lock(firstPipelineMutex);
+                    pipelines[0] = std::move(pipeline);
+                    firstPipelineDone = true;
+                    firstPipelineCondition.notify_all();
+                } else {
+                    pipelines[k] = std::move(pipeline);
+                }
+            }
+        });
+    }
+}
+
+RasterUbershader::~RasterUbershader() { waitForPipelineCreation(); }
+
+const prism::RenderPipeline* RasterUbershader::getPipeline(bool depthTest, bool depthWrite,
+                                                           bool alphaAccumulate) const {
+    return pipelines[(depthTest ? 1 : 0) + (depthWrite ? 2 : 0) + (alphaAccumulate ? 4 : 0)].get();
+}
+
+void RasterUbershader::waitForPipelineCreation() {
+    if (creationDone) {
+        return;
+    }
+    for (std::thread& t : creationThreads) {
+        t.join();
+    }
+    creationThreads.clear();
+    creationLists.clear();
+    vertexShader.reset();
+    pixelShader.reset();
+    creationDone = true;
+}
+
+SpecializedRasterShader::SpecializedRasterShader(prism::RenderDevice* device, const RenderParams& params,
+                                                 const prism::RenderPipelineLayout* layout,
+                                                 prism::RenderShaderFormat format,
+                                                 const prism::RenderMultisampling& multisampling,
+                                                 const SpirvModule* modules)
+    : params(params), device(device) {
+    using namespace raster_cache_detail;
+    if (format != prism::RenderShaderFormat::SPIRV) {
+        return;
+    }
+    // One constant list and two output buffers per thread, reused.
+    thread_local std::vector<SpirvSpecConstant> constants(5);
+    thread_local std::vector<uint8_t> vertexWords;
+    thread_local std::vector<uint8_t> pixelWords;
+    const uint32_t values[5] = {params.omL, params.omH, params.ccL, params.ccH, params.flags};
+    for (uint32_t i = 0; i < 5; i++) {
+        constants[i].specId = i;
+        constants[i].values.assign(1, values[i]);
+    }
+    const bool multisample = multisampling.sampleCount >= 2;
+    const SpirvModule& vertexModule = modules[vertexSlot(params)];
+    const SpirvModule& pixelModule = modules[pixelSlot(params, multisample)];
+    if (!specializeSpirv(vertexModule, constants.data(), 5, vertexWords, true) ||
+        !specializeSpirv(pixelModule, constants.data(), 5, pixelWords, true)) {
+        return;
+    }
+    std::unique_ptr<prism::RenderShader> vertexShader =
+        device->createShader(vertexWords.data(), vertexWords.size(), "VSMain", format);
+    std::unique_ptr<prism::RenderShader> pixelShader =
+        device->createShader(pixelWords.data(), pixelWords.size(), "PSMain", format);
+    if (vertexShader == nullptr || pixelShader == nullptr) {
+        return;
+    }
+    RasterPipelineDesc desc;
+    desc.device = device;
+    desc.pipelineLayout = layout;
+    desc.vertexShader = vertexShader.get();
+    desc.pixelShader = pixelShader.get();
+    setRasterPipelineState(params, desc);
+    desc.multisampling = multisampling;
+    pipeline = createRasterPipeline(desc);
+}
+
+RasterShaderCache::RasterShaderCache(uint32_t threadCount, uint32_t pipelineThreadCount)
+    : threadCount(std::max<uint32_t>(1, threadCount)), pipelineThreadCount(pipelineThreadCount) {
+    busyThreads = int32_t(this->threadCount);
+    for (uint32_t i = 0; i < this->threadCount; i++) {
+        auto t = std::make_unique<BuildThread>();
+        t->running = true;
+        BuildThread* self = t.get();
+        t->thread = std::thread([this, self] { compileLoop(self); });
+        buildThreads.push_back(std::move(t));
+    }
+}
+
+RasterShaderCache::~RasterShaderCache() {
+    {
+        std::lock_guard<std::mutex> lock(buildQueueMutex);
+        for (auto& t : buildThreads) {
+            t->running = false;
+        }
+        buildQueue.clear();
+        buildQueueCondition.notify_all();
+    }
+    for (auto& t : buildThreads) {
+        t->thread.join();
+    }
+    buildThreads.clear();
+    builtShaders.clear();
+    ubershader.reset();
+}
+
+void RasterShaderCache::setupUbershader(prism::RenderDevice* newDevice, prism::RenderShaderFormat newFormat,
+                                        bool highColor, const prism::RenderMultisampling& newMultisampling) {
+    using namespace raster_cache_detail;
+    device = newDevice;
+    format = newFormat;
+    multisampling_ = newMultisampling;
+    auto next = std::make_unique<RasterUbershader>(device, format, multisampling_, highColor, pipelineThreadCount);
+    ubershader = std::move(next);
+    if (format == prism::RenderShaderFormat::SPIRV) {
+        for (uint32_t slot = 0; slot < moduleSlotCount; slot++) {
+            const StoredModule stored = storedModule(slot);
+            if (stored.words != nullptr) {
+                modules[slot].parse(stored.words, stored.size);
+            }
+        }
+    }
+}
+
+void RasterShaderCache::submit(const RenderParams& params) {
+    const uint64_t digest = renderParamsDigest(params);
+    {
+        std::lock_guard<std::mutex> lock(pendingMutex);
+        bool& submitted = pendingDigests[digest];
+        if (submitted) {
+            return;
+        }
+        submitted = true;
+    }
+    {
+        std::lock_guard<std::mutex> lock(buildQueueMutex);
+        buildQueue.push_back(params);
+    }
+    buildQueueCondition.notify_all();
+}
+
+const SpecializedRasterShader* RasterShaderCache::findShader(const RenderParams& params) {
+    const uint64_t digest = renderParamsDigest(params);
+    std::lock_guard<std::mutex> lock(builtShadersMutex);
+    auto it = builtShaders.find(digest);
+    return it == builtShaders.end() ? nullptr : it->second.get();
+}
+
+size_t RasterShaderCache::shaderCount() {
+    std::lock_guard<std::mutex> lock(builtShadersMutex);
+    return builtShaders.size();
+}
+
+void RasterShaderCache::discardQueue() {
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(buildQueueMutex);
+            buildQueue.clear();
+            if (busyThreads <= 0) {
+                return;
+            }
+        }
+        std::this_thread::yield();
+    }
+}
+
+void RasterShaderCache::clearShaders() {
+    {
+        std::lock_guard<std::mutex> lock(builtShadersMutex);
+        builtShaders.clear();
+    }
+    std::lock_guard<std::mutex> lock(pendingMutex);
+    pendingDigests.clear();
+}
+
+void RasterShaderCache::compileLoop(BuildThread* self) {
+    raster_cache_detail::nameIdleThread("Lumo Shader");
+    while (self->running) {
+        RenderParams params;
+        bool taken = false;
+        {
+            std::unique_lock<std::mutex> lock(buildQueueMutex);
+            busyThreads--;
+            buildQueueCondition.wait(lock, [&] { return !self->running || !buildQueue.empty(); });
+            busyThreads++;
+            if (self->running && !buildQueue.empty()) {
+                params = buildQueue.front();
+                buildQueue.pop_front();
+                taken = true;
+            }
+        }
+        if (!taken || device == nullptr || ubershader == nullptr) {
+            continue;
+        }
+        auto shader = std::make_unique<SpecializedRasterShader>(device, params, ubershader->pipelineLayout.get(),
+                                                                format, multisampling_, modules);
+        // A failed build is not stored: its draws keep the ubershader.
+        if (shader->pipeline == nullptr) {
+            continue;
+        }
+        std::lock_guard<std::mutex> lock(builtShadersMutex);
+        builtShaders[renderParamsDigest(params)] = std::move(shader);
+    }
+}
+
+}  // namespace Lumo

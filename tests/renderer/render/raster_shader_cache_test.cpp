@@ -1,0 +1,394 @@
+// Raster shader cache: pipeline state from a draw's words, the ubershader's
+// variants, specialised shaders drawing exactly the ubershader's pixels for a
+// table of combiner and blender modes, and one build per distinct key.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "gpu_fixture.h"
+#include "lumo/render/raster_shader_cache.h"
+
+namespace {
+
+using Lumo::RasterPipelineDesc;
+using Lumo::RasterShaderCache;
+using Lumo::RenderParams;
+
+constexpr uint32_t cycleOne = 0u << 20;
+constexpr uint32_t cycleTwo = 1u << 20;
+constexpr uint32_t cycleCopy = 2u << 20;
+constexpr uint32_t cycleFill = 3u << 20;
+constexpr uint32_t zCompare = 1u << 4;
+constexpr uint32_t zUpdate = 1u << 5;
+constexpr uint32_t coverageWrap = 1u << 8;
+constexpr uint32_t zModeDecal = 3u << 10;
+constexpr uint32_t forceBlend = 1u << 14;
+
+// Blender selectors of the first (one-cycle) or second cycle.
+constexpr uint32_t blender1(uint32_t p, uint32_t a, uint32_t m, uint32_t b) {
+    return p << 30 | a << 26 | m << 22 | b << 18;
+}
+constexpr uint32_t blender2(uint32_t p, uint32_t a, uint32_t m, uint32_t b) {
+    return p << 28 | a << 24 | m << 20 | b << 16;
+}
+
+TEST(RasterPipelineState, FollowsTheDrawsWords) {
+    const struct {
+        const char* what;
+        RenderParams rp;
+        bool blend, cull, noClip, test, write, accumulate, high;
+    } cases[] = {
+        {"opaque", {0, 0, zCompare | zUpdate, cycleOne, 0}, false, false, false, true, true, false, false},
+        {"decal depth has no test",
+         {0, 0, zCompare | zModeDecal, cycleOne, 0},
+         false,
+         false,
+         false,
+         false,
+         false,
+         false,
+         false},
+        {"alpha blend with force",
+         {0, 0, blender1(0, 0, 1, 0) | forceBlend, cycleOne, 0},
+         true,
+         false,
+         false,
+         false,
+         false,
+         false,
+         false},
+        {"memory weighted zero",
+         {0, 0, blender1(0, 0, 1, 3) | forceBlend, cycleOne, 0},
+         false,
+         false,
+         false,
+         false,
+         false,
+         false,
+         false},
+        {"without force only P memory",
+         {0, 0, blender1(0, 0, 1, 0), cycleOne, 0},
+         false,
+         false,
+         false,
+         false,
+         false,
+         false,
+         false},
+        {"P memory without force",
+         {0, 0, blender1(1, 0, 0, 0), cycleOne, 0},
+         true,
+         false,
+         false,
+         false,
+         false,
+         false,
+         false},
+        {"two-cycle second reads",
+         {0, 0, blender2(0, 0, 1, 0) | forceBlend, cycleTwo, 0},
+         true,
+         false,
+         false,
+         false,
+         false,
+         false,
+         false},
+        {"two-cycle first reads",
+         {0, 0, blender1(0, 0, 1, 0), cycleTwo, 0},
+         true,
+         false,
+         false,
+         false,
+         false,
+         false,
+         false},
+        {"flags",
+         {0, 0, coverageWrap, cycleOne, (1u << 1) | (1u << 2) | (1u << 29)},
+         false,
+         true,
+         true,
+         false,
+         false,
+         true,
+         true},
+        {"copy ignores depth, blend and cull",
+         {0, 0, zCompare | zUpdate | coverageWrap | blender1(1, 0, 0, 0), cycleCopy, (1u << 2) | (1u << 1)},
+         false,
+         false,
+         true,
+         false,
+         false,
+         true,
+         false},
+        {"fill never blends",
+         {0, 0, blender1(1, 0, 0, 0) | forceBlend, cycleFill, 0},
+         false,
+         false,
+         false,
+         false,
+         false,
+         false,
+         false},
+    };
+    for (const auto& c : cases) {
+        RasterPipelineDesc d;
+        d.specConstants.push_back({1, 2});
+        Lumo::setRasterPipelineState(c.rp, d);
+        EXPECT_EQ(d.blendWithTarget, c.blend) << c.what;
+        EXPECT_EQ(d.cullFront, c.cull) << c.what;
+        EXPECT_EQ(d.noDepthClip, c.noClip) << c.what;
+        EXPECT_EQ(d.depthTest, c.test) << c.what;
+        EXPECT_EQ(d.depthWrite, c.write) << c.what;
+        EXPECT_EQ(d.alphaAccumulate, c.accumulate) << c.what;
+        EXPECT_EQ(d.highColor, c.high) << c.what;
+        EXPECT_TRUE(d.specConstants.empty());
+        // The ubershader variant agrees with the specialised depth state.
+        const uint32_t variant = Lumo::ubershaderVariant(c.rp.omL, c.rp.omH);
+        EXPECT_EQ(variant, (c.test ? 1u : 0u) + (c.write ? 2u : 0u) + (c.accumulate ? 4u : 0u)) << c.what;
+    }
+}
+
+TEST(RasterPipelineState, ThreadCountsForTheMachine) {
+    const struct {
+        uint32_t hardware, compile, pipeline;
+    } cases[] = {{0, 1, 1}, {1, 1, 1}, {2, 1, 1}, {3, 1, 1}, {4, 2, 2}, {12, 6, 10}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(RasterShaderCache::compileThreadsFor(c.hardware), c.compile) << c.hardware;
+        EXPECT_EQ(RasterShaderCache::pipelineThreadsFor(c.hardware), c.pipeline) << c.hardware;
+    }
+}
+
+TEST(RasterPipelineState, KeysDifferInEveryByte) {
+    const RenderParams a{1, 2, 3, 4, 0}, b{1, 2, 3, 4, 1};
+    EXPECT_NE(Lumo::renderParamsDigest(a), Lumo::renderParamsDigest(b));
+    EXPECT_EQ(Lumo::renderParamsDigest(a), Lumo::renderParamsDigest(RenderParams{1, 2, 3, 4, 0}));
+}
+
+// The raster programs' push constants (raster.frag with its blender).
+struct RasterParams {
+    float resolution[2];
+    uint32_t kind;
+    uint32_t flags;
+    float rect[4];
+    float primColor[4];
+    float envColor[4];
+    uint32_t ccL;
+    uint32_t ccH;
+    uint32_t omH;
+    float primDepth;
+    uint32_t omL;
+    uint32_t padding[3];
+    float blendColor[4];
+    float fogColor[4];
+};
+static_assert(sizeof(RasterParams) == Lumo::RasterUbershader::pushConstantSize);
+
+constexpr uint32_t kSize = 32;
+
+// Combiner words: one cycle's colour (a, b, c, d) and alpha (a, b, c, d)
+// selectors, in the second cycle's fields (one-cycle mode) or the first's.
+RenderParams combiner2(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t aa, uint32_t ab, uint32_t ac,
+                       uint32_t ad) {
+    RenderParams rp;
+    rp.ccL = a << 5 | c;
+    rp.ccH = b << 24 | d << 6 | aa << 21 | ab << 3 | ac << 18 | ad;
+    return rp;
+}
+void addCombiner1(RenderParams& rp, uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t aa, uint32_t ab,
+                  uint32_t ac, uint32_t ad) {
+    rp.ccL |= a << 20 | c << 15 | aa << 12 | ac << 9;
+    rp.ccH |= b << 28 | d << 15 | ab << 12 | ad << 9;
+}
+
+class RasterShaderCacheTest : public prism_test::GpuTest {
+protected:
+    void TearDown() override {
+        cache.reset();
+        GpuTest::TearDown();
+    }
+
+    void makeCache(uint32_t compileThreads, uint32_t pipelineThreads) {
+        cache = std::make_unique<RasterShaderCache>(compileThreads, pipelineThreads);
+        cache->setupUbershader(device.get(), prism::RenderShaderFormat::SPIRV, false, {});
+        cache->getUbershader()->waitForPipelineCreation();
+    }
+
+    // Waits (bounded) for the specialised shader of `rp`.
+    const Lumo::SpecializedRasterShader* waitForShader(const RenderParams& rp) {
+        for (int i = 0; i < 6000; i++) {
+            if (const auto* s = cache->findShader(rp)) return s;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return nullptr;
+    }
+
+    // Draws a screen-covering quad with varied vertex colours over a cleared
+    // target with `pipeline` and returns the target's texels.
+    std::vector<uint8_t> draw(const prism::RenderPipeline* pipeline, const RenderParams& rp) {
+        auto color = device->createTexture(
+            prism::RenderTextureDesc::ColorTarget(kSize, kSize, prism::RenderFormat::R8G8B8A8_UNORM));
+        auto depth =
+            device->createTexture(prism::RenderTextureDesc::DepthTarget(kSize, kSize, prism::RenderFormat::D32_FLOAT));
+        prism::RenderFramebufferDesc fbDesc;
+        fbDesc.colorAttachments.push_back(color.get());
+        fbDesc.depthAttachment = depth.get();
+        auto framebuffer = device->createFramebuffer(fbDesc);
+
+        const float s = float(kSize);
+        const float positions[6][4] = {{0, 0, 0.5f, 1}, {s, 0, 0.5f, 1},  {0, s, 0.25f, 1},
+                                       {s, 0, 0.5f, 1}, {s, s, 0.75f, 1}, {0, s, 0.25f, 1}};
+        const float colors[6][4] = {{1.0f, 0.2f, 0.1f, 0.9f}, {0.1f, 0.8f, 0.3f, 0.25f}, {0.3f, 0.4f, 1.0f, 0.6f},
+                                    {0.5f, 0.5f, 0.0f, 0.1f}, {0.9f, 0.9f, 0.9f, 1.0f},  {0.0f, 0.1f, 0.7f, 0.4f}};
+        auto posBuffer = uploadBuffer(positions, sizeof(positions), prism::RenderBufferFlag::STORAGE);
+        auto colBuffer = uploadBuffer(colors, sizeof(colors), prism::RenderBufferFlag::STORAGE);
+        Lumo::RasterUbershader* uber = cache->getUbershader();
+        auto set = device->createDescriptorSet(*uber->setDesc);
+        const prism::RenderBufferStructuredView vec4View{16, 0};
+        set->setBuffer(0, posBuffer.get(), UINT64_MAX, &vec4View);
+        set->setBuffer(1, colBuffer.get(), UINT64_MAX, &vec4View);
+
+        RasterParams params{};
+        params.resolution[0] = params.resolution[1] = s;
+        params.flags = rp.flags;
+        const float prim[4] = {0.8f, 0.3f, 0.6f, 0.7f}, env[4] = {0.2f, 0.9f, 0.4f, 0.35f};
+        const float blend[4] = {0.1f, 0.6f, 0.9f, 0.5f}, fog[4] = {0.7f, 0.7f, 0.2f, 0.45f};
+        std::memcpy(params.primColor, prim, sizeof(prim));
+        std::memcpy(params.envColor, env, sizeof(env));
+        std::memcpy(params.blendColor, blend, sizeof(blend));
+        std::memcpy(params.fogColor, fog, sizeof(fog));
+        params.ccL = rp.ccL;
+        params.ccH = rp.ccH;
+        params.omH = rp.omH;
+        params.omL = rp.omL;
+
+        list->begin();
+        const prism::RenderTextureBarrier targets[] = {{color.get(), prism::RenderTextureLayout::COLOR_WRITE},
+                                                       {depth.get(), prism::RenderTextureLayout::DEPTH_WRITE}};
+        list->barriers(prism::RenderBarrierStage::GRAPHICS, targets);
+        list->setFramebuffer(framebuffer.get());
+        list->clearColor(0, prism::RenderColor{0.2f, 0.4f, 0.6f, 0.8f});
+        list->clearDepth(true, 0.6f);
+        list->setViewports(prism::RenderViewport{0, 0, s, s, 0, 1});
+        list->setScissors(prism::RenderRect{0, 0, int32_t(kSize), int32_t(kSize)});
+        list->setPipeline(pipeline);
+        list->setGraphicsPipelineLayout(uber->pipelineLayout.get());
+        list->setGraphicsDescriptorSet(set.get(), 0);
+        list->setGraphicsPushConstants(0, &params);
+        list->drawInstanced(6, 1, 0, 0);
+        submitAndWait();
+        return readTexture(color.get());
+    }
+
+    std::unique_ptr<RasterShaderCache> cache;
+};
+
+TEST_F(RasterShaderCacheTest, UbershaderBuildsEveryVariantWithAnyThreadCount) {
+    for (uint32_t threads : {1u, 3u, 12u}) {
+        makeCache(1, threads);
+        for (uint32_t k = 0; k < Lumo::RasterUbershader::variantCount; k++) {
+            EXPECT_NE(cache->getUbershader()->getPipeline(k & 1, k & 2, k & 4), nullptr) << threads << " " << k;
+        }
+        cache->getUbershader()->waitForPipelineCreation();  // a second call does nothing
+        cache.reset();
+    }
+}
+
+TEST_F(RasterShaderCacheTest, SpecialisedShadersDrawTheUbershadersPixels) {
+    makeCache(2, 2);
+    struct Mode {
+        const char* what;
+        RenderParams rp;
+    };
+    std::vector<Mode> modes;
+    auto add = [&](const char* what, RenderParams rp, uint32_t omL, uint32_t omH, uint32_t flags) {
+        rp.omL = omL;
+        rp.omH = omH;
+        rp.flags = flags;
+        modes.push_back({what, rp});
+    };
+    const uint32_t smooth = 1u << 3;
+    const RenderParams shade = combiner2(15, 15, 31, 4, 7, 7, 7, 4);
+    const RenderParams prim = combiner2(15, 15, 31, 3, 7, 7, 7, 3);
+    const RenderParams lerp = combiner2(3, 5, 4, 5, 3, 7, 4, 7);       // (prim - env) * shade + env
+    const RenderParams scaled = combiner2(4, 15, 12, 3, 6, 4, 10, 5);  // shade * env alpha + prim
+    RenderParams twoCycle = combiner2(0, 5, 11, 5, 0, 7, 4, 7);        // (combined - env) * shade alpha + env
+    addCombiner1(twoCycle, 3, 15, 4, 7, 3, 7, 4, 7);                   // prim * shade
+    add("shade, flat", shade, 0, cycleOne, 0);
+    add("shade, smooth", shade, 0, cycleOne, smooth);
+    add("primitive", prim, 0, cycleOne, smooth);
+    add("lerp", lerp, 0, cycleOne, smooth);
+    add("scaled", scaled, 0, cycleOne, 0);
+    add("two cycles", twoCycle, 0, cycleTwo, smooth);
+    add("alpha blend", lerp, blender1(0, 0, 1, 0) | forceBlend, cycleOne, smooth);
+    add("fog over memory", shade, blender1(3, 2, 1, 0) | forceBlend, cycleOne, smooth);
+    add("memory over pixel", lerp, blender1(1, 0, 0, 0), cycleOne, smooth);
+    add("two-cycle blend", twoCycle, blender2(0, 0, 1, 0) | forceBlend, cycleTwo, smooth);
+    add("blend colour, no memory", shade, blender1(2, 1, 0, 0) | forceBlend, cycleOne, 0);
+    add("depth tested and written", lerp, zCompare | zUpdate, cycleOne, smooth);
+    add("alpha accumulates", shade, coverageWrap | blender1(0, 0, 1, 0) | forceBlend, cycleOne, smooth);
+    add("copy mode", prim, zCompare | zUpdate, cycleCopy, smooth);
+
+    for (const Mode& m : modes) {
+        cache->submit(m.rp);
+    }
+    for (const Mode& m : modes) {
+        SCOPED_TRACE(m.what);
+        const Lumo::SpecializedRasterShader* special = waitForShader(m.rp);
+        ASSERT_NE(special, nullptr);
+        ASSERT_NE(special->pipeline, nullptr);
+        const uint32_t variant = Lumo::ubershaderVariant(m.rp.omL, m.rp.omH);
+        const auto* uber = cache->getUbershader()->getPipeline(variant & 1, variant & 2, variant & 4);
+        const std::vector<uint8_t> expected = draw(uber, m.rp);
+        const std::vector<uint8_t> actual = draw(special->pipeline.get(), m.rp);
+        ASSERT_EQ(actual.size(), expected.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < actual.size(); i++) differing += actual[i] != expected[i];
+        EXPECT_EQ(differing, 0u);
+        // The draw did something: the cleared colour is not left everywhere.
+        size_t drawn = 0;
+        for (size_t i = 0; i < actual.size(); i += 4) drawn += actual[i] != 51 || actual[i + 1] != 102;
+        EXPECT_GT(drawn, 0u);
+    }
+    EXPECT_EQ(cache->shaderCount(), modes.size());
+}
+
+TEST_F(RasterShaderCacheTest, EachKeyIsBuiltOnceUntilCleared) {
+    makeCache(3, 1);
+    const RenderParams a = combiner2(15, 15, 31, 4, 7, 7, 7, 4);
+    RenderParams b = a;
+    b.flags ^= 1;  // a flag the pipeline state ignores still makes a new key
+    cache->submit(a);
+    cache->submit(a);
+    cache->submit(b);
+    ASSERT_NE(waitForShader(a), nullptr);
+    ASSERT_NE(waitForShader(b), nullptr);
+    cache->discardQueue();
+    EXPECT_EQ(cache->shaderCount(), 2u);
+    EXPECT_NE(cache->findShader(a), cache->findShader(b));
+
+    cache->submit(a);  // already built: not queued again
+    cache->discardQueue();
+    EXPECT_EQ(cache->shaderCount(), 2u);
+
+    cache->clearShaders();
+    EXPECT_EQ(cache->shaderCount(), 0u);
+    EXPECT_EQ(cache->findShader(a), nullptr);
+    cache->submit(a);
+    EXPECT_NE(waitForShader(a), nullptr);
+    EXPECT_EQ(cache->shaderCount(), 1u);
+}
+
+TEST_F(RasterShaderCacheTest, EndsWithRecordsStillQueued) {
+    cache = std::make_unique<RasterShaderCache>(1, 1);
+    cache->setupUbershader(device.get(), prism::RenderShaderFormat::SPIRV, false, {});
+    for (uint32_t i = 0; i < 64; i++) {
+        RenderParams rp = combiner2(i & 15, 15, 31, 4, 7, 7, 7, 4);
+        rp.flags = i << 8;
+        cache->submit(rp);
+    }
+    cache.reset();  // stops after the current build, drops the rest
+}
+
+}  // namespace
