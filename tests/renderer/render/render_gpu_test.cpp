@@ -163,6 +163,41 @@ TEST_F(RenderGpuTest, ClearsAndResolvesAMultisampledTarget) {
     EXPECT_TRUE(log->take().empty());
 }
 
+TEST_F(RenderGpuTest, PairFramebuffersAreMadeOnceAndDroppedWithTheirTargets) {
+    Lumo::RenderTarget color(0x100, Lumo::renderTargetUsageColor, {}, false);
+    Lumo::RenderTarget depth(0x200, Lumo::renderTargetUsageDepth, {}, false);
+    color.resize(worker.get(), 16, 16);
+    depth.resize(worker.get(), 16, 16);
+    Lumo::RenderFramebufferManager manager(device.get());
+    Lumo::RenderFramebufferKey withDepth;
+    withDepth.colorKey = Lumo::RenderTargetKey(0x100, 16, 2, 1);
+    withDepth.depthKey = Lumo::RenderTargetKey(0x200, 16, 2, 2);
+    Lumo::RenderFramebufferKey colorOnly;
+    colorOnly.colorKey = withDepth.colorKey;
+
+    Lumo::RenderFramebufferStorage& a = manager.get(withDepth, &color, &depth);
+    EXPECT_NE(a.framebuffer, nullptr);
+    EXPECT_NE(a.readOnlyDepthFramebuffer, nullptr);
+    EXPECT_EQ(a.colorRevision, 1u);
+    EXPECT_EQ(a.depthRevision, 1u);
+    const prism::RenderFramebuffer* first = a.framebuffer.get();
+    EXPECT_EQ(manager.get(withDepth, &color, &depth).framebuffer.get(), first);
+    Lumo::RenderFramebufferStorage& b = manager.get(colorOnly, &color, nullptr);
+    EXPECT_NE(b.framebuffer, nullptr);
+    EXPECT_EQ(b.readOnlyDepthFramebuffer, nullptr);
+    EXPECT_EQ(b.depthRevision, 0u);
+    EXPECT_EQ(manager.storages.size(), 2u);
+
+    manager.destroyAllWithTarget(&depth);
+    EXPECT_EQ(manager.storages.size(), 1u) << "only the pair with the depth target goes";
+    manager.destroyAllWithTarget(&color);
+    EXPECT_TRUE(manager.storages.empty());
+    manager.get(colorOnly, &color, nullptr);
+    manager.reset();
+    EXPECT_TRUE(manager.storages.empty());
+    EXPECT_TRUE(log->take().empty());
+}
+
 // --- Colour and depth conversion as the GPU stores it ---
 
 // Clears one pixel per colour and compares the stored bytes with the CPU's
