@@ -1,6 +1,12 @@
 // The vector unit's arithmetic and its data-memory transfers.
 #include "dirura/rsp/vector_unit.h"
 
+#include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace dirura::rsp {
 
 namespace {
@@ -30,11 +36,61 @@ void set_byte(Vec& v, unsigned b, uint8_t value) {
 
 }  // namespace
 
-Vec select(const Vec& vt, unsigned e) {
+namespace {
+
+// The selections as byte-shuffle masks: byte 2i + k of the result is byte
+// 2 x source + k of the operand. Built once, on first use.
+struct ShuffleMasks {
+    alignas(16) uint8_t mask[16][16];
+};
+
+const ShuffleMasks& shuffle_masks() {
+    static const ShuffleMasks masks = [] {
+        ShuffleMasks m{};
+        for (unsigned e = 0; e < 16; e++) {
+            for (unsigned i = 0; i < 8; i++) {
+                m.mask[e][2 * i] = static_cast<uint8_t>(2 * kSelect[e][i]);
+                m.mask[e][2 * i + 1] = static_cast<uint8_t>(2 * kSelect[e][i] + 1);
+            }
+        }
+        return m;
+    }();
+    return masks;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("ssse3"))) void shuffle_ssse3(const void* from, const uint8_t* mask, void* to) {
+    const __m128i bytes = _mm_loadu_si128(static_cast<const __m128i*>(from));
+    _mm_storeu_si128(static_cast<__m128i*>(to),
+                     _mm_shuffle_epi8(bytes, _mm_load_si128(reinterpret_cast<const __m128i*>(mask))));
+}
+const bool g_have_ssse3 = __builtin_cpu_supports("ssse3");
+#else
+constexpr bool g_have_ssse3 = false;
+#endif
+
+}  // namespace
+
+Vec select_bytes(const Vec& vt, unsigned e) {
+    const uint8_t* mask = shuffle_masks().mask[e & 15];
+    uint8_t from[16], to[16];
+    std::memcpy(from, vt.e.data(), 16);
+    for (int b = 0; b < 16; b++) to[b] = from[mask[b]];
     Vec r;
-    const uint8_t* lanes = kSelect[e & 15];
-    for (int i = 0; i < 8; i++) r.e[i] = vt.e[lanes[i]];
+    std::memcpy(r.e.data(), to, 16);
     return r;
+}
+
+Vec select(const Vec& vt, unsigned e) {
+    if (e < 2) return vt;
+#if defined(__x86_64__) || defined(__i386__)
+    if (g_have_ssse3) {
+        Vec r;
+        shuffle_ssse3(vt.e.data(), shuffle_masks().mask[e & 15], r.e.data());
+        return r;
+    }
+#endif
+    return select_bytes(vt, e);
 }
 
 int16_t VectorUnit::clamp_low(int i) const {

@@ -148,7 +148,9 @@ TEST_F(AudioMicrocodeTest, DmaClamps) {
             if (b == 0x40 + i) arrived++;
         }
         EXPECT_EQ(arrived, c.copied) << c.name;
-        if (!c.write) EXPECT_EQ(d.u8(0), 0) << c.name << ": no wrap into DMEM 0";
+        if (!c.write) {
+            EXPECT_EQ(d.u8(0), 0) << c.name << ": no wrap into DMEM 0";
+        }
     }
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("[RSPDMA] OVERFLOW R dmem=FF8 len=10 dram=00100000 (clamp)"), std::string::npos);

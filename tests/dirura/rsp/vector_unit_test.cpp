@@ -66,7 +66,13 @@ TEST(VectorUnitTest, ElementSelection) {
         {6, {12, 12, 12, 12, 16, 16, 16, 16}},
         {13, {15, 15, 15, 15, 15, 15, 15, 15}},
     }};
-    for (const auto& [e, lanes] : cases) EXPECT_EQ(select(v, e).e, lanes) << "e=" << e;
+    for (const auto& [e, lanes] : cases) {
+        EXPECT_EQ(select(v, e).e, lanes) << "e=" << e;
+        EXPECT_EQ(select_bytes(v, e).e, lanes) << "e=" << e;
+    }
+    Vec mixed;
+    mixed.e = {-1, 0x1234, -0x8000, 0x00FF, 0x7F00, 5, -6, 7};
+    for (unsigned e = 0; e < 16; e++) EXPECT_EQ(select(mixed, e), select_bytes(mixed, e)) << "e=" << e;
 }
 
 TEST(VectorUnitTest, AddSubtractAndFlags) {

@@ -44,8 +44,11 @@ struct Vec {
     bool operator==(const Vec&) const = default;
 };
 
-// Element selection of the second operand (selectors 0 to 15).
+// Element selection of the second operand (selectors 0 to 15), as one byte
+// shuffle (SSSE3 where the processor has it); select_bytes is the same
+// shuffle done byte by byte.
 Vec select(const Vec& vt, unsigned e);
+Vec select_bytes(const Vec& vt, unsigned e);
 
 inline int16_t clamp16(int64_t v) { return static_cast<int16_t>(v > 32767 ? 32767 : (v < -32768 ? -32768 : v)); }
 
