@@ -3,6 +3,7 @@
 // bytes, never a Game Boy pak. Each call writes its results into guest
 // memory, returns its status in v0 and logs its first line and its status.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -29,13 +30,28 @@ void put_word(uint8_t* rdram, uint32_t ptr, uint32_t field, uint32_t value) {
     std::memcpy(rdram + pak_offset(ptr) + field, &value, 4);
 }
 
-// The name or extension as the log shows it: its four host bytes in memory order.
-std::string shown_word(const uint8_t* rdram, uint32_t ptr) {
-    const uint8_t* b = rdram + pak_offset(ptr);
-    char text[9];
-    std::snprintf(text, sizeof text, "%02X%02X%02X%02X", b[0], b[1], b[2], b[3]);
+// The identity a call names: a1 company code, a2 game code, a3 name pointer,
+// the extension pointer at sp + 16.
+struct Identity {
+    uint16_t company;
+    uint32_t game, name, ext;
+};
+Identity identity_of(const uint8_t* rdram, const MipsContext* ctx) {
+    return {static_cast<uint16_t>(a1(ctx)), a2(ctx), a3(ctx), stack_word(rdram, ctx, 16)};
+}
+
+// The identity as the log shows it; the name and extension are their four
+// host bytes in memory order.
+std::string shown(const uint8_t* rdram, const Identity& id) {
+    const uint8_t* n = rdram + pak_offset(id.name);
+    const uint8_t* e = rdram + pak_offset(id.ext);
+    char text[80];
+    std::snprintf(text, sizeof text, "co=%04X game=%08X name=%02X%02X%02X%02X ext=%02X%02X%02X%02X", id.company,
+                  id.game, n[0], n[1], n[2], n[3], e[0], e[1], e[2], e[3]);
     return text;
 }
+
+int find(const uint8_t* rdram, const Identity& id) { return detail::find(rdram, id.company, id.game, id.name, id.ext); }
 
 void finish(MipsContext* ctx, const char* name, int32_t status) {
     pak_log("  -> %s = %d", name, status);
@@ -103,12 +119,9 @@ void free_blocks(uint8_t* rdram, MipsContext* ctx) {
 
 void find_file(uint8_t* rdram, MipsContext* ctx) {
     ensure_loaded();
-    const auto company = static_cast<uint16_t>(a1(ctx));
-    const uint32_t game = a2(ctx), name = a3(ctx);
-    const uint32_t ext = stack_word(rdram, ctx, 16);
-    pak_log("osPfsFindFile ra=%08X co=%04X game=%08X name=%s ext=%s", ra(ctx), company, game,
-            shown_word(rdram, name).c_str(), shown_word(rdram, ext).c_str());
-    const int index = find(rdram, company, game, name, ext);
+    const Identity id = identity_of(rdram, ctx);
+    pak_log("osPfsFindFile ra=%08X %s", ra(ctx), shown(rdram, id).c_str());
+    const int index = find(rdram, id);
     put_word(rdram, stack_word(rdram, ctx, 20), 0, static_cast<uint32_t>(index));
     finish(ctx, "osPfsFindFile", index >= 0 ? PFS_OK : PFS_ERR_INVALID);
 }
@@ -116,12 +129,10 @@ void find_file(uint8_t* rdram, MipsContext* ctx) {
 void allocate_file(uint8_t* rdram, MipsContext* ctx) {
     ensure_loaded();
     auto& files = state().files;
-    const auto company = static_cast<uint16_t>(a1(ctx));
-    const uint32_t game = a2(ctx), name = a3(ctx);
-    const uint32_t ext = stack_word(rdram, ctx, 16);
+    const Identity id = identity_of(rdram, ctx);
     const auto size = static_cast<int32_t>(stack_word(rdram, ctx, 20));
-    pak_log("osPfsAllocateFile ra=%08X co=%04X game=%08X name=%s ext=%s size=%d libres=%d", ra(ctx), company, game,
-            shown_word(rdram, name).c_str(), shown_word(rdram, ext).c_str(), size, static_cast<int>(free_bytes()));
+    pak_log("osPfsAllocateFile ra=%08X %s size=%d libres=%d", ra(ctx), shown(rdram, id).c_str(), size,
+            static_cast<int>(free_bytes()));
     if (size < 0) {
         finish(ctx, "osPfsAllocateFile", PFS_ERR_INVALID);
         return;
@@ -138,10 +149,10 @@ void allocate_file(uint8_t* rdram, MipsContext* ctx) {
     if (free_entry == files.end()) files.emplace_back();
     PakFileEntry& e = files[index];
     e.in_use = 1;
-    e.company_code = company;
-    e.game_code = game;
-    e.name_word = host_word(rdram, name);
-    e.ext_word = host_word(rdram, ext);
+    e.company_code = id.company;
+    e.game_code = id.game;
+    e.name_word = host_word(rdram, id.name);
+    e.ext_word = host_word(rdram, id.ext);
     e.size = static_cast<uint32_t>(size);
     e.data.assign(e.size, 0);
     put_word(rdram, stack_word(rdram, ctx, 24), 0, static_cast<uint32_t>(index));
@@ -153,12 +164,9 @@ void allocate_file(uint8_t* rdram, MipsContext* ctx) {
 
 void delete_file(uint8_t* rdram, MipsContext* ctx) {
     ensure_loaded();
-    const auto company = static_cast<uint16_t>(a1(ctx));
-    const uint32_t game = a2(ctx), name = a3(ctx);
-    const uint32_t ext = stack_word(rdram, ctx, 16);
-    pak_log("osPfsDeleteFile ra=%08X co=%04X game=%08X name=%s ext=%s", ra(ctx), company, game,
-            shown_word(rdram, name).c_str(), shown_word(rdram, ext).c_str());
-    const int index = find(rdram, company, game, name, ext);
+    const Identity id = identity_of(rdram, ctx);
+    pak_log("osPfsDeleteFile ra=%08X %s", ra(ctx), shown(rdram, id).c_str());
+    const int index = find(rdram, id);
     if (index < 0) {
         finish(ctx, "osPfsDeleteFile", PFS_ERR_INVALID);
         return;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <thread>
 
+#include "../startup/startup_fixture.h"
 #include "pak_fixture.h"
 
 namespace {
@@ -193,6 +194,29 @@ TEST_F(PakTest, AKillDuringASaveLeavesTheOldOrTheNewImage) {
         EXPECT_TRUE(first == 0 || first == 0xAA || first == 0x55);
         EXPECT_EQ(std::count(d.begin(), d.end(), first), kSize) << "a mix of two images";
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Once the game has its save file, the image is that file's path with ".pak"
+// appended.
+TEST_F(PakTest, TheImageLiesBesideTheSaveFile) {
+    using namespace startup_test;
+    const fs::path data = folder_.path() / "data";
+    dirura::reset_game_registry_for_tests();
+    dirura::set_data_folder(data);
+    register_game(test_registration(dirura::rom_digest(make_image()), 3));
+    dirura::set_save_type(3);
+    dirura::start_game(kGameId);
+    dirura::init_saving(rdram());
+    const fs::path expected = data / "saves" / "qv.test.bin.pak";
+    EXPECT_EQ(dirura::pak::get_pak_path(), expected);
+    EXPECT_EQ(allocate(4), dirura::pak::PFS_OK);
+    EXPECT_EQ(testkit::read_file(expected).size(), 8u + 19 + 4);
+    dirura::reset_saving_for_tests();
+    dirura::reset_game_registry_for_tests();
 }
 
 }  // namespace
