@@ -35,6 +35,19 @@ protected:
     void begin() { ASSERT_TRUE(worker->beginCommandList()); }
     void run() { ASSERT_TRUE(worker->executeAndWait()); }
 
+    // Submits the list and runs its copies in the order the full sync uses.
+    void uploadAndCopy(Lumo::BufferUploader& uploader, const std::vector<Lumo::BufferUpload>& list) {
+        begin();
+        uploader.submit(worker.get(), list);
+        uploader.recordBarriersBefore(worker.get());
+        uploader.recordCopies(worker.get());
+        uploader.recordBarriersAfter(worker.get());
+        ASSERT_TRUE(worker->commandList->end());
+        uploader.wait();
+        ASSERT_TRUE(worker->execute());
+        ASSERT_TRUE(worker->wait());
+    }
+
     std::unique_ptr<Lumo::RenderWorker> worker;
 };
 
@@ -64,15 +77,7 @@ TEST_F(RenderGpuTest, UploaderMakesBuffersOnFirstSubmissionAndCopiesWholeRangeWh
     list[0].end = 10;
     const prism::RenderBuffer* firstBuffer = pair.gpuBuffer.get();
     const prism::RenderBufferFormattedView* firstView = pair.formattedViews[0].get();
-    begin();
-    uploader.submit(worker.get(), list);
-    uploader.recordBarriersBefore(worker.get());
-    uploader.recordCopies(worker.get());
-    uploader.recordBarriersAfter(worker.get());
-    ASSERT_TRUE(worker->commandList->end());
-    uploader.wait();
-    ASSERT_TRUE(worker->execute());
-    ASSERT_TRUE(worker->wait());
+    uploadAndCopy(uploader, list);
     EXPECT_EQ(pair.gpuBuffer.get(), firstBuffer) << "a request that fits keeps the buffers";
     EXPECT_EQ(pair.formattedViews[0].get(), firstView) << "and the views";
     std::vector<uint8_t> bytes = readBuffer(pair.gpuBuffer.get(), 40);
@@ -82,15 +87,7 @@ TEST_F(RenderGpuTest, UploaderMakesBuffersOnFirstSubmissionAndCopiesWholeRangeWh
     // [0, 100), on the CPU side and in the recorded copy.
     list[0].begin = 98;
     list[0].end = 100;
-    begin();
-    uploader.submit(worker.get(), list);
-    uploader.recordBarriersBefore(worker.get());
-    uploader.recordCopies(worker.get());
-    uploader.recordBarriersAfter(worker.get());
-    ASSERT_TRUE(worker->commandList->end());
-    uploader.wait();
-    ASSERT_TRUE(worker->execute());
-    ASSERT_TRUE(worker->wait());
+    uploadAndCopy(uploader, list);
     EXPECT_EQ(pair.capacity, 768u);  // 400 * 3 / 2 = 600, rounded up to 256
     bytes = readBuffer(pair.gpuBuffer.get(), 400);
     for (uint32_t i = 0; i < 100; i++) ASSERT_EQ(prism_test::loadU32(&bytes[i * 4]), 0x1000 + i) << i;
