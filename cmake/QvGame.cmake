@@ -94,7 +94,8 @@ function(qv_test name)
 if(EXISTS \"\${QV_EXE}\")
   set(QV_OUT [==[${entries}]==])
   if(NOT EXISTS \"\${QV_OUT}\" OR \"\${QV_EXE}\" IS_NEWER_THAN \"\${QV_OUT}\"
-     OR \"\${CMAKE_CURRENT_LIST_FILE}\" IS_NEWER_THAN \"\${QV_OUT}\")
+     OR \"\${CMAKE_CURRENT_LIST_FILE}\" IS_NEWER_THAN \"\${QV_OUT}\"
+     OR [==[${QV_TEST_SUITES_SCRIPT}]==] IS_NEWER_THAN \"\${QV_OUT}\")
     set(QV_NAME [==[${name}]==])
     set(QV_DIR [==[${dir}]==])
     set(QV_PROPS [=[${props}]=])

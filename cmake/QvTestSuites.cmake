@@ -1,7 +1,8 @@
 # Run by CTest, before the tests, for one GoogleTest executable: lists its
 # tests and writes one CTest entry per test suite (executable.Suite), each
 # running that suite's tests in one process. GoogleTest's own output still
-# names every failing test. Called with:
+# names every failing test, and the test that was running when a crash ended
+# the process (the output is shown for failures only). Called with:
 #   QV_EXE      the test executable
 #   QV_NAME     the executable's target name (the entries' prefix)
 #   QV_OUT      the file of entries to write
@@ -27,7 +28,7 @@ function(qv_write_suite_entries)
       set(suite "${CMAKE_MATCH_1}")
       if(NOT suite MATCHES "^DISABLED_|/DISABLED_")
         string(APPEND content
-               "add_test([==[${QV_NAME}.${suite}]==] [==[${QV_EXE}]==] [==[--gtest_filter=${suite}.*]==] --gtest_brief=1)\n"
+               "add_test([==[${QV_NAME}.${suite}]==] [==[${QV_EXE}]==] [==[--gtest_filter=${suite}.*]==])\n"
                "set_tests_properties([==[${QV_NAME}.${suite}]==] PROPERTIES WORKING_DIRECTORY [==[${QV_DIR}]==] ${QV_PROPS})\n")
       endif()
     endif()
