@@ -29,8 +29,8 @@ protected:
     // The end-of-list command of the current family.
     uint32_t endCommand() const {
         const uint32_t type = interpreter.currentDescriptor->type;
-        const bool ex2 = type == Lumo::GBITypeF3DEX2 || type == Lumo::GBITypeF3DZEX2 ||
-                         type == Lumo::GBITypeL3DEX2 || type == Lumo::GBITypeS2DEX2;
+        const bool ex2 = type == Lumo::GBITypeF3DEX2 || type == Lumo::GBITypeF3DZEX2 || type == Lumo::GBITypeL3DEX2 ||
+                         type == Lumo::GBITypeS2DEX2;
         return ex2 ? 0xDF000000 : 0xB8000000;
     }
     // Runs one command as a list of its own at 0x1000.

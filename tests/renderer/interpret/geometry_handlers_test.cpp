@@ -21,9 +21,9 @@ TEST_F(GeometryHandlers, VertexLoadsOfEachFamily) {
         uint32_t w0;
         uint32_t count, slot;
     } cases[] = {
-        {GBITypeF3D, 0x04F00000, 16, 0},                          // bits 20-23 = 15: sixteen vertices
-        {GBITypeF3D, 0x04250000, 3, 5},                           // count 2 + 1 at slot 5
-        {GBITypeF3DGE007, 0x04130000, 2, 3},                      // the F3D form
+        {GBITypeF3D, 0x04F00000, 16, 0},                             // bits 20-23 = 15: sixteen vertices
+        {GBITypeF3D, 0x04250000, 3, 5},                              // count 2 + 1 at slot 5
+        {GBITypeF3DGE007, 0x04130000, 2, 3},                         // the F3D form
         {GBITypeF3DWaveRace, 0x04000000 | 10 << 16 | 4 << 9, 4, 2},  // index 10 / 5
         {GBITypeF3DEX, 0x04000000 | 7 << 17 | 3 << 10, 3, 7},
         {GBITypeF3DEX2, 0x01000000 | 4 << 12 | 10 << 1, 4, 6},  // end 10 - count 4
@@ -77,7 +77,8 @@ TEST_F(GeometryHandlers, TrianglesOfEachFamily) {
         const size_t before = drawData().faceIndices.size();
         exec(c.w0, c.w1);
         Slots slots;
-        for (size_t i = before; i < drawData().faceIndices.size(); i++) slots.push_back(drawData().faceIndices[i] - base);
+        for (size_t i = before; i < drawData().faceIndices.size(); i++)
+            slots.push_back(drawData().faceIndices[i] - base);
         EXPECT_EQ(slots, c.slots) << gbiTypeName(c.type) << std::hex << " " << c.w0 << " " << c.w1;
     }
 }
@@ -94,13 +95,22 @@ TEST_F(GeometryHandlers, StateCommandsOfEachFamily) {
     } cases[] = {
         {"F3D matrix push", GBITypeF3D, 0x01040000, 0x9000, [](RSP& r) { EXPECT_EQ(r.modelViewStackSize, 2); }},
         {"F3D matrix load", GBITypeF3D, 0x01020000, 0x9000,
-         [](RSP& r) { EXPECT_EQ(r.modelViewStackSize, 1); EXPECT_EQ(r.modelViewTop()[3][0], 2.0f); }},
+         [](RSP& r) {
+             EXPECT_EQ(r.modelViewStackSize, 1);
+             EXPECT_EQ(r.modelViewTop()[3][0], 2.0f);
+         }},
         {"F3D projection load", GBITypeF3D, 0x01030000, 0x9000,
-         [](RSP& r) { EXPECT_EQ(r.viewProjTop()[3][0], 2.0f); EXPECT_TRUE(r.projectionMatrixChanged); }},
+         [](RSP& r) {
+             EXPECT_EQ(r.viewProjTop()[3][0], 2.0f);
+             EXPECT_TRUE(r.projectionMatrixChanged);
+         }},
         {"F3DEX2 matrix: push bit inverted", GBITypeF3DEX2, 0xDA380000, 0x9000,
          [](RSP& r) { EXPECT_EQ(r.modelViewStackSize, 2); }},
         {"F3DEX2 matrix without push", GBITypeF3DEX2, 0xDA380003, 0x9000,
-         [](RSP& r) { EXPECT_EQ(r.modelViewStackSize, 1); EXPECT_EQ(r.modelViewTop()[3][0], 2.0f); }},
+         [](RSP& r) {
+             EXPECT_EQ(r.modelViewStackSize, 1);
+             EXPECT_EQ(r.modelViewTop()[3][0], 2.0f);
+         }},
         {"F3D pop of the model-view stack", GBITypeF3D, 0xBD000000, 0,
          [](RSP& r) { EXPECT_EQ(r.modelViewStackSize, 2); }},
         {"F3D pop of the projection: nothing", GBITypeF3D, 0xBD000000, 1,
@@ -115,13 +125,19 @@ TEST_F(GeometryHandlers, StateCommandsOfEachFamily) {
          [](RSP& r) { EXPECT_EQ(r.geometryMode(), 0x00000001u); }},
         {"F3D texture", GBITypeF3D, 0xBB000000 | 3 << 11 | 5 << 8 | 1, 0x80004000,
          [](RSP& r) {
-             EXPECT_EQ(r.textureTile, 5); EXPECT_EQ(r.textureLevels, 4); EXPECT_EQ(r.textureOn, 1);
-             EXPECT_EQ(r.textureScaleS, 0x8000); EXPECT_EQ(r.textureScaleT, 0x4000);
+             EXPECT_EQ(r.textureTile, 5);
+             EXPECT_EQ(r.textureLevels, 4);
+             EXPECT_EQ(r.textureOn, 1);
+             EXPECT_EQ(r.textureScaleS, 0x8000);
+             EXPECT_EQ(r.textureScaleT, 0x4000);
          }},
         {"F3DEX2 texture: on in bits 1-7", GBITypeF3DEX2, 0xD7000000 | 2 << 11 | 1 << 8 | 1 << 1, 0xFFFF0001,
          [](RSP& r) {
-             EXPECT_EQ(r.textureTile, 1); EXPECT_EQ(r.textureLevels, 3); EXPECT_EQ(r.textureOn, 1);
-             EXPECT_EQ(r.textureScaleS, 0xFFFF); EXPECT_EQ(r.textureScaleT, 1);
+             EXPECT_EQ(r.textureTile, 1);
+             EXPECT_EQ(r.textureLevels, 3);
+             EXPECT_EQ(r.textureOn, 1);
+             EXPECT_EQ(r.textureScaleS, 0xFFFF);
+             EXPECT_EQ(r.textureScaleT, 1);
          }},
         {"F3D other mode L: length 2 at shift 3", GBITypeF3D, 0xB9000302, 0x8,
          [](RSP& r) { EXPECT_EQ(r.otherModeStack[0].L, 0xFFFFFFE7u | 0x8); }},
@@ -132,11 +148,20 @@ TEST_F(GeometryHandlers, StateCommandsOfEachFamily) {
         {"F3D light count", GBITypeF3D, 0xBC000002, 0x80000060, [](RSP& r) { EXPECT_EQ(r.lightCount, 2u); }},
         {"F3D segment", GBITypeF3D, 0xBC001806, 0x123456, [](RSP& r) { EXPECT_EQ(r.segments[6], 0x123456u); }},
         {"F3D fog", GBITypeF3D, 0xBC000008, 0xFF000080,
-         [](RSP& r) { EXPECT_EQ(r.fog.mul, -256.0f); EXPECT_EQ(r.fog.offset, 128.0f); }},
+         [](RSP& r) {
+             EXPECT_EQ(r.fog.mul, -256.0f);
+             EXPECT_EQ(r.fog.offset, 128.0f);
+         }},
         {"F3D light colour of slot 2", GBITypeF3D, 0xBC00400A, 0xFF804000,
-         [](RSP& r) { EXPECT_EQ(r.lights[2][0], 0xFF804000u); EXPECT_EQ(r.lights[2][1], 0xFF804000u); }},
+         [](RSP& r) {
+             EXPECT_EQ(r.lights[2][0], 0xFF804000u);
+             EXPECT_EQ(r.lights[2][1], 0xFF804000u);
+         }},
         {"F3D clip ratio element 1", GBITypeF3D, 0xBC000C04, 0x0003,
-         [](RSP& r) { EXPECT_EQ(r.clipRatios[1], 3); EXPECT_TRUE(r.viewportChanged); }},
+         [](RSP& r) {
+             EXPECT_EQ(r.clipRatios[1], 3);
+             EXPECT_TRUE(r.viewportChanged);
+         }},
         {"F3DEX2 segment at offset 0x18", GBITypeF3DEX2, 0xDB060018, 0x654321,
          [](RSP& r) { EXPECT_EQ(r.segments[6], 0x654321u); }},
         {"F3DEX2 light count", GBITypeF3DEX2, 0xDB020000, 48, [](RSP& r) { EXPECT_EQ(r.lightCount, 2u); }},
@@ -145,30 +170,48 @@ TEST_F(GeometryHandlers, StateCommandsOfEachFamily) {
         {"F3DEX2 clip ratio element 3", GBITypeF3DEX2, 0xDB04001C, 0xFFFE,
          [](RSP& r) { EXPECT_EQ(r.clipRatios[3], -2); }},
         {"F3DEX2 fog", GBITypeF3DEX2, 0xDB080000, 0x01000000,
-         [](RSP& r) { EXPECT_EQ(r.fog.mul, 256.0f); EXPECT_EQ(r.fog.offset, 0.0f); }},
+         [](RSP& r) {
+             EXPECT_EQ(r.fog.mul, 256.0f);
+             EXPECT_EQ(r.fog.offset, 0.0f);
+         }},
         {"F3DEX2 forced matrix word 0 asks for recalculation", GBITypeF3DEX2, 0xDB0C0000, 0,
          [](RSP& r) { EXPECT_TRUE(r.modelViewProjChanged); }},
         {"F3DEX2 matrix element of the combined matrix", GBITypeF3DEX2, 0xDB000000, 0x00020003,
          [](RSP& r) {
-             EXPECT_EQ(r.modelViewProjMatrix[0][0], 2.0f); EXPECT_EQ(r.modelViewProjMatrix[0][1], 3.0f);
+             EXPECT_EQ(r.modelViewProjMatrix[0][0], 2.0f);
+             EXPECT_EQ(r.modelViewProjMatrix[0][1], 3.0f);
              EXPECT_TRUE(r.modelViewProjInserted);
          }},
         {"F3D viewport", GBITypeF3D, 0x03800010, 0xA000,
-         [](RSP& r) { EXPECT_EQ(r.viewportStack[0].scale[0], 160.0f); EXPECT_TRUE(r.viewportChanged); }},
+         [](RSP& r) {
+             EXPECT_EQ(r.viewportStack[0].scale[0], 160.0f);
+             EXPECT_TRUE(r.viewportChanged);
+         }},
         {"F3D light 1", GBITypeF3D, 0x03880010, 0xA010, [](RSP& r) { EXPECT_EQ(r.lights[1][0], 0xFF000000u); }},
         {"F3D look-at Y", GBITypeF3D, 0x03820010, 0xA010,
-         [](RSP& r) { EXPECT_EQ(r.lookAt.y, (float3{0.0f, 1.0f, 0.0f})); }},
+         [](RSP& r) {
+             EXPECT_EQ(r.lookAt.y, (float3{0.0f, 1.0f, 0.0f}));
+         }},
         {"F3D look-at X", GBITypeF3D, 0x03840010, 0xA010,
-         [](RSP& r) { EXPECT_EQ(r.lookAt.x, (float3{0.0f, 1.0f, 0.0f})); }},
+         [](RSP& r) {
+             EXPECT_EQ(r.lookAt.x, (float3{0.0f, 1.0f, 0.0f}));
+         }},
         {"F3DEX2 viewport", GBITypeF3DEX2, 0xDC080008, 0xA000,
          [](RSP& r) { EXPECT_EQ(r.viewportStack[0].translate[1], 120.0f); }},
         {"F3DEX2 look-at X", GBITypeF3DEX2, 0xDC08000A, 0xA010,
-         [](RSP& r) { EXPECT_EQ(r.lookAt.x, (float3{0.0f, 1.0f, 0.0f})); }},
+         [](RSP& r) {
+             EXPECT_EQ(r.lookAt.x, (float3{0.0f, 1.0f, 0.0f}));
+         }},
         {"F3DEX2 look-at Y", GBITypeF3DEX2, 0xDC08030A, 0xA010,
-         [](RSP& r) { EXPECT_EQ(r.lookAt.y, (float3{0.0f, 1.0f, 0.0f})); }},
+         [](RSP& r) {
+             EXPECT_EQ(r.lookAt.y, (float3{0.0f, 1.0f, 0.0f}));
+         }},
         {"F3DEX2 light 1", GBITypeF3DEX2, 0xDC08090A, 0xA010, [](RSP& r) { EXPECT_EQ(r.lights[1][0], 0xFF000000u); }},
         {"F3DEX2 forced matrix", GBITypeF3DEX2, 0xDC30000E, 0x9000,
-         [](RSP& r) { EXPECT_TRUE(r.modelViewProjInserted); EXPECT_EQ(r.modelViewProjMatrix[3][0], 2.0f); }},
+         [](RSP& r) {
+             EXPECT_TRUE(r.modelViewProjInserted);
+             EXPECT_EQ(r.modelViewProjMatrix[3][0], 2.0f);
+         }},
         {"F3DEX2 combined matrix: off without the build flag", GBITypeF3DEX2, 0xD5000001, 0,
          [](RSP& r) { EXPECT_FALSE(r.modelViewProjMatrix == r.modelViewTop() * r.viewProjTop()); }},
     };
@@ -198,9 +241,9 @@ TEST_F(GeometryHandlers, CombinedMatrixCommandWithTheBuildFlag) {
     selectFamily(GBITypeF3DEX2);
     interpreter.currentDescriptor->flags[3] = 1;
     putTranslation(0x9000, 2.0f);
-    rsp().matrix(0x9000, 0x2);          // model-view load
-    rsp().matrix(0x9000, 0x2 | 0x4);    // projection load
-    exec(0xD5000000, 0);                // bits 0-7 not 1: nothing
+    rsp().matrix(0x9000, 0x2);        // model-view load
+    rsp().matrix(0x9000, 0x2 | 0x4);  // projection load
+    exec(0xD5000000, 0);              // bits 0-7 not 1: nothing
     EXPECT_EQ(rsp().modelViewProjMatrix, float4x4::zero());
     exec(0xD5000001, 0);
     EXPECT_EQ(rsp().modelViewProjMatrix[3][0], 4.0f);
@@ -261,7 +304,7 @@ TEST_F(GeometryHandlers, ExtendedGBIControl) {
     putViewport(0xA000, 640, 480, 511, 640, 480, 511);
     put(0x1000, control, 0x10000064);
     put(0x1008, 0x64000004, 0x800);
-    put(0x1010, 0xDB060004, 0xA000);  // read only as the aligned viewport's second command
+    put(0x1010, 0xDB060004, 0xA000);      // read only as the aligned viewport's second command
     put(0x1018, 0x64000032, 0xFFFC0004);  // draw offset (-4, 4) quarter pixels
     put(0x1020, control, 0x20000000);     // off
     put(0x1028, 0x64000032, 0x00080008);  // not an extended command any more
