@@ -51,16 +51,14 @@ void resetF3D(State* state) {
 
 void resetF3DEX2(State* state) { state->rsp->setClipRatio(2); }
 
-// The 2D families' resets set the object render mode and object area; they
-// are reported until written.
-void resetS2DEX(State* state) {
-    if (state->interpreter != nullptr)
-        state->interpreter->reportUnimplemented(GBITypeS2DEX, DisplayListInterpreter::resetIndex, "S2DEX reset");
-}
+void resetS2DEX(State* state) { state->rsp->objRenderMode = 0; }
 
 void resetS2DEX2(State* state) {
-    if (state->interpreter != nullptr)
-        state->interpreter->reportUnimplemented(GBITypeS2DEX2, DisplayListInterpreter::resetIndex, "S2DEX2 reset");
+    RSP& rsp = *state->rsp;
+    rsp.objRenderMode = 0;
+    rsp.objLoadBuffer.fill(0);
+    rsp.objStatus.fill(0);
+    rsp.objLoadState = 0x80;
 }
 
 }  // namespace Lumo::GBIHandlers

@@ -24,23 +24,23 @@ struct RasteriserRow {
 };
 
 constexpr RasteriserRow rasteriserRows[] = {
-    {0x24, "G_TEXRECT", nullptr, nullptr},
-    {0x25, "G_TEXRECTFLIP", nullptr, nullptr},
+    {0x24, "G_TEXRECT", rdpTexRect, rdpTexRectRaw},
+    {0x25, "G_TEXRECTFLIP", rdpTexRectFlip, rdpTexRectFlipRaw},
     {0x26, "G_RDPLOADSYNC", noOp, noOp},
     {0x27, "G_RDPPIPESYNC", noOp, noOp},
     {0x28, "G_RDPTILESYNC", noOp, noOp},
     {0x29, "G_RDPFULLSYNC", rdpFullSync, rdpFullSync},
-    {0x2A, "G_SETKEYGB", nullptr, nullptr},
-    {0x2B, "G_SETKEYR", nullptr, nullptr},
-    {0x2C, "G_SETCONVERT", nullptr, nullptr},
+    {0x2A, "G_SETKEYGB", rdpSetKeyGB, rdpSetKeyGB},
+    {0x2B, "G_SETKEYR", rdpSetKeyR, rdpSetKeyR},
+    {0x2C, "G_SETCONVERT", rdpSetConvert, rdpSetConvert},
     {0x2D, "G_SETSCISSOR", rdpSetScissor, rdpSetScissor},
     {0x2E, "G_SETPRIMDEPTH", rdpSetPrimDepth, rdpSetPrimDepth},
     {0x2F, "G_RDPSETOTHERMODE", rdpSetOtherMode, rdpSetOtherMode},
-    {0x30, "G_LOADTLUT", nullptr, nullptr},
-    {0x32, "G_SETTILESIZE", nullptr, nullptr},
-    {0x33, "G_LOADBLOCK", nullptr, nullptr},
-    {0x34, "G_LOADTILE", nullptr, nullptr},
-    {0x35, "G_SETTILE", nullptr, nullptr},
+    {0x30, "G_LOADTLUT", rdpLoadTLUT, rdpLoadTLUT},
+    {0x32, "G_SETTILESIZE", rdpSetTileSize, rdpSetTileSize},
+    {0x33, "G_LOADBLOCK", rdpLoadBlock, rdpLoadBlock},
+    {0x34, "G_LOADTILE", rdpLoadTile, rdpLoadTile},
+    {0x35, "G_SETTILE", rdpSetTile, rdpSetTile},
     {0x36, "G_FILLRECT", rdpFillRect, rdpFillRect},
     {0x37, "G_SETFILLCOLOR", rdpSetFillColor, rdpSetFillColor},
     {0x38, "G_SETFOGCOLOR", rdpSetFogColor, rdpSetFogColor},
@@ -48,7 +48,7 @@ constexpr RasteriserRow rasteriserRows[] = {
     {0x3A, "G_SETPRIMCOLOR", rdpSetPrimColor, rdpSetPrimColor},
     {0x3B, "G_SETENVCOLOR", rdpSetEnvColor, rdpSetEnvColor},
     {0x3C, "G_SETCOMBINE", rdpSetCombine, rdpSetCombine},
-    {0x3D, "G_SETTIMG (rasteriser)", nullptr, nullptr},
+    {0x3D, "G_SETTIMG (rasteriser)", rdpSetTextureImage, rdpSetTextureImage},
     {0x3E, "G_SETZIMG (rasteriser)", rdpSetDepthImage, rdpSetDepthImage},
     {0x3F, "G_SETCIMG (rasteriser)", rdpSetColorImage, rdpSetColorImage},
 };
@@ -56,16 +56,16 @@ constexpr RasteriserRow rasteriserRows[] = {
 // The raw triangles: bit 2 of the index adds shade, bit 1 texture and bit 0
 // depth coefficients. One decoder serves all eight.
 constexpr GBICommandRow rawTriangleRows[] = {
-    {0x08, "G_TRI_FILL", nullptr},       {0x09, "G_TRI_FILL_ZBUFF", nullptr},
-    {0x0A, "G_TRI_TXTR", nullptr},       {0x0B, "G_TRI_TXTR_ZBUFF", nullptr},
-    {0x0C, "G_TRI_SHADE", nullptr},      {0x0D, "G_TRI_SHADE_ZBUFF", nullptr},
-    {0x0E, "G_TRI_SHADE_TXTR", nullptr}, {0x0F, "G_TRI_SHADE_TXTR_ZBUFF", nullptr},
+    {0x08, "G_TRI_FILL", rdpTriangleRaw},       {0x09, "G_TRI_FILL_ZBUFF", rdpTriangleRaw},
+    {0x0A, "G_TRI_TXTR", rdpTriangleRaw},       {0x0B, "G_TRI_TXTR_ZBUFF", rdpTriangleRaw},
+    {0x0C, "G_TRI_SHADE", rdpTriangleRaw},      {0x0D, "G_TRI_SHADE_ZBUFF", rdpTriangleRaw},
+    {0x0E, "G_TRI_SHADE_TXTR", rdpTriangleRaw}, {0x0F, "G_TRI_SHADE_TXTR_ZBUFF", rdpTriangleRaw},
 };
 
 // Every family replaces the rasteriser's image commands with forms that
 // resolve the address through the segments.
 constexpr GBICommandRow segmentedImageRows[] = {
-    {0xFD, "G_SETTIMG", nullptr},
+    {0xFD, "G_SETTIMG", setTextureImageRSP},
     {0xFE, "G_SETZIMG", setDepthImageRSP},
     {0xFF, "G_SETCIMG", setColorImageRSP},
 };
@@ -162,14 +162,14 @@ constexpr GBICommandRow f3dzex2Rows[] = {
 
 constexpr GBICommandRow s2dexRows[] = {
     {0x00, "G_SPNOOP (extended-GBI control)", extendedGBIControl},
-    {0x01, "G_BG_1CYC", nullptr},
-    {0x02, "G_BG_COPY", nullptr},
-    {0xC1, "G_OBJ_LOADTXTR", nullptr},
-    {0xC2, "G_OBJ_LDTX_SPRITE", nullptr},
-    {0xC3, "G_OBJ_LDTX_RECT", nullptr},
-    {0xC4, "G_OBJ_LDTX_RECT_R", nullptr},
-    {0xB1, "G_OBJ_RENDERMODE", nullptr},
-    {0xE4, "G_RDPHALF_0 (texture rectangle)", nullptr},
+    {0x01, "G_BG_1CYC", bg1Cycle},
+    {0x02, "G_BG_COPY", bgCopy},
+    {0xC1, "G_OBJ_LOADTXTR", objLoadTextureCommand},
+    {0xC2, "G_OBJ_LDTX_SPRITE", objLoadTextureCommand},
+    {0xC3, "G_OBJ_LDTX_RECT", objLoadTextureCommand},
+    {0xC4, "G_OBJ_LDTX_RECT_R", objLoadTextureCommand},
+    {0xB1, "G_OBJ_RENDERMODE", objRenderMode},
+    {0xE4, "G_RDPHALF_0 (texture rectangle)", texRectS2DEX},
     {0x06, "G_DL", displayList},
     {0xB8, "G_ENDDL", endDisplayList},
     {0xAF, "G_LOAD_UCODE", loadMicrocode},
@@ -177,19 +177,19 @@ constexpr GBICommandRow s2dexRows[] = {
     {0xB3, "G_RDPHALF_2", rdpHalf2},
     {0xB9, "G_SETOTHERMODE_L (F3D)", setOtherModeLF3D},
     {0xBA, "G_SETOTHERMODE_H (F3D)", setOtherModeHF3D},
-    {0xBC, "G_MOVEWORD (S2DEX)", nullptr},
+    {0xBC, "G_MOVEWORD (S2DEX)", moveWordS2DEX},
 };
 
 constexpr GBICommandRow s2dex2Rows[] = {
     {0xE0, "G_SPNOOP (extended-GBI control)", extendedGBIControl},
-    {0x09, "G_BG_1CYC", nullptr},
-    {0x0A, "G_BG_COPY", nullptr},
-    {0x05, "G_OBJ_LOADTXTR", nullptr},
-    {0x06, "G_OBJ_LDTX_SPRITE", nullptr},
-    {0x07, "G_OBJ_LDTX_RECT", nullptr},
-    {0x08, "G_OBJ_LDTX_RECT_R", nullptr},
-    {0x0B, "G_OBJ_RENDERMODE", nullptr},
-    {0xE4, "G_RDPHALF_0 (texture rectangle)", nullptr},
+    {0x09, "G_BG_1CYC", bg1Cycle},
+    {0x0A, "G_BG_COPY", bgCopy},
+    {0x05, "G_OBJ_LOADTXTR", objLoadTextureCommand},
+    {0x06, "G_OBJ_LDTX_SPRITE", objLoadTextureCommand},
+    {0x07, "G_OBJ_LDTX_RECT", objLoadTextureCommand},
+    {0x08, "G_OBJ_LDTX_RECT_R", objLoadTextureCommand},
+    {0x0B, "G_OBJ_RENDERMODE", objRenderMode},
+    {0xE4, "G_RDPHALF_0 (texture rectangle)", texRectS2DEX2},
     {0xDE, "G_DL", displayList},
     {0xDF, "G_ENDDL", endDisplayList},
     {0xDD, "G_LOAD_UCODE", loadMicrocode},
@@ -198,7 +198,7 @@ constexpr GBICommandRow s2dex2Rows[] = {
     {0xE2, "G_SETOTHERMODE_L (F3DEX2)", setOtherModeLF3DEX2},
     {0xE3, "G_SETOTHERMODE_H (F3DEX2)", setOtherModeHF3DEX2},
     {0xEF, "G_RDPSETOTHERMODE (other-mode stack)", rdpSetOtherModeRSP},
-    {0xDB, "G_MOVEWORD (S2DEX2)", nullptr},
+    {0xDB, "G_MOVEWORD (S2DEX2)", moveWordS2DEX2},
 };
 
 // Interface constants, ids 0 to 10.

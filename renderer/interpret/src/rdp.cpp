@@ -141,7 +141,11 @@ int32_t RDP::applyOrigin(int32_t x, uint16_t origin) const {
 }
 
 void RDP::setScissor(uint8_t mode, int32_t ulx, int32_t uly, int32_t lrx, int32_t lry) {
-    const ExtendedAlignment& a = scissorAlignment;
+    setScissorWithAlignment(mode, ulx, uly, lrx, lry, scissorAlignment);
+}
+
+void RDP::setScissorWithAlignment(uint8_t mode, int32_t ulx, int32_t uly, int32_t lrx, int32_t lry,
+                                  const ExtendedAlignment& a) {
     auto limit = [](int32_t v, int32_t lo, int32_t hi) {
         if (v > hi) return hi;
         if (v < lo) return lo;
@@ -156,6 +160,123 @@ void RDP::setScissor(uint8_t mode, int32_t ulx, int32_t uly, int32_t lrx, int32_
     scissorOriginLeft[scissorDepth - 1] = a.originLeft;
     scissorOriginRight[scissorDepth - 1] = a.originRight;
     state->markChanged(State::flagScissor);
+}
+
+void RDP::setConvert(int32_t k0, int32_t k1, int32_t k2, int32_t k3, int32_t k4, int32_t k5) {
+    convert = {k0, k1, k2, k3, k4, k5};
+    state->markChanged(State::flagConvert);
+}
+
+void RDP::setKeyR(uint32_t centerR, uint32_t scaleR, uint32_t) {
+    keyCenter[0] = static_cast<float>(centerR) / 255.0f;
+    keyScale[0] = static_cast<float>(scaleR) / 255.0f;
+    state->markChanged(State::flagKey);
+}
+
+void RDP::setKeyGB(uint32_t centerG, uint32_t scaleG, uint32_t, uint32_t centerB, uint32_t scaleB) {
+    keyCenter[1] = static_cast<float>(centerG) / 255.0f;
+    keyScale[1] = static_cast<float>(scaleG) / 255.0f;
+    keyCenter[2] = static_cast<float>(centerB) / 255.0f;
+    keyScale[2] = static_cast<float>(scaleB) / 255.0f;
+    state->markChanged(State::flagKey);
+}
+
+void RDP::setTextureImage(uint8_t fmt, uint8_t siz, uint16_t width, uint32_t address) {
+    textureImage = {rdp_detail::imageAddress(*state, address), fmt, siz, width};
+    state->markChanged(State::flagTexture);
+}
+
+void RDP::setTile(uint8_t tile, uint8_t fmt, uint8_t siz, uint16_t line, uint16_t tmemAddress, uint8_t palette,
+                  uint8_t cmt, uint8_t cms, uint8_t maskt, uint8_t masks, uint8_t shiftt, uint8_t shifts) {
+    TileDescriptor& d = tiles[tile & 7];
+    d.fmt = fmt;
+    d.siz = siz;
+    d.line = line;
+    d.tmem = tmemAddress;
+    d.palette = palette;
+    d.cmt = cmt;
+    d.cms = cms;
+    d.maskt = maskt;
+    d.masks = masks;
+    d.shiftt = shiftt;
+    d.shifts = shifts;
+    state->markChanged(State::flagTexture);
+}
+
+void RDP::setTileSize(uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs, uint16_t lrt) {
+    TileDescriptor& d = tiles[tile & 7];
+    d.uls = uls;
+    d.ult = ult;
+    d.lrs = lrs;
+    d.lrt = lrt;
+    state->markChanged(State::flagTexture);
+}
+
+void RDP::setTileReplacement(uint8_t tile, uint64_t replacementHash) {
+    tileReplacements[tile & 7] = replacementHash;
+    state->markChanged(State::flagTexture);
+}
+
+void RDP::clearTileReplacement(uint8_t tile) { setTileReplacement(tile, 0); }
+
+void RDP::setExtendedFlagBit0(uint8_t value) {
+    extendedFlags = (extendedFlags & ~1u) | (value & 1u);
+    state->markChanged(State::flagExtendedFlags);
+}
+
+void RDP::setExtendedFlagBits1To2(uint8_t value) {
+    extendedFlags = (extendedFlags & ~6u) | ((static_cast<uint32_t>(value) * 2) & 6u);
+    state->markChanged(State::flagExtendedFlags);
+}
+
+void RDP::setExtendedFlagBit3(uint8_t value) {
+    extendedFlags = (extendedFlags & ~8u) | ((static_cast<uint32_t>(value) << 3) & 8u);
+    state->markChanged(State::flagExtendedFlags);
+}
+
+namespace rdp_detail {
+template <typename... Stacks>
+void push(int32_t& depth, Stacks&... stacks) {
+    if (depth >= RDP::stackLimit) return;
+    ((stacks[depth] = stacks[depth - 1]), ...);
+    depth++;
+}
+
+bool pop(int32_t& depth) {
+    if (depth <= 1) return false;
+    depth--;
+    return true;
+}
+}  // namespace rdp_detail
+
+void RDP::pushCombine() { rdp_detail::push(combineDepth, combine); }
+void RDP::pushEnvColor() { rdp_detail::push(envDepth, envColor); }
+void RDP::pushPrimColor() { rdp_detail::push(primDepthCounter, primColor, primLOD); }
+void RDP::pushBlendColor() { rdp_detail::push(blendDepth, blendColor); }
+void RDP::pushFogColor() { rdp_detail::push(fogDepth, fogColor); }
+void RDP::pushFillColor() { rdp_detail::push(fillDepth, fillColor); }
+void RDP::pushScissor() { rdp_detail::push(scissorDepth, scissor, scissorMode, scissorOriginLeft, scissorOriginRight); }
+
+void RDP::popCombine() {
+    if (rdp_detail::pop(combineDepth)) state->markChanged(State::flagCombine);
+}
+void RDP::popEnvColor() {
+    if (rdp_detail::pop(envDepth)) state->markChanged(State::flagEnvColor);
+}
+void RDP::popPrimColor() {
+    if (rdp_detail::pop(primDepthCounter)) state->markChanged(State::flagPrimColor);
+}
+void RDP::popBlendColor() {
+    if (rdp_detail::pop(blendDepth)) state->markChanged(State::flagBlendColor);
+}
+void RDP::popFogColor() {
+    if (rdp_detail::pop(fogDepth)) state->markChanged(State::flagFogColor);
+}
+void RDP::popFillColor() {
+    if (rdp_detail::pop(fillDepth)) state->markChanged(State::flagFillColor);
+}
+void RDP::popScissor() {
+    if (rdp_detail::pop(scissorDepth)) state->markChanged(State::flagScissor);
 }
 
 void RDP::checkImageChanges() {

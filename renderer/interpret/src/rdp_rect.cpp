@@ -1,5 +1,6 @@
 // Rectangles: two triangles each, placed in screen space from the draw call's
 // rectangle by the rendering side.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -17,13 +18,35 @@ constexpr float rectCorners[6][4] = {{-1, 1, 0, 1}, {1, 1, 0, 1}, {-1, -1, 0, 1}
 }  // namespace rdp_rect_detail
 
 void RDP::fillRect(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry) {
+    fillRectWithAlignment(ulx, uly, lrx, lry, rectAlignment);
+}
+
+void RDP::fillRectWithAlignment(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry, const ExtendedAlignment& a) {
     if (lrx < ulx || lry < uly) return;
     if (cycleType() >= 2) {
         // Copy and fill cycles include the last column and row.
         lrx |= 3;
         lry |= 3;
     }
-    drawRect(ulx, uly, lrx, lry, 0, 0, 0, 0, false, rectAlignment);
+    drawRect(ulx, uly, lrx, lry, 0, 0, 0, 0, false, a);
+}
+
+void RDP::texRect(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry, uint8_t tile, int16_t s, int16_t t, int16_t dsdx,
+                  int16_t dtdy, bool flip) {
+    texRectWithAlignment(ulx, uly, lrx, lry, tile, s, t, dsdx, dtdy, flip, rectAlignment);
+}
+
+void RDP::texRectWithAlignment(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry, uint8_t tile, int16_t s, int16_t t,
+                               int16_t dsdx, int16_t dtdy, bool flip, const ExtendedAlignment& a) {
+    setTextureSettings(1, tile & 7, 1);
+    if (cycleType() == 2) {
+        // Copy cycle: the last column and row are included, and the four
+        // texels a pixel step covers on hardware become one.
+        lrx |= 3;
+        lry |= 3;
+        dsdx = static_cast<int16_t>(dsdx >> 2);
+    }
+    drawRect(ulx, uly, lrx, lry, s, t, dsdx, dtdy, flip, a);
 }
 
 void RDP::drawRect(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry, int32_t s, int32_t t, int16_t dsdx, int16_t dtdy,
@@ -103,11 +126,77 @@ void RDP::drawRect(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry, int32_t s
     if (sc.isNull() || sc.fullyInside(rect)) {
         extendTextureBounds(S0, T0);
         extendTextureBounds(S1, T1);
+        return;
     }
+    // Partly outside the scissor: only the visible part's coordinates count.
+    const FixedRect visible = sc.intersection(rect);
+    if (visible.isNull()) return;
+    const int64_t dxL = visible.left(true) - rect.left(true);
+    const int64_t dyT = visible.top(true) - rect.top(true);
+    const int64_t dxR = visible.right(true) - rect.left(true);
+    const int64_t dyB = visible.bottom(true) - rect.top(true);
+    const int64_t sA = (s0 + (flip ? dyT : dxL) * 4 * dsdx) >> 7;
+    const int64_t tA = (t0 + (flip ? dxL : dyT) * 4 * dtdy) >> 7;
+    const int64_t sB = (s0 + (flip ? dyB : dxR) * 4 * dsdx) >> 7;
+    const int64_t tB = (t0 + (flip ? dxR : dyB) * 4 * dtdy) >> 7;
+    extendTextureBounds(static_cast<float>(sA) * 0.03125f, static_cast<float>(tA) * 0.03125f + yOffset);
+    extendTextureBounds(static_cast<float>(sB) * 0.03125f, static_cast<float>(tB) * 0.03125f + yOffset);
+}
+
+void RDP::drawScreenTriangles(uint32_t count, const float* positions, const float* texcoords, const float* colors,
+                              uint8_t tile, uint8_t levels) {
+    setTextureSettings(1, tile & 7, static_cast<uint8_t>(levels + 1));
+    checkImageChanges();
+    Workload& workload = state->currentWorkload();
+    FramebufferPair& pair = workload.currentFramebufferPair();
+    if (!pair.lastProjectionIs(0, projectionScreenTriangles)) {
+        state->flush();
+        pair.addProjection(0, projectionScreenTriangles);
+    }
+    const bool changed = state->flushOnChange();
+    DrawCall& call = state->drawCall;
+    call.minWorldIndex = 0;
+    call.maxWorldIndex = 0;
+    if (changed) state->updateDrawCall();
+
+    DrawData& d = workload.drawData;
+    const uint32_t vertices = count * 3;
+    d.rectPositions.insert(d.rectPositions.end(), positions, positions + vertices * 4);
+    d.rectTexcoords.insert(d.rectTexcoords.end(), texcoords, texcoords + vertices * 2);
+    d.rectColors.insert(d.rectColors.end(), colors, colors + vertices * 4);
+    call.triangleCount += count;
+
+    const FixedRect& sc = currentScissor();
+    if (sc.isNull()) return;
+    pair.scissorArea.merge(sc);
+    FixedRect bounds;
+    for (uint32_t v = 0; v < vertices; v++) {
+        const float x = positions[v * 4];
+        const float y = positions[v * 4 + 1];
+        bounds.ulx = std::min(bounds.ulx, static_cast<int32_t>(x * 4.0f));
+        bounds.uly = std::min(bounds.uly, static_cast<int32_t>(y * 4.0f));
+        bounds.lrx = std::max(bounds.lrx, static_cast<int32_t>(std::ceil(x) * 4.0f));
+        bounds.lry = std::max(bounds.lry, static_cast<int32_t>(std::ceil(y) * 4.0f));
+    }
+    const FixedRect inside = sc.intersection(bounds);
+    if (inside.isNull()) return;
+    pair.drawnArea.merge(inside);
+    if ((otherMode.L & 0x20) != 0) pair.depthDrawnArea.merge(inside);
 }
 
 void RDP::extendTextureBounds(float, float) {
-    // The call's tiles carry the bounds; calls without tiles have none.
+    // The bounds live with the call's tiles; calls carry no tiles yet.
+}
+
+void RDP::setTextureSettings(uint8_t on, uint8_t tile, uint8_t levels) {
+    DrawCall& call = state->drawCall;
+    if (call.textureOn == on && call.textureTile == tile && call.textureLevels == levels) return;
+    // The pending call keeps the settings its primitives were drawn with.
+    state->flush();
+    call.textureOn = on;
+    call.textureTile = tile;
+    call.textureLevels = levels;
+    state->markChanged(State::flagTexture);
 }
 
 }  // namespace Lumo

@@ -35,7 +35,7 @@ void State::flush() {
     drawCall.changeFlagsAtFlush = changeFlags;
     drawCall.callIndex = w.drawCallCount++;
     pair.addDrawCall(drawCall);
-    if (trackedCalls.operation != nullptr) {
+    if (trackedCalls.operation != 0) {
         if (trackedCalls.callCount == 0) {
             trackedCalls.pairIndex = w.fbPairCount - 1;
             trackedCalls.projectionIndex = pair.projectionCount - 1;
@@ -108,6 +108,24 @@ void State::updateDrawCall() {
     }
     if (has(flagExtendedFlags)) c.extendedFlags = r.extendedFlags;
     changeFlags = 0;
+}
+
+void State::beginTrackedCalls(uint64_t operation) {
+    if (trackedCalls.operation == operation) return;
+    flush();
+    trackedCalls.callCount = 0;
+    trackedCalls.operation = operation;
+}
+
+void State::endTrackedCalls() {
+    if (trackedCalls.operation == 0) return;
+    flush();
+    if (trackedCalls.callCount > 0) {
+        currentWorkload().trackedCalls.push_back({trackedCalls.pairIndex, trackedCalls.projectionIndex,
+                                                  trackedCalls.callIndex, trackedCalls.callCount,
+                                                  trackedCalls.operation});
+    }
+    trackedCalls.operation = 0;
 }
 
 void State::attachPendingOperations(FramebufferPair& pair) {

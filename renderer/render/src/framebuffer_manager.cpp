@@ -2,6 +2,8 @@
 
 #include <xxhash.h>
 
+#include <algorithm>
+
 namespace Lumo {
 
 namespace framebuffer_manager_detail {
@@ -45,6 +47,147 @@ void FramebufferManager::checkRDRAM(const uint8_t* rdram, std::vector<Framebuffe
         changed.push_back(&fb);
         if (update) fb.ramHash = hash;
     }
+}
+
+}  // namespace Lumo
+
+namespace Lumo {
+
+namespace framebuffer_manager_detail {
+// The word ranges of [word, word + words) in a TMEM of mask + 1 words: one, or
+// two when the range passes the end.
+struct WordRange {
+    uint32_t first;
+    uint32_t count;
+};
+std::vector<WordRange> wrappedRanges(uint32_t word, uint32_t words, uint32_t mask) {
+    const uint32_t size = mask + 1;
+    word &= mask;
+    words = std::min(words, size);
+    if (words == 0) return {};
+    if (word + words <= size) return {{word, words}};
+    return {{word, size - word}, {0, word + words - size}};
+}
+}  // namespace framebuffer_manager_detail
+
+Framebuffer* FramebufferManager::findMostRecentInRange(uint32_t start, uint32_t end) {
+    Framebuffer* found = nullptr;
+    for (auto& [address, fb] : framebuffers) {
+        if (address < end && address + fb.sizeBytes > start) {
+            if (found == nullptr || fb.writeStamp > found->writeStamp) found = &fb;
+        }
+    }
+    return found;
+}
+
+bool FramebufferManager::makeFramebufferTile(const Framebuffer& fb, uint32_t start, uint32_t end, int32_t lineWidth,
+                                             int32_t rowCount, bool split, FramebufferTile& tile) const {
+    const uint32_t pixelBytes = fb.bytesPerPixel();
+    const uint32_t rowBytes = fb.bytesPerRow();
+    if (pixelBytes == 0 || rowBytes == 0 || start < fb.addressStart || end <= start) return false;
+    const uint32_t offset = start - fb.addressStart;
+    if (offset % pixelBytes != 0) return false;
+    const int32_t top = static_cast<int32_t>(offset / rowBytes);
+    const int32_t left = static_cast<int32_t>((offset % rowBytes) / pixelBytes);
+    if (top >= static_cast<int32_t>(fb.height)) return false;
+    const int32_t width = lineWidth > 0 ? lineWidth : static_cast<int32_t>(fb.width);
+    const int32_t rows =
+        rowCount > 0 ? rowCount : static_cast<int32_t>((offset % rowBytes + (end - start) + rowBytes - 1) / rowBytes);
+    const int32_t right = std::min(left + width, static_cast<int32_t>(fb.width));
+    const int32_t bottom = std::min(top + rows, static_cast<int32_t>(fb.height));
+    if (right <= left || bottom <= top) return false;
+    tile.address = fb.addressStart;
+    tile.siz = fb.siz;
+    tile.left = left;
+    tile.top = top;
+    tile.right = right;
+    tile.bottom = bottom;
+    tile.lineWidth = static_cast<uint32_t>(width);
+    tile.format = static_cast<uint8_t>(fb.format | (split ? 0x80 : 0));
+    return true;
+}
+
+void FramebufferManager::markTMEMFromFramebuffer(uint32_t framebufferAddress, uint32_t tmemWord, uint32_t tmemWords,
+                                                 uint32_t mask, bool split, bool overlaps,
+                                                 std::vector<TMEMFramebufferEntry*>* pending) {
+    if (pending != nullptr) pending->clear();
+    const auto add = [&](uint32_t first, uint32_t count) {
+        TMEMFramebufferEntry& e = tmemFramebuffers.emplace_back();
+        e.framebufferAddress = framebufferAddress;
+        e.tmemWord = first;
+        e.tmemWords = count;
+        e.split = split;
+        e.overlaps = overlaps;
+        if (pending != nullptr) pending->push_back(&e);
+    };
+    for (const auto& r : framebuffer_manager_detail::wrappedRanges(tmemWord, std::min(tmemWords, 512u), mask)) {
+        add(r.first, r.count);
+        if (split) add(r.first | 0x100, r.count);
+    }
+}
+
+void FramebufferManager::discardTMEMRange(uint32_t tmemWord, uint32_t tmemWords, uint32_t mask) {
+    std::vector<framebuffer_manager_detail::WordRange> ranges =
+        framebuffer_manager_detail::wrappedRanges(tmemWord, tmemWords, mask);
+    if (mask < 0x100) {
+        // Split loads: the same words of the upper half.
+        const size_t lower = ranges.size();
+        for (size_t i = 0; i < lower; i++) ranges.push_back({ranges[i].first | 0x100, ranges[i].count});
+    }
+    for (const auto& r : ranges) {
+        const uint32_t rEnd = r.first + r.count;
+        for (auto it = tmemFramebuffers.begin(); it != tmemFramebuffers.end();) {
+            const uint32_t eEnd = it->tmemWord + it->tmemWords;
+            if (it->tmemWord >= rEnd || eEnd <= r.first) {
+                ++it;
+                continue;
+            }
+            if (it->tmemWord < r.first && eEnd > rEnd) {
+                // The range lies inside: the entry keeps both ends.
+                TMEMFramebufferEntry tail = *it;
+                tail.tmemWord = rEnd;
+                tail.tmemWords = eEnd - rEnd;
+                it->tmemWords = r.first - it->tmemWord;
+                ++it;
+                it = tmemFramebuffers.insert(it, tail);
+                ++it;
+            } else if (it->tmemWord < r.first) {
+                it->tmemWords = r.first - it->tmemWord;
+                ++it;
+            } else if (eEnd > rEnd) {
+                it->tmemWords = eEnd - rEnd;
+                it->tmemWord = rEnd;
+                ++it;
+            } else {
+                it = tmemFramebuffers.erase(it);
+            }
+        }
+    }
+}
+
+uint64_t FramebufferManager::allocateCopyTexture(int32_t width, int32_t height) {
+    const auto rounded = [](int32_t v) { return (v + 31) & ~31; };
+    uint64_t largest = 0;
+    for (CopyTexture& t : copyTextures) {
+        largest = std::max(largest, t.id);
+        if (t.generation != generation && rounded(t.width) == rounded(width) && rounded(t.height) == rounded(height)) {
+            t.width = width;
+            t.height = height;
+            t.generation = generation;
+            return t.id;
+        }
+    }
+    copyTextures.push_back({largest + 1, width, height, generation});
+    return largest + 1;
+}
+
+FramebufferOperation FramebufferManager::makeTileCopyOperation(uint64_t copyId, const FramebufferTile& tile) const {
+    FramebufferOperation op;
+    op.type = FramebufferOperation::typeTileCopy;
+    op.address = tile.address;
+    op.id = copyId;
+    op.tile = tile;
+    return op;
 }
 
 }  // namespace Lumo

@@ -1,6 +1,14 @@
 #include "lumo/render/workload.h"
 
+#include <xxhash.h>
+
 namespace Lumo {
+
+uint64_t FramebufferTile::hash() const {
+    const int32_t fields[9] = {static_cast<int32_t>(address), siz, left, top, right, bottom,
+                               static_cast<int32_t>(lineWidth), format, 0};
+    return XXH3_64bits(fields, sizeof(fields));
+}
 
 void FramebufferPair::reset() {
     depthClearFlags = 0;
@@ -64,6 +72,8 @@ void Workload::reset(uint64_t id) {
     repeat = false;
     gameRate = 0;
     messages.clear();
+    loadOperations.clear();
+    trackedCalls.clear();
     fbPairs.resize(1);
     fbPairs[0].reset();
     resetDrawData();

@@ -78,6 +78,41 @@ void rdpSetCombine(State* state, DisplayListCursor* cursor);
 void rdpSetPrimDepth(State* state, DisplayListCursor* cursor);
 void rdpSetColorImage(State* state, DisplayListCursor* cursor);
 void rdpSetDepthImage(State* state, DisplayListCursor* cursor);
+// List forms consume the two half commands that follow; raw forms read the
+// second 8 bytes of their 16-byte command.
+void rdpTexRect(State* state, DisplayListCursor* cursor);
+void rdpTexRectFlip(State* state, DisplayListCursor* cursor);
+void rdpTexRectRaw(State* state, DisplayListCursor* cursor);
+void rdpTexRectFlipRaw(State* state, DisplayListCursor* cursor);
+void rdpSetKeyGB(State* state, DisplayListCursor* cursor);
+void rdpSetKeyR(State* state, DisplayListCursor* cursor);
+void rdpSetConvert(State* state, DisplayListCursor* cursor);
+void rdpLoadTLUT(State* state, DisplayListCursor* cursor);
+void rdpSetTileSize(State* state, DisplayListCursor* cursor);
+void rdpLoadBlock(State* state, DisplayListCursor* cursor);
+void rdpLoadTile(State* state, DisplayListCursor* cursor);
+void rdpSetTile(State* state, DisplayListCursor* cursor);
+void rdpSetTextureImage(State* state, DisplayListCursor* cursor);
+// G_SETTIMG of the families: the address resolved through the segments.
+void setTextureImageRSP(State* state, DisplayListCursor* cursor);
+// Raw triangles (indices 0x08 to 0x0F), by their edge coefficients.
+void rdpTriangleRaw(State* state, DisplayListCursor* cursor);
+
+// --- Two-dimensional objects and backgrounds (gbi_s2dex_handlers.cpp) ---
+// The object texture loads: the uObjTxtr record copied into the object
+// buffer, then loaded unless its status word already says so.
+void objLoadTextureCommand(State* state, DisplayListCursor* cursor);
+void objLoadTexture(State* state, const uint8_t* txtr);
+void objRenderMode(State* state, DisplayListCursor* cursor);
+// The texture rectangle at 0xE4, drawn only when the next command is the
+// family's first half command.
+void texRectS2DEX(State* state, DisplayListCursor* cursor);
+void texRectS2DEX2(State* state, DisplayListCursor* cursor);
+void bgCopy(State* state, DisplayListCursor* cursor);
+void bg1Cycle(State* state, DisplayListCursor* cursor);
+// The F3D and F3DEX2 movewords without the fog index.
+void moveWordS2DEX(State* state, DisplayListCursor* cursor);
+void moveWordS2DEX2(State* state, DisplayListCursor* cursor);
 
 // The handlers installed for rows whose handler is not written yet: each
 // reports the command once (per family and command byte) and skips it.

@@ -7,13 +7,16 @@
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <vector>
 
 #include "lumo/render/fixed_rect.h"
+#include "lumo/render/workload.h"
 
 namespace Lumo {
 
 class State;
 struct GBIDescriptor;
+struct TMEMFramebufferEntry;
 
 struct ColorImage {
     uint32_t address = 0;
@@ -68,11 +71,79 @@ public:
     void setColorImage(uint8_t fmt, uint8_t siz, uint16_t width, uint32_t address);
     void setDepthImage(uint32_t address);
     void setScissor(uint8_t mode, int32_t ulx, int32_t uly, int32_t lrx, int32_t lry);  // 5
+    void setScissorWithAlignment(uint8_t mode, int32_t ulx, int32_t uly, int32_t lrx, int32_t lry,
+                                 const ExtendedAlignment& alignment);                                      // 5
+    void setConvert(int32_t k0, int32_t k1, int32_t k2, int32_t k3, int32_t k4, int32_t k5);               // 23
+    void setKeyR(uint32_t centerR, uint32_t scaleR, uint32_t widthR);                                      // 24
+    void setKeyGB(uint32_t centerG, uint32_t scaleG, uint32_t widthG, uint32_t centerB, uint32_t scaleB);  // 24
+    // Texture state (8).
+    void setTextureImage(uint8_t fmt, uint8_t siz, uint16_t width, uint32_t address);
+    void setTile(uint8_t tile, uint8_t fmt, uint8_t siz, uint16_t line, uint16_t tmem, uint8_t palette, uint8_t cmt,
+                 uint8_t cms, uint8_t maskt, uint8_t masks, uint8_t shiftt, uint8_t shifts);
+    void setTileSize(uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs, uint16_t lrt);
+    void setTileReplacement(uint8_t tile, uint64_t replacementHash);
+    void clearTileReplacement(uint8_t tile);
+    // Extended settings.
+    void setRectAlignment(const ExtendedAlignment& alignment) { rectAlignment = alignment; }
+    void setScissorAlignment(const ExtendedAlignment& alignment) { scissorAlignment = alignment; }
+    void setRectFlags(uint8_t flags) { rectFlags = flags; }
+    void setExtendedFlagBit0(uint8_t value);      // 27
+    void setExtendedFlagBits1To2(uint8_t value);  // 27
+    void setExtendedFlagBit3(uint8_t value);      // 27
+    // Stacks: a push copies the top one level up (ignored when full), a pop
+    // drops it (ignored at one level) and marks the group's flag.
+    void pushCombine();
+    void pushEnvColor();
+    void pushPrimColor();
+    void pushBlendColor();
+    void pushFogColor();
+    void pushFillColor();
+    void pushScissor();
+    void popCombine();
+    void popEnvColor();
+    void popPrimColor();
+    void popBlendColor();
+    void popFogColor();
+    void popFillColor();
+    void popScissor();
+
+    // --- Texture-memory loads (rdp_load.cpp) ---
+    // Recorded into the workload (copied at replay); the framebuffer checks
+    // run at once.
+    void loadBlock(uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs, uint16_t dxt);
+    void loadTile(uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs, uint16_t lrt);
+    void loadTLUT(uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs, uint16_t lrt);
+    // The load routines: checkOnly runs the framebuffer checks, otherwise the
+    // texels are copied into tmem in the hardware's layout.
+    void executeLoadBlock(const TileDescriptor& tile, const TextureImage& texture, bool checkOnly);
+    void executeLoadTile(const TileDescriptor& tile, const TextureImage& texture, bool checkOnly);
+    void executeLoadTLUT(const TileDescriptor& tile, const TextureImage& texture, bool checkOnly);
+    // Replays one recorded load in copy mode.
+    void replayLoad(const LoadOperation& operation);
+    // Hashes the RDRAM region a load tile of these coordinates would read,
+    // followed by a, b, c and d, and asks the texture cache for a replacement.
+    bool hashTextureRegion(uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs, uint16_t lrt, uint8_t a, uint8_t b,
+                           uint16_t c, uint16_t d, uint64_t& hash);
+
+    // --- Raw triangles (rdp_triangle.cpp) ---
+    // Decodes the triangle command at `command` (at most 2048 bytes readable)
+    // into three vertices and draws them; returns the pointer past it.
+    const uint32_t* drawRawTriangle(const uint32_t* command);
     // x plus the origin's share of the colour image width (10.2 units).
     int32_t applyOrigin(int32_t x, uint16_t origin) const;
 
     // --- Rectangles (rdp_rect.cpp) ---
     void fillRect(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry);
+    void fillRectWithAlignment(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry, const ExtendedAlignment& alignment);
+    // s, t in S10.5; dsdx, dtdy in S5.10.
+    void texRect(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry, uint8_t tile, int16_t s, int16_t t, int16_t dsdx,
+                 int16_t dtdy, bool flip);
+    void texRectWithAlignment(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry, uint8_t tile, int16_t s, int16_t t,
+                              int16_t dsdx, int16_t dtdy, bool flip, const ExtendedAlignment& alignment);
+    // Triangles already in screen space: 3 * count vertices, positions four
+    // floats in pixels, texture coordinates two, colours four.
+    void drawScreenTriangles(uint32_t count, const float* positions, const float* texcoords, const float* colors,
+                             uint8_t tile, uint8_t levels);
     void drawRect(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry, int32_t s, int32_t t, int16_t dsdx, int16_t dtdy,
                   bool flip, const ExtendedAlignment& alignment);
     // Widens the texture-coordinate bounds of the current call's tiles.
@@ -82,11 +153,26 @@ public:
     // Before every draw: a pending colour or depth image change ends the pair
     // and opens the next one.
     void checkImageChanges();
+    // A load reading what the current pair drew ends the pair.
+    void checkLoadAgainstPair(uint32_t rdramStart, uint32_t rdramEnd);
+    // The TMEM words a load fills from a tracked framebuffer come from a GPU
+    // copy of it (queued once per tile).
+    void trackFramebufferLoad(uint32_t tmemWord, uint32_t tmemWords, uint32_t tmemMask, uint32_t rdramStart,
+                              uint32_t rdramEnd, int32_t lineWidth, int32_t rowCount, bool split, bool recordCopy);
+    // Whether a load tile of these coordinates would read a tracked framebuffer.
+    bool findFramebufferTexture(uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs, uint16_t lrt);
 
     // Current entries of the stacks.
     uint64_t currentCombine() const;
     const FixedRect& currentScissor() const { return scissor[scissorDepth - 1]; }
     uint32_t cycleType() const { return (otherMode.H >> 20) & 3; }
+
+    // Texture memory: 512 lines of 64 bits, bytes in the console's order.
+    std::array<uint8_t, 4096> tmem{};
+    TextureImage textureImage;
+    std::array<TileDescriptor, 8> tiles{};
+    std::array<uint64_t, 8> tileReplacements{};  // replacement texture hashes, 0: none
+    std::array<LoadOperation, 512> loadOperationsByTMEM{};
 
     State* state;
     GBIDescriptor* rawDescriptor = nullptr;  // the interpreter's raw table, taken on first use
@@ -125,10 +211,26 @@ public:
     uint32_t carryFill = 0;     // bytes held
     uint32_t carryMissing = 0;  // bytes still needed to complete the held command
 
+    // Raw triangle scratch, grown and never shrunk.
+    std::vector<const uint32_t*> rawTriangles;
+    std::vector<float> rawPositions;  // 4 per vertex
+    std::vector<float> rawColors;     // 4 per vertex
+    std::vector<float> rawTexcoords;  // 2 per vertex
+    // TMEM entries of the last load from a tracked framebuffer, completed
+    // with the tile and its copy.
+    std::vector<TMEMFramebufferEntry*> pendingCopyEntries;
+
     static RDPColor convertColor(uint32_t rgba);
 
 private:
     static const std::array<uint8_t, 64> commandLengths;
+
+    // The texture settings of rectangles and screen triangles (flag 8).
+    void setTextureSettings(uint8_t on, uint8_t tile, uint8_t levels);
+    // The sizes a load writes into its tile (no flag).
+    void setTileSizeOnly(uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs, uint16_t lrt);
+    // Diagnostics, framebuffer checks and the record of one load.
+    void recordLoad(uint32_t type, uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs, uint16_t lrt);
 };
 
 }  // namespace Lumo

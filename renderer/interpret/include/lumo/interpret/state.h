@@ -132,6 +132,10 @@ public:
     // or depth image, 3 colour image changed, 4 depth image changed, 5 full
     // sync). A pair is submitted once.
     void submitFramebufferPair(uint32_t reason);
+    // Brackets the draw calls made for one texture operation (the background
+    // handlers' replacement or framebuffer copy); 0 tracks nothing.
+    void beginTrackedCalls(uint64_t operation);
+    void endTrackedCalls();
     // Moves the pending framebuffer operations into the pair.
     void attachPendingOperations(FramebufferPair& pair);
     // The workload at the queue's write cursor.
@@ -184,7 +188,7 @@ public:
         uint32_t projectionIndex = 0;
         uint32_t callIndex = 0;
         uint32_t callCount = 0;
-        const void* operation = nullptr;
+        uint64_t operation = 0;  // 0: nothing tracked
     } trackedCalls;
     bool projectionLights = false;
     std::vector<FramebufferOperation> pendingOperations;

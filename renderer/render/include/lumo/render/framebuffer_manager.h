@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <list>
 #include <map>
 #include <vector>
 
 #include "lumo/render/fixed_rect.h"
+#include "lumo/render/workload.h"
 
 namespace Lumo {
 
@@ -28,9 +30,24 @@ struct Framebuffer {
     uint32_t rowsFromRDRAM = 0;
     uint64_t lastPresentedHash = 0;
     uint64_t ramHash = 0;  // XXH3 of the written bytes as the renderer left them
+    // Tile hash -> copy id, valid for the generation and write stamp stored.
+    std::map<uint64_t, uint64_t> tileCopies;
+    uint64_t tileCopiesGeneration = 0;
+    uint64_t tileCopiesStamp = 0;
 
     uint32_t bytesPerRow() const { return width * bytesPerPixel(); }
     uint32_t bytesPerPixel() const { return siz == 0 ? 0 : 1u << (siz - 1); }
+};
+
+// TMEM words that hold a tracked framebuffer's data instead of RDRAM's.
+struct TMEMFramebufferEntry {
+    uint32_t framebufferAddress = 0;
+    uint32_t tmemWord = 0;  // first 64-bit word
+    uint32_t tmemWords = 0;
+    bool split = false;
+    bool overlaps = false;  // the load's range overlaps the framebuffer's image
+    FramebufferTile tile;   // completed by the caller when a copy is made
+    uint64_t copyId = 0;
 };
 
 class FramebufferManager {
@@ -39,6 +56,30 @@ public:
     Framebuffer& get(uint32_t address, uint8_t siz, uint32_t width, uint32_t height);
     Framebuffer* find(uint32_t address);
     uint64_t nextStamp() { return ++stamp; }
+    // Among the framebuffers overlapping [start, end), the one written last.
+    Framebuffer* findMostRecentInRange(uint32_t start, uint32_t end);
+
+    // Maps the RDRAM range of a load to a pixel rectangle of `fb`; false when
+    // the range does not start on one of its pixels or lies outside it.
+    // lineWidth 0: a whole framebuffer row; rowCount 0: the rows the range
+    // covers.
+    bool makeFramebufferTile(const Framebuffer& fb, uint32_t start, uint32_t end, int32_t lineWidth, int32_t rowCount,
+                             bool split, FramebufferTile& tile) const;
+    // Records that TMEM words [tmemWord, tmemWord + tmemWords) (wrapping at
+    // mask, both halves when split) hold the framebuffer's data. `pending`,
+    // when given, is emptied and receives the new entries.
+    void markTMEMFromFramebuffer(uint32_t framebufferAddress, uint32_t tmemWord, uint32_t tmemWords, uint32_t mask,
+                                 bool split, bool overlaps, std::vector<TMEMFramebufferEntry*>* pending);
+    // Removes or trims the entries of those TMEM words (wrapping at mask; a
+    // mask of 255 covers both halves of split loads).
+    void discardTMEMRange(uint32_t tmemWord, uint32_t tmemWords, uint32_t mask);
+    const std::list<TMEMFramebufferEntry>& tmemEntries() const { return tmemFramebuffers; }
+
+    // A copy texture of that pixel size: a free entry of the same size
+    // rounded up to 32 is reused, otherwise a new id.
+    uint64_t allocateCopyTexture(int32_t width, int32_t height);
+    FramebufferOperation makeTileCopyOperation(uint64_t copyId, const FramebufferTile& tile) const;
+    uint64_t currentGeneration() const { return generation; }
 
     // Stores, for every framebuffer the GPU wrote, the hash of its written
     // bytes in RDRAM (the reference for later CPU changes).
@@ -49,8 +90,18 @@ public:
     void checkRDRAM(const uint8_t* rdram, std::vector<Framebuffer*>& changed, bool update);
 
 private:
+    struct CopyTexture {
+        uint64_t id = 0;
+        int32_t width = 0;
+        int32_t height = 0;
+        uint64_t generation = 0;
+    };
+
     std::map<uint32_t, Framebuffer> framebuffers;
     uint64_t stamp = 0;
+    uint64_t generation = 1;
+    std::list<TMEMFramebufferEntry> tmemFramebuffers;
+    std::vector<CopyTexture> copyTextures;
 };
 
 }  // namespace Lumo

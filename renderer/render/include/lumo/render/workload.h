@@ -166,11 +166,28 @@ struct Projection {
     FixedRect scissor;
 };
 
+// The pixel rectangle of a tracked framebuffer that a texture load reads.
+struct FramebufferTile {
+    uint32_t address = 0;  // the framebuffer's
+    uint8_t siz = 0;
+    int32_t left = 0;  // pixels; right and bottom exclusive
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+    uint32_t lineWidth = 0;  // pixels per row of the load
+    uint8_t format = 0;
+
+    uint64_t hash() const;
+};
+
 // A framebuffer operation attached to a pair (tile copies, reinterpretations).
 struct FramebufferOperation {
+    static constexpr uint32_t typeTileCopy = 2;
+    static constexpr uint32_t typeReinterpret = 3;
     uint32_t type = 0;
     uint32_t address = 0;
     uint64_t id = 0;
+    FramebufferTile tile;
 };
 
 // A run of draw calls into one colour image and one depth image.
@@ -264,6 +281,57 @@ struct DrawData {
     uint32_t vertexCount() const { return static_cast<uint32_t>(viewProjIndices.size()); }
 };
 
+// The texture image of the rasteriser: where texture loads read RDRAM.
+struct TextureImage {
+    uint32_t address = 0;
+    uint8_t fmt = 0;
+    uint8_t siz = 0;
+    uint16_t width = 0;  // texels
+};
+
+// One of the rasteriser's eight tile descriptors.
+struct TileDescriptor {
+    uint8_t fmt = 0;
+    uint8_t siz = 0;
+    uint16_t line = 0;  // 64-bit TMEM words per row
+    uint16_t tmem = 0;  // TMEM address in 64-bit words
+    uint8_t palette = 0;
+    uint8_t cms = 0;
+    uint8_t cmt = 0;
+    uint8_t masks = 0;
+    uint8_t maskt = 0;
+    uint8_t shifts = 0;
+    uint8_t shiftt = 0;
+    uint16_t uls = 0;  // 10.2
+    uint16_t ult = 0;
+    uint16_t lrs = 0;
+    uint16_t lrt = 0;
+};
+
+// A texture-memory load as recorded while the list is interpreted; the copy
+// into TMEM is made when the workload's loads are replayed.
+struct LoadOperation {
+    enum Type : uint32_t { Tile = 0, Block = 1, TLUT = 2 };
+    uint32_t type = Tile;
+    TileDescriptor tile;  // after the load wrote its sizes
+    TextureImage texture;
+    uint8_t tileIndex = 0;
+    uint16_t uls = 0;
+    uint16_t ult = 0;
+    uint16_t lrs = 0;
+    uint16_t lrt = 0;  // dxt for a load block
+};
+
+// The draw calls made for one texture operation (a replacement or a
+// framebuffer copy of a background).
+struct TrackedCallRange {
+    uint32_t pairIndex = 0;
+    uint32_t projectionIndex = 0;
+    uint32_t callIndex = 0;
+    uint32_t callCount = 0;
+    uint64_t operation = 0;
+};
+
 struct WorkloadMessage {
     uint32_t kind = 0;  // 0 load operation, 1 texture tile, 2 blender
     std::string text;
@@ -307,6 +375,8 @@ struct Workload {
     uint32_t submittedPairs = 0;
     uint32_t drawCallCount = 0;
     std::vector<WorkloadMessage> messages;
+    std::vector<LoadOperation> loadOperations;
+    std::vector<TrackedCallRange> trackedCalls;
 
     // Set at full sync.
     uint64_t workloadId = 0;
