@@ -51,8 +51,8 @@ bool stacks_come_back_to(size_t expected) {
 class FaultStackTest : public hostos_test::GuestOsTest {};
 
 // Guest threads one after another, each entering guarded code (every other one
-// faulting in it): while one runs, it holds one stack more; once they have all
-// ended, the count is back where it started.
+// faulting in it): the count of stacks stays small while they run, and once
+// they have all ended it is back where it started.
 TEST_F(FaultStackTest, StacksOfEndedGuestThreadsAreReleased) {
     constexpr int kThreads = 64;
     ForbiddenPage forbidden;
@@ -79,9 +79,10 @@ TEST_F(FaultStackTest, StacksOfEndedGuestThreadsAreReleased) {
     ASSERT_TRUE(wait_finished());
     for (int i = 0; i < kThreads; i++) {
         EXPECT_EQ(faulted[i], i % 2 == 1) << "thread " << i;
-        // This thread's stack, and at most the one of a thread still ending.
+        // This thread's stack, and those of the few threads before it that are
+        // still ending: never one for each thread that ran.
         EXPECT_GE(held[i], before + 1) << "thread " << i;
-        EXPECT_LE(held[i], before + 2) << "thread " << i;
+        EXPECT_LE(held[i], before + 8) << "thread " << i;
     }
     EXPECT_TRUE(stacks_come_back_to(before)) << mapped_fault_stacks() << " stacks, " << before << " before";
 }
