@@ -1,11 +1,14 @@
 // The port's answers to the runtime: the RSP microcode per task type, the
 // frame-pacing yield and the host names of game threads.
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "dirura/host_services.h"
+#include "dirura/rsp/asp.h"
 #include "hostos/events.h"
 #include "hostos/messages.h"
 #include "hostos/platform/platform.h"
@@ -14,10 +17,56 @@
 
 namespace qv {
 
+namespace {
+
+// The audio microcode's times under QV_DIAG (SP Task Thread only): every 60
+// tasks one line of the mean and the longest to qv_rsp.log.
+struct AudioTaskTimes {
+    int count = 0;
+    double total_ms = 0, max_ms = 0;
+};
+AudioTaskTimes g_audio_task_times;
+
+int timed_audio_microcode(uint8_t* rdram, uint32_t ucode) {
+    static const bool diag = hostos::platform::get_env("QV_DIAG") != nullptr;
+    if (!diag) return dirura::rsp::qv_aspMain(rdram, ucode);
+    const auto start = std::chrono::steady_clock::now();
+    const int result = dirura::rsp::qv_aspMain(rdram, ucode);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    AudioTaskTimes& t = g_audio_task_times;
+    t.count++;
+    t.total_ms += ms;
+    t.max_ms = std::max(t.max_ms, ms);
+    if (t.count == 60) {
+        if (FILE* f = std::fopen("qv_rsp.log", "a")) {
+            std::fprintf(f, "audio tasks=%d avg=%.1fms max=%.1fms (limite 16.7ms)\n", t.count, t.total_ms / t.count,
+                         t.max_ms);
+            std::fclose(f);
+        }
+        t = {};
+    }
+    return result;
+}
+
+}  // namespace
+
 hostos::RspUcodeFunc* get_rsp_microcode(const hostos::OSTask* task) {
-    // No microcode is compiled into the program yet.
-    std::fprintf(stderr, "RSP ucode not registered: type=%u (0x%08x)\n", task->type, task->type);
-    return nullptr;
+    if (task->type != hostos::kTaskTypeAudio) {
+        std::fprintf(stderr, "RSP ucode not registered: type=%u (0x%08x)\n", task->type, task->type);
+        return nullptr;
+    }
+    if (hostos::platform::get_env("QV_VERBOSE")) {
+        static const auto first = std::chrono::steady_clock::now();
+        const double t = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - first).count();
+        std::fprintf(stderr,
+                     "[AUD] t=%.0fms type=%u flags=%X boot=%08X/%X ucode=%08X/%X udata=%08X/%X stack=%08X/%X "
+                     "out=%08X/%X data=%08X/%X yield=%08X/%X\n",
+                     t, task->type, task->flags, task->ucode_boot, task->ucode_boot_size, task->ucode, task->ucode_size,
+                     task->ucode_data, task->ucode_data_size, task->dram_stack, task->dram_stack_size,
+                     task->output_buff, task->output_buff_size, task->data_ptr, task->data_size, task->yield_data_ptr,
+                     task->yield_data_size);
+    }
+    return &timed_audio_microcode;
 }
 
 // The main loop's frame-pacing yield: waits up to QV_YIELD_MS (default 1,
