@@ -154,6 +154,11 @@ TEST_F(AudioMicrocodeTest, DmaClamps) {
     }
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("[RSPDMA] OVERFLOW R dmem=FF8 len=10 dram=00100000 (clamp)"), std::string::npos);
+    // Each direction reports its first 20 overflows of the run, then keeps quiet.
+    for (int i = 0; i < 20; i++) rsp_dma_read(rdram(), 0xFF8, 0, 15);
+    testing::internal::CaptureStderr();
+    rsp_dma_read(rdram(), 0xFF8, 0, 15);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_NE(err.find("[RSPDMA] OVERFLOW W dmem=FF8 len=10 (clamp)"), std::string::npos);
     EXPECT_NE(err.find("[RSPDMA] OVERFLOW W dram=007FFFF8 len=10 (clamp)"), std::string::npos);
 }
@@ -270,11 +275,16 @@ std::vector<int16_t> decode_reference(const std::vector<uint8_t>& frames, const 
 
 TEST_F(AudioMicrocodeTest, AdpcmMatchesReferenceDecoder) {
     std::mt19937 rng(28);
-    std::vector<Book> books(2);
+    std::vector<Book> books(10);
     for (Book& b : books) {
         for (int k = 0; k < 8; k++) b.c1[k] = int16_t(rng() % 0x4000), b.c2[k] = int16_t(int(rng() % 0x8000) - 0x4000);
     }
     for (int k = 0; k < 8; k++) books[1].c1[k] = 0x7FFF;  // drives predictions past the 16-bit range
+    for (int k = 0; k < 8; k++) {  // predictor 9 lies in the sample buffers, past the codebook area
+        books[9].c1[k] = int16_t(0x0800 * k), books[9].c2[k] = int16_t(-0x0400 * k);
+        d.w16(0x4C0 + 32 * 9 + 2 * k, uint16_t(books[9].c1[k]));
+        d.w16(0x4D0 + 32 * 9 + 2 * k, uint16_t(books[9].c2[k]));
+    }
     for (uint32_t p = 0; p < 2; p++) {
         for (int k = 0; k < 8; k++) {
             dirura::mem_w16(rdram(), 0x80000000 + kGuest + 0x1000 + 32 * p + 2 * k, books[p].c1[k]);
@@ -287,11 +297,9 @@ TEST_F(AudioMicrocodeTest, AdpcmMatchesReferenceDecoder) {
         uint8_t headers[3];
     };
     const Case cases[] = {
-        {"fresh, two frames", 0x01, 40, {0x00, 0xB1, 0}},
-        {"from the state", 0x00, 96, {0xC0, 0xF0, 0x71}},
-        {"from the loop state", 0x02, 64, {0x40, 0x81, 0}},
-        {"nothing to decode", 0x00, 0, {0, 0, 0}},
-        {"nothing, fresh", 0x01, 0, {0, 0, 0}},
+        {"fresh, two frames", 0x01, 40, {0x00, 0xB1, 0}},   {"from the state", 0x00, 96, {0xC0, 0xF0, 0x71}},
+        {"from the loop state", 0x02, 64, {0x40, 0x81, 0}}, {"predictor beyond the codebook", 0x00, 32, {0x39, 0, 0}},
+        {"nothing to decode", 0x00, 0, {0, 0, 0}},          {"nothing, fresh", 0x01, 0, {0, 0, 0}},
     };
     bool saturated = false;
     for (const Case& c : cases) {
