@@ -74,11 +74,11 @@ std::vector<uint8_t> serialize(const std::vector<PakFileEntry>& files) {
 }
 
 // The first free name of path + ".damaged", ".damaged.1", ...: an earlier copy
-// is never overwritten.
+// is never overwritten (the copy itself refuses an existing name, too).
 std::filesystem::path aside_path(const std::filesystem::path& path) {
     std::error_code ec;
     std::filesystem::path aside = mods::with_suffix(path, ".damaged");
-    for (int n = 1; std::filesystem::exists(aside, ec) || ec; n++) {
+    for (int n = 1; std::filesystem::exists(aside, ec) && !ec; n++) {
         aside = mods::with_suffix(path, (".damaged." + std::to_string(n)).c_str());
     }
     return aside;
