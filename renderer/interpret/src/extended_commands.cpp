@@ -2,6 +2,7 @@
 // extended-GBI control command.
 #include "lumo/interpret/gbi.h"
 #include "lumo/interpret/gbi_handlers.h"
+#include "lumo/interpret/rdp.h"
 #include "lumo/interpret/rsp.h"
 #include "lumo/interpret/state.h"
 
@@ -180,42 +181,157 @@ void drawOffset(State* state, DisplayListCursor* cursor) {
     state->setDrawOffset(static_cast<int16_t>(w1 >> 16), static_cast<int16_t>(w1 & 0xFFFF));
 }
 
+// The four signed coordinates of a rectangle command's second word pair.
+struct Rect {
+    int32_t ulx, uly, lrx, lry;
+};
+Rect rectangle(const uint32_t* command) {
+    return {static_cast<int16_t>(command[0] >> 16), static_cast<int16_t>(command[0] & 0xFFFF),
+            static_cast<int16_t>(command[1] >> 16), static_cast<int16_t>(command[1] & 0xFFFF)};
+}
+
+// A fresh alignment record with the two origins.
+ExtendedAlignment origins(uint32_t left, uint32_t right) {
+    ExtendedAlignment a;
+    a.originLeft = static_cast<uint16_t>(left);
+    a.originRight = static_cast<uint16_t>(right);
+    return a;
+}
+
+// Origins in word 1 bits 0-11 and 12-23, offsets in the next command.
+ExtendedAlignment alignment(DisplayListCursor* cursor) {
+    const uint32_t w1 = (*cursor)[1];
+    ExtendedAlignment a = origins(bits(w1, 0, 11), bits(w1, 12, 23));
+    const Rect offsets = rectangle(next(cursor));
+    a.offsetLeft = offsets.ulx;
+    a.offsetTop = offsets.uly;
+    a.offsetRight = offsets.lrx;
+    a.offsetBottom = offsets.lry;
+    return a;
+}
+
+void alignedTextureRectangle(State* state, DisplayListCursor* cursor) {
+    const uint32_t w1 = (*cursor)[1];
+    const Rect r = rectangle(next(cursor));
+    const uint32_t* third = next(cursor);
+    // The flip flag shares bit 7 with the left origin.
+    state->rdp->texRectWithAlignment(r.ulx, r.uly, r.lrx, r.lry, static_cast<uint8_t>(w1 & 7),
+                                     static_cast<int16_t>(third[0] >> 16), static_cast<int16_t>(third[0] & 0xFFFF),
+                                     static_cast<int16_t>(third[1] >> 16), static_cast<int16_t>(third[1] & 0xFFFF),
+                                     (w1 & 0x80) != 0, origins(bits(w1, 3, 14), bits(w1, 15, 26)));
+}
+
+void alignedFillRectangle(State* state, DisplayListCursor* cursor) {
+    const uint32_t w1 = (*cursor)[1];
+    const Rect r = rectangle(next(cursor));
+    state->rdp->fillRectWithAlignment(r.ulx, r.uly, r.lrx, r.lry, origins(bits(w1, 0, 11), bits(w1, 12, 23)));
+}
+
+void alignedScissor(State* state, DisplayListCursor* cursor) {
+    const uint32_t w1 = (*cursor)[1];
+    const Rect r = rectangle(next(cursor));
+    state->rdp->setScissorWithAlignment(static_cast<uint8_t>(w1 & 3), r.ulx, r.uly, r.lrx, r.lry,
+                                        origins(bits(w1, 2, 13), bits(w1, 14, 25)));
+}
+
+void rectangleAlignment(State* state, DisplayListCursor* cursor) { state->rdp->setRectAlignment(alignment(cursor)); }
+
+void scissorAlignment(State* state, DisplayListCursor* cursor) {
+    ExtendedAlignment a = alignment(cursor);
+    const uint32_t* third = next(cursor);
+    a.minX = static_cast<int32_t>(third[0] >> 16);
+    a.minY = static_cast<int32_t>(third[0] & 0xFFFF);
+    a.maxX = static_cast<int32_t>(third[1] >> 16);
+    a.maxY = static_cast<int32_t>(third[1] & 0xFFFF);
+    state->rdp->setScissorAlignment(a);
+}
+
+void extendedFlagBit0(State* state, DisplayListCursor* cursor) {
+    state->rdp->setExtendedFlagBit0(static_cast<uint8_t>((*cursor)[1] & 1));
+}
+void extendedFlagBits1To2(State* state, DisplayListCursor* cursor) {
+    state->rdp->setExtendedFlagBits1To2(static_cast<uint8_t>((*cursor)[1] & 3));
+}
+void extendedFlagBit3(State* state, DisplayListCursor* cursor) {
+    state->rdp->setExtendedFlagBit3(static_cast<uint8_t>((*cursor)[1] & 1));
+}
+void rectFlags(State* state, DisplayListCursor* cursor) {
+    state->rdp->setRectFlags(static_cast<uint8_t>((*cursor)[1] & 3));
+}
+
+void pushScissor(State* state, DisplayListCursor*) { state->rdp->pushScissor(); }
+void popScissor(State* state, DisplayListCursor*) { state->rdp->popScissor(); }
+void pushCombine(State* state, DisplayListCursor*) { state->rdp->pushCombine(); }
+void popCombine(State* state, DisplayListCursor*) { state->rdp->popCombine(); }
+void pushEnvColor(State* state, DisplayListCursor*) { state->rdp->pushEnvColor(); }
+void popEnvColor(State* state, DisplayListCursor*) { state->rdp->popEnvColor(); }
+void pushBlendColor(State* state, DisplayListCursor*) { state->rdp->pushBlendColor(); }
+void popBlendColor(State* state, DisplayListCursor*) { state->rdp->popBlendColor(); }
+void pushFogColor(State* state, DisplayListCursor*) { state->rdp->pushFogColor(); }
+void popFogColor(State* state, DisplayListCursor*) { state->rdp->popFogColor(); }
+void pushFillColor(State* state, DisplayListCursor*) { state->rdp->pushFillColor(); }
+void popFillColor(State* state, DisplayListCursor*) { state->rdp->popFillColor(); }
+void pushPrimColor(State* state, DisplayListCursor*) { state->rdp->pushPrimColor(); }
+void popPrimColor(State* state, DisplayListCursor*) { state->rdp->popPrimColor(); }
+
 }  // namespace extended_commands_detail
 
 void fillExtendedCommandTable() {
     using namespace extended_commands_detail;
-    // The rasteriser's commands (rectangles, scissors, colour stacks, flags)
-    // are reported until their handlers are written.
-    extendedCommandTable.fill(GBIHandlers::unimplementedExtendedCommand);
-    extendedCommandTable[0] = GBIHandlers::noOp;
-    extendedCommandTable[1] = GBIHandlers::noOp;
-    extendedCommandTable[4] = alignedViewport;
-    extendedCommandTable[7] = viewportAlignment;
-    extendedCommandTable[9] = refreshRate;
-    extendedCommandTable[10] = vertexTestZ;
-    extendedCommandTable[11] = endVertexTestZ;
-    extendedCommandTable[12] = matrixGroup;
-    extendedCommandTable[13] = popMatrixGroups;
-    extendedCommandTable[17] = forceBranch;
-    extendedCommandTable[18] = renderToRAM;
-    extendedCommandTable[19] = editMatrixGroup;
-    extendedCommandTable[20] = extendedVertices;
-    extendedCommandTable[21] = pushViewport;
-    extendedCommandTable[22] = popViewport;
-    extendedCommandTable[25] = pushOtherMode;
-    extendedCommandTable[26] = popOtherMode;
-    extendedCommandTable[29] = pushProjectionMatrix;
-    extendedCommandTable[30] = popProjectionMatrix;
-    extendedCommandTable[41] = pushGeometryMode;
-    extendedCommandTable[42] = popGeometryMode;
-    extendedCommandTable[43] = ditherNoiseStrength;
-    extendedCommandTable[44] = extendedAddressing;
-    extendedCommandTable[45] = extraMatrixB;
-    extendedCommandTable[46] = extraMatrixA;
-    extendedCommandTable[47] = nearClipping;
-    extendedCommandTable[48] = floatMatrix;
-    extendedCommandTable[49] = parallelVertexBuffer;
-    extendedCommandTable[50] = drawOffset;
+    extendedCommandTable = {
+        GBIHandlers::noOp,
+        GBIHandlers::noOp,
+        alignedTextureRectangle,
+        alignedFillRectangle,
+        alignedViewport,
+        alignedScissor,
+        rectangleAlignment,
+        viewportAlignment,
+        scissorAlignment,
+        refreshRate,
+        vertexTestZ,
+        endVertexTestZ,
+        matrixGroup,
+        popMatrixGroups,
+        extendedFlagBit0,
+        extendedFlagBits1To2,
+        extendedFlagBit3,
+        forceBranch,
+        renderToRAM,
+        editMatrixGroup,
+        extendedVertices,
+        pushViewport,
+        popViewport,
+        pushScissor,
+        popScissor,
+        pushOtherMode,
+        popOtherMode,
+        pushCombine,
+        popCombine,
+        pushProjectionMatrix,
+        popProjectionMatrix,
+        pushEnvColor,
+        popEnvColor,
+        pushBlendColor,
+        popBlendColor,
+        pushFogColor,
+        popFogColor,
+        pushFillColor,
+        popFillColor,
+        pushPrimColor,
+        popPrimColor,
+        pushGeometryMode,
+        popGeometryMode,
+        ditherNoiseStrength,
+        extendedAddressing,
+        extraMatrixB,
+        extraMatrixA,
+        nearClipping,
+        floatMatrix,
+        parallelVertexBuffer,
+        drawOffset,
+        rectFlags,
+    };
 }
 
 }  // namespace Lumo

@@ -118,6 +118,9 @@ TEST_F(Interpreter, ExtendedCommandByteTakesPrecedenceOverTheFamilyTable) {
     mark(0x2000, 2);
     put(0x2008, 0xDF000000, 0);
 
+    // Index 2 taken back to the handler of commands not written yet (the
+    // interpreter fills the table anew when it is constructed).
+    extendedCommandTable[2] = GBIHandlers::unimplementedExtendedCommand;
     testing::internal::CaptureStderr();
     state.setExtendedCommandByte(0xDE);
     run(0x1000);

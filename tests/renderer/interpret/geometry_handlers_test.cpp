@@ -3,6 +3,7 @@
 // the list-control and extended-GBI control commands.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <vector>
 
@@ -328,6 +329,75 @@ TEST_F(GeometryHandlers, ExtendedGBIControl) {
     run(0x1000);
     EXPECT_EQ(rsp().segments[2], 0x55u);
     EXPECT_EQ(rsp().segments[1], 0x77u);
+}
+
+// The extended commands that set rasteriser state: their fields, and the
+// commands that follow them consumed.
+TEST_F(GeometryHandlers, ExtendedRasteriserCommands) {
+    selectFamily(GBITypeF3DEX2);
+    state.setExtendedCommandByte(0x64);
+    const uint32_t segment1 = 0xDB060004;  // G_MOVEWORD segment 1, F3DEX2
+    uint32_t at = 0x1000;
+    auto command = [&](uint32_t w0, uint32_t w1) {
+        put(at, w0, w1);
+        at += 8;
+    };
+    command(0x64000006, 0x400 | 0x200 << 12);  // rectangle alignment
+    command(0xFFFC0008, 0x000CFFF0);           // offsets -4, 8, 12, -16
+    command(0x64000008, 0x100 | 0x300 << 12);  // scissor alignment
+    command(0x00010002, 0x00030004);
+    command(0x00050006, 0xFFFF0008);                    // minima 5, 6; maxima 65535, 8
+    command(0x64000017, 0);                             // push scissor
+    command(0x64000005, 2 | 0x400 << 2 | 0x7FF << 14);  // aligned scissor, mode 2
+    command(0x00000000, 0x05000300);
+    command(0x6400000E, 1);  // extended flag bit 0
+    command(0x6400000F, 3);  // bits 1-2
+    command(0x64000010, 1);  // bit 3
+    command(0x64000033, 7);  // rectangle flags: two bits
+    command(0x6400001B, 0);  // push combine
+    command(0x64000002, 0);  // aligned texture rectangle: two more commands
+    command(segment1, 0x11);
+    command(segment1, 0x22);
+    command(segment1, 0x33);  // the first command after it
+    command(0xDF000000, 0);
+    run(0x1000);
+
+    const RDP& rdp = *state.rdp;
+    EXPECT_EQ(rdp.rectAlignment.originLeft, 0x400);
+    EXPECT_EQ(rdp.rectAlignment.originRight, 0x200);
+    EXPECT_EQ(rdp.rectAlignment.offsetLeft, -4);
+    EXPECT_EQ(rdp.rectAlignment.offsetTop, 8);
+    EXPECT_EQ(rdp.rectAlignment.offsetRight, 12);
+    EXPECT_EQ(rdp.rectAlignment.offsetBottom, -16);
+    EXPECT_EQ(rdp.rectAlignment.minX, INT_MIN);
+    EXPECT_EQ(rdp.rectAlignment.maxY, INT_MAX);
+    EXPECT_EQ(rdp.scissorAlignment.originLeft, 0x100);
+    EXPECT_EQ(rdp.scissorAlignment.originRight, 0x300);
+    EXPECT_EQ(rdp.scissorAlignment.offsetBottom, 4);
+    EXPECT_EQ(rdp.scissorAlignment.minX, 5);
+    EXPECT_EQ(rdp.scissorAlignment.minY, 6);
+    EXPECT_EQ(rdp.scissorAlignment.maxX, 65535);
+    EXPECT_EQ(rdp.scissorAlignment.maxY, 8);
+    ASSERT_EQ(rdp.scissorDepth, 2);
+    EXPECT_EQ(rdp.scissorMode[1], 2);
+    EXPECT_EQ(rdp.scissorOriginLeft[1], 0x400);
+    EXPECT_EQ(rdp.scissorOriginRight[1], 0x7FF);
+    EXPECT_EQ(rdp.scissorOriginLeft[0], 2048);
+    EXPECT_EQ(rdp.extendedFlags, 0xFu);
+    EXPECT_EQ(rdp.rectFlags, 3);
+    EXPECT_EQ(rdp.combineDepth, 2);
+    EXPECT_EQ(rsp().segments[1], 0x33u);
+
+    // The pops step back; at one level they do nothing.
+    at = 0x1000;
+    for (int i = 0; i < 3; i++) {
+        command(0x64000018, 0);  // pop scissor
+        command(0x6400001C, 0);  // pop combine
+    }
+    command(0xDF000000, 0);
+    run(0x1000);
+    EXPECT_EQ(rdp.scissorDepth, 1);
+    EXPECT_EQ(rdp.combineDepth, 1);
 }
 
 }  // namespace
