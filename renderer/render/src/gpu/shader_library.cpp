@@ -1,6 +1,8 @@
 #include "lumo/render/shader_library.h"
 
+#include <cfloat>
 #include "lumo/shaders/stored_programs.h"
+
 #include "prism/descriptor_set_builder.h"
 
 namespace Lumo {
@@ -17,7 +19,83 @@ std::unique_ptr<prism::RenderShader> makeShader(prism::RenderDevice* device, con
     return device->createShader(words, size, entry, prism::RenderShaderFormat::SPIRV);
 }
 
+// A compute pipeline of the stored program at `words` with one push-constant
+// block of `blockSize` bytes (none when 0) and the sets in order.
+void buildCompute(prism::RenderDevice* device, LibraryPipeline& out, const uint32_t* words, size_t size,
+                  uint32_t blockSize, std::initializer_list<const prism::RenderDescriptorSetDesc*> sets,
+                  uint32_t groupX, uint32_t groupY) {
+    prism::RenderPipelineLayoutDesc layoutDesc;
+    if (blockSize != 0) {
+        layoutDesc.pushConstantRanges.push_back({0, 0, blockSize, prism::RenderShaderStageFlag::COMPUTE});
+    }
+    for (const prism::RenderDescriptorSetDesc* set : sets) {
+        layoutDesc.descriptorSetDescs.push_back(*set);
+    }
+    std::unique_ptr<prism::RenderPipelineLayout> layout = device->createPipelineLayout(layoutDesc);
+    std::unique_ptr<prism::RenderShader> shader = makeShader(device, words, size, "CSMain");
+    prism::RenderComputePipelineDesc desc;
+    desc.pipelineLayout = layout.get();
+    desc.computeShader = shader.get();
+    desc.threadGroupSizeX = groupX;
+    desc.threadGroupSizeY = groupY;
+    out.pipeline = device->createComputePipeline(desc);
+    out.layout = std::move(layout);
+}
+
 }  // namespace shader_library_detail
+
+void SamplerSet::setup(prism::RenderDevice* device, prism::RenderFilter filter, bool anisotropy) {
+    using Mode = prism::RenderTextureAddressMode;
+    const auto make = [&](Mode u, Mode v) {
+        prism::RenderSamplerDesc d;
+        d.minFilter = d.magFilter = filter;
+        d.mipmapMode = prism::RenderMipmapMode::LINEAR;
+        d.addressU = u;
+        d.addressV = v;
+        d.addressW = Mode::CLAMP;
+        d.mipLODBias = -0.25f;
+        d.maxAnisotropy = 16;
+        d.anisotropyEnabled = anisotropy;
+        d.comparisonEnabled = false;
+        d.borderColor = prism::RenderBorderColor::OPAQUE_BLACK;
+        d.minLOD = 0.0f;
+        d.maxLOD = FLT_MAX;
+        return device->createSampler(d);
+    };
+    wrapWrap = make(Mode::WRAP, Mode::WRAP);
+    wrapMirror = make(Mode::WRAP, Mode::MIRROR);
+    wrapClamp = make(Mode::WRAP, Mode::CLAMP);
+    mirrorWrap = make(Mode::MIRROR, Mode::WRAP);
+    mirrorMirror = make(Mode::MIRROR, Mode::MIRROR);
+    mirrorClamp = make(Mode::MIRROR, Mode::CLAMP);
+    clampWrap = make(Mode::CLAMP, Mode::WRAP);
+    clampMirror = make(Mode::CLAMP, Mode::MIRROR);
+    clampClamp = make(Mode::CLAMP, Mode::CLAMP);
+    borderBorder = make(Mode::BORDER, Mode::BORDER);
+}
+
+void ShaderLibrary::setupCommonPipelines() {
+    using namespace shader_library_detail;
+    namespace S = Lumo::Shaders;
+    // The samplers come first: layouts embed them as immutable samplers.
+    nearestSamplers.setup(device, prism::RenderFilter::NEAREST, false);
+    linearSamplers.setup(device, prism::RenderFilter::LINEAR, true);
+
+    const FbWriteBufferDescriptorSet fbBuffer;
+    const FbWriteTextureDescriptorSet fbTexture;
+    buildCompute(device, fbWriteColor, S::fbWriteColorCSSPIRV, S::fbWriteColorCSSPIRVSize, sizeof(FbCommonCB),
+                 {&fbBuffer.builder.desc(), &fbTexture.builder.desc()}, 8, 8);
+    buildCompute(device, fbWriteDepth, S::fbWriteDepthCSSPIRV, S::fbWriteDepthCSSPIRVSize, sizeof(FbCommonCB),
+                 {&fbBuffer.builder.desc(), &fbTexture.builder.desc()}, 8, 8);
+    buildCompute(device, fbWriteDepthMS, S::fbWriteDepthMSCSSPIRV, S::fbWriteDepthMSCSSPIRVSize, sizeof(FbCommonCB),
+                 {&fbBuffer.builder.desc(), &fbTexture.builder.desc()}, 8, 8);
+    const RSPModifyDescriptorSet modify;
+    buildCompute(device, rspModify, S::rspModifyCSSPIRV, S::rspModifyCSSPIRVSize, sizeof(RSPModifyCB),
+                 {&modify.builder.desc()}, 64, 1);
+    const TextureDecodeDescriptorSet decode;
+    buildCompute(device, textureDecode, S::textureDecodeCSSPIRV, S::textureDecodeCSSPIRVSize, sizeof(TextureDecodeCB),
+                 {&decode.builder.desc()}, 8, 8);
+}
 
 ShaderLibrary::ShaderLibrary(prism::RenderDevice* device) : device(device) {
     using namespace shader_library_detail;
@@ -70,6 +148,7 @@ ShaderLibrary::ShaderLibrary(prism::RenderDevice* device) : device(device) {
     fullScreenShader = makeShader(device, S::fullScreenVSSPIRV, S::fullScreenVSSPIRVSize, "VSMain");
     videoInterfaceShader =
         makeShader(device, S::videoInterfaceNearestPSSPIRV, S::videoInterfaceNearestPSSPIRVSize, "PSMain");
+    setupCommonPipelines();
 }
 
 ShaderLibrary::~ShaderLibrary() = default;

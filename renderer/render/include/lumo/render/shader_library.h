@@ -6,9 +6,98 @@
 #include <map>
 #include <memory>
 
+#include "prism/descriptor_set_builder.h"
 #include "prism/prism.h"
 
 namespace Lumo {
+
+// Ten samplers named by their U and V address modes (wrap = repeat, mirror =
+// mirrored repeat, clamp = clamp to edge, border = opaque black border).
+struct SamplerSet {
+    void setup(prism::RenderDevice* device, prism::RenderFilter filter, bool anisotropy);
+
+    std::unique_ptr<prism::RenderSampler> wrapWrap, wrapMirror, wrapClamp, mirrorWrap, mirrorMirror, mirrorClamp,
+        clampWrap, clampMirror, clampClamp, borderBorder;
+};
+
+// One fixed pipeline and its layout; both empty when not built.
+struct LibraryPipeline {
+    std::unique_ptr<prism::RenderPipeline> pipeline;
+    std::unique_ptr<prism::RenderPipelineLayout> layout;
+};
+
+// A fixed binding layout. Made without a device it only describes the set
+// (for pipeline layouts); with one it also owns a descriptor set of it.
+struct LibraryDescriptorSet {
+    void create(prism::RenderDevice* device) {
+        if (device != nullptr) set = builder.create(device);
+    }
+    prism::RenderDescriptorSetBuilder builder;
+    std::unique_ptr<prism::RenderDescriptorSet> set;
+};
+
+struct FbWriteBufferDescriptorSet : LibraryDescriptorSet {
+    explicit FbWriteBufferDescriptorSet(prism::RenderDevice* device = nullptr) {
+        gOutput = builder.addReadWriteFormattedBuffer(1);
+        create(device);
+    }
+    uint32_t gOutput;
+};
+
+struct FbWriteTextureDescriptorSet : LibraryDescriptorSet {
+    explicit FbWriteTextureDescriptorSet(prism::RenderDevice* device = nullptr) {
+        gInput = builder.addTexture(0);
+        create(device);
+    }
+    uint32_t gInput;
+};
+
+struct TextureDecodeDescriptorSet : LibraryDescriptorSet {
+    explicit TextureDecodeDescriptorSet(prism::RenderDevice* device = nullptr) {
+        TMEM = builder.addTexture(1);
+        RGBA32 = builder.addReadWriteTexture(2);
+        create(device);
+    }
+    uint32_t TMEM;
+    uint32_t RGBA32;
+};
+
+struct RSPModifyDescriptorSet : LibraryDescriptorSet {
+    explicit RSPModifyDescriptorSet(prism::RenderDevice* device = nullptr) {
+        srcModifyPos = builder.addFormattedBuffer(1);
+        screenPos = builder.addReadWriteStructuredBuffer(2);
+        create(device);
+    }
+    uint32_t srcModifyPos;
+    uint32_t screenPos;
+};
+
+// Push constants of the fixed programs.
+struct FbCommonCB {
+    uint32_t offset[2];
+    uint32_t resolution[2];
+    uint32_t fmt;
+    uint32_t siz;
+    uint32_t ditherPattern;
+    uint32_t ditherRandomSeed;
+    uint32_t usesHDR;
+};
+static_assert(sizeof(FbCommonCB) == 36);
+
+struct TextureDecodeCB {
+    uint32_t Resolution[2];
+    uint32_t fmt;
+    uint32_t siz;
+    uint32_t address;
+    uint32_t stride;
+    uint32_t tlut;
+    uint32_t palette;
+};
+static_assert(sizeof(TextureDecodeCB) == 32);
+
+struct RSPModifyCB {
+    uint32_t modifyCount;
+};
 
 class ShaderLibrary {
 public:
@@ -20,6 +109,9 @@ public:
 
     explicit ShaderLibrary(prism::RenderDevice* device);
     ~ShaderLibrary();
+
+    // The samplers and the fixed compute programs; building again replaces them.
+    void setupCommonPipelines();
 
     // The raster pipeline with depth test and depth write as given.
     const prism::RenderPipeline* rasterPipeline(bool depthTest, bool depthWrite);
@@ -38,6 +130,14 @@ public:
     std::unique_ptr<prism::RenderDescriptorSetDesc> videoInterfaceSetDesc;
     std::unique_ptr<prism::RenderPipelineLayout> videoInterfaceLayout;
     std::unique_ptr<prism::RenderSampler> nearestSampler;
+
+    SamplerSet linearSamplers;
+    SamplerSet nearestSamplers;
+    LibraryPipeline fbWriteColor;
+    LibraryPipeline fbWriteDepth;
+    LibraryPipeline fbWriteDepthMS;
+    LibraryPipeline rspModify;
+    LibraryPipeline textureDecode;
 
 private:
     std::unique_ptr<prism::RenderShader> rspProcessShader;

@@ -1,0 +1,337 @@
+// Fixed programs of the shader library against CPU models of the same rules,
+// on random inputs: framebuffer words from colour and depth images, texture
+// memory decoding and vertex modifications.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cfenv>
+#include <cmath>
+#include <cstring>
+#include <random>
+
+#include "gpu_fixture.h"
+#include "lumo/render/color_conversion.h"
+#include "lumo/render/shader_library.h"
+
+namespace {
+
+using namespace prism;
+
+// --- CPU models -------------------------------------------------------------
+
+uint32_t to8(float v) { return uint32_t(std::nearbyint(std::min(std::max(v, 0.0f), 1.0f) * 255.0f)); }
+uint32_t swap16(uint32_t w) { return ((w & 0xFF) << 8) | ((w >> 8) & 0xFF); }
+uint32_t swap32(uint32_t w) { return __builtin_bswap32(w); }
+
+uint32_t teaMix(uint32_t seed, uint32_t index) {
+    uint32_t s = 0, a = seed, b = index;
+    for (int i = 0; i < 16; i++) {
+        s += 0x9E3779B9u;
+        a += ((b << 4) + 0xA341316Cu) ^ (b + s) ^ ((b >> 5) + 0xC8013EA4u);
+        b += ((a << 4) + 0xAD90777Du) ^ (a + s) ^ ((a >> 5) + 0x7E95761Eu);
+    }
+    return a;
+}
+
+uint32_t ditherValue(uint32_t pattern, uint32_t x, uint32_t y, uint32_t seed) {
+    static const uint32_t magic[16] = {0, 6, 1, 7, 4, 2, 5, 3, 3, 5, 2, 4, 7, 1, 6, 0};
+    static const uint32_t bayer[16] = {0, 4, 1, 5, 4, 0, 5, 1, 3, 7, 2, 6, 7, 3, 6, 2};
+    const uint32_t i = (y % 4) * 4 + (x % 4);
+    switch (pattern) {
+        case 0: return magic[i];
+        case 1: return bayer[i];
+        case 2: return seed & 7;
+        default: return 0;
+    }
+}
+
+uint32_t colorWord(const float c[4], uint32_t fmt, uint32_t siz, uint32_t x, uint32_t y, uint32_t index,
+                   uint32_t pattern, uint32_t seed, bool hdr) {
+    if (siz == 1) return (fmt == 2 || fmt == 4) ? to8((x & 1) == 0 ? c[0] : c[1]) : 0;
+    if (siz == 2) {
+        if (fmt != 0) return 0;
+        const uint32_t d = ditherValue(pattern, x, y, teaMix(seed, index));
+        const auto five = [&](float v) { return std::min(to8(v) + d, 255u) >> 3; };
+        const uint32_t coverage = uint32_t(std::nearbyint(c[3] * (hdr ? 65535.0f : 255.0f))) & 7;
+        return swap16(five(c[0]) << 11 | five(c[1]) << 6 | five(c[2]) << 1 | ((coverage >> 2) & 1));
+    }
+    if (siz == 3) return fmt == 0 ? swap32(to8(c[0]) << 24 | to8(c[1]) << 16 | to8(c[2]) << 8 | to8(c[3])) : 0;
+    return 0;
+}
+
+uint32_t depthWord(float depth) {
+    const uint32_t z = uint32_t(std::nearbyint(std::min(std::max(depth, 0.0f), 1.0f) * 262143.0f));
+    uint32_t e = 0;
+    while (e < 7 && ((z >> (17 - e)) & 1) != 0) e++;
+    const uint32_t m = (z >> (6 - std::min(e, 6u))) & 0x7FF;
+    return swap16(e << 13 | m << 2);
+}
+
+// TMEM decoding of one texel as RGBA bytes.
+std::array<uint8_t, 4> decodeTexel(const uint8_t* tmem, const Lumo::TextureDecodeCB& cb, uint32_t x, uint32_t y) {
+    const bool rgba32 = cb.siz == 3 && cb.fmt == 0;
+    const uint32_t shift = rgba32 ? 2 : cb.siz;
+    const uint32_t o = y * cb.stride + ((x << shift) >> 1);
+    const uint32_t mask = (rgba32 || cb.tlut != 0) ? 0x7FF : 0xFFF;
+    const auto addr = [&](uint32_t ok) {
+        uint32_t a = cb.address + ok;
+        if ((y & 1) != 0 && cb.stride != 0) {
+            const uint32_t rowStart = ok - ok % cb.stride;
+            a = cb.address + rowStart + (((ok - rowStart) / 4) ^ 1) * 4 + (ok & 3);
+        }
+        return a & mask;
+    };
+    const auto byteAt = [&](uint32_t a) { return uint32_t(tmem[a & 0xFFF]); };
+    const uint32_t b0 = byteAt(addr(o)), b1 = byteAt(addr(o + 1));
+    const uint32_t b2 = rgba32 ? byteAt(addr(o) | 0x800) : byteAt(addr(o + 2));
+    const uint32_t b3 = rgba32 ? byteAt(addr(o + 1) | 0x800) : byteAt(addr(o + 3));
+    const bool even = (x & 1) == 0;
+    const auto bytes = [](std::array<float, 4> f) {
+        return std::array<uint8_t, 4>{uint8_t(to8(f[0])), uint8_t(to8(f[1])), uint8_t(to8(f[2])), uint8_t(to8(f[3]))};
+    };
+    const auto entry = [&](uint32_t e) -> std::array<uint8_t, 4> {
+        const uint32_t w = byteAt(e) << 8 | byteAt(e + 1);
+        if (cb.tlut == 0x8000) return bytes(Lumo::rgba5551ToFloat4(uint16_t(w)));
+        if (cb.tlut == 0xC000) return {uint8_t(w >> 8), uint8_t(w >> 8), uint8_t(w >> 8), uint8_t(w)};
+        return {0, 0, 0, 255};
+    };
+    const uint32_t nibble = even ? b0 >> 4 : b0 & 15;
+    if (cb.tlut != 0 && cb.siz <= 1) {
+        return cb.siz == 0 ? entry(0x800 + (cb.palette << 7) + (nibble << 3)) : entry(0x800 + (b0 << 3));
+    }
+    if (cb.fmt == 1) return {0, 0, 0, 255};
+    const auto u8 = [](uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+        return std::array<uint8_t, 4>{uint8_t(a), uint8_t(b), uint8_t(c), uint8_t(d)};
+    };
+    switch (cb.siz) {
+        case 3:
+            if (cb.fmt == 0) return u8(b0, b1, b2, b3);
+            return even ? u8(b2, b3, b2, b3) : u8(b0, b1, b0, b1);
+        case 2:
+            if (cb.fmt == 0) return bytes(Lumo::rgba5551ToFloat4(uint16_t(b0 << 8 | b1)));
+            if (cb.fmt == 3) return u8(b0, b0, b0, b1);
+            return u8(b0, b1, b0, b1);
+        case 1:
+            if (cb.fmt == 3) return u8((b0 >> 4) * 17, (b0 >> 4) * 17, (b0 >> 4) * 17, (b0 & 15) * 17);
+            return u8(b0, b0, b0, b0);
+        default:
+            if (cb.fmt == 3) {
+                const uint32_t i = nibble >> 1, v = (i << 5) | (i << 2) | (i >> 1);
+                return u8(v, v, v, (nibble & 1) * 255);
+            }
+            if (cb.fmt == 2) {
+                const uint32_t v = (cb.palette << 4) | nibble;
+                return u8(v, v, v, v);
+            }
+            return u8(nibble * 17, nibble * 17, nibble * 17, nibble * 17);
+    }
+}
+
+// --- GPU side ---------------------------------------------------------------
+
+class FixedProgramsTest : public prism_test::GpuTest {
+protected:
+    void SetUp() override {
+        GpuTest::SetUp();
+        if (HasFatalFailure()) return;
+        library = std::make_unique<Lumo::ShaderLibrary>(device.get());
+    }
+    void TearDown() override {
+        library.reset();
+        GpuTest::TearDown();
+    }
+
+    // A sampled texture holding `bytes` (rows packed), left in SHADER_READ.
+    std::unique_ptr<RenderTexture> uploadTexture(const RenderTextureDesc& desc, const void* bytes, uint32_t texelSize) {
+        auto texture = device->createTexture(desc);
+        const uint32_t rowTexels = (desc.width * texelSize + 255) / 256 * 256 / texelSize;
+        auto staging =
+            device->createBuffer(RenderBufferDesc::UploadBuffer(uint64_t(rowTexels) * texelSize * desc.height));
+        auto* dst = static_cast<uint8_t*>(staging->map());
+        for (uint32_t y = 0; y < desc.height; y++) {
+            std::memcpy(dst + size_t(y) * rowTexels * texelSize,
+                        static_cast<const uint8_t*>(bytes) + size_t(y) * desc.width * texelSize,
+                        desc.width * texelSize);
+        }
+        staging->unmap();
+        list->begin();
+        list->barriers(RenderBarrierStage::COPY, RenderTextureBarrier{texture.get(), RenderTextureLayout::COPY_DEST});
+        list->copyTextureRegion(RenderTextureCopyLocation::Subresource(texture.get()),
+                                RenderTextureCopyLocation::PlacedFootprint(staging.get(), desc.format, desc.width,
+                                                                           desc.height, 1, rowTexels));
+        list->barriers(RenderBarrierStage::COMPUTE,
+                       RenderTextureBarrier{texture.get(), RenderTextureLayout::SHADER_READ});
+        submitAndWait();
+        return texture;
+    }
+
+    std::unique_ptr<Lumo::ShaderLibrary> library;
+    std::mt19937 rng{1234};
+};
+
+TEST_F(FixedProgramsTest, FramebufferWordsMatchTheModel) {
+    constexpr uint32_t w = 19, h = 11;  // not multiples of the group size
+    std::uniform_real_distribution<float> unit(-0.1f, 1.1f);
+    std::vector<float> colors(w * h * 4);
+    for (float& c : colors) c = unit(rng);
+    // Exact halves and the edges of the 8-bit range are the cases that round.
+    colors[0] = 0.5f / 255.0f;
+    colors[1] = 254.5f / 255.0f;
+    colors[2] = 1.0f;
+    colors[3] = 4.0f / 255.0f;
+    auto colorTexture =
+        uploadTexture(RenderTextureDesc::Texture2D(w, h, 1, RenderFormat::R32G32B32A32_FLOAT), colors.data(), 16);
+    std::vector<float> depths(w * h);
+    for (float& d : depths) d = unit(rng);
+    depths[0] = 1.0f;
+    depths[1] = 0.0f;
+    auto depthTexture = uploadTexture(RenderTextureDesc::Texture2D(w, h, 1, RenderFormat::R32_FLOAT), depths.data(), 4);
+
+    const struct {
+        uint32_t fmt, siz, pattern;
+        bool hdr, depth;
+    } cases[] = {
+        {0, 2, 0, false, false}, {0, 2, 1, false, false}, {0, 2, 2, true, false},  {0, 2, 3, false, false},
+        {0, 3, 0, false, false}, {2, 1, 0, false, false}, {4, 1, 0, false, false}, {3, 1, 0, false, false},
+        {3, 2, 0, false, false}, {0, 0, 0, false, false}, {5, 2, 0, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "fmt " << c.fmt << " siz " << c.siz << " pattern " << c.pattern);
+        const uint32_t bytes = c.siz == 3 ? 4 : c.siz == 2 ? 2 : 1;
+        const RenderFormat format = bytes == 4   ? RenderFormat::R32_UINT
+                                    : bytes == 2 ? RenderFormat::R16_UINT
+                                                 : RenderFormat::R8_UINT;
+        const std::vector<uint8_t> blank(w * h * bytes + 4, 0xA5);
+        auto out =
+            uploadBuffer(blank.data(), blank.size(), RenderBufferFlag::FORMAT | RenderBufferFlag::UNORDERED_ACCESS);
+        auto view = out->createBufferFormattedView(format);
+        Lumo::FbWriteBufferDescriptorSet bufferSet(device.get());
+        Lumo::FbWriteTextureDescriptorSet textureSet(device.get());
+        bufferSet.set->setBuffer(bufferSet.gOutput, out.get(), UINT64_MAX, nullptr, view.get());
+        textureSet.set->setTexture(textureSet.gInput, c.depth ? depthTexture.get() : colorTexture.get(),
+                                   RenderTextureLayout::SHADER_READ);
+        const Lumo::FbCommonCB cb{{0, 0}, {w, h}, c.fmt, c.siz, c.pattern, 0x1234567u, c.hdr ? 1u : 0u};
+        const Lumo::LibraryPipeline& p = c.depth ? library->fbWriteDepth : library->fbWriteColor;
+        list->begin();
+        list->barriers(RenderBarrierStage::COMPUTE, RenderBufferBarrier{out.get(), RenderBufferAccess::WRITE});
+        list->setPipeline(p.pipeline.get());
+        list->setComputePipelineLayout(p.layout.get());
+        list->setComputePushConstants(0, &cb);
+        list->setComputeDescriptorSet(bufferSet.set.get(), 0);
+        list->setComputeDescriptorSet(textureSet.set.get(), 1);
+        list->dispatch((w + 7) / 8, (h + 7) / 8, 1);
+        submitAndWait();
+        const std::vector<uint8_t> words = readBuffer(out.get(), blank.size());
+        for (uint32_t y = 0; y < h; y++) {
+            for (uint32_t x = 0; x < w; x++) {
+                const uint32_t index = y * w + x;
+                const uint32_t expected = c.depth ? depthWord(depths[index])
+                                                  : colorWord(&colors[index * 4], c.fmt, c.siz, x, y, index, c.pattern,
+                                                              cb.ditherRandomSeed, c.hdr);
+                uint32_t actual = 0;
+                std::memcpy(&actual, &words[index * bytes], bytes);
+                ASSERT_EQ(actual, expected) << "at " << x << "," << y;
+            }
+        }
+        EXPECT_EQ(words[w * h * bytes], 0xA5) << "written past the image";
+    }
+    // Fixed points of the rules: white with Bayer dither keeps 31 per channel,
+    // full depth is 0xFFFC and zero depth 0.
+    const float white[4] = {1, 1, 1, 1};
+    EXPECT_EQ(colorWord(white, 0, 2, 2, 2, 0, 1, 0, false), swap16(0xFFFF));
+    EXPECT_EQ(depthWord(1.0f), swap16(0xFFFC));
+    EXPECT_EQ(depthWord(0.0f), 0u);
+}
+
+TEST_F(FixedProgramsTest, TextureMemoryDecodesLikeTheModel) {
+    std::uniform_int_distribution<uint32_t> byte(0, 255);
+    std::vector<uint8_t> tmem(4096);
+    for (uint8_t& b : tmem) b = uint8_t(byte(rng));
+    tmem[0] = 0xFE;  // 4-bit IA texels 0xF and 0xE
+    auto tmemTexture = uploadTexture(RenderTextureDesc::Texture1D(4096, 1, RenderFormat::R8_UINT), tmem.data(), 1);
+    constexpr uint32_t w = 13, h = 6;
+    const struct {
+        uint32_t fmt, siz, address, stride, tlut, palette;
+    } cases[] = {
+        {0, 2, 0, 32, 0, 0},      {0, 3, 8, 32, 0, 0}, {3, 2, 16, 32, 0, 0},     {4, 2, 0, 40, 0, 0},
+        {2, 3, 0, 64, 0, 0},      {3, 1, 4, 16, 0, 0}, {4, 1, 0, 16, 0, 0},      {3, 0, 0, 8, 0, 0},
+        {2, 0, 0, 8, 0, 5},       {4, 0, 24, 8, 0, 0}, {2, 1, 0, 16, 0x8000, 0}, {2, 0, 0, 8, 0xC000, 3},
+        {2, 1, 0, 16, 0x4000, 0}, {1, 2, 0, 32, 0, 0}, {0, 2, 0xFF0, 32, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "fmt " << c.fmt << " siz " << c.siz << " tlut " << c.tlut);
+        auto image = device->createTexture(
+            RenderTextureDesc::Texture2D(w, h, 1, RenderFormat::R8G8B8A8_UNORM, RenderTextureFlag::STORAGE));
+        Lumo::TextureDecodeDescriptorSet set(device.get());
+        set.set->setTexture(set.TMEM, tmemTexture.get(), RenderTextureLayout::SHADER_READ);
+        set.set->setTexture(set.RGBA32, image.get(), RenderTextureLayout::GENERAL);
+        const Lumo::TextureDecodeCB cb{{w, h}, c.fmt, c.siz, c.address, c.stride, c.tlut, c.palette};
+        list->begin();
+        list->barriers(RenderBarrierStage::COMPUTE, RenderTextureBarrier{image.get(), RenderTextureLayout::GENERAL});
+        list->setPipeline(library->textureDecode.pipeline.get());
+        list->setComputePipelineLayout(library->textureDecode.layout.get());
+        list->setComputePushConstants(0, &cb);
+        list->setComputeDescriptorSet(set.set.get(), 0);
+        list->dispatch((w + 7) / 8, (h + 7) / 8, 1);
+        submitAndWait();
+        const std::vector<uint8_t> texels = readTexture(image.get());
+        for (uint32_t y = 0; y < h; y++) {
+            for (uint32_t x = 0; x < w; x++) {
+                const auto expected = decodeTexel(tmem.data(), cb, x, y);
+                const uint8_t* t = &texels[(y * w + x) * 4];
+                ASSERT_EQ((std::array<uint8_t, 4>{t[0], t[1], t[2], t[3]}), expected) << "at " << x << "," << y;
+            }
+        }
+    }
+    // 4-bit IA: 0xF is opaque white, 0xE transparent white.
+    const Lumo::TextureDecodeCB ia4{{2, 1}, 3, 0, 0, 8, 0, 0};
+    EXPECT_EQ(decodeTexel(tmem.data(), ia4, 0, 0), (std::array<uint8_t, 4>{255, 255, 255, 255}));
+    EXPECT_EQ(decodeTexel(tmem.data(), ia4, 1, 0), (std::array<uint8_t, 4>{255, 255, 255, 0}));
+}
+
+TEST_F(FixedProgramsTest, VertexModificationsMoveTheScreenPositions) {
+    constexpr uint32_t vertices = 100;  // more than one group of 64
+    std::vector<float> positions(vertices * 4);
+    for (uint32_t i = 0; i < positions.size(); i++) positions[i] = float(i);
+    std::vector<float> expected = positions;
+    std::vector<uint32_t> mods;
+    std::uniform_int_distribution<uint32_t> any;
+    for (uint32_t i = 0; i < vertices; i++) {
+        // One modification per vertex, in a shuffled order.
+        const uint32_t target = (i * 37) % vertices;
+        const bool depth = (i % 3) == 0;
+        const uint32_t w1 = any(rng);
+        mods.push_back(target << 1 | (depth ? 1 : 0));
+        mods.push_back(w1);
+        if (depth) {
+            expected[target * 4 + 2] = float(w1) / 65536.0f;
+        } else {
+            expected[target * 4 + 0] = float(int16_t(w1 >> 16)) * 0.25f;
+            expected[target * 4 + 1] = float(int16_t(w1 & 0xFFFF)) * 0.25f;
+        }
+    }
+    const uint32_t n = uint32_t(mods.size() / 2);
+    auto modBuffer = uploadBuffer(mods.data(), mods.size() * 4, RenderBufferFlag::FORMAT);
+    auto modView = modBuffer->createBufferFormattedView(RenderFormat::R32_UINT);
+    auto screen = uploadBuffer(positions.data(), positions.size() * 4,
+                               RenderBufferFlag::STORAGE | RenderBufferFlag::UNORDERED_ACCESS);
+    Lumo::RSPModifyDescriptorSet set(device.get());
+    set.set->setBuffer(set.srcModifyPos, modBuffer.get(), UINT64_MAX, nullptr, modView.get());
+    const RenderBufferStructuredView vec4View{16, 0};
+    set.set->setBuffer(set.screenPos, screen.get(), UINT64_MAX, &vec4View);
+    const Lumo::RSPModifyCB cb{n};
+    list->begin();
+    list->barriers(RenderBarrierStage::COMPUTE, RenderBufferBarrier{screen.get(), RenderBufferAccess::WRITE});
+    list->setPipeline(library->rspModify.pipeline.get());
+    list->setComputePipelineLayout(library->rspModify.layout.get());
+    list->setComputePushConstants(0, &cb);
+    list->setComputeDescriptorSet(set.set.get(), 0);
+    list->dispatch((n + 63) / 64, 1, 1);
+    submitAndWait();
+    const std::vector<uint8_t> out = readBuffer(screen.get(), positions.size() * 4);
+    std::vector<float> actual(positions.size());
+    std::memcpy(actual.data(), out.data(), out.size());
+    EXPECT_EQ(actual, expected);
+}
+
+}  // namespace
