@@ -375,6 +375,39 @@ TEST_F(RspGeometry, DepthConditionalBranches) {
     }
 }
 
+TEST_F(RspGeometry, VertexDepthTestAndTextureChangesSplitDrawCalls) {
+    putVertices(0x8000, 4);
+    rsp().setVertex(0x8000, 4, 0);
+    rsp().drawIndexedTriangle(0, 1, 2);
+    state.flush();
+    std::vector<DrawCall>& calls = pair().lastProjection().drawCalls;
+    const size_t before = calls.size();
+    rsp().drawIndexedTriangle(0, 1, 2);
+    rsp().vertexTestZ(3);
+    rsp().drawIndexedTriangle(0, 1, 2);
+    rsp().drawIndexedTriangle(1, 2, 3);
+    rsp().endVertexTestZ();
+    rsp().setTexture(0, 1, 0, 0, 0);  // only the level count differs
+    rsp().drawIndexedTriangle(0, 1, 2);
+    state.flush();
+    ASSERT_EQ(calls.size(), before + 5);
+    const uint32_t test = rsp().indices[3];
+    const struct {
+        uint8_t mode;
+        uint32_t triangles;
+    } expected[] = {{0, 1}, {1, 1}, {0, 2}, {2, 1}, {0, 1}};
+    for (size_t i = 0; i < 5; i++) {
+        const DrawCall& call = calls[before + i];
+        EXPECT_EQ(call.vertexTestMode, expected[i].mode) << i;
+        EXPECT_EQ(call.triangleCount, expected[i].triangles) << i;
+        if (call.vertexTestMode != 0) EXPECT_EQ(call.vertexTestIndex, test) << i;
+    }
+    EXPECT_EQ(calls[before + 4].textureLevels, 2);
+    // The degenerate triangles name the tested vertex three times.
+    const std::vector<uint32_t>& faces = drawData().faceIndices;
+    EXPECT_EQ(std::vector<uint32_t>(faces.end() - 6, faces.end() - 3), (std::vector<uint32_t>{test, test, test}));
+}
+
 TEST_F(RspGeometry, VertexModification) {
     DrawData& d = drawData();
     putVertices(0x8000, 8);
