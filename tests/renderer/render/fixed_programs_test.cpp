@@ -334,4 +334,116 @@ TEST_F(FixedProgramsTest, VertexModificationsMoveTheScreenPositions) {
     EXPECT_EQ(actual, expected);
 }
 
+TEST_F(FixedProgramsTest, FramebufferChangesDecodeOnlyWhatDiffers) {
+    constexpr uint32_t w = 21, h = 9, offsetX = 3, offsetY = 2, iw = 32, ih = 16;
+    const struct {
+        uint32_t fmt, siz;
+        bool compare;
+        bool identical;
+    } cases[] = {
+        {0, 2, true, false}, {0, 2, true, true},   {0, 3, true, false},  {4, 1, true, false},
+        {5, 2, true, false}, {0, 2, false, false}, {5, 2, false, false}, {3, 2, false, false},
+    };
+    std::uniform_int_distribution<uint32_t> any;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "fmt " << c.fmt << " siz " << c.siz << " compare " << c.compare);
+        const uint32_t bytes = c.siz == 3 ? 4 : c.siz == 2 ? 2 : 1;
+        const RenderFormat format = bytes == 4   ? RenderFormat::R32_UINT
+                                    : bytes == 2 ? RenderFormat::R16_UINT
+                                                 : RenderFormat::R8_UINT;
+        std::vector<uint32_t> fresh(w * h), current(w * h);
+        for (uint32_t i = 0; i < w * h; i++) {
+            fresh[i] = any(rng) & (bytes == 4 ? 0xFFFFFFFFu : (1u << (8 * bytes)) - 1);
+            current[i] = (c.identical || any(rng) % 3 != 0) ? fresh[i] : fresh[i] ^ 0x10;
+        }
+        std::vector<uint8_t> freshBytes(w * h * bytes), currentBytes(w * h * bytes);
+        for (uint32_t i = 0; i < w * h; i++) {
+            std::memcpy(&freshBytes[i * bytes], &fresh[i], bytes);
+            std::memcpy(&currentBytes[i * bytes], &current[i], bytes);
+        }
+        auto freshBuffer = uploadBuffer(freshBytes.data(), freshBytes.size(), RenderBufferFlag::FORMAT);
+        auto currentBuffer = uploadBuffer(currentBytes.data(), currentBytes.size(), RenderBufferFlag::FORMAT);
+        auto freshView = freshBuffer->createBufferFormattedView(format);
+        auto currentView = currentBuffer->createBufferFormattedView(format);
+        const uint32_t countInit = 77;
+        auto count = uploadBuffer(&countInit, 4, RenderBufferFlag::STORAGE | RenderBufferFlag::UNORDERED_ACCESS);
+        auto color = device->createTexture(
+            RenderTextureDesc::Texture2D(iw, ih, 1, RenderFormat::R8G8B8A8_UNORM, RenderTextureFlag::STORAGE));
+        auto depth = device->createTexture(
+            RenderTextureDesc::Texture2D(iw, ih, 1, RenderFormat::R32_FLOAT, RenderTextureFlag::STORAGE));
+        auto changed = device->createTexture(
+            RenderTextureDesc::Texture2D(iw, ih, 1, RenderFormat::R8_UINT, RenderTextureFlag::STORAGE));
+
+        Lumo::FbChangesClearDescriptorSet clearSet(device.get());
+        Lumo::FbChangesReadDescriptorSet readSet(device.get());
+        Lumo::FbChangesWriteDescriptorSet writeSet(device.get());
+        const RenderBufferStructuredView uintView{4, 0};
+        clearSet.set->setBuffer(clearSet.gOutputCount, count.get(), UINT64_MAX, &uintView);
+        readSet.set->setBuffer(readSet.gNewInput, freshBuffer.get(), UINT64_MAX, nullptr, freshView.get());
+        readSet.set->setBuffer(readSet.gCurInput, currentBuffer.get(), UINT64_MAX, nullptr, currentView.get());
+        readSet.set->setBuffer(readSet.gOutputCount, count.get(), UINT64_MAX, &uintView);
+        writeSet.set->setTexture(writeSet.gOutputChangeColor, color.get(), RenderTextureLayout::GENERAL);
+        writeSet.set->setTexture(writeSet.gOutputChangeDepth, depth.get(), RenderTextureLayout::GENERAL);
+        writeSet.set->setTexture(writeSet.gOutputChangeBoolean, changed.get(), RenderTextureLayout::GENERAL);
+
+        const Lumo::FbCommonCB cb{{offsetX, offsetY}, {w, h}, c.fmt, c.siz, 0, 0, 0};
+        const Lumo::LibraryPipeline& upload = c.compare ? library->fbChangesUploadCompare : library->fbChangesUpload;
+        const RenderTextureBarrier general[] = {{color.get(), RenderTextureLayout::GENERAL},
+                                                {depth.get(), RenderTextureLayout::GENERAL},
+                                                {changed.get(), RenderTextureLayout::GENERAL}};
+        list->begin();
+        list->barriers(RenderBarrierStage::COMPUTE, general);
+        list->barriers(RenderBarrierStage::COMPUTE, RenderBufferBarrier{count.get(), RenderBufferAccess::WRITE});
+        list->setPipeline(library->fbChangesClear.pipeline.get());
+        list->setComputePipelineLayout(library->fbChangesClear.layout.get());
+        list->setComputeDescriptorSet(clearSet.set.get(), 0);
+        list->dispatch(1, 1, 1);
+        list->barriers(RenderBarrierStage::COMPUTE, RenderBufferBarrier{count.get(), RenderBufferAccess::WRITE});
+        list->setPipeline(upload.pipeline.get());
+        list->setComputePipelineLayout(upload.layout.get());
+        list->setComputePushConstants(0, &cb);
+        list->setComputeDescriptorSet(readSet.set.get(), 0);
+        list->setComputeDescriptorSet(writeSet.set.get(), 1);
+        list->dispatch((w + 7) / 8, (h + 7) / 8, 1);
+        submitAndWait();
+
+        const std::vector<uint8_t> colors = readTexture(color.get());
+        const std::vector<uint8_t> depths = readTexture(depth.get());
+        const std::vector<uint8_t> flags = readTexture(changed.get());
+        uint32_t changedCount = 0;
+        for (uint32_t y = 0; y < h; y++) {
+            for (uint32_t x = 0; x < w; x++) {
+                const uint32_t i = y * w + x;
+                const uint32_t at = (y + offsetY) * iw + (x + offsetX);
+                const bool differs = !c.compare || fresh[i] != current[i];
+                ASSERT_EQ(flags[at], differs ? 1 : 0) << "at " << x << "," << y;
+                if (!differs) continue;
+                changedCount++;
+                const uint32_t n = c.siz == 2 ? swap16(fresh[i]) : c.siz == 3 ? swap32(fresh[i]) : fresh[i];
+                if (c.fmt == 5) {
+                    const uint32_t e = (n >> 13) & 7, m = (n >> 2) & 0x7FF;
+                    const uint32_t z = (m << (6 - std::min(e, 6u))) - (0x40000u >> e) + 0x40000u;
+                    float expected = float(z) * (1.0f / 262143.0f), actual;
+                    std::memcpy(&actual, &depths[at * 4], 4);
+                    ASSERT_EQ(actual, expected) << "at " << x << "," << y;
+                } else {
+                    std::array<float, 4> f{0, 0, 0, 0};
+                    if (c.siz == 2 && c.fmt == 0) f = Lumo::rgba5551ToFloat4(uint16_t(n));
+                    if (c.siz == 3 && c.fmt == 0) f = Lumo::rgba8ToFloat4(n);
+                    if (c.siz == 1) f.fill(float(n) / 255.0f);
+                    const uint8_t* t = &colors[at * 4];
+                    ASSERT_EQ((std::array<uint8_t, 4>{t[0], t[1], t[2], t[3]}),
+                              (std::array<uint8_t, 4>{uint8_t(to8(f[0])), uint8_t(to8(f[1])), uint8_t(to8(f[2])),
+                                                      uint8_t(to8(f[3]))}))
+                        << "at " << x << "," << y;
+                }
+            }
+        }
+        uint32_t counted = 0;
+        std::memcpy(&counted, readBuffer(count.get(), 4).data(), 4);
+        EXPECT_EQ(counted, c.compare ? changedCount : 0u);
+        if (c.identical) EXPECT_EQ(changedCount, 0u);
+    }
+}
+
 }  // namespace

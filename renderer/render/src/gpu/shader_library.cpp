@@ -81,6 +81,15 @@ void ShaderLibrary::setupCommonPipelines() {
     nearestSamplers.setup(device, prism::RenderFilter::NEAREST, false);
     linearSamplers.setup(device, prism::RenderFilter::LINEAR, true);
 
+    const FbChangesClearDescriptorSet changesClear;
+    buildCompute(device, fbChangesClear, S::fbChangesClearCSSPIRV, S::fbChangesClearCSSPIRVSize, 0,
+                 {&changesClear.builder.desc()}, 1, 1);
+    const FbChangesReadDescriptorSet changesRead;
+    const FbChangesWriteDescriptorSet changesWrite;
+    buildCompute(device, fbChangesUploadCompare, S::fbChangesUploadCompareCSSPIRV, S::fbChangesUploadCompareCSSPIRVSize,
+                 sizeof(FbCommonCB), {&changesRead.builder.desc(), &changesWrite.builder.desc()}, 8, 8);
+    buildCompute(device, fbChangesUpload, S::fbChangesUploadCSSPIRV, S::fbChangesUploadCSSPIRVSize, sizeof(FbCommonCB),
+                 {&changesRead.builder.desc(), &changesWrite.builder.desc()}, 8, 8);
     const FbWriteBufferDescriptorSet fbBuffer;
     const FbWriteTextureDescriptorSet fbTexture;
     buildCompute(device, fbWriteColor, S::fbWriteColorCSSPIRV, S::fbWriteColorCSSPIRVSize, sizeof(FbCommonCB),

@@ -72,6 +72,38 @@ struct RSPModifyDescriptorSet : LibraryDescriptorSet {
     uint32_t screenPos;
 };
 
+struct FbChangesClearDescriptorSet : LibraryDescriptorSet {
+    explicit FbChangesClearDescriptorSet(prism::RenderDevice* device = nullptr) {
+        gOutputCount = builder.addReadWriteStructuredBuffer(0);
+        create(device);
+    }
+    uint32_t gOutputCount;
+};
+
+struct FbChangesReadDescriptorSet : LibraryDescriptorSet {
+    explicit FbChangesReadDescriptorSet(prism::RenderDevice* device = nullptr) {
+        gNewInput = builder.addFormattedBuffer(1);
+        gCurInput = builder.addFormattedBuffer(2);
+        gOutputCount = builder.addReadWriteStructuredBuffer(3);
+        create(device);
+    }
+    uint32_t gNewInput;
+    uint32_t gCurInput;
+    uint32_t gOutputCount;
+};
+
+struct FbChangesWriteDescriptorSet : LibraryDescriptorSet {
+    explicit FbChangesWriteDescriptorSet(prism::RenderDevice* device = nullptr) {
+        gOutputChangeColor = builder.addReadWriteTexture(0);
+        gOutputChangeDepth = builder.addReadWriteTexture(1);
+        gOutputChangeBoolean = builder.addReadWriteTexture(2);
+        create(device);
+    }
+    uint32_t gOutputChangeColor;
+    uint32_t gOutputChangeDepth;
+    uint32_t gOutputChangeBoolean;
+};
+
 // Push constants of the fixed programs.
 struct FbCommonCB {
     uint32_t offset[2];
@@ -133,6 +165,9 @@ public:
 
     SamplerSet linearSamplers;
     SamplerSet nearestSamplers;
+    LibraryPipeline fbChangesClear;
+    LibraryPipeline fbChangesUpload;
+    LibraryPipeline fbChangesUploadCompare;
     LibraryPipeline fbWriteColor;
     LibraryPipeline fbWriteDepth;
     LibraryPipeline fbWriteDepthMS;
