@@ -1,0 +1,167 @@
+// Guest records of the game's audio driver: the manager, the output records
+// of each frame, the sample-fetch cache, the synthesizer configuration, the
+// voice records of the sequencer and the request queues.
+#pragma once
+
+#include <cstdint>
+
+namespace game::boot::audio {
+
+// Fixed configuration of the driver.
+inline constexpr uint32_t kOutputRate = 44100;
+inline constexpr uint32_t kFramesPerRetrace = 1;
+inline constexpr uint32_t kCommandsPerFrame = 4096;
+inline constexpr uint32_t kCommandLists = 2;
+inline constexpr uint32_t kOutputRecords = 3;
+inline constexpr uint32_t kDmaBuffers = 39;
+inline constexpr uint32_t kDmaBufferSize = 2560;
+inline constexpr uint32_t kPiRequests = 64;
+inline constexpr uint32_t kPiRequestSize = 24;
+inline constexpr uint32_t kQueueSlots = 64;
+inline constexpr uint32_t kThreadId = 3;
+inline constexpr uint32_t kThreadPriority = 12;
+inline constexpr uint32_t kHeapSize = 0x35000;
+inline constexpr uint32_t kBankFiles = 6;
+inline constexpr int32_t kHeadroom = 256;
+inline constexpr uint32_t kDmaKeepFrames = 4;
+inline constexpr uint32_t kTaskTypeAudio = 2;
+inline constexpr uint32_t kMicrocodeDataSize = 2048;
+inline constexpr uint32_t kDriverFrameMicroseconds = 5000;
+inline constexpr uint32_t kStartupFrames = 8;
+inline constexpr uint32_t kSoundVoices = 16;
+inline constexpr uint32_t kVoices = 20;
+
+// Scheduler messages: the retrace message's type, and the done message of an
+// output record.
+inline constexpr int16_t kMsgRetrace = 1;
+inline constexpr int16_t kMsgFrameDone = 2;
+
+// audio_manager (0x80091BD8).
+namespace manager {
+inline constexpr uint32_t cmd_lists = 0x00;  // u32 x 2
+inline constexpr uint32_t records = 0x08;    // u32 x 3
+}  // namespace manager
+
+// audio_frame_record: 104 bytes, three of them.
+namespace frame_record {
+inline constexpr uint32_t kSize = 104;
+inline constexpr uint32_t samples_buf = 0;  // u32 sample buffer
+inline constexpr uint32_t samples = 4;      // s16 samples this frame
+inline constexpr uint32_t task = 8;         // the 88-byte scheduler task
+inline constexpr uint32_t link = 8;
+inline constexpr uint32_t os_task = 24;  // the 64-byte OSTask
+inline constexpr uint32_t type = 24;
+inline constexpr uint32_t flags = 28;
+inline constexpr uint32_t boot_ucode = 32;
+inline constexpr uint32_t boot_ucode_size = 36;
+inline constexpr uint32_t ucode = 40;
+inline constexpr uint32_t ucode_data = 48;
+inline constexpr uint32_t ucode_data_size = 52;
+inline constexpr uint32_t data_ptr = 72;
+inline constexpr uint32_t data_size = 76;
+inline constexpr uint32_t yield_ptr = 80;
+inline constexpr uint32_t yield_size = 84;
+inline constexpr uint32_t reply_queue = 88;
+inline constexpr uint32_t reply_msg = 92;
+inline constexpr uint32_t msg = 96;        // s16 message type (2)
+inline constexpr uint32_t msg_self = 100;  // u32 the record itself
+}  // namespace frame_record
+
+// audio_dma_state (0x80096020).
+namespace dma_state {
+inline constexpr uint32_t initialised = 0;  // u8
+inline constexpr uint32_t used = 4;         // u32 head of the used list
+inline constexpr uint32_t free = 8;         // u32 head of the free list
+}  // namespace dma_state
+
+// audio_dma_buffer: 20 bytes each.
+namespace dma_buffer {
+inline constexpr uint32_t kSize = 20;
+inline constexpr uint32_t next = 0;
+inline constexpr uint32_t prev = 4;
+inline constexpr uint32_t rom = 8;
+inline constexpr uint32_t last_frame = 12;
+inline constexpr uint32_t buffer = 16;
+}  // namespace dma_buffer
+
+// The synthesizer configuration that audio_start builds.
+namespace synth_config {
+inline constexpr uint32_t kSize = 0x24;
+inline constexpr uint32_t max_voices = 0x00;
+inline constexpr uint32_t max_physical = 0x04;
+inline constexpr uint32_t max_updates = 0x08;
+inline constexpr uint32_t dma_new = 0x10;
+inline constexpr uint32_t heap = 0x14;
+inline constexpr uint32_t output_rate = 0x18;
+inline constexpr uint32_t fx_type = 0x1C;  // u8
+inline constexpr uint32_t fx_params = 0x20;
+}  // namespace synth_config
+
+// The manager configuration: three s32.
+namespace manager_config {
+inline constexpr uint32_t kSize = 12;
+inline constexpr uint32_t output_rate = 0;
+inline constexpr uint32_t frames_per_retrace = 4;
+inline constexpr uint32_t commands = 8;
+}  // namespace manager_config
+
+// The synthesizer client record.
+namespace client {
+inline constexpr uint32_t next = 0;
+inline constexpr uint32_t data = 4;
+inline constexpr uint32_t handler = 8;
+inline constexpr uint32_t time = 12;
+inline constexpr uint32_t samples_left = 16;
+}  // namespace client
+
+// seq_voice: 20 records of 216 bytes.
+namespace voice {
+inline constexpr uint32_t kSize = 216;
+inline constexpr uint32_t request = 0;          // u32
+inline constexpr uint32_t priority = 4;         // u8
+inline constexpr uint32_t bank = 12;            // u8
+inline constexpr uint32_t program = 13;         // u8
+inline constexpr uint32_t sounding = 14;        // u8
+inline constexpr uint32_t wave_table = 20;      // u32
+inline constexpr uint32_t slide_target = 162;   // s16[3]
+inline constexpr uint32_t sent_pitch = 176;     // f32
+inline constexpr uint32_t sent_volume = 180;    // s16
+inline constexpr uint32_t sent_time = 182;      // u16
+inline constexpr uint32_t control_scale = 184;  // u8[3]
+inline constexpr uint32_t control_base = 187;   // u8[3]
+inline constexpr uint32_t fade_level = 190;     // u8
+inline constexpr uint32_t fade_step = 191;      // u8
+inline constexpr uint32_t ramp_final = 192;     // s16[3]
+inline constexpr uint32_t ramp_value = 198;     // s16[3]
+inline constexpr uint32_t ramp_delta = 204;     // s16[3]
+inline constexpr uint32_t ramp_ticks = 210;     // u8[3]
+}  // namespace voice
+
+// seq_start_request.
+namespace start_request {
+inline constexpr uint32_t count = 0;
+inline constexpr uint32_t first_voice = 1;
+inline constexpr uint32_t priority = 2;
+inline constexpr uint32_t bank = 3;
+inline constexpr uint32_t delay = 4;
+inline constexpr uint32_t slot = 5;
+inline constexpr uint32_t streams = 8;
+inline constexpr uint32_t slide_init = 12;  // s16[3]
+}  // namespace start_request
+
+// Request queues.
+inline constexpr uint32_t kRequestQueueSize = 8;
+inline constexpr uint32_t kControlQueueSize = 8;
+inline constexpr uint32_t kControlEntrySize = 6;
+inline constexpr uint32_t kSoundListSize = 16;
+inline constexpr uint32_t kSoundListEntrySize = 4;
+inline constexpr uint32_t kListHoldFirst = 1543;
+inline constexpr uint32_t kListHoldLast = 1587;
+inline constexpr uint32_t kListMinId = 768;
+inline constexpr uint32_t kBusy = 255;
+
+// Sequence event lists.
+inline constexpr uint32_t kRandomEventSize = 12;
+inline constexpr uint32_t kEventSize = 6;
+
+}  // namespace game::boot::audio
