@@ -80,10 +80,10 @@ void State::raiseSPInterrupt() {
 
 void State::prepareDisplayList() {
     if (!checkFramebuffersPending) return;
-    framebufferManager.checkRDRAM(rdram, changedFramebuffers, true);
+    framebufferManager.checkRAMHashes(rdram, changedFramebuffers, true);
     // The CPU changed these since the GPU wrote them: their render targets
     // take their rows from RDRAM again before the next pair draws into them.
-    for (Framebuffer* fb : changedFramebuffers) fb->rowsFromRDRAM = 0;
+    for (Framebuffer* fb : changedFramebuffers) fb->copiedHeight = 0;
     checkFramebuffersPending = false;
 }
 

@@ -149,7 +149,7 @@ void State::submitFramebufferPair(uint32_t reason) {
         pair.colorModified = color.modifiedBytes[0] != 0 || color.modifiedBytes[1] != 0 || color.overwritten;
         color.modifiedBytes[0] = color.modifiedBytes[1] = 0;
         color.overwritten = false;
-        for (int i = 0; i < 4; i++) color.ditherCounters[i] += pair.ditherCallCounts[i];
+        for (int i = 0; i < 4; i++) color.ditherVotes[i] += pair.ditherCallCounts[i];
         Framebuffer* depth = nullptr;
         uint32_t depthWidth = 0;
         if (pair.depthTest || pair.depthWrite) {
@@ -171,12 +171,12 @@ void State::submitFramebufferPair(uint32_t reason) {
             }
         }
         if (pair.colorModified || pair.depthModified) pair.samplesFramebuffer = true;
-        const uint64_t stamp = framebufferManager.nextStamp();
+        const uint64_t stamp = framebufferManager.nextWriteTimestamp();
         const auto registerWrite = [&](Framebuffer& fb, uint32_t writeWidth, uint8_t format) {
             const uint32_t size = fb.height * ((writeWidth << fb.siz) / 2);
-            fb.maxWrittenSize = std::max(fb.maxWrittenSize, size);
-            fb.unwrittenBytes = fb.unwrittenBytes > size ? fb.unwrittenBytes - size : 0;
-            fb.format = format;
+            fb.ramBytes = std::max(fb.ramBytes, size);
+            fb.ramChangedBytes = fb.ramChangedBytes > size ? fb.ramChangedBytes - size : 0;
+            fb.fmt = format;
             fb.writeStamp = stamp;
         };
         registerWrite(color, width, pair.colorFmt);

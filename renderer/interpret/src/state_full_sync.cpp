@@ -36,8 +36,8 @@ uint32_t dominantDitherMode(const Framebuffer& fb) {
     uint32_t best = 3;
     uint32_t count = 0;
     for (uint32_t i = 0; i < 4; i++) {
-        if (fb.ditherCounters[i] > count) {
-            count = fb.ditherCounters[i];
+        if (fb.ditherVotes[i] > count) {
+            count = fb.ditherVotes[i];
             best = i;
         }
     }
@@ -120,7 +120,7 @@ void State::fullSync() {
         w.commitListCounts();
     }
     if (toRAM) {
-        framebufferManager.hashWrittenFramebuffers(rdram);
+        framebufferManager.storeRAMHashes(rdram);
         checkFramebuffersPending = true;
     }
 
@@ -172,13 +172,13 @@ void State::renderToRAM(Workload& w) {
         Framebuffer& color = framebufferManager.get(pair.colorAddress, pair.colorSiz, pair.colorWidth, h);
         RenderTarget& colorTarget = renderTargetManager.get(
             RenderTargetKey(pair.colorAddress, pair.colorWidth, pair.colorSiz, renderTargetUsageColor));
-        if (colorTarget.resize(worker, color.width, color.height)) color.rowsFromRDRAM = 0;
+        if (colorTarget.resize(worker, color.width, color.height)) color.copiedHeight = 0;
         // What the other kind of target last drew is in RDRAM already.
-        if (color.gpuWrittenType != 1 || pair.colorModified) color.rowsFromRDRAM = 0;
-        if (color.rowsFromRDRAM < color.height) {
+        if (color.lastWriteType != 1 || pair.colorModified) color.copiedHeight = 0;
+        if (color.copiedHeight < color.height) {
             framebufferStorage.uploadRAM(worker, colorTarget, rdram, pair.colorAddress, color.width, color.height,
                                          color.siz, pair.colorFmt);
-            color.rowsFromRDRAM = color.height;
+            color.copiedHeight = color.height;
         }
 
         const bool usesDepth = pair.depthTest || pair.depthWrite;
@@ -190,13 +190,13 @@ void State::renderToRAM(Workload& w) {
                 RenderTargetKey(pair.depthAddress, pair.colorWidth, 2, renderTargetUsageDepth));
             if (depthTarget->resize(worker, std::max(depth->width, colorTarget.width),
                                     std::max(depth->height, colorTarget.height))) {
-                depth->rowsFromRDRAM = 0;
+                depth->copiedHeight = 0;
             }
-            if (depth->gpuWrittenType != 2 || pair.depthModified) depth->rowsFromRDRAM = 0;
-            if (depth->rowsFromRDRAM < depth->height) {
+            if (depth->lastWriteType != 2 || pair.depthModified) depth->copiedHeight = 0;
+            if (depth->copiedHeight < depth->height) {
                 framebufferStorage.uploadRAM(worker, *depthTarget, rdram, pair.depthAddress, depth->width,
                                              depth->height, 2, 5);
-                depth->rowsFromRDRAM = depth->height;
+                depth->copiedHeight = depth->height;
             }
         } else {
             if (dummyDepthTarget == nullptr) {
@@ -208,12 +208,12 @@ void State::renderToRAM(Workload& w) {
         }
 
         framebufferRenderer->recordFramebufferPair(worker, w, p, &colorTarget, depthTarget);
-        color.gpuWrittenType = 1;
-        color.modifiedArea.merge(pair.drawnArea);
+        color.lastWriteType = 1;
+        color.lastWriteRect.merge(pair.drawnArea);
         const bool depthWritten = depth != nullptr && pair.depthWrite && !pair.depthDrawnArea.isEmpty();
         if (depthWritten) {
-            depth->gpuWrittenType = 2;
-            depth->modifiedArea.merge(pair.depthDrawnArea);
+            depth->lastWriteType = 2;
+            depth->lastWriteRect.merge(pair.depthDrawnArea);
         }
 
         const uint32_t colorFirst = static_cast<uint32_t>(std::max(pair.drawnArea.top(false), 0));

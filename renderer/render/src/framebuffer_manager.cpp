@@ -7,23 +7,34 @@
 namespace Lumo {
 
 namespace framebuffer_manager_detail {
-bool isWritten(const Framebuffer& fb) { return fb.gpuWrittenType != 0 && fb.maxWrittenSize != 0; }
+bool isWritten(const Framebuffer& fb) { return fb.ramBytes != 0; }
 uint64_t hashWritten(const uint8_t* rdram, const Framebuffer& fb) {
-    return XXH3_64bits(rdram + fb.addressStart, fb.maxWrittenSize);
+    return XXH3_64bits(rdram + fb.addressStart, fb.ramBytes);
 }
 }  // namespace framebuffer_manager_detail
 
-Framebuffer& FramebufferManager::get(uint32_t address, uint8_t siz, uint32_t width, uint32_t height) {
-    auto [it, created] = framebuffers.try_emplace(address);
-    Framebuffer& fb = it->second;
-    if (created || fb.siz != siz || fb.width != width) {
-        fb.addressStart = address;
-        fb.siz = siz;
-        fb.width = width;
-        fb.height = 0;
+uint32_t Framebuffer::getDominantDither() const {
+    uint32_t best = 0;
+    for (uint32_t i = 1; i < 4; i++) {
+        if (ditherVotes[i] > ditherVotes[best]) best = i;
     }
-    if (height > fb.height) fb.height = height;
-    fb.sizeBytes = fb.bytesPerRow() * fb.height;
+    return best;
+}
+
+Framebuffer& FramebufferManager::get(uint32_t address, uint8_t siz, uint32_t width, uint32_t height) {
+    Framebuffer& fb = framebuffers[address];
+    fb.widthChanged = fb.width != width;
+    fb.sizChanged = fb.siz != siz;
+    if (!fb.widthChanged && !fb.sizChanged) {
+        height = std::max(fb.maxHeight, height);
+    } else {
+        fb.copiedHeight = 0;
+    }
+    fb.height = fb.maxHeight = height;
+    fb.siz = siz;
+    fb.width = width;
+    fb.addressStart = address;
+    fb.addressEnd = address + fb.imageBytes();
     return fb;
 }
 
@@ -32,13 +43,32 @@ Framebuffer* FramebufferManager::find(uint32_t address) {
     return it == framebuffers.end() ? nullptr : &it->second;
 }
 
-void FramebufferManager::hashWrittenFramebuffers(const uint8_t* rdram) {
+void FramebufferManager::markOverlapped(const Framebuffer& framebuffer, uint32_t start, uint32_t end) {
     for (auto& [address, fb] : framebuffers) {
-        if (framebuffer_manager_detail::isWritten(fb)) fb.ramHash = framebuffer_manager_detail::hashWritten(rdram, fb);
+        if (&fb != &framebuffer && fb.overlaps(start, end)) fb.overlapped = true;
     }
 }
 
-void FramebufferManager::checkRDRAM(const uint8_t* rdram, std::vector<Framebuffer*>& changed, bool update) {
+void FramebufferManager::clearFrameHeights() {
+    for (auto& [address, fb] : framebuffers) {
+        fb.maxHeight = 0;
+        for (uint32_t& votes : fb.ditherVotes) votes = 0;
+    }
+}
+
+void FramebufferManager::eraseFramebuffers(const std::vector<uint32_t>& addresses) {
+    for (uint32_t address : addresses) framebuffers.erase(address);
+}
+
+void FramebufferManager::storeRAMHashes(const uint8_t* rdram) {
+    for (auto& [address, fb] : framebuffers) {
+        if (fb.maxHeight != 0 && framebuffer_manager_detail::isWritten(fb)) {
+            fb.ramHash = framebuffer_manager_detail::hashWritten(rdram, fb);
+        }
+    }
+}
+
+void FramebufferManager::checkRAMHashes(const uint8_t* rdram, std::vector<Framebuffer*>& changed, bool update) {
     changed.clear();
     for (auto& [address, fb] : framebuffers) {
         if (!framebuffer_manager_detail::isWritten(fb)) continue;
@@ -73,8 +103,8 @@ std::vector<WordRange> wrappedRanges(uint32_t word, uint32_t words, uint32_t mas
 Framebuffer* FramebufferManager::findMostRecentInRange(uint32_t start, uint32_t end) {
     Framebuffer* found = nullptr;
     for (auto& [address, fb] : framebuffers) {
-        if (address < end && address + fb.sizeBytes > start) {
-            if (found == nullptr || fb.writeStamp > found->writeStamp) found = &fb;
+        if (fb.overlaps(start, end)) {
+            if (found == nullptr || fb.writeStamp >= found->writeStamp) found = &fb;
         }
     }
     return found;
@@ -103,7 +133,7 @@ bool FramebufferManager::makeFramebufferTile(const Framebuffer& fb, uint32_t sta
     tile.right = right;
     tile.bottom = bottom;
     tile.lineWidth = static_cast<uint32_t>(width);
-    tile.format = static_cast<uint8_t>(fb.format | (split ? 0x80 : 0));
+    tile.format = static_cast<uint8_t>(fb.fmt | (split ? 0x80 : 0));
     return true;
 }
 

@@ -55,10 +55,10 @@ TEST_F(StateCore, PerFrameOverridesAndTheirReset) {
 
 TEST_F(StateCore, FramebuffersChangedByTheCpuAreFoundBeforeTheNextList) {
     Framebuffer& fb = state.framebufferManager.get(0x100000, 2, 320, 240);
-    EXPECT_EQ(fb.sizeBytes, 320u * 240 * 2);
-    fb.gpuWrittenType = 1;
-    fb.maxWrittenSize = fb.sizeBytes;
-    state.framebufferManager.hashWrittenFramebuffers(rdram);
+    EXPECT_EQ(fb.addressEnd - fb.addressStart, 320u * 240 * 2);
+    fb.lastWriteType = 1;
+    fb.ramBytes = fb.imageBytes();
+    state.framebufferManager.storeRAMHashes(rdram);
     state.framebufferManager.get(0x180000, 2, 320, 240);  // never written by the GPU
 
     selectFamily(GBITypeF3DEX2);

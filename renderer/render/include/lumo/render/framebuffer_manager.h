@@ -14,29 +14,39 @@ namespace Lumo {
 
 struct Framebuffer {
     uint32_t addressStart = 0;
-    uint8_t siz = 0;  // pixel size code: 2 = 16 bits, 3 = 32 bits
+    uint32_t addressEnd = 0;  // addressStart + height * row bytes
+    uint8_t siz = 0;          // pixel size code: 2 = 16 bits, 3 = 32 bits
     uint32_t width = 0;
     uint32_t height = 0;
-    uint32_t sizeBytes = 0;
-    uint32_t maxWrittenSize = 0;  // largest byte count the GPU wrote
-    uint32_t unwrittenBytes = 0;
-    uint8_t format = 0;
+    uint32_t maxHeight = 0;      // the largest height asked for since the end of the frame
+    uint32_t copiedHeight = 0;   // rows already brought from RDRAM into the render target
+    FixedRect lastWriteRect;     // what was drawn since the record last forgot it
+    uint32_t lastWriteType = 0;  // 1 colour drawn last, 2 depth, 0 nothing pending
+    uint8_t fmt = 0;             // colour format of the last colour image, 5 for depth
     uint64_t writeStamp = 0;
-    uint8_t modifiedBytes[2] = {};
-    bool overwritten = false;
-    uint32_t ditherCounters[4] = {};
-    FixedRect modifiedArea;
-    uint8_t gpuWrittenType = 0;  // 1 colour, 2 depth
-    uint32_t rowsFromRDRAM = 0;
-    uint64_t lastPresentedHash = 0;
-    uint64_t ramHash = 0;  // XXH3 of the written bytes as the renderer left them
+    uint32_t ramChangedBytes = 0;  // bytes the CPU changed, lowered again by draws
+    uint32_t ramBytes = 0;         // the largest byte count drawn into it
+    uint64_t ramHash = 0;          // XXH3 of its ramBytes RDRAM bytes
+    uint32_t ditherVotes[4] = {};  // draws per RGB dither mode
     // Tile hash -> copy id, valid for the generation and write stamp stored.
     std::map<uint64_t, uint64_t> tileCopies;
     uint64_t tileCopiesGeneration = 0;
     uint64_t tileCopiesStamp = 0;
+    bool widthChanged = false;
+    bool sizChanged = false;
+    bool overlapped = false;  // another framebuffer was drawn over part of its memory
+    bool hasDepth = false;    // its memory is used as a depth image
+    uint8_t modifiedBytes[2] = {};
+    bool overwritten = false;
+    uint64_t lastPresentedHash = 0;
 
-    uint32_t bytesPerRow() const { return width * bytesPerPixel(); }
-    uint32_t bytesPerPixel() const { return siz == 0 ? 0 : 1u << (siz - 1); }
+    uint32_t bytesPerRow() const { return (width << siz) >> 1; }
+    uint32_t bytesPerPixel() const { return (1u << siz) >> 1; }
+    uint32_t imageBytes() const { return height * bytesPerRow(); }
+    bool overlaps(uint32_t start, uint32_t end) const { return addressStart < end && start < addressEnd; }
+    bool needsReinterpretation(uint32_t type) const { return lastWriteType != 0 && lastWriteType != type; }
+    // The dither mode most draws used (the first of equal counts).
+    uint32_t getDominantDither() const;
 };
 
 // TMEM words that hold a tracked framebuffer's data instead of RDRAM's.
@@ -52,10 +62,12 @@ struct TMEMFramebufferEntry {
 
 class FramebufferManager {
 public:
-    // Finds or creates the record at `address` and extends it to `height`.
+    // Finds or creates the record at `address`: the same width and pixel
+    // size keep the largest height of the frame, a new width or pixel size
+    // takes the new height and forgets the rows copied from RDRAM.
     Framebuffer& get(uint32_t address, uint8_t siz, uint32_t width, uint32_t height);
     Framebuffer* find(uint32_t address);
-    uint64_t nextStamp() { return ++stamp; }
+    uint64_t nextWriteTimestamp() { return ++stamp; }
     // Among the framebuffers overlapping [start, end), the one written last.
     Framebuffer* findMostRecentInRange(uint32_t start, uint32_t end);
 
@@ -83,11 +95,18 @@ public:
 
     // Stores, for every framebuffer the GPU wrote, the hash of its written
     // bytes in RDRAM (the reference for later CPU changes).
-    void hashWrittenFramebuffers(const uint8_t* rdram);
+    void storeRAMHashes(const uint8_t* rdram);
     // Lists the written framebuffers whose RDRAM bytes no longer hash to the
     // stored value (the list is emptied first); with `update`, stores the new
     // hash.
-    void checkRDRAM(const uint8_t* rdram, std::vector<Framebuffer*>& changed, bool update);
+    void checkRAMHashes(const uint8_t* rdram, std::vector<Framebuffer*>& changed, bool update);
+    // Marks every other record overlapping [start, end) as drawn over.
+    void markOverlapped(const Framebuffer& framebuffer, uint32_t start, uint32_t end);
+    // Zeroes every record's frame height and dither votes.
+    void clearFrameHeights();
+    // Ends the frame: the generation of tile copies moves on.
+    void resetFrame() { generation++; }
+    void eraseFramebuffers(const std::vector<uint32_t>& addresses);
 
 private:
     struct CopyTexture {

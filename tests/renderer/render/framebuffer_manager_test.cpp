@@ -1,0 +1,97 @@
+// The framebuffer records: sizes kept per frame, overlap marks, the RDRAM
+// hashes that reveal CPU changes, dominant dither and erasure.
+#include "lumo/render/framebuffer_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using Lumo::Framebuffer;
+using Lumo::FramebufferManager;
+
+TEST(FramebufferRecords, HeightsGrowWithinAFrameAndFollowNewLayouts) {
+    FramebufferManager manager;
+    Framebuffer& fb = manager.get(0x100000, 2, 320, 240);
+    EXPECT_EQ(fb.addressEnd, 0x100000u + 320 * 240 * 2);
+    fb.copiedHeight = 240;
+    manager.get(0x100000, 2, 320, 100);
+    EXPECT_EQ(fb.height, 240u) << "a smaller height keeps the larger";
+    EXPECT_FALSE(fb.widthChanged);
+    EXPECT_EQ(fb.copiedHeight, 240u);
+
+    manager.get(0x100000, 2, 640, 120);
+    EXPECT_TRUE(fb.widthChanged);
+    EXPECT_FALSE(fb.sizChanged);
+    EXPECT_EQ(fb.height, 120u) << "a new width takes the new height";
+    EXPECT_EQ(fb.copiedHeight, 0u);
+    EXPECT_EQ(fb.addressEnd, 0x100000u + 640 * 120 * 2);
+
+    manager.get(0x100000, 3, 640, 60);
+    EXPECT_TRUE(fb.sizChanged);
+    EXPECT_EQ(fb.height, 60u);
+
+    manager.clearFrameHeights();
+    manager.get(0x100000, 3, 640, 10);
+    EXPECT_EQ(fb.height, 10u) << "a new frame starts from the heights it asks for";
+    EXPECT_EQ(fb.maxHeight, 10u);
+}
+
+TEST(FramebufferRecords, OverlapsDitherAndReinterpretation) {
+    FramebufferManager manager;
+    Framebuffer& a = manager.get(0x100000, 2, 320, 240);
+    Framebuffer& b = manager.get(0x120000, 2, 320, 240);  // starts inside a
+    Framebuffer& c = manager.get(0x200000, 2, 320, 240);
+    EXPECT_TRUE(a.overlaps(0x120000, 0x120002));
+    EXPECT_FALSE(a.overlaps(a.addressEnd, a.addressEnd + 4));
+    manager.markOverlapped(b, b.addressStart, b.addressEnd);
+    EXPECT_TRUE(a.overlapped);
+    EXPECT_FALSE(b.overlapped) << "the record drawn is not marked";
+    EXPECT_FALSE(c.overlapped);
+
+    EXPECT_EQ(a.getDominantDither(), 0u);
+    a.ditherVotes[2] = 3;
+    a.ditherVotes[3] = 3;
+    EXPECT_EQ(a.getDominantDither(), 2u) << "the first of equal counts";
+    EXPECT_FALSE(a.needsReinterpretation(1));
+    a.lastWriteType = 2;
+    EXPECT_TRUE(a.needsReinterpretation(1));
+    EXPECT_FALSE(a.needsReinterpretation(2));
+    manager.clearFrameHeights();
+    EXPECT_EQ(a.ditherVotes[2], 0u);
+
+    manager.eraseFramebuffers({0x100000, 0x300000});
+    EXPECT_EQ(manager.find(0x100000), nullptr);
+    EXPECT_NE(manager.find(0x120000), nullptr);
+}
+
+TEST(FramebufferRecords, RAMHashesRevealCPUChanges) {
+    std::vector<uint8_t> rdram(0x200000);
+    FramebufferManager manager;
+    Framebuffer& drawn = manager.get(0x100000, 2, 16, 16);
+    drawn.ramBytes = drawn.imageBytes();
+    manager.get(0x180000, 2, 16, 16);  // never drawn: ramBytes 0
+    manager.storeRAMHashes(rdram.data());
+    std::vector<Framebuffer*> changed{&drawn};
+    manager.checkRAMHashes(rdram.data(), changed, false);
+    EXPECT_TRUE(changed.empty());
+
+    rdram[0x100000 + drawn.ramBytes - 1] = 1;  // the last byte drawn
+    rdram[0x180000] = 1;
+    manager.checkRAMHashes(rdram.data(), changed, false);
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_EQ(changed[0], &drawn);
+    manager.checkRAMHashes(rdram.data(), changed, true);
+    manager.checkRAMHashes(rdram.data(), changed, false);
+    EXPECT_TRUE(changed.empty()) << "the update stored the new hash";
+
+    // Records not asked for this frame keep their stored hash.
+    manager.clearFrameHeights();
+    rdram[0x100000] = 7;
+    manager.storeRAMHashes(rdram.data());
+    manager.checkRAMHashes(rdram.data(), changed, false);
+    EXPECT_EQ(changed.size(), 1u);
+}
+
+}  // namespace
