@@ -446,4 +446,98 @@ TEST_F(FixedProgramsTest, FramebufferChangesDecodeOnlyWhatDiffers) {
     }
 }
 
+// Draws the full-screen triangle of `p` into `color` (and `depth`) with the
+// texture-copy set holding `input`.
+void drawFullScreen(prism_test::GpuTest&, RenderDevice* device, RenderCommandList* list, const Lumo::LibraryPipeline& p,
+                    RenderTexture* input, RenderTexture* color, RenderTexture* depth, const void* constants, uint32_t w,
+                    uint32_t h, std::vector<std::unique_ptr<RenderFramebuffer>>& keep,
+                    std::vector<std::unique_ptr<Lumo::TextureCopyDescriptorSet>>& sets) {
+    RenderFramebufferDesc fb;
+    fb.colorAttachments.push_back(color);
+    fb.depthAttachment = depth;
+    keep.push_back(device->createFramebuffer(fb));
+    sets.push_back(std::make_unique<Lumo::TextureCopyDescriptorSet>(device));
+    sets.back()->set->setTexture(sets.back()->gInput, input, RenderTextureLayout::SHADER_READ);
+    std::vector<RenderTextureBarrier> barriers = {{input, RenderTextureLayout::SHADER_READ},
+                                                  {color, RenderTextureLayout::COLOR_WRITE}};
+    if (depth != nullptr) barriers.push_back({depth, RenderTextureLayout::DEPTH_WRITE});
+    list->barriers(RenderBarrierStage::GRAPHICS, barriers);
+    list->setFramebuffer(keep.back().get());
+    list->setViewports(RenderViewport{0, 0, float(w), float(h), 0, 1});
+    list->setScissors(RenderRect{0, 0, int32_t(w), int32_t(h)});
+    list->setPipeline(p.pipeline.get());
+    list->setGraphicsPipelineLayout(p.layout.get());
+    list->setGraphicsDescriptorSet(sets.back()->set.get(), 0);
+    list->setGraphicsPushConstants(0, constants);
+    list->drawInstanced(3, 1, 0, 0);
+}
+
+TEST_F(FixedProgramsTest, ColourAndDepthCopiesGoThroughTheConsoleWords) {
+    constexpr uint32_t w = 24, h = 10;
+    std::uniform_real_distribution<float> unit(-0.05f, 1.05f);
+    std::vector<float> colors(w * h * 4);
+    for (float& c : colors) c = unit(rng);
+    auto input =
+        uploadTexture(RenderTextureDesc::Texture2D(w, h, 1, RenderFormat::R32G32B32A32_FLOAT), colors.data(), 16);
+    auto scratch = device->createTexture(RenderTextureDesc::ColorTarget(w, h, RenderFormat::R8G8B8A8_UNORM));
+    auto depth = device->createTexture(RenderTextureDesc::DepthTarget(w, h, RenderFormat::D32_FLOAT));
+    auto output = device->createTexture(RenderTextureDesc::ColorTarget(w, h, RenderFormat::R8G8B8A8_UNORM));
+    std::vector<std::unique_ptr<RenderFramebuffer>> framebuffers;
+    std::vector<std::unique_ptr<Lumo::TextureCopyDescriptorSet>> sets;
+    for (const bool hdr : {false, true}) {
+        SCOPED_TRACE(hdr ? "high colour coverage" : "8-bit coverage");
+        const Lumo::RenderTargetCopyCB cb{hdr ? 1u : 0u};
+        list->begin();
+        drawFullScreen(*this, device.get(), list.get(), library->rtCopyColorToDepth, input.get(), scratch.get(),
+                       depth.get(), &cb, w, h, framebuffers, sets);
+        drawFullScreen(*this, device.get(), list.get(), library->rtCopyDepthToColor, depth.get(), output.get(), nullptr,
+                       &cb, w, h, framebuffers, sets);
+        submitAndWait();
+        const std::vector<uint8_t> texels = readTexture(output.get());
+        for (uint32_t y = 0; y < h; y++) {
+            for (uint32_t x = 0; x < w; x++) {
+                const float* c = &colors[(y * w + x) * 4];
+                // Colour to its 16-bit word (no dither), read as a depth word.
+                const uint32_t word = swap16(colorWord(c, 0, 2, x, y, 0, 3, 0, hdr));
+                const uint32_t e = (word >> 13) & 7, m = (word >> 2) & 0x7FF;
+                const uint32_t z = (m << (6 - std::min(e, 6u))) - (0x40000u >> e) + 0x40000u;
+                const float d = float(z) * (1.0f / 262143.0f);
+                // That depth back to its depth word, read as a colour.
+                const auto f = Lumo::rgba5551ToFloat4(uint16_t(swap16(depthWord(d))));
+                const uint8_t* t = &texels[(y * w + x) * 4];
+                ASSERT_EQ((std::array<uint8_t, 4>{t[0], t[1], t[2], t[3]}),
+                          (std::array<uint8_t, 4>{uint8_t(to8(f[0])), uint8_t(to8(f[1])), uint8_t(to8(f[2])),
+                                                  uint8_t(to8(f[3]))}))
+                    << "at " << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST_F(FixedProgramsTest, TextureCopyScrollsAndScales) {
+    constexpr uint32_t sw = 8, sh = 8, w = 16, h = 12;
+    std::vector<uint8_t> source(sw * sh * 4);
+    for (uint32_t i = 0; i < source.size(); i++) source[i] = uint8_t(i * 7 + 3);
+    auto input = uploadTexture(RenderTextureDesc::Texture2D(sw, sh, 1, RenderFormat::R8G8B8A8_UNORM), source.data(), 4);
+    auto output = device->createTexture(RenderTextureDesc::ColorTarget(w, h, RenderFormat::R8G8B8A8_UNORM));
+    std::vector<std::unique_ptr<RenderFramebuffer>> framebuffers;
+    std::vector<std::unique_ptr<Lumo::TextureCopyDescriptorSet>> sets;
+    // Half the source over the target, from texel (1, 2).
+    const Lumo::TextureCopyCB cb{{1.0f, 2.0f}, {float(sw) / 2, float(sh) / 2}};
+    list->begin();
+    drawFullScreen(*this, device.get(), list.get(), library->textureCopy, input.get(), output.get(), nullptr, &cb, w, h,
+                   framebuffers, sets);
+    submitAndWait();
+    const std::vector<uint8_t> texels = readTexture(output.get());
+    for (uint32_t y = 0; y < h; y++) {
+        for (uint32_t x = 0; x < w; x++) {
+            const float u = (float(x) + 0.5f) / w, v = (float(y) + 0.5f) / h;
+            const uint32_t tx = uint32_t(u * cb.uvScale[0] + cb.uvScroll[0]);
+            const uint32_t ty = uint32_t(v * cb.uvScale[1] + cb.uvScroll[1]);
+            ASSERT_EQ(std::memcmp(&texels[(y * w + x) * 4], &source[(ty * sw + tx) * 4], 4), 0)
+                << "at " << x << "," << y;
+        }
+    }
+}
+
 }  // namespace

@@ -42,6 +42,38 @@ void buildCompute(prism::RenderDevice* device, LibraryPipeline& out, const uint3
     out.layout = std::move(layout);
 }
 
+// A graphics pipeline of the shared full-screen vertex program and the stored
+// pixel program at `words`, with a pixel-stage block of `blockSize` bytes.
+void buildGraphics(prism::RenderDevice* device, LibraryPipeline& out, const prism::RenderShader* vertexShader,
+                   const uint32_t* words, size_t size, uint32_t blockSize,
+                   std::initializer_list<const prism::RenderDescriptorSetDesc*> sets, prism::RenderFormat colorFormat,
+                   bool depth, const prism::RenderMultisampling& multisampling) {
+    prism::RenderPipelineLayoutDesc layoutDesc;
+    if (blockSize != 0) {
+        layoutDesc.pushConstantRanges.push_back({0, 0, blockSize, prism::RenderShaderStageFlag::PIXEL});
+    }
+    for (const prism::RenderDescriptorSetDesc* set : sets) {
+        layoutDesc.descriptorSetDescs.push_back(*set);
+    }
+    std::unique_ptr<prism::RenderPipelineLayout> layout = device->createPipelineLayout(layoutDesc);
+    std::unique_ptr<prism::RenderShader> shader = makeShader(device, words, size, "PSMain");
+    prism::RenderGraphicsPipelineDesc desc;
+    desc.pipelineLayout = layout.get();
+    desc.vertexShader = vertexShader;
+    desc.pixelShader = shader.get();
+    desc.renderTargetFormats = {colorFormat};
+    if (depth) {
+        // Depth test "always", so that every pixel writes its depth.
+        desc.depthTargetFormat = ShaderLibrary::depthFormat;
+        desc.depthEnabled = true;
+        desc.depthWriteEnabled = true;
+        desc.depthFunction = prism::RenderComparisonFunction::ALWAYS;
+    }
+    desc.multisampling = multisampling;
+    out.pipeline = device->createGraphicsPipeline(desc);
+    out.layout = std::move(layout);
+}
+
 }  // namespace shader_library_detail
 
 void SamplerSet::setup(prism::RenderDevice* device, prism::RenderFilter filter, bool anisotropy) {
@@ -101,6 +133,9 @@ void ShaderLibrary::setupCommonPipelines() {
     const RSPModifyDescriptorSet modify;
     buildCompute(device, rspModify, S::rspModifyCSSPIRV, S::rspModifyCSSPIRVSize, sizeof(RSPModifyCB),
                  {&modify.builder.desc()}, 64, 1);
+    const TextureCopyDescriptorSet copy;
+    buildGraphics(device, textureCopy, fullScreenShader.get(), S::textureCopyPSSPIRV, S::textureCopyPSSPIRVSize,
+                  sizeof(TextureCopyCB), {&copy.builder.desc()}, targetColorFormat(), false, {});
     const TextureDecodeDescriptorSet decode;
     buildCompute(device, textureDecode, S::textureDecodeCSSPIRV, S::textureDecodeCSSPIRVSize, sizeof(TextureDecodeCB),
                  {&decode.builder.desc()}, 8, 8);
@@ -158,9 +193,26 @@ ShaderLibrary::ShaderLibrary(prism::RenderDevice* device) : device(device) {
     videoInterfaceShader =
         makeShader(device, S::videoInterfaceNearestPSSPIRV, S::videoInterfaceNearestPSSPIRVSize, "PSMain");
     setupCommonPipelines();
+    setupMultisamplingPipelines({});
 }
 
 ShaderLibrary::~ShaderLibrary() = default;
+
+prism::RenderFormat ShaderLibrary::targetColorFormat() const {
+    return highColor ? prism::RenderFormat::R16G16B16A16_UNORM : prism::RenderFormat::R8G8B8A8_UNORM;
+}
+
+void ShaderLibrary::setupMultisamplingPipelines(const prism::RenderMultisampling&) {
+    using namespace shader_library_detail;
+    namespace S = Lumo::Shaders;
+    const TextureCopyDescriptorSet copy;
+    buildGraphics(device, rtCopyDepthToColor, fullScreenShader.get(), S::rtCopyDepthToColorPSSPIRV,
+                  S::rtCopyDepthToColorPSSPIRVSize, sizeof(RenderTargetCopyCB), {&copy.builder.desc()},
+                  targetColorFormat(), false, {});
+    buildGraphics(device, rtCopyColorToDepth, fullScreenShader.get(), S::rtCopyColorToDepthPSSPIRV,
+                  S::rtCopyColorToDepthPSSPIRVSize, sizeof(RenderTargetCopyCB), {&copy.builder.desc()},
+                  targetColorFormat(), true, {});
+}
 
 const prism::RenderPipeline* ShaderLibrary::rasterPipeline(bool depthTest, bool depthWrite) {
     std::unique_ptr<prism::RenderPipeline>& slot = rasterPipelines[(depthTest ? 1 : 0) | (depthWrite ? 2 : 0)];

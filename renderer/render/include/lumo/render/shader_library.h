@@ -104,6 +104,14 @@ struct FbChangesWriteDescriptorSet : LibraryDescriptorSet {
     uint32_t gOutputChangeBoolean;
 };
 
+struct TextureCopyDescriptorSet : LibraryDescriptorSet {
+    explicit TextureCopyDescriptorSet(prism::RenderDevice* device = nullptr) {
+        gInput = builder.addTexture(1);
+        create(device);
+    }
+    uint32_t gInput;
+};
+
 // Push constants of the fixed programs.
 struct FbCommonCB {
     uint32_t offset[2];
@@ -131,6 +139,15 @@ struct RSPModifyCB {
     uint32_t modifyCount;
 };
 
+struct RenderTargetCopyCB {
+    uint32_t usesHDR;
+};
+
+struct TextureCopyCB {
+    float uvScroll[2];
+    float uvScale[2];
+};
+
 class ShaderLibrary {
 public:
     // Formats of the render targets the raster pipelines draw into.
@@ -144,7 +161,11 @@ public:
 
     // The samplers and the fixed compute programs; building again replaces them.
     void setupCommonPipelines();
+    // The pipelines that depend on the render targets' sample count.
+    void setupMultisamplingPipelines(const prism::RenderMultisampling& multisampling);
 
+    // The colour format of the library's graphics pipelines.
+    prism::RenderFormat targetColorFormat() const;
     // The raster pipeline with depth test and depth write as given.
     const prism::RenderPipeline* rasterPipeline(bool depthTest, bool depthWrite);
     // The video-interface pipeline drawing into targets of `format`.
@@ -173,6 +194,9 @@ public:
     LibraryPipeline fbWriteDepthMS;
     LibraryPipeline rspModify;
     LibraryPipeline textureDecode;
+    LibraryPipeline textureCopy;
+    LibraryPipeline rtCopyColorToDepth;
+    LibraryPipeline rtCopyDepthToColor;
 
 private:
     std::unique_ptr<prism::RenderShader> rspProcessShader;

@@ -1,0 +1,50 @@
+#version 450
+#extension GL_EXT_samplerless_texture_functions : require
+#extension GL_GOOGLE_include_directive : require
+// Copies between colour and depth render targets through the console's
+// words: with COLOR_TO_DEPTH a colour becomes its 16-bit RGBA word read as a
+// depth word (rtCopyColorToDepth); otherwise a depth becomes its depth word
+// read as a 16-bit RGBA colour (rtCopyDepthToColor). With SAMPLES the input
+// is multisampled and each sample is copied from its own sample.
+
+layout(push_constant) uniform RenderTargetCopyCB { uint usesHDR; };
+
+#ifdef SAMPLES
+layout(set = 0, binding = 1) uniform texture2DMS gInput;
+#else
+layout(set = 0, binding = 1) uniform texture2D gInput;
+#endif
+
+layout(location = 0) in vec2 TEXCOORD0;
+layout(location = 0) out vec4 PSOutput;
+
+#include "fb_common.glsl"
+
+float decodeDepth(uint w) {
+  uint e = (w >> 13) & 7u;
+  uint m = (w >> 2) & 0x7FFu;
+  uint z = (m << (6u - min(e, 6u))) - (0x40000u >> e) + 0x40000u;
+  return float(z) * (1.0 / 262143.0);
+}
+
+vec4 decodeRGBA16(uint w) {
+  uvec3 c = uvec3((w >> 11) & 31u, (w >> 6) & 31u, (w >> 1) & 31u);
+  return vec4(vec3((c << 3) | (c >> 2)) * (1.0 / 255.0), float(w & 1u));
+}
+
+void main() {
+  // The fragment's pixel: the screen coordinate scaled to the input's size.
+#ifdef SAMPLES
+  ivec2 pixel = ivec2(TEXCOORD0 * vec2(textureSize(gInput)));
+  vec4 texel = texelFetch(gInput, pixel, gl_SampleID);
+#else
+  ivec2 pixel = ivec2(TEXCOORD0 * vec2(textureSize(gInput, 0)));
+  vec4 texel = texelFetch(gInput, pixel, 0);
+#endif
+#ifdef COLOR_TO_DEPTH
+  gl_FragDepth = decodeDepth(encodeRGBA16(texel, 0u, usesHDR));
+  PSOutput = vec4(0.0);
+#else
+  PSOutput = decodeRGBA16(encodeDepth(texel.r));
+#endif
+}
