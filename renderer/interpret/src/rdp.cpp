@@ -204,11 +204,7 @@ void RDP::setTile(uint8_t tile, uint8_t fmt, uint8_t siz, uint16_t line, uint16_
 }
 
 void RDP::setTileSize(uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs, uint16_t lrt) {
-    TileDescriptor& d = tiles[tile & 7];
-    d.uls = uls;
-    d.ult = ult;
-    d.lrs = lrs;
-    d.lrt = lrt;
+    setTileSizeOnly(tile, uls, ult, lrs, lrt);
     state->markChanged(State::flagTexture);
 }
 

@@ -79,6 +79,13 @@ SkipResult skipOverwrittenRows(int32_t rows, uint32_t t, uint32_t source, uint32
 }
 }  // namespace rdp_load_detail
 
+void RDP::runLoadChecks(uint32_t tmemWord, uint32_t tmemWords, uint32_t tmemMask, uint32_t start, uint32_t end,
+                        int32_t lineWidth, int32_t rowCount, bool split, bool recordCopy) {
+    checkLoadAgainstPair(start, end);
+    state->framebufferManager.discardTMEMRange(tmemWord, tmemWords, tmemMask);
+    trackFramebufferLoad(tmemWord, tmemWords, tmemMask, start, end, lineWidth, rowCount, split, recordCopy);
+}
+
 void RDP::executeLoadBlock(const TileDescriptor& tile, const TextureImage& texture, bool checkOnly) {
     using namespace rdp_load_detail;
     const Layout l = layoutOf(tile, texture);
@@ -87,9 +94,7 @@ void RDP::executeLoadBlock(const TileDescriptor& tile, const TextureImage& textu
     if (checkOnly) {
         const uint32_t end = source + words * 8;
         const uint32_t tmemWords = (words << (l.split ? 2 : 3)) >> 3;
-        checkLoadAgainstPair(source, end);
-        state->framebufferManager.discardTMEMRange(tile.tmem, tmemWords, l.wordMask);
-        trackFramebufferLoad(tile.tmem, tmemWords, l.wordMask, source, end, 0, 0, l.split, true);
+        runLoadChecks(tile.tmem, tmemWords, l.wordMask, source, end, 0, 0, l.split, true);
         return;
     }
     const uint32_t dxt = tile.lrt;
@@ -122,11 +127,8 @@ void RDP::executeLoadTile(const TileDescriptor& tile, const TextureImage& textur
         const uint32_t end = source + static_cast<uint32_t>(rows - 1) * l.rowBytes + wordsPerRow * 8u;
         const uint32_t tmemWords =
             ((static_cast<uint32_t>(wordsPerRow) << (l.split ? 2 : 3)) + static_cast<uint32_t>(rows - 1) * stride) >> 3;
-        checkLoadAgainstPair(source, end);
-        state->framebufferManager.discardTMEMRange(tile.tmem, tmemWords, l.wordMask);
-        trackFramebufferLoad(tile.tmem, tmemWords, l.wordMask, source, end,
-                             static_cast<int32_t>(tile.line) << (4 - tile.siz + (l.split ? 1 : 0)), rows, l.split,
-                             true);
+        runLoadChecks(tile.tmem, tmemWords, l.wordMask, source, end,
+                      static_cast<int32_t>(tile.line) << (4 - tile.siz + (l.split ? 1 : 0)), rows, l.split, true);
         return;
     }
     const uint32_t wordBytes = l.split ? 4 : 8;
@@ -160,9 +162,7 @@ void RDP::executeLoadTLUT(const TileDescriptor& tile, const TextureImage& textur
         const uint32_t end = source + static_cast<uint32_t>(rows - 1) * l.rowBytes + entries * 8u;
         const uint32_t tmemWords =
             ((static_cast<uint32_t>(entries) << (l.split ? 0 : 1)) + static_cast<uint32_t>(rows - 1) * stride) >> 3;
-        checkLoadAgainstPair(source, end);
-        state->framebufferManager.discardTMEMRange(tile.tmem, tmemWords, l.wordMask);
-        trackFramebufferLoad(tile.tmem, tmemWords, l.wordMask, source, end, 0, rows, l.split, false);
+        runLoadChecks(tile.tmem, tmemWords, l.wordMask, source, end, 0, rows, l.split, false);
         return;
     }
     const uint32_t entryBytes = l.split ? 4 : 8;

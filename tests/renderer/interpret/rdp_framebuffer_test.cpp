@@ -27,7 +27,7 @@ protected:
     }
     void trackFramebuffer() {
         Framebuffer& fb = manager().get(tracked, 2, 320, 240);
-        fb.writeStamp = manager().nextStamp();
+        fb.writeStamp = manager().nextWriteTimestamp();
     }
     // Rows 0 to 9 of the colour image drawn, depth written when asked.
     void drawTopRows(bool depthUpdate) {

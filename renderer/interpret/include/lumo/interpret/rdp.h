@@ -229,6 +229,10 @@ private:
     void setTextureSettings(uint8_t on, uint8_t tile, uint8_t levels);
     // The sizes a load writes into its tile (no flag).
     void setTileSizeOnly(uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs, uint16_t lrt);
+    // The framebuffer checks of a load: against the current pair, then the
+    // TMEM words it overwrites and the framebuffer it may read.
+    void runLoadChecks(uint32_t tmemWord, uint32_t tmemWords, uint32_t tmemMask, uint32_t start, uint32_t end,
+                       int32_t lineWidth, int32_t rowCount, bool split, bool recordCopy);
     // Diagnostics, framebuffer checks and the record of one load.
     void recordLoad(uint32_t type, uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs, uint16_t lrt);
 };
