@@ -34,6 +34,22 @@ void duplicate(std::vector<T>& stream, uint32_t n, uint32_t width) {
     }
 }
 
+// One level up for stacks that share a size: the top entries are copied;
+// a full stack is left as it is.
+template <typename... Stacks>
+void pushLevel(int32_t& size, Stacks&... stacks) {
+    if (size >= RSP::stackLimit) return;
+    ((stacks[size] = stacks[size - 1]), ...);
+    size++;
+}
+
+// One level down; false (and nothing changed) at one level.
+bool popLevel(int32_t& size) {
+    if (size <= 1) return false;
+    size--;
+    return true;
+}
+
 }  // namespace rsp_extended_detail
 
 // --- Vertex formats ---
@@ -154,17 +170,10 @@ void RSP::setViewportAlign(uint16_t origin, int16_t offsetX, int16_t offsetY) {
     viewportOffsetY = offsetY;
 }
 
-void RSP::pushViewport() {
-    if (viewportStackSize >= stackLimit) return;
-    viewportStack[viewportStackSize] = viewportStack[viewportStackSize - 1];
-    viewportOrigins[viewportStackSize] = viewportOrigins[viewportStackSize - 1];
-    viewportStackSize++;
-}
+void RSP::pushViewport() { rsp_extended_detail::pushLevel(viewportStackSize, viewportStack, viewportOrigins); }
 
 void RSP::popViewport() {
-    if (viewportStackSize <= 1) return;
-    viewportStackSize--;
-    viewportChanged = true;
+    if (rsp_extended_detail::popLevel(viewportStackSize)) viewportChanged = true;
 }
 
 void RSP::setClipRatioElement(uint32_t index, int16_t value) {
@@ -216,29 +225,18 @@ void RSP::setTexture(uint8_t tile, uint8_t level, uint8_t on, uint16_t scaleS, u
 
 // --- Mode stacks ---
 
-void RSP::pushOtherMode() {
-    if (otherModeStackSize >= stackLimit) return;
-    otherModeStack[otherModeStackSize] = otherModeStack[otherModeStackSize - 1];
-    otherModeStackSize++;
-}
+void RSP::pushOtherMode() { rsp_extended_detail::pushLevel(otherModeStackSize, otherModeStack); }
 
 void RSP::popOtherMode() {
-    if (otherModeStackSize <= 1) return;
-    otherModeStackSize--;
+    if (!rsp_extended_detail::popLevel(otherModeStackSize)) return;
     const OtherModePair& top = otherModeStack[otherModeStackSize - 1];
     state->rdp->setOtherMode(top.H, top.L);
 }
 
-void RSP::pushGeometryMode() {
-    if (geometryModeStackSize >= stackLimit) return;
-    geometryModeStack[geometryModeStackSize] = geometryModeStack[geometryModeStackSize - 1];
-    geometryModeStackSize++;
-}
+void RSP::pushGeometryMode() { rsp_extended_detail::pushLevel(geometryModeStackSize, geometryModeStack); }
 
 void RSP::popGeometryMode() {
-    if (geometryModeStackSize <= 1) return;
-    geometryModeStackSize--;
-    state->markChanged(State::flagGeometryMode);
+    if (rsp_extended_detail::popLevel(geometryModeStackSize)) state->markChanged(State::flagGeometryMode);
 }
 
 void RSP::setNoNearClipping(uint8_t flag) {
