@@ -60,6 +60,12 @@ void FramebufferManager::eraseFramebuffers(const std::vector<uint32_t>& addresse
     for (uint32_t address : addresses) framebuffers.erase(address);
 }
 
+void FramebufferManager::snapshotRAM(RAMSnapshotStore& store, const uint8_t* rdram, uint32_t tag) const {
+    for (const auto& [address, fb] : framebuffers) {
+        if (fb.ramBytes != 0) store.append(tag, fb.addressStart, rdram + fb.addressStart, fb.ramBytes);
+    }
+}
+
 void FramebufferManager::storeRAMHashes(const uint8_t* rdram) {
     for (auto& [address, fb] : framebuffers) {
         if (fb.maxHeight != 0 && framebuffer_manager_detail::isWritten(fb)) {

@@ -94,4 +94,21 @@ TEST(FramebufferRecords, RAMHashesRevealCPUChanges) {
     EXPECT_EQ(changed.size(), 1u);
 }
 
+TEST(FramebufferRecords, SnapshotsHoldTheDrawnBytes) {
+    std::vector<uint8_t> rdram(0x200000);
+    FramebufferManager manager;
+    Framebuffer& drawn = manager.get(0x100000, 2, 4, 2);
+    drawn.ramBytes = 8;              // the first row
+    manager.get(0x180000, 2, 4, 2);  // never drawn: not kept
+    for (uint32_t i = 0; i < 16; i++) rdram[0x100000 + i] = static_cast<uint8_t>(i + 1);
+    Lumo::RAMSnapshotStore store;
+    manager.snapshotRAM(store, rdram.data(), 5);
+    ASSERT_EQ(store.entries.size(), 1u);
+    const Lumo::RAMSnapshotStore::Entry* entry = store.find(5, 0x100000);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->size, 8u);
+    EXPECT_EQ(store.data(*entry)[7], 8);
+    EXPECT_EQ(store.find(4, 0x100000), nullptr);
+}
+
 }  // namespace

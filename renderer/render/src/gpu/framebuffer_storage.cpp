@@ -197,25 +197,6 @@ void FramebufferTexturePool::releaseAll() {
     for (auto& [id, pooled] : textures) pooled.inUse = false;
 }
 
-void RAMSnapshotStore::append(uint32_t tag, uint32_t address, const uint8_t* bytes, uint32_t size) {
-    if (buffer.size() < size_t(used) + size) buffer.resize((size_t(used) + size) * 3 / 2);
-    std::memcpy(buffer.data() + used, bytes, size);
-    entries.push_back({tag, address, used, size});
-    used += size;
-}
-
-const RAMSnapshotStore::Entry* RAMSnapshotStore::find(uint32_t tag, uint32_t address) const {
-    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-        if (it->address == address && it->tag <= tag) return &*it;
-    }
-    return nullptr;
-}
-
-void RAMSnapshotStore::reset() {
-    used = 0;
-    entries.clear();
-}
-
 uint16_t FramebufferStorage::depthToN64(float depth) {
     const float clamped = std::clamp(depth, 0.0f, 1.0f);
     const uint32_t z = static_cast<uint32_t>(std::nearbyint(clamped * 262143.0f));

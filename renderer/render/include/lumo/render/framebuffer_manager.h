@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lumo/render/fixed_rect.h"
+#include "lumo/render/ram_snapshot_store.h"
 #include "lumo/render/workload.h"
 
 namespace Lumo {
@@ -107,6 +108,8 @@ public:
     // Ends the frame: the generation of tile copies moves on.
     void resetFrame() { generation++; }
     void eraseFramebuffers(const std::vector<uint32_t>& addresses);
+    // Copies the drawn bytes of every record into the store under the tag.
+    void snapshotRAM(RAMSnapshotStore& store, const uint8_t* rdram, uint32_t tag) const;
 
 private:
     struct CopyTexture {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "lumo/render/ram_snapshot_store.h"
 #include "lumo/render/render_target.h"
 #include "prism/prism.h"
 
@@ -42,28 +43,6 @@ public:
 
     std::map<uint64_t, PooledTexture> textures;
     uint64_t nextId = 1;
-};
-
-// Copies of RDRAM ranges taken for a workload, found by address and tag.
-class RAMSnapshotStore {
-public:
-    struct Entry {
-        uint32_t tag = 0;
-        uint32_t address = 0;
-        uint32_t offset = 0;  // into the byte buffer
-        uint32_t size = 0;
-    };
-
-    void append(uint32_t tag, uint32_t address, const uint8_t* bytes, uint32_t size);
-    // The last entry with the address whose tag is not above `tag`, or null.
-    const Entry* find(uint32_t tag, uint32_t address) const;
-    const uint8_t* data(const Entry& entry) const { return buffer.data() + entry.offset; }
-    // Forgets every entry; the buffer is kept.
-    void reset();
-
-    uint32_t used = 0;
-    std::vector<uint8_t> buffer;
-    std::vector<Entry> entries;
 };
 
 class FramebufferStorage {
