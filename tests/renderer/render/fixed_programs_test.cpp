@@ -540,4 +540,109 @@ TEST_F(FixedProgramsTest, TextureCopyScrollsAndScales) {
     }
 }
 
+std::array<uint8_t, 4> reinterpretModel(const float* c, const uint8_t* tlut, const Lumo::FbReinterpretCB& cb,
+                                        uint32_t x, uint32_t sx, uint32_t y) {
+    const float inv255 = 1.0f / 255.0f;
+    const auto bytes = [](float r, float g, float b, float a) {
+        return std::array<uint8_t, 4>{uint8_t(to8(r)), uint8_t(to8(g)), uint8_t(to8(b)), uint8_t(to8(a))};
+    };
+    if (cb.srcFmt == 0 && cb.srcSiz == 2 && cb.dstSiz == 1 && cb.tlutFormat > 0) {
+        const uint32_t qx = sx + cb.ditherOffset[0], qy = y + cb.ditherOffset[1];
+        const uint32_t index = qy * cb.resolution[0] + qx;
+        // colorWord gives the swapped word; the index bytes are of the plain word.
+        const uint32_t word =
+            swap16(colorWord(c, 0, 2, qx, qy, index, cb.ditherPattern, cb.ditherRandomSeed, cb.usesHDR != 0));
+        const uint32_t i = (x & 1) == 0 ? word >> 8 : word & 0xFF;
+        const uint32_t entry = uint32_t(tlut[(0x800 + 8 * i) & 0xFFF]) << 8 | tlut[(0x801 + 8 * i) & 0xFFF];
+        if (cb.tlutFormat - 1 == 0x8000) {
+            const auto f = Lumo::rgba5551ToFloat4(uint16_t(entry));
+            return bytes(f[0], f[1], f[2], f[3]);
+        }
+        if (cb.tlutFormat - 1 == 0xC000) {
+            const float v = float(entry >> 8) * inv255;
+            return bytes(v, v, v, float(entry & 0xFF) * inv255);
+        }
+        return bytes(0, 0, 0, 1);
+    }
+    if (cb.srcSiz == 1 && cb.dstSiz == 1 && (cb.dstFmt == 2 || cb.dstFmt == 4 || cb.dstFmt == 3)) {
+        const uint32_t v = to8((sx & 1) == 0 ? c[0] : c[1]);
+        if (cb.dstFmt == 3) {
+            const float i = float((v >> 4) * 17) * inv255;
+            return bytes(i, i, i, float((v & 15) * 17) * inv255);
+        }
+        const float f = float(v) * inv255;
+        return bytes(f, f, f, f);
+    }
+    if (cb.srcFmt == 0 && cb.srcSiz == 2 && cb.dstFmt == 3 && cb.dstSiz == 2) {
+        uint32_t k[4];
+        for (int j = 0; j < 4; j++) k[j] = uint32_t(std::nearbyint(std::min(std::max(c[j] * 1023.0f, 0.0f), 1023.0f)));
+        const uint32_t w = k[0] << 22 | k[1] << 12 | k[2] << 2 | (k[3] > 0 ? 3 : 0);
+        const float inv65535 = 1.0f / 65535.0f;
+        const float i = float(w >> 16) * inv65535;
+        return bytes(i, i, i, float(w & 0xFFFF) * inv65535);
+    }
+    return bytes(c[0], c[1], c[2], c[3]);
+}
+
+TEST_F(FixedProgramsTest, ReinterpretationReadsColourAsOtherData) {
+    constexpr uint32_t sw = 12, w = 24, h = 7;
+    std::uniform_real_distribution<float> unit(-0.05f, 1.05f);
+    std::vector<float> colors(sw * h * 4);
+    for (float& c : colors) c = unit(rng);
+    // Opaque white read as 16-bit IA gives opaque white.
+    for (int j = 0; j < 4; j++) colors[j] = 1.0f;
+    auto input =
+        uploadTexture(RenderTextureDesc::Texture2D(sw, h, 1, RenderFormat::R32G32B32A32_FLOAT), colors.data(), 16);
+    std::uniform_int_distribution<uint32_t> byte(0, 255);
+    std::vector<uint8_t> tlut(4096);
+    for (uint8_t& b : tlut) b = uint8_t(byte(rng));
+    auto tlutTexture = uploadTexture(RenderTextureDesc::Texture1D(4096, 1, RenderFormat::R8_UINT), tlut.data(), 1);
+    const struct {
+        uint32_t srcSiz, srcFmt, dstSiz, dstFmt, tlutFormat, pattern;
+        float scale;
+    } cases[] = {
+        {2, 0, 1, 2, 0x8000 + 1, 0, 0.5f}, {2, 0, 1, 2, 0xC000 + 1, 1, 0.5f}, {2, 0, 1, 2, 0x4000 + 1, 2, 0.5f},
+        {1, 0, 1, 4, 0, 0, 0.5f},          {1, 0, 1, 2, 0, 0, 0.5f},          {1, 0, 1, 3, 0, 0, 0.5f},
+        {2, 0, 2, 3, 0, 0, 0.5f},          {3, 0, 2, 0, 0, 0, 0.5f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "siz " << c.srcSiz << " to " << c.dstSiz << " fmt " << c.dstFmt << " tlut "
+                                        << c.tlutFormat);
+        auto output = device->createTexture(
+            RenderTextureDesc::Texture2D(w, h, 1, RenderFormat::R8G8B8A8_UNORM, RenderTextureFlag::STORAGE));
+        Lumo::FbReinterpretDescriptorSet set(device.get());
+        set.set->setTexture(set.gInputColor, input.get(), RenderTextureLayout::SHADER_READ);
+        set.set->setTexture(set.gInputTLUT, tlutTexture.get(), RenderTextureLayout::SHADER_READ);
+        set.set->setTexture(set.gOutput, output.get(), RenderTextureLayout::GENERAL);
+        const Lumo::FbReinterpretCB cb{{w, h},       c.scale,   c.srcSiz, c.srcFmt, c.dstSiz, c.dstFmt,
+                                       c.tlutFormat, c.pattern, 0xBEEF,   {1, 2},   0};
+        list->begin();
+        list->barriers(RenderBarrierStage::COMPUTE, RenderTextureBarrier{output.get(), RenderTextureLayout::GENERAL});
+        list->setPipeline(library->fbReinterpret.pipeline.get());
+        list->setComputePipelineLayout(library->fbReinterpret.layout.get());
+        list->setComputePushConstants(0, &cb);
+        list->setComputeDescriptorSet(set.set.get(), 0);
+        list->dispatch((w + 7) / 8, (h + 7) / 8, 1);
+        submitAndWait();
+        const std::vector<uint8_t> texels = readTexture(output.get());
+        for (uint32_t y = 0; y < h; y++) {
+            for (uint32_t x = 0; x < w; x++) {
+                const uint32_t sx = uint32_t(std::floor(float(x) * c.scale));
+                const auto expected = reinterpretModel(&colors[(y * sw + sx) * 4], tlut.data(), cb, x, sx, y);
+                const uint8_t* t = &texels[(y * w + x) * 4];
+                ASSERT_EQ((std::array<uint8_t, 4>{t[0], t[1], t[2], t[3]}), expected) << "at " << x << "," << y;
+            }
+        }
+        if (c.dstFmt == 3 && c.dstSiz == 2) {
+            EXPECT_EQ((std::array<uint8_t, 4>{texels[0], texels[1], texels[2], texels[3]}),
+                      (std::array<uint8_t, 4>{255, 255, 255, 255}));
+        }
+        if (c.dstFmt == 3 && c.dstSiz == 1) {
+            // 0x5A read as 8-bit IA: intensity 0x55, alpha 0xAA.
+            const float v[4] = {0x5A / 255.0f, 0, 0, 0};
+            EXPECT_EQ(reinterpretModel(v, tlut.data(), cb, 0, 0, 0), (std::array<uint8_t, 4>{0x55, 0x55, 0x55, 0xAA}));
+        }
+    }
+}
+
 }  // namespace

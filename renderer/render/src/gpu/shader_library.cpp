@@ -122,6 +122,9 @@ void ShaderLibrary::setupCommonPipelines() {
                  sizeof(FbCommonCB), {&changesRead.builder.desc(), &changesWrite.builder.desc()}, 8, 8);
     buildCompute(device, fbChangesUpload, S::fbChangesUploadCSSPIRV, S::fbChangesUploadCSSPIRVSize, sizeof(FbCommonCB),
                  {&changesRead.builder.desc(), &changesWrite.builder.desc()}, 8, 8);
+    const FbReinterpretDescriptorSet reinterpret;
+    buildCompute(device, fbReinterpret, S::fbReinterpretCSSPIRV, S::fbReinterpretCSSPIRVSize, sizeof(FbReinterpretCB),
+                 {&reinterpret.builder.desc()}, 8, 8);
     const FbWriteBufferDescriptorSet fbBuffer;
     const FbWriteTextureDescriptorSet fbTexture;
     buildCompute(device, fbWriteColor, S::fbWriteColorCSSPIRV, S::fbWriteColorCSSPIRVSize, sizeof(FbCommonCB),

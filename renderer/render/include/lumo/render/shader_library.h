@@ -112,6 +112,18 @@ struct TextureCopyDescriptorSet : LibraryDescriptorSet {
     uint32_t gInput;
 };
 
+struct FbReinterpretDescriptorSet : LibraryDescriptorSet {
+    explicit FbReinterpretDescriptorSet(prism::RenderDevice* device = nullptr) {
+        gInputColor = builder.addTexture(1);
+        gInputTLUT = builder.addTexture(2);
+        gOutput = builder.addReadWriteTexture(3);
+        create(device);
+    }
+    uint32_t gInputColor;
+    uint32_t gInputTLUT;
+    uint32_t gOutput;
+};
+
 // Push constants of the fixed programs.
 struct FbCommonCB {
     uint32_t offset[2];
@@ -123,6 +135,21 @@ struct FbCommonCB {
     uint32_t usesHDR;
 };
 static_assert(sizeof(FbCommonCB) == 36);
+
+struct FbReinterpretCB {
+    uint32_t resolution[2];
+    float sampleScale;
+    uint32_t srcSiz;
+    uint32_t srcFmt;
+    uint32_t dstSiz;
+    uint32_t dstFmt;
+    uint32_t tlutFormat;
+    uint32_t ditherPattern;
+    uint32_t ditherRandomSeed;
+    uint32_t ditherOffset[2];
+    uint32_t usesHDR;
+};
+static_assert(sizeof(FbReinterpretCB) == 52);
 
 struct TextureDecodeCB {
     uint32_t Resolution[2];
@@ -189,6 +216,7 @@ public:
     LibraryPipeline fbChangesClear;
     LibraryPipeline fbChangesUpload;
     LibraryPipeline fbChangesUploadCompare;
+    LibraryPipeline fbReinterpret;
     LibraryPipeline fbWriteColor;
     LibraryPipeline fbWriteDepth;
     LibraryPipeline fbWriteDepthMS;
