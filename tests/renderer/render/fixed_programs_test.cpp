@@ -645,4 +645,50 @@ TEST_F(FixedProgramsTest, ReinterpretationReadsColourAsOtherData) {
     }
 }
 
+TEST_F(FixedProgramsTest, VertexTestCollapsesFacesBehindTheBackground) {
+    constexpr uint32_t bw = 8, bh = 4;
+    std::vector<float> background(bw * bh);
+    for (uint32_t i = 0; i < background.size(); i++) background[i] = 0.1f * float(i % 9);
+    auto depth = uploadTexture(RenderTextureDesc::Texture2D(bw, bh, 1, RenderFormat::R32_FLOAT), background.data(), 4);
+    // Screen positions in N64 pixels; the render target is twice as large.
+    const float positions[4][4] = {
+        {1.5f, 0.5f, 0.9f, 1}, {2.2f, 1.7f, 0.05f, 1}, {3.9f, 0.2f, 0.3f, 1}, {0.1f, 1.9f, 0.0f, 1}};
+    auto screen = uploadBuffer(positions, sizeof(positions), RenderBufferFlag::STORAGE);
+    std::vector<uint32_t> src(12);
+    for (uint32_t i = 0; i < src.size(); i++) src[i] = 100 + i;
+    auto srcBuffer = uploadBuffer(src.data(), src.size() * 4, RenderBufferFlag::STORAGE);
+    const RenderBufferStructuredView vec4View{16, 0}, uintView{4, 0};
+    for (uint32_t v = 0; v < 4; v++) {
+        SCOPED_TRACE(testing::Message() << "vertex " << v);
+        const std::vector<uint32_t> blank(16, 0xEEEE);
+        auto dst = uploadBuffer(blank.data(), blank.size() * 4,
+                                RenderBufferFlag::STORAGE | RenderBufferFlag::UNORDERED_ACCESS);
+        Lumo::RSPVertexTestZDescriptorSet set(device.get());
+        Lumo::FramebufferDescriptorSet fb(device.get());
+        set.set->setBuffer(set.screenPos, screen.get(), UINT64_MAX, &vec4View);
+        set.set->setBuffer(set.srcFaceIndices, srcBuffer.get(), UINT64_MAX, &uintView);
+        set.set->setBuffer(set.dstFaceIndices, dst.get(), UINT64_MAX, &uintView);
+        fb.set->setTexture(fb.gBackgroundDepth, depth.get(), RenderTextureLayout::SHADER_READ);
+        const Lumo::RSPVertexTestZCB cb{{2.0f, 2.0f}, v, 3, 5, 6};
+        list->begin();
+        list->barriers(RenderBarrierStage::COMPUTE, RenderBufferBarrier{dst.get(), RenderBufferAccess::WRITE});
+        list->setPipeline(library->rspVertexTestZ.pipeline.get());
+        list->setComputePipelineLayout(library->rspVertexTestZ.layout.get());
+        list->setComputePushConstants(0, &cb);
+        list->setComputeDescriptorSet(set.set.get(), 0);
+        list->setComputeDescriptorSet(fb.set.get(), 1);
+        list->dispatch(1, 1, 1);
+        submitAndWait();
+        std::vector<uint32_t> out(16);
+        std::memcpy(out.data(), readBuffer(dst.get(), 64).data(), 64);
+        const uint32_t px = uint32_t(positions[v][0] * 2.0f), py = uint32_t(positions[v][1] * 2.0f);
+        const bool hidden = background[py * bw + px] <= positions[v][2];
+        for (uint32_t i = 0; i < 16; i++) {
+            const bool inRange = i >= 5 && i < 11;
+            const uint32_t expected = !inRange ? 0xEEEE : hidden ? v : src[3 + i - 5];
+            EXPECT_EQ(out[i], expected) << "index " << i;
+        }
+    }
+}
+
 }  // namespace

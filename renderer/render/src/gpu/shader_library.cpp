@@ -133,6 +133,7 @@ void ShaderLibrary::setupCommonPipelines() {
                  {&fbBuffer.builder.desc(), &fbTexture.builder.desc()}, 8, 8);
     buildCompute(device, fbWriteDepthMS, S::fbWriteDepthMSCSSPIRV, S::fbWriteDepthMSCSSPIRVSize, sizeof(FbCommonCB),
                  {&fbBuffer.builder.desc(), &fbTexture.builder.desc()}, 8, 8);
+    buildCompute(device, idle, S::idleCSSPIRV, S::idleCSSPIRVSize, 0, {}, 1, 1);
     const RSPModifyDescriptorSet modify;
     buildCompute(device, rspModify, S::rspModifyCSSPIRV, S::rspModifyCSSPIRVSize, sizeof(RSPModifyCB),
                  {&modify.builder.desc()}, 64, 1);
@@ -208,6 +209,12 @@ prism::RenderFormat ShaderLibrary::targetColorFormat() const {
 void ShaderLibrary::setupMultisamplingPipelines(const prism::RenderMultisampling&) {
     using namespace shader_library_detail;
     namespace S = Lumo::Shaders;
+    const RSPVertexTestZDescriptorSet vertexTest;
+    const FramebufferDescriptorSet framebuffer;
+    buildCompute(device, rspVertexTestZ, S::rspVertexTestZCSSPIRV, S::rspVertexTestZCSSPIRVSize,
+                 sizeof(RSPVertexTestZCB), {&vertexTest.builder.desc(), &framebuffer.builder.desc()}, 1, 1);
+    buildCompute(device, rspVertexTestZMS, S::rspVertexTestZMSCSSPIRV, S::rspVertexTestZMSCSSPIRVSize,
+                 sizeof(RSPVertexTestZCB), {&vertexTest.builder.desc(), &framebuffer.builder.desc()}, 1, 1);
     const TextureCopyDescriptorSet copy;
     buildGraphics(device, rtCopyDepthToColor, fullScreenShader.get(), S::rtCopyDepthToColorPSSPIRV,
                   S::rtCopyDepthToColorPSSPIRVSize, sizeof(RenderTargetCopyCB), {&copy.builder.desc()},

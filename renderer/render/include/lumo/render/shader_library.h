@@ -124,6 +124,32 @@ struct FbReinterpretDescriptorSet : LibraryDescriptorSet {
     uint32_t gOutput;
 };
 
+struct RSPVertexTestZDescriptorSet : LibraryDescriptorSet {
+    explicit RSPVertexTestZDescriptorSet(prism::RenderDevice* device = nullptr) {
+        screenPos = builder.addStructuredBuffer(1);
+        srcFaceIndices = builder.addStructuredBuffer(2);
+        dstFaceIndices = builder.addReadWriteStructuredBuffer(3);
+        create(device);
+    }
+    uint32_t screenPos;
+    uint32_t srcFaceIndices;
+    uint32_t dstFaceIndices;
+};
+
+// The framebuffer renderer's per-pair set: its constants and the background
+// depth that vertex tests read.
+struct FramebufferDescriptorSet : LibraryDescriptorSet {
+    explicit FramebufferDescriptorSet(prism::RenderDevice* device = nullptr) {
+        FbParams = builder.addConstantBuffer(0);
+        texture = builder.addTexture(1);
+        gBackgroundDepth = builder.addTexture(2);
+        create(device);
+    }
+    uint32_t FbParams;
+    uint32_t texture;
+    uint32_t gBackgroundDepth;
+};
+
 // Push constants of the fixed programs.
 struct FbCommonCB {
     uint32_t offset[2];
@@ -165,6 +191,15 @@ static_assert(sizeof(TextureDecodeCB) == 32);
 struct RSPModifyCB {
     uint32_t modifyCount;
 };
+
+struct RSPVertexTestZCB {
+    float resolutionScale[2];
+    uint32_t vertexIndex;
+    uint32_t srcIndexStart;
+    uint32_t dstIndexStart;
+    uint32_t indexCount;
+};
+static_assert(sizeof(RSPVertexTestZCB) == 24);
 
 struct RenderTargetCopyCB {
     uint32_t usesHDR;
@@ -220,7 +255,10 @@ public:
     LibraryPipeline fbWriteColor;
     LibraryPipeline fbWriteDepth;
     LibraryPipeline fbWriteDepthMS;
+    LibraryPipeline idle;
     LibraryPipeline rspModify;
+    LibraryPipeline rspVertexTestZ;
+    LibraryPipeline rspVertexTestZMS;
     LibraryPipeline textureDecode;
     LibraryPipeline textureCopy;
     LibraryPipeline rtCopyColorToDepth;
