@@ -226,4 +226,83 @@ FramebufferOperation FramebufferManager::makeTileCopyOperation(uint64_t copyId, 
     return op;
 }
 
+void FramebufferManager::clearTMEMOverlapFlags() {
+    for (TMEMFramebufferEntry& e : tmemFramebuffers) e.overlaps = false;
+}
+
+TMEMFramebufferTile FramebufferManager::findTMEMFramebufferTile(uint32_t start, uint32_t end, uint32_t lineWidth,
+                                                                uint8_t siz, uint8_t fmt, bool paletteCheck,
+                                                                uint32_t paletteIndex) const {
+    const auto intersects = [](const TMEMFramebufferEntry& e, uint32_t a, uint32_t b) {
+        return e.tmemWord < b && a < e.tmemWord + e.tmemWords;
+    };
+    TMEMFramebufferTile result;
+    const TMEMFramebufferEntry* deciding = nullptr;
+    for (const TMEMFramebufferEntry& e : tmemFramebuffers) {
+        if (!result.overlap && e.overlaps && intersects(e, start, end)) result.overlap = true;
+        const bool valid = e.tile.left < e.tile.right && e.tile.top < e.tile.bottom;
+        if (valid && e.tmemWord <= start && end <= e.tmemWord + e.tmemWords) {
+            deciding = &e;
+            break;
+        }
+    }
+    if (deciding == nullptr) {
+        if (!result.overlap && paletteCheck) {
+            uint32_t a = 256 + 16 * paletteIndex;
+            uint32_t b = a + 16;
+            if (siz == 3 && fmt == 0) {
+                a = start + 256;
+                b = end + 256;
+            } else if (siz >= 1) {
+                a = 256;
+                b = 512;
+            }
+            for (const TMEMFramebufferEntry& e : tmemFramebuffers) {
+                if (e.overlaps && intersects(e, a, b)) result.overlap = true;
+            }
+        }
+        return result;
+    }
+
+    const FramebufferTile& tile = deciding->tile;
+    const uint8_t sourceFmt = tile.format & 0x7F;
+    bool reinterpret = sourceFmt != fmt;
+    if (tile.siz == 2 && siz == 2 && ((sourceFmt == 5 && fmt == 0) || (sourceFmt == 0 && fmt == 5))) {
+        reinterpret = false;
+    } else if (tile.siz == 1) {
+        reinterpret = true;
+    }
+    uint32_t width = static_cast<uint32_t>(tile.right - tile.left);
+    uint32_t line = tile.lineWidth;
+    if (tile.lineWidth == lineWidth) {
+        if (tile.siz != siz) return {.overlap = result.overlap};
+    } else if (siz < tile.siz && (tile.lineWidth << (tile.siz - siz)) == lineWidth) {
+        width <<= tile.siz - siz;
+        line = lineWidth;
+        reinterpret = true;
+    } else if (siz > tile.siz && tile.lineWidth == (lineWidth << (siz - tile.siz))) {
+        width >>= siz - tile.siz;
+        line = lineWidth;
+        reinterpret = true;
+    } else {
+        return {.overlap = result.overlap};
+    }
+    if (siz == 3 && fmt == 0) {
+        bool highHalf = false;
+        for (const TMEMFramebufferEntry& e : tmemFramebuffers) {
+            highHalf = highHalf || (e.copyId == deciding->copyId && e.tmemWord == deciding->tmemWord + 256 &&
+                                    e.tmemWords == deciding->tmemWords);
+        }
+        if (!highHalf) return {.overlap = result.overlap};
+    }
+    result.tileCopyId = deciding->copyId;
+    result.width = width;
+    result.height = static_cast<uint32_t>(tile.bottom - tile.top);
+    result.lineWidth = line;
+    result.siz = tile.siz;
+    result.fmt = sourceFmt;
+    result.reinterpret = reinterpret;
+    return result;
+}
+
 }  // namespace Lumo

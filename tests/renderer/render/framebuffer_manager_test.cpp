@@ -111,4 +111,83 @@ TEST(FramebufferRecords, SnapshotsHoldTheDrawnBytes) {
     EXPECT_EQ(store.find(4, 0x100000), nullptr);
 }
 
+// TMEM words [word, word + words) loaded from a 16-bit colour framebuffer
+// copy: its tile and copy id filled in as the rasteriser fills them.
+void loadCopy(FramebufferManager& manager, uint32_t word, uint32_t words, bool split, bool overlaps, uint64_t id,
+              uint8_t siz, uint8_t fmt, uint32_t lineWidth) {
+    std::vector<Lumo::TMEMFramebufferEntry*> added;
+    manager.markTMEMFromFramebuffer(0x100000, word, words, 511, split, overlaps, &added);
+    for (Lumo::TMEMFramebufferEntry* e : added) {
+        e->copyId = id;
+        e->tile.siz = siz;
+        e->tile.format = fmt;
+        e->tile.left = 0;
+        e->tile.top = 0;
+        e->tile.right = static_cast<int32_t>(lineWidth);
+        e->tile.bottom = 4;
+        e->tile.lineWidth = lineWidth;
+    }
+}
+
+TEST(FramebufferTMEM, TilesReadFromCopiesWithTheirReinterpretation) {
+    FramebufferManager manager;
+    loadCopy(manager, 0, 64, false, false, 7, 2, 0, 32);
+    const struct {
+        uint32_t start, end, line;
+        uint8_t siz, fmt;
+        uint64_t id;
+        uint32_t width, lineOut;
+        bool reinterpret;
+    } cases[] = {
+        {0, 64, 32, 2, 0, 7, 32, 32, false},  // as drawn
+        {8, 16, 32, 2, 0, 7, 32, 32, false},  // part of the words
+        {0, 64, 32, 2, 5, 7, 32, 32, false},  // 16-bit colour read as depth
+        {0, 64, 32, 2, 3, 7, 32, 32, true},   // another 16-bit format
+        {0, 64, 64, 1, 2, 7, 64, 64, true},   // as 8-bit pixels: twice as many
+        {0, 64, 16, 3, 2, 7, 16, 16, true},   // as 32-bit intensity-alpha: half as many
+        {0, 64, 16, 2, 0, 0, 0, 0, false},    // same size, other line width: none
+        {0, 64, 16, 3, 0, 0, 0, 0, false},    // 32-bit RGBA needs the high half
+        {60, 70, 32, 2, 0, 0, 0, 0, false},   // not covered
+    };
+    for (const auto& c : cases) {
+        const Lumo::TMEMFramebufferTile t =
+            manager.findTMEMFramebufferTile(c.start, c.end, c.line, c.siz, c.fmt, false, 0);
+        EXPECT_EQ(t.tileCopyId, c.id) << c.start << " " << c.line << " " << int(c.siz) << " " << int(c.fmt);
+        if (c.id == 0) continue;
+        EXPECT_EQ(t.width, c.width) << c.line << " " << int(c.siz);
+        EXPECT_EQ(t.height, 4u);
+        EXPECT_EQ(t.lineWidth, c.lineOut);
+        EXPECT_EQ(t.siz, 2);
+        EXPECT_EQ(t.reinterpret, c.reinterpret) << c.line << " " << int(c.siz) << " " << int(c.fmt);
+    }
+
+    FramebufferManager split;
+    loadCopy(split, 0, 32, true, false, 9, 3, 0, 32);
+    const Lumo::TMEMFramebufferTile rgba = split.findTMEMFramebufferTile(0, 32, 32, 3, 0, false, 0);
+    EXPECT_EQ(rgba.tileCopyId, 9u) << "both halves hold the copy";
+    EXPECT_FALSE(rgba.reinterpret);
+}
+
+TEST(FramebufferTMEM, OverlapsOfTheWordsAndOfThePalette) {
+    FramebufferManager manager;
+    loadCopy(manager, 0, 16, false, true, 3, 2, 0, 16);
+    EXPECT_TRUE(manager.findTMEMFramebufferTile(0, 16, 16, 2, 0, false, 0).overlap);
+    manager.clearTMEMOverlapFlags();
+    EXPECT_FALSE(manager.findTMEMFramebufferTile(0, 16, 16, 2, 0, false, 0).overlap);
+
+    // Palette words 288..303 (4-bit palette 2) came from drawn pixels.
+    std::vector<Lumo::TMEMFramebufferEntry*> added;
+    manager.markTMEMFromFramebuffer(0x100000, 290, 4, 511, false, true, &added);
+    const struct {
+        uint8_t siz;
+        uint32_t palette;
+        bool overlap;
+    } cases[] = {{0, 2, true}, {0, 5, false}, {1, 0, true}, {2, 0, true}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(manager.findTMEMFramebufferTile(100, 110, 16, c.siz, 2, true, c.palette).overlap, c.overlap)
+            << int(c.siz) << " " << c.palette;
+    }
+    EXPECT_FALSE(manager.findTMEMFramebufferTile(100, 110, 16, 0, 2, false, 2).overlap) << "without the palette check";
+}
+
 }  // namespace

@@ -61,6 +61,18 @@ struct TMEMFramebufferEntry {
     uint64_t copyId = 0;
 };
 
+// What a draw's tile reads from TMEM words that hold a framebuffer copy.
+struct TMEMFramebufferTile {
+    uint64_t tileCopyId = 0;  // 0: none
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t lineWidth = 0;
+    uint8_t siz = 0;  // the source's
+    uint8_t fmt = 0;
+    bool reinterpret = false;  // read with another pixel size or format
+    bool overlap = false;      // the words came from a load that reached drawn pixels
+};
+
 class FramebufferManager {
 public:
     // Finds or creates the record at `address`: the same width and pixel
@@ -87,6 +99,12 @@ public:
     // mask of 255 covers both halves of split loads).
     void discardTMEMRange(uint32_t tmemWord, uint32_t tmemWords, uint32_t mask);
     const std::list<TMEMFramebufferEntry>& tmemEntries() const { return tmemFramebuffers; }
+    void clearTMEMOverlapFlags();
+    // The framebuffer copy that TMEM words [start, end) hold for a tile of the
+    // requested line width, pixel size and format; with paletteCheck, a miss
+    // still reports whether the palette's words came from drawn pixels.
+    TMEMFramebufferTile findTMEMFramebufferTile(uint32_t start, uint32_t end, uint32_t lineWidth, uint8_t siz,
+                                                uint8_t fmt, bool paletteCheck, uint32_t paletteIndex) const;
 
     // A copy texture of that pixel size: a free entry of the same size
     // rounded up to 32 is reused, otherwise a new id.
