@@ -94,8 +94,8 @@ void RSP::loadExtendedVertices(uint32_t address, uint32_t count, uint32_t index)
 
 void RSP::modifyVertex(uint16_t slot, uint16_t where, uint32_t value) {
     using rsp_extended_detail::duplicate;
-    if (slot >= 256) return;
     DrawData& d = state->currentWorkload().drawData;
+    if (slot >= 256 || indices[slot] >= d.vertexCount()) return;
     uint32_t n = indices[slot];
     if (used.test(slot)) {
         const uint32_t m = d.vertexCount();
@@ -276,9 +276,10 @@ bool RSP::branchForced() const {
 
 void RSP::branchZ(uint32_t address, uint16_t slot, uint32_t value, DisplayListCursor& cursor) {
     if (!branchForced()) {
-        // Slots past the vertex buffer never branch.
-        if (slot >= indices.size()) return;
-        const float z = state->currentWorkload().drawData.screenPositions[4 * indices[slot] + 2];
+        // Slots past the vertex buffer, or not loaded in this workload, never branch.
+        const DrawData& d = state->currentWorkload().drawData;
+        if (slot >= indices.size() || indices[slot] >= d.vertexCount()) return;
+        const float z = d.screenPositions[4 * indices[slot] + 2];
         if (!(static_cast<float>(value) / 65536.0f > z * 1024.0f)) return;
     }
     cursor = reinterpret_cast<DisplayListCursor>(state->fromRDRAM(fromSegmented(address))) - 2;
@@ -286,8 +287,9 @@ void RSP::branchZ(uint32_t address, uint16_t slot, uint32_t value, DisplayListCu
 
 void RSP::branchZInt(uint32_t address, uint16_t slot, uint32_t value, DisplayListCursor& cursor) {
     if (!branchForced()) {
-        if (slot >= indices.size()) return;
-        const float w = state->currentWorkload().drawData.transformedPositions[4 * indices[slot] + 3];
+        const DrawData& d = state->currentWorkload().drawData;
+        if (slot >= indices.size() || indices[slot] >= d.vertexCount()) return;
+        const float w = d.transformedPositions[4 * indices[slot] + 3];
         if (!(static_cast<float>(value) > w)) return;
     }
     cursor = reinterpret_cast<DisplayListCursor>(state->fromRDRAM(fromSegmented(address))) - 2;

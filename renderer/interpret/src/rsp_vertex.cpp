@@ -262,6 +262,12 @@ FixedRect RSP::computeViewportRect(const RSPViewport& v, const std::array<int16_
 void RSP::drawTriangle(uint32_t a, uint32_t b, uint32_t c, bool raw) {
     const uint32_t gm = geometryMode();
     if (cullBothMask != 0 && (gm & cullBothMask) == cullBothMask) return;
+    // Slots not loaded since the workload's draw data began (a triangle
+    // before any vertex, or after a full sync) name no vertex: nothing is drawn.
+    const uint32_t vertexCount = state->currentWorkload().drawData.vertexCount();
+    for (uint32_t v : {a, b, c}) {
+        if ((raw ? v : indices[v & 0xFF]) >= vertexCount) return;
+    }
     state->rdp->checkImageChanges();
     Workload& w = state->currentWorkload();
     FramebufferPair& pair = w.currentFramebufferPair();

@@ -408,6 +408,32 @@ TEST_F(RspGeometry, VertexDepthTestAndTextureChangesSplitDrawCalls) {
     EXPECT_EQ(std::vector<uint32_t>(faces.end() - 6, faces.end() - 3), (std::vector<uint32_t>{test, test, test}));
 }
 
+// Slots that name no vertex of the workload's draw data (nothing loaded yet,
+// or the draw data started anew at a full sync) draw and change nothing.
+TEST_F(RspGeometry, SlotsWithoutVerticesInThisWorkload) {
+    DrawData& d = drawData();
+    ASSERT_EQ(d.vertexCount(), 0u);
+    const uint32_t count = state.drawCall.triangleCount;
+    rsp().drawIndexedTriangle(0, 1, 2);
+    rsp().endVertexTestZ();
+    rsp().modifyVertex(1, 0x10, 0xFFFFFFFF);
+    DisplayListCursor cursor = at(0x1000);
+    rsp().branchZ(0x3000, 0, 0xFFFFFFFF, cursor);
+    EXPECT_EQ(cursor, at(0x1000));
+    EXPECT_TRUE(d.faceIndices.empty());
+    EXPECT_EQ(d.vertexCount(), 0u);
+    EXPECT_EQ(state.drawCall.triangleCount, count);
+
+    putVertices(0x8000, 3);
+    rsp().setVertex(0x8000, 3, 0);
+    rsp().drawIndexedTriangle(0, 1, 2);
+    EXPECT_EQ(d.faceIndices.size(), 3u);
+    state.flush();
+    state.currentWorkload().reset(2);
+    rsp().drawIndexedTriangle(0, 1, 2);
+    EXPECT_TRUE(drawData().faceIndices.empty());
+}
+
 TEST_F(RspGeometry, VertexModification) {
     DrawData& d = drawData();
     putVertices(0x8000, 8);
