@@ -182,7 +182,10 @@ void RSP::copyParallelVertexData(uint32_t address, uint32_t first, uint32_t end,
                                  std::vector<float>& stream, uint32_t stride) {
     if (parallelBufferEnabled[slot] == 0 || first >= end) return;
     const uint32_t buffer = fromSegmented(parallelBufferAddresses[slot]);
-    const uint32_t start = (address - fromSegmented(parallelVertexAddresses[slot])) / stride;
+    const uint32_t vertexArray = fromSegmented(parallelVertexAddresses[slot]);
+    // A load before the start of the array it parallels has no entries in the buffer.
+    if (address < vertexArray) return;
+    const uint32_t start = (address - vertexArray) / stride;
     for (uint32_t k = 0; k < end - first; k++) {
         const uint32_t source = buffer + 12 * (start + k);
         for (uint32_t c = 0; c < 3; c++) {

@@ -611,6 +611,10 @@ TEST_F(RspGeometry, ParallelVertexBuffers) {
     rsp().loadExtendedVertices(0x8100, 1, 0);
     EXPECT_EQ(d.velocities[3 * rsp().indices[0]], 6.0f);
     EXPECT_EQ(d.positions[3 * rsp().indices[0]], 10.0f);
+    // A load before the array the buffer parallels keeps its own positions.
+    rsp().setParallelVertexBuffer(1, 0, 0xB000, 0x8200);
+    rsp().setVertex(0x8000, 2, 0);
+    EXPECT_EQ(d.positions[3 * rsp().indices[1]], 1.0f);
 }
 
 TEST_F(RspGeometry, ModeStacksAndNearClipping) {
