@@ -282,7 +282,6 @@ void bg1Cycle(State* state, DisplayListCursor* cursor) {
     if (drawW <= 0 || drawH <= 0) return;
     const int64_t W8 = int64_t(bg.imageW) << 3;
     const int64_t H8 = int64_t(bg.imageH) << 3;
-    if (W8 == 0 || H8 == 0) return;  // an empty image: nothing to wrap around
     const int32_t x0 = static_cast<int32_t>(fx + clipL);
     const int32_t x1 = static_cast<int32_t>(x0 + drawW);
     const int32_t y0 = static_cast<int32_t>(bg.frameY + clipT);

@@ -2,6 +2,8 @@
 // setters and stacks of the rasteriser model, and fill and texture rectangles.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "lumo_fixture.h"
 
 namespace {
@@ -150,6 +152,49 @@ TEST_F(RasteriserCommands, ExtendedFlagBitsAreReplacedIndividually) {
     EXPECT_EQ(rdp().extendedFlags, 0xBu);
     rdp().setExtendedFlagBit0(0);
     EXPECT_EQ(rdp().extendedFlags, 0xAu);
+}
+
+TEST_F(RasteriserCommands, ScissorOriginsAndLimitsOfTheAlignment) {
+    rdp().setColorImage(0, 2, 320, 0x100000);
+    struct {
+        uint16_t origin;
+        int32_t minX, maxX;
+        int32_t left, right;
+    } cases[] = {
+        {2048, INT_MIN, INT_MAX, 40, 80},                // no origin
+        {1024, INT_MIN, INT_MAX, 40 + 1280, 80 + 1280},  // the right edge of a 320-wide image
+        {512, INT_MIN, INT_MAX, 40 + 640, 80 + 640},
+        {2048, 60, 50, 60, 50},  // a minimum above the maximum: the maximum wins above it
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.origin);
+        ExtendedAlignment a;
+        a.originLeft = a.originRight = c.origin;
+        a.minX = c.minX;
+        a.maxX = c.maxX;
+        rdp().setScissorWithAlignment(0, 40, 0, 80, 40, a);
+        EXPECT_EQ(rdp().currentScissor().ulx, c.left);
+        EXPECT_EQ(rdp().currentScissor().lrx, c.right);
+        EXPECT_EQ(rdp().scissorOriginLeft[0], c.origin);
+    }
+}
+
+TEST_F(RasteriserCommands, ImageAddressRuleAndUnchangedValuesMarkNothing) {
+    const uint32_t address = 0x81234560;  // bits 31 and 24 set
+    rdp().setTextureImage(0, 2, 16, address);
+    EXPECT_EQ(rdp().textureImage.address, 0x234560u);
+    state.setExtendedAddressing(true);
+    rdp().setTextureImage(0, 2, 16, address);
+    EXPECT_EQ(rdp().textureImage.address, 0x01234560u);
+    rdp().setTextureImage(0, 2, 16, 0x01234560);
+    EXPECT_EQ(rdp().textureImage.address, 0x234560u);
+
+    rdp().setCombine(0x1122334455667788ull);
+    rdp().setOtherMode(0x100000, 0x20);
+    state.changeFlags = 0;
+    rdp().setCombine(0x1122334455667788ull);
+    rdp().setOtherMode(0x100000, 0x20);
+    EXPECT_EQ(state.changeFlags, 0u);
 }
 
 struct RectCase {

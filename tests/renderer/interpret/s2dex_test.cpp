@@ -169,6 +169,39 @@ TEST_F(Backgrounds, ReplacedBackgroundIsOneRectangleWithTheReplacementOnTileZero
     EXPECT_EQ(state.rdp->tileReplacements[0], 0u);  // only around the rectangle
 }
 
+TEST_F(Backgrounds, OneCycleImagesThatCannotBeLoadedDrawNothing) {
+    struct {
+        const char* name;
+        uint16_t imageW, imageH, frameW;
+    } cases[] = {{"no width", 0, 960, 1280},
+                 {"no height", 1280, 0, 1280},
+                 {"a frame line wider than texture memory", 4000 * 4, 960, 4000 * 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BackgroundRecord b;
+        b.imageW = c.imageW;
+        b.imageH = c.imageH;
+        b.frameW = c.frameW;
+        writeBackground(b);
+        runCommand(0x09000000, recordAt);
+        EXPECT_TRUE(loads().empty());
+        EXPECT_TRUE(calls().empty());
+    }
+}
+
+TEST_F(Backgrounds, TextureRectangleNeedsTheFamilysHalfCommandAfterIt) {
+    for (uint32_t next : {0xB4000000u, 0xE1000000u}) {
+        SCOPED_TRACE(next);
+        put(list, 0xE4000000 | (40u << 12) | 40u, 0);
+        put(list + 8, next, 0);
+        put(list + 16, 0xF1000000, 1024u << 16 | 1024u);
+        put(list + 24, 0xDF000000, 0);
+        run(list);
+    }
+    // Only the S2DEX2 form (0xE1) drew; the other was skipped command by command.
+    EXPECT_EQ(state.drawCall.triangleCount, 2u);
+}
+
 class ObjectLoads : public Backgrounds {
 protected:
     // A uObjTxtr block load of 32 16-bit texels at TMEM word 0x40.
