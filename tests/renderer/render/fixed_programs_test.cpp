@@ -691,4 +691,108 @@ TEST_F(FixedProgramsTest, VertexTestCollapsesFacesBehindTheBackground) {
     }
 }
 
+using Vec4 = std::array<float, 4>;
+
+// A row vector times a 4x4 matrix stored row by row.
+Vec4 rowTimes(const Vec4& v, const float* m) {
+    Vec4 r{};
+    for (int c = 0; c < 4; c++) {
+        double sum = 0;
+        for (int k = 0; k < 4; k++) sum += double(v[k]) * double(m[k * 4 + c]);
+        r[c] = float(sum);
+    }
+    return r;
+}
+
+TEST_F(FixedProgramsTest, WorldPositionsNormalsAndVelocities) {
+    constexpr uint32_t count = 70, start = 5, total = start + count, matrices = 3;
+    std::uniform_real_distribution<float> unit(-2.0f, 2.0f);
+    std::uniform_int_distribution<int32_t> normal(-127, 127);
+    std::vector<float> pos(total * 3), vel(total * 3), mats(matrices * 16), invT(matrices * 16), prev(matrices * 16);
+    std::vector<int32_t> norm(total * 4);
+    std::vector<uint32_t> index(total);
+    for (float& f : pos) f = unit(rng) * 50.0f;
+    for (float& f : vel) f = unit(rng);
+    for (float* m : {mats.data(), invT.data(), prev.data()}) {
+        for (uint32_t i = 0; i < matrices * 16; i++) m[i] = unit(rng);
+    }
+    for (int32_t& n : norm) n = normal(rng);
+    for (uint32_t v = 0; v < total; v++) index[v] = v % matrices;
+    norm[(start + 1) * 4 + 0] = norm[(start + 1) * 4 + 1] = norm[(start + 1) * 4 + 2] = 0;  // no normal
+
+    auto posBuffer = uploadBuffer(pos.data(), pos.size() * 4, RenderBufferFlag::FORMAT);
+    auto velBuffer = uploadBuffer(vel.data(), vel.size() * 4, RenderBufferFlag::FORMAT);
+    auto normBuffer = uploadBuffer(norm.data(), norm.size() * 4, RenderBufferFlag::FORMAT);
+    auto indexBuffer = uploadBuffer(index.data(), index.size() * 4, RenderBufferFlag::FORMAT);
+    auto posView = posBuffer->createBufferFormattedView(RenderFormat::R32_FLOAT);
+    auto velView = velBuffer->createBufferFormattedView(RenderFormat::R32_FLOAT);
+    auto normView = normBuffer->createBufferFormattedView(RenderFormat::R32_SINT);
+    auto indexView = indexBuffer->createBufferFormattedView(RenderFormat::R32_UINT);
+    auto matBuffer = uploadBuffer(mats.data(), mats.size() * 4, RenderBufferFlag::STORAGE);
+    auto invTBuffer = uploadBuffer(invT.data(), invT.size() * 4, RenderBufferFlag::STORAGE);
+    auto prevBuffer = uploadBuffer(prev.data(), prev.size() * 4, RenderBufferFlag::STORAGE);
+    const std::vector<float> zeros(total * 4, -7.0f);
+    const uint32_t rw = RenderBufferFlag::STORAGE | RenderBufferFlag::UNORDERED_ACCESS;
+    auto dstPos = uploadBuffer(zeros.data(), zeros.size() * 4, rw);
+    auto dstNorm = uploadBuffer(zeros.data(), zeros.size() * 4, rw);
+    auto dstVel = uploadBuffer(zeros.data(), zeros.size() * 4, rw);
+
+    Lumo::RSPWorldDescriptorSet set(device.get());
+    const RenderBufferStructuredView matView{64, 0}, vec4View{16, 0};
+    set.set->setBuffer(set.srcPos, posBuffer.get(), UINT64_MAX, nullptr, posView.get());
+    set.set->setBuffer(set.srcVel, velBuffer.get(), UINT64_MAX, nullptr, velView.get());
+    set.set->setBuffer(set.srcNorm, normBuffer.get(), UINT64_MAX, nullptr, normView.get());
+    set.set->setBuffer(set.srcIndices, indexBuffer.get(), UINT64_MAX, nullptr, indexView.get());
+    set.set->setBuffer(set.worldMats, matBuffer.get(), UINT64_MAX, &matView);
+    set.set->setBuffer(set.invTWorldMats, invTBuffer.get(), UINT64_MAX, &matView);
+    set.set->setBuffer(set.prevWorldMats, prevBuffer.get(), UINT64_MAX, &matView);
+    set.set->setBuffer(set.dstPos, dstPos.get(), UINT64_MAX, &vec4View);
+    set.set->setBuffer(set.dstNorm, dstNorm.get(), UINT64_MAX, &vec4View);
+    set.set->setBuffer(set.dstVel, dstVel.get(), UINT64_MAX, &vec4View);
+    const Lumo::RSPWorldCB cb{start, count, 0.25f, 0.75f};
+    list->begin();
+    const RenderBufferBarrier writes[] = {{dstPos.get(), RenderBufferAccess::WRITE},
+                                          {dstNorm.get(), RenderBufferAccess::WRITE},
+                                          {dstVel.get(), RenderBufferAccess::WRITE}};
+    list->barriers(RenderBarrierStage::COMPUTE, writes);
+    list->setPipeline(library->rspWorld.pipeline.get());
+    list->setComputePipelineLayout(library->rspWorld.layout.get());
+    list->setComputePushConstants(0, &cb);
+    list->setComputeDescriptorSet(set.set.get(), 0);
+    list->dispatch((count + 63) / 64, 1, 1);
+    submitAndWait();
+    const auto read = [&](RenderBuffer* b) {
+        std::vector<float> out(total * 4);
+        std::memcpy(out.data(), readBuffer(b, out.size() * 4).data(), out.size() * 4);
+        return out;
+    };
+    const std::vector<float> gotPos = read(dstPos.get()), gotNorm = read(dstNorm.get()), gotVel = read(dstVel.get());
+    const auto near = [](float a, float b) { return std::fabs(a - b) <= 1e-4f * std::max(1.0f, std::fabs(b)); };
+    for (uint32_t v = 0; v < total; v++) {
+        SCOPED_TRACE(testing::Message() << "vertex " << v);
+        if (v < start) {
+            for (int k = 0; k < 4; k++) EXPECT_EQ(gotPos[v * 4 + k], -7.0f) << "outside the range";
+            continue;
+        }
+        const float* m = &mats[index[v] * 16];
+        const Vec4 cur{pos[v * 3] - vel[v * 3] * 0.25f, pos[v * 3 + 1] - vel[v * 3 + 1] * 0.25f,
+                       pos[v * 3 + 2] - vel[v * 3 + 2] * 0.25f, 1.0f};
+        const Vec4 old{pos[v * 3] - vel[v * 3] * 0.75f, pos[v * 3 + 1] - vel[v * 3 + 1] * 0.75f,
+                       pos[v * 3 + 2] - vel[v * 3 + 2] * 0.75f, 1.0f};
+        const Vec4 world = rowTimes(cur, m), before = rowTimes(old, &prev[index[v] * 16]);
+        Vec4 n{0, 0, 0, 1};
+        if (norm[v * 4] != 0 || norm[v * 4 + 1] != 0 || norm[v * 4 + 2] != 0) {
+            const Vec4 t = rowTimes({float(norm[v * 4]), float(norm[v * 4 + 1]), float(norm[v * 4 + 2]), 0.0f},
+                                    &invT[index[v] * 16]);
+            const float len = std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]);
+            n = {t[0] / len, t[1] / len, t[2] / len, 1.0f};
+        }
+        for (int k = 0; k < 4; k++) {
+            EXPECT_PRED2(near, gotPos[v * 4 + k], world[k]) << "position " << k;
+            EXPECT_PRED2(near, gotNorm[v * 4 + k], n[k]) << "normal " << k;
+            EXPECT_PRED2(near, gotVel[v * 4 + k], world[k] - before[k]) << "velocity " << k;
+        }
+    }
+}
+
 }  // namespace

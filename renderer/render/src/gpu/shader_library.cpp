@@ -137,6 +137,9 @@ void ShaderLibrary::setupCommonPipelines() {
     const RSPModifyDescriptorSet modify;
     buildCompute(device, rspModify, S::rspModifyCSSPIRV, S::rspModifyCSSPIRVSize, sizeof(RSPModifyCB),
                  {&modify.builder.desc()}, 64, 1);
+    const RSPWorldDescriptorSet world;
+    buildCompute(device, rspWorld, S::rspWorldCSSPIRV, S::rspWorldCSSPIRVSize, sizeof(RSPWorldCB),
+                 {&world.builder.desc()}, 64, 1);
     const TextureCopyDescriptorSet copy;
     buildGraphics(device, textureCopy, fullScreenShader.get(), S::textureCopyPSSPIRV, S::textureCopyPSSPIRVSize,
                   sizeof(TextureCopyCB), {&copy.builder.desc()}, targetColorFormat(), false, {});

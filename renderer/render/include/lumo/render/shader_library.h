@@ -136,6 +136,23 @@ struct RSPVertexTestZDescriptorSet : LibraryDescriptorSet {
     uint32_t dstFaceIndices;
 };
 
+struct RSPWorldDescriptorSet : LibraryDescriptorSet {
+    explicit RSPWorldDescriptorSet(prism::RenderDevice* device = nullptr) {
+        srcPos = builder.addFormattedBuffer(1);
+        srcVel = builder.addFormattedBuffer(2);
+        srcNorm = builder.addFormattedBuffer(3);
+        srcIndices = builder.addFormattedBuffer(4);
+        worldMats = builder.addStructuredBuffer(5);
+        invTWorldMats = builder.addStructuredBuffer(6);
+        prevWorldMats = builder.addStructuredBuffer(7);
+        dstPos = builder.addReadWriteStructuredBuffer(8);
+        dstNorm = builder.addReadWriteStructuredBuffer(9);
+        dstVel = builder.addReadWriteStructuredBuffer(10);
+        create(device);
+    }
+    uint32_t srcPos, srcVel, srcNorm, srcIndices, worldMats, invTWorldMats, prevWorldMats, dstPos, dstNorm, dstVel;
+};
+
 // The framebuffer renderer's per-pair set: its constants and the background
 // depth that vertex tests read.
 struct FramebufferDescriptorSet : LibraryDescriptorSet {
@@ -201,6 +218,13 @@ struct RSPVertexTestZCB {
 };
 static_assert(sizeof(RSPVertexTestZCB) == 24);
 
+struct RSPWorldCB {
+    uint32_t vertexStart;
+    uint32_t vertexCount;
+    float prevFrameWeight;
+    float curFrameWeight;
+};
+
 struct RenderTargetCopyCB {
     uint32_t usesHDR;
 };
@@ -258,6 +282,7 @@ public:
     LibraryPipeline idle;
     LibraryPipeline rspModify;
     LibraryPipeline rspVertexTestZ;
+    LibraryPipeline rspWorld;
     LibraryPipeline rspVertexTestZMS;
     LibraryPipeline textureDecode;
     LibraryPipeline textureCopy;
