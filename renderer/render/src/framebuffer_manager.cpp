@@ -120,17 +120,29 @@ bool FramebufferManager::makeFramebufferTile(const Framebuffer& fb, uint32_t sta
                                              int32_t rowCount, bool split, FramebufferTile& tile) const {
     const uint32_t pixelBytes = fb.bytesPerPixel();
     const uint32_t rowBytes = fb.bytesPerRow();
-    if (pixelBytes == 0 || rowBytes == 0 || start < fb.addressStart || end <= start) return false;
+    // Framebuffers are 8, 16 or 32 bits per pixel.
+    if (fb.siz == 0 || rowBytes == 0) return false;
+    // A load that starts before the image moves forward by whole rows.
+    while (start < fb.addressStart) start += rowBytes;
+    if (start >= std::min(fb.addressEnd, end)) return false;
     const uint32_t offset = start - fb.addressStart;
     if (offset % pixelBytes != 0) return false;
+    const uint32_t rest = offset % rowBytes;
     const int32_t top = static_cast<int32_t>(offset / rowBytes);
-    const int32_t left = static_cast<int32_t>((offset % rowBytes) / pixelBytes);
-    if (top >= static_cast<int32_t>(fb.height)) return false;
-    const int32_t width = lineWidth > 0 ? lineWidth : static_cast<int32_t>(fb.width);
-    const int32_t rows =
-        rowCount > 0 ? rowCount : static_cast<int32_t>((offset % rowBytes + (end - start) + rowBytes - 1) / rowBytes);
-    const int32_t right = std::min(left + width, static_cast<int32_t>(fb.width));
-    const int32_t bottom = std::min(top + rows, static_cast<int32_t>(fb.height));
+    const int32_t left = static_cast<int32_t>(rest / pixelBytes);
+    const int32_t span = lineWidth > 0 ? lineWidth : static_cast<int32_t>(fb.width) - left;
+    int32_t right = left + span;
+    int32_t bottom = 0;
+    if (rowCount > 0) {
+        bottom = top + rowCount;
+    } else {
+        const uint32_t rows = (end - start) / rowBytes;
+        if (rows > 1 && rest != 0) return false;
+        bottom = top + static_cast<int32_t>(std::max(rows, 1u));
+    }
+    const int32_t lastRow = static_cast<int32_t>((end - 1 - fb.addressStart) / rowBytes);
+    right = std::min(static_cast<int32_t>(fb.width), right);
+    bottom = std::min({static_cast<int32_t>(fb.height), bottom, lastRow + 1});
     if (right <= left || bottom <= top) return false;
     tile.address = fb.addressStart;
     tile.siz = fb.siz;
@@ -138,7 +150,7 @@ bool FramebufferManager::makeFramebufferTile(const Framebuffer& fb, uint32_t sta
     tile.top = top;
     tile.right = right;
     tile.bottom = bottom;
-    tile.lineWidth = static_cast<uint32_t>(width);
+    tile.lineWidth = static_cast<uint32_t>(lineWidth > 0 ? lineWidth : right - left);
     tile.format = static_cast<uint8_t>(fb.fmt | (split ? 0x80 : 0));
     return true;
 }

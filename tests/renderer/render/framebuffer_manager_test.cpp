@@ -111,6 +111,42 @@ TEST(FramebufferRecords, SnapshotsHoldTheDrawnBytes) {
     EXPECT_EQ(store.find(4, 0x100000), nullptr);
 }
 
+TEST(FramebufferTiles, TheRectangleALoadReads) {
+    FramebufferManager manager;
+    const Framebuffer& fb = manager.get(0x100000, 2, 320, 240);  // rows of 640 bytes
+    const uint32_t row = 640;
+    const struct {
+        const char* what;
+        uint32_t start, end;
+        int32_t line, rows;
+        bool found;
+        int32_t left, top, right, bottom;
+    } cases[] = {
+        {"one row at a row start", 0x100000 + 10 * row, 0x100000 + 11 * row, 0, 0, true, 0, 10, 320, 11},
+        {"two rows before the image move forward", 0x100000 - 2 * row + 64, 0x100000 + 4 * row, 16, 4, true, 32, 0, 48,
+         4},
+        {"half a pixel in", 0x100000 + 1, 0x100000 + 64, 16, 1, false, 0, 0, 0, 0},
+        {"rows not starting at a row start", 0x100000 + 8, 0x100000 + 3 * row + 8, 0, 0, false, 0, 0, 0, 0},
+        {"rest of a row", 0x100000 + 100, 0x100000 + 200, 0, 0, true, 50, 0, 320, 1},
+        {"the load's last row limits the rows", 0x100000, 0x100000 + 2 * row, 32, 10, true, 0, 0, 32, 2},
+        {"past the image", 0x100000 + 240 * row, 0x100000 + 241 * row, 0, 0, false, 0, 0, 0, 0},
+        {"line wider than the image", 0x100000 + 600, 0x100000 + 700, 64, 1, true, 300, 0, 320, 1},
+    };
+    for (const auto& c : cases) {
+        Lumo::FramebufferTile tile;
+        ASSERT_EQ(manager.makeFramebufferTile(fb, c.start, c.end, c.line, c.rows, false, tile), c.found) << c.what;
+        if (!c.found) continue;
+        EXPECT_EQ(tile.left, c.left) << c.what;
+        EXPECT_EQ(tile.top, c.top) << c.what;
+        EXPECT_EQ(tile.right, c.right) << c.what;
+        EXPECT_EQ(tile.bottom, c.bottom) << c.what;
+    }
+    Lumo::FramebufferTile tile;
+    const Framebuffer& nibbles = manager.get(0x200000, 0, 320, 240);
+    EXPECT_FALSE(manager.makeFramebufferTile(nibbles, 0x200000, 0x200100, 0, 1, false, tile))
+        << "4-bit images are never framebuffers";
+}
+
 // TMEM words [word, word + words) loaded from a 16-bit colour framebuffer
 // copy: its tile and copy id filled in as the rasteriser fills them.
 void loadCopy(FramebufferManager& manager, uint32_t word, uint32_t words, bool split, bool overlaps, uint64_t id,
