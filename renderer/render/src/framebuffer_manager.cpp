@@ -182,6 +182,12 @@ void FramebufferManager::discardTMEMRange(uint32_t tmemWord, uint32_t tmemWords,
         const size_t lower = ranges.size();
         for (size_t i = 0; i < lower; i++) ranges.push_back({ranges[i].first | 0x100, ranges[i].count});
     }
+    // What is left of a cut entry no longer holds the whole tile.
+    const auto forgetTile = [](TMEMFramebufferEntry& e) {
+        const uint32_t address = e.tile.address;
+        e.tile = FramebufferTile();
+        e.tile.address = address;
+    };
     for (const auto& r : ranges) {
         const uint32_t rEnd = r.first + r.count;
         for (auto it = tmemFramebuffers.begin(); it != tmemFramebuffers.end();) {
@@ -192,6 +198,7 @@ void FramebufferManager::discardTMEMRange(uint32_t tmemWord, uint32_t tmemWords,
             }
             if (it->tmemWord < r.first && eEnd > rEnd) {
                 // The range lies inside: the entry keeps both ends.
+                forgetTile(*it);
                 TMEMFramebufferEntry tail = *it;
                 tail.tmemWord = rEnd;
                 tail.tmemWords = eEnd - rEnd;
@@ -200,9 +207,11 @@ void FramebufferManager::discardTMEMRange(uint32_t tmemWord, uint32_t tmemWords,
                 it = tmemFramebuffers.insert(it, tail);
                 ++it;
             } else if (it->tmemWord < r.first) {
+                forgetTile(*it);
                 it->tmemWords = r.first - it->tmemWord;
                 ++it;
             } else if (eEnd > rEnd) {
+                forgetTile(*it);
                 it->tmemWords = eEnd - rEnd;
                 it->tmemWord = rEnd;
                 ++it;

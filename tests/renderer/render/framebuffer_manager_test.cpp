@@ -204,6 +204,25 @@ TEST(FramebufferTMEM, TilesReadFromCopiesWithTheirReinterpretation) {
     EXPECT_FALSE(rgba.reinterpret);
 }
 
+TEST(FramebufferTMEM, ErasedWordsCutTheCopiesAtBothEndsOfTMEM) {
+    FramebufferManager manager;
+    loadCopy(manager, 480, 32, false, false, 1, 2, 0, 32);  // words 480..511
+    loadCopy(manager, 0, 32, false, false, 2, 2, 0, 32);    // words 0..31
+    loadCopy(manager, 100, 20, false, true, 3, 2, 0, 32);   // words 100..119
+    manager.discardTMEMRange(500, 21, 511);                 // words 500..511 and 0..8
+    manager.discardTMEMRange(105, 5, 511);                  // the middle of the third
+    std::vector<std::pair<uint32_t, uint32_t>> ranges;
+    for (const Lumo::TMEMFramebufferEntry& e : manager.tmemEntries()) {
+        ranges.emplace_back(e.tmemWord, e.tmemWord + e.tmemWords);
+        EXPECT_GE(e.tile.left, e.tile.right) << "a cut copy no longer holds its tile: " << e.tmemWord;
+        EXPECT_EQ(e.framebufferAddress, 0x100000u);
+    }
+    EXPECT_EQ(ranges, (std::vector<std::pair<uint32_t, uint32_t>>{{480, 500}, {9, 32}, {100, 105}, {110, 120}}));
+    EXPECT_TRUE(manager.tmemEntries().back().overlaps) << "the split tail keeps the overlap flag";
+    EXPECT_EQ(manager.tmemEntries().back().copyId, 3u) << "and the id";
+    EXPECT_EQ(manager.findTMEMFramebufferTile(10, 20, 32, 2, 0, false, 0).tileCopyId, 0u);
+}
+
 TEST(FramebufferTMEM, OverlapsOfTheWordsAndOfThePalette) {
     FramebufferManager manager;
     loadCopy(manager, 0, 16, false, true, 3, 2, 0, 16);
