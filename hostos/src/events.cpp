@@ -231,7 +231,7 @@ void gfx_thread_main(uint8_t* rdram, moodycamel::LightweightSemaphore* started, 
         return;
     }
     if (auto ready = events_callbacks().gfx_init_callback) ready();
-    if (auto init = get_rsp_runtime().init) init();
+    rsp_init();
     started->signal();
 
     while (!is_exiting()) {
@@ -268,8 +268,7 @@ void sp_task_thread_main(uint8_t* rdram, moodycamel::LightweightSemaphore* start
             std::fprintf(stderr, "[SPTHR] deq task=%p type=%u target=%p\n", static_cast<void*>(task), task->type,
                          reinterpret_cast<void*>(uintptr_t{target}));
         }
-        auto run = get_rsp_runtime().run_task;
-        const bool ok = run && run(rdram, task);
+        const bool ok = rsp_run_task(rdram, task);
         if (!ok && failed_task_reports.first(task->type) && env::verbose()) {
             std::fprintf(stderr, "[RSP] sin ucode para task type %u -> no-op (dummy)\n", task->type);
         }

@@ -82,4 +82,13 @@ RspRuntime get_rsp_runtime() {
     return rsp::runtime;
 }
 
+void rsp_init() {
+    if (auto init = get_rsp_runtime().init) init();
+}
+
+bool rsp_run_task(uint8_t* rdram, const OSTask* task) {
+    auto run = get_rsp_runtime().run_task;
+    return run && run(rdram, task);
+}
+
 }  // namespace hostos

@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
     // 12-13. Sound and video.
     qv::init_sdl_audio();
     qv::open_audio_device(48000);
-    qv::load_sound_cues();
+    qv::prepare_menu_sounds();
     log_printf("audio reset done\n");
     qv::apply_video_settings();
 

@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "hostos/platform/platform.h"
 #include "qv/host_io.h"
+#include "qv/input.h"
 #include "qv/port_state.h"
 
 namespace qv {
@@ -86,7 +88,18 @@ void queue_samples(int16_t* samples, size_t sample_count) {
         g_virtual_frames += static_cast<double>(sample_count) / 2;
         return;
     }
-    if (g_device) SDL_QueueAudio(g_device, samples, static_cast<Uint32>(sample_count * sizeof(int16_t)));
+    if (!g_device) return;
+    // The menu cues are mixed into a copy, never into the game's buffer.
+    static thread_local std::vector<int16_t> out;
+    out.assign(samples, samples + sample_count);
+    mix_menu_sounds(out.data(), out.size());
+    SDL_QueueAudio(g_device, out.data(), static_cast<Uint32>(sample_count * sizeof(int16_t)));
+}
+
+uint32_t get_output_sample_rate() {
+    using namespace sdl_audio_detail;
+    std::lock_guard lock(g_mutex);
+    return g_rate;
 }
 
 size_t get_audio_frames_remaining() {
@@ -122,7 +135,9 @@ void set_frequency(uint32_t rate) {
     open_device_locked(rate);
 }
 
-// The menus' sound cues come with the port's menus.
-void load_sound_cues() {}
+void prepare_menu_sounds() {
+    set_menu_sound_rate_source(get_output_sample_rate);
+    load_menu_sounds();
+}
 
 }  // namespace qv

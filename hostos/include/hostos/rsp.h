@@ -68,4 +68,11 @@ struct RspRuntime {
 void set_rsp_runtime(const RspRuntime& runtime);
 RspRuntime get_rsp_runtime();
 
+// Calls the pair's init when set (the Gfx Thread, once the renderer is up).
+void rsp_init();
+// Runs a task through the pair's run_task; false without one or when no
+// microcode exists for the task's type (the SP Task Thread then completes it
+// as a no-op).
+bool rsp_run_task(uint8_t* rdram, const OSTask* task);
+
 }  // namespace hostos

@@ -31,8 +31,10 @@ bool open_audio_device(uint32_t rate);
 void queue_samples(int16_t* samples, size_t sample_count);
 size_t get_audio_frames_remaining();
 void set_frequency(uint32_t rate);
-// The port's menu sound cues.
-void load_sound_cues();
+// The sample rate of the opened device (or the configured one).
+uint32_t get_output_sample_rate();
+// Loads the menu sound cues, stepped to the output's rate.
+void prepare_menu_sounds();
 
 // ---- runtime_hooks.cpp ----
 std::unique_ptr<hostos::renderer::RendererContext> create_render_context(uint8_t* rdram, hostos::WindowHandle window,
