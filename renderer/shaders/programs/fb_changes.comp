@@ -32,18 +32,6 @@ layout(set = 1, binding = 2) writeonly uniform uimage2D gOutputChangeBoolean;
 
 #include "fb_common.glsl"
 
-// The console's 16-bit depth word as a depth in 0..1.
-float decodeDepth(uint w) {
-  uint e = (w >> 13) & 7u;
-  uint m = (w >> 2) & 0x7FFu;
-  uint z = (m << (6u - min(e, 6u))) - (0x40000u >> e) + 0x40000u;
-  return float(z) * (1.0 / 262143.0);
-}
-
-vec4 decodeRGBA16(uint w) {
-  uvec3 c = uvec3((w >> 11) & 31u, (w >> 6) & 31u, (w >> 1) & 31u);
-  return vec4(vec3((c << 3) | (c >> 2)) * (1.0 / 255.0), float(w & 1u));
-}
 
 void main() {
   uvec2 p = gl_GlobalInvocationID.xy;

@@ -57,3 +57,17 @@ uint encodeDepth(float depth) {
   uint m = (z >> (6u - min(e, 6u))) & 0x7FFu;
   return (e << 13) | (m << 2);
 }
+
+// The console's depth word as a depth in 0..1.
+float decodeDepth(uint w) {
+  uint e = (w >> 13) & 7u;
+  uint m = (w >> 2) & 0x7FFu;
+  uint z = (m << (6u - min(e, 6u))) - (0x40000u >> e) + 0x40000u;
+  return float(z) * (1.0 / 262143.0);
+}
+
+// A 16-bit RGBA word as a colour: 5-bit channels widened to 8 bits.
+vec4 decodeRGBA16(uint w) {
+  uvec3 c = uvec3((w >> 11) & 31u, (w >> 6) & 31u, (w >> 1) & 31u);
+  return vec4(vec3((c << 3) | (c >> 2)) * (1.0 / 255.0), float(w & 1u));
+}

@@ -45,8 +45,7 @@ void main() {
     uint entry = (tlutByte(0x800u + 8u * i) << 8) | tlutByte(0x801u + 8u * i);
     result = vec4(0.0, 0.0, 0.0, 1.0);
     if (tlutFormat - 1u == 0x8000u) {
-      uvec3 k = uvec3((entry >> 11) & 31u, (entry >> 6) & 31u, (entry >> 1) & 31u);
-      result = vec4(vec3((k << 3) | (k >> 2)) * inv255, float(entry & 1u));
+      result = decodeRGBA16(entry);
     } else if (tlutFormat - 1u == 0xC000u) {
       result = vec4(vec3(float(entry >> 8) * inv255), float(entry & 0xFFu) * inv255);
     }

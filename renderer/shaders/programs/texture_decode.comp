@@ -1,5 +1,6 @@
 #version 450
 #extension GL_EXT_samplerless_texture_functions : require
+#extension GL_GOOGLE_include_directive : require
 // Decodes texture memory into an RGBA image the way the console's texture
 // unit addresses it: odd rows have their 4-byte groups swapped in pairs,
 // 32-bit RGBA keeps its halves in the lower and upper 2 KB, and
@@ -22,15 +23,12 @@ layout(set = 0, binding = 2, rgba8) uniform writeonly image2D RGBA32;
 
 uint tmemByte(uint a) { return texelFetch(TMEM, int(a & 0xFFFu), 0).r; }
 
-vec4 rgba5551(uint w) {
-  uvec3 c = uvec3((w >> 11) & 31u, (w >> 6) & 31u, (w >> 1) & 31u);
-  return vec4(vec3((c << 3) | (c >> 2)) / 255.0, float(w & 1u));
-}
+#include "fb_common.glsl"
 
 vec4 paletteEntry(uint entry) {
   uint w = (tmemByte(entry) << 8) | tmemByte(entry + 1u);
   vec4 r = vec4(0.0, 0.0, 0.0, 1.0);
-  if (tlut == 0x8000u) r = rgba5551(w);
+  if (tlut == 0x8000u) r = decodeRGBA16(w);
   else if (tlut == 0xC000u) r = vec4(vec3(float(w >> 8) / 255.0), float(w & 0xFFu) / 255.0);
   return r;
 }
@@ -75,7 +73,7 @@ void main() {
     if (fmt == 0u) c = vec4(b0, b1, b2, b3) / 255.0;
     else c = (even ? vec4(b2, b3, b2, b3) : vec4(b0, b1, b0, b1)) / 255.0;
   } else if (siz == 2u) {
-    if (fmt == 0u) c = rgba5551((b0 << 8) | b1);
+    if (fmt == 0u) c = decodeRGBA16((b0 << 8) | b1);
     else if (fmt == 3u) c = vec4(b0, b0, b0, b1) / 255.0;
     else c = vec4(b0, b1, b0, b1) / 255.0;
   } else if (siz == 1u) {

@@ -67,6 +67,17 @@ uint32_t depthWord(float depth) {
     return swap16(e << 13 | m << 2);
 }
 
+// The console's depth word (console byte order undone) as a depth.
+float depthFromWord(uint32_t word) {
+    const uint32_t e = (word >> 13) & 7, m = (word >> 2) & 0x7FF;
+    const uint32_t z = (m << (6 - std::min(e, 6u))) - (0x40000u >> e) + 0x40000u;
+    return float(z) * (1.0f / 262143.0f);
+}
+
+std::array<uint8_t, 4> bytesOf(const std::array<float, 4>& f) {
+    return {uint8_t(to8(f[0])), uint8_t(to8(f[1])), uint8_t(to8(f[2])), uint8_t(to8(f[3]))};
+}
+
 // TMEM decoding of one texel as RGBA bytes.
 std::array<uint8_t, 4> decodeTexel(const uint8_t* tmem, const Lumo::TextureDecodeCB& cb, uint32_t x, uint32_t y) {
     const bool rgba32 = cb.siz == 3 && cb.fmt == 0;
@@ -86,12 +97,9 @@ std::array<uint8_t, 4> decodeTexel(const uint8_t* tmem, const Lumo::TextureDecod
     const uint32_t b2 = rgba32 ? byteAt(addr(o) | 0x800) : byteAt(addr(o + 2));
     const uint32_t b3 = rgba32 ? byteAt(addr(o + 1) | 0x800) : byteAt(addr(o + 3));
     const bool even = (x & 1) == 0;
-    const auto bytes = [](std::array<float, 4> f) {
-        return std::array<uint8_t, 4>{uint8_t(to8(f[0])), uint8_t(to8(f[1])), uint8_t(to8(f[2])), uint8_t(to8(f[3]))};
-    };
     const auto entry = [&](uint32_t e) -> std::array<uint8_t, 4> {
         const uint32_t w = byteAt(e) << 8 | byteAt(e + 1);
-        if (cb.tlut == 0x8000) return bytes(Lumo::rgba5551ToFloat4(uint16_t(w)));
+        if (cb.tlut == 0x8000) return bytesOf(Lumo::rgba5551ToFloat4(uint16_t(w)));
         if (cb.tlut == 0xC000) return {uint8_t(w >> 8), uint8_t(w >> 8), uint8_t(w >> 8), uint8_t(w)};
         return {0, 0, 0, 255};
     };
@@ -108,7 +116,7 @@ std::array<uint8_t, 4> decodeTexel(const uint8_t* tmem, const Lumo::TextureDecod
             if (cb.fmt == 0) return u8(b0, b1, b2, b3);
             return even ? u8(b2, b3, b2, b3) : u8(b0, b1, b0, b1);
         case 2:
-            if (cb.fmt == 0) return bytes(Lumo::rgba5551ToFloat4(uint16_t(b0 << 8 | b1)));
+            if (cb.fmt == 0) return bytesOf(Lumo::rgba5551ToFloat4(uint16_t(b0 << 8 | b1)));
             if (cb.fmt == 3) return u8(b0, b0, b0, b1);
             return u8(b0, b1, b0, b1);
         case 1:
@@ -421,9 +429,8 @@ TEST_F(FixedProgramsTest, FramebufferChangesDecodeOnlyWhatDiffers) {
                 changedCount++;
                 const uint32_t n = c.siz == 2 ? swap16(fresh[i]) : c.siz == 3 ? swap32(fresh[i]) : fresh[i];
                 if (c.fmt == 5) {
-                    const uint32_t e = (n >> 13) & 7, m = (n >> 2) & 0x7FF;
-                    const uint32_t z = (m << (6 - std::min(e, 6u))) - (0x40000u >> e) + 0x40000u;
-                    float expected = float(z) * (1.0f / 262143.0f), actual;
+                    const float expected = depthFromWord(n);
+                    float actual;
                     std::memcpy(&actual, &depths[at * 4], 4);
                     ASSERT_EQ(actual, expected) << "at " << x << "," << y;
                 } else {
@@ -432,10 +439,7 @@ TEST_F(FixedProgramsTest, FramebufferChangesDecodeOnlyWhatDiffers) {
                     if (c.siz == 3 && c.fmt == 0) f = Lumo::rgba8ToFloat4(n);
                     if (c.siz == 1) f.fill(float(n) / 255.0f);
                     const uint8_t* t = &colors[at * 4];
-                    ASSERT_EQ((std::array<uint8_t, 4>{t[0], t[1], t[2], t[3]}),
-                              (std::array<uint8_t, 4>{uint8_t(to8(f[0])), uint8_t(to8(f[1])), uint8_t(to8(f[2])),
-                                                      uint8_t(to8(f[3]))}))
-                        << "at " << x << "," << y;
+                    ASSERT_EQ((std::array<uint8_t, 4>{t[0], t[1], t[2], t[3]}), bytesOf(f)) << "at " << x << "," << y;
                 }
             }
         }
@@ -499,16 +503,11 @@ TEST_F(FixedProgramsTest, ColourAndDepthCopiesGoThroughTheConsoleWords) {
                 const float* c = &colors[(y * w + x) * 4];
                 // Colour to its 16-bit word (no dither), read as a depth word.
                 const uint32_t word = swap16(colorWord(c, 0, 2, x, y, 0, 3, 0, hdr));
-                const uint32_t e = (word >> 13) & 7, m = (word >> 2) & 0x7FF;
-                const uint32_t z = (m << (6 - std::min(e, 6u))) - (0x40000u >> e) + 0x40000u;
-                const float d = float(z) * (1.0f / 262143.0f);
+                const float d = depthFromWord(word);
                 // That depth back to its depth word, read as a colour.
                 const auto f = Lumo::rgba5551ToFloat4(uint16_t(swap16(depthWord(d))));
                 const uint8_t* t = &texels[(y * w + x) * 4];
-                ASSERT_EQ((std::array<uint8_t, 4>{t[0], t[1], t[2], t[3]}),
-                          (std::array<uint8_t, 4>{uint8_t(to8(f[0])), uint8_t(to8(f[1])), uint8_t(to8(f[2])),
-                                                  uint8_t(to8(f[3]))}))
-                    << "at " << x << "," << y;
+                ASSERT_EQ((std::array<uint8_t, 4>{t[0], t[1], t[2], t[3]}), bytesOf(f)) << "at " << x << "," << y;
             }
         }
     }
@@ -543,9 +542,7 @@ TEST_F(FixedProgramsTest, TextureCopyScrollsAndScales) {
 std::array<uint8_t, 4> reinterpretModel(const float* c, const uint8_t* tlut, const Lumo::FbReinterpretCB& cb,
                                         uint32_t x, uint32_t sx, uint32_t y) {
     const float inv255 = 1.0f / 255.0f;
-    const auto bytes = [](float r, float g, float b, float a) {
-        return std::array<uint8_t, 4>{uint8_t(to8(r)), uint8_t(to8(g)), uint8_t(to8(b)), uint8_t(to8(a))};
-    };
+    const auto bytes = [](float r, float g, float b, float a) { return bytesOf({r, g, b, a}); };
     if (cb.srcFmt == 0 && cb.srcSiz == 2 && cb.dstSiz == 1 && cb.tlutFormat > 0) {
         const uint32_t qx = sx + cb.ditherOffset[0], qy = y + cb.ditherOffset[1];
         const uint32_t index = qy * cb.resolution[0] + qx;
@@ -555,8 +552,7 @@ std::array<uint8_t, 4> reinterpretModel(const float* c, const uint8_t* tlut, con
         const uint32_t i = (x & 1) == 0 ? word >> 8 : word & 0xFF;
         const uint32_t entry = uint32_t(tlut[(0x800 + 8 * i) & 0xFFF]) << 8 | tlut[(0x801 + 8 * i) & 0xFFF];
         if (cb.tlutFormat - 1 == 0x8000) {
-            const auto f = Lumo::rgba5551ToFloat4(uint16_t(entry));
-            return bytes(f[0], f[1], f[2], f[3]);
+            return bytesOf(Lumo::rgba5551ToFloat4(uint16_t(entry)));
         }
         if (cb.tlutFormat - 1 == 0xC000) {
             const float v = float(entry >> 8) * inv255;

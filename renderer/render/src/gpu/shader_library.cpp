@@ -19,19 +19,28 @@ std::unique_ptr<prism::RenderShader> makeShader(prism::RenderDevice* device, con
     return device->createShader(words, size, entry, prism::RenderShaderFormat::SPIRV);
 }
 
+// A layout of zero or one push-constant block (at offset 0, for `stage`) and
+// the sets in order.
+std::unique_ptr<prism::RenderPipelineLayout> makeLayout(
+    prism::RenderDevice* device, uint32_t blockSize, prism::RenderShaderStageFlags stage,
+    std::initializer_list<const prism::RenderDescriptorSetDesc*> sets) {
+    prism::RenderPipelineLayoutDesc layoutDesc;
+    if (blockSize != 0) {
+        layoutDesc.pushConstantRanges.push_back({0, 0, blockSize, stage});
+    }
+    for (const prism::RenderDescriptorSetDesc* set : sets) {
+        layoutDesc.descriptorSetDescs.push_back(*set);
+    }
+    return device->createPipelineLayout(layoutDesc);
+}
+
 // A compute pipeline of the stored program at `words` with one push-constant
 // block of `blockSize` bytes (none when 0) and the sets in order.
 void buildCompute(prism::RenderDevice* device, LibraryPipeline& out, const uint32_t* words, size_t size,
                   uint32_t blockSize, std::initializer_list<const prism::RenderDescriptorSetDesc*> sets,
                   uint32_t groupX, uint32_t groupY) {
-    prism::RenderPipelineLayoutDesc layoutDesc;
-    if (blockSize != 0) {
-        layoutDesc.pushConstantRanges.push_back({0, 0, blockSize, prism::RenderShaderStageFlag::COMPUTE});
-    }
-    for (const prism::RenderDescriptorSetDesc* set : sets) {
-        layoutDesc.descriptorSetDescs.push_back(*set);
-    }
-    std::unique_ptr<prism::RenderPipelineLayout> layout = device->createPipelineLayout(layoutDesc);
+    std::unique_ptr<prism::RenderPipelineLayout> layout =
+        makeLayout(device, blockSize, prism::RenderShaderStageFlag::COMPUTE, sets);
     std::unique_ptr<prism::RenderShader> shader = makeShader(device, words, size, "CSMain");
     prism::RenderComputePipelineDesc desc;
     desc.pipelineLayout = layout.get();
@@ -48,14 +57,8 @@ void buildGraphics(prism::RenderDevice* device, LibraryPipeline& out, const pris
                    const uint32_t* words, size_t size, uint32_t blockSize,
                    std::initializer_list<const prism::RenderDescriptorSetDesc*> sets, prism::RenderFormat colorFormat,
                    bool depth, const prism::RenderMultisampling& multisampling) {
-    prism::RenderPipelineLayoutDesc layoutDesc;
-    if (blockSize != 0) {
-        layoutDesc.pushConstantRanges.push_back({0, 0, blockSize, prism::RenderShaderStageFlag::PIXEL});
-    }
-    for (const prism::RenderDescriptorSetDesc* set : sets) {
-        layoutDesc.descriptorSetDescs.push_back(*set);
-    }
-    std::unique_ptr<prism::RenderPipelineLayout> layout = device->createPipelineLayout(layoutDesc);
+    std::unique_ptr<prism::RenderPipelineLayout> layout =
+        makeLayout(device, blockSize, prism::RenderShaderStageFlag::PIXEL, sets);
     std::unique_ptr<prism::RenderShader> shader = makeShader(device, words, size, "PSMain");
     prism::RenderGraphicsPipelineDesc desc;
     desc.pipelineLayout = layout.get();
