@@ -5,9 +5,24 @@
 namespace Lumo {
 
 uint64_t FramebufferTile::hash() const {
-    const int32_t fields[9] = {static_cast<int32_t>(address), siz, left, top, right, bottom,
+    const int32_t fields[9] = {static_cast<int32_t>(address),   siz,    left, top, right, bottom,
                                static_cast<int32_t>(lineWidth), format, 0};
     return XXH3_64bits(fields, sizeof(fields));
+}
+
+void Projection::reset() {
+    type = 0;
+    transformIndex = 0;
+    drawCalls.clear();
+    sceneLights.clear();
+    lightAccumulator.reset();
+    rect.reset();
+    scissor.reset();
+}
+
+void Projection::addDrawCall(const DrawCall& call) {
+    drawCalls.push_back(call);
+    if (!call.rect.isNull()) rect.merge(call.rect);
 }
 
 void FramebufferPair::reset() {
@@ -37,10 +52,9 @@ bool FramebufferPair::isEmpty() const { return drawCallCount == 0 && operations.
 uint32_t FramebufferPair::addProjection(uint32_t transformIndex, uint32_t type) {
     if (projectionCount >= projections.size()) projections.resize(projections.empty() ? 1 : projections.size() * 2);
     Projection& p = projections[projectionCount];
+    p.reset();
     p.type = type;
     p.transformIndex = transformIndex;
-    p.drawCalls.clear();
-    p.scissor.reset();
     return projectionCount++;
 }
 
@@ -52,7 +66,7 @@ bool FramebufferPair::lastProjectionIs(uint32_t transformIndex, uint32_t type) c
 
 void FramebufferPair::addDrawCall(const DrawCall& call) {
     Projection& p = lastProjection();
-    p.drawCalls.push_back(call);
+    p.addDrawCall(call);
     depthTest |= (call.otherModeL & 0x10) != 0;
     depthWrite |= (call.otherModeL & 0x20) != 0;
     fillOnly = fillOnly && p.type == projectionRectangle && ((call.otherModeH >> 20) & 3) == 3;

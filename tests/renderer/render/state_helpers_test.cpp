@@ -162,6 +162,35 @@ TEST(FreeCamera, MovesOnlyWithTheMiddleButton) {
     }
 }
 
+TEST(ProjectionRecords, DrawCallsGrowTheRectangleAndResetEmptiesAll) {
+    Lumo::Projection p;
+    p.type = Lumo::projectionOrthographic;
+    EXPECT_TRUE(p.is3D());
+    Lumo::DrawCall call;
+    call.rect = Lumo::FixedRect(4, 8, 40, 80);
+    p.addDrawCall(call);
+    call.rect = Lumo::FixedRect();  // a draw without a rectangle leaves it
+    p.addDrawCall(call);
+    call.rect = Lumo::FixedRect(0, 20, 10, 100);
+    p.addDrawCall(call);
+    EXPECT_EQ(p.drawCalls.size(), 3u);
+    EXPECT_EQ(p.rect, Lumo::FixedRect(0, 8, 40, 100));
+    p.addSceneLight(Lumo::estimateSceneLight({}, 1.5f, 25000.0f));
+    p.lightAccumulator.ambientCount = 2;
+
+    p.reset();
+    EXPECT_EQ(p.type, 0u);
+    EXPECT_FALSE(p.is3D());
+    EXPECT_TRUE(p.drawCalls.empty());
+    EXPECT_TRUE(p.sceneLights.empty());
+    EXPECT_TRUE(p.rect.isNull());
+    EXPECT_EQ(p.lightAccumulator.ambientCount, 0u);
+    for (uint32_t type : {Lumo::projectionPerspective, Lumo::projectionRectangle, Lumo::projectionScreenTriangles}) {
+        p.type = type;
+        EXPECT_EQ(p.is3D(), type == Lumo::projectionPerspective) << type;
+    }
+}
+
 TEST(StringPrintf, FormatsAnyLength) {
     EXPECT_EQ(Lumo::stringPrintf("%s", ""), "");
     EXPECT_EQ(Lumo::stringPrintf("tile %d at 0x%08X", 3, 0x80123456u), "tile 3 at 0x80123456");

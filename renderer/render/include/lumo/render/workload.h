@@ -12,6 +12,7 @@
 
 #include "lumo/render/buffer_uploader.h"
 #include "lumo/render/fixed_rect.h"
+#include "lumo/render/state_helpers.h"
 
 namespace prism {
 class RenderDevice;
@@ -162,8 +163,18 @@ inline constexpr uint32_t projectionScreenTriangles = 4;
 struct Projection {
     uint32_t type = 0;
     uint32_t transformIndex = 0;
-    std::vector<DrawCall> drawCalls;
+    std::vector<DrawCall> drawCalls;  // cleared, never shrunk, between uses
+    LightAccumulator lightAccumulator;
+    std::vector<SceneLight> sceneLights;
+    FixedRect rect;  // union of the draw calls' rectangles
     FixedRect scissor;
+
+    // Back to an unused record (the storage is kept).
+    void reset();
+    // The two kinds built from the RSP's matrices.
+    bool is3D() const { return type == projectionPerspective || type == projectionOrthographic; }
+    void addDrawCall(const DrawCall& call);
+    void addSceneLight(const SceneLight& light) { sceneLights.push_back(light); }
 };
 
 // The pixel rectangle of a tracked framebuffer that a texture load reads.
