@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 namespace {
@@ -53,6 +54,9 @@ TEST(ColorConversion, PackingRoundsHalvesDownAndClamps) {
         EXPECT_EQ(Lumo::packFloat4ToRGBA8({c.value, 0.0f, 0.0f, 0.0f}), c.channel << 24) << c.value;
         EXPECT_EQ(Lumo::packFloat4ToRGBA8({0.0f, 0.0f, 0.0f, c.value}), c.channel) << c.value;
     }
+    // A channel that is not a number packs as 0, not as whatever the
+    // conversion of NaN to an integer gives.
+    EXPECT_EQ(Lumo::packFloat4ToRGBA8({std::nanf(""), 1.0f, 0.0f, 0.0f}), 0x00FF0000u);
     // Every RGBA8 word comes back from its floats.
     for (uint32_t v = 0; v < 256; v++) {
         const uint32_t word = v << 24 | (255 - v) << 16 | (v * 7 & 0xFF) << 8 | (v ^ 0x5A);
