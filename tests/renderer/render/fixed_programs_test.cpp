@@ -791,4 +791,77 @@ TEST_F(FixedProgramsTest, WorldPositionsNormalsAndVelocities) {
     }
 }
 
+TEST_F(FixedProgramsTest, LuminanceHistogramAndItsAverage) {
+    constexpr uint32_t w = 27, h = 13;  // groups only partly inside the image
+    std::uniform_real_distribution<float> unit(0.0f, 3.0f);
+    std::vector<float> hdr(w * h * 4);
+    for (float& f : hdr) f = unit(rng);
+    for (uint32_t i = 0; i < 12; i++) hdr[i * 4] = hdr[i * 4 + 1] = hdr[i * 4 + 2] = 0.0f;  // bin 0
+    auto image = uploadTexture(RenderTextureDesc::Texture2D(w, h, 1, RenderFormat::R32G32B32A32_FLOAT), hdr.data(), 16);
+    const std::vector<uint32_t> junk(64, 12345);
+    auto histogram = uploadBuffer(junk.data(), 256, RenderBufferFlag::STORAGE | RenderBufferFlag::UNORDERED_ACCESS);
+    auto output = device->createTexture(
+        RenderTextureDesc::Texture2D(1, 1, 1, RenderFormat::R32_FLOAT, RenderTextureFlag::STORAGE));
+
+    Lumo::HistogramClearDescriptorSet clearSet(device.get());
+    Lumo::LuminanceHistogramDescriptorSet countSet(device.get());
+    Lumo::HistogramSetDescriptorSet setSet(device.get());
+    Lumo::HistogramAverageDescriptorSet averageSet(device.get());
+    clearSet.set->setBuffer(clearSet.LuminanceHistogram, histogram.get());
+    countSet.set->setTexture(countSet.HDRTexture, image.get(), RenderTextureLayout::SHADER_READ);
+    countSet.set->setBuffer(countSet.LuminanceHistogram, histogram.get());
+    setSet.set->setTexture(setSet.LuminanceOutput, output.get(), RenderTextureLayout::GENERAL);
+    averageSet.set->setBuffer(averageSet.LuminanceHistogram, histogram.get());
+    averageSet.set->setTexture(averageSet.LuminanceOutput, output.get(), RenderTextureLayout::GENERAL);
+
+    const Lumo::LuminanceHistogramCB countCb{w, h, 0.25f, 1.0f / 2.5f};
+    const Lumo::HistogramSetCB setCb{0.75f};
+    const Lumo::HistogramAverageCB averageCb{w * h, 0.25f, 2.5f, 0.5f, 1.5f};
+    const auto barrier = [&] {
+        list->barriers(RenderBarrierStage::COMPUTE, RenderBufferBarrier{histogram.get(), RenderBufferAccess::WRITE});
+    };
+    const auto run = [&](const Lumo::LibraryPipeline& p, Lumo::LibraryDescriptorSet& set, const void* cb, uint32_t gx,
+                         uint32_t gy) {
+        list->setPipeline(p.pipeline.get());
+        list->setComputePipelineLayout(p.layout.get());
+        if (cb != nullptr) list->setComputePushConstants(0, cb);
+        list->setComputeDescriptorSet(set.set.get(), 0);
+        list->dispatch(gx, gy, 1);
+    };
+    list->begin();
+    list->barriers(RenderBarrierStage::COMPUTE, RenderTextureBarrier{output.get(), RenderTextureLayout::GENERAL});
+    barrier();
+    run(library->histogramClear, clearSet, nullptr, 1, 1);
+    barrier();
+    run(library->luminanceHistogram, countSet, &countCb, (w + 7) / 8, (h + 7) / 8);
+    barrier();
+    run(library->histogramSet, setSet, &setCb, 1, 1);
+    list->barriers(RenderBarrierStage::COMPUTE, RenderTextureBarrier{output.get(), RenderTextureLayout::GENERAL});
+    run(library->histogramAverage, averageSet, &averageCb, 1, 1);
+    submitAndWait();
+
+    std::vector<uint32_t> expected(64, 0);
+    for (uint32_t i = 0; i < w * h; i++) {
+        const float l = hdr[i * 4] * 0.2127f + hdr[i * 4 + 1] * 0.7152f + hdr[i * 4 + 2] * 0.0722f;
+        uint32_t bin = 0;
+        if (l >= 1e-6f) {
+            bin = 1 + uint32_t(std::min(std::max((l - 0.25f) * (1.0f / 2.5f), 0.0f), 1.0f) * 62.0f);
+        }
+        expected[bin]++;
+    }
+    std::vector<uint32_t> bins(64);
+    std::memcpy(bins.data(), readBuffer(histogram.get(), 256).data(), 256);
+    EXPECT_EQ(bins, expected);
+    EXPECT_EQ(bins[0], 12u);
+
+    uint64_t weighted = 0;
+    for (uint32_t i = 0; i < 64; i++) weighted += uint64_t(expected[i]) * i;
+    const float mean = float(weighted) / float(w * h - expected[0]) - 1.0f;
+    const float average = mean / 62.0f * 2.5f + 0.25f;
+    const float next = 0.75f + (average - 0.75f) * (1.0f - std::exp(-0.5f * 1.5f));
+    float stored = 0;
+    std::memcpy(&stored, readTexture(output.get()).data(), 4);
+    EXPECT_NEAR(stored, next, 1e-5f);
+}
+
 }  // namespace

@@ -136,6 +136,18 @@ void ShaderLibrary::setupCommonPipelines() {
                  {&fbBuffer.builder.desc(), &fbTexture.builder.desc()}, 8, 8);
     buildCompute(device, fbWriteDepthMS, S::fbWriteDepthMSCSSPIRV, S::fbWriteDepthMSCSSPIRVSize, sizeof(FbCommonCB),
                  {&fbBuffer.builder.desc(), &fbTexture.builder.desc()}, 8, 8);
+    const HistogramAverageDescriptorSet average;
+    buildCompute(device, histogramAverage, S::histogramAverageCSSPIRV, S::histogramAverageCSSPIRVSize,
+                 sizeof(HistogramAverageCB), {&average.builder.desc()}, 8, 8);
+    const HistogramClearDescriptorSet clear;
+    buildCompute(device, histogramClear, S::histogramClearCSSPIRV, S::histogramClearCSSPIRVSize, 0,
+                 {&clear.builder.desc()}, 8, 8);
+    const HistogramSetDescriptorSet setValue;
+    buildCompute(device, histogramSet, S::histogramSetCSSPIRV, S::histogramSetCSSPIRVSize, sizeof(HistogramSetCB),
+                 {&setValue.builder.desc()}, 1, 1);
+    const LuminanceHistogramDescriptorSet luminance;
+    buildCompute(device, luminanceHistogram, S::luminanceHistogramCSSPIRV, S::luminanceHistogramCSSPIRVSize,
+                 sizeof(LuminanceHistogramCB), {&luminance.builder.desc()}, 8, 8);
     buildCompute(device, idle, S::idleCSSPIRV, S::idleCSSPIRVSize, 0, {}, 1, 1);
     const RSPModifyDescriptorSet modify;
     buildCompute(device, rspModify, S::rspModifyCSSPIRV, S::rspModifyCSSPIRVSize, sizeof(RSPModifyCB),

@@ -153,6 +153,42 @@ struct RSPWorldDescriptorSet : LibraryDescriptorSet {
     uint32_t srcPos, srcVel, srcNorm, srcIndices, worldMats, invTWorldMats, prevWorldMats, dstPos, dstNorm, dstVel;
 };
 
+struct HistogramClearDescriptorSet : LibraryDescriptorSet {
+    explicit HistogramClearDescriptorSet(prism::RenderDevice* device = nullptr) {
+        LuminanceHistogram = builder.addReadWriteByteAddressBuffer(0);
+        create(device);
+    }
+    uint32_t LuminanceHistogram;
+};
+
+struct HistogramSetDescriptorSet : LibraryDescriptorSet {
+    explicit HistogramSetDescriptorSet(prism::RenderDevice* device = nullptr) {
+        LuminanceOutput = builder.addReadWriteTexture(1);
+        create(device);
+    }
+    uint32_t LuminanceOutput;
+};
+
+struct HistogramAverageDescriptorSet : LibraryDescriptorSet {
+    explicit HistogramAverageDescriptorSet(prism::RenderDevice* device = nullptr) {
+        LuminanceHistogram = builder.addByteAddressBuffer(1);
+        LuminanceOutput = builder.addReadWriteTexture(2);
+        create(device);
+    }
+    uint32_t LuminanceHistogram;
+    uint32_t LuminanceOutput;
+};
+
+struct LuminanceHistogramDescriptorSet : LibraryDescriptorSet {
+    explicit LuminanceHistogramDescriptorSet(prism::RenderDevice* device = nullptr) {
+        HDRTexture = builder.addTexture(1);
+        LuminanceHistogram = builder.addReadWriteByteAddressBuffer(2);
+        create(device);
+    }
+    uint32_t HDRTexture;
+    uint32_t LuminanceHistogram;
+};
+
 // The framebuffer renderer's per-pair set: its constants and the background
 // depth that vertex tests read.
 struct FramebufferDescriptorSet : LibraryDescriptorSet {
@@ -225,6 +261,25 @@ struct RSPWorldCB {
     float curFrameWeight;
 };
 
+struct HistogramAverageCB {
+    uint32_t pixelCount;
+    float minLuminance;
+    float luminanceRange;
+    float timeDelta;
+    float tau;
+};
+
+struct HistogramSetCB {
+    float luminanceValue;
+};
+
+struct LuminanceHistogramCB {
+    uint32_t inputWidth;
+    uint32_t inputHeight;
+    float minLuminance;
+    float oneOverLuminanceRange;
+};
+
 struct RenderTargetCopyCB {
     uint32_t usesHDR;
 };
@@ -279,7 +334,11 @@ public:
     LibraryPipeline fbWriteColor;
     LibraryPipeline fbWriteDepth;
     LibraryPipeline fbWriteDepthMS;
+    LibraryPipeline histogramAverage;
+    LibraryPipeline histogramClear;
+    LibraryPipeline histogramSet;
     LibraryPipeline idle;
+    LibraryPipeline luminanceHistogram;
     LibraryPipeline rspModify;
     LibraryPipeline rspVertexTestZ;
     LibraryPipeline rspWorld;
