@@ -1,5 +1,6 @@
 #include "lumo/interpret/rdp.h"
 
+#include "lumo/interpret/stack_levels.h"
 #include "lumo/interpret/state.h"
 
 namespace Lumo {
@@ -230,49 +231,36 @@ void RDP::setExtendedFlagBit3(uint8_t value) {
     state->markChanged(State::flagExtendedFlags);
 }
 
-namespace rdp_detail {
-template <typename... Stacks>
-void push(int32_t& depth, Stacks&... stacks) {
-    if (depth >= RDP::stackLimit) return;
-    ((stacks[depth] = stacks[depth - 1]), ...);
-    depth++;
+void RDP::pushCombine() { pushStackLevel(combineDepth, stackLimit, combine); }
+void RDP::pushEnvColor() { pushStackLevel(envDepth, stackLimit, envColor); }
+void RDP::pushPrimColor() { pushStackLevel(primDepthCounter, stackLimit, primColor, primLOD); }
+void RDP::pushBlendColor() { pushStackLevel(blendDepth, stackLimit, blendColor); }
+void RDP::pushFogColor() { pushStackLevel(fogDepth, stackLimit, fogColor); }
+void RDP::pushFillColor() { pushStackLevel(fillDepth, stackLimit, fillColor); }
+void RDP::pushScissor() {
+    pushStackLevel(scissorDepth, stackLimit, scissor, scissorMode, scissorOriginLeft, scissorOriginRight);
 }
-
-bool pop(int32_t& depth) {
-    if (depth <= 1) return false;
-    depth--;
-    return true;
-}
-}  // namespace rdp_detail
-
-void RDP::pushCombine() { rdp_detail::push(combineDepth, combine); }
-void RDP::pushEnvColor() { rdp_detail::push(envDepth, envColor); }
-void RDP::pushPrimColor() { rdp_detail::push(primDepthCounter, primColor, primLOD); }
-void RDP::pushBlendColor() { rdp_detail::push(blendDepth, blendColor); }
-void RDP::pushFogColor() { rdp_detail::push(fogDepth, fogColor); }
-void RDP::pushFillColor() { rdp_detail::push(fillDepth, fillColor); }
-void RDP::pushScissor() { rdp_detail::push(scissorDepth, scissor, scissorMode, scissorOriginLeft, scissorOriginRight); }
 
 void RDP::popCombine() {
-    if (rdp_detail::pop(combineDepth)) state->markChanged(State::flagCombine);
+    if (popStackLevel(combineDepth)) state->markChanged(State::flagCombine);
 }
 void RDP::popEnvColor() {
-    if (rdp_detail::pop(envDepth)) state->markChanged(State::flagEnvColor);
+    if (popStackLevel(envDepth)) state->markChanged(State::flagEnvColor);
 }
 void RDP::popPrimColor() {
-    if (rdp_detail::pop(primDepthCounter)) state->markChanged(State::flagPrimColor);
+    if (popStackLevel(primDepthCounter)) state->markChanged(State::flagPrimColor);
 }
 void RDP::popBlendColor() {
-    if (rdp_detail::pop(blendDepth)) state->markChanged(State::flagBlendColor);
+    if (popStackLevel(blendDepth)) state->markChanged(State::flagBlendColor);
 }
 void RDP::popFogColor() {
-    if (rdp_detail::pop(fogDepth)) state->markChanged(State::flagFogColor);
+    if (popStackLevel(fogDepth)) state->markChanged(State::flagFogColor);
 }
 void RDP::popFillColor() {
-    if (rdp_detail::pop(fillDepth)) state->markChanged(State::flagFillColor);
+    if (popStackLevel(fillDepth)) state->markChanged(State::flagFillColor);
 }
 void RDP::popScissor() {
-    if (rdp_detail::pop(scissorDepth)) state->markChanged(State::flagScissor);
+    if (popStackLevel(scissorDepth)) state->markChanged(State::flagScissor);
 }
 
 void RDP::checkImageChanges() {

@@ -10,6 +10,7 @@
 #include "lumo/app/configurations.h"
 #include "lumo/interpret/rdp.h"
 #include "lumo/interpret/rsp.h"
+#include "lumo/interpret/stack_levels.h"
 #include "lumo/interpret/state.h"
 #include "lumo/interpret/transform.h"
 
@@ -32,22 +33,6 @@ void duplicate(std::vector<T>& stream, uint32_t n, uint32_t width) {
         const T value = stream[width * n + c];
         stream.push_back(value);
     }
-}
-
-// One level up for stacks that share a size: the top entries are copied;
-// a full stack is left as it is.
-template <typename... Stacks>
-void pushLevel(int32_t& size, Stacks&... stacks) {
-    if (size >= RSP::stackLimit) return;
-    ((stacks[size] = stacks[size - 1]), ...);
-    size++;
-}
-
-// One level down; false (and nothing changed) at one level.
-bool popLevel(int32_t& size) {
-    if (size <= 1) return false;
-    size--;
-    return true;
 }
 
 }  // namespace rsp_extended_detail
@@ -170,10 +155,10 @@ void RSP::setViewportAlign(uint16_t origin, int16_t offsetX, int16_t offsetY) {
     viewportOffsetY = offsetY;
 }
 
-void RSP::pushViewport() { rsp_extended_detail::pushLevel(viewportStackSize, viewportStack, viewportOrigins); }
+void RSP::pushViewport() { pushStackLevel(viewportStackSize, stackLimit, viewportStack, viewportOrigins); }
 
 void RSP::popViewport() {
-    if (rsp_extended_detail::popLevel(viewportStackSize)) viewportChanged = true;
+    if (popStackLevel(viewportStackSize)) viewportChanged = true;
 }
 
 void RSP::setClipRatioElement(uint32_t index, int16_t value) {
@@ -225,18 +210,18 @@ void RSP::setTexture(uint8_t tile, uint8_t level, uint8_t on, uint16_t scaleS, u
 
 // --- Mode stacks ---
 
-void RSP::pushOtherMode() { rsp_extended_detail::pushLevel(otherModeStackSize, otherModeStack); }
+void RSP::pushOtherMode() { pushStackLevel(otherModeStackSize, stackLimit, otherModeStack); }
 
 void RSP::popOtherMode() {
-    if (!rsp_extended_detail::popLevel(otherModeStackSize)) return;
+    if (!popStackLevel(otherModeStackSize)) return;
     const OtherModePair& top = otherModeStack[otherModeStackSize - 1];
     state->rdp->setOtherMode(top.H, top.L);
 }
 
-void RSP::pushGeometryMode() { rsp_extended_detail::pushLevel(geometryModeStackSize, geometryModeStack); }
+void RSP::pushGeometryMode() { pushStackLevel(geometryModeStackSize, stackLimit, geometryModeStack); }
 
 void RSP::popGeometryMode() {
-    if (rsp_extended_detail::popLevel(geometryModeStackSize)) state->markChanged(State::flagGeometryMode);
+    if (popStackLevel(geometryModeStackSize)) state->markChanged(State::flagGeometryMode);
 }
 
 void RSP::setNoNearClipping(uint8_t flag) {
