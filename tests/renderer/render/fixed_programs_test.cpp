@@ -864,4 +864,117 @@ TEST_F(FixedProgramsTest, LuminanceHistogramAndItsAverage) {
     EXPECT_NEAR(stored, next, 1e-5f);
 }
 
+TEST_F(FixedProgramsTest, ChangedPixelsAreDrawnAndTheRestKept) {
+    constexpr uint32_t w = 20, h = 12;
+    std::uniform_int_distribution<uint32_t> byte(0, 255);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::vector<uint8_t> colors(w * h * 4), changed(w * h);
+    std::vector<float> depths(w * h);
+    for (uint8_t& c : colors) c = uint8_t(byte(rng));
+    for (uint8_t& b : changed) b = uint8_t(byte(rng) % 3 == 0 ? 0 : 1);
+    for (float& d : depths) d = unit(rng);
+    auto color = uploadTexture(RenderTextureDesc::Texture2D(w, h, 1, RenderFormat::R8G8B8A8_UNORM), colors.data(), 4);
+    auto depth = uploadTexture(RenderTextureDesc::Texture2D(w, h, 1, RenderFormat::R32_FLOAT), depths.data(), 4);
+    auto flags = uploadTexture(RenderTextureDesc::Texture2D(w, h, 1, RenderFormat::R8_UINT), changed.data(), 1);
+    auto target = device->createTexture(RenderTextureDesc::ColorTarget(w, h, RenderFormat::R8G8B8A8_UNORM));
+    auto targetDepth = device->createTexture(RenderTextureDesc::DepthTarget(w, h, RenderFormat::D32_FLOAT));
+    auto depthAsColor = device->createTexture(RenderTextureDesc::ColorTarget(w, h, RenderFormat::R8G8B8A8_UNORM));
+
+    Lumo::FbChangesDrawDescriptorSet set(device.get());
+    set.set->setTexture(set.gColor, color.get(), RenderTextureLayout::SHADER_READ);
+    set.set->setTexture(set.gDepth, depth.get(), RenderTextureLayout::SHADER_READ);
+    set.set->setTexture(set.gBoolean, flags.get(), RenderTextureLayout::SHADER_READ);
+    const Lumo::FbChangesDrawCommonCB cb{{w, h}};
+    RenderFramebufferDesc fbDesc;
+    fbDesc.colorAttachments.push_back(target.get());
+    fbDesc.depthAttachment = targetDepth.get();
+    auto framebuffer = device->createFramebuffer(fbDesc);
+    std::vector<std::unique_ptr<RenderFramebuffer>> framebuffers;
+    std::vector<std::unique_ptr<Lumo::TextureCopyDescriptorSet>> sets;
+
+    list->begin();
+    const RenderTextureBarrier targets[] = {{target.get(), RenderTextureLayout::COLOR_WRITE},
+                                            {targetDepth.get(), RenderTextureLayout::DEPTH_WRITE}};
+    list->barriers(RenderBarrierStage::GRAPHICS, targets);
+    list->setFramebuffer(framebuffer.get());
+    list->clearColor(0, RenderColor{0.2f, 0.4f, 0.6f, 0.8f});
+    list->clearDepth(true, 1.0f);
+    list->setViewports(RenderViewport{0, 0, float(w), float(h), 0, 1});
+    list->setScissors(RenderRect{0, 0, int32_t(w), int32_t(h)});
+    // The depth pass first: its colour output (zero) is then covered by the
+    // colour pass, which draws into the colour target alone.
+    RenderFramebufferDesc colorOnly;
+    colorOnly.colorAttachments.push_back(target.get());
+    auto colorFramebuffer = device->createFramebuffer(colorOnly);
+    for (const Lumo::LibraryPipeline* p : {&library->fbChangesDrawDepth, &library->fbChangesDrawColor}) {
+        if (p == &library->fbChangesDrawColor) list->setFramebuffer(colorFramebuffer.get());
+        list->setPipeline(p->pipeline.get());
+        list->setGraphicsPipelineLayout(p->layout.get());
+        list->setGraphicsDescriptorSet(set.set.get(), 0);
+        list->setGraphicsPushConstants(0, &cb);
+        list->drawInstanced(3, 1, 0, 0);
+    }
+    const Lumo::RenderTargetCopyCB copyCb{0};
+    drawFullScreen(*this, device.get(), list.get(), library->rtCopyDepthToColor, targetDepth.get(), depthAsColor.get(),
+                   nullptr, &copyCb, w, h, framebuffers, sets);
+    submitAndWait();
+    const std::vector<uint8_t> drawn = readTexture(target.get());
+    const std::vector<uint8_t> drawnDepth = readTexture(depthAsColor.get());
+    const std::array<uint8_t, 4> clear{51, 102, 153, 204};
+    for (uint32_t i = 0; i < w * h; i++) {
+        SCOPED_TRACE(testing::Message() << "pixel " << i);
+        const uint8_t* t = &drawn[i * 4];
+        const std::array<uint8_t, 4> got{t[0], t[1], t[2], t[3]};
+        const std::array<uint8_t, 4> want =
+            changed[i] != 0
+                ? std::array<uint8_t, 4>{colors[i * 4], colors[i * 4 + 1], colors[i * 4 + 2], colors[i * 4 + 3]}
+                : clear;
+        ASSERT_EQ(got, want);
+        const float d = changed[i] != 0 ? depths[i] : 1.0f;
+        const uint8_t* dt = &drawnDepth[i * 4];
+        ASSERT_EQ((std::array<uint8_t, 4>{dt[0], dt[1], dt[2], dt[3]}),
+                  bytesOf(Lumo::rgba5551ToFloat4(uint16_t(swap16(depthWord(d))))));
+    }
+}
+
+TEST_F(FixedProgramsTest, ResolveAveragesTheSamplesOfItsCount) {
+    const struct {
+        uint32_t samples;
+        bool built;
+    } cases[] = {{1, false}, {4, true}, {16, false}, {2, true}, {8, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.samples << " samples");
+        library->textureResolve = {};
+        prism::RenderMultisampling ms;
+        ms.sampleCount = c.samples;
+        library->setupMultisamplingPipelines(ms);
+        EXPECT_EQ(library->textureResolve.pipeline != nullptr, c.built);
+        EXPECT_NE(library->fbChangesDrawColor.pipeline, nullptr);
+        if (c.samples != 4) continue;  // the count every device can render to
+        constexpr uint32_t w = 8, h = 8;
+        auto msTarget = device->createTexture(RenderTextureDesc::ColorTarget(w, h, RenderFormat::R8G8B8A8_UNORM, ms));
+        auto resolved = device->createTexture(RenderTextureDesc::ColorTarget(w, h, RenderFormat::R8G8B8A8_UNORM));
+        RenderFramebufferDesc fbDesc;
+        fbDesc.colorAttachments.push_back(msTarget.get());
+        auto framebuffer = device->createFramebuffer(fbDesc);
+        std::vector<std::unique_ptr<RenderFramebuffer>> framebuffers;
+        std::vector<std::unique_ptr<Lumo::TextureCopyDescriptorSet>> sets;
+        list->begin();
+        list->barriers(RenderBarrierStage::GRAPHICS,
+                       RenderTextureBarrier{msTarget.get(), RenderTextureLayout::COLOR_WRITE});
+        list->setFramebuffer(framebuffer.get());
+        list->clearColor(0, RenderColor{0.2f, 0.4f, 0.6f, 1.0f});
+        const Lumo::TextureCopyCB cb{{0, 0}, {float(w), float(h)}};
+        drawFullScreen(*this, device.get(), list.get(), library->textureResolve, msTarget.get(), resolved.get(),
+                       nullptr, &cb, w, h, framebuffers, sets);
+        submitAndWait();
+        const std::vector<uint8_t> texels = readTexture(resolved.get());
+        for (uint32_t i = 0; i < w * h; i++) {
+            ASSERT_EQ((std::array<uint8_t, 4>{texels[i * 4], texels[i * 4 + 1], texels[i * 4 + 2], texels[i * 4 + 3]}),
+                      (std::array<uint8_t, 4>{51, 102, 153, 255}))
+                << "pixel " << i;
+        }
+    }
+}
+
 }  // namespace

@@ -224,9 +224,16 @@ prism::RenderFormat ShaderLibrary::targetColorFormat() const {
     return highColor ? prism::RenderFormat::R16G16B16A16_UNORM : prism::RenderFormat::R8G8B8A8_UNORM;
 }
 
-void ShaderLibrary::setupMultisamplingPipelines(const prism::RenderMultisampling&) {
+void ShaderLibrary::setupMultisamplingPipelines(const prism::RenderMultisampling& multisampling) {
     using namespace shader_library_detail;
     namespace S = Lumo::Shaders;
+    const FbChangesDrawDescriptorSet changesDraw;
+    buildGraphics(device, fbChangesDrawColor, fullScreenShader.get(), S::fbChangesDrawColorPSSPIRV,
+                  S::fbChangesDrawColorPSSPIRVSize, sizeof(FbChangesDrawCommonCB), {&changesDraw.builder.desc()},
+                  targetColorFormat(), false, multisampling);
+    buildGraphics(device, fbChangesDrawDepth, fullScreenShader.get(), S::fbChangesDrawDepthPSSPIRV,
+                  S::fbChangesDrawDepthPSSPIRVSize, sizeof(FbChangesDrawCommonCB), {&changesDraw.builder.desc()},
+                  targetColorFormat(), true, multisampling);
     const RSPVertexTestZDescriptorSet vertexTest;
     const FramebufferDescriptorSet framebuffer;
     buildCompute(device, rspVertexTestZ, S::rspVertexTestZCSSPIRV, S::rspVertexTestZCSSPIRVSize,
@@ -240,6 +247,29 @@ void ShaderLibrary::setupMultisamplingPipelines(const prism::RenderMultisampling
     buildGraphics(device, rtCopyColorToDepth, fullScreenShader.get(), S::rtCopyColorToDepthPSSPIRV,
                   S::rtCopyColorToDepthPSSPIRVSize, sizeof(RenderTargetCopyCB), {&copy.builder.desc()},
                   targetColorFormat(), true, {});
+    // The resolve reads a multisampled input of a fixed count: built only for
+    // the counts it is stored for, else left as it was.
+    const uint32_t* resolve = nullptr;
+    size_t resolveSize = 0;
+    switch (multisampling.sampleCount) {
+        case 2:
+            resolve = S::textureResolve2xPSSPIRV;
+            resolveSize = S::textureResolve2xPSSPIRVSize;
+            break;
+        case 4:
+            resolve = S::textureResolve4xPSSPIRV;
+            resolveSize = S::textureResolve4xPSSPIRVSize;
+            break;
+        case 8:
+            resolve = S::textureResolve8xPSSPIRV;
+            resolveSize = S::textureResolve8xPSSPIRVSize;
+            break;
+        default: break;
+    }
+    if (resolve != nullptr) {
+        buildGraphics(device, textureResolve, fullScreenShader.get(), resolve, resolveSize, sizeof(TextureCopyCB),
+                      {&copy.builder.desc()}, targetColorFormat(), false, {});
+    }
 }
 
 const prism::RenderPipeline* ShaderLibrary::rasterPipeline(bool depthTest, bool depthWrite) {

@@ -189,6 +189,18 @@ struct LuminanceHistogramDescriptorSet : LibraryDescriptorSet {
     uint32_t LuminanceHistogram;
 };
 
+struct FbChangesDrawDescriptorSet : LibraryDescriptorSet {
+    explicit FbChangesDrawDescriptorSet(prism::RenderDevice* device = nullptr) {
+        gColor = builder.addTexture(1);
+        gDepth = builder.addTexture(2);
+        gBoolean = builder.addTexture(3);
+        create(device);
+    }
+    uint32_t gColor;
+    uint32_t gDepth;
+    uint32_t gBoolean;
+};
+
 // The framebuffer renderer's per-pair set: its constants and the background
 // depth that vertex tests read.
 struct FramebufferDescriptorSet : LibraryDescriptorSet {
@@ -280,6 +292,10 @@ struct LuminanceHistogramCB {
     float oneOverLuminanceRange;
 };
 
+struct FbChangesDrawCommonCB {
+    uint32_t Resolution[2];
+};
+
 struct RenderTargetCopyCB {
     uint32_t usesHDR;
 };
@@ -328,6 +344,8 @@ public:
     SamplerSet linearSamplers;
     SamplerSet nearestSamplers;
     LibraryPipeline fbChangesClear;
+    LibraryPipeline fbChangesDrawColor;
+    LibraryPipeline fbChangesDrawDepth;
     LibraryPipeline fbChangesUpload;
     LibraryPipeline fbChangesUploadCompare;
     LibraryPipeline fbReinterpret;
@@ -345,6 +363,7 @@ public:
     LibraryPipeline rspVertexTestZMS;
     LibraryPipeline textureDecode;
     LibraryPipeline textureCopy;
+    LibraryPipeline textureResolve;
     LibraryPipeline rtCopyColorToDepth;
     LibraryPipeline rtCopyDepthToColor;
 
