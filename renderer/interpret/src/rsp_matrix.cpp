@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "lumo/interpret/rsp.h"
+#include "lumo/interpret/stack_levels.h"
 #include "lumo/interpret/state.h"
 #include "lumo/interpret/transform.h"
 
@@ -111,20 +112,13 @@ void RSP::popMatrix(uint32_t count) {
 }
 
 void RSP::pushProjectionMatrix() {
-    if (projectionMatrixStackSize >= projectionStackLimit) return;
-    const int n = projectionMatrixStackSize - 1;
-    viewMatrixStack[n + 1] = viewMatrixStack[n];
-    projMatrixStack[n + 1] = projMatrixStack[n];
-    viewProjMatrixStack[n + 1] = viewProjMatrixStack[n];
-    invViewProjMatrixStack[n + 1] = invViewProjMatrixStack[n];
-    projectionSegmentedAddresses[n + 1] = projectionSegmentedAddresses[n];
-    projectionPhysicalAddresses[n + 1] = projectionPhysicalAddresses[n];
-    projectionMatrixStackSize++;
+    pushStackLevel(projectionMatrixStackSize, projectionStackLimit, viewMatrixStack, projMatrixStack,
+                   viewProjMatrixStack, invViewProjMatrixStack, projectionSegmentedAddresses,
+                   projectionPhysicalAddresses);
 }
 
 void RSP::popProjectionMatrix() {
-    if (projectionMatrixStackSize <= 1) return;
-    projectionMatrixStackSize--;
+    if (!popStackLevel(projectionMatrixStackSize)) return;
     modelViewProjChanged = true;
     projectionMatrixChanged = true;
     invViewProjValid = false;
