@@ -103,21 +103,21 @@ std::vector<ReplaySample> load_replay_file(const char* path) {
     std::ifstream in(path);
     std::string line;
     while (std::getline(in, line)) {
+        // Told apart by their number of fields: five (t, VI, buttons, x, y) or four (t, buttons, x, y).
         ReplaySample s{};
-        std::istringstream five(line);
+        std::istringstream fields(line);
+        std::string field;
+        size_t count = 0;
+        while (fields >> field) count++;
+        std::istringstream in_line(line);
         unsigned int buttons = 0;
-        if (five >> s.t >> s.vi >> std::hex >> buttons >> std::dec >> s.x >> s.y) {
-            s.buttons = static_cast<uint16_t>(buttons);
-            samples.push_back(s);
+        if (count == 5 && in_line >> s.t >> s.vi >> std::hex >> buttons >> std::dec >> s.x >> s.y) {
             g_has_vi = true;
+        } else if (count != 4 || !(in_line >> s.t >> std::hex >> buttons >> std::dec >> s.x >> s.y)) {
             continue;
         }
-        std::istringstream four(line);
-        s = ReplaySample{};
-        if (four >> s.t >> std::hex >> buttons >> std::dec >> s.x >> s.y) {
-            s.buttons = static_cast<uint16_t>(buttons);
-            samples.push_back(s);
-        }
+        s.buttons = static_cast<uint16_t>(buttons);
+        samples.push_back(s);
     }
     std::fprintf(stderr, "[REPLAY] %zu muestras de %s\n", samples.size(), path);
     return samples;
