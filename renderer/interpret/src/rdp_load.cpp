@@ -77,6 +77,23 @@ SkipResult skipOverwrittenRows(int32_t rows, uint32_t t, uint32_t source, uint32
     r.rows = distinct;
     return r;
 }
+
+// Copies the rows of a load tile or TLUT: each row at the line stride, the
+// swap alternating from row to row.
+template <typename CopyRow>
+void copyRows(int32_t rows, uint32_t t, uint32_t source, uint32_t stride, uint32_t rowWidth, const Layout& l,
+              CopyRow copyRow) {
+    const SkipResult r = skipOverwrittenRows(rows, t, source, stride, rowWidth, l);
+    uint32_t rowStart = r.t;
+    uint32_t rowSource = r.source;
+    uint32_t s = r.s;
+    for (int32_t row = 0; row < r.rows; row++) {
+        copyRow(rowStart, rowSource, s);
+        rowStart = (rowStart + stride) & l.byteMask;
+        rowSource += l.rowBytes;
+        s ^= 4;
+    }
+}
 }  // namespace rdp_load_detail
 
 void RDP::runLoadChecks(uint32_t tmemWord, uint32_t tmemWords, uint32_t tmemMask, uint32_t start, uint32_t end,
@@ -132,21 +149,13 @@ void RDP::executeLoadTile(const TileDescriptor& tile, const TextureImage& textur
         return;
     }
     const uint32_t wordBytes = l.split ? 4 : 8;
-    SkipResult r = skipOverwrittenRows(rows, (tile.tmem * 8u) & l.byteMask, source, stride,
-                                       static_cast<uint32_t>(wordsPerRow) * wordBytes, l);
-    uint32_t rowStart = r.t;
-    uint32_t rowSource = r.source;
-    uint32_t s = r.s;
-    for (int32_t row = 0; row < r.rows; row++) {
-        uint32_t t = rowStart;
-        for (int32_t w = 0; w < wordsPerRow; w++) {
-            copyWord(tmem.data(), state->rdram, rowSource + static_cast<uint32_t>(w) * 8u, t, s, l.split);
-            t = (t + wordBytes) & l.byteMask;
-        }
-        rowStart = (rowStart + stride) & l.byteMask;
-        rowSource += l.rowBytes;
-        s ^= 4;
-    }
+    copyRows(rows, (tile.tmem * 8u) & l.byteMask, source, stride, static_cast<uint32_t>(wordsPerRow) * wordBytes, l,
+             [&](uint32_t t, uint32_t rowSource, uint32_t s) {
+                 for (int32_t w = 0; w < wordsPerRow; w++) {
+                     copyWord(tmem.data(), state->rdram, rowSource + static_cast<uint32_t>(w) * 8u, t, s, l.split);
+                     t = (t + wordBytes) & l.byteMask;
+                 }
+             });
 }
 
 void RDP::executeLoadTLUT(const TileDescriptor& tile, const TextureImage& texture, bool checkOnly) {
@@ -166,35 +175,24 @@ void RDP::executeLoadTLUT(const TileDescriptor& tile, const TextureImage& textur
         return;
     }
     const uint32_t entryBytes = l.split ? 4 : 8;
-    SkipResult r = skipOverwrittenRows(rows, (tile.tmem * 8u) & l.byteMask, source, stride,
-                                       static_cast<uint32_t>(entries) * entryBytes, l);
-    uint32_t rowStart = r.t;
-    uint32_t rowSource = r.source;
-    uint32_t s = r.s;
-    for (int32_t row = 0; row < r.rows; row++) {
-        uint32_t t = rowStart;
-        for (int32_t e = 0; e < entries; e++) {
-            const uint8_t hi = rdramByte(state->rdram, rowSource + static_cast<uint32_t>(e) * 2);
-            const uint8_t lo = rdramByte(state->rdram, rowSource + static_cast<uint32_t>(e) * 2 + 1);
-            for (uint32_t k = 0; k < 4; k += 2) {
-                if (l.split) {
-                    tmem[(t + k) ^ s] = hi;
-                    tmem[(t + k + 1) ^ s] = lo;
-                    tmem[((t + k) ^ s) | 0x800] = hi;
-                    tmem[((t + k + 1) ^ s) | 0x800] = lo;
-                } else {
-                    for (uint32_t half = 0; half < 8; half += 4) {
-                        tmem[(t + half + k) ^ s] = hi;
-                        tmem[(t + half + k + 1) ^ s] = lo;
-                    }
-                }
-            }
-            t = (t + entryBytes) & l.byteMask;
-        }
-        rowStart = (rowStart + stride) & l.byteMask;
-        rowSource += l.rowBytes;
-        s ^= 4;
-    }
+    copyRows(rows, (tile.tmem * 8u) & l.byteMask, source, stride, static_cast<uint32_t>(entries) * entryBytes, l,
+             [&](uint32_t t, uint32_t rowSource, uint32_t s) {
+                 for (int32_t e = 0; e < entries; e++) {
+                     const uint8_t hi = rdramByte(state->rdram, rowSource + static_cast<uint32_t>(e) * 2);
+                     const uint8_t lo = rdramByte(state->rdram, rowSource + static_cast<uint32_t>(e) * 2 + 1);
+                     // Non-split: the entry four times in the word; split: twice
+                     // in each half.
+                     for (uint32_t k = 0; k < entryBytes; k += 2) {
+                         tmem[(t + k) ^ s] = hi;
+                         tmem[(t + k + 1) ^ s] = lo;
+                         if (l.split) {
+                             tmem[((t + k) ^ s) | 0x800] = hi;
+                             tmem[((t + k + 1) ^ s) | 0x800] = lo;
+                         }
+                     }
+                     t = (t + entryBytes) & l.byteMask;
+                 }
+             });
 }
 
 namespace rdp_load_detail {

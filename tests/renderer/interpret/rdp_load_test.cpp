@@ -121,6 +121,22 @@ TEST_F(TextureLoads, TlutRepeatsEachEntryFourTimesInTheUpperHalf) {
     for (uint32_t i = 0; i < 0x800; i++) ASSERT_EQ(rdp().tmem[i], 0) << i;
 }
 
+TEST_F(TextureLoads, SplitTlutWritesEachEntryTwiceInBothHalves) {
+    fillImage(16);
+    rdp().setTextureImage(0, 2, 8, image);
+    rdp().setTile(7, 0, 3, 0, 16, 0, 0, 0, 0, 0, 0, 0);
+    rdp().loadTLUT(7, 0, 0, 7 * 4, 0);
+    replayAll();
+    for (uint32_t e = 0; e < 8; e++) {
+        for (uint32_t k = 0; k < 4; k += 2) {
+            for (uint32_t half : {0u, 0x800u}) {
+                ASSERT_EQ(rdp().tmem[(128 + e * 4 + k) | half], texel(e * 2)) << e;
+                ASSERT_EQ(rdp().tmem[(128 + e * 4 + k + 1) | half], texel(e * 2 + 1)) << e;
+            }
+        }
+    }
+}
+
 TEST_F(TextureLoads, WrappingRowsThatWouldBeOverwrittenAreSkipped) {
     // Line 256 is a 2048-byte stride: row 2 lands on row 0.
     fillImage(3 * 32);
