@@ -1,0 +1,253 @@
+// The audio driver end to end over the synthesizer and the audio microcode:
+// a synthetic sound bank is loaded from a synthetic cartridge, the audio
+// thread's frames are built and their tasks run, and the samples handed to
+// the audio interface are checked against the mix worked out by hand.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "boot/audio/audio.h"
+#include "dirura/rsp/asp.h"
+#include "game/kit.h"
+#include "hostos/callbacks.h"
+#include "hostos/rsp.h"
+#include "testkit/guest.h"
+
+namespace {
+using namespace game::boot::audio;
+namespace fr = game::boot::audio::frame_record;
+
+constexpr uint16_t kTargets[16] = {0x1118, 0x1470, 0x11DC, 0x1B38, 0x1214, 0x187C, 0x1254, 0x12D0,
+                                   0x12EC, 0x1328, 0x140C, 0x1294, 0x1E24, 0x138C, 0x170C, 0x144C};
+constexpr int16_t kMixK = 0x7FFF;
+constexpr uint32_t kBankRom = 0x1000;    // the bank file in the cartridge
+constexpr uint32_t kSampleRom = 0x8000;  // its sample data
+constexpr uint32_t kShortLength = 64;    // samples of the set-up sound (instrument 0)
+constexpr uint32_t kRawLength = 3000;    // samples of the raw sound (instrument 1)
+constexpr uint32_t kAdpcmFrames = 100;   // frames of the ADPCM sound (instrument 2)
+
+int16_t clamp16(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, -32768, 32767)); }
+int16_t fraction(int16_t a, int16_t b) { return clamp16((int64_t{a} * b * 2 + 0x8000) >> 16); }
+
+hostos::RspUcodeFunc* audio_provider(const hostos::OSTask* task) {
+    return task->type == hostos::kTaskTypeAudio ? &dirura::rsp::qv_aspMain : nullptr;
+}
+
+class AudioEndToEndTest : public testkit::GameTest {
+protected:
+    std::vector<uint8_t> rom = std::vector<uint8_t>(0x20000, 0);
+    std::vector<int16_t> raw, adpcm;  // the two sounds' samples as the bank holds them
+
+    void w16(uint32_t at, uint32_t v) {
+        rom[at] = static_cast<uint8_t>(v >> 8);
+        rom[at + 1] = static_cast<uint8_t>(v);
+    }
+    void w32(uint32_t at, uint32_t v) {
+        w16(at, v >> 16);
+        w16(at + 2, v & 0xFFFF);
+    }
+
+    // One bank of three instruments with one sound each: 0 a short raw
+    // sound, 1 a long raw one, 2 an ADPCM one with an empty codebook, so that
+    // every decoded sample is its residual (scale 12: nibble x 4096).
+    uint32_t build_bank() {
+        const uint32_t f = kBankRom;
+        w16(f + 0, 0x4231);
+        w16(f + 2, 1);
+        w32(f + 4, 0x10);          // bank
+        w16(f + 0x10, 3);          // instruments
+        w32(f + 0x10 + 12, 0x40);  // instrument 0
+        w32(f + 0x10 + 16, 0x60);  // instrument 1
+        w32(f + 0x10 + 20, 0x80);  // instrument 2
+        const uint32_t sounds[3] = {0xA0, 0xC0, 0xE0}, waves[3] = {0x100, 0x120, 0x140};
+        const uint32_t data[3] = {0, 0x200, 0x2000};
+        const uint32_t lengths[3] = {2 * kShortLength, 2 * kRawLength, 9 * kAdpcmFrames};
+        for (uint32_t i = 0; i < 3; i++) {
+            w16(f + 0x40 + 0x20 * i + 14, 1);  // one sound
+            w32(f + 0x40 + 0x20 * i + 16, sounds[i]);
+            w32(f + sounds[i] + 8, waves[i]);
+            w32(f + waves[i] + 0, data[i]);
+            w32(f + waves[i] + 4, lengths[i]);
+            rom[f + waves[i] + 8] = i == 2 ? 0 : 1;
+        }
+        w32(f + 0x140 + 16, 0x160);  // the codebook: order 2, one predictor, all zero
+        w32(f + 0x160, 2);
+        w32(f + 0x164, 1);
+        for (uint32_t i = 0; i < kShortLength; i++) w16(kSampleRom + 2 * i, 1000 + 37 * i);
+        raw.resize(kRawLength);
+        for (uint32_t i = 0; i < kRawLength; i++) {
+            raw[i] = static_cast<int16_t>(((i * 7919u) % 20000u) - 10000);
+            w16(kSampleRom + 0x200 + 2 * i, static_cast<uint16_t>(raw[i]));
+        }
+        for (uint32_t fr = 0; fr < kAdpcmFrames; fr++) {
+            const uint32_t at = kSampleRom + 0x2000 + 9 * fr;
+            rom[at] = 0xC0;  // scale 12, predictor 0
+            for (uint32_t b = 0; b < 8; b++) {
+                const uint8_t byte = static_cast<uint8_t>((fr * 29 + b * 71) & 0xFF);
+                rom[at + 1 + b] = byte;
+                adpcm.push_back(static_cast<int16_t>((byte >> 4) << 12));
+                adpcm.push_back(static_cast<int16_t>((byte & 15) << 12));
+            }
+        }
+        return 0x190;
+    }
+
+    // The microcode data: handler table and constants, the resampler's table
+    // with a phase-0 entry that passes the newest of its four samples.
+    void build_microcode_data() {
+        const uint32_t d = sym::audio_microcode_data;
+        for (uint32_t i = 0; i < 16; i++) put16(d + 0x010 + 2 * i, kTargets[i]);
+        put16(d + 0x008, 32);
+        put16(d + 0x00A, 2048);
+        put16(d + 0x00C, static_cast<uint16_t>(kMixK));
+        const uint16_t masks[4] = {0xF000, 0x0F00, 0x00F0, 0x000F}, mults[4] = {1, 16, 256, 4096};
+        for (uint32_t i = 0; i < 4; i++) put16(d + 0x030 + 2 * i, masks[i]), put16(d + 0x038 + 2 * i, mults[i]);
+        put16(d + 0x040, 0x0C0);
+        for (uint32_t j = 0; j < 8; j++) put16(d + 0x050 + 2 * j, 1), put16(d + 0x0B0 + 2 * j, uint16_t(j * 0x2000));
+        put16(d + 0x0C0 + 6, 0x7FFF);
+    }
+
+    void SetUp() override {
+        GameTest::SetUp();
+        load_registered_functions();
+        const uint32_t bank_length = build_bank();
+        build_microcode_data();
+        for (uint32_t i = 0; i < 6; i++) {
+            // File 0 holds the bank; the others are empty bank files.
+            const uint32_t start = i == 0 ? kBankRom : 0x7000 + 8 * i;
+            put32(sym::audio_bank_rom_start + 4 * i, start);
+            put32(sym::audio_bank_rom_end + 4 * i, start + (i == 0 ? bank_length : 4));
+            put32(sym::audio_bank_sample_rom + 4 * i, kSampleRom);
+            if (i != 0) w16(start, 0x4231);
+        }
+        put32(sym::video_clock, 48681812);
+        fake(sym::rom_read).does([this](uint8_t*, MipsContext* c) {
+            const uint32_t from = static_cast<uint32_t>(c->r4), to = static_cast<uint32_t>(c->r5);
+            for (uint32_t i = 0; i < static_cast<uint32_t>(c->r6); i++) put8(to + i, rom.at(from + i));
+        });
+        fake(sym::start_pi_dma).does([this](uint8_t*, MipsContext* c) {
+            const uint32_t sp = static_cast<uint32_t>(c->r29);
+            const uint32_t from = static_cast<uint32_t>(c->r7) & 0x1FFFFFFF;
+            const uint32_t to = get32(sp + 16), size = get32(sp + 20);
+            for (uint32_t i = 0; i < size; i++) put8(to + i, from + i < rom.size() ? rom[from + i] : 0);
+        });
+        fake(sym::virtual_to_physical).does([](uint8_t*, MipsContext* c) { c->r2 = c->r4 & 0x1FFFFFFF; });
+        for (uint32_t f :
+             {sym::osCreateMesgQueue, sym::osCreateThread, sym::osStartThread, sym::osRecvMesg, sym::seq_stop_all}) {
+            fake(f);
+        }
+        fake(sym::ai_get_length).returns(0);
+        handed_ = &fake(sym::ai_set_next_buffer);
+        // The sequencer's step: the first step after start-up starts the raw
+        // sound on voice 0 and the ADPCM sound on voice 1.
+        fake(sym::seq_tick).does([this](uint8_t*, MipsContext*) {
+            if (get16(sym::driver_frame_count) != 0) return;
+            const uint32_t inst = get32(get32(get32(sym::audio_bank_files) + 4) + 12 + 4);
+            start(0, get32(get32(inst + 16) + 8), 0x4000);
+            start(1, get32(get32(get32(get32(get32(sym::audio_bank_files) + 4) + 20) + 16) + 8), 0x3000);
+        });
+        hostos::RspCallbacks callbacks;
+        callbacks.get_rsp_microcode = audio_provider;
+        hostos::set_rsp_callbacks(callbacks);
+        fake(sym::osSendMesg).does([this](uint8_t*, MipsContext* c) {
+            // The scheduler: runs the task at once on the audio microcode.
+            const uint32_t t = static_cast<uint32_t>(c->r5) + 16;
+            hostos::OSTask task{};
+            uint32_t* words = reinterpret_cast<uint32_t*>(&task);
+            for (uint32_t i = 0; i < 16; i++) words[i] = get32(t + 4 * i);
+            EXPECT_TRUE(hostos::rsp::run_task(rdram(), &task));
+            tasks_++;
+        });
+    }
+    void TearDown() override {
+        hostos::set_rsp_callbacks({});
+        GameTest::TearDown();
+    }
+    void start(uint32_t voice, uint32_t wave, uint32_t volume) {
+        game::GuestCall c(rdram(), ctx());
+        c.a(0, get32(sym::synth_pointer)).a(1, sym::synth_voice_handles + 28 * voice).a(2, wave);
+        c.a(3, game::f32_bits(1.0f)).a(4, volume).a(5, 64).a(6, 0).a(7, 0).call(sym::synth_start_voice_params);
+    }
+    // Builds frames as the audio thread does; returns every stereo sample
+    // handed to the interface, left and right interleaved.
+    std::vector<int16_t> run_frames(int frames) {
+        std::vector<int16_t> out;
+        for (int f = 0; f < frames; f++) {
+            const uint32_t record = get32(sym::audio_manager + 8 + 4 * (get32(sym::audio_frame_count) % 3));
+            game::GuestCall c(rdram(), ctx());
+            if (c.a(0, record).a(1, previous_).call(sym::audio_frame_build).v0() == 0) continue;
+            const uint32_t n = get16(record + fr::samples);
+            for (uint32_t i = 0; i < 2 * n; i++) out.push_back(static_cast<int16_t>(get16(get32(record) + 2 * i)));
+            previous_ = record;
+        }
+        return out;
+    }
+    testkit::Fake* handed_ = nullptr;
+    uint32_t previous_ = 0;
+    int tasks_ = 0;
+};
+
+// One voice of the reference: its samples, its volume and the chunk after
+// which it stops.
+struct RefVoice {
+    const std::vector<int16_t>* samples;
+    int32_t volume;
+    uint32_t consumed = 0;
+    bool playing = true;
+    int16_t last = 0;  // the resampler's newest sample from the chunk before
+};
+
+TEST_F(AudioEndToEndTest, SamplesMatchTheExpectedMix) {
+    run_at(sym::audio_start);
+    EXPECT_EQ(get32(sym::audio_frame_nominal), 736u);
+    const auto first = run_frames(2);  // start-up, and the silent set-up voices
+    EXPECT_EQ(tasks_, 2);
+    EXPECT_TRUE(std::all_of(first.begin(), first.end(), [](int16_t s) { return s == 0; }));
+    const auto got = run_frames(4);
+    EXPECT_EQ(tasks_, 6);
+    ASSERT_EQ(got.size(), 4u * 992 * 2);
+    // The first frames' samples reached the interface one frame late.
+    EXPECT_EQ(handed_->count(), 5u);
+    EXPECT_EQ(handed_->calls().back().a[1], 992u * 4);
+
+    // Reference: 992-sample frames in chunks of 128, voices mixed in order
+    // into cleared buffers, each sample resampled at pitch 1 (the newest of
+    // the four taps, one sample late), scaled by its side's gain, the
+    // buffer's earlier value weighted by the mix constant.
+    RefVoice voices[2] = {{&raw, 0x4000}, {&adpcm, 0x3000}};
+    std::vector<int16_t> want;
+    for (int frame = 0; frame < 4; frame++) {
+        for (uint32_t o = 0; o < 992; o += 128) {
+            const uint32_t n = std::min(128u, 992 - o);
+            std::vector<int16_t> left(n, 0), right(n, 0);
+            for (RefVoice& v : voices) {
+                if (!v.playing) continue;
+                const int16_t gl = fraction(static_cast<int16_t>(v.volume * 63 / 127), 0x7FFF);
+                const int16_t gr = fraction(static_cast<int16_t>(v.volume * 64 / 127), 0x7FFF);
+                for (uint32_t i = 0; i < n; i++) {
+                    const int16_t y = fraction(v.last, 0x7FFF);
+                    const uint32_t at = v.consumed + i;
+                    v.last = at < v.samples->size() ? (*v.samples)[at] : 0;
+                    left[i] = clamp16((int64_t{left[i]} * kMixK * 2 + 0x8000 + int64_t{y} * gl * 2) >> 16);
+                    right[i] = clamp16((int64_t{right[i]} * kMixK * 2 + 0x8000 + int64_t{y} * gr * 2) >> 16);
+                }
+                if (v.consumed + n > v.samples->size()) v.playing = false;
+                v.consumed += n;
+            }
+            for (uint32_t i = 0; i < n; i++) want.push_back(left[i]), want.push_back(right[i]);
+        }
+    }
+    ASSERT_EQ(want.size(), got.size());
+    size_t mismatches = 0;
+    for (size_t i = 0; i < want.size(); i++) {
+        if (want[i] != got[i] && mismatches++ < 8) {
+            ADD_FAILURE() << "sample " << i / 2 << (i % 2 ? " right" : " left") << ": " << got[i] << " != " << want[i];
+        }
+    }
+    EXPECT_EQ(mismatches, 0u);
+    EXPECT_FALSE(voices[0].playing || voices[1].playing);  // both sounds ended inside the run
+    EXPECT_TRUE(std::any_of(got.begin(), got.end(), [](int16_t s) { return s > 8000; }));
+}
+
+}  // namespace
