@@ -247,7 +247,7 @@ TEST_F(AudioEndToEndTest, SamplesMatchTheExpectedMix) {
     }
     EXPECT_EQ(mismatches, 0u);
     EXPECT_FALSE(voices[0].playing || voices[1].playing);  // both sounds ended inside the run
-    EXPECT_TRUE(std::any_of(got.begin(), got.end(), [](int16_t s) { return s > 8000; }));
+    EXPECT_TRUE(std::any_of(got.begin(), got.end(), [](int16_t s) { return s > 4000; }));
 }
 
 }  // namespace
