@@ -977,4 +977,46 @@ TEST_F(FixedProgramsTest, ResolveAveragesTheSamplesOfItsCount) {
     }
 }
 
+TEST_F(FixedProgramsTest, BoxFilterAveragesTheClampedBlock) {
+    // Blocks of 3 x 3 never average to an exact half, whose rounding to 8 bits
+    // is the device's own.
+    constexpr int32_t iw = 17, ih = 10, scale = 3, ow = 6, oh = 4;
+    std::uniform_int_distribution<uint32_t> byte(0, 255);
+    std::vector<uint8_t> input(iw * ih * 4);
+    for (uint8_t& b : input) b = uint8_t(byte(rng));
+    auto texture =
+        uploadTexture(RenderTextureDesc::Texture2D(iw, ih, 1, RenderFormat::R8G8B8A8_UNORM), input.data(), 4);
+    auto output = device->createTexture(
+        RenderTextureDesc::Texture2D(ow, oh, 1, RenderFormat::R8G8B8A8_UNORM, RenderTextureFlag::STORAGE));
+    Lumo::TextureDecodeDescriptorSet set(device.get());
+    set.set->setTexture(set.TMEM, texture.get(), RenderTextureLayout::SHADER_READ);
+    set.set->setTexture(set.RGBA32, output.get(), RenderTextureLayout::GENERAL);
+    const Lumo::BoxFilterCB cb{{iw, ih}, {scale, scale}, {1, -1}};
+    list->begin();
+    list->barriers(RenderBarrierStage::COMPUTE, RenderTextureBarrier{output.get(), RenderTextureLayout::GENERAL});
+    list->setPipeline(library->boxFilter.pipeline.get());
+    list->setComputePipelineLayout(library->boxFilter.layout.get());
+    list->setComputePushConstants(0, &cb);
+    list->setComputeDescriptorSet(set.set.get(), 0);
+    list->dispatch(1, 1, 1);
+    submitAndWait();
+    const std::vector<uint8_t> texels = readTexture(output.get());
+    for (int32_t y = 0; y < oh; y++) {
+        for (int32_t x = 0; x < ow; x++) {
+            for (int32_t ch = 0; ch < 4; ch++) {
+                uint32_t sum = 0;
+                for (int32_t j = 0; j < scale; j++) {
+                    for (int32_t i = 0; i < scale; i++) {
+                        const int32_t qx = std::clamp(x * scale + i + 1, 0, iw - 1);
+                        const int32_t qy = std::clamp(y * scale + j - 1, 0, ih - 1);
+                        sum += input[(qy * iw + qx) * 4 + ch];
+                    }
+                }
+                const uint32_t expected = (sum * 2 + 9) / 18;  // nearest of sum / 9
+                ASSERT_EQ(texels[(y * ow + x) * 4 + ch], expected) << "at " << x << "," << y << " channel " << ch;
+            }
+        }
+    }
+}
+
 }  // namespace

@@ -159,6 +159,8 @@ void ShaderLibrary::setupCommonPipelines() {
     buildGraphics(device, textureCopy, fullScreenShader.get(), S::textureCopyPSSPIRV, S::textureCopyPSSPIRVSize,
                   sizeof(TextureCopyCB), {&copy.builder.desc()}, targetColorFormat(), false, {});
     const TextureDecodeDescriptorSet decode;
+    buildCompute(device, boxFilter, S::boxFilterCSSPIRV, S::boxFilterCSSPIRVSize, sizeof(BoxFilterCB),
+                 {&decode.builder.desc()}, 8, 8);
     buildCompute(device, textureDecode, S::textureDecodeCSSPIRV, S::textureDecodeCSSPIRVSize, sizeof(TextureDecodeCB),
                  {&decode.builder.desc()}, 8, 8);
 }

@@ -242,6 +242,12 @@ struct FbReinterpretCB {
 };
 static_assert(sizeof(FbReinterpretCB) == 52);
 
+struct BoxFilterCB {
+    int32_t Resolution[2];
+    int32_t ResolutionScale[2];
+    int32_t Misalignment[2];
+};
+
 struct TextureDecodeCB {
     uint32_t Resolution[2];
     uint32_t fmt;
@@ -343,6 +349,7 @@ public:
 
     SamplerSet linearSamplers;
     SamplerSet nearestSamplers;
+    LibraryPipeline boxFilter;
     LibraryPipeline fbChangesClear;
     LibraryPipeline fbChangesDrawColor;
     LibraryPipeline fbChangesDrawDepth;
