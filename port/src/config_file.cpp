@@ -121,4 +121,6 @@ std::string config_get_value(const std::string& section, const std::string& key,
     return fallback;
 }
 
+bool vibration_enabled() { return config_get_value("input", "vibration", "") == "si"; }
+
 }  // namespace qv

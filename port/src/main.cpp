@@ -13,6 +13,7 @@
 #include "qv/data_folder.h"
 #include "qv/diag/crash.h"
 #include "qv/host_io.h"
+#include "qv/input.h"
 #include "qv/runtime_services.h"
 #include "qv/startup.h"
 
@@ -114,6 +115,7 @@ int main(int argc, char** argv) {
     config.renderer.create_render_context = qv::create_render_context;
     config.audio = {qv::queue_samples, qv::get_audio_frames_remaining, qv::set_frequency};
     config.input = {qv::poll_input, qv::get_input, qv::set_rumble, qv::get_connected_device_info};
+    qv::set_input_services({qv::vibration_enabled, nullptr});
     config.gfx = {qv::create_gfx, qv::create_window, qv::update_gfx};
     config.error.show_error_message = qv::show_error_message;
     config.threads.get_game_thread_name = qv::get_game_thread_name;

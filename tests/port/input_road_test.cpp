@@ -180,8 +180,10 @@ TEST_F(RoadTest, HotPluggedPadsAndRumble) {
 TEST_F(RoadTest, DeviceInfoFollowsVibrationAndLogsOnce) {
     const auto path = dir() / "pak.log";
     setenv("QV_PAKLOG", path.c_str(), 1);
+    qv::set_input_services({qv::vibration_enabled, nullptr});
+    testkit::write_text(dir() / "config.ini", "[input]\nvibration = no\n");
     EXPECT_EQ(qv::get_connected_device_info(0), hostos::kDeviceController);
-    qv::set_input_services({[] { return true; }, nullptr});
+    testkit::write_text(dir() / "config.ini", "[input]\nvibration = si\n");
     EXPECT_EQ(qv::get_connected_device_info(0), (uint64_t{1} << 32) | hostos::kDeviceController);
     EXPECT_EQ(qv::get_connected_device_info(2), 0u);
     EXPECT_EQ(qv::get_connected_device_info(2), 0u);

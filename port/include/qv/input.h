@@ -86,6 +86,8 @@ void reset_pad_mapping_for_tests();
 // ---- config_file.cpp: lines of config.ini ----
 void config_set_value(const std::string& section, const std::vector<std::pair<std::string, std::string>>& entries);
 void config_remove_section(const std::string& section);
+// The [input] value vibration is "si".
+bool vibration_enabled();
 // A value of the file (trimmed), or the fallback when the file, section or key is missing.
 std::string config_get_value(const std::string& section, const std::string& key, const std::string& fallback);
 
