@@ -1,6 +1,9 @@
 // Controller 1 through the pad mapping: a virtual game pad's buttons and axes,
 // the keyboard, the stick rules, hot-plugged pads, rumble and the device info.
+#include "dirura/memory.h"
 #include "input_fixture.h"
+#include "qv/port_state.h"
+#include "testkit/guest.h"
 
 namespace {
 
@@ -130,6 +133,25 @@ TEST_F(RoadTest, ContextFollowsTheGameAndTheVariable) {
     EXPECT_EQ(read().buttons, b::B);
     setenv("QV_PAD_CONTEXT", "x", 1);  // automatic again
     EXPECT_EQ(read().buttons, b::Z);
+}
+
+TEST_F(RoadTest, GameContextLatchesAtSixteenResources) {
+    constexpr uint32_t kResourceSlots = 0x8008DFC0;  // 256 slots of 8 bytes, u16 id first
+    constexpr uint32_t kMenuWord = 0x802690D0;
+    testkit::GuestMemory mem;
+    qv::set_hook_rdram(mem.rdram());
+    testkit::write_text(dir() / "config.ini", "[game]\na = b\n[menu]\na = z\n");
+    SDL_Joystick* pad = attach_pad();
+    set_button(pad, SDL_CONTROLLER_BUTTON_A, true);
+    for (uint32_t i = 0; i < 15; i++) dirura::mem_w16(mem.rdram(), kResourceSlots + 8 * (3 * i + 1), 0x100 + i);
+    EXPECT_EQ(read().buttons, b::Z) << "fifteen resources: still the menu";
+    dirura::mem_w16(mem.rdram(), kResourceSlots + 8 * 255, 0xFFFE);
+    EXPECT_EQ(read().buttons, b::B);
+    for (uint32_t i = 0; i < 256; i++) dirura::mem_w16(mem.rdram(), kResourceSlots + 8 * i, 0);
+    EXPECT_EQ(read().buttons, b::B) << "the latch stays set";
+    dirura::mem_w32(mem.rdram(), kMenuWord, 1);
+    EXPECT_EQ(read().buttons, b::Z);
+    qv::set_hook_rdram(nullptr);
 }
 
 TEST_F(RoadTest, HotPluggedPadsAndRumble) {
