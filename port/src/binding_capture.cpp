@@ -25,13 +25,6 @@ Clock::time_point g_cooldown_end{};
 uint16_t g_latch = 0;
 FontServices g_font;
 
-constexpr const char* kFieldNames[] = {"A",    "B",     "X",    "Y",      "LB",     "RB",
-                                       "BACK", "START", "D-UP", "D-DOWN", "D-LEFT", "D-RIGHT"};
-constexpr uint16_t PadMapping::*kFields[] = {&PadMapping::a,     &PadMapping::b,     &PadMapping::x,
-                                             &PadMapping::y,     &PadMapping::lb,    &PadMapping::rb,
-                                             &PadMapping::back,  &PadMapping::start, &PadMapping::dup,
-                                             &PadMapping::ddown, &PadMapping::dleft, &PadMapping::dright};
-
 std::string upper(const char* s) {
     std::string out = s ? s : "";
     for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -184,24 +177,12 @@ void poll_binding_capture() {
                 continue;
             }
             uint16_t PadMapping::*target = nullptr;
-            switch (b) {
-                case SDL_CONTROLLER_BUTTON_A: target = &PadMapping::a; break;
-                case SDL_CONTROLLER_BUTTON_B: target = &PadMapping::b; break;
-                case SDL_CONTROLLER_BUTTON_X: target = &PadMapping::x; break;
-                case SDL_CONTROLLER_BUTTON_Y: target = &PadMapping::y; break;
-                case SDL_CONTROLLER_BUTTON_BACK: target = &PadMapping::back; break;
-                case SDL_CONTROLLER_BUTTON_START: target = &PadMapping::start; break;
-                case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: target = &PadMapping::lb; break;
-                case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: target = &PadMapping::rb; break;
-                case SDL_CONTROLLER_BUTTON_DPAD_UP: target = &PadMapping::dup; break;
-                case SDL_CONTROLLER_BUTTON_DPAD_DOWN: target = &PadMapping::ddown; break;
-                case SDL_CONTROLLER_BUTTON_DPAD_LEFT: target = &PadMapping::dleft; break;
-                case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: target = &PadMapping::dright; break;
-                default: break;
+            for (const PadField& f : kPadFields) {
+                if (f.button == b) target = f.field;
             }
             for (PadMapping* m : {&game_pad_mapping(), &menu_pad_mapping()}) {
-                for (auto field : kFields) {
-                    if (m->*field == mask) m->*field = 0;
+                for (const PadField& f : kPadFields) {
+                    if (m->*f.field == mask) m->*f.field = 0;
                 }
                 if (target) m->*target = mask;
             }
@@ -228,8 +209,8 @@ std::string pad_binding_label(const std::string& action) {
     const uint16_t mask = n64_button_from_name(action, &valid);
     if (!valid || mask == 0) return "-";
     const PadMapping& m = current_pad_mapping();
-    for (size_t i = 0; i < 12; i++) {
-        if (m.*bc::kFields[i] == mask) return bc::kFieldNames[i];
+    for (const PadField& f : kPadFields) {
+        if (m.*f.field == mask) return f.label;
     }
     if (m.cstick) {
         if (mask == button::CUP) return "C-ARRIBA";
@@ -260,8 +241,8 @@ std::string binding_sources_label(const std::string& action) {
     if (!valid || mask == 0) return "-";
     std::vector<std::string> names;
     const PadMapping& m = current_pad_mapping();
-    for (size_t i = 0; i < 12; i++) {
-        if (m.*bc::kFields[i] == mask) names.emplace_back(bc::kFieldNames[i]);
+    for (const PadField& f : kPadFields) {
+        if (m.*f.field == mask) names.emplace_back(f.label);
     }
     for (const auto& [sc, km] : key_bindings()) {
         if (km == mask) names.push_back(key_label(sc));

@@ -85,29 +85,9 @@ void default_keys(std::map<int, uint16_t>& keys) {
     for (const auto& [sc, mask] : defaults) keys[sc] = mask;
 }
 
-struct PadButton {
-    SDL_GameControllerButton button;
-    uint16_t PadMapping::*field;
-};
-// The twelve mapped pad buttons.
-constexpr PadButton kPadButtons[] = {
-    {SDL_CONTROLLER_BUTTON_A, &PadMapping::a},
-    {SDL_CONTROLLER_BUTTON_B, &PadMapping::b},
-    {SDL_CONTROLLER_BUTTON_X, &PadMapping::x},
-    {SDL_CONTROLLER_BUTTON_Y, &PadMapping::y},
-    {SDL_CONTROLLER_BUTTON_BACK, &PadMapping::back},
-    {SDL_CONTROLLER_BUTTON_START, &PadMapping::start},
-    {SDL_CONTROLLER_BUTTON_DPAD_UP, &PadMapping::dup},
-    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, &PadMapping::ddown},
-    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, &PadMapping::dleft},
-    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, &PadMapping::dright},
-    {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, &PadMapping::lb},
-    {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, &PadMapping::rb},
-};
-
 uint16_t mapped_pad_buttons(SDL_GameController* pad, const PadMapping& m) {
     uint16_t buttons = 0;
-    for (const auto& b : kPadButtons) {
+    for (const auto& b : kPadFields) {
         if (SDL_GameControllerGetButton(pad, b.button)) buttons |= m.*b.field;
     }
     return buttons;

@@ -28,6 +28,18 @@ int32_t g_from = -2, g_to = -2;
 
 const char* env(const char* name) { return hostos::platform::get_env(name); }
 bool nonempty(const char* v) { return v && *v; }
+// The pieces of the text between the separators (empty pieces included).
+std::vector<std::string> split(const std::string& text, char separator) {
+    std::vector<std::string> pieces;
+    size_t at = 0;
+    while (true) {
+        const size_t end = text.find(separator, at);
+        pieces.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        if (end == std::string::npos) return pieces;
+        at = end + 1;
+    }
+}
+
 double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
 }  // namespace input_script_detail
@@ -45,12 +57,7 @@ uint16_t parse_button_list(const char* text) {
         {"l", button::L},         {"r", button::R},          {"cup", button::CUP},     {"cdown", button::CDOWN},
         {"cleft", button::CLEFT}, {"cright", button::CRIGHT}};
     uint16_t mask = 0;
-    const std::string all = text;
-    size_t at = 0;
-    while (at <= all.size()) {
-        size_t plus = all.find('+', at);
-        if (plus == std::string::npos) plus = all.size();
-        const std::string name = all.substr(at, plus - at);
+    for (const std::string& name : is::split(text, '+')) {
         bool known = false;
         for (const auto& [n, bit] : kNames) {
             if (name == n) {
@@ -59,7 +66,6 @@ uint16_t parse_button_list(const char* text) {
             }
         }
         if (!known) std::fprintf(stderr, "[INJ] boton desconocido: %s\n", name.c_str());
-        at = plus + 1;
     }
     return mask;
 }
@@ -69,18 +75,12 @@ std::vector<PressStep> load_press_script() {
     const char* seq = is::env("QV_PRESS_SEQ");
     const char* press = is::env("QV_PRESS");
     if (is::nonempty(seq)) {
-        const std::string all = seq;
-        size_t at = 0;
-        while (at <= all.size()) {
-            size_t comma = all.find(',', at);
-            if (comma == std::string::npos) comma = all.size();
-            const std::string item = all.substr(at, comma - at);
+        for (const std::string& item : is::split(seq, ',')) {
             const size_t colon = item.find(':');
             if (colon != std::string::npos) {
                 steps.push_back({std::strtod(item.substr(0, colon).c_str(), nullptr),
                                  parse_button_list(item.substr(colon + 1).c_str())});
             }
-            at = comma + 1;
         }
     } else if (is::nonempty(press)) {
         const char* at_text = is::env("QV_PRESS_AT");

@@ -55,16 +55,6 @@ constexpr const char* kAxisLabels[] = {"EJE Y+",  "EJE Y-",  "EJE X-",  "EJE X+"
                                        "EJE RY+", "EJE RY-", "EJE RX-", "EJE RX+"};
 constexpr const char* kAxisNames[] = {"axis_up", "axis_down", "axis_left", "axis_right"};
 
-struct Field {
-    const char* key;
-    uint16_t PadMapping::*field;
-};
-constexpr Field kFields[] = {
-    {"a", &PadMapping::a},         {"b", &PadMapping::b},         {"x", &PadMapping::x},
-    {"y", &PadMapping::y},         {"lb", &PadMapping::lb},       {"rb", &PadMapping::rb},
-    {"back", &PadMapping::back},   {"start", &PadMapping::start}, {"dup", &PadMapping::dup},
-    {"ddown", &PadMapping::ddown}, {"dleft", &PadMapping::dleft}, {"dright", &PadMapping::dright}};
-
 std::string lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
@@ -189,7 +179,7 @@ void apply_pad_mapping_entry(PadMapping& m, const std::string& key, const std::s
     bool valid = false;
     const uint16_t mask = n64_button_from_name(value, &valid);
     if (!valid) return;
-    for (const auto& f : pm::kFields) {
+    for (const auto& f : kPadFields) {
         if (key == f.key) {
             m.*f.field = mask;
             *accepted = true;
@@ -200,7 +190,7 @@ void apply_pad_mapping_entry(PadMapping& m, const std::string& key, const std::s
 
 std::vector<std::pair<std::string, std::string>> pad_mapping_entries(const PadMapping& m) {
     std::vector<std::pair<std::string, std::string>> out;
-    for (const auto& f : pm::kFields) out.emplace_back(f.key, n64_button_name(m.*f.field));
+    for (const auto& f : kPadFields) out.emplace_back(f.key, n64_button_name(m.*f.field));
     out.emplace_back("cstick", m.cstick ? "on" : "off");
     return out;
 }

@@ -32,6 +32,29 @@ struct PadMapping {
     bool cstick = true;  // the right stick gives C-UP, C-LEFT and C-RIGHT
 };
 
+// The twelve pad buttons of a PadMapping, in field order: the field's key in
+// config.ini, its label in the settings menu, the SDL button and the field.
+struct PadField {
+    const char* key;
+    const char* label;
+    SDL_GameControllerButton button;
+    uint16_t PadMapping::*field;
+};
+inline constexpr PadField kPadFields[12] = {
+    {"a", "A", SDL_CONTROLLER_BUTTON_A, &PadMapping::a},
+    {"b", "B", SDL_CONTROLLER_BUTTON_B, &PadMapping::b},
+    {"x", "X", SDL_CONTROLLER_BUTTON_X, &PadMapping::x},
+    {"y", "Y", SDL_CONTROLLER_BUTTON_Y, &PadMapping::y},
+    {"lb", "LB", SDL_CONTROLLER_BUTTON_LEFTSHOULDER, &PadMapping::lb},
+    {"rb", "RB", SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, &PadMapping::rb},
+    {"back", "BACK", SDL_CONTROLLER_BUTTON_BACK, &PadMapping::back},
+    {"start", "START", SDL_CONTROLLER_BUTTON_START, &PadMapping::start},
+    {"dup", "D-UP", SDL_CONTROLLER_BUTTON_DPAD_UP, &PadMapping::dup},
+    {"ddown", "D-DOWN", SDL_CONTROLLER_BUTTON_DPAD_DOWN, &PadMapping::ddown},
+    {"dleft", "D-LEFT", SDL_CONTROLLER_BUTTON_DPAD_LEFT, &PadMapping::dleft},
+    {"dright", "D-RIGHT", SDL_CONTROLLER_BUTTON_DPAD_RIGHT, &PadMapping::dright},
+};
+
 // ---- input.cpp: the controller road ----
 // The two mapping contexts, the keyboard bindings (scancode -> buttons) and
 // the stick's keys and pad half-axes (slots up, down, left, right).
