@@ -149,7 +149,7 @@ int scancode_from_config_name(const std::string& name) {
     const std::string n = pm::lower(name);
     if (n.size() >= 3 && n.compare(0, 3, "sc_") == 0) {
         const std::string digits = n.substr(3);
-        if (!digits.empty() && std::all_of(digits.begin(), digits.end(), ::isdigit) && digits.size() <= 3) {
+        if (!digits.empty() && digits.size() <= 9 && std::all_of(digits.begin(), digits.end(), ::isdigit)) {
             const int sc = std::atoi(digits.c_str());
             if (sc <= 511) return sc;
         }

@@ -43,6 +43,7 @@ TEST_F(MappingTest, NamesAndLabels) {
     EXPECT_EQ(qv::scancode_config_name(SDL_SCANCODE_LSHIFT), "sc_225");
     EXPECT_EQ(qv::scancode_from_config_name("left shift"), SDL_SCANCODE_LSHIFT);
     EXPECT_EQ(qv::scancode_from_config_name("sc_4"), SDL_SCANCODE_A);
+    EXPECT_EQ(qv::scancode_from_config_name("SC_0225"), SDL_SCANCODE_LSHIFT);
     EXPECT_EQ(qv::scancode_from_config_name("sc_600"), 0);
     EXPECT_EQ(qv::scancode_from_config_name("nokey"), 0);
     EXPECT_EQ(qv::axis_slot_from_name("AXIS_LEFT"), 2);
