@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "dirura/memory.h"
+#include "dirura/pak.h"
 #include "hostos/callbacks.h"
 #include "hostos/events.h"
 #include "hostos/messages.h"
@@ -95,17 +96,21 @@ int32_t osMotorInit(uint8_t* rdram, uint32_t mq, uint32_t pak, int32_t channel) 
     dirura::mem_w8(rdram, pak + cts::kPakActiveBank, 0xFF);
     dirura::mem_w32(rdram, pak + cts::kPakStatus, 0);
     auto info_fn = input_callbacks().get_connected_device_info;
-    if (!info_fn) return 4;
-    const ConnectedDeviceInfo info = info_fn(channel);
+    const ConnectedDeviceInfo info = info_fn ? info_fn(channel) : 0;
     const auto device = static_cast<uint32_t>(info);
     const auto kind = static_cast<uint32_t>(info >> 32);
-    if (device != kDeviceController) return 4;
-    if (kind == kPakNone) return 1;
-    if (kind == kPakRumble) {
+    int32_t result = 11;
+    if (!info_fn || device != kDeviceController) {
+        result = 4;
+    } else if (kind == kPakNone) {
+        result = 1;
+    } else if (kind == kPakRumble) {
         dirura::mem_w32(rdram, pak + cts::kPakStatus, cts::kPakStatusMotor);
-        return 0;
+        result = 0;
     }
-    return 11;
+    dirura::pak::pak_log("osMotorInit ch=%d dev=%d pak=%d -> %d", channel, static_cast<int>(device),
+                         static_cast<int>(kind), result);
+    return result;
 }
 
 int32_t motor_access(uint8_t* rdram, uint32_t pak, int32_t on) {

@@ -8,7 +8,6 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "dirura/memory.h"
+#include "dirura/pak.h"
 #include "hostos/platform/platform.h"
 #include "qv/host_io.h"
 #include "qv/port_state.h"
@@ -51,10 +51,6 @@ int g_logged_context = -1;  // 0 game, 1 menu
 bool g_answered[4] = {};
 uint64_t g_inlog_calls = 0, g_inlog_unchanged = 0;
 uint16_t g_inlog_last = 0;
-
-std::mutex g_pak_log_mutex;
-bool g_pak_log_tried = false;
-FILE* g_pak_log = nullptr;
 
 InputServices g_services;
 
@@ -358,28 +354,10 @@ hostos::ConnectedDeviceInfo get_connected_device_info(int controller) {
     }
     if (!in::g_answered[index]) {
         in::g_answered[index] = true;
-        pak_log("get_connected_device_info port=%d -> dev=%d pak=%d", controller, static_cast<int>(info & 0xFFFFFFFF),
-                static_cast<int>(info >> 32));
+        dirura::pak::pak_log("get_connected_device_info port=%d -> dev=%d pak=%d", controller,
+                             static_cast<int>(info & 0xFFFFFFFF), static_cast<int>(info >> 32));
     }
     return info;
-}
-
-void pak_log(const char* format, ...) {
-    std::lock_guard lock(in::g_pak_log_mutex);
-    if (!in::g_pak_log_tried) {
-        in::g_pak_log_tried = true;
-        const char* v = in::env("QV_PAKLOG");
-        if (v && *v && std::strcmp(v, "0") != 0) {
-            in::g_pak_log = std::fopen(std::strcmp(v, "1") == 0 ? "qv_pak.log" : v, "w");
-        }
-    }
-    if (!in::g_pak_log) return;
-    va_list args;
-    va_start(args, format);
-    std::vfprintf(in::g_pak_log, format, args);
-    va_end(args);
-    std::fputc('\n', in::g_pak_log);
-    std::fflush(in::g_pak_log);
 }
 
 void reset_input_for_tests() {
@@ -402,10 +380,6 @@ void reset_input_for_tests() {
     g_inlog_calls = g_inlog_unchanged = 0;
     g_inlog_last = 0;
     g_services = {};
-    std::lock_guard lock(g_pak_log_mutex);
-    if (g_pak_log) std::fclose(g_pak_log);
-    g_pak_log = nullptr;
-    g_pak_log_tried = false;
 }
 
 }  // namespace qv

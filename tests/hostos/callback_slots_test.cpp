@@ -3,9 +3,14 @@
 
 #include <string>
 
+#include "dirura/memory.h"
+#include "dirura/pak.h"
 #include "hostos/callbacks.h"
+#include "hostos/controllers.h"
 #include "hostos/rsp.h"
 #include "hostos/runtime.h"
+#include "testkit/files.h"
+#include "testkit/guest.h"
 
 namespace {
 
@@ -49,6 +54,34 @@ TEST(CallbackSlotsTest, ReportErrorPrintsThenShows) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Failed to allocate memory!\n");
     EXPECT_EQ(g_shown, "Failed to allocate memory!");
     hostos::reset_callbacks_for_tests();
+}
+
+TEST(CallbackSlotsTest, MotorInitAnswersFromTheDeviceInfoAndLogsIt) {
+    testkit::TempFolder folder;
+    const auto log = folder.path() / "pak.log";
+    setenv("QV_PAKLOG", log.c_str(), 1);
+    dirura::pak::reset_pak_for_tests();
+    hostos::reset_callbacks_for_tests();
+    testkit::GuestMemory mem;
+    constexpr uint32_t kPak = 0x80300000;
+    EXPECT_EQ(hostos::osMotorInit(mem.rdram(), 0x80300100, kPak, 0), 4) << "no device info callback";
+    hostos::InputCallbacks input;
+    input.get_connected_device_info = [](int channel) -> hostos::ConnectedDeviceInfo {
+        return channel == 0 ? (uint64_t{hostos::kPakRumble} << 32) | hostos::kDeviceController : 0;
+    };
+    hostos::set_input_callbacks(input);
+    EXPECT_EQ(hostos::osMotorInit(mem.rdram(), 0x80300100, kPak, 0), 0);
+    EXPECT_EQ(dirura::mem_u32(mem.rdram(), kPak), 0x8u);
+    EXPECT_EQ(dirura::mem_u32(mem.rdram(), kPak + 4), 0x80300100u);
+    EXPECT_EQ(hostos::osMotorInit(mem.rdram(), 0x80300100, kPak, 2), 4);
+    EXPECT_EQ(dirura::mem_u32(mem.rdram(), kPak), 0u);
+    EXPECT_EQ(testkit::read_text(log),
+              "osMotorInit ch=0 dev=0 pak=0 -> 4\n"
+              "osMotorInit ch=0 dev=1 pak=1 -> 0\n"
+              "osMotorInit ch=2 dev=0 pak=0 -> 4\n");
+    hostos::reset_callbacks_for_tests();
+    unsetenv("QV_PAKLOG");
+    dirura::pak::reset_pak_for_tests();
 }
 
 TEST(CallbackSlotsDeathTest, ExitWithStatusEndsTheProcessAtOnce) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "dirura/pak.h"
 #include "dirura/runtime.h"
 #include "hostos/runtime.h"
 #include "qv/host_io.h"
@@ -58,6 +59,7 @@ protected:
         for (SDL_Joystick* j : joysticks()) SDL_JoystickClose(j);
         joysticks().clear();
         qv::reset_input_for_tests();
+        dirura::pak::reset_pak_for_tests();
         qv::reset_pad_mapping_for_tests();
         qv::reset_input_script_for_tests();
         qv::reset_input_replay_for_tests();

@@ -78,7 +78,6 @@ size_t open_controller_count();
 const PadMapping& current_pad_mapping();
 uint16_t read_keyboard_buttons();
 uint16_t read_pad_buttons();
-void pak_log(const char* format, ...);
 // The port's services the road asks about; each may be left unset.
 struct InputServices {
     bool (*vibration_enabled)() = nullptr;
