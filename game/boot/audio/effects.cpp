@@ -1,6 +1,7 @@
 // Sound-effect start with its voice choice by priority, and the random
 // events and the fade, stop and ramp events that sequences post.
 #include "boot/audio/audio.h"
+#include "boot/audio/route.h"
 #include "game/kit.h"
 
 namespace game::boot {
@@ -133,13 +134,7 @@ void func_800213DC_21FDC(uint8_t* rdram, MipsContext* ctx) {
         const uint32_t kind = g.u8(e + 2);
         if (kind == 0) {
             g.w32(sym::seq_current_request, id);
-            if (id >= 1 && id <= 15) {
-                GuestCall(rdram, ctx).call(g.u32(sym::sound_action_table + 4 * (id - 1)));
-            } else if (id >= 16 && id <= 255) {
-                call(rdram, ctx, sym::seq_request_song);
-            } else if (id >= 256) {
-                call(rdram, ctx, sym::sound_effect_start, 0);
-            }
+            audio_detail::play_by_id(rdram, ctx, id);
         } else if (kind == 1) {
             call(rdram, ctx, sym::sound_stop_by_id, id);
         } else if (kind <= 4) {

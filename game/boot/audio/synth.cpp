@@ -296,10 +296,11 @@ inline void render_voice(uint8_t* rdram, MipsContext* ctx, ListWriter& w, uint32
     w.cmd(kEnvMixer, 0x09, 0, phys(v + pvoice::env_state));
 }
 
-// Turns a file-relative offset into an address, once.
+// Turns a file-relative offset into an address; an entry that already holds
+// an address (in KSEG0) is left as it is.
 inline void relocate(const Guest& g, uint32_t at, uint32_t base) {
     const uint32_t off = g.u32(at);
-    if (off != 0) g.w32(at, base + off);
+    if (off != 0 && off < 0x80000000u) g.w32(at, base + off);
 }
 
 }  // namespace synth_detail

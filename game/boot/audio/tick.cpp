@@ -2,6 +2,7 @@
 // and once per driver frame the song loader, the slots' switch points, the
 // sequences' events, the request queues and the sequencer's step.
 #include "boot/audio/audio.h"
+#include "boot/audio/route.h"
 #include "game/kit.h"
 
 namespace game::boot {
@@ -11,21 +12,6 @@ using namespace audio;
 namespace audio_detail {
 
 inline uint32_t synth(const Guest& g) { return g.u32(sym::synth_pointer); }
-
-// Runs the action routine, song start or effect start for a request id; the
-// routines read the request from seq_current_request.
-inline void route_request(uint8_t* rdram, MipsContext* ctx, uint32_t id, bool stops) {
-    Guest g(rdram, ctx);
-    if (id >= 1 && id <= 15) {
-        GuestCall(rdram, ctx).call(g.u32(sym::sound_action_table + 4 * (id - 1)));
-    } else if (id >= 16 && id <= 255) {
-        call(rdram, ctx, sym::seq_request_song);
-    } else if (id >= 256 && (!stops || id <= 0x7FFF)) {
-        call(rdram, ctx, sym::sound_effect_start, 0);
-    } else if (stops && id >= 0x8000) {
-        call(rdram, ctx, sym::seq_stop_sound);
-    }
-}
 
 }  // namespace audio_detail
 
@@ -128,7 +114,11 @@ void sound_request_consume(uint8_t* rdram, MipsContext* ctx) {
         const uint32_t word = g.u32(sym::sound_request_queue + 4 * i);
         g.w32(sym::seq_current_request, word);
         g.w8(sym::sound_request_count, g.u8(sym::sound_request_count) - 1);
-        audio_detail::route_request(rdram, ctx, word & 0xFFFF, true);
+        if ((word & 0xFFFF) >= 0x8000) {
+            call(rdram, ctx, sym::seq_stop_sound);
+        } else {
+            audio_detail::play_by_id(rdram, ctx, word & 0xFFFF);
+        }
     }
     call(rdram, ctx, sym::sound_list_step);
     for (uint32_t i = 0; g.u8(sym::sound_control_count) != 0; i++) {

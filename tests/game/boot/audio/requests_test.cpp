@@ -172,7 +172,7 @@ class DriverTickTest : public SoundRequestTest {
 protected:
     void SetUp() override {
         SoundRequestTest::SetUp();
-        put32(sym::synth_pointer, 0x80091FD0);
+        put32(sym::synth_pointer, sym::synth_globals);
         for (uint32_t i = 0; i < 15; i++) put32(sym::sound_action_table + 4 * i, sym::seq_stop_all);
         for (uint32_t f :
              {sym::audio_voices_setup, sym::seq_song_load_step, sym::seq_request_song, sym::seq_stop_slot_song,

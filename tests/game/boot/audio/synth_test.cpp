@@ -251,3 +251,120 @@ TEST_F(AudioEndToEndTest, SamplesMatchTheExpectedMix) {
 }
 
 }  // namespace
+
+namespace {
+
+class SynthTest : public testkit::GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        load_registered_functions();
+    }
+    uint32_t call(uint32_t vram, std::initializer_list<uint32_t> a = {}) {
+        game::GuestCall c(rdram(), ctx());
+        unsigned i = 0;
+        for (uint32_t v : a) c.a(i++, v);
+        return c.call(vram).v0();
+    }
+    uint32_t alloc(uint32_t count, uint32_t size) {
+        game::GuestCall c(rdram(), ctx());
+        return c.a(0, 0).a(1, 0).a(2, sym::audio_heap).a(3, count).a(4, size).call(sym::audio_heap_alloc).v0();
+    }
+    // A synthesizer over a small heap, with `updates` update records and a
+    // fetch routine that is never called.
+    void init(uint32_t updates) {
+        call(sym::audio_heap_init, {sym::audio_heap, 0x80400000, 0x8000});
+        const uint32_t config = 0x80300000;
+        put32(config + synth_config::max_physical, 2);
+        put32(config + synth_config::max_updates, updates);
+        put32(config + synth_config::heap, sym::audio_heap);
+        put32(config + synth_config::output_rate, 44095);
+        put32(config + synth_config::dma_new, sym::audio_dma_new);
+        call(sym::synth_init, {sym::synth_globals, config});
+    }
+};
+
+TEST_F(SynthTest, HeapRoundsToSixteenAndRefusesWhatDoesNotFit) {
+    call(sym::audio_heap_init, {sym::audio_heap, 0x80400000, 0x100});
+    EXPECT_EQ(alloc(1, 1), 0x80400000u);
+    EXPECT_EQ(alloc(3, 8), 0x80400010u);  // 24 bytes take 32
+    EXPECT_EQ(alloc(1, 0xD0), 0x80400030u);
+    EXPECT_EQ(alloc(1, 1), 0u);  // the heap is full
+    EXPECT_EQ(alloc(0x10000, 0x10000), 0u);
+    EXPECT_EQ(get32(sym::audio_heap + 12), 3u);
+}
+
+TEST_F(SynthTest, BankFilesAreCheckedAndRelocatedOnce) {
+    const uint32_t f = 0x80500000;
+    put16(f, 0x4231);
+    put16(f + 2, 1);
+    put32(f + 4, 0x10);
+    put16(f + 0x10, 2);
+    put32(f + 0x10 + 12, 0x40);
+    put32(f + 0x10 + 16, 0x40);  // the same instrument twice
+    put16(f + 0x40 + 14, 1);
+    put32(f + 0x40 + 16, 0x60);
+    put32(f + 0x60 + 8, 0x80);
+    put32(f + 0x80, 0x100);
+    put8(f + 0x80 + 8, 0);
+    put32(f + 0x80 + 16, 0xA0);
+    call(sym::bank_file_init, {f, 0xB0001000});
+    EXPECT_EQ(get32(f + 4), f + 0x10);
+    EXPECT_EQ(get32(f + 0x10 + 16), f + 0x40);
+    EXPECT_EQ(get32(f + 0x60 + 8), f + 0x80);
+    EXPECT_EQ(get32(f + 0x80), 0xB0001100u);  // samples: cartridge addresses
+    EXPECT_EQ(get32(f + 0x80 + 16), f + 0xA0);
+    call(sym::bank_file_init, {f, 0xB0001000});  // a second pass changes nothing
+    EXPECT_EQ(get32(f + 0x80), 0xB0001100u);
+    EXPECT_EQ(get32(f + 0x60 + 8), f + 0x80);
+
+    put16(0x80510000, 0x4232);  // another revision: left alone
+    put16(0x80510002, 1);
+    put32(0x80510004, 0x10);
+    call(sym::bank_file_init, {0x80510000, 0});
+    EXPECT_EQ(get32(0x80510004), 0x10u);
+}
+
+TEST_F(SynthTest, ChangesNeedAVoiceAndAFreeRecord) {
+    init(2);
+    const uint32_t s = get32(sym::synth_pointer);
+    EXPECT_EQ(s, sym::synth_globals);
+    const uint32_t h = 0x80310000;
+    put32(0x80320000, 0x000A0000);
+    EXPECT_EQ(call(sym::synth_alloc_voice, {s, h, 0x80320000}), 1u);
+    EXPECT_EQ(call(sym::synth_alloc_voice, {s, h + 28, 0x80320000}), 1u);
+    EXPECT_EQ(call(sym::synth_alloc_voice, {s, h + 56, 0x80320000}), 0u);  // two voices only
+    EXPECT_EQ(get32(h + 56 + 8), 0u);
+    const auto before = snapshot({{0x80400000, 0x80408000}, {sym::synth_globals, sym::synth_globals + 0x40}});
+    call(sym::synth_set_voice_pan, {s, h + 56, 20});  // no voice: nothing queued
+    expect_only_changed(before, {});
+    call(sym::synth_set_voice_pan, {s, h, 200});
+    call(sym::synth_stop_voice, {s, h + 28});
+    call(sym::synth_set_voice_pitch, {s, h, game::f32_bits(2.0f)});  // no record free: dropped
+    put32(0x80330000, 0);
+    call(sym::synth_frame, {0x80340000, 0x80330000, 0x00350000, 16});
+    const uint32_t v = get32(h + 8);
+    EXPECT_EQ(get8(v + 36), 127);  // the pan, 127 at most
+    EXPECT_EQ(getf(v + 20), 1.0f);
+    EXPECT_EQ(get32(0x80330000), 6u);  // segment; clear, interleave and save of one chunk
+    EXPECT_EQ(call(sym::synth_get_effect_ref, {s, 0, 0}), 0u);
+}
+
+TEST_F(SynthTest, ClientsRunEveryFiveMillisecondsOfOutput) {
+    init(4);
+    const uint32_t client = 0x80360000;
+    std::vector<uint32_t> called_at;
+    auto& handler = fake(sym::audio_tick).does([&](uint8_t*, MipsContext* c) {
+        called_at.push_back(static_cast<uint32_t>(c->r4));
+        c->r2 = 5000;  // 220 samples at 44095 Hz
+    });
+    put32(client + client::handler, sym::audio_tick);
+    call(sym::synth_add_client, {get32(sym::synth_pointer), client});
+    for (int frame = 0; frame < 3; frame++) call(sym::synth_frame, {0x80340000, 0x80330000, 0x00350000, 992});
+    // 2976 samples: calls at 0, 220, ... 2860.
+    EXPECT_EQ(handler.count(), 14u);
+    EXPECT_EQ(get32(client + client::samples_left), 14u * 220 - 2976);
+    EXPECT_EQ(called_at.front(), client);
+}
+
+}  // namespace
