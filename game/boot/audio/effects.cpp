@@ -2,6 +2,8 @@
 // events and the fade, stop and ramp events that sequences post.
 #include "boot/audio/audio.h"
 #include "boot/audio/route.h"
+
+#include <initializer_list>
 #include "game/kit.h"
 
 namespace game::boot {
@@ -19,6 +21,17 @@ inline uint32_t voice_priority(const Guest& g, uint32_t i) { return g.u8(voice_a
 inline int32_t within(uint32_t o, int32_t limit) {
     while (static_cast<int32_t>(o) > limit) o >>= 1;
     return static_cast<int32_t>(o);
+}
+
+// The first of the candidate voices that already plays id, else the
+// lowest-priority voice of the class.
+inline uint32_t choose_voice(uint8_t* rdram, MipsContext* ctx, uint32_t id, std::initializer_list<uint32_t> candidates,
+                             uint32_t voice_class) {
+    Guest g(rdram, ctx);
+    for (uint32_t v : candidates) {
+        if (voice_id(g, v) == id) return v;
+    }
+    return call(rdram, ctx, sym::seq_pick_voice, voice_class) & 0xFF;
 }
 
 // The event being served: the entry whose index is the queue's count.
@@ -52,15 +65,7 @@ void sound_effect_start(uint8_t* rdram, MipsContext* ctx) {
     if (id < 768) {
         count = (d0 >> 5) + 1;
         if (count == 2) {
-            if (v == 0) {
-                for (uint32_t cand : {14u, 12u, 10u, 8u, 6u}) {
-                    if (audio_detail::voice_id(g, cand) == id) {
-                        v = cand;
-                        break;
-                    }
-                }
-            }
-            if (v == 0) v = call(rdram, ctx, sym::seq_pick_voice, 2) & 0xFF;
+            if (v == 0) v = audio_detail::choose_voice(rdram, ctx, id, {14, 12, 10, 8, 6}, 2);
             if (v >= kVoices) return;
             if (priority < audio_detail::voice_priority(g, v)) return;
             if (v + 1 < kVoices && priority < audio_detail::voice_priority(g, v + 1)) return;
@@ -70,15 +75,7 @@ void sound_effect_start(uint8_t* rdram, MipsContext* ctx) {
         if (v >= kVoices) return;
         if (v + count > kVoices) count = kVoices - v;
     } else {
-        if (v == 0) {
-            for (uint32_t cand = 5; cand < kSoundVoices; cand++) {
-                if (audio_detail::voice_id(g, cand) == id) {
-                    v = cand;
-                    break;
-                }
-            }
-        }
-        if (v == 0) v = call(rdram, ctx, sym::seq_pick_voice, 1) & 0xFF;
+        if (v == 0) v = audio_detail::choose_voice(rdram, ctx, id, {5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, 1);
         if (v >= kVoices) return;
         if (priority < audio_detail::voice_priority(g, v)) return;
         g.w32(sym::seq_stream_list, streams);
