@@ -350,4 +350,15 @@ TEST_F(FetchCacheTest, AFullCacheServesAMissFromTheOldestBuffer) {
     EXPECT_EQ(std::count(list.begin(), list.end(), 0x60000u), 0);
 }
 
+TEST_F(FetchCacheTest, MoreThanSixtyFourFetchesShareTheRequestRecords) {
+    put32(sym::audio_dma_queue, 0x5A5A5A5A);
+    for (uint32_t i = 0; i < 65; i++) fetch(0x100000 + 0x1000 * i, 8);
+    const auto& pi = pi_->calls();
+    ASSERT_EQ(pi.size(), 65u);
+    EXPECT_EQ(pi[63].a[0], sym::audio_pi_requests + 24 * 63);
+    EXPECT_EQ(pi[64].a[0], sym::audio_pi_requests);  // never past the 64 records into the queue
+    EXPECT_EQ(get32(sym::audio_dma_count), 65u);
+    EXPECT_EQ(get32(sym::audio_dma_queue), 0x5A5A5A5Au);
+}
+
 }  // namespace
