@@ -45,19 +45,19 @@ void load_menu_sounds() {
     std::vector<int16_t> cues[6];
     for (int i = 0; i < 6; i++) {
         const std::string path = (folder / ms::kFiles[i]).string();
-        SDL_AudioSpec spec;
+        SDL_AudioSpec format;
         Uint8* data = nullptr;
         Uint32 length = 0;
-        if (!SDL_LoadWAV_RW(SDL_RWFromFile(path.c_str(), "rb"), 1, &spec, &data, &length)) {
+        if (!SDL_LoadWAV_RW(SDL_RWFromFile(path.c_str(), "rb"), 1, &format, &data, &length)) {
             log_printf("[sfx] no se pudo cargar '%s': %s\n", path.c_str(), SDL_GetError());
             continue;
         }
-        if (spec.freq == 48000 && spec.channels == 2 && spec.format == AUDIO_S16LSB) {
+        if (format.freq == 48000 && format.channels == 2 && format.format == AUDIO_S16LSB) {
             cues[i].resize(length / 4 * 2);
             std::memcpy(cues[i].data(), data, cues[i].size() * sizeof(int16_t));
         } else {
-            log_printf("[sfx] '%s' formato inesperado (freq=%d ch=%d fmt=0x%X)\n", ms::kFiles[i], spec.freq,
-                       spec.channels, spec.format);
+            log_printf("[sfx] '%s' formato inesperado (freq=%d ch=%d fmt=0x%X)\n", ms::kFiles[i], format.freq,
+                       format.channels, format.format);
         }
         SDL_FreeWAV(data);
     }
