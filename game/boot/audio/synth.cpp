@@ -5,6 +5,8 @@
 #include "boot/audio/audio.h"
 #include "game/kit.h"
 
+#include <algorithm>
+
 namespace game::boot {
 
 namespace synth_detail {
@@ -38,6 +40,8 @@ inline constexpr uint32_t ramp = 32;    // samples left of the volume ramp
 inline constexpr uint32_t pan = 36;     // u8
 inline constexpr uint32_t fx = 37;      // u8
 inline constexpr uint32_t delay = 40;   // samples before the start
+inline constexpr uint32_t loops = 44;   // s32 repeats of the loop left; -1: for ever
+inline constexpr uint32_t unused = 48;  // ADPCM: decoded samples not yet consumed
 inline constexpr uint32_t adpcm_state = 64;
 inline constexpr uint32_t resample_state = 96;
 inline constexpr uint32_t env_state = 128;
@@ -76,6 +80,16 @@ inline constexpr uint32_t kAdpcm = 0;
 inline constexpr uint32_t kRaw16 = 1;
 }  // namespace wave
 
+// A wave's loop record (8-byte aligned in its bank file). Start and end are
+// sample positions; an ADPCM sound loops on whole 16-sample frames, and its
+// decoder restarts from the 16 samples that precede the loop start.
+namespace loop {
+inline constexpr uint32_t start = 0;
+inline constexpr uint32_t end = 4;
+inline constexpr uint32_t count = 8;  // s32 repeats; -1: for ever
+inline constexpr uint32_t state = 16;
+}  // namespace loop
+
 inline constexpr uint32_t kBankRevision = 0x4231;
 inline constexpr uint32_t kVoiceUpdates = 0;
 
@@ -90,6 +104,7 @@ inline constexpr uint32_t kInput = 0x410;  // loaded samples or ADPCM frames
 inline constexpr uint32_t kDecoded = 0x4C0;
 inline constexpr uint32_t kResampled = 0x700;
 inline constexpr uint32_t kOutput = 0x410;  // interleaved, after the voices
+inline constexpr uint32_t kSpare = 0x800;   // a loop's next pass, before it joins the rest
 
 enum Command : uint32_t {
     kAdpcmDecode = 0x01,
@@ -101,8 +116,10 @@ enum Command : uint32_t {
     kSegment = 0x07,
     kSetBuffers = 0x08,
     kSetVolume = 0x09,
+    kMove = 0x0A,
     kLoadBook = 0x0B,
     kInterleave = 0x0D,
+    kSetLoop = 0x0F,
 };
 
 inline uint32_t phys(uint32_t a) { return a & 0x1FFFFFFF; }
@@ -147,6 +164,27 @@ inline void start_voice(const Guest& g, uint32_t v, uint32_t table) {
     g.w32(v + pvoice::pos, 0);
     g.w32(v + pvoice::frames, 0);
     g.w32(v + pvoice::frac, 0);
+    g.w32(v + pvoice::unused, 0);
+    const uint32_t lp = g.u32(table + wave::loop);
+    g.w32(v + pvoice::loops, lp != 0 && g.u32(lp + loop::end) > g.u32(lp + loop::start) ? g.u32(lp + loop::count) : 0);
+}
+
+// Where the current pass through a wave stops, in `unit` samples: the loop
+// end while repeats are left, else the end of the data.
+inline uint32_t pass_end(const Guest& g, uint32_t v, uint32_t table, uint32_t unit, uint32_t data_end) {
+    const uint32_t lp = g.u32(table + wave::loop);
+    return g.s32(v + pvoice::loops) != 0 ? g.u32(lp + loop::end) / unit : data_end;
+}
+
+// Goes back to the loop start once the pass has reached its end; false when
+// the wave does not loop (any more).
+inline bool wrap(const Guest& g, uint32_t v, uint32_t table, uint32_t unit, uint32_t& at) {
+    const int32_t loops = g.s32(v + pvoice::loops);
+    const uint32_t lp = g.u32(table + wave::loop);
+    if (loops == 0 || at < g.u32(lp + loop::end) / unit) return false;
+    at = g.u32(lp + loop::start) / unit;
+    if (loops > 0) g.w32(v + pvoice::loops, static_cast<uint32_t>(loops - 1));
+    return true;
 }
 
 // Applies the changes queued since the last frame, in order.
@@ -209,15 +247,16 @@ inline uint32_t fetch(uint8_t* rdram, MipsContext* ctx, uint32_t synth, uint32_t
     return c.a(0, rom).a(1, length).a(2, g.u32(synth + globals::fetch_state)).call(g.u32(synth + globals::fetch)).v0();
 }
 
-// Loads `bytes` cartridge bytes into the input area: the DMA moves whole
-// 8-byte units, so the bytes start (physical address AND 7) into the area.
-inline uint32_t load_input(uint8_t* rdram, MipsContext* ctx, ListWriter& w, uint32_t synth, uint32_t rom,
-                           uint32_t bytes) {
+// Loads `bytes` cartridge bytes so that they start at `at`: the DMA moves
+// whole 8-byte units, so up to 7 bytes before `at` are overwritten too.
+inline void load_input(uint8_t* rdram, MipsContext* ctx, ListWriter& w, uint32_t synth, uint32_t rom, uint32_t bytes,
+                       uint32_t at) {
     const uint32_t p = fetch(rdram, ctx, synth, rom, bytes);
-    w.buffers(kInput, 0, (p & 7) + bytes);
+    w.buffers(at - (p & 7), 0, (p & 7) + bytes);
     w.cmd(kLoad, 0, 0, p & ~7u);
-    return kInput + (p & 7);
 }
+
+inline void move(ListWriter& w, uint32_t from, uint32_t to, uint32_t bytes) { w.cmd(kMove, 0, from, to << 16 | bytes); }
 
 // Writes the commands of one voice for n output samples into the dry (and
 // wet) buffers.
@@ -235,28 +274,61 @@ inline void render_voice(uint8_t* rdram, MipsContext* ctx, ListWriter& w, uint32
 
     const uint32_t base = g.u32(table + wave::base);
     const uint32_t length = g.u32(table + wave::len);
-    const uint32_t pos = g.u32(v + pvoice::pos);
     uint32_t input;
     uint32_t have;
     if (g.u8(table + wave::type) == wave::kAdpcm) {
+        // The first pass continues the decoder's own state; each pass from
+        // the loop start restarts it from the loop's state, is decoded aside
+        // and joins the frames before it.
         const uint32_t book = g.u32(table + wave::book);
         const uint32_t book_bytes = 16 * g.u32(book) * g.u32(book + 4);
         w.cmd(kLoadBook, 0, book_bytes, phys(book + 8));
-        const uint32_t decoded = g.u32(v + pvoice::frames);
-        const uint32_t unused = 16 * decoded - pos;
+        const uint32_t unused = g.u32(v + pvoice::unused);
         const uint32_t wanted = need > unused ? (need - unused + 15) / 16 : 0;
-        const uint32_t remaining = length / 9 > decoded ? length / 9 - decoded : 0;
-        const uint32_t take = wanted < remaining ? wanted : remaining;
-        const uint32_t in = take != 0 ? load_input(rdram, ctx, w, synth, base + 9 * decoded, 9 * take) : kInput;
-        w.buffers(in, kDecoded, 32 * take);
-        w.cmd(kAdpcmDecode, fresh ? 1 : 0, 0, phys(v + pvoice::adpcm_state));
-        g.w32(v + pvoice::frames, decoded + take);
+        uint32_t frame = g.u32(v + pvoice::frames);
+        uint32_t decoded = 0;
+        for (bool first = true;; first = false) {
+            if (!first && (decoded >= wanted || !wrap(g, v, table, 16, frame))) break;
+            const uint32_t stop = pass_end(g, v, table, 16, length / 9);
+            const uint32_t take = stop > frame ? std::min(wanted - decoded, stop - frame) : 0;
+            if (take != 0) load_input(rdram, ctx, w, synth, base + 9 * frame, 9 * take, kInput + 8);
+            if (first) {
+                w.buffers(kInput + 8, kDecoded, 32 * take);
+                w.cmd(kAdpcmDecode, fresh ? 1 : 0, 0, phys(v + pvoice::adpcm_state));
+            } else {
+                if (take == 0) break;
+                w.buffers(kInput + 8, kSpare, 32 * take);
+                w.cmd(kSetLoop, 0, 0, phys(g.u32(table + wave::loop) + loop::state));
+                w.cmd(kAdpcmDecode, 2, 0, phys(v + pvoice::adpcm_state));
+                move(w, kSpare + 32, kDecoded + 32 + 32 * decoded, 32 * take);
+            }
+            decoded += take;
+            frame += take;
+        }
+        g.w32(v + pvoice::frames, frame);
         input = kDecoded + 2 * (16 - unused);
-        have = unused + 16 * take;
+        have = unused + 16 * decoded;
+        g.w32(v + pvoice::unused, have > need ? have - need : 0);
     } else {
-        const uint32_t left = length / 2 > pos ? length / 2 - pos : 0;
-        have = need < left ? need : left;
-        input = have != 0 ? load_input(rdram, ctx, w, synth, base + 2 * pos, 2 * have) : kInput + 8;
+        // Each pass from the loop start is loaded aside and moved after the
+        // samples before it.
+        uint32_t pos = g.u32(v + pvoice::pos);
+        input = kInput + 8;
+        have = 0;
+        for (bool first = true; have < need; first = false) {
+            if (!first && !wrap(g, v, table, 1, pos)) break;
+            const uint32_t stop = pass_end(g, v, table, 1, length / 2);
+            const uint32_t take = stop > pos ? std::min(need - have, stop - pos) : 0;
+            if (take != 0 && first) load_input(rdram, ctx, w, synth, base + 2 * pos, 2 * take, input);
+            if (take != 0 && !first) {
+                load_input(rdram, ctx, w, synth, base + 2 * pos, 2 * take, kSpare + 8);
+                move(w, kSpare + 8, input + 2 * have, 2 * take);
+            }
+            if (take == 0 && !first) break;
+            have += take;
+            pos += take;
+        }
+        g.w32(v + pvoice::pos, pos);
     }
     if (have < need) {
         // The sound ends inside this chunk: silence after its last sample,
@@ -266,7 +338,6 @@ inline void render_voice(uint8_t* rdram, MipsContext* ctx, ListWriter& w, uint32
     } else {
         g.w32(v + pvoice::flags, pvoice::kPlaying);
     }
-    g.w32(v + pvoice::pos, pos + (have < need ? have : need));
 
     w.buffers(input, kResampled, 2 * n);
     w.cmd(kResample, fresh ? 1 : 0, pitch, phys(v + pvoice::resample_state));

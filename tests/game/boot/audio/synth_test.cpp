@@ -90,7 +90,15 @@ protected:
                 adpcm.push_back(static_cast<int16_t>((byte & 15) << 12));
             }
         }
-        return 0x190;
+        return 0x1D0;
+    }
+    // Gives a wave of the bank a loop record at `at` (file offset).
+    void set_loop(uint32_t wave, uint32_t at, uint32_t start, uint32_t end, int32_t count) {
+        w32(kBankRom + wave + 12, at);
+        w32(kBankRom + at + 0, start);
+        w32(kBankRom + at + 4, end);
+        w32(kBankRom + at + 8, static_cast<uint32_t>(count));
+        for (uint32_t i = 0; i < 16; i++) w16(kBankRom + at + 16 + 2 * i, 0x1234);
     }
 
     // The microcode data: handler table and constants, the resampler's table
@@ -188,15 +196,70 @@ protected:
     int tasks_ = 0;
 };
 
-// One voice of the reference: its samples, its volume and the chunk after
-// which it stops.
+// One voice of the reference: its samples and loop, its volume, and whether
+// it still sounds.
 struct RefVoice {
     const std::vector<int16_t>* samples;
     int32_t volume;
-    uint32_t consumed = 0;
+    uint32_t loop_start = 0, loop_end = 0;
+    int32_t loops = 0;  // -1: for ever
+    uint32_t pos = 0;
     bool playing = true;
     int16_t last = 0;  // the resampler's newest sample from the chunk before
+
+    // The next sample of the wave, going back to the loop start while
+    // repeats are left; false once past the end.
+    bool next(int16_t& s) {
+        if (loops != 0 && pos >= loop_end) {
+            pos = loop_start;
+            if (loops > 0) loops--;
+        }
+        s = pos < samples->size() ? (*samples)[pos] : 0;
+        return pos++ < samples->size();
+    }
 };
+
+// Reference: 992-sample frames in chunks of 128, voices mixed in order into
+// cleared buffers, each sample resampled at pitch 1 (the newest of the four
+// taps, one sample late), scaled by its side's gain, the buffer's earlier
+// value weighted by the mix constant. A voice that runs out inside a chunk
+// is silent from the next chunk on.
+std::vector<int16_t> reference_mix(RefVoice* voices, size_t count, int frames) {
+    std::vector<int16_t> want;
+    for (int frame = 0; frame < frames; frame++) {
+        for (uint32_t o = 0; o < 992; o += 128) {
+            const uint32_t n = std::min(128u, 992 - o);
+            std::vector<int16_t> left(n, 0), right(n, 0);
+            for (size_t k = 0; k < count; k++) {
+                RefVoice& v = voices[k];
+                if (!v.playing) continue;
+                const int16_t gl = fraction(static_cast<int16_t>(v.volume * 63 / 127), 0x7FFF);
+                const int16_t gr = fraction(static_cast<int16_t>(v.volume * 64 / 127), 0x7FFF);
+                bool ran_out = false;
+                for (uint32_t i = 0; i < n; i++) {
+                    const int16_t y = fraction(v.last, 0x7FFF);
+                    if (!v.next(v.last)) ran_out = true;
+                    left[i] = clamp16((int64_t{left[i]} * kMixK * 2 + 0x8000 + int64_t{y} * gl * 2) >> 16);
+                    right[i] = clamp16((int64_t{right[i]} * kMixK * 2 + 0x8000 + int64_t{y} * gr * 2) >> 16);
+                }
+                if (ran_out) v.playing = false;
+            }
+            for (uint32_t i = 0; i < n; i++) want.push_back(left[i]), want.push_back(right[i]);
+        }
+    }
+    return want;
+}
+
+void expect_samples(const std::vector<int16_t>& want, const std::vector<int16_t>& got) {
+    ASSERT_EQ(want.size(), got.size());
+    size_t mismatches = 0;
+    for (size_t i = 0; i < want.size(); i++) {
+        if (want[i] != got[i] && mismatches++ < 8) {
+            ADD_FAILURE() << "sample " << i / 2 << (i % 2 ? " right" : " left") << ": " << got[i] << " != " << want[i];
+        }
+    }
+    EXPECT_EQ(mismatches, 0u);
+}
 
 TEST_F(AudioEndToEndTest, SamplesMatchTheExpectedMix) {
     run_at(sym::audio_start);
@@ -211,43 +274,24 @@ TEST_F(AudioEndToEndTest, SamplesMatchTheExpectedMix) {
     EXPECT_EQ(handed_->count(), 5u);
     EXPECT_EQ(handed_->calls().back().a[1], 992u * 4);
 
-    // Reference: 992-sample frames in chunks of 128, voices mixed in order
-    // into cleared buffers, each sample resampled at pitch 1 (the newest of
-    // the four taps, one sample late), scaled by its side's gain, the
-    // buffer's earlier value weighted by the mix constant.
     RefVoice voices[2] = {{&raw, 0x4000}, {&adpcm, 0x3000}};
-    std::vector<int16_t> want;
-    for (int frame = 0; frame < 4; frame++) {
-        for (uint32_t o = 0; o < 992; o += 128) {
-            const uint32_t n = std::min(128u, 992 - o);
-            std::vector<int16_t> left(n, 0), right(n, 0);
-            for (RefVoice& v : voices) {
-                if (!v.playing) continue;
-                const int16_t gl = fraction(static_cast<int16_t>(v.volume * 63 / 127), 0x7FFF);
-                const int16_t gr = fraction(static_cast<int16_t>(v.volume * 64 / 127), 0x7FFF);
-                for (uint32_t i = 0; i < n; i++) {
-                    const int16_t y = fraction(v.last, 0x7FFF);
-                    const uint32_t at = v.consumed + i;
-                    v.last = at < v.samples->size() ? (*v.samples)[at] : 0;
-                    left[i] = clamp16((int64_t{left[i]} * kMixK * 2 + 0x8000 + int64_t{y} * gl * 2) >> 16);
-                    right[i] = clamp16((int64_t{right[i]} * kMixK * 2 + 0x8000 + int64_t{y} * gr * 2) >> 16);
-                }
-                if (v.consumed + n > v.samples->size()) v.playing = false;
-                v.consumed += n;
-            }
-            for (uint32_t i = 0; i < n; i++) want.push_back(left[i]), want.push_back(right[i]);
-        }
-    }
-    ASSERT_EQ(want.size(), got.size());
-    size_t mismatches = 0;
-    for (size_t i = 0; i < want.size(); i++) {
-        if (want[i] != got[i] && mismatches++ < 8) {
-            ADD_FAILURE() << "sample " << i / 2 << (i % 2 ? " right" : " left") << ": " << got[i] << " != " << want[i];
-        }
-    }
-    EXPECT_EQ(mismatches, 0u);
+    expect_samples(reference_mix(voices, 2, 4), got);
     EXPECT_FALSE(voices[0].playing || voices[1].playing);  // both sounds ended inside the run
     EXPECT_TRUE(std::any_of(got.begin(), got.end(), [](int16_t s) { return s > 4000; }));
+}
+
+// The raw sound loops for ever over 50 samples, several passes in a chunk;
+// the ADPCM sound repeats frames 10-39 twice, then plays on to its end.
+TEST_F(AudioEndToEndTest, LoopedSoundsRepeatTheirLoop) {
+    set_loop(0x120, 0x190, 100, 150, -1);
+    set_loop(0x140, 0x1B0, 160, 640, 2);
+    run_at(sym::audio_start);
+    run_frames(2);
+    const auto got = run_frames(4);
+    RefVoice voices[2] = {{&raw, 0x4000, 100, 150, -1}, {&adpcm, 0x3000, 160, 640, 2}};
+    expect_samples(reference_mix(voices, 2, 4), got);
+    EXPECT_TRUE(voices[0].playing);   // still looping
+    EXPECT_FALSE(voices[1].playing);  // its repeats done, it reached its end
 }
 
 }  // namespace
