@@ -6,6 +6,7 @@
 #include "game/kit.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace game::boot {
 
@@ -256,6 +257,16 @@ inline void load_input(uint8_t* rdram, MipsContext* ctx, ListWriter& w, uint32_t
     w.cmd(kLoad, 0, 0, p & ~7u);
 }
 
+// The envelope mixer's rate (16 fraction bits) that takes a volume from
+// `from` to `to` in n samples; a ramp from or to silence runs from or to 1.
+inline uint32_t ramp_rate(uint32_t from, uint32_t to, uint32_t n) {
+    if (from == to) return 0x10000;
+    const double ratio = static_cast<double>(to > 0 ? to : 1) / static_cast<double>(from > 0 ? from : 1);
+    const double rate = std::floor(std::pow(ratio, 8.0 / n) * 65536.0 + 0.5);
+    if (to < from) return rate >= 65535.0 ? 0xFFFF : static_cast<uint32_t>(rate);  // a falling ramp stays below 1
+    return rate >= 4294967295.0 ? 0xFFFFFFFF : rate <= 65536.0 ? 0x10000 : static_cast<uint32_t>(rate);
+}
+
 inline void move(ListWriter& w, uint32_t from, uint32_t to, uint32_t bytes) { w.cmd(kMove, 0, from, to << 16 | bytes); }
 
 // Writes the commands of one voice for n output samples into the dry (and
@@ -342,25 +353,30 @@ inline void render_voice(uint8_t* rdram, MipsContext* ctx, ListWriter& w, uint32
     w.buffers(input, kResampled, 2 * n);
     w.cmd(kResample, fresh ? 1 : 0, pitch, phys(v + pvoice::resample_state));
 
-    int32_t volume = g.s32(v + pvoice::volume);
+    const int32_t start = g.s32(v + pvoice::volume);
     const int32_t target = g.s32(v + pvoice::target);
     const uint32_t ramp = g.u32(v + pvoice::ramp);
+    int32_t volume = target;
     if (ramp > n) {
-        volume += static_cast<int32_t>(static_cast<int64_t>(target - volume) * n / ramp);
+        volume = start + static_cast<int32_t>(static_cast<int64_t>(target - start) * n / ramp);
         g.w32(v + pvoice::ramp, ramp - n);
     } else {
-        volume = target;
         g.w32(v + pvoice::ramp, 0);
     }
     g.w32(v + pvoice::volume, static_cast<uint32_t>(volume));
+    // Each side glides from its volume at the start of the chunk to the one
+    // at its end: the mixer multiplies it by the rate every 8 samples and
+    // stops at the target.
     const uint32_t pan = g.u8(v + pvoice::pan) > 127 ? 127 : g.u8(v + pvoice::pan);
-    const uint32_t left_volume = static_cast<uint32_t>(volume) * (127 - pan) / 127;
-    const uint32_t right_volume = static_cast<uint32_t>(volume) * pan / 127;
+    const uint32_t sides[2] = {127 - pan, pan};
+    for (uint32_t side = 0; side < 2; side++) {
+        const uint32_t from = static_cast<uint32_t>(start) * sides[side] / 127;
+        const uint32_t to = static_cast<uint32_t>(volume) * sides[side] / 127;
+        const uint32_t flag = side == 0 ? 0x02 : 0x00;
+        w.cmd(kSetVolume, 0x04 | flag, from, 0);
+        w.cmd(kSetVolume, flag, to, ramp_rate(from, to, n));
+    }
     const uint32_t fx = g.u8(v + pvoice::fx) > 127 ? 127 : g.u8(v + pvoice::fx);
-    w.cmd(kSetVolume, 0x06, left_volume, 0);
-    w.cmd(kSetVolume, 0x04, right_volume, 0);
-    w.cmd(kSetVolume, 0x02, left_volume, 0x10000);
-    w.cmd(kSetVolume, 0x00, right_volume, 0x10000);
     w.cmd(kSetVolume, 0x08, 0x7FFF, fx * 0x7FFF / 127);
     w.buffers(kResampled, kDryLeft, 2 * n);
     w.cmd(kSetBuffers, 0x08, kDryRight, kWetLeft << 16 | kWetRight);

@@ -294,6 +294,36 @@ TEST_F(AudioEndToEndTest, LoopedSoundsRepeatTheirLoop) {
     EXPECT_FALSE(voices[1].playing);  // its repeats done, it reached its end
 }
 
+// A volume change over 20 ms glides sample by sample from one level to the
+// other, with no step where one chunk of 128 samples meets the next.
+TEST_F(AudioEndToEndTest, VolumeRampsGlide) {
+    for (uint32_t i = 0; i < kRawLength; i++) w16(kSampleRom + 0x200 + 2 * i, 16384);
+    set_loop(0x120, 0x190, 0, 64, -1);
+    fake(sym::seq_tick).does([this](uint8_t*, MipsContext*) {
+        if (get16(sym::driver_frame_count) != 0) return;
+        start(0, get32(get32(get32(get32(get32(sym::audio_bank_files) + 4) + 12 + 4) + 16) + 8), 0x4000);
+    });
+    run_at(sym::audio_start);
+    run_frames(3);
+    game::GuestCall c(rdram(), ctx());
+    c.a(0, get32(sym::synth_pointer)).a(1, sym::synth_voice_handles).a(2, 0x1000).a(3, 20000);
+    c.call(sym::synth_set_voice_volume);
+    const auto got = run_frames(3);
+    const auto level = [](int32_t volume) {
+        const int64_t y = fraction(16384, 0x7FFF), gain = fraction(static_cast<int16_t>(volume * 63 / 127), 0x7FFF);
+        return static_cast<int16_t>((0x8000 + y * gain * 2) >> 16);
+    };
+    ASSERT_EQ(got.size(), 3u * 992 * 2);
+    EXPECT_EQ(got[0], level(0x4000));
+    EXPECT_EQ(got[got.size() - 2], level(0x1000));
+    int worst = 0;
+    for (size_t i = 2; i < got.size(); i += 2) {
+        EXPECT_LE(got[i], got[i - 2]) << "sample " << i / 2;
+        worst = std::max(worst, got[i - 2] - got[i]);
+    }
+    EXPECT_LE(worst, 16);
+}
+
 }  // namespace
 
 namespace {
