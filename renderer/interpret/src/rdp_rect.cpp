@@ -184,8 +184,21 @@ void RDP::drawScreenTriangles(uint32_t count, const float* positions, const floa
     if ((otherMode.L & 0x20) != 0) pair.depthDrawnArea.merge(inside);
 }
 
-void RDP::extendTextureBounds(float, float) {
-    // The bounds live with the call's tiles; calls carry no tiles yet.
+void RDP::extendTextureBounds(float s, float t) {
+    const DrawCall& call = state->drawCall;
+    std::vector<DrawCallTile>& tiles = state->currentWorkload().drawCallTiles;
+    if (call.tileCount == 0 || call.tileIndex + call.tileCount > tiles.size()) return;
+    const int32_t s0 = static_cast<int32_t>(s);
+    const int32_t t0 = static_cast<int32_t>(t);
+    const int32_t s1 = static_cast<int32_t>(std::ceil(s));
+    const int32_t t1 = static_cast<int32_t>(std::ceil(t));
+    for (uint32_t i = call.tileIndex; i < call.tileIndex + call.tileCount; i++) {
+        DrawCallTile& tile = tiles[i];
+        tile.minS = std::min(tile.minS, s0);
+        tile.minT = std::min(tile.minT, t0);
+        tile.maxS = std::max(tile.maxS, s1);
+        tile.maxT = std::max(tile.maxT, t1);
+    }
 }
 
 void RDP::setTextureSettings(uint8_t on, uint8_t tile, uint8_t levels) {

@@ -1,6 +1,8 @@
 // Draw-call building and framebuffer pairs: the state captures the changed
 // groups into its draw-call template before new geometry, and closes the
 // template into the current pair when something changed.
+#include <cstdint>
+
 #include "lumo/app/workload_queue.h"
 #include "lumo/interpret/state.h"
 
@@ -14,6 +16,53 @@ void copyColor(float (&out)[4], const RDPColor& c) {
     out[3] = c.a;
 }
 }  // namespace state_draw_detail
+
+bool combinerUsesTexel(uint32_t combineWord0, uint32_t combineWord1, uint32_t otherModeH, uint8_t texel,
+                       bool oneCycleAsSecond) {
+    const uint32_t cycleType = (otherModeH >> 20) & 3;
+    if (cycleType == 2) return texel == 0;
+    if (cycleType == 3) return false;
+    // A combiner slot: its word, lowest bit and width; colour C also names
+    // the texels' alphas (raw 8 and 9).
+    struct Slot {
+        uint8_t word;
+        uint8_t shift;
+        uint8_t bits;
+        bool colorC;
+    };
+    static constexpr Slot slots[2][8] = {
+        {{0, 20, 4, false},
+         {0, 15, 5, true},
+         {1, 28, 4, false},
+         {1, 15, 3, false},
+         {0, 12, 3, false},
+         {0, 9, 3, false},
+         {1, 12, 3, false},
+         {1, 9, 3, false}},
+        {{0, 5, 4, false},
+         {0, 0, 5, true},
+         {1, 24, 4, false},
+         {1, 6, 3, false},
+         {1, 21, 3, false},
+         {1, 18, 3, false},
+         {1, 3, 3, false},
+         {1, 0, 3, false}},
+    };
+    const auto cycleReads = [&](int cycle, uint32_t wanted) {
+        for (const Slot& slot : slots[cycle]) {
+            const uint32_t raw =
+                ((slot.word == 0 ? combineWord0 : combineWord1) >> slot.shift) & ((1u << slot.bits) - 1);
+            if (raw == 1 + wanted || (slot.colorC && raw == 8 + wanted)) return true;
+        }
+        return false;
+    };
+    if (cycleType == 0) {
+        if (!oneCycleAsSecond) return texel == 0 && (cycleReads(1, 0) || cycleReads(1, 1));
+        return cycleReads(1, texel);
+    }
+    // In the second cycle the texel inputs name the other texel.
+    return cycleReads(0, texel) || cycleReads(1, 1u - texel);
+}
 
 Workload& State::currentWorkload() {
     return references.workloadQueue != nullptr ? references.workloadQueue->current() : ownWorkload;
@@ -95,11 +144,7 @@ void State::updateDrawCall() {
         c.scissorOriginLeft = r.scissorOriginLeft[r.scissorDepth - 1];
         c.scissorOriginRight = r.scissorOriginRight[r.scissorDepth - 1];
     }
-    if (has(flagTexture) || has(flagCombine) || has(flagOtherMode)) {
-        // Texture tiles are not sampled on this path: calls carry none.
-        c.tileCount = 0;
-        c.tileIndex = 0;
-    }
+    if (has(flagTexture) || has(flagCombine) || has(flagOtherMode)) captureTiles();
     if (has(flagLights)) projectionLights = rsp->lightCount > 0;
     if (has(flagObjRenderMode)) c.objRenderMode = rsp->objRenderMode;
     if (has(flagVertexTest)) {
@@ -108,6 +153,37 @@ void State::updateDrawCall() {
     }
     if (has(flagExtendedFlags)) c.extendedFlags = r.extendedFlags;
     changeFlags = 0;
+}
+
+void State::captureTiles() {
+    DrawCall& c = drawCall;
+    uint32_t n = 0;
+    if ((c.otherModeH & 0x10000) != 0) {
+        n = c.textureLevels;
+    } else if (combinerUsesTexel(c.combineWord0, c.combineWord1, c.otherModeH, 1, false)) {
+        n = 2;
+    } else if (combinerUsesTexel(c.combineWord0, c.combineWord1, c.otherModeH, 0, false)) {
+        n = 1;
+    }
+    c.tileCount = n;
+    if (n == 0) return;
+    std::vector<DrawCallTile>& tiles = currentWorkload().drawCallTiles;
+    c.tileIndex = static_cast<uint32_t>(tiles.size());
+    tiles.resize(tiles.size() + n);
+    for (uint32_t i = 0; i < n; i++) {
+        const TileDescriptor& d = rdp->tiles[(c.textureTile + i) & 7];
+        DrawCallTile& t = tiles[c.tileIndex + i];
+        if (d.line == 0) continue;
+        t.used = 1;
+        t.tile = d;
+        t.tlutMode = c.otherModeH & 0xC000;
+        t.minS = INT32_MAX;
+        t.minT = INT32_MAX;
+        t.maxS = INT32_MIN;
+        t.maxT = INT32_MIN;
+        const uint32_t rgba32 = (d.siz == 3 && d.fmt == 0) ? 1 : 0;
+        t.lineTexels = static_cast<uint16_t>(d.line << (4 - d.siz + rgba32));
+    }
 }
 
 void State::beginTrackedCalls(uint64_t operation) {

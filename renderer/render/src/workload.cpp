@@ -87,6 +87,7 @@ void Workload::reset(uint64_t id) {
     gameRate = 0;
     messages.clear();
     loadOperations.clear();
+    drawCallTiles.clear();
     trackedCalls.clear();
     fbPairs.resize(1);
     fbPairs[0].reset();

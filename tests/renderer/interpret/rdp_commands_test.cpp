@@ -280,4 +280,99 @@ TEST_F(RasteriserCommands, TextureRectangleSettingsChangeDoesNotRetagThePendingC
     EXPECT_EQ(calls[1].textureTile, 3);
 }
 
+// Combiner words with one slot set: colour A of cycle 0 (w0 bits 20-23) or of
+// cycle 1 (w0 bits 5-8), colour C of cycle 1 (w0 bits 0-4), alpha D of cycle 1
+// (w1 bits 0-2).
+uint64_t combineWith(uint32_t w0, uint32_t w1 = 0) { return w0 | (uint64_t(w1) << 32); }
+
+TEST_F(RasteriserCommands, DrawCallTilesFollowTheTexelsTheCombinerReads) {
+    struct {
+        const char* name;
+        uint32_t otherModeH;
+        uint64_t combine;
+        uint32_t tileCount;
+    } cases[] = {
+        {"one cycle, texel 0 in colour A", 0, combineWith(1u << 5), 1},
+        {"one cycle, only texel 1 still counts as texel 0", 0, combineWith(2u << 5), 1},
+        {"one cycle, texel 1 alpha in colour C", 0, combineWith(9u), 1},
+        {"one cycle, texel 0 in alpha D", 0, combineWith(0, 1u), 1},
+        {"one cycle, the first cycle's slots are not read", 0, combineWith(1u << 20), 0},
+        {"two cycle, texel 1 in the first cycle", 1u << 20, combineWith(2u << 20), 2},
+        {"two cycle, texel 0 in the second cycle names texel 1", 1u << 20, combineWith(1u << 5), 2},
+        {"two cycle, texel 1 in the second cycle names texel 0", 1u << 20, combineWith(2u << 5), 1},
+        {"two cycle, no texel", 1u << 20, combineWith(3u << 5), 0},
+        {"copy cycle samples one tile", 2u << 20, combineWith(0), 1},
+        {"fill cycle samples none", 3u << 20, combineWith(1u << 5), 0},
+        {"texture LOD takes the levels", 1u << 16, combineWith(0), 3},
+    };
+    rdp().setTile(2, 0, 2, 4, 0, 0, 0, 0, 0, 0, 0, 0);
+    rdp().setTile(3, 0, 3, 2, 0, 0, 0, 0, 0, 0, 0, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        state.currentWorkload().reset(1);
+        state.drawCall.textureTile = 2;
+        state.drawCall.textureLevels = 3;
+        rdp().setOtherMode(c.otherModeH, 0);
+        rdp().setCombine(c.combine);
+        state.markChanged(State::flagTexture);
+        state.updateDrawCall();
+        const auto& tiles = state.currentWorkload().drawCallTiles;
+        EXPECT_EQ(state.drawCall.tileCount, c.tileCount);
+        ASSERT_EQ(tiles.size(), c.tileCount);
+        if (c.tileCount == 0) continue;
+        EXPECT_EQ(state.drawCall.tileIndex, 0u);
+        // Tile 2: 16 bits, a line of 4 words holds 16 texels.
+        EXPECT_EQ(tiles[0].used, 1);
+        EXPECT_EQ(tiles[0].lineTexels, 16);
+        EXPECT_EQ(tiles[0].tlutMode, c.otherModeH & 0xC000);
+        EXPECT_GT(tiles[0].minS, tiles[0].maxS);  // no coordinates yet
+        if (c.tileCount < 2) continue;
+        // Tile 3: 32-bit RGBA, a line of 2 words holds 8 texels, split
+        // over both halves of TMEM.
+        EXPECT_EQ(tiles[1].used, 1);
+        EXPECT_EQ(tiles[1].lineTexels, 8);
+        // Tile 4 has no line: its record stays unused.
+        if (c.tileCount > 2) EXPECT_EQ(tiles[2].used, 0);
+    }
+}
+
+TEST_F(RasteriserCommands, TextureRectanglesWidenTheirTilesBoundsByTheVisiblePart) {
+    struct {
+        const char* name;
+        bool scissor;
+        int32_t s;  // S10.5
+        int32_t minS, minT, maxS, maxT;
+    } cases[] = {
+        {"no scissor: the whole rectangle", false, 0, 0, 0, 10, 10},
+        {"a fractional start truncates and its end rounds up", false, 40, 1, 0, 12, 10},
+        {"a scissor of 5 by 4 pixels: the visible corner", true, 0, 0, 0, 5, 4},
+    };
+    rdp().setTile(1, 0, 2, 8, 0, 0, 0, 0, 0, 0, 0, 0);
+    rdp().setCombine(combineWith(1u << 5));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        state.flush();
+        state.currentWorkload().reset(1);
+        state.markChanged(State::flagTexture);
+        rdp().setScissor(0, 0, 0, c.scissor ? 20 : 4000, c.scissor ? 16 : 4000);
+        rdp().texRect(0, 0, 40, 40, 1, c.s, 0, 1024, 1024, false);
+        const auto& tiles = state.currentWorkload().drawCallTiles;
+        ASSERT_EQ(state.drawCall.tileCount, 1u);
+        const DrawCallTile& t = tiles[state.drawCall.tileIndex];
+        EXPECT_EQ(t.minS, c.minS);
+        EXPECT_EQ(t.minT, c.minT);
+        EXPECT_EQ(t.maxS, c.maxS);
+        EXPECT_EQ(t.maxT, c.maxT);
+    }
+    // Wholly outside the scissor: geometry, but no coordinates.
+    state.flush();
+    state.currentWorkload().reset(1);
+    state.markChanged(State::flagTexture);
+    rdp().setScissor(0, 100, 100, 200, 200);
+    rdp().texRect(0, 0, 40, 40, 1, 0, 0, 1024, 1024, false);
+    const DrawCallTile& t = state.currentWorkload().drawCallTiles[state.drawCall.tileIndex];
+    EXPECT_GT(t.minS, t.maxS);
+    EXPECT_EQ(state.drawCall.triangleCount, 2u);
+}
+
 }  // namespace

@@ -26,6 +26,12 @@ class RenderSwapChain;
 
 namespace Lumo {
 
+// Whether the combiner words (the set-combine command's two words) read texel
+// 0 or 1 in the cycle type of `otherModeH`. With `oneCycleAsSecond` a one-cycle
+// combiner is read as the second cycle of two.
+bool combinerUsesTexel(uint32_t combineWord0, uint32_t combineWord1, uint32_t otherModeH, uint8_t texel,
+                       bool oneCycleAsSecond);
+
 class Application;
 class ApplicationWindow;
 class DisplayListInterpreter;
@@ -128,6 +134,9 @@ public:
     bool flushOnChange();
     // Copies the changed state groups into the draw-call template.
     void updateDrawCall();
+    // Appends the template's tile records to the workload: the texture
+    // levels with LOD, else one or two by the texels the combiner reads.
+    void captureTiles();
     // Ends the current framebuffer pair (reasons: 1-2 a load read the colour
     // or depth image, 3 colour image changed, 4 depth image changed, 5 full
     // sync). A pair is submitted once.

@@ -319,6 +319,30 @@ struct TileDescriptor {
     uint16_t lrt = 0;
 };
 
+// One tile a draw call samples, in the workload's tile list: the descriptor
+// as it was when the call was captured and what the call's geometry reads.
+struct DrawCallTile {
+    TileDescriptor tile;
+    uint64_t textureHash = 0;  // TMEM hash, replacement or framebuffer-copy key
+    uint16_t sampleWidth = 0;  // texels sampling can reach, 0xFFFF unbounded
+    uint16_t sampleHeight = 0;
+    uint16_t lineTexels = 0;  // texels per TMEM row
+    uint32_t tlutMode = 0;    // other mode H & 0xC000
+    // Texture coordinates the call's vertices use; empty while min > max.
+    int32_t minS = 0;
+    int32_t minT = 0;
+    int32_t maxS = 0;
+    int32_t maxT = 0;
+    uint8_t fromFramebufferPartly = 0;
+    uint8_t framebufferTexture = 0;
+    uint16_t framebufferWidth = 0;
+    uint16_t framebufferHeight = 0;
+    uint8_t framebufferTLUT = 0;
+    uint8_t framebufferFormats[2] = {};
+    uint8_t exceedsTMEM = 0;
+    uint8_t used = 0;
+};
+
 // A texture-memory load as recorded while the list is interpreted; the copy
 // into TMEM is made when the workload's loads are replayed.
 struct LoadOperation {
@@ -387,6 +411,7 @@ struct Workload {
     uint32_t drawCallCount = 0;
     std::vector<WorkloadMessage> messages;
     std::vector<LoadOperation> loadOperations;
+    std::vector<DrawCallTile> drawCallTiles;
     std::vector<TrackedCallRange> trackedCalls;
 
     // Set at full sync.
