@@ -90,7 +90,7 @@ protected:
                 adpcm.push_back(static_cast<int16_t>((byte & 15) << 12));
             }
         }
-        return 0x1D0;
+        return 0x1F0;
     }
     // Gives a wave of the bank a loop record at `at` (file offset).
     void set_loop(uint32_t wave, uint32_t at, uint32_t start, uint32_t end, int32_t count) {
@@ -284,11 +284,40 @@ TEST_F(AudioEndToEndTest, SamplesMatchTheExpectedMix) {
 // the ADPCM sound repeats frames 10-39 twice, then plays on to its end.
 TEST_F(AudioEndToEndTest, LoopedSoundsRepeatTheirLoop) {
     set_loop(0x120, 0x190, 100, 150, -1);
-    set_loop(0x140, 0x1B0, 160, 640, 2);
+    set_loop(0x140, 0x1C0, 160, 640, 2);
+    // The ADPCM sound now predicts from the sample before each half-frame,
+    // so a pass from the loop start must begin from the loop's own state.
+    w16(kBankRom + 0x160 + 8 + 16, 2048);
+    const int16_t c1[8] = {}, c2[8] = {2048};
+    std::vector<int16_t> path;
+    int16_t history[16];
+    std::fill(std::begin(history), std::end(history), 0);
+    const auto decode = [&](uint32_t frame) {
+        for (uint32_t h = 0; h < 2; h++) {
+            const int16_t* r = &adpcm[16 * frame + 8 * h];
+            const int16_t y1 = history[14], y2 = history[15];
+            int16_t half[8];
+            for (uint32_t k = 0; k < 8; k++) {
+                int64_t sum = int64_t{c1[k]} * y1 + int64_t{c2[k]} * y2 + int64_t{2048} * r[k];
+                for (uint32_t j = 0; j < k; j++) sum += int64_t{c2[k - 1 - j]} * r[j];
+                half[k] = clamp16((sum * 32) >> 16);
+            }
+            std::copy(std::begin(history) + 8, std::end(history), std::begin(history));
+            std::copy(std::begin(half), std::end(half), std::begin(history) + 8);
+        }
+        path.insert(path.end(), std::begin(history), std::end(history));
+    };
+    for (uint32_t f = 0; f < 40; f++) decode(f);
+    for (int pass = 0; pass < 2; pass++) {
+        std::fill(std::begin(history), std::end(history), int16_t{0x1234});
+        for (uint32_t f = 10; f < 40; f++) decode(f);
+    }
+    for (uint32_t f = 40; f < kAdpcmFrames; f++) decode(f);
+
     run_at(sym::audio_start);
     run_frames(2);
     const auto got = run_frames(4);
-    RefVoice voices[2] = {{&raw, 0x4000, 100, 150, -1}, {&adpcm, 0x3000, 160, 640, 2}};
+    RefVoice voices[2] = {{&raw, 0x4000, 100, 150, -1}, {&path, 0x3000}};
     expect_samples(reference_mix(voices, 2, 4), got);
     EXPECT_TRUE(voices[0].playing);   // still looping
     EXPECT_FALSE(voices[1].playing);  // its repeats done, it reached its end
