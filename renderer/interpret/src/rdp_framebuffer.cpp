@@ -46,15 +46,15 @@ void RDP::checkLoadAgainstPair(uint32_t rdramStart, uint32_t rdramEnd) {
 void RDP::trackFramebufferLoad(uint32_t tmemWord, uint32_t tmemWords, uint32_t tmemMask, uint32_t rdramStart,
                                uint32_t rdramEnd, int32_t lineWidth, int32_t rowCount, bool split, bool recordCopy) {
     FramebufferManager& manager = state->framebufferManager;
-    Framebuffer* fb = manager.findMostRecentInRange(rdramStart, rdramEnd);
+    Framebuffer* fb = manager.findMostRecent(rdramStart, rdramEnd);
     if (fb == nullptr || !rdp_framebuffer_detail::copyWithGPU(*state)) return;
     FramebufferTile tile;
     const bool record =
-        recordCopy && manager.makeFramebufferTile(*fb, rdramStart, rdramEnd, lineWidth, rowCount, split, tile);
+        recordCopy && manager.computeFramebufferTile(*fb, rdramStart, rdramEnd, lineWidth, rowCount, split, tile);
     const bool overlapsImage = rdp_framebuffer_detail::overlaps(
         fb->addressStart, fb->addressStart + fb->bytesPerRow() * fb->height, rdramStart, rdramEnd);
-    manager.markTMEMFromFramebuffer(fb->addressStart, tmemWord, std::min(tmemWords, 512u), tmemMask, split,
-                                    overlapsImage, record ? &pendingCopyEntries : nullptr);
+    manager.insertTMEMRegions(fb->addressStart, tmemWord, std::min(tmemWords, 512u), tmemMask, split, overlapsImage,
+                              record ? &pendingCopyEntries : nullptr);
     if (!record) return;
     if (fb->tileCopiesGeneration != manager.currentGeneration() || fb->tileCopiesStamp != fb->writeStamp) {
         fb->tileCopies.clear();
@@ -64,13 +64,13 @@ void RDP::trackFramebufferLoad(uint32_t tmemWord, uint32_t tmemWords, uint32_t t
     const uint64_t key = tile.hash();
     auto it = fb->tileCopies.find(key);
     if (it == fb->tileCopies.end()) {
-        const uint64_t id = manager.allocateCopyTexture(tile.right - tile.left, tile.bottom - tile.top);
+        const uint64_t id = manager.allocateTileCopyId(tile.right - tile.left, tile.bottom - tile.top);
         state->pendingOperations.push_back(manager.makeTileCopyOperation(id, tile));
         it = fb->tileCopies.emplace(key, id).first;
     }
-    for (TMEMFramebufferEntry* entry : pendingCopyEntries) {
+    for (TMEMRegion* entry : pendingCopyEntries) {
         entry->tile = tile;
-        entry->copyId = it->second;
+        entry->tileCopyId = it->second;
     }
 }
 
@@ -81,13 +81,13 @@ bool RDP::findFramebufferTexture(uint8_t tile, uint16_t uls, uint16_t ult, uint1
     const uint32_t start = textureImage.address + (ult / 4u) * rowBytes + (((uls / 4u) << textureImage.siz) >> 1);
     const uint32_t end = start + (lrt / 4u - ult / 4u) * rowBytes + ((lrs / 4u - uls / 4u) >> (4 - t.siz)) * 8 + 8;
     checkLoadAgainstPair(start, end);
-    Framebuffer* fb = state->framebufferManager.findMostRecentInRange(start, end);
+    Framebuffer* fb = state->framebufferManager.findMostRecent(start, end);
     if (fb == nullptr) return false;
     const bool split = t.siz == 3 && t.fmt == 0;
     FramebufferTile out;
-    return state->framebufferManager.makeFramebufferTile(*fb, start, end,
-                                                         static_cast<int32_t>(t.line) << (4 - t.siz + (split ? 1 : 0)),
-                                                         static_cast<int32_t>(lrt / 4u - ult / 4u + 1), split, out);
+    return state->framebufferManager.computeFramebufferTile(
+        *fb, start, end, static_cast<int32_t>(t.line) << (4 - t.siz + (split ? 1 : 0)),
+        static_cast<int32_t>(lrt / 4u - ult / 4u + 1), split, out);
 }
 
 }  // namespace Lumo

@@ -99,7 +99,7 @@ void copyRows(int32_t rows, uint32_t t, uint32_t source, uint32_t stride, uint32
 void RDP::runLoadChecks(uint32_t tmemWord, uint32_t tmemWords, uint32_t tmemMask, uint32_t start, uint32_t end,
                         int32_t lineWidth, int32_t rowCount, bool split, bool recordCopy) {
     checkLoadAgainstPair(start, end);
-    state->framebufferManager.discardTMEMRange(tmemWord, tmemWords, tmemMask);
+    state->framebufferManager.eraseTMEMRange(tmemWord, tmemWords, tmemMask);
     trackFramebufferLoad(tmemWord, tmemWords, tmemMask, start, end, lineWidth, rowCount, split, recordCopy);
 }
 

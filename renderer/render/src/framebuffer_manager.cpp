@@ -106,7 +106,7 @@ std::vector<WordRange> wrappedRanges(uint32_t word, uint32_t words, uint32_t mas
 }
 }  // namespace framebuffer_manager_detail
 
-Framebuffer* FramebufferManager::findMostRecentInRange(uint32_t start, uint32_t end) {
+Framebuffer* FramebufferManager::findMostRecent(uint32_t start, uint32_t end) {
     Framebuffer* found = nullptr;
     for (auto& [address, fb] : framebuffers) {
         if (fb.overlaps(start, end)) {
@@ -116,8 +116,8 @@ Framebuffer* FramebufferManager::findMostRecentInRange(uint32_t start, uint32_t 
     return found;
 }
 
-bool FramebufferManager::makeFramebufferTile(const Framebuffer& fb, uint32_t start, uint32_t end, int32_t lineWidth,
-                                             int32_t rowCount, bool split, FramebufferTile& tile) const {
+bool FramebufferManager::computeFramebufferTile(const Framebuffer& fb, uint32_t start, uint32_t end, int32_t lineWidth,
+                                                int32_t rowCount, bool split, FramebufferTile& tile) const {
     const uint32_t pixelBytes = fb.bytesPerPixel();
     const uint32_t rowBytes = fb.bytesPerRow();
     // Framebuffers are 8, 16 or 32 bits per pixel.
@@ -155,17 +155,16 @@ bool FramebufferManager::makeFramebufferTile(const Framebuffer& fb, uint32_t sta
     return true;
 }
 
-void FramebufferManager::markTMEMFromFramebuffer(uint32_t framebufferAddress, uint32_t tmemWord, uint32_t tmemWords,
-                                                 uint32_t mask, bool split, bool overlaps,
-                                                 std::vector<TMEMFramebufferEntry*>* pending) {
+void FramebufferManager::insertTMEMRegions(uint32_t framebufferAddress, uint32_t tmemWord, uint32_t tmemWords,
+                                           uint32_t mask, bool split, bool overlaps,
+                                           std::vector<TMEMRegion*>* pending) {
     if (pending != nullptr) pending->clear();
     const auto add = [&](uint32_t first, uint32_t count) {
-        TMEMFramebufferEntry& e = tmemFramebuffers.emplace_back();
-        e.framebufferAddress = framebufferAddress;
-        e.tmemWord = first;
-        e.tmemWords = count;
-        e.split = split;
-        e.overlaps = overlaps;
+        TMEMRegion& e = tmemRegions.emplace_back();
+        e.start = first;
+        e.end = first + count;
+        e.tile.address = framebufferAddress;
+        e.overlapped = overlaps;
         if (pending != nullptr) pending->push_back(&e);
     };
     for (const auto& r : framebuffer_manager_detail::wrappedRanges(tmemWord, std::min(tmemWords, 512u), mask)) {
@@ -174,7 +173,7 @@ void FramebufferManager::markTMEMFromFramebuffer(uint32_t framebufferAddress, ui
     }
 }
 
-void FramebufferManager::discardTMEMRange(uint32_t tmemWord, uint32_t tmemWords, uint32_t mask) {
+void FramebufferManager::eraseTMEMRange(uint32_t tmemWord, uint32_t tmemWords, uint32_t mask) {
     std::vector<framebuffer_manager_detail::WordRange> ranges =
         framebuffer_manager_detail::wrappedRanges(tmemWord, tmemWords, mask);
     if (mask < 0x100) {
@@ -183,46 +182,43 @@ void FramebufferManager::discardTMEMRange(uint32_t tmemWord, uint32_t tmemWords,
         for (size_t i = 0; i < lower; i++) ranges.push_back({ranges[i].first | 0x100, ranges[i].count});
     }
     // What is left of a cut entry no longer holds the whole tile.
-    const auto forgetTile = [](TMEMFramebufferEntry& e) {
+    const auto forgetTile = [](TMEMRegion& e) {
         const uint32_t address = e.tile.address;
         e.tile = FramebufferTile();
         e.tile.address = address;
     };
     for (const auto& r : ranges) {
         const uint32_t rEnd = r.first + r.count;
-        for (auto it = tmemFramebuffers.begin(); it != tmemFramebuffers.end();) {
-            const uint32_t eEnd = it->tmemWord + it->tmemWords;
-            if (it->tmemWord >= rEnd || eEnd <= r.first) {
+        for (auto it = tmemRegions.begin(); it != tmemRegions.end();) {
+            if (it->start >= rEnd || it->end <= r.first) {
                 ++it;
                 continue;
             }
-            if (it->tmemWord < r.first && eEnd > rEnd) {
-                // The range lies inside: the entry keeps both ends.
+            if (it->start < r.first && it->end > rEnd) {
+                // The range lies inside: the region keeps both ends.
                 forgetTile(*it);
-                TMEMFramebufferEntry tail = *it;
-                tail.tmemWord = rEnd;
-                tail.tmemWords = eEnd - rEnd;
-                it->tmemWords = r.first - it->tmemWord;
+                TMEMRegion tail = *it;
+                tail.start = rEnd;
+                it->end = r.first;
                 ++it;
-                it = tmemFramebuffers.insert(it, tail);
+                it = tmemRegions.insert(it, tail);
                 ++it;
-            } else if (it->tmemWord < r.first) {
+            } else if (it->start < r.first) {
                 forgetTile(*it);
-                it->tmemWords = r.first - it->tmemWord;
+                it->end = r.first;
                 ++it;
-            } else if (eEnd > rEnd) {
+            } else if (it->end > rEnd) {
                 forgetTile(*it);
-                it->tmemWords = eEnd - rEnd;
-                it->tmemWord = rEnd;
+                it->start = rEnd;
                 ++it;
             } else {
-                it = tmemFramebuffers.erase(it);
+                it = tmemRegions.erase(it);
             }
         }
     }
 }
 
-uint64_t FramebufferManager::allocateCopyTexture(int32_t width, int32_t height) {
+uint64_t FramebufferManager::allocateTileCopyId(int32_t width, int32_t height) {
     const auto rounded = [](int32_t v) { return (v + 31) & ~31; };
     uint64_t largest = 0;
     for (CopyTexture& t : copyTextures) {
@@ -248,21 +244,19 @@ FramebufferOperation FramebufferManager::makeTileCopyOperation(uint64_t copyId, 
 }
 
 void FramebufferManager::clearTMEMOverlapFlags() {
-    for (TMEMFramebufferEntry& e : tmemFramebuffers) e.overlaps = false;
+    for (TMEMRegion& e : tmemRegions) e.overlapped = false;
 }
 
 TMEMFramebufferTile FramebufferManager::findTMEMFramebufferTile(uint32_t start, uint32_t end, uint32_t lineWidth,
                                                                 uint8_t siz, uint8_t fmt, bool paletteCheck,
                                                                 uint32_t paletteIndex) const {
-    const auto intersects = [](const TMEMFramebufferEntry& e, uint32_t a, uint32_t b) {
-        return e.tmemWord < b && a < e.tmemWord + e.tmemWords;
-    };
+    const auto intersects = [](const TMEMRegion& e, uint32_t a, uint32_t b) { return e.start < b && a < e.end; };
     TMEMFramebufferTile result;
-    const TMEMFramebufferEntry* deciding = nullptr;
-    for (const TMEMFramebufferEntry& e : tmemFramebuffers) {
-        if (!result.overlap && e.overlaps && intersects(e, start, end)) result.overlap = true;
+    const TMEMRegion* deciding = nullptr;
+    for (const TMEMRegion& e : tmemRegions) {
+        if (!result.overlap && e.overlapped && intersects(e, start, end)) result.overlap = true;
         const bool valid = e.tile.left < e.tile.right && e.tile.top < e.tile.bottom;
-        if (valid && e.tmemWord <= start && end <= e.tmemWord + e.tmemWords) {
+        if (valid && e.start <= start && end <= e.end) {
             deciding = &e;
             break;
         }
@@ -278,8 +272,8 @@ TMEMFramebufferTile FramebufferManager::findTMEMFramebufferTile(uint32_t start, 
                 a = 256;
                 b = 512;
             }
-            for (const TMEMFramebufferEntry& e : tmemFramebuffers) {
-                if (e.overlaps && intersects(e, a, b)) result.overlap = true;
+            for (const TMEMRegion& e : tmemRegions) {
+                if (e.overlapped && intersects(e, a, b)) result.overlap = true;
             }
         }
         return result;
@@ -310,13 +304,13 @@ TMEMFramebufferTile FramebufferManager::findTMEMFramebufferTile(uint32_t start, 
     }
     if (siz == 3 && fmt == 0) {
         bool highHalf = false;
-        for (const TMEMFramebufferEntry& e : tmemFramebuffers) {
-            highHalf = highHalf || (e.copyId == deciding->copyId && e.tmemWord == deciding->tmemWord + 256 &&
-                                    e.tmemWords == deciding->tmemWords);
+        for (const TMEMRegion& e : tmemRegions) {
+            highHalf = highHalf || (e.tileCopyId == deciding->tileCopyId && e.start == deciding->start + 256 &&
+                                    e.end == deciding->end + 256);
         }
         if (!highHalf) return {.overlap = result.overlap};
     }
-    result.tileCopyId = deciding->copyId;
+    result.tileCopyId = deciding->tileCopyId;
     result.width = width;
     result.height = static_cast<uint32_t>(tile.bottom - tile.top);
     result.lineWidth = line;

@@ -41,32 +41,32 @@ protected:
 TEST_F(FramebufferChecks, LoadFromATrackedFramebufferQueuesOneCopyPerTile) {
     trackFramebuffer();
     loadFrom(tracked, 16, 10);
-    const auto& entries = manager().tmemEntries();
+    const auto& entries = manager().getTMEMRegions();
     ASSERT_EQ(entries.size(), 1u);
-    const TMEMFramebufferEntry& e = entries.front();
-    EXPECT_EQ(e.framebufferAddress, tracked);
-    EXPECT_EQ(e.tmemWord, 0u);
-    EXPECT_EQ(e.tmemWords, (64u + 31 * 64) / 8);
-    EXPECT_TRUE(e.overlaps);
+    const TMEMRegion& e = entries.front();
+    EXPECT_EQ(e.tile.address, tracked);
+    EXPECT_EQ(e.start, 0u);
+    EXPECT_EQ(e.end, (64u + 31 * 64) / 8);
+    EXPECT_TRUE(e.overlapped);
     EXPECT_EQ(e.tile.left, 16);
     EXPECT_EQ(e.tile.top, 10);
     EXPECT_EQ(e.tile.right, 48);
     EXPECT_EQ(e.tile.bottom, 42);
     ASSERT_EQ(state.pendingOperations.size(), 1u);
     EXPECT_EQ(state.pendingOperations[0].type, FramebufferOperation::typeTileCopy);
-    EXPECT_EQ(state.pendingOperations[0].id, e.copyId);
-    EXPECT_NE(e.copyId, 0u);
-    const uint64_t id = e.copyId;
+    EXPECT_EQ(state.pendingOperations[0].id, e.tileCopyId);
+    EXPECT_NE(e.tileCopyId, 0u);
+    const uint64_t id = e.tileCopyId;
 
     // The same tile again: the TMEM words are re-marked, the copy reused.
     loadFrom(tracked, 16, 10);
-    ASSERT_EQ(manager().tmemEntries().size(), 1u);
-    EXPECT_EQ(manager().tmemEntries().front().copyId, id);
+    ASSERT_EQ(manager().getTMEMRegions().size(), 1u);
+    EXPECT_EQ(manager().getTMEMRegions().front().tileCopyId, id);
     EXPECT_EQ(state.pendingOperations.size(), 1u);
 
     // A load from plain RDRAM over the same words clears them.
     loadFrom(0x400000, 0, 0);
-    EXPECT_TRUE(manager().tmemEntries().empty());
+    EXPECT_TRUE(manager().getTMEMRegions().empty());
 }
 
 TEST_F(FramebufferChecks, WithoutGpuCopiesNothingIsQueuedButOldTmemDataIsDropped) {
@@ -74,10 +74,10 @@ TEST_F(FramebufferChecks, WithoutGpuCopiesNothingIsQueuedButOldTmemDataIsDropped
     state.references.emulatorConfig = &emulator;
     trackFramebuffer();
     loadFrom(tracked, 0, 0);
-    ASSERT_EQ(manager().tmemEntries().size(), 1u);
+    ASSERT_EQ(manager().getTMEMRegions().size(), 1u);
     emulator.copyWithGPU = false;
     loadFrom(tracked, 0, 0);
-    EXPECT_TRUE(manager().tmemEntries().empty());
+    EXPECT_TRUE(manager().getTMEMRegions().empty());
     EXPECT_EQ(state.pendingOperations.size(), 1u);  // only the first load's
     EXPECT_FALSE(rdp().findFramebufferTexture(7, 0, 0, 124, 124));
 }
@@ -86,7 +86,7 @@ TEST_F(FramebufferChecks, TmemWordsOfALoadAreCappedAt512) {
     trackFramebuffer();
     loadFrom(tracked, 0, 0, 100);
     uint32_t words = 0;
-    for (const auto& e : manager().tmemEntries()) words += e.tmemWords;
+    for (const auto& e : manager().getTMEMRegions()) words += e.end - e.start;
     EXPECT_EQ(words, 512u);
 }
 

@@ -134,7 +134,7 @@ TEST(FramebufferTiles, TheRectangleALoadReads) {
     };
     for (const auto& c : cases) {
         Lumo::FramebufferTile tile;
-        ASSERT_EQ(manager.makeFramebufferTile(fb, c.start, c.end, c.line, c.rows, false, tile), c.found) << c.what;
+        ASSERT_EQ(manager.computeFramebufferTile(fb, c.start, c.end, c.line, c.rows, false, tile), c.found) << c.what;
         if (!c.found) continue;
         EXPECT_EQ(tile.left, c.left) << c.what;
         EXPECT_EQ(tile.top, c.top) << c.what;
@@ -143,7 +143,7 @@ TEST(FramebufferTiles, TheRectangleALoadReads) {
     }
     Lumo::FramebufferTile tile;
     const Framebuffer& nibbles = manager.get(0x200000, 0, 320, 240);
-    EXPECT_FALSE(manager.makeFramebufferTile(nibbles, 0x200000, 0x200100, 0, 1, false, tile))
+    EXPECT_FALSE(manager.computeFramebufferTile(nibbles, 0x200000, 0x200100, 0, 1, false, tile))
         << "4-bit images are never framebuffers";
 }
 
@@ -151,10 +151,10 @@ TEST(FramebufferTiles, TheRectangleALoadReads) {
 // copy: its tile and copy id filled in as the rasteriser fills them.
 void loadCopy(FramebufferManager& manager, uint32_t word, uint32_t words, bool split, bool overlaps, uint64_t id,
               uint8_t siz, uint8_t fmt, uint32_t lineWidth) {
-    std::vector<Lumo::TMEMFramebufferEntry*> added;
-    manager.markTMEMFromFramebuffer(0x100000, word, words, 511, split, overlaps, &added);
-    for (Lumo::TMEMFramebufferEntry* e : added) {
-        e->copyId = id;
+    std::vector<Lumo::TMEMRegion*> added;
+    manager.insertTMEMRegions(0x100000, word, words, 511, split, overlaps, &added);
+    for (Lumo::TMEMRegion* e : added) {
+        e->tileCopyId = id;
         e->tile.siz = siz;
         e->tile.format = fmt;
         e->tile.left = 0;
@@ -209,17 +209,17 @@ TEST(FramebufferTMEM, ErasedWordsCutTheCopiesAtBothEndsOfTMEM) {
     loadCopy(manager, 480, 32, false, false, 1, 2, 0, 32);  // words 480..511
     loadCopy(manager, 0, 32, false, false, 2, 2, 0, 32);    // words 0..31
     loadCopy(manager, 100, 20, false, true, 3, 2, 0, 32);   // words 100..119
-    manager.discardTMEMRange(500, 21, 511);                 // words 500..511 and 0..8
-    manager.discardTMEMRange(105, 5, 511);                  // the middle of the third
+    manager.eraseTMEMRange(500, 21, 511);                   // words 500..511 and 0..8
+    manager.eraseTMEMRange(105, 5, 511);                    // the middle of the third
     std::vector<std::pair<uint32_t, uint32_t>> ranges;
-    for (const Lumo::TMEMFramebufferEntry& e : manager.tmemEntries()) {
-        ranges.emplace_back(e.tmemWord, e.tmemWord + e.tmemWords);
-        EXPECT_GE(e.tile.left, e.tile.right) << "a cut copy no longer holds its tile: " << e.tmemWord;
-        EXPECT_EQ(e.framebufferAddress, 0x100000u);
+    for (const Lumo::TMEMRegion& e : manager.getTMEMRegions()) {
+        ranges.emplace_back(e.start, e.end);
+        EXPECT_GE(e.tile.left, e.tile.right) << "a cut copy no longer holds its tile: " << e.start;
+        EXPECT_EQ(e.tile.address, 0x100000u);
     }
     EXPECT_EQ(ranges, (std::vector<std::pair<uint32_t, uint32_t>>{{480, 500}, {9, 32}, {100, 105}, {110, 120}}));
-    EXPECT_TRUE(manager.tmemEntries().back().overlaps) << "the split tail keeps the overlap flag";
-    EXPECT_EQ(manager.tmemEntries().back().copyId, 3u) << "and the id";
+    EXPECT_TRUE(manager.getTMEMRegions().back().overlapped) << "the split tail keeps the overlap flag";
+    EXPECT_EQ(manager.getTMEMRegions().back().tileCopyId, 3u) << "and the id";
     EXPECT_EQ(manager.findTMEMFramebufferTile(10, 20, 32, 2, 0, false, 0).tileCopyId, 0u);
 }
 
@@ -231,8 +231,8 @@ TEST(FramebufferTMEM, OverlapsOfTheWordsAndOfThePalette) {
     EXPECT_FALSE(manager.findTMEMFramebufferTile(0, 16, 16, 2, 0, false, 0).overlap);
 
     // Palette words 288..303 (4-bit palette 2) came from drawn pixels.
-    std::vector<Lumo::TMEMFramebufferEntry*> added;
-    manager.markTMEMFromFramebuffer(0x100000, 290, 4, 511, false, true, &added);
+    std::vector<Lumo::TMEMRegion*> added;
+    manager.insertTMEMRegions(0x100000, 290, 4, 511, false, true, &added);
     const struct {
         uint8_t siz;
         uint32_t palette;

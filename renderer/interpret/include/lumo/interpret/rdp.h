@@ -16,7 +16,7 @@ namespace Lumo {
 
 class State;
 struct GBIDescriptor;
-struct TMEMFramebufferEntry;
+struct TMEMRegion;
 
 struct ColorImage {
     uint32_t address = 0;
@@ -218,7 +218,7 @@ public:
     std::vector<float> rawTexcoords;  // 2 per vertex
     // TMEM entries of the last load from a tracked framebuffer, completed
     // with the tile and its copy.
-    std::vector<TMEMFramebufferEntry*> pendingCopyEntries;
+    std::vector<TMEMRegion*> pendingCopyEntries;
 
     static RDPColor convertColor(uint32_t rgba);
 

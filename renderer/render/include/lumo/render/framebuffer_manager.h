@@ -50,15 +50,16 @@ struct Framebuffer {
     uint32_t getDominantDither() const;
 };
 
-// TMEM words that hold a tracked framebuffer's data instead of RDRAM's.
-struct TMEMFramebufferEntry {
-    uint32_t framebufferAddress = 0;
-    uint32_t tmemWord = 0;  // first 64-bit word
-    uint32_t tmemWords = 0;
-    bool split = false;
-    bool overlaps = false;  // the load's range overlaps the framebuffer's image
-    FramebufferTile tile;   // completed by the caller when a copy is made
-    uint64_t copyId = 0;
+// TMEM words [start, end) that hold a tracked framebuffer's data instead of
+// RDRAM's; the upper half of TMEM is 256 and above.
+struct TMEMRegion {
+    uint32_t start = 0;
+    uint32_t end = 0;
+    // The framebuffer's address from the start; the rest and the id are
+    // completed by the caller when a copy is made.
+    FramebufferTile tile;
+    uint64_t tileCopyId = 0;
+    bool overlapped = false;  // the load's range overlaps the framebuffer's image
 };
 
 // What a draw's tile reads from TMEM words that hold a framebuffer copy.
@@ -82,23 +83,23 @@ public:
     Framebuffer* find(uint32_t address);
     uint64_t nextWriteTimestamp() { return ++stamp; }
     // Among the framebuffers overlapping [start, end), the one written last.
-    Framebuffer* findMostRecentInRange(uint32_t start, uint32_t end);
+    Framebuffer* findMostRecent(uint32_t start, uint32_t end);
 
     // Maps the RDRAM range of a load to a pixel rectangle of `fb`; false when
     // the range does not start on one of its pixels or lies outside it.
     // lineWidth 0: a whole framebuffer row; rowCount 0: the rows the range
     // covers.
-    bool makeFramebufferTile(const Framebuffer& fb, uint32_t start, uint32_t end, int32_t lineWidth, int32_t rowCount,
-                             bool split, FramebufferTile& tile) const;
-    // Records that TMEM words [tmemWord, tmemWord + tmemWords) (wrapping at
-    // mask, both halves when split) hold the framebuffer's data. `pending`,
-    // when given, is emptied and receives the new entries.
-    void markTMEMFromFramebuffer(uint32_t framebufferAddress, uint32_t tmemWord, uint32_t tmemWords, uint32_t mask,
-                                 bool split, bool overlaps, std::vector<TMEMFramebufferEntry*>* pending);
-    // Removes or trims the entries of those TMEM words (wrapping at mask; a
+    bool computeFramebufferTile(const Framebuffer& fb, uint32_t start, uint32_t end, int32_t lineWidth,
+                                int32_t rowCount, bool split, FramebufferTile& tile) const;
+    // Adds the regions of TMEM words [tmemWord, tmemWord + tmemWords) that
+    // hold the framebuffer's data (wrapping at mask, both halves when split). `pending`,
+    // when given, is emptied and receives the new regions.
+    void insertTMEMRegions(uint32_t framebufferAddress, uint32_t tmemWord, uint32_t tmemWords, uint32_t mask,
+                           bool split, bool overlaps, std::vector<TMEMRegion*>* pending);
+    // Removes or trims the regions of those TMEM words (wrapping at mask; a
     // mask of 255 covers both halves of split loads).
-    void discardTMEMRange(uint32_t tmemWord, uint32_t tmemWords, uint32_t mask);
-    const std::list<TMEMFramebufferEntry>& tmemEntries() const { return tmemFramebuffers; }
+    void eraseTMEMRange(uint32_t tmemWord, uint32_t tmemWords, uint32_t mask);
+    const std::list<TMEMRegion>& getTMEMRegions() const { return tmemRegions; }
     void clearTMEMOverlapFlags();
     // The framebuffer copy that TMEM words [start, end) hold for a tile of the
     // requested line width, pixel size and format; with paletteCheck, a miss
@@ -106,9 +107,9 @@ public:
     TMEMFramebufferTile findTMEMFramebufferTile(uint32_t start, uint32_t end, uint32_t lineWidth, uint8_t siz,
                                                 uint8_t fmt, bool paletteCheck, uint32_t paletteIndex) const;
 
-    // A copy texture of that pixel size: a free entry of the same size
-    // rounded up to 32 is reused, otherwise a new id.
-    uint64_t allocateCopyTexture(int32_t width, int32_t height);
+    // A tile copy of that pixel size: one of the same size rounded up to 32
+    // not handed out this frame is reused, otherwise a new id.
+    uint64_t allocateTileCopyId(int32_t width, int32_t height);
     FramebufferOperation makeTileCopyOperation(uint64_t copyId, const FramebufferTile& tile) const;
     uint64_t currentGeneration() const { return generation; }
 
@@ -140,7 +141,7 @@ private:
     std::map<uint32_t, Framebuffer> framebuffers;
     uint64_t stamp = 0;
     uint64_t generation = 1;
-    std::list<TMEMFramebufferEntry> tmemFramebuffers;
+    std::list<TMEMRegion> tmemRegions;
     std::vector<CopyTexture> copyTextures;
 };
 
