@@ -72,7 +72,7 @@ private:
 bool specializeSpirv(const SpirvModule& module, const SpirvSpecConstant* constants, uint32_t constantCount,
                      std::vector<uint8_t>& output, bool optimize);
 
-// The instruction's specification name ("Unknown" for numbers without one).
+// The instruction's name in the SPIR-V grammar ("Unknown" for numbers without one).
 const char* spirvOpcodeName(uint32_t opcode);
 
 }  // namespace Lumo
