@@ -73,6 +73,13 @@ public:
     uint32_t findMemoryType(uint32_t typeBits, RenderHeapType heapType) const;
 
 private:
+    // Device memory of a type, mapped for good when the type is CPU-visible.
+    struct DeviceMemory {
+        VkDeviceMemory memory = VK_NULL_HANDLE;
+        uint8_t* mapped = nullptr;
+        bool coherent = false;
+    };
+    bool allocateDeviceMemory(uint32_t memoryType, uint64_t size, DeviceMemory* out);
     bool allocateDedicated(uint32_t memoryType, uint64_t size, Allocation* out);
     MemoryBlock* createBlock(uint32_t memoryType, bool image, uint64_t size);
     void destroyBlock(MemoryBlock* block);

@@ -128,7 +128,7 @@ bool MemoryAllocator::allocate(const VkMemoryRequirements& requirements, RenderH
     return true;
 }
 
-bool MemoryAllocator::allocateDedicated(uint32_t memoryType, uint64_t size, Allocation* out) {
+bool MemoryAllocator::allocateDeviceMemory(uint32_t memoryType, uint64_t size, DeviceMemory* out) {
     VkMemoryAllocateInfo info = {VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
     info.allocationSize = size;
     info.memoryTypeIndex = memoryType;
@@ -148,40 +148,36 @@ bool MemoryAllocator::allocateDedicated(uint32_t memoryType, uint64_t size, Allo
         return false;
     }
     out->memory = memory;
-    out->offset = 0;
-    out->size = size;
     out->mapped = static_cast<uint8_t*>(mapped);
     out->coherent = (flags & VK_MEMORY_PROPERTY_HOST_COHERENT_BIT) != 0;
+    return true;
+}
+
+bool MemoryAllocator::allocateDedicated(uint32_t memoryType, uint64_t size, Allocation* out) {
+    DeviceMemory memory;
+    if (!allocateDeviceMemory(memoryType, size, &memory)) {
+        return false;
+    }
+    out->memory = memory.memory;
+    out->offset = 0;
+    out->size = size;
+    out->mapped = memory.mapped;
+    out->coherent = memory.coherent;
     out->block = nullptr;
     return true;
 }
 
 MemoryBlock* MemoryAllocator::createBlock(uint32_t memoryType, bool image, uint64_t size) {
-    VkMemoryAllocateInfo info = {VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
-    info.allocationSize = size;
-    info.memoryTypeIndex = memoryType;
-    VkDeviceMemory memory = VK_NULL_HANDLE;
-    const VkResult result = device_->vk.vkAllocateMemory(device_->device, &info, nullptr, &memory);
-    if (result != VK_SUCCESS) {
-        reportError("vkAllocateMemory of a %llu-byte block failed (%s)", static_cast<unsigned long long>(size),
-                    resultName(result));
+    DeviceMemory memory;
+    if (!allocateDeviceMemory(memoryType, size, &memory)) {
         return nullptr;
     }
     auto block = std::make_unique<MemoryBlock>(size, strategy_);
-    block->memory = memory;
+    block->memory = memory.memory;
     block->memoryType = memoryType;
     block->image = image;
-    const VkMemoryPropertyFlags flags = device_->memoryProperties.memoryTypes[memoryType].propertyFlags;
-    block->coherent = (flags & VK_MEMORY_PROPERTY_HOST_COHERENT_BIT) != 0;
-    if ((flags & VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT) != 0) {
-        void* mapped = nullptr;
-        if (device_->vk.vkMapMemory(device_->device, memory, 0, VK_WHOLE_SIZE, 0, &mapped) != VK_SUCCESS) {
-            device_->vk.vkFreeMemory(device_->device, memory, nullptr);
-            reportError("vkMapMemory of a block failed");
-            return nullptr;
-        }
-        block->mapped = static_cast<uint8_t*>(mapped);
-    }
+    block->coherent = memory.coherent;
+    block->mapped = memory.mapped;
     blocks_.push_back(std::move(block));
     return blocks_.back().get();
 }
