@@ -6,6 +6,7 @@
 
 #include "dirura/lookup.h"
 #include "dirura/thread_context.h"
+#include "game/kit.h"
 #include "game/registration.h"
 #include "testkit/registered.h"
 
@@ -138,6 +139,13 @@ void GameTest::run_at(uint32_t vram) { run(get_function(vram)); }
 
 void GameTest::load_registered_functions() {
     for (const auto& section : game::kAllSections) install_registered_functions(section);
+}
+
+uint32_t GameTest::call(uint32_t vram, std::initializer_list<uint32_t> a) {
+    game::GuestCall c(rdram(), ctx());
+    unsigned i = 0;
+    for (uint32_t v : a) c.a(i++, v);
+    return c.call(vram).v0();
 }
 
 void GameTest::args(std::initializer_list<uint32_t> a) {

@@ -25,12 +25,6 @@ protected:
         load_registered_functions();
         fake(sym::virtual_to_physical).does([](uint8_t*, MipsContext* c) { c->r2 = c->r4 & 0x1FFFFFFF; });
     }
-    uint32_t call(uint32_t vram, std::initializer_list<uint32_t> a = {}) {
-        game::GuestCall c(rdram(), ctx());
-        unsigned i = 0;
-        for (uint32_t v : a) c.a(i++, v);
-        return c.call(vram).v0();
-    }
     // Runs the manager's start with the interface answering `rate`; the heap
     // hands out consecutive blocks from 0x80300000.
     void init_manager(uint32_t rate) {

@@ -20,12 +20,6 @@ protected:
         GameTest::SetUp();
         load_registered_functions();
     }
-    uint32_t call(uint32_t vram, std::initializer_list<uint32_t> a = {}) {
-        game::GuestCall c(rdram(), ctx());
-        unsigned i = 0;
-        for (uint32_t v : a) c.a(i++, v);
-        return c.call(vram).v0();
-    }
     std::vector<uint32_t> queued() const {
         std::vector<uint32_t> out;
         for (uint32_t i = 0; i < get8(sym::sound_request_count); i++)

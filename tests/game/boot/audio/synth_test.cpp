@@ -363,12 +363,6 @@ protected:
         GameTest::SetUp();
         load_registered_functions();
     }
-    uint32_t call(uint32_t vram, std::initializer_list<uint32_t> a = {}) {
-        game::GuestCall c(rdram(), ctx());
-        unsigned i = 0;
-        for (uint32_t v : a) c.a(i++, v);
-        return c.call(vram).v0();
-    }
     uint32_t alloc(uint32_t count, uint32_t size) {
         game::GuestCall c(rdram(), ctx());
         return c.a(0, 0).a(1, 0).a(2, sym::audio_heap).a(3, count).a(4, size).call(sym::audio_heap_alloc).v0();

@@ -168,7 +168,7 @@ protected:
         putf(a_ + 4, attacker_x);
         putf(t_ + 4, target_x);
     }
-    void test_pair() { call(rdram(), ctx(), sym::hit_test_pair, a_, t_, kSideA); }
+    void test_pair() { game::call(rdram(), ctx(), sym::hit_test_pair, a_, t_, kSideA); }
     uint32_t attacker_model() const { return get32(attacker_ + 0x2C); }
     uint32_t attacker_, target_, a_, t_;
 };
@@ -360,11 +360,11 @@ TEST_F(HitTest, VectorRoutines) {
     putf(0x80370000, 1);
     putf(0x80370004, 2);
     putf(0x80370008, 3);
-    call(rdram(), ctx(), sym::vec3_rotate_x, 0x80370000, 0x800);  // rotate about x
+    game::call(rdram(), ctx(), sym::vec3_rotate_x, 0x80370000, 0x800);  // rotate about x
     EXPECT_EQ(getf(0x80370000), 1.0f);
     EXPECT_EQ(getf(0x80370004), -3.0f);
     EXPECT_EQ(getf(0x80370008), 2.0f);
-    call(rdram(), ctx(), sym::vec3_rotate_z, 0x80370000, 0x800);  // rotate about z
+    game::call(rdram(), ctx(), sym::vec3_rotate_z, 0x80370000, 0x800);  // rotate about z
     EXPECT_EQ(getf(0x80370000), 3.0f);
     EXPECT_EQ(getf(0x80370004), 1.0f);
 }

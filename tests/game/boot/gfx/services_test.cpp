@@ -86,15 +86,15 @@ TEST_F(ServicesTest, TreeModelFlagsOperations) {
     add_child(c1, gc);
     auto flags = [&](uint32_t o) { return get16(get32(o + 0x2C) + 0x62); };
     for (uint32_t o : {root, c1, c2, gc, sibling}) put16(get32(o + 0x2C) + 0x62, 0x00F0);
-    call(rdram(), ctx(), sym::object_tree_model_flags, root, 0x0005, 0, 0);  // op 0: set to exactly the bits
+    game::call(rdram(), ctx(), sym::object_tree_model_flags, root, 0x0005, 0, 0);  // op 0: set to exactly the bits
     for (uint32_t o : {root, c1, c2, gc}) EXPECT_EQ(flags(o), 0x0005u);
     EXPECT_EQ(flags(sibling), 0x00F0u);  // the root's own siblings are left alone
-    call(rdram(), ctx(), sym::object_tree_model_flags, root, 0x0011, 3, 0);
-    call(rdram(), ctx(), sym::object_tree_model_flags, root, 0x0011, 3, 0);  // XOR twice restores
+    game::call(rdram(), ctx(), sym::object_tree_model_flags, root, 0x0011, 3, 0);
+    game::call(rdram(), ctx(), sym::object_tree_model_flags, root, 0x0011, 3, 0);  // XOR twice restores
     EXPECT_EQ(flags(gc), 0x0005u);
-    call(rdram(), ctx(), sym::object_tree_model_flags, root, 0x0100, 1, 1);  // with siblings
+    game::call(rdram(), ctx(), sym::object_tree_model_flags, root, 0x0100, 1, 1);  // with siblings
     EXPECT_EQ(flags(sibling), 0x01F0u);
-    call(rdram(), ctx(), sym::object_tree_model_flags, gc, 0xFFFF, 2, 0);
+    game::call(rdram(), ctx(), sym::object_tree_model_flags, gc, 0xFFFF, 2, 0);
     EXPECT_EQ(flags(gc), 0u);
     EXPECT_EQ(flags(c1), 0x0105u);
 }
@@ -233,7 +233,7 @@ TEST_F(AnimKeysTest, LastFrameIndex) {
 
 TEST_F(AnimKeysTest, RomReadClearsTheBusyByteEvenWhenItWasClear) {
     put8(sym::cart_busy_flag, 0);
-    call(rdram(), ctx(), sym::anim_rom_read, 0x100000, 0x80398000, 4);
+    game::call(rdram(), ctx(), sym::anim_rom_read, 0x100000, 0x80398000, 4);
     EXPECT_EQ(busy_seen_, 1);
     EXPECT_EQ(get8(sym::cart_busy_flag), 0u);
 }

@@ -46,12 +46,6 @@ protected:
         for (uint32_t t = 1; t <= 13; t++) type_init_fakes_[t] = &fake(game::boot::kDisplayObjectTypes[t].init);
     }
 
-    uint32_t call(uint32_t vram, std::initializer_list<uint32_t> a = {}) {
-        game::GuestCall c(rdram(), ctx());
-        unsigned i = 0;
-        for (uint32_t v : a) c.a(i++, v);
-        return c.call(vram).v0();
-    }
 
     void init_pools(uint32_t processes, uint32_t objects, uint32_t matrices, uint32_t models, uint32_t slots) {
         call(sym::process_system_init, {processes, objects, matrices, models, slots});

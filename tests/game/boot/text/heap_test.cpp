@@ -24,12 +24,6 @@ protected:
         testkit::install_registered_functions(game::sections::boot);
         put32(sym::heap_align_mask, 7);
     }
-    uint32_t call(uint32_t vram, std::initializer_list<uint32_t> a = {}) {
-        game::GuestCall c(rdram(), ctx());
-        unsigned i = 0;
-        for (uint32_t v : a) c.a(i++, v);
-        return c.call(vram).v0();
-    }
     void init() {
         put_bytes(kBase, std::vector<uint8_t>(kSize, 0xEE));
         call(sym::heap_init, {kBase, kSize});

@@ -144,6 +144,9 @@ protected:
     void load_registered_functions();
     // Sets argument registers before run().
     void args(std::initializer_list<uint32_t> a);
+    // Calls the function mapped at a guest address with integer arguments, as
+    // game code does through the lookup, and answers its v0.
+    uint32_t call(uint32_t vram, std::initializer_list<uint32_t> a = {});
 
     Snapshot snapshot() const { return Snapshot(rdram()); }
     Snapshot snapshot(const std::vector<std::pair<uint32_t, uint32_t>>& ranges) const {
