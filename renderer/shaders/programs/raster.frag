@@ -8,10 +8,11 @@
 //
 // Built with BLENDER, the program also runs the console's blender as far as a
 // dual-source blend can: the second output's alpha weighs the pixel against
-// the colour in memory (1 when the draw does not blend). With SPECIALIZED the
-// draw's words come from specialisation constants instead of the push
-// constants, so that the specialiser can fold them; with SMOOTH_ONLY there is
-// no flat colour input.
+// the colour in memory (1 when the draw does not blend), and the alpha compare
+// drops pixels whose combined alpha is below the blend colour's alpha. With
+// SPECIALIZED the draw's words come from specialisation constants instead of
+// the push constants, so that the specialiser can fold them; with SMOOTH_ONLY
+// there is no flat colour input.
 
 layout(push_constant, scalar) uniform RasterParams {
   vec2 resolution;
@@ -139,6 +140,14 @@ bool blendsWithMemory(uint otherL, uint cycleType) {
   return r;
 }
 
+// The threshold alpha compare, in the console's 8-bit steps: a pixel is
+// written only when its alpha is at least the blend colour's. Fill mode does
+// not compare.
+bool failsAlphaCompare(uint otherL, uint cycleType, float alpha) {
+  bool threshold = (otherL & 3u) == 1u && cycleType != 3u;
+  return threshold && uint(round(alpha * 255.0)) < uint(round(blendColor.a * 255.0));
+}
+
 vec3 blenderColor(uint v, vec3 pixel) {
   vec3 r = pixel;
   if (v == 2u) r = blendColor.rgb;
@@ -184,6 +193,9 @@ void main() {
   vec4 result = combine((rpCcL >> 5) & 0xFu, (rpCcH >> 24) & 0xFu, rpCcL & 0x1Fu, (rpCcH >> 6) & 7u,
                         (rpCcH >> 21) & 7u, (rpCcH >> 3) & 7u, (rpCcH >> 18) & 7u, rpCcH & 7u, combined, shade);
 #ifdef BLENDER
+  if (failsAlphaCompare(rpOmL, cycleType, result.a)) {
+    discard;
+  }
   // The cycle whose result reaches memory: the first in one-cycle mode, the
   // second in two-cycle mode.
   uint shift = cycleType == 1u ? 16u : 18u;

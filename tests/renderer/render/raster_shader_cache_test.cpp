@@ -25,6 +25,7 @@ constexpr uint32_t zUpdate = 1u << 5;
 constexpr uint32_t coverageWrap = 1u << 8;
 constexpr uint32_t zModeDecal = 3u << 10;
 constexpr uint32_t forceBlend = 1u << 14;
+constexpr uint32_t alphaThreshold = 1u;
 
 // Blender selectors of the first (one-cycle) or second cycle.
 constexpr uint32_t blender1(uint32_t p, uint32_t a, uint32_t m, uint32_t b) {
@@ -329,6 +330,8 @@ TEST_F(RasterShaderCacheTest, SpecialisedShadersDrawTheUbershadersPixels) {
     add("depth tested and written", lerp, zCompare | zUpdate, cycleOne, smooth);
     add("alpha accumulates", shade, coverageWrap | blender1(0, 0, 1, 0) | forceBlend, cycleOne, smooth);
     add("copy mode", prim, zCompare | zUpdate, cycleCopy, smooth);
+    add("alpha compare", shade, alphaThreshold, cycleOne, smooth);
+    add("alpha compare, blended", lerp, alphaThreshold | blender1(0, 0, 1, 0) | forceBlend, cycleOne, smooth);
 
     for (const Mode& m : modes) {
         cache->submit(m.rp);
@@ -392,3 +395,55 @@ TEST_F(RasterShaderCacheTest, EndsWithRecordsStillQueued) {
 }
 
 }  // namespace
+
+// The threshold alpha compare against a model of the rule: a pixel is written
+// only when its combined alpha, in 8-bit steps, is at least the blend colour's
+// (0.5 in `draw`), in the ubershader and the specialised shader alike.
+TEST_F(RasterShaderCacheTest, AlphaCompareKeepsPixelsAtOrAboveTheBlendAlpha) {
+    makeCache(1, 1);
+    const uint32_t smooth = 1u << 3;
+    struct Case {
+        const char* what;
+        RenderParams rp;
+        int expect;  // 1: every pixel drawn, 0: none, -1: by each pixel's alpha
+    };
+    Case cases[] = {
+        {"shade alpha", combiner2(15, 15, 31, 4, 7, 7, 7, 4), -1},
+        {"primitive alpha 0.7", combiner2(15, 15, 31, 4, 7, 7, 7, 3), 1},
+        {"environment alpha 0.35", combiner2(15, 15, 31, 4, 7, 7, 7, 5), 0},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.rp.omL = alphaThreshold;
+        c.rp.omH = cycleOne;
+        c.rp.flags = smooth;
+        cache->submit(c.rp);
+        const Lumo::SpecializedRasterShader* special = waitForShader(c.rp);
+        ASSERT_NE(special, nullptr);
+        const uint32_t variant = Lumo::ubershaderVariant(c.rp.omL, c.rp.omH);
+        const prism::RenderPipeline* pipelines[] = {
+            cache->getUbershader()->getPipeline(variant & 1, variant & 2, variant & 4), special->pipeline.get()};
+        for (const prism::RenderPipeline* pipeline : pipelines) {
+            const std::vector<uint8_t> texels = draw(pipeline, c.rp);
+            size_t drawn = 0, kept = 0;
+            for (size_t i = 0; i < texels.size(); i += 4) {
+                const bool cleared =
+                    texels[i] == 51 && texels[i + 1] == 102 && texels[i + 2] == 153 && texels[i + 3] == 204;
+                if (cleared) {
+                    kept++;
+                } else {
+                    drawn++;
+                    EXPECT_GE(texels[i + 3], 128) << "pixel " << i / 4;
+                }
+            }
+            if (c.expect == 1) {
+                EXPECT_EQ(kept, 0u);
+            } else if (c.expect == 0) {
+                EXPECT_EQ(drawn, 0u);
+            } else {
+                EXPECT_GT(drawn, 0u);
+                EXPECT_GT(kept, 0u);
+            }
+        }
+    }
+}
