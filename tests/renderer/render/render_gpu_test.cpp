@@ -15,6 +15,7 @@
 #include "lumo/render/framebuffer_storage.h"
 #include "lumo/render/render_target.h"
 #include "lumo/render/render_target_manager.h"
+#include "lumo/render/shader_library.h"
 #include "lumo/render_worker.h"
 
 namespace {
@@ -376,6 +377,70 @@ TEST_F(RenderGpuTest, UploadsCountThePixelsThatChanged) {
               width * rows)
         << "without comparison";
     run();
+    EXPECT_TRUE(log->take().empty());
+}
+
+// Compute uploads of console-order bytes into pooled textures: the data image
+// decoded per format, the change mask and the changed-pixel count of each
+// upload against the one before it, across the end of a frame.
+TEST_F(RenderGpuTest, ComputeUploadsDecodeIntoPooledTexturesAndCountChanges) {
+    constexpr uint32_t width = 12, rows = 5;  // dispatches cover partial 8x8 groups
+    const struct {
+        uint8_t siz, fmt;
+        uint32_t kind;
+    } cases[] = {{2, 0, 0}, {3, 0, 0}, {2, 5, 1}};
+    Lumo::ShaderLibrary library(device.get());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "siz " << int(c.siz) << " fmt " << int(c.fmt));
+        const uint32_t pixelBytes = c.siz == 3 ? 4 : 2;
+        std::vector<uint8_t> bytes(width * rows * pixelBytes);
+        for (size_t i = 0; i < bytes.size(); i++) bytes[i] = uint8_t(i * 37 + 11);
+        const auto change = [&](uint32_t pixel) { bytes[pixel * pixelBytes + pixelBytes - 1] ^= 0x04; };
+        Lumo::FramebufferTexturePool pool;
+        Lumo::PooledTexture* pooled = pool.getTexture(worker.get(), c.kind, width, rows, false);
+        Lumo::FramebufferStorage storage;
+        const auto upload = [&](bool noCompare = false) {
+            return storage.uploadRAM(worker.get(), *pooled, width, rows, c.siz, c.fmt, bytes.data(), noCompare,
+                                     library);
+        };
+        begin();
+        EXPECT_EQ(upload(), width * rows) << "the first upload has nothing to compare with";
+        EXPECT_EQ(upload(), 0u);
+        const uint32_t changed[] = {0, 13, 59};
+        for (uint32_t p : changed) change(p);
+        EXPECT_EQ(upload(), 3u);
+        run();
+
+        const std::vector<uint8_t> data = readTexture(pooled->texture.get());
+        const std::vector<uint8_t> mask = readTexture(pooled->maskTexture.get());
+        for (uint32_t p = 0; p < width * rows; p++) {
+            const uint32_t at = (p / width) * pooled->width + p % width;
+            const bool isChanged = p == 0 || p == 13 || p == 59;
+            ASSERT_EQ(mask[at], isChanged ? 1 : 0) << "pixel " << p;
+            if (!isChanged) continue;
+            const uint8_t* in = &bytes[p * pixelBytes];
+            if (c.fmt == 5) {
+                const float expected = Lumo::n64DepthToFloat(uint16_t(in[0] << 8 | in[1]));
+                float actual;
+                std::memcpy(&actual, &data[at * 4], 4);
+                ASSERT_EQ(actual, expected) << "pixel " << p;
+            } else if (c.siz == 3) {
+                ASSERT_EQ(std::memcmp(&data[at * 4], in, 4), 0) << "pixel " << p;
+            } else {
+                const uint32_t packed = Lumo::packFloat4ToRGBA8(Lumo::rgba5551ToFloat4(uint16_t(in[0] << 8 | in[1])));
+                const uint8_t expected[4] = {uint8_t(packed >> 24), uint8_t(packed >> 16), uint8_t(packed >> 8),
+                                             uint8_t(packed)};
+                ASSERT_EQ(std::memcmp(&data[at * 4], expected, 4), 0) << "pixel " << p;
+            }
+        }
+
+        storage.endFrame();
+        change(7);
+        begin();
+        EXPECT_EQ(upload(), 1u) << "the newest upload outlives the end of the frame";
+        EXPECT_EQ(upload(true), width * rows) << "without comparison";
+        run();
+    }
     EXPECT_TRUE(log->take().empty());
 }
 

@@ -36,6 +36,23 @@ void decodePixel(const uint8_t* pixel, uint8_t siz, bool depth, uint8_t* texel) 
     texel[3] = (word & 1) != 0 ? 255 : 0;
 }
 
+// The typed view format of a transfer buffer for pixels of `siz`.
+prism::RenderFormat transferViewFormat(uint8_t siz) {
+    return siz <= 1   ? prism::RenderFormat::R8_UINT
+           : siz == 2 ? prism::RenderFormat::R16_UINT
+                      : prism::RenderFormat::R32_UINT;
+}
+
+void recordDispatch(prism::RenderCommandList& list, const LibraryPipeline& pipeline, const FbCommonCB& cb,
+                    prism::RenderDescriptorSet* set0, prism::RenderDescriptorSet* set1, uint32_t width, uint32_t rows) {
+    list.setPipeline(pipeline.pipeline.get());
+    list.setComputePipelineLayout(pipeline.layout.get());
+    list.setComputePushConstants(0, &cb);
+    list.setComputeDescriptorSet(set0, 0);
+    if (set1 != nullptr) list.setComputeDescriptorSet(set1, 1);
+    list.dispatch((width + 7) / 8, (rows + 7) / 8, 1);
+}
+
 }  // namespace framebuffer_storage_detail
 
 void FramebufferStorage::loadSwapped(const uint8_t* rdram, uint32_t address, uint32_t size, uint8_t* out) {
@@ -90,6 +107,115 @@ uint32_t FramebufferStorage::uploadRAM(RenderWorker* worker, RenderTarget& targe
 
     previousBytes.swap(byteBuffer);
     uploadCount++;
+    return changed;
+}
+
+uint32_t FramebufferStorage::uploadRAM(RenderWorker* worker, PooledTexture& pooled, uint32_t width, uint32_t rows,
+                                       uint8_t siz, uint8_t fmt, const uint8_t* bytes, bool noCompare,
+                                       const ShaderLibrary& library) {
+    using namespace framebuffer_storage_detail;
+    if (width == 0 || rows == 0 || siz > 3) return 0;
+    prism::RenderDevice* device = worker->device;
+    const prism::RenderBufferStructuredView counterView{4, 0};
+    if (counterBuffer == nullptr) {
+        counterBuffer = device->createBuffer(prism::RenderBufferDesc::DefaultBuffer(
+            4, prism::RenderBufferFlag::STORAGE | prism::RenderBufferFlag::UNORDERED_ACCESS));
+        counterReadbackBuffer = device->createBuffer(prism::RenderBufferDesc::ReadbackBuffer(4));
+        counterDescriptorSet = std::make_unique<FbChangesClearDescriptorSet>(device);
+        counterDescriptorSet->set->setBuffer(counterDescriptorSet->gOutputCount, counterBuffer.get(), UINT64_MAX,
+                                             &counterView);
+    }
+    const bool compare = !noCompare && transferCount > 0 && transferBuffers[transferCount - 1].uploadView != nullptr;
+    const LibraryPipeline& pipeline = compare ? library.fbChangesUploadCompare : library.fbChangesUpload;
+    const uint32_t size = rows * rowBytes(width, siz);
+
+    if (transferBuffers.size() <= transferCount) transferBuffers.resize(transferCount + 1);
+    RAMTransferBuffer& transfer = transferBuffers[transferCount];
+    RAMTransferBuffer* previous = compare ? &transferBuffers[transferCount - 1] : nullptr;
+    transferCount++;
+    if (transfer.capacity < size) {
+        transfer.uploadView.reset();
+        transfer.compareView.reset();
+        transfer.descriptorSet.reset();
+        transfer.uploadBuffer.reset();
+        transfer.buffer = device->createBuffer(prism::RenderBufferDesc::DefaultBuffer(
+            size, prism::RenderBufferFlag::FORMAT | prism::RenderBufferFlag::UNORDERED_ACCESS));
+        transfer.capacity = size;
+    }
+    if (transfer.uploadBuffer == nullptr) {
+        transfer.uploadBuffer = device->createBuffer(prism::RenderBufferDesc::UploadBuffer(transfer.capacity));
+    }
+    if (transfer.uploadView == nullptr || transfer.uploadViewSiz != siz) {
+        transfer.uploadView = transfer.buffer->createBufferFormattedView(transferViewFormat(siz));
+        transfer.uploadViewSiz = siz;
+    }
+    if (transfer.descriptorSet == nullptr)
+        transfer.descriptorSet = std::make_unique<FbChangesReadDescriptorSet>(device);
+    FbChangesReadDescriptorSet& set = *transfer.descriptorSet;
+    set.set->setBuffer(set.gNewInput, transfer.buffer.get(), UINT64_MAX, nullptr, transfer.uploadView.get());
+    set.set->setBuffer(set.gOutputCount, counterBuffer.get(), UINT64_MAX, &counterView);
+    // The comparison program also reads the current input; without comparison
+    // it is never read, so the new bytes stand in for it.
+    prism::RenderBuffer* current = transfer.buffer.get();
+    prism::RenderBufferFormattedView* currentView = transfer.uploadView.get();
+    if (previous != nullptr) {
+        current = previous->buffer.get();
+        currentView = previous->uploadView.get();
+        if (previous->uploadViewSiz != siz) {
+            if (previous->compareView == nullptr || previous->compareViewSiz != siz) {
+                previous->compareView = previous->buffer->createBufferFormattedView(transferViewFormat(siz));
+                previous->compareViewSiz = siz;
+            }
+            currentView = previous->compareView.get();
+        }
+    }
+    set.set->setBuffer(set.gCurInput, current, UINT64_MAX, nullptr, currentView);
+
+    std::memcpy(transfer.uploadBuffer->map(), bytes, size);
+    transfer.uploadBuffer->unmap();
+
+    prism::RenderCommandList& list = *worker->commandList;
+    if (compare) {
+        list.barriers(prism::RenderBarrierStage::COMPUTE,
+                      prism::RenderBufferBarrier{counterBuffer.get(), prism::RenderBufferAccess::WRITE});
+        list.setPipeline(library.fbChangesClear.pipeline.get());
+        list.setComputePipelineLayout(library.fbChangesClear.layout.get());
+        list.setComputeDescriptorSet(counterDescriptorSet->set.get(), 0);
+        list.dispatch(1, 1, 1);
+        list.barriers(prism::RenderBarrierStage::COMPUTE,
+                      prism::RenderBufferBarrier{counterBuffer.get(), prism::RenderBufferAccess::WRITE});
+    }
+    list.barriers(prism::RenderBarrierStage::COPY,
+                  prism::RenderBufferBarrier{transfer.buffer.get(), prism::RenderBufferAccess::WRITE});
+    list.copyBufferRegion(transfer.buffer->at(0), transfer.uploadBuffer->at(0), size);
+    list.barriers(prism::RenderBarrierStage::COMPUTE,
+                  prism::RenderBufferBarrier{transfer.buffer.get(), prism::RenderBufferAccess::READ});
+
+    const prism::RenderTextureBarrier toGeneral[] = {{pooled.texture.get(), prism::RenderTextureLayout::GENERAL},
+                                                     {pooled.maskTexture.get(), prism::RenderTextureLayout::GENERAL},
+                                                     {pooled.placeholder, prism::RenderTextureLayout::GENERAL}};
+    list.barriers(prism::RenderBarrierStage::COMPUTE, toGeneral);
+    const FbCommonCB cb{{0, 0}, {width, rows}, fmt, siz, 0, 0, library.highColor ? 1u : 0u};
+    recordDispatch(list, pipeline, cb, set.set.get(), pooled.writeDescriptorSet->set.get(), width, rows);
+    const prism::RenderTextureBarrier toRead[] = {{pooled.texture.get(), prism::RenderTextureLayout::SHADER_READ},
+                                                  {pooled.maskTexture.get(), prism::RenderTextureLayout::SHADER_READ}};
+    list.barriers(prism::RenderBarrierStage::GRAPHICS_AND_COMPUTE, toRead);
+    if (!compare) return width * rows;
+
+    list.barriers(prism::RenderBarrierStage::COPY,
+                  prism::RenderBufferBarrier{counterBuffer.get(), prism::RenderBufferAccess::READ});
+    list.barriers(prism::RenderBarrierStage::COPY,
+                  prism::RenderBufferBarrier{counterReadbackBuffer.get(), prism::RenderBufferAccess::WRITE});
+    list.copyBufferRegion(counterReadbackBuffer->at(0), counterBuffer->at(0), 4);
+    if (!worker->executeAndWait()) {
+        // The work did not run: count every pixel as changed.
+        worker->beginCommandList();
+        return width * rows;
+    }
+    worker->beginCommandList();
+    uint32_t changed = 0;
+    std::memcpy(&changed, counterReadbackBuffer->map(), 4);
+    counterReadbackBuffer->unmap();
     return changed;
 }
 
@@ -154,6 +280,10 @@ void FramebufferStorage::writeReadbackToRAM(uint8_t* rdram, uint32_t address, ui
 }
 
 void FramebufferStorage::endFrame() {
+    if (transferCount > 1) {
+        std::swap(transferBuffers.front(), transferBuffers.back());
+        transferCount = 1;
+    }
     stagingBuffers.clear();
     readbackBuffers.clear();
     readbackReadIndex = 0;
@@ -181,6 +311,20 @@ PooledTexture* FramebufferTexturePool::getTexture(RenderWorker* worker, uint32_t
         prism::RenderTextureDesc::Texture2D(w, h, 1, format, prism::RenderTextureFlag::STORAGE));
     pooled.maskTexture = worker->device->createTexture(
         prism::RenderTextureDesc::Texture2D(w, h, 1, prism::RenderFormat::R8_UINT, prism::RenderTextureFlag::STORAGE));
+    if (placeholderColor == nullptr) {
+        placeholderColor = worker->device->createTexture(prism::RenderTextureDesc::Texture2D(
+            1, 1, 1, RenderTarget::colorBufferFormat(usesHDR), prism::RenderTextureFlag::STORAGE));
+        placeholderDepth = worker->device->createTexture(prism::RenderTextureDesc::Texture2D(
+            1, 1, 1, prism::RenderFormat::R32_FLOAT, prism::RenderTextureFlag::STORAGE));
+    }
+    pooled.placeholder = kind == 0 ? placeholderDepth.get() : placeholderColor.get();
+    pooled.writeDescriptorSet = std::make_unique<FbChangesWriteDescriptorSet>(worker->device);
+    FbChangesWriteDescriptorSet& set = *pooled.writeDescriptorSet;
+    set.set->setTexture(set.gOutputChangeColor, kind == 0 ? pooled.texture.get() : placeholderColor.get(),
+                        prism::RenderTextureLayout::GENERAL);
+    set.set->setTexture(set.gOutputChangeDepth, kind == 1 ? pooled.texture.get() : placeholderDepth.get(),
+                        prism::RenderTextureLayout::GENERAL);
+    set.set->setTexture(set.gOutputChangeBoolean, pooled.maskTexture.get(), prism::RenderTextureLayout::GENERAL);
     return &pooled;
 }
 

@@ -13,6 +13,7 @@
 
 #include "lumo/render/ram_snapshot_store.h"
 #include "lumo/render/render_target.h"
+#include "lumo/render/shader_library.h"
 #include "prism/prism.h"
 
 namespace Lumo {
@@ -29,7 +30,24 @@ struct PooledTexture {
     uint32_t height = 0;
     std::unique_ptr<prism::RenderTexture> texture;
     std::unique_ptr<prism::RenderTexture> maskTexture;
+    // The same images as compute outputs of an upload (the binding of the
+    // other kind holds the pool's placeholder).
+    std::unique_ptr<FbChangesWriteDescriptorSet> writeDescriptorSet;
+    prism::RenderTexture* placeholder = nullptr;  // the pool's, not owned
     bool inUse = false;
+};
+
+// One upload's bytes on the GPU, with typed views of them for the upload
+// and comparison passes.
+struct RAMTransferBuffer {
+    std::unique_ptr<prism::RenderBuffer> buffer;
+    std::unique_ptr<prism::RenderBuffer> uploadBuffer;
+    std::unique_ptr<prism::RenderBufferFormattedView> uploadView;
+    std::unique_ptr<prism::RenderBufferFormattedView> compareView;
+    std::unique_ptr<FbChangesReadDescriptorSet> descriptorSet;
+    uint32_t capacity = 0;
+    uint8_t uploadViewSiz = 0;
+    uint8_t compareViewSiz = 0;
 };
 
 // Textures for uploads, recycled by kind and by size rounded up to 32.
@@ -43,6 +61,9 @@ public:
 
     std::map<uint64_t, PooledTexture> textures;
     uint64_t nextId = 1;
+    // 1x1 images bound where an upload's set wants the image of the other kind.
+    std::unique_ptr<prism::RenderTexture> placeholderColor;
+    std::unique_ptr<prism::RenderTexture> placeholderDepth;
 };
 
 class FramebufferStorage {
@@ -53,6 +74,15 @@ public:
     // upload and with noCompare.
     uint32_t uploadRAM(RenderWorker* worker, RenderTarget& target, const uint8_t* rdram, uint32_t address,
                        uint32_t width, uint32_t rows, uint8_t siz, uint8_t fmt, bool noCompare = false);
+    // Records the compute upload of `rows` rows of `width` pixels, given in
+    // the console's byte order, into the top-left of the pooled texture and
+    // its change mask. When comparing (not noCompare and not the first upload
+    // since the storage was made) only pixels that differ from the previous
+    // upload are written, and the count of those is returned after the work
+    // recorded so far ran (the worker's list is ended, run and begun again).
+    // Otherwise returns width * rows.
+    uint32_t uploadRAM(RenderWorker* worker, PooledTexture& pooled, uint32_t width, uint32_t rows, uint8_t siz,
+                       uint8_t fmt, const uint8_t* bytes, bool noCompare, const ShaderLibrary& library);
     // Records the copy of rows [first, end) of the target into a read-back
     // buffer; read-backs are consumed in the order they were recorded.
     void recordReadback(RenderWorker* worker, RenderTarget& target, uint32_t width, uint32_t first, uint32_t end);
@@ -62,7 +92,9 @@ public:
     void writeReadbackToRAM(uint8_t* rdram, uint32_t address, uint32_t width, uint32_t first, uint32_t end, uint8_t siz,
                             uint8_t fmt, uint32_t ditherMode);
     // Drops the frame's staging and read-back buffers (their work is done);
-    // the newest upload stays the comparison source of the next one.
+    // the newest upload stays the comparison source of the next one: after
+    // more than one compute upload it moves to the front of the transfer
+    // buffers and counts as the one upload so far.
     void endFrame();
 
     // The console's depth word of a depth in 0..1 (the reverse of
@@ -83,6 +115,13 @@ private:
     std::vector<uint8_t> previousBytes;
     std::vector<uint8_t> byteBuffer;
     uint32_t uploadCount = 0;
+    // The compute uploads' changed-pixel counter and its CPU copy.
+    std::unique_ptr<prism::RenderBuffer> counterBuffer;
+    std::unique_ptr<prism::RenderBuffer> counterReadbackBuffer;
+    std::unique_ptr<FbChangesClearDescriptorSet> counterDescriptorSet;
+    std::vector<RAMTransferBuffer> transferBuffers;
+    // Compute uploads since the last end of frame.
+    uint32_t transferCount = 0;
 };
 
 }  // namespace Lumo
