@@ -119,11 +119,22 @@ namespace voice {
 inline constexpr uint32_t kSize = 216;
 inline constexpr uint32_t request = 0;          // u32
 inline constexpr uint32_t priority = 4;         // u8
+inline constexpr uint32_t start_delay = 5;      // u8
+inline constexpr uint32_t update_flags = 6;     // u8
 inline constexpr uint32_t bank = 12;            // u8
 inline constexpr uint32_t program = 13;         // u8
 inline constexpr uint32_t sounding = 14;        // u8
+inline constexpr uint32_t stopping = 15;        // u8
 inline constexpr uint32_t wave_table = 20;      // u32
+inline constexpr uint32_t tempo = 24;           // u16, 8.8
+inline constexpr uint32_t tick_accum = 26;      // u16
+inline constexpr uint32_t tempo_steps = 29;     // u8
+inline constexpr uint32_t wait = 33;            // u8
+inline constexpr uint32_t volume_steps = 71;    // u8
+inline constexpr uint32_t pan_steps = 91;       // u8
+inline constexpr uint32_t jitter_rate = 146;    // u8
 inline constexpr uint32_t slide_target = 162;   // s16[3]
+inline constexpr uint32_t slide_value = 168;    // s16[3]
 inline constexpr uint32_t sent_pitch = 176;     // f32
 inline constexpr uint32_t sent_volume = 180;    // s16
 inline constexpr uint32_t sent_time = 182;      // u16
@@ -135,6 +146,11 @@ inline constexpr uint32_t ramp_final = 192;     // s16[3]
 inline constexpr uint32_t ramp_value = 198;     // s16[3]
 inline constexpr uint32_t ramp_delta = 204;     // s16[3]
 inline constexpr uint32_t ramp_ticks = 210;     // u8[3]
+
+// update_flags bits.
+inline constexpr uint8_t kUpdateVolume = 1;  // volume and pan
+inline constexpr uint8_t kUpdatePitch = 2;
+inline constexpr uint8_t kDrumNote = 4;
 }  // namespace voice
 
 // seq_start_request.
