@@ -1020,3 +1020,60 @@ TEST_F(FixedProgramsTest, BoxFilterAveragesTheClampedBlock) {
 }
 
 }  // namespace
+
+TEST_F(FixedProgramsTest, GaussianFilterWeighsItsTapsByPosition) {
+    constexpr uint32_t w = 13, h = 9;
+    std::uniform_int_distribution<uint32_t> byte(0, 255);
+    std::vector<uint8_t> input(w * h * 4);
+    for (uint8_t& b : input) b = uint8_t(byte(rng));
+    auto texture = uploadTexture(RenderTextureDesc::Texture2D(w, h, 1, RenderFormat::R8G8B8A8_UNORM), input.data(), 4);
+    auto output = device->createTexture(
+        RenderTextureDesc::Texture2D(w, h, 1, RenderFormat::R8G8B8A8_UNORM, RenderTextureFlag::STORAGE));
+    Lumo::FilterDescriptorSet set(*library, device.get());
+    set.set->setTexture(set.gInput, texture.get(), RenderTextureLayout::SHADER_READ);
+    set.set->setTexture(set.gOutput, output.get(), RenderTextureLayout::GENERAL);
+    const Lumo::TextureCB cb{{w, h}, {1.0f / float(w), 1.0f / float(h)}};
+    list->begin();
+    list->barriers(RenderBarrierStage::COMPUTE, RenderTextureBarrier{output.get(), RenderTextureLayout::GENERAL});
+    list->setPipeline(library->gaussianFilter.pipeline.get());
+    list->setComputePipelineLayout(library->gaussianFilter.layout.get());
+    list->setComputePushConstants(0, &cb);
+    list->setComputeDescriptorSet(set.set.get(), 0);
+    list->dispatch(2, 2, 1);
+    submitAndWait();
+    const std::vector<uint8_t> texels = readTexture(output.get());
+
+    // The taps: the pixel, its right and lower neighbours (clamped to the
+    // image) and the diagonal one, weighted by the table of positions.
+    auto weights = [&](uint32_t x, uint32_t y) -> std::array<float, 4> {
+        if (x > 0 && x < w - 1 && y > 0 && y < h - 1) return {0.519827f, 0.201164f, 0.201164f, 0.077847f};
+        if (x == 0 && y == 0) return {0.3757904f, 0.237227f, 0.237227f, 0.1497556f};
+        if (x == w - 1 && y == 0) return {0.6130174f, 0.0f, 0.3869826f, 0.0f};
+        if (x == 0 && y == h - 1) return {0.6130174f, 0.3869826f, 0.0f, 0.0f};
+        if (x == w - 1 && y == h - 1) return {1.0f, 0.0f, 0.0f, 0.0f};
+        if (x == 0) return {0.4419792f, 0.2790104f, 0.1710382f, 0.1079722f};
+        if (x == w - 1) return {0.7209896f, 0.0f, 0.2790104f, 0.0f};
+        if (y == 0) return {0.4419792f, 0.1710382f, 0.2790104f, 0.1079722f};
+        return {0.7209896f, 0.2790104f, 0.0f, 0.0f};
+    };
+    auto at = [&](uint32_t x, uint32_t y, uint32_t ch) {
+        return float(input[(std::min(y, h - 1) * w + std::min(x, w - 1)) * 4 + ch]) / 255.0f;
+    };
+    for (uint32_t y = 0; y < h; y++) {
+        for (uint32_t x = 0; x < w; x++) {
+            const std::array<float, 4> wt = weights(x, y);
+            for (uint32_t ch = 0; ch < 4; ch++) {
+                const float v = (wt[0] * at(x, y, ch) + wt[1] * at(x + 1, y, ch) + wt[2] * at(x, y + 1, ch) +
+                                 wt[3] * at(x + 1, y + 1, ch)) *
+                                255.0f;
+                const uint8_t actual = texels[(y * w + x) * 4 + ch];
+                // Within a hair of a half step the device's own rounding decides.
+                if (std::fabs(v - std::floor(v) - 0.5f) < 1e-3f) {
+                    EXPECT_NEAR(float(actual), v, 0.51f) << "at " << x << "," << y << " channel " << ch;
+                } else {
+                    EXPECT_EQ(actual, uint8_t(std::lround(v))) << "at " << x << "," << y << " channel " << ch;
+                }
+            }
+        }
+    }
+}

@@ -161,6 +161,9 @@ void ShaderLibrary::setupCommonPipelines() {
     const TextureDecodeDescriptorSet decode;
     buildCompute(device, boxFilter, S::boxFilterCSSPIRV, S::boxFilterCSSPIRVSize, sizeof(BoxFilterCB),
                  {&decode.builder.desc()}, 8, 8);
+    const FilterDescriptorSet filter(*this);
+    buildCompute(device, gaussianFilter, S::gaussianFilterCSSPIRV, S::gaussianFilterCSSPIRVSize, sizeof(TextureCB),
+                 {&filter.builder.desc()}, 8, 8);
     buildCompute(device, textureDecode, S::textureDecodeCSSPIRV, S::textureDecodeCSSPIRVSize, sizeof(TextureDecodeCB),
                  {&decode.builder.desc()}, 8, 8);
 }

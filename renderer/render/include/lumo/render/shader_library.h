@@ -248,6 +248,12 @@ struct BoxFilterCB {
     int32_t Misalignment[2];
 };
 
+struct TextureCB {
+    uint32_t TextureSize[2];
+    float TexelSize[2];
+};
+static_assert(sizeof(TextureCB) == 16);
+
 struct TextureDecodeCB {
     uint32_t Resolution[2];
     uint32_t fmt;
@@ -359,6 +365,7 @@ public:
     LibraryPipeline fbWriteColor;
     LibraryPipeline fbWriteDepth;
     LibraryPipeline fbWriteDepthMS;
+    LibraryPipeline gaussianFilter;
     LibraryPipeline histogramAverage;
     LibraryPipeline histogramClear;
     LibraryPipeline histogramSet;
@@ -382,6 +389,20 @@ private:
     std::unique_ptr<prism::RenderShader> videoInterfaceShader;
     std::unique_ptr<prism::RenderPipeline> rasterPipelines[4];
     std::map<prism::RenderFormat, std::unique_ptr<prism::RenderPipeline>> videoInterfacePipelines;
+};
+
+// Filters of one image into another; the sampler is the library's nearest
+// clamped one, fixed in the layout.
+struct FilterDescriptorSet : LibraryDescriptorSet {
+    explicit FilterDescriptorSet(const ShaderLibrary& library, prism::RenderDevice* device = nullptr) {
+        gInput = builder.addTexture(1);
+        gOutput = builder.addReadWriteTexture(2);
+        gSampler = builder.addImmutableSampler(3, library.nearestSamplers.clampClamp.get());
+        create(device);
+    }
+    uint32_t gInput;
+    uint32_t gOutput;
+    uint32_t gSampler;
 };
 
 }  // namespace Lumo
