@@ -1021,6 +1021,16 @@ TEST_F(FixedProgramsTest, BoxFilterAveragesTheClampedBlock) {
 
 }  // namespace
 
+// An 8-bit unorm result of the value `v` (in 0..255): the nearest step,
+// except within a hair of a half step, where the device's own rounding decides.
+void expectRoundedByte(uint8_t actual, float v, uint32_t x, uint32_t y, uint32_t ch) {
+    if (std::fabs(v - std::floor(v) - 0.5f) < 1e-3f) {
+        EXPECT_NEAR(float(actual), v, 0.51f) << "at " << x << "," << y << " channel " << ch;
+    } else {
+        EXPECT_EQ(actual, uint8_t(std::lround(v))) << "at " << x << "," << y << " channel " << ch;
+    }
+}
+
 TEST_F(FixedProgramsTest, GaussianFilterWeighsItsTapsByPosition) {
     constexpr uint32_t w = 13, h = 9;
     std::uniform_int_distribution<uint32_t> byte(0, 255);
@@ -1066,13 +1076,52 @@ TEST_F(FixedProgramsTest, GaussianFilterWeighsItsTapsByPosition) {
                 const float v = (wt[0] * at(x, y, ch) + wt[1] * at(x + 1, y, ch) + wt[2] * at(x, y + 1, ch) +
                                  wt[3] * at(x + 1, y + 1, ch)) *
                                 255.0f;
-                const uint8_t actual = texels[(y * w + x) * 4 + ch];
-                // Within a hair of a half step the device's own rounding decides.
-                if (std::fabs(v - std::floor(v) - 0.5f) < 1e-3f) {
-                    EXPECT_NEAR(float(actual), v, 0.51f) << "at " << x << "," << y << " channel " << ch;
-                } else {
-                    EXPECT_EQ(actual, uint8_t(std::lround(v))) << "at " << x << "," << y << " channel " << ch;
-                }
+                expectRoundedByte(texels[(y * w + x) * 4 + ch], v, x, y, ch);
+            }
+        }
+    }
+}
+
+TEST_F(FixedProgramsTest, BicubicScalingMixesFourNearestSamples) {
+    // The input is twice the output, so each sample lands well inside a texel.
+    constexpr uint32_t ow = 7, oh = 5, iw = 2 * ow, ih = 2 * oh;
+    std::uniform_int_distribution<uint32_t> byte(0, 255);
+    std::vector<uint8_t> input(iw * ih * 4);
+    for (uint8_t& b : input) b = uint8_t(byte(rng));
+    auto texture =
+        uploadTexture(RenderTextureDesc::Texture2D(iw, ih, 1, RenderFormat::R8G8B8A8_UNORM), input.data(), 4);
+    auto output = device->createTexture(
+        RenderTextureDesc::Texture2D(ow, oh, 1, RenderFormat::R8G8B8A8_UNORM, RenderTextureFlag::STORAGE));
+    Lumo::FilterDescriptorSet set(*library, device.get());
+    set.set->setTexture(set.gInput, texture.get(), RenderTextureLayout::SHADER_READ);
+    set.set->setTexture(set.gOutput, output.get(), RenderTextureLayout::GENERAL);
+    const Lumo::BicubicCB cb{{0, 0}, {ow, oh}};  // the input size is not read
+    list->begin();
+    list->barriers(RenderBarrierStage::COMPUTE, RenderTextureBarrier{output.get(), RenderTextureLayout::GENERAL});
+    list->setPipeline(library->bicubicScaling.pipeline.get());
+    list->setComputePipelineLayout(library->bicubicScaling.layout.get());
+    list->setComputePushConstants(0, &cb);
+    list->setComputeDescriptorSet(set.set.get(), 0);
+    list->dispatch(1, 1, 1);
+    submitAndWait();
+    const std::vector<uint8_t> texels = readTexture(output.get());
+
+    // Output pixel x samples input texels 2x - 1 (clamped to 0) and 2x + 2
+    // (clamped to the last), the first weighing 0.9166667.
+    auto at = [&](int32_t x, int32_t y, uint32_t ch) {
+        x = std::clamp(x, 0, int32_t(iw) - 1);
+        y = std::clamp(y, 0, int32_t(ih) - 1);
+        return float(input[(uint32_t(y) * iw + uint32_t(x)) * 4 + ch]) / 255.0f;
+    };
+    const float wt = 0.9166667f;
+    for (uint32_t y = 0; y < oh; y++) {
+        for (uint32_t x = 0; x < ow; x++) {
+            const int32_t x0 = 2 * int32_t(x) - 1, x1 = 2 * int32_t(x) + 2;
+            const int32_t y0 = 2 * int32_t(y) - 1, y1 = 2 * int32_t(y) + 2;
+            for (uint32_t ch = 0; ch < 4; ch++) {
+                const float top = wt * at(x0, y0, ch) + (1.0f - wt) * at(x1, y0, ch);
+                const float bottom = wt * at(x0, y1, ch) + (1.0f - wt) * at(x1, y1, ch);
+                expectRoundedByte(texels[(y * ow + x) * 4 + ch], (wt * top + (1.0f - wt) * bottom) * 255.0f, x, y, ch);
             }
         }
     }

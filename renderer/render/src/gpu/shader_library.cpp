@@ -162,6 +162,8 @@ void ShaderLibrary::setupCommonPipelines() {
     buildCompute(device, boxFilter, S::boxFilterCSSPIRV, S::boxFilterCSSPIRVSize, sizeof(BoxFilterCB),
                  {&decode.builder.desc()}, 8, 8);
     const FilterDescriptorSet filter(*this);
+    buildCompute(device, bicubicScaling, S::bicubicScalingCSSPIRV, S::bicubicScalingCSSPIRVSize, sizeof(BicubicCB),
+                 {&filter.builder.desc()}, 8, 8);
     buildCompute(device, gaussianFilter, S::gaussianFilterCSSPIRV, S::gaussianFilterCSSPIRVSize, sizeof(TextureCB),
                  {&filter.builder.desc()}, 8, 8);
     buildCompute(device, textureDecode, S::textureDecodeCSSPIRV, S::textureDecodeCSSPIRVSize, sizeof(TextureDecodeCB),

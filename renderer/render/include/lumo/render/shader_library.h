@@ -248,6 +248,12 @@ struct BoxFilterCB {
     int32_t Misalignment[2];
 };
 
+struct BicubicCB {
+    uint32_t InputResolution[2];
+    uint32_t OutputResolution[2];
+};
+static_assert(sizeof(BicubicCB) == 16);
+
 struct TextureCB {
     uint32_t TextureSize[2];
     float TexelSize[2];
@@ -355,6 +361,7 @@ public:
 
     SamplerSet linearSamplers;
     SamplerSet nearestSamplers;
+    LibraryPipeline bicubicScaling;
     LibraryPipeline boxFilter;
     LibraryPipeline fbChangesClear;
     LibraryPipeline fbChangesDrawColor;
