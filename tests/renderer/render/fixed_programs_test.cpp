@@ -1126,3 +1126,92 @@ TEST_F(FixedProgramsTest, BicubicScalingMixesFourNearestSamples) {
         }
     }
 }
+
+TEST_F(FixedProgramsTest, SmoothNormalsSumTheFacesOfNearVerticesOfOneColour) {
+    // Vertices on a jittered grid, a unit and a half apart, so that only
+    // copies placed beside a vertex lie within one unit of it; two colours
+    // split the copies, and the index range starts past a skipped triangle.
+    constexpr uint32_t grid = 4, copies = 6, vertices = grid * grid + copies, start = 3;
+    std::uniform_real_distribution<float> jitter(-0.1f, 0.1f);
+    std::vector<float> pos(vertices * 4, 1.0f);
+    std::vector<uint32_t> col(vertices, 0xFF0000FFu);
+    for (uint32_t v = 0; v < grid * grid; v++) {
+        pos[v * 4] = float(v % grid) * 1.5f + jitter(rng);
+        pos[v * 4 + 1] = float(v / grid) * 1.5f + jitter(rng);
+        pos[v * 4 + 2] = float(v % 3) * 0.4f + jitter(rng);
+    }
+    for (uint32_t c = 0; c < copies; c++) {
+        const uint32_t v = grid * grid + c, of = c * 2 + 1;
+        for (uint32_t k = 0; k < 3; k++) pos[v * 4 + k] = pos[of * 4 + k] + jitter(rng);
+        if (c % 2 == 1) col[v] = 0x00FF00FFu;
+    }
+    std::vector<uint32_t> indices(start, 0);
+    for (uint32_t y = 0; y + 1 < grid; y++) {
+        for (uint32_t x = 0; x + 1 < grid; x++) {
+            const uint32_t a = y * grid + x, b = a + 1, c = a + grid, d = c + 1;
+            indices.insert(indices.end(), {a, b, c, b, d, c});
+        }
+    }
+    for (uint32_t c = 0; c < copies; c++) {
+        const uint32_t v = grid * grid + c, of = c * 2 + 1;
+        indices.insert(indices.end(), {v, of + grid, of + 1});
+    }
+    const uint32_t count = uint32_t(indices.size()) - start;
+
+    auto posBuffer = uploadBuffer(pos.data(), pos.size() * 4, RenderBufferFlag::STORAGE);
+    auto colBuffer = uploadBuffer(col.data(), col.size() * 4, RenderBufferFlag::STORAGE);
+    auto indexBuffer = uploadBuffer(indices.data(), indices.size() * 4, RenderBufferFlag::STORAGE);
+    const std::vector<float> untouched(vertices * 4, -7.0f);
+    auto dst = uploadBuffer(untouched.data(), untouched.size() * 4,
+                            RenderBufferFlag::STORAGE | RenderBufferFlag::UNORDERED_ACCESS);
+    Lumo::RSPSmoothNormalDescriptorSet set(device.get());
+    const RenderBufferStructuredView vec4View{16, 0}, wordView{4, 0};
+    set.set->setBuffer(set.srcWorldPos, posBuffer.get(), UINT64_MAX, &vec4View);
+    set.set->setBuffer(set.srcCol, colBuffer.get(), UINT64_MAX, &wordView);
+    set.set->setBuffer(set.srcFaceIndices, indexBuffer.get(), UINT64_MAX, &wordView);
+    set.set->setBuffer(set.dstWorldNorm, dst.get(), UINT64_MAX, &vec4View);
+    const Lumo::RSPSmoothNormalCB cb{start, count};
+    list->begin();
+    list->barriers(RenderBarrierStage::COMPUTE, RenderBufferBarrier{dst.get(), RenderBufferAccess::WRITE});
+    list->setPipeline(library->rspSmoothNormal.pipeline.get());
+    list->setComputePipelineLayout(library->rspSmoothNormal.layout.get());
+    list->setComputePushConstants(0, &cb);
+    list->setComputeDescriptorSet(set.set.get(), 0);
+    list->dispatch(1, 1, 1);
+    submitAndWait();
+    std::vector<float> got(vertices * 4);
+    std::memcpy(got.data(), readBuffer(dst.get(), got.size() * 4).data(), got.size() * 4);
+
+    using V3 = std::array<double, 3>;
+    auto p = [&](uint32_t v) { return V3{pos[v * 4], pos[v * 4 + 1], pos[v * 4 + 2]}; };
+    auto unit = [](V3 v) {
+        const double len = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        return V3{v[0] / len, v[1] / len, v[2] / len};
+    };
+    std::vector<bool> used(vertices, false);
+    for (uint32_t i = start; i < indices.size(); i++) used[indices[i]] = true;
+    for (uint32_t a = 0; a < vertices; a++) {
+        SCOPED_TRACE(testing::Message() << "vertex " << a);
+        if (!used[a]) {
+            EXPECT_EQ(got[a * 4], -7.0f) << "no triangle names it";
+            continue;
+        }
+        V3 sum{0, 0, 0};
+        for (uint32_t t = 0; 3 * t < count; t++) {
+            const uint32_t* tri = &indices[start + 3 * t];
+            const V3 p0 = p(tri[0]), p1 = p(tri[1]), p2 = p(tri[2]);
+            const V3 e1{p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]}, e2{p2[0] - p0[0], p2[1] - p0[1], p2[2] - p0[2]};
+            const V3 face =
+                unit({e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]});
+            for (uint32_t k = 0; k < 3; k++) {
+                const V3 d{p(tri[k])[0] - p(a)[0], p(tri[k])[1] - p(a)[1], p(tri[k])[2] - p(a)[2]};
+                if (d[0] * d[0] + d[1] * d[1] + d[2] * d[2] <= 1.0 && col[tri[k]] == col[a]) {
+                    for (int c = 0; c < 3; c++) sum[c] += face[c];
+                }
+            }
+        }
+        const V3 n = unit(sum);
+        for (int c = 0; c < 3; c++) EXPECT_NEAR(got[a * 4 + c], n[c], 1e-5) << "component " << c;
+        EXPECT_EQ(got[a * 4 + 3], 1.0f);
+    }
+}

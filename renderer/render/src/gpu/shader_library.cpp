@@ -152,6 +152,9 @@ void ShaderLibrary::setupCommonPipelines() {
     const RSPModifyDescriptorSet modify;
     buildCompute(device, rspModify, S::rspModifyCSSPIRV, S::rspModifyCSSPIRVSize, sizeof(RSPModifyCB),
                  {&modify.builder.desc()}, 64, 1);
+    const RSPSmoothNormalDescriptorSet smoothNormal;
+    buildCompute(device, rspSmoothNormal, S::rspSmoothNormalCSSPIRV, S::rspSmoothNormalCSSPIRVSize,
+                 sizeof(RSPSmoothNormalCB), {&smoothNormal.builder.desc()}, 64, 1);
     const RSPWorldDescriptorSet world;
     buildCompute(device, rspWorld, S::rspWorldCSSPIRV, S::rspWorldCSSPIRVSize, sizeof(RSPWorldCB),
                  {&world.builder.desc()}, 64, 1);

@@ -136,6 +136,17 @@ struct RSPVertexTestZDescriptorSet : LibraryDescriptorSet {
     uint32_t dstFaceIndices;
 };
 
+struct RSPSmoothNormalDescriptorSet : LibraryDescriptorSet {
+    explicit RSPSmoothNormalDescriptorSet(prism::RenderDevice* device = nullptr) {
+        srcWorldPos = builder.addStructuredBuffer(1);
+        srcCol = builder.addStructuredBuffer(2);
+        srcFaceIndices = builder.addStructuredBuffer(3);
+        dstWorldNorm = builder.addReadWriteStructuredBuffer(4);
+        create(device);
+    }
+    uint32_t srcWorldPos, srcCol, srcFaceIndices, dstWorldNorm;
+};
+
 struct RSPWorldDescriptorSet : LibraryDescriptorSet {
     explicit RSPWorldDescriptorSet(prism::RenderDevice* device = nullptr) {
         srcPos = builder.addFormattedBuffer(1);
@@ -284,6 +295,11 @@ struct RSPVertexTestZCB {
 };
 static_assert(sizeof(RSPVertexTestZCB) == 24);
 
+struct RSPSmoothNormalCB {
+    uint32_t indexStart;
+    uint32_t indexCount;
+};
+
 struct RSPWorldCB {
     uint32_t vertexStart;
     uint32_t vertexCount;
@@ -380,6 +396,7 @@ public:
     LibraryPipeline luminanceHistogram;
     LibraryPipeline rspModify;
     LibraryPipeline rspVertexTestZ;
+    LibraryPipeline rspSmoothNormal;
     LibraryPipeline rspWorld;
     LibraryPipeline rspVertexTestZMS;
     LibraryPipeline textureDecode;
