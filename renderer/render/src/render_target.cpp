@@ -1,5 +1,7 @@
 #include "lumo/render/render_target.h"
 
+#include "lumo/render/shader_library.h"
+
 #include <xxhash.h>
 
 #include <algorithm>
@@ -25,6 +27,7 @@ RenderTarget::RenderTarget(uint32_t address, uint32_t usage, const prism::Render
 RenderTarget::~RenderTarget() = default;
 
 void RenderTarget::releaseTextures() {
+    readbackDescriptorSet.reset();
     textureFramebuffer.reset();
     dummyTexture.reset();
     resolvedTextureView.reset();

@@ -444,6 +444,79 @@ TEST_F(RenderGpuTest, ComputeUploadsDecodeIntoPooledTexturesAndCountChanges) {
     EXPECT_TRUE(log->take().empty());
 }
 
+// An upload that follows a frame with a single upload compares with that
+// upload, not with a buffer left from an earlier, busier frame.
+TEST_F(RenderGpuTest, ComputeUploadComparesWithTheNewestUploadAfterQuietFrames) {
+    constexpr uint32_t width = 8, rows = 2;
+    Lumo::ShaderLibrary library(device.get());
+    Lumo::FramebufferTexturePool pool;
+    Lumo::PooledTexture* pooled = pool.getTexture(worker.get(), 0, width, rows, false);
+    Lumo::FramebufferStorage storage;
+    std::vector<uint8_t> bytes(width * rows * 2, 0);
+    const auto upload = [&](uint8_t fill) {
+        std::fill(bytes.begin(), bytes.end(), fill);
+        return storage.uploadRAM(worker.get(), *pooled, width, rows, 2, 0, bytes.data(), false, library);
+    };
+    begin();
+    upload(1);
+    upload(2);
+    upload(3);
+    run();
+    storage.endFrame();
+    begin();
+    EXPECT_EQ(upload(4), width * rows);
+    run();
+    storage.endFrame();
+    begin();
+    EXPECT_EQ(upload(4), 0u) << "the previous frame's only upload is the comparison source";
+    run();
+    EXPECT_TRUE(log->take().empty());
+}
+
+// Compute read-backs: the target's rows as the console's words, copied out in
+// the order they were recorded; a later, taller read-back moves to a larger
+// transfer buffer.
+TEST_F(RenderGpuTest, ComputeReadbacksGiveTheConsoleWordsOfTheTarget) {
+    constexpr uint32_t address = 0x1000, depthAddress = 0x4000, address32 = 0x8000;
+    constexpr uint32_t width = 6, rows = 5;
+    GuestImage guest;
+    for (uint32_t i = 0; i < width * rows; i++) {
+        guest.putPixel16(address, i, uint16_t(0x1235 + i * 0x0843));
+        guest.putPixel16(depthAddress, i, uint16_t((i * 0x0851) & ~3u));
+        guest.putPixel32(address32, i, 0x01234567u * (i + 1) + i);
+    }
+    const struct {
+        uint32_t address, usage;
+        uint8_t siz, fmt;
+    } cases[] = {{address, Lumo::renderTargetUsageColor, 2, 0},
+                 {depthAddress, Lumo::renderTargetUsageDepth, 2, 5},
+                 {address32, Lumo::renderTargetUsageColor, 3, 0}};
+    Lumo::ShaderLibrary library(device.get());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "siz " << int(c.siz) << " fmt " << int(c.fmt));
+        Lumo::RenderTarget target(c.address, c.usage, {}, false);
+        target.resize(worker.get(), width, rows);
+        Lumo::FramebufferStorage storage;
+        begin();
+        storage.uploadRAM(worker.get(), target, guest.rdram.data(), c.address, width, rows, c.siz, c.fmt);
+        storage.recordReadback(worker.get(), target, width, 1, 3, c.siz, c.fmt, 3, 0, library);
+        storage.recordReadback(worker.get(), target, width, 0, rows, c.siz, c.fmt, 3, 1, library);
+        run();
+        const uint32_t pitch = (width << c.siz) >> 1;
+        std::vector<uint8_t> expected(rows * pitch);
+        Lumo::FramebufferStorage::loadSwapped(guest.rdram.data(), c.address, rows * pitch, expected.data());
+        std::vector<uint8_t> two(2 * pitch, 0xEE), all(rows * pitch, 0xEE);
+        storage.readReadback(1, 3, width, c.siz, two.data());
+        storage.readReadback(0, rows, width, c.siz, all.data());
+        EXPECT_EQ(two, std::vector<uint8_t>(expected.begin() + pitch, expected.begin() + 3 * pitch));
+        EXPECT_EQ(all, expected);
+        std::vector<uint8_t> none(4, 0xEE);
+        storage.readReadback(0, 1, width, c.siz, none.data());
+        EXPECT_EQ(none, std::vector<uint8_t>(4, 0xEE)) << "no third read-back was recorded";
+    }
+    EXPECT_TRUE(log->take().empty());
+}
+
 TEST_F(RenderGpuTest, PooledTexturesAreRecycledByKindAndRoundedSize) {
     Lumo::FramebufferTexturePool pool;
     Lumo::PooledTexture* a = pool.getTexture(worker.get(), 0, 320, 240, false);

@@ -125,7 +125,7 @@ uint32_t FramebufferStorage::uploadRAM(RenderWorker* worker, PooledTexture& pool
         counterDescriptorSet->set->setBuffer(counterDescriptorSet->gOutputCount, counterBuffer.get(), UINT64_MAX,
                                              &counterView);
     }
-    const bool compare = !noCompare && transferCount > 0 && transferBuffers[transferCount - 1].uploadView != nullptr;
+    const bool compare = !noCompare && transferCount > 0 && transferBuffers[transferCount - 1].buffer != nullptr;
     const LibraryPipeline& pipeline = compare ? library.fbChangesUploadCompare : library.fbChangesUpload;
     const uint32_t size = rows * rowBytes(width, siz);
 
@@ -136,6 +136,7 @@ uint32_t FramebufferStorage::uploadRAM(RenderWorker* worker, PooledTexture& pool
     if (transfer.capacity < size) {
         transfer.uploadView.reset();
         transfer.compareView.reset();
+        transfer.readbackView.reset();
         transfer.descriptorSet.reset();
         transfer.uploadBuffer.reset();
         transfer.buffer = device->createBuffer(prism::RenderBufferDesc::DefaultBuffer(
@@ -161,7 +162,7 @@ uint32_t FramebufferStorage::uploadRAM(RenderWorker* worker, PooledTexture& pool
     if (previous != nullptr) {
         current = previous->buffer.get();
         currentView = previous->uploadView.get();
-        if (previous->uploadViewSiz != siz) {
+        if (currentView == nullptr || previous->uploadViewSiz != siz) {
             if (previous->compareView == nullptr || previous->compareViewSiz != siz) {
                 previous->compareView = previous->buffer->createBufferFormattedView(transferViewFormat(siz));
                 previous->compareViewSiz = siz;
@@ -217,6 +218,94 @@ uint32_t FramebufferStorage::uploadRAM(RenderWorker* worker, PooledTexture& pool
     std::memcpy(&changed, counterReadbackBuffer->map(), 4);
     counterReadbackBuffer->unmap();
     return changed;
+}
+
+void FramebufferStorage::recordReadback(RenderWorker* worker, RenderTarget& target, uint32_t width, uint32_t first,
+                                        uint32_t end, uint8_t siz, uint8_t fmt, uint32_t ditherMode, uint32_t counter,
+                                        ShaderLibrary& library) {
+    using namespace framebuffer_storage_detail;
+    if (width == 0 || end <= first || siz > 3 || target.isNull()) return;
+    prism::RenderDevice* device = worker->device;
+    prism::RenderCommandList& list = *worker->commandList;
+    target.resolveTarget(worker, &library);
+    if (target.readbackDescriptorSet == nullptr) {
+        target.readbackDescriptorSet = std::make_unique<FbWriteTextureDescriptorSet>(device);
+        target.readbackDescriptorSet->set->setTexture(target.readbackDescriptorSet->gInput, target.getResolvedTexture(),
+                                                      prism::RenderTextureLayout::SHADER_READ,
+                                                      target.getResolvedTextureView());
+    }
+    const LibraryPipeline& pipeline =
+        fmt != 5 ? library.fbWriteColor
+                 : (target.multisampling.sampleCount > 1 ? library.fbWriteDepthMS : library.fbWriteDepth);
+    const FbCommonCB cb{{0, first}, {width, end - first}, fmt, siz, ditherMode, counter, library.highColor ? 1u : 0u};
+
+    const uint32_t pitch = rowBytes(width, siz);
+    const uint32_t size = end * pitch;
+    if (transferCount == 0) {
+        if (transferBuffers.empty()) transferBuffers.resize(1);
+        transferCount = 1;
+    }
+    RAMTransferBuffer* transfer = &transferBuffers[transferCount - 1];
+    if (transfer->capacity < size) {
+        if (transfer->buffer != nullptr) {
+            // A larger buffer after the current one keeps what it held.
+            transferBuffers.insert(transferBuffers.begin() + transferCount, RAMTransferBuffer());
+            RAMTransferBuffer& old = transferBuffers[transferCount - 1];
+            transfer = &transferBuffers[transferCount];
+            transferCount++;
+            transfer->buffer = device->createBuffer(prism::RenderBufferDesc::DefaultBuffer(
+                size, prism::RenderBufferFlag::FORMAT | prism::RenderBufferFlag::UNORDERED_ACCESS));
+            list.barriers(prism::RenderBarrierStage::COPY,
+                          prism::RenderBufferBarrier{old.buffer.get(), prism::RenderBufferAccess::READ});
+            list.barriers(prism::RenderBarrierStage::COPY,
+                          prism::RenderBufferBarrier{transfer->buffer.get(), prism::RenderBufferAccess::WRITE});
+            list.copyBufferRegion(transfer->buffer->at(0), old.buffer->at(0), old.capacity);
+        } else {
+            transfer->buffer = device->createBuffer(prism::RenderBufferDesc::DefaultBuffer(
+                size, prism::RenderBufferFlag::FORMAT | prism::RenderBufferFlag::UNORDERED_ACCESS));
+        }
+        transfer->capacity = size;
+    }
+    if (transfer->readbackView == nullptr || transfer->readbackViewSiz != siz) {
+        transfer->readbackView = transfer->buffer->createBufferFormattedView(transferViewFormat(siz));
+        transfer->readbackViewSiz = siz;
+    }
+
+    if (ramReadbackBuffers.size() <= readbackCount) ramReadbackBuffers.resize(readbackCount + 1);
+    RAMReadbackBuffer& readback = ramReadbackBuffers[readbackCount++];
+    if (readback.capacity < size) {
+        readback.buffer = device->createBuffer(prism::RenderBufferDesc::ReadbackBuffer(size));
+        readback.capacity = size;
+    }
+    if (readback.descriptorSet == nullptr)
+        readback.descriptorSet = std::make_unique<FbWriteBufferDescriptorSet>(device);
+    readback.descriptorSet->set->setBuffer(readback.descriptorSet->gOutput, transfer->buffer.get(), UINT64_MAX, nullptr,
+                                           transfer->readbackView.get());
+
+    list.barriers(prism::RenderBarrierStage::COMPUTE,
+                  prism::RenderTextureBarrier{target.getResolvedTexture(), prism::RenderTextureLayout::SHADER_READ});
+    list.barriers(prism::RenderBarrierStage::COMPUTE,
+                  prism::RenderBufferBarrier{transfer->buffer.get(), prism::RenderBufferAccess::WRITE});
+    recordDispatch(list, pipeline, cb, readback.descriptorSet->set.get(), target.readbackDescriptorSet->set.get(),
+                   width, end - first);
+    list.barriers(prism::RenderBarrierStage::COPY,
+                  prism::RenderBufferBarrier{transfer->buffer.get(), prism::RenderBufferAccess::READ});
+    list.barriers(prism::RenderBarrierStage::COPY,
+                  prism::RenderBufferBarrier{readback.buffer.get(), prism::RenderBufferAccess::WRITE});
+    list.copyBufferRegion(readback.buffer->at(first * pitch), transfer->buffer->at(first * pitch),
+                          (end - first) * pitch);
+}
+
+void FramebufferStorage::readReadback(uint32_t first, uint32_t end, uint32_t width, uint8_t siz, uint8_t* destination) {
+    using namespace framebuffer_storage_detail;
+    if (ramReadbackReadIndex >= readbackCount) return;
+    RAMReadbackBuffer& readback = ramReadbackBuffers[ramReadbackReadIndex++];
+    const uint32_t pitch = rowBytes(width, siz);
+    if (end <= first || readback.buffer == nullptr || readback.capacity < end * pitch) return;
+    const prism::RenderRange range{first * pitch, end * pitch};
+    const auto* words = static_cast<const uint8_t*>(readback.buffer->map(0, &range));
+    std::memcpy(destination, words + first * pitch, (end - first) * pitch);
+    readback.buffer->unmap();
 }
 
 void FramebufferStorage::recordReadback(RenderWorker* worker, RenderTarget& target, uint32_t width, uint32_t first,
@@ -281,9 +370,11 @@ void FramebufferStorage::writeReadbackToRAM(uint8_t* rdram, uint32_t address, ui
 
 void FramebufferStorage::endFrame() {
     if (transferCount > 1) {
-        std::swap(transferBuffers.front(), transferBuffers.back());
+        std::swap(transferBuffers.front(), transferBuffers[transferCount - 1]);
         transferCount = 1;
     }
+    readbackCount = 0;
+    ramReadbackReadIndex = 0;
     stagingBuffers.clear();
     readbackBuffers.clear();
     readbackReadIndex = 0;

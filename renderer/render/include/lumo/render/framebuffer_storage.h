@@ -44,10 +44,19 @@ struct RAMTransferBuffer {
     std::unique_ptr<prism::RenderBuffer> uploadBuffer;
     std::unique_ptr<prism::RenderBufferFormattedView> uploadView;
     std::unique_ptr<prism::RenderBufferFormattedView> compareView;
+    std::unique_ptr<prism::RenderBufferFormattedView> readbackView;
     std::unique_ptr<FbChangesReadDescriptorSet> descriptorSet;
     uint32_t capacity = 0;
     uint8_t uploadViewSiz = 0;
     uint8_t compareViewSiz = 0;
+    uint8_t readbackViewSiz = 0;
+};
+
+// Where the CPU finds the words of one compute read-back.
+struct RAMReadbackBuffer {
+    std::unique_ptr<FbWriteBufferDescriptorSet> descriptorSet;
+    std::unique_ptr<prism::RenderBuffer> buffer;
+    uint32_t capacity = 0;
 };
 
 // Textures for uploads, recycled by kind and by size rounded up to 32.
@@ -86,6 +95,16 @@ public:
     // Records the copy of rows [first, end) of the target into a read-back
     // buffer; read-backs are consumed in the order they were recorded.
     void recordReadback(RenderWorker* worker, RenderTarget& target, uint32_t width, uint32_t first, uint32_t end);
+    // Records the compute pass that writes rows [first, end) of the target as
+    // the console's words of `siz` and `fmt` (fmt 5: depth words), dithered
+    // by `ditherMode` (0 magic square, 1 Bayer, 2 noise seeded by `counter`,
+    // 3 none), into the newest transfer buffer, and their copy into a
+    // read-back buffer.
+    void recordReadback(RenderWorker* worker, RenderTarget& target, uint32_t width, uint32_t first, uint32_t end,
+                        uint8_t siz, uint8_t fmt, uint32_t ditherMode, uint32_t counter, ShaderLibrary& library);
+    // Once the recorded work ran: copies the next compute read-back's rows,
+    // in the console's byte order, to `destination`.
+    void readReadback(uint32_t first, uint32_t end, uint32_t width, uint8_t siz, uint8_t* destination);
     // Once the recorded work ran: writes the next read-back's rows into RDRAM
     // at `address`, converted to the framebuffer's format (dither mode as in
     // other mode H bits 6-7; 3 none).
@@ -122,6 +141,9 @@ private:
     std::vector<RAMTransferBuffer> transferBuffers;
     // Compute uploads since the last end of frame.
     uint32_t transferCount = 0;
+    std::vector<RAMReadbackBuffer> ramReadbackBuffers;
+    uint32_t readbackCount = 0;
+    uint32_t ramReadbackReadIndex = 0;
 };
 
 }  // namespace Lumo

@@ -14,6 +14,7 @@ namespace Lumo {
 
 class RenderWorker;
 class ShaderLibrary;
+struct FbWriteTextureDescriptorSet;
 
 inline constexpr uint32_t renderTargetUsageColor = 1;
 inline constexpr uint32_t renderTargetUsageDepth = 2;
@@ -93,6 +94,8 @@ public:
     std::unique_ptr<prism::RenderTextureView> resolvedTextureView;
     std::unique_ptr<prism::RenderTexture> dummyTexture;
     std::unique_ptr<prism::RenderFramebuffer> textureFramebuffer;
+    // The resolved image as the input of read-backs; made on first use.
+    std::unique_ptr<FbWriteTextureDescriptorSet> readbackDescriptorSet;
     prism::RenderMultisampling multisampling;
     prism::RenderFormat format = prism::RenderFormat::UNKNOWN;
     uint32_t address = 0;
