@@ -1215,3 +1215,62 @@ TEST_F(FixedProgramsTest, SmoothNormalsSumTheFacesOfNearVerticesOfOneColour) {
         EXPECT_EQ(got[a * 4 + 3], 1.0f);
     }
 }
+
+TEST_F(FixedProgramsTest, ComposeLightsTheDiffuseColourInGammaSpace) {
+    // Single-texel images, so that the linear sampler returns the texel
+    // itself; each case is one draw.
+    constexpr uint32_t images = 6;
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const float alphas[] = {0.0f, 5e-7f, 2e-6f, 1.0f, unit(rng), unit(rng), unit(rng)};
+    for (const float alpha : alphas) {
+        SCOPED_TRACE(testing::Message() << "diffuse alpha " << alpha);
+        float data[images][4];
+        for (auto& texel : data) {
+            for (float& f : texel) f = unit(rng);
+        }
+        data[0][3] = alpha;
+        Lumo::ComposeDescriptorSet set(*library, device.get());
+        std::vector<std::unique_ptr<RenderTexture>> textures;
+        const uint32_t bindings[images] = {set.gDiffuse,    set.gDirectLight, set.gIndirectLight,
+                                           set.gReflection, set.gRefraction,  set.gTransparent};
+        std::vector<RenderTextureBarrier> barriers;
+        for (uint32_t i = 0; i < images; i++) {
+            textures.push_back(
+                uploadTexture(RenderTextureDesc::Texture2D(1, 1, 1, RenderFormat::R32G32B32A32_FLOAT), data[i], 16));
+            set.set->setTexture(bindings[i], textures.back().get(), RenderTextureLayout::SHADER_READ);
+            barriers.push_back({textures.back().get(), RenderTextureLayout::SHADER_READ});
+        }
+        set.set->setTexture(set.gUnused, textures[0].get(), RenderTextureLayout::SHADER_READ);
+        auto output = device->createTexture(RenderTextureDesc::ColorTarget(1, 1, RenderFormat::R32G32B32A32_FLOAT));
+        barriers.push_back({output.get(), RenderTextureLayout::COLOR_WRITE});
+        RenderFramebufferDesc fb;
+        fb.colorAttachments.push_back(output.get());
+        auto framebuffer = device->createFramebuffer(fb);
+        list->begin();
+        list->barriers(RenderBarrierStage::GRAPHICS, barriers);
+        list->setFramebuffer(framebuffer.get());
+        list->clearColor(0, RenderColor{0.25f, 0.5f, 0.75f, 0.5f});
+        list->setViewports(RenderViewport{0, 0, 1.0f, 1.0f, 0, 1});
+        list->setScissors(RenderRect{0, 0, 1, 1});
+        list->setPipeline(library->compose.pipeline.get());
+        list->setGraphicsPipelineLayout(library->compose.layout.get());
+        list->setGraphicsDescriptorSet(set.set.get(), 0);
+        list->drawInstanced(3, 1, 0, 0);
+        submitAndWait();
+        float got[4];
+        std::memcpy(got, readTexture(output.get()).data(), sizeof(got));
+
+        // The output's alpha is 1, so the blend over the cleared colour keeps it.
+        for (uint32_t c = 0; c < 3; c++) {
+            const double flat = std::pow(double(data[0][c]), 1.0 / 2.2);
+            double v = flat;
+            if (alpha > 1e-6f) {
+                const double light = double(data[1][c]) + double(data[2][c]);
+                v = flat + (std::pow(double(data[0][c]) * light, 1.0 / 2.2) - flat) * double(alpha);
+                for (uint32_t k = 3; k < images; k++) v += double(data[k][c]);
+            }
+            EXPECT_NEAR(got[c], v, 1e-4 * std::max(1.0, v)) << "channel " << c;
+        }
+        EXPECT_EQ(got[3], 1.0f);
+    }
+}

@@ -56,7 +56,7 @@ void buildCompute(prism::RenderDevice* device, LibraryPipeline& out, const uint3
 void buildGraphics(prism::RenderDevice* device, LibraryPipeline& out, const prism::RenderShader* vertexShader,
                    const uint32_t* words, size_t size, uint32_t blockSize,
                    std::initializer_list<const prism::RenderDescriptorSetDesc*> sets, prism::RenderFormat colorFormat,
-                   bool depth, const prism::RenderMultisampling& multisampling) {
+                   bool depth, const prism::RenderMultisampling& multisampling, bool alphaBlend = false) {
     std::unique_ptr<prism::RenderPipelineLayout> layout =
         makeLayout(device, blockSize, prism::RenderShaderStageFlag::PIXEL, sets);
     std::unique_ptr<prism::RenderShader> shader = makeShader(device, words, size, "PSMain");
@@ -73,6 +73,7 @@ void buildGraphics(prism::RenderDevice* device, LibraryPipeline& out, const pris
         desc.depthFunction = prism::RenderComparisonFunction::ALWAYS;
     }
     desc.multisampling = multisampling;
+    if (alphaBlend) desc.renderTargetBlends = {prism::RenderBlendDesc::AlphaBlend()};
     out.pipeline = device->createGraphicsPipeline(desc);
     out.layout = std::move(layout);
 }
@@ -161,6 +162,9 @@ void ShaderLibrary::setupCommonPipelines() {
     const TextureCopyDescriptorSet copy;
     buildGraphics(device, textureCopy, fullScreenShader.get(), S::textureCopyPSSPIRV, S::textureCopyPSSPIRVSize,
                   sizeof(TextureCopyCB), {&copy.builder.desc()}, targetColorFormat(), false, {});
+    const ComposeDescriptorSet compose(*this);
+    buildGraphics(device, this->compose, fullScreenShader.get(), S::composePSSPIRV, S::composePSSPIRVSize, 0,
+                  {&compose.builder.desc()}, prism::RenderFormat::R32G32B32A32_FLOAT, false, {}, true);
     const TextureDecodeDescriptorSet decode;
     buildCompute(device, boxFilter, S::boxFilterCSSPIRV, S::boxFilterCSSPIRVSize, sizeof(BoxFilterCB),
                  {&decode.builder.desc()}, 8, 8);

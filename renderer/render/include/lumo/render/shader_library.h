@@ -379,6 +379,7 @@ public:
     SamplerSet nearestSamplers;
     LibraryPipeline bicubicScaling;
     LibraryPipeline boxFilter;
+    LibraryPipeline compose;
     LibraryPipeline fbChangesClear;
     LibraryPipeline fbChangesDrawColor;
     LibraryPipeline fbChangesDrawDepth;
@@ -427,6 +428,23 @@ struct FilterDescriptorSet : LibraryDescriptorSet {
     uint32_t gInput;
     uint32_t gOutput;
     uint32_t gSampler;
+};
+
+// The images the lit picture is composed of, read through the library's
+// linear clamped sampler; binding 1 is bound but not read.
+struct ComposeDescriptorSet : LibraryDescriptorSet {
+    explicit ComposeDescriptorSet(const ShaderLibrary& library, prism::RenderDevice* device = nullptr) {
+        gSampler = builder.addImmutableSampler(0, library.linearSamplers.clampClamp.get());
+        gUnused = builder.addTexture(1);
+        gDiffuse = builder.addTexture(2);
+        gDirectLight = builder.addTexture(3);
+        gIndirectLight = builder.addTexture(4);
+        gReflection = builder.addTexture(5);
+        gRefraction = builder.addTexture(6);
+        gTransparent = builder.addTexture(7);
+        create(device);
+    }
+    uint32_t gSampler, gUnused, gDiffuse, gDirectLight, gIndirectLight, gReflection, gRefraction, gTransparent;
 };
 
 }  // namespace Lumo
