@@ -12,6 +12,7 @@
 #include "gpu_fixture.h"
 #include "lumo/render/buffer_uploader.h"
 #include "lumo/render/color_conversion.h"
+#include "lumo/render/framebuffer_manager.h"
 #include "lumo/render/framebuffer_storage.h"
 #include "lumo/render/render_target.h"
 #include "lumo/render/render_target_manager.h"
@@ -514,6 +515,64 @@ TEST_F(RenderGpuTest, ComputeReadbacksGiveTheConsoleWordsOfTheTarget) {
         storage.readReadback(0, 1, width, c.siz, none.data());
         EXPECT_EQ(none, std::vector<uint8_t>(4, 0xEE)) << "no third read-back was recorded";
     }
+    EXPECT_TRUE(log->take().empty());
+}
+
+// A framebuffer record's transfers: uploads from its snapshots and straight
+// from RDRAM into pooled textures of the target's kind, and read-backs into
+// its own rows of RDRAM with its dominant dither.
+TEST_F(RenderGpuTest, FramebufferRecordsUploadSnapshotsAndReadBackIntoTheirRows) {
+    constexpr uint32_t address = 0x1000, width = 6, rows = 4;
+    GuestImage guest;
+    for (uint32_t i = 0; i < width * rows; i++) guest.putPixel16(address, i, uint16_t(0x1235 + i * 0x0843));
+    Lumo::Framebuffer fb;
+    fb.addressStart = address;
+    fb.siz = 2;
+    fb.width = width;
+    fb.height = rows;
+    fb.addressEnd = address + fb.imageBytes();
+    fb.ditherVotes[3] = 1;  // no dither: the words come back unchanged
+    Lumo::RAMSnapshotStore store;
+    store.append(2, address, guest.rdram.data() + address, fb.imageBytes());
+    Lumo::ShaderLibrary library(device.get());
+    Lumo::FramebufferTexturePool pool;
+
+    begin();
+    EXPECT_EQ(fb.uploadFromSnapshot(worker.get(), store, pool, 1, 0, 1, 0, rows, library), nullptr)
+        << "taken after the tag";
+    EXPECT_EQ(fb.uploadFromSnapshot(worker.get(), store, pool, 1, 0, 2, 1, 2, library), nullptr)
+        << "no snapshot starts at row 1";
+    Lumo::PooledTexture* fromSnapshot = fb.uploadFromSnapshot(worker.get(), store, pool, 1, 0, 2, 0, rows, library);
+    ASSERT_NE(fromSnapshot, nullptr);
+    Lumo::PooledTexture* depth = fb.uploadDirect(worker.get(), pool, 2, 5, guest.rdram.data() + address, rows, library);
+    ASSERT_NE(depth, nullptr);
+    EXPECT_EQ(depth->kind, 1u);
+    run();
+    const std::vector<uint8_t> texels = readTexture(fromSnapshot->texture.get());
+    for (uint32_t i = 0; i < width * rows; i++) {
+        const uint32_t packed = Lumo::packFloat4ToRGBA8(Lumo::rgba5551ToFloat4(uint16_t(0x1235 + i * 0x0843)));
+        const uint8_t expected[4] = {uint8_t(packed >> 24), uint8_t(packed >> 16), uint8_t(packed >> 8),
+                                     uint8_t(packed)};
+        ASSERT_EQ(std::memcmp(&texels[((i / width) * fromSnapshot->width + i % width) * 4], expected, 4), 0)
+            << "pixel " << i;
+    }
+
+    Lumo::RenderTarget target(address, Lumo::renderTargetUsageColor, {}, false);
+    target.resize(worker.get(), width, rows);
+    Lumo::FramebufferStorage cpuStorage;
+    std::vector<uint8_t> back(guest.rdram.size(), 0xEE);
+    begin();
+    cpuStorage.uploadRAM(worker.get(), target, guest.rdram.data(), address, width, rows, 2, 0);
+    fb.recordReadback(worker.get(), target, width, 1, 3, 0, 0, library);
+    run();
+    fb.writeReadbackToRAM(back.data(), width, 1, 3);
+    const uint32_t pitch = fb.bytesPerRow();
+    for (uint32_t a = address; a < address + fb.imageBytes(); a++) {
+        const bool inRows = a >= address + pitch && a < address + 3 * pitch;
+        ASSERT_EQ(back[a], inRows ? guest.rdram[a] : 0xEE) << std::hex << a;
+    }
+    fb.writeReadbackToRAM(back.data(), width, 0, 1);
+    EXPECT_EQ(back[address], 0xEE) << "no second read-back was recorded";
     EXPECT_TRUE(log->take().empty());
 }
 

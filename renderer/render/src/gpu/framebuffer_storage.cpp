@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "lumo/render/color_conversion.h"
+#include "lumo/render/framebuffer_manager.h"
 #include "lumo/render_worker.h"
 
 namespace Lumo {
@@ -53,7 +54,78 @@ void recordDispatch(prism::RenderCommandList& list, const LibraryPipeline& pipel
     list.dispatch((width + 7) / 8, (rows + 7) / 8, 1);
 }
 
+// Copies `size` bytes that start at `address` in RDRAM's order into `out`
+// in the console's order; bytes of words cut off by the ends read as 0.
+void swapBytes(const uint8_t* bytes, uint32_t address, uint32_t size, uint8_t* out) {
+    for (uint32_t i = 0; i < size; i++) {
+        const int64_t at = int64_t((address + i) ^ 3) - int64_t(address);
+        out[i] = at >= 0 && at < int64_t(size) ? bytes[at] : 0;
+    }
+}
+
+FramebufferStorage& storageOf(Framebuffer& fb) {
+    if (fb.storage == nullptr) fb.storage = std::make_shared<FramebufferStorage>();
+    return *fb.storage;
+}
+
+PooledTexture* uploadUncompared(Framebuffer& fb, RenderWorker* worker, FramebufferTexturePool& pool,
+                                uint32_t targetKind, uint8_t fmt, uint32_t address, const uint8_t* bytes, uint32_t rows,
+                                const ShaderLibrary& library) {
+    const uint32_t size = rows * fb.bytesPerRow();
+    if (size == 0) return nullptr;
+    fb.byteBuffer.resize(size);
+    swapBytes(bytes, address, size, fb.byteBuffer.data());
+    PooledTexture* pooled = pool.getTexture(worker, targetKind == 2 ? 1 : 0, fb.width, rows, library.highColor);
+    if (storageOf(fb).uploadRAM(worker, *pooled, fb.width, rows, fb.siz, fmt, fb.byteBuffer.data(), true, library) ==
+        0) {
+        pool.release(pooled->id);
+        return nullptr;
+    }
+    return pooled;
+}
+
 }  // namespace framebuffer_storage_detail
+
+uint32_t Framebuffer::uploadRAM(RenderWorker* worker, PooledTexture& pooled, const uint8_t* rdram, uint32_t rows,
+                                uint8_t fmt, const ShaderLibrary& library) {
+    using namespace framebuffer_storage_detail;
+    const uint32_t size = rows * bytesPerRow();
+    byteBuffer.resize(size);
+    swapBytes(rdram, addressStart, size, byteBuffer.data());
+    return storageOf(*this).uploadRAM(worker, pooled, width, rows, siz, fmt, byteBuffer.data(), false, library);
+}
+
+PooledTexture* Framebuffer::uploadFromSnapshot(RenderWorker* worker, const RAMSnapshotStore& store,
+                                               FramebufferTexturePool& pool, uint32_t targetKind, uint8_t fmt,
+                                               uint32_t tag, uint32_t firstRow, uint32_t rows,
+                                               const ShaderLibrary& library) {
+    const uint32_t address = addressStart + firstRow * bytesPerRow();
+    const RAMSnapshotStore::Entry* entry = store.find(tag, address);
+    if (entry == nullptr || entry->size < rows * bytesPerRow()) return nullptr;
+    return framebuffer_storage_detail::uploadUncompared(*this, worker, pool, targetKind, fmt, address,
+                                                        store.data(*entry), rows, library);
+}
+
+PooledTexture* Framebuffer::uploadDirect(RenderWorker* worker, FramebufferTexturePool& pool, uint32_t targetKind,
+                                         uint8_t fmt, const uint8_t* rdram, uint32_t rows,
+                                         const ShaderLibrary& library) {
+    return framebuffer_storage_detail::uploadUncompared(*this, worker, pool, targetKind, fmt, addressStart, rdram, rows,
+                                                        library);
+}
+
+void Framebuffer::recordReadback(RenderWorker* worker, RenderTarget& target, uint32_t targetWidth, uint32_t first,
+                                 uint32_t end, uint8_t fmt, uint32_t readbackCounter, ShaderLibrary& library) {
+    framebuffer_storage_detail::storageOf(*this).recordReadback(worker, target, targetWidth, first, end, siz, fmt,
+                                                                getDominantDither(), readbackCounter, library);
+}
+
+void Framebuffer::writeReadbackToRAM(uint8_t* rdram, uint32_t readWidth, uint32_t first, uint32_t end) {
+    if (storage == nullptr || end <= first) return;
+    const uint32_t pitch = (readWidth << siz) >> 1;
+    byteBuffer.resize((end - first) * pitch);
+    if (!storage->readReadback(first, end, readWidth, siz, byteBuffer.data())) return;
+    FramebufferStorage::storeSwapped(rdram, addressStart + first * pitch, byteBuffer.data(), (end - first) * pitch);
+}
 
 void FramebufferStorage::loadSwapped(const uint8_t* rdram, uint32_t address, uint32_t size, uint8_t* out) {
     for (uint32_t i = 0; i < size; i++) out[i] = rdram[(address + i) ^ 3];
@@ -296,16 +368,17 @@ void FramebufferStorage::recordReadback(RenderWorker* worker, RenderTarget& targ
                           (end - first) * pitch);
 }
 
-void FramebufferStorage::readReadback(uint32_t first, uint32_t end, uint32_t width, uint8_t siz, uint8_t* destination) {
+bool FramebufferStorage::readReadback(uint32_t first, uint32_t end, uint32_t width, uint8_t siz, uint8_t* destination) {
     using namespace framebuffer_storage_detail;
-    if (ramReadbackReadIndex >= readbackCount) return;
+    if (ramReadbackReadIndex >= readbackCount) return false;
     RAMReadbackBuffer& readback = ramReadbackBuffers[ramReadbackReadIndex++];
     const uint32_t pitch = rowBytes(width, siz);
-    if (end <= first || readback.buffer == nullptr || readback.capacity < end * pitch) return;
+    if (end <= first || readback.buffer == nullptr || readback.capacity < end * pitch) return false;
     const prism::RenderRange range{first * pitch, end * pitch};
     const auto* words = static_cast<const uint8_t*>(readback.buffer->map(0, &range));
     std::memcpy(destination, words + first * pitch, (end - first) * pitch);
     readback.buffer->unmap();
+    return true;
 }
 
 void FramebufferStorage::recordReadback(RenderWorker* worker, RenderTarget& target, uint32_t width, uint32_t first,

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "lumo/render/fixed_rect.h"
@@ -12,6 +13,13 @@
 #include "lumo/render/workload.h"
 
 namespace Lumo {
+
+class FramebufferStorage;
+class FramebufferTexturePool;
+class RenderTarget;
+class RenderWorker;
+class ShaderLibrary;
+struct PooledTexture;
 
 struct Framebuffer {
     uint32_t addressStart = 0;
@@ -48,6 +56,34 @@ struct Framebuffer {
     bool needsReinterpretation(uint32_t type) const { return lastWriteType != 0 && lastWriteType != type; }
     // The dither mode most draws used (the first of equal counts).
     uint32_t getDominantDither() const;
+
+    // GPU transfers through the record's storage (made on first use).
+    // `rdram` points at the framebuffer's first byte in RDRAM's order.
+    // Uploads `rows` rows into the pooled texture, compared with the previous
+    // upload; returns the changed-pixel count.
+    uint32_t uploadRAM(RenderWorker* worker, PooledTexture& pooled, const uint8_t* rdram, uint32_t rows, uint8_t fmt,
+                       const ShaderLibrary& library);
+    // Uploads the snapshot of `rows` rows from `firstRow` taken at or before
+    // `tag` into a pooled texture (depth for target kind 2). Null when the
+    // store has no such snapshot or nothing was uploaded.
+    PooledTexture* uploadFromSnapshot(RenderWorker* worker, const RAMSnapshotStore& store, FramebufferTexturePool& pool,
+                                      uint32_t targetKind, uint8_t fmt, uint32_t tag, uint32_t firstRow, uint32_t rows,
+                                      const ShaderLibrary& library);
+    // Uploads `rows` rows straight from RDRAM into a pooled texture, without
+    // comparison; null when nothing was uploaded.
+    PooledTexture* uploadDirect(RenderWorker* worker, FramebufferTexturePool& pool, uint32_t targetKind, uint8_t fmt,
+                                const uint8_t* rdram, uint32_t rows, const ShaderLibrary& library);
+    // Records the read-back of rows [first, end) of the target with the
+    // record's pixel size and dominant dither.
+    void recordReadback(RenderWorker* worker, RenderTarget& target, uint32_t width, uint32_t first, uint32_t end,
+                        uint8_t fmt, uint32_t readbackCounter, ShaderLibrary& library);
+    // Once the recorded work ran: stores the next read-back's rows into the
+    // record's RDRAM.
+    void writeReadbackToRAM(uint8_t* rdram, uint32_t width, uint32_t first, uint32_t end);
+
+    // Shared so that records stay copyable where only the bookkeeping is used.
+    std::shared_ptr<FramebufferStorage> storage;
+    std::vector<uint8_t> byteBuffer;  // the console-order bytes of the last upload
 };
 
 // TMEM words [start, end) that hold a tracked framebuffer's data instead of

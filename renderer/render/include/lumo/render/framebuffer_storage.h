@@ -103,8 +103,9 @@ public:
     void recordReadback(RenderWorker* worker, RenderTarget& target, uint32_t width, uint32_t first, uint32_t end,
                         uint8_t siz, uint8_t fmt, uint32_t ditherMode, uint32_t counter, ShaderLibrary& library);
     // Once the recorded work ran: copies the next compute read-back's rows,
-    // in the console's byte order, to `destination`.
-    void readReadback(uint32_t first, uint32_t end, uint32_t width, uint8_t siz, uint8_t* destination);
+    // in the console's byte order, to `destination`; false when there was no
+    // such read-back.
+    bool readReadback(uint32_t first, uint32_t end, uint32_t width, uint8_t siz, uint8_t* destination);
     // Once the recorded work ran: writes the next read-back's rows into RDRAM
     // at `address`, converted to the framebuffer's format (dither mode as in
     // other mode H bits 6-7; 3 none).
