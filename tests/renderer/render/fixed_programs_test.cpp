@@ -1274,3 +1274,91 @@ TEST_F(FixedProgramsTest, ComposeLightsTheDiffuseColourInGammaSpace) {
         EXPECT_EQ(got[3], 1.0f);
     }
 }
+
+TEST_F(FixedProgramsTest, PostProcessBlursAlongTheFlowAndMapsTones) {
+    // A colour that rises linearly across the row, so that the linear sampler
+    // returns the ramp at any position inside it, and a flow of two pixels to
+    // the right everywhere.
+    constexpr uint32_t w = 16;
+    std::vector<float> ramp(w * 4);
+    for (uint32_t x = 0; x < w; x++) {
+        const float u = (float(x) + 0.5f) / float(w);
+        const float texel[4] = {u, 0.3f, 1.0f - u, 1.0f};
+        std::memcpy(&ramp[x * 4], texel, sizeof(texel));
+    }
+    struct Case {
+        const char* what;
+        float flow, strength;
+        uint32_t samples;
+    };
+    const Case cases[] = {
+        {"no blur", 2.0f, 0.0f, 4},
+        {"no samples", 2.0f, 1.0f, 0},
+        {"no flow", 0.0f, 1.0f, 4},
+        {"blurred", 2.0f, 1.0f, 4},
+        {"blurred, half strength", 2.0f, 0.5f, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<float> flowData(w * 4, 0.0f);
+        for (uint32_t x = 0; x < w; x++) flowData[x * 4] = c.flow;
+        const float luma[4] = {2.0f, 0, 0, 0};
+        auto input =
+            uploadTexture(RenderTextureDesc::Texture2D(w, 1, 1, RenderFormat::R32G32B32A32_FLOAT), ramp.data(), 16);
+        auto flowTexture =
+            uploadTexture(RenderTextureDesc::Texture2D(w, 1, 1, RenderFormat::R32G32B32A32_FLOAT), flowData.data(), 16);
+        auto lumaTexture =
+            uploadTexture(RenderTextureDesc::Texture2D(1, 1, 1, RenderFormat::R32G32B32A32_FLOAT), luma, 16);
+        Lumo::RaytracingParams params{};
+        params.resolution[0] = float(w);
+        params.resolution[1] = 1.0f;
+        params.motionBlurStrength = c.strength;
+        params.motionBlurSamples = c.samples;
+        params.tonemapExposure = 1.5f;
+        params.tonemapBlack = 0.05f;
+        params.tonemapWhite = 0.9f;
+        auto constants = uploadBuffer(&params, sizeof(params), RenderBufferFlag::CONSTANT);
+        Lumo::PostProcessDescriptorSet set(*library, device.get());
+        set.set->setBuffer(set.RtParams, constants.get());
+        set.set->setTexture(set.gInput, input.get(), RenderTextureLayout::SHADER_READ);
+        set.set->setTexture(set.gFlow, flowTexture.get(), RenderTextureLayout::SHADER_READ);
+        set.set->setTexture(set.gLumaAvg, lumaTexture.get(), RenderTextureLayout::SHADER_READ);
+        auto output = device->createTexture(RenderTextureDesc::ColorTarget(w, 1, library->targetColorFormat()));
+        RenderFramebufferDesc fb;
+        fb.colorAttachments.push_back(output.get());
+        auto framebuffer = device->createFramebuffer(fb);
+        list->begin();
+        list->barriers(RenderBarrierStage::GRAPHICS,
+                       RenderTextureBarrier{output.get(), RenderTextureLayout::COLOR_WRITE});
+        list->setFramebuffer(framebuffer.get());
+        list->clearColor(0, RenderColor{0.0f, 0.0f, 0.0f, 0.0f});
+        list->setViewports(RenderViewport{0, 0, float(w), 1.0f, 0, 1});
+        list->setScissors(RenderRect{0, 0, int32_t(w), 1});
+        list->setPipeline(library->postProcess.pipeline.get());
+        list->setGraphicsPipelineLayout(library->postProcess.layout.get());
+        list->setGraphicsDescriptorSet(set.set.get(), 0);
+        list->drawInstanced(3, 1, 0, 0);
+        submitAndWait();
+        const std::vector<uint8_t> texels = readTexture(output.get());
+
+        // The blurred samples lie at u - f s / 2 + f s i / n: their mean on the
+        // ramp is the ramp at the mean position. Pixels whose samples would
+        // reach the clamped ends are left out.
+        const bool blurs = c.strength > 0.0f && c.samples > 0 && c.flow != 0.0f;
+        for (uint32_t x = 2; x + 2 < w; x++) {
+            const double f = double(c.flow) / double(w), u = (double(x) + 0.5) / double(w);
+            double mean = u;
+            if (blurs) {
+                const double n = double(c.samples), s = double(c.strength);
+                mean = u - f * s * 0.5 + f * s * (n - 1.0) / 2.0 / n;
+            }
+            const double color[3] = {mean, 0.3, 1.0 - mean};
+            for (uint32_t ch = 0; ch < 3; ch++) {
+                const double rgb = color[ch] * 1.5 / 2.0;
+                const double v = std::clamp((rgb - 0.05) / (0.9 - 0.05), 0.0, 1.0) * 255.0;
+                EXPECT_NEAR(double(texels[x * 4 + ch]), v, 0.6) << "at " << x << " channel " << ch;
+            }
+            EXPECT_EQ(texels[x * 4 + 3], 255);
+        }
+    }
+}

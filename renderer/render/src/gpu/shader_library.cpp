@@ -248,6 +248,9 @@ void ShaderLibrary::setupMultisamplingPipelines(const prism::RenderMultisampling
     buildGraphics(device, fbChangesDrawDepth, fullScreenShader.get(), S::fbChangesDrawDepthPSSPIRV,
                   S::fbChangesDrawDepthPSSPIRVSize, sizeof(FbChangesDrawCommonCB), {&changesDraw.builder.desc()},
                   targetColorFormat(), true, multisampling);
+    const PostProcessDescriptorSet post(*this);
+    buildGraphics(device, postProcess, fullScreenShader.get(), S::postProcessPSSPIRV, S::postProcessPSSPIRVSize, 0,
+                  {&post.builder.desc()}, targetColorFormat(), false, multisampling, true);
     const RSPVertexTestZDescriptorSet vertexTest;
     const FramebufferDescriptorSet framebuffer;
     buildCompute(device, rspVertexTestZ, S::rspVertexTestZCSSPIRV, S::rspVertexTestZCSSPIRVSize,

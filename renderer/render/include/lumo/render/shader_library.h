@@ -3,6 +3,7 @@
 // video-interface pass per output format.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <memory>
 
@@ -259,6 +260,23 @@ struct BoxFilterCB {
     int32_t Misalignment[2];
 };
 
+// The raytracing parameters, one constant buffer; the post-process reads its
+// resolution, motion blur and tone mapping.
+struct RaytracingParams {
+    float view[16], viewI[16], projection[16], projectionI[16], viewProj[16], prevViewProj[16];
+    float cameraU[4], cameraV[4], cameraW[4], viewport[4], resolution[4], ambientBaseColor[4], ambientNoGIColor[4],
+        eyeLightDiffuseColor[4], eyeLightSpecularColor[4];
+    float pixelJitter[2];
+    float fovRadians, nearDist, farDist, giDiffuseStrength, giBackgroundStrength, motionBlurStrength, tonemapExposure,
+        tonemapWhite, tonemapBlack;
+    uint32_t diSamples, giSamples, diReproject, giReproject, binaryLockMask, maxLights, motionBlurSamples, lightsCount,
+        interleavedRastersCount;
+    int32_t visualizationMode;
+};
+static_assert(offsetof(RaytracingParams, cameraU) == 384 && offsetof(RaytracingParams, pixelJitter) == 528);
+static_assert(offsetof(RaytracingParams, tonemapBlack) == 568 && offsetof(RaytracingParams, diSamples) == 572);
+static_assert(offsetof(RaytracingParams, visualizationMode) == 608);
+
 struct BicubicCB {
     uint32_t InputResolution[2];
     uint32_t OutputResolution[2];
@@ -395,6 +413,7 @@ public:
     LibraryPipeline histogramSet;
     LibraryPipeline idle;
     LibraryPipeline luminanceHistogram;
+    LibraryPipeline postProcess;
     LibraryPipeline rspModify;
     LibraryPipeline rspVertexTestZ;
     LibraryPipeline rspSmoothNormal;
@@ -428,6 +447,20 @@ struct FilterDescriptorSet : LibraryDescriptorSet {
     uint32_t gInput;
     uint32_t gOutput;
     uint32_t gSampler;
+};
+
+// The post-process inputs: the colour, its flow and the average luminance,
+// read through the library's linear clamped sampler.
+struct PostProcessDescriptorSet : LibraryDescriptorSet {
+    explicit PostProcessDescriptorSet(const ShaderLibrary& library, prism::RenderDevice* device = nullptr) {
+        RtParams = builder.addConstantBuffer(0);
+        gInput = builder.addTexture(1);
+        gFlow = builder.addTexture(2);
+        gLumaAvg = builder.addTexture(3);
+        gSampler = builder.addImmutableSampler(4, library.linearSamplers.clampClamp.get());
+        create(device);
+    }
+    uint32_t RtParams, gInput, gFlow, gLumaAvg, gSampler;
 };
 
 // The images the lit picture is composed of, read through the library's
