@@ -149,6 +149,46 @@ protected:
         GpuTest::TearDown();
     }
 
+    // Random RGBA8 texels of a `w` x `h` image.
+    std::vector<uint8_t> randomImage(uint32_t w, uint32_t h) {
+        std::uniform_int_distribution<uint32_t> byte(0, 255);
+        std::vector<uint8_t> image(size_t(w) * h * 4);
+        for (uint8_t& b : image) b = uint8_t(byte(rng));
+        return image;
+    }
+
+    // Runs the filter program `p` from the RGBA8 `input` into an `ow` x `oh`
+    // image, through the filter set (or the texture-decode set with
+    // `decodeSet`), and returns the output's texels.
+    std::vector<uint8_t> runFilter(const Lumo::LibraryPipeline& p, bool decodeSet, const std::vector<uint8_t>& input,
+                                   uint32_t iw, uint32_t ih, uint32_t ow, uint32_t oh, const void* constants) {
+        auto texture =
+            uploadTexture(RenderTextureDesc::Texture2D(iw, ih, 1, RenderFormat::R8G8B8A8_UNORM), input.data(), 4);
+        auto output = device->createTexture(
+            RenderTextureDesc::Texture2D(ow, oh, 1, RenderFormat::R8G8B8A8_UNORM, RenderTextureFlag::STORAGE));
+        std::unique_ptr<Lumo::LibraryDescriptorSet> set;
+        if (decodeSet) {
+            auto decode = std::make_unique<Lumo::TextureDecodeDescriptorSet>(device.get());
+            decode->set->setTexture(decode->TMEM, texture.get(), RenderTextureLayout::SHADER_READ);
+            decode->set->setTexture(decode->RGBA32, output.get(), RenderTextureLayout::GENERAL);
+            set = std::move(decode);
+        } else {
+            auto filter = std::make_unique<Lumo::FilterDescriptorSet>(*library, device.get());
+            filter->set->setTexture(filter->gInput, texture.get(), RenderTextureLayout::SHADER_READ);
+            filter->set->setTexture(filter->gOutput, output.get(), RenderTextureLayout::GENERAL);
+            set = std::move(filter);
+        }
+        list->begin();
+        list->barriers(RenderBarrierStage::COMPUTE, RenderTextureBarrier{output.get(), RenderTextureLayout::GENERAL});
+        list->setPipeline(p.pipeline.get());
+        list->setComputePipelineLayout(p.layout.get());
+        list->setComputePushConstants(0, constants);
+        list->setComputeDescriptorSet(set->set.get(), 0);
+        list->dispatch((ow + 7) / 8, (oh + 7) / 8, 1);
+        submitAndWait();
+        return readTexture(output.get());
+    }
+
     // A sampled texture holding `bytes` (rows packed), left in SHADER_READ.
     std::unique_ptr<RenderTexture> uploadTexture(const RenderTextureDesc& desc, const void* bytes, uint32_t texelSize) {
         auto texture = device->createTexture(desc);
@@ -981,26 +1021,9 @@ TEST_F(FixedProgramsTest, BoxFilterAveragesTheClampedBlock) {
     // Blocks of 3 x 3 never average to an exact half, whose rounding to 8 bits
     // is the device's own.
     constexpr int32_t iw = 17, ih = 10, scale = 3, ow = 6, oh = 4;
-    std::uniform_int_distribution<uint32_t> byte(0, 255);
-    std::vector<uint8_t> input(iw * ih * 4);
-    for (uint8_t& b : input) b = uint8_t(byte(rng));
-    auto texture =
-        uploadTexture(RenderTextureDesc::Texture2D(iw, ih, 1, RenderFormat::R8G8B8A8_UNORM), input.data(), 4);
-    auto output = device->createTexture(
-        RenderTextureDesc::Texture2D(ow, oh, 1, RenderFormat::R8G8B8A8_UNORM, RenderTextureFlag::STORAGE));
-    Lumo::TextureDecodeDescriptorSet set(device.get());
-    set.set->setTexture(set.TMEM, texture.get(), RenderTextureLayout::SHADER_READ);
-    set.set->setTexture(set.RGBA32, output.get(), RenderTextureLayout::GENERAL);
+    const std::vector<uint8_t> input = randomImage(iw, ih);
     const Lumo::BoxFilterCB cb{{iw, ih}, {scale, scale}, {1, -1}};
-    list->begin();
-    list->barriers(RenderBarrierStage::COMPUTE, RenderTextureBarrier{output.get(), RenderTextureLayout::GENERAL});
-    list->setPipeline(library->boxFilter.pipeline.get());
-    list->setComputePipelineLayout(library->boxFilter.layout.get());
-    list->setComputePushConstants(0, &cb);
-    list->setComputeDescriptorSet(set.set.get(), 0);
-    list->dispatch(1, 1, 1);
-    submitAndWait();
-    const std::vector<uint8_t> texels = readTexture(output.get());
+    const std::vector<uint8_t> texels = runFilter(library->boxFilter, true, input, iw, ih, ow, oh, &cb);
     for (int32_t y = 0; y < oh; y++) {
         for (int32_t x = 0; x < ow; x++) {
             for (int32_t ch = 0; ch < 4; ch++) {
@@ -1033,25 +1056,9 @@ void expectRoundedByte(uint8_t actual, float v, uint32_t x, uint32_t y, uint32_t
 
 TEST_F(FixedProgramsTest, GaussianFilterWeighsItsTapsByPosition) {
     constexpr uint32_t w = 13, h = 9;
-    std::uniform_int_distribution<uint32_t> byte(0, 255);
-    std::vector<uint8_t> input(w * h * 4);
-    for (uint8_t& b : input) b = uint8_t(byte(rng));
-    auto texture = uploadTexture(RenderTextureDesc::Texture2D(w, h, 1, RenderFormat::R8G8B8A8_UNORM), input.data(), 4);
-    auto output = device->createTexture(
-        RenderTextureDesc::Texture2D(w, h, 1, RenderFormat::R8G8B8A8_UNORM, RenderTextureFlag::STORAGE));
-    Lumo::FilterDescriptorSet set(*library, device.get());
-    set.set->setTexture(set.gInput, texture.get(), RenderTextureLayout::SHADER_READ);
-    set.set->setTexture(set.gOutput, output.get(), RenderTextureLayout::GENERAL);
+    const std::vector<uint8_t> input = randomImage(w, h);
     const Lumo::TextureCB cb{{w, h}, {1.0f / float(w), 1.0f / float(h)}};
-    list->begin();
-    list->barriers(RenderBarrierStage::COMPUTE, RenderTextureBarrier{output.get(), RenderTextureLayout::GENERAL});
-    list->setPipeline(library->gaussianFilter.pipeline.get());
-    list->setComputePipelineLayout(library->gaussianFilter.layout.get());
-    list->setComputePushConstants(0, &cb);
-    list->setComputeDescriptorSet(set.set.get(), 0);
-    list->dispatch(2, 2, 1);
-    submitAndWait();
-    const std::vector<uint8_t> texels = readTexture(output.get());
+    const std::vector<uint8_t> texels = runFilter(library->gaussianFilter, false, input, w, h, w, h, &cb);
 
     // The taps: the pixel, its right and lower neighbours (clamped to the
     // image) and the diagonal one, weighted by the table of positions.
@@ -1085,26 +1092,9 @@ TEST_F(FixedProgramsTest, GaussianFilterWeighsItsTapsByPosition) {
 TEST_F(FixedProgramsTest, BicubicScalingMixesFourNearestSamples) {
     // The input is twice the output, so each sample lands well inside a texel.
     constexpr uint32_t ow = 7, oh = 5, iw = 2 * ow, ih = 2 * oh;
-    std::uniform_int_distribution<uint32_t> byte(0, 255);
-    std::vector<uint8_t> input(iw * ih * 4);
-    for (uint8_t& b : input) b = uint8_t(byte(rng));
-    auto texture =
-        uploadTexture(RenderTextureDesc::Texture2D(iw, ih, 1, RenderFormat::R8G8B8A8_UNORM), input.data(), 4);
-    auto output = device->createTexture(
-        RenderTextureDesc::Texture2D(ow, oh, 1, RenderFormat::R8G8B8A8_UNORM, RenderTextureFlag::STORAGE));
-    Lumo::FilterDescriptorSet set(*library, device.get());
-    set.set->setTexture(set.gInput, texture.get(), RenderTextureLayout::SHADER_READ);
-    set.set->setTexture(set.gOutput, output.get(), RenderTextureLayout::GENERAL);
+    const std::vector<uint8_t> input = randomImage(iw, ih);
     const Lumo::BicubicCB cb{{0, 0}, {ow, oh}};  // the input size is not read
-    list->begin();
-    list->barriers(RenderBarrierStage::COMPUTE, RenderTextureBarrier{output.get(), RenderTextureLayout::GENERAL});
-    list->setPipeline(library->bicubicScaling.pipeline.get());
-    list->setComputePipelineLayout(library->bicubicScaling.layout.get());
-    list->setComputePushConstants(0, &cb);
-    list->setComputeDescriptorSet(set.set.get(), 0);
-    list->dispatch(1, 1, 1);
-    submitAndWait();
-    const std::vector<uint8_t> texels = readTexture(output.get());
+    const std::vector<uint8_t> texels = runFilter(library->bicubicScaling, false, input, iw, ih, ow, oh, &cb);
 
     // Output pixel x samples input texels 2x - 1 (clamped to 0) and 2x + 2
     // (clamped to the last), the first weighing 0.9166667.
