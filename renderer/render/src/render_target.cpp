@@ -28,6 +28,9 @@ RenderTarget::~RenderTarget() = default;
 
 void RenderTarget::releaseTextures() {
     readbackDescriptorSet.reset();
+    downsampleDescriptorSet.reset();
+    downsampledTexture.reset();
+    downsampledMultiplier = 0;
     textureFramebuffer.reset();
     dummyTexture.reset();
     resolvedTextureView.reset();

@@ -576,6 +576,48 @@ TEST_F(RenderGpuTest, FramebufferRecordsUploadSnapshotsAndReadBackIntoTheirRows)
     EXPECT_TRUE(log->take().empty());
 }
 
+// The downsampled copy holds the block averages of the target and is made
+// again when the multiplier changes.
+TEST_F(RenderGpuTest, DownsampledCopyAveragesBlocksOfTheMultiplier) {
+    constexpr uint32_t address = 0x2000, width = 6, rows = 4;
+    GuestImage guest;
+    const auto red = [](uint32_t x, uint32_t y) { return 4 * (x + width * y); };
+    for (uint32_t y = 0; y < rows; y++) {
+        for (uint32_t x = 0; x < width; x++) {
+            const uint32_t r = red(x, y);
+            guest.putPixel32(address, y * width + x, r << 24 | (255 - r) << 16 | (2 * r) << 8 | 255);
+        }
+    }
+    Lumo::ShaderLibrary library(device.get());
+    Lumo::RenderTarget target(address, Lumo::renderTargetUsageColor, {}, false);
+    target.resize(worker.get(), width, rows);
+    Lumo::FramebufferStorage storage;
+    target.downsampleMultiplier = 2;
+    begin();
+    storage.uploadRAM(worker.get(), target, guest.rdram.data(), address, width, rows, 3, 0);
+    target.downsampleTarget(worker.get(), &library);
+    run();
+    ASSERT_NE(target.downsampledTexture, nullptr);
+    EXPECT_EQ(target.downsampledMultiplier, 2u);
+    const std::vector<uint8_t> texels = readTexture(target.downsampledTexture.get());
+    ASSERT_EQ(texels.size(), 3u * 2u * 4u);
+    for (uint32_t y = 0; y < 2; y++) {
+        for (uint32_t x = 0; x < 3; x++) {
+            const uint32_t r =
+                (red(2 * x, 2 * y) + red(2 * x + 1, 2 * y) + red(2 * x, 2 * y + 1) + red(2 * x + 1, 2 * y + 1)) / 4;
+            const uint8_t expected[4] = {uint8_t(r), uint8_t(255 - r), uint8_t(2 * r), 255};
+            ASSERT_EQ(std::memcmp(&texels[(y * 3 + x) * 4], expected, 4), 0) << x << "," << y;
+        }
+    }
+    target.downsampleMultiplier = 3;
+    begin();
+    target.downsampleTarget(worker.get(), &library);
+    run();
+    EXPECT_EQ(target.downsampledTexture->getDesc().width, 2u);
+    EXPECT_EQ(target.downsampledTexture->getDesc().height, 1u);
+    EXPECT_TRUE(log->take().empty());
+}
+
 TEST_F(RenderGpuTest, PooledTexturesAreRecycledByKindAndRoundedSize) {
     Lumo::FramebufferTexturePool pool;
     Lumo::PooledTexture* a = pool.getTexture(worker.get(), 0, 320, 240, false);

@@ -118,4 +118,41 @@ void RenderTarget::resolveTarget(RenderWorker* worker, ShaderLibrary*) {
     resolveNeeded = false;
 }
 
+void RenderTarget::downsampleTarget(RenderWorker* worker, ShaderLibrary* library) {
+    if (texture == nullptr) return;
+    resolveTarget(worker, library);
+    const uint32_t m = std::max(downsampleMultiplier, 1u);
+    if (downsampledMultiplier != m) {
+        downsampleDescriptorSet.reset();
+        downsampledTexture.reset();
+    }
+    const uint32_t w = std::max(1u, width / m);
+    const uint32_t h = std::max(1u, height / m);
+    if (downsampledTexture == nullptr) {
+        downsampledTexture = worker->device->createTexture(prism::RenderTextureDesc::Texture2D(
+            w, h, 1, colorBufferFormat(usesHDR), prism::RenderTextureFlag::STORAGE));
+        downsampledTexture->setName("Render Target Downsampled");
+        downsampledMultiplier = m;
+    }
+    if (downsampleDescriptorSet == nullptr) {
+        downsampleDescriptorSet = std::make_unique<TextureDecodeDescriptorSet>(worker->device);
+        downsampleDescriptorSet->set->setTexture(downsampleDescriptorSet->TMEM, getResolvedTexture(),
+                                                 prism::RenderTextureLayout::SHADER_READ, getResolvedTextureView());
+        downsampleDescriptorSet->set->setTexture(downsampleDescriptorSet->RGBA32, downsampledTexture.get(),
+                                                 prism::RenderTextureLayout::GENERAL);
+    }
+    prism::RenderCommandList& list = *worker->commandList;
+    const prism::RenderTextureBarrier barriers[] = {
+        {getResolvedTexture(), prism::RenderTextureLayout::SHADER_READ},
+        {downsampledTexture.get(), prism::RenderTextureLayout::GENERAL},
+    };
+    list.barriers(prism::RenderBarrierStage::COMPUTE, barriers);
+    const BoxFilterCB cb{{int32_t(width), int32_t(height)}, {int32_t(m), int32_t(m)}, {int32_t(invMisalignX), 0}};
+    list.setPipeline(library->boxFilter.pipeline.get());
+    list.setComputePipelineLayout(library->boxFilter.layout.get());
+    list.setComputePushConstants(0, &cb);
+    list.setComputeDescriptorSet(downsampleDescriptorSet->set.get(), 0);
+    list.dispatch((w + 7) / 8, (h + 7) / 8, 1);
+}
+
 }  // namespace Lumo

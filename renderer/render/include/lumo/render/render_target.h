@@ -15,6 +15,7 @@ namespace Lumo {
 class RenderWorker;
 class ShaderLibrary;
 struct FbWriteTextureDescriptorSet;
+struct TextureDecodeDescriptorSet;
 
 inline constexpr uint32_t renderTargetUsageColor = 1;
 inline constexpr uint32_t renderTargetUsageDepth = 2;
@@ -61,6 +62,9 @@ public:
     // lacks.
     void resolveTarget(RenderWorker* worker, ShaderLibrary* library);
     void markForResolve() { resolveNeeded = true; }
+    // Resolves if needed, then fills downsampledTexture with the averages of
+    // downsampleMultiplier-sized blocks of the resolved image.
+    void downsampleTarget(RenderWorker* worker, ShaderLibrary* library);
     bool isNull() const { return texture == nullptr; }
     bool isDepth() const { return usage == renderTargetUsageDepth; }
 
@@ -96,6 +100,11 @@ public:
     std::unique_ptr<prism::RenderFramebuffer> textureFramebuffer;
     // The resolved image as the input of read-backs; made on first use.
     std::unique_ptr<FbWriteTextureDescriptorSet> readbackDescriptorSet;
+    // The image at the target size divided by downsampledMultiplier (0 when
+    // there is none) and the set that fills it.
+    std::unique_ptr<prism::RenderTexture> downsampledTexture;
+    std::unique_ptr<TextureDecodeDescriptorSet> downsampleDescriptorSet;
+    uint32_t downsampledMultiplier = 0;
     prism::RenderMultisampling multisampling;
     prism::RenderFormat format = prism::RenderFormat::UNKNOWN;
     uint32_t address = 0;
