@@ -138,7 +138,7 @@ TEST_F(CommandsTest, ImmediateCommandsStopTheirRamp) {
         uint8_t level;
         uint16_t volume;
     };
-    for (const Case c : {Case{0x80000300, 100, 12800}, Case{0x300, 100, 25600}}) {
+    for (const Case c : {Case{(128u << 24) | 0x300, 100, 12800}, Case{0x300, 100, 25600}}) {
         put32(v() + voice::request, c.request);
         put8(v() + voice::volume_steps, 3);
         command(sym::seq_cmd_volume, {c.level});
