@@ -44,6 +44,12 @@ prism::RenderFormat transferViewFormat(uint8_t siz) {
                       : prism::RenderFormat::R32_UINT;
 }
 
+// A transfer buffer: typed views for compute reads and writes, copies both ways.
+std::unique_ptr<prism::RenderBuffer> makeTransferBuffer(prism::RenderDevice* device, uint32_t size) {
+    return device->createBuffer(prism::RenderBufferDesc::DefaultBuffer(
+        size, prism::RenderBufferFlag::FORMAT | prism::RenderBufferFlag::UNORDERED_ACCESS));
+}
+
 void recordDispatch(prism::RenderCommandList& list, const LibraryPipeline& pipeline, const FbCommonCB& cb,
                     prism::RenderDescriptorSet* set0, prism::RenderDescriptorSet* set1, uint32_t width, uint32_t rows) {
     list.setPipeline(pipeline.pipeline.get());
@@ -211,8 +217,7 @@ uint32_t FramebufferStorage::uploadRAM(RenderWorker* worker, PooledTexture& pool
         transfer.readbackView.reset();
         transfer.descriptorSet.reset();
         transfer.uploadBuffer.reset();
-        transfer.buffer = device->createBuffer(prism::RenderBufferDesc::DefaultBuffer(
-            size, prism::RenderBufferFlag::FORMAT | prism::RenderBufferFlag::UNORDERED_ACCESS));
+        transfer.buffer = makeTransferBuffer(device, size);
         transfer.capacity = size;
     }
     if (transfer.uploadBuffer == nullptr) {
@@ -319,23 +324,20 @@ void FramebufferStorage::recordReadback(RenderWorker* worker, RenderTarget& targ
     }
     RAMTransferBuffer* transfer = &transferBuffers[transferCount - 1];
     if (transfer->capacity < size) {
+        auto larger = makeTransferBuffer(device, size);
         if (transfer->buffer != nullptr) {
             // A larger buffer after the current one keeps what it held.
             transferBuffers.insert(transferBuffers.begin() + transferCount, RAMTransferBuffer());
-            RAMTransferBuffer& old = transferBuffers[transferCount - 1];
-            transfer = &transferBuffers[transferCount];
-            transferCount++;
-            transfer->buffer = device->createBuffer(prism::RenderBufferDesc::DefaultBuffer(
-                size, prism::RenderBufferFlag::FORMAT | prism::RenderBufferFlag::UNORDERED_ACCESS));
+            const RAMTransferBuffer& old = transferBuffers[transferCount - 1];
             list.barriers(prism::RenderBarrierStage::COPY,
                           prism::RenderBufferBarrier{old.buffer.get(), prism::RenderBufferAccess::READ});
             list.barriers(prism::RenderBarrierStage::COPY,
-                          prism::RenderBufferBarrier{transfer->buffer.get(), prism::RenderBufferAccess::WRITE});
-            list.copyBufferRegion(transfer->buffer->at(0), old.buffer->at(0), old.capacity);
-        } else {
-            transfer->buffer = device->createBuffer(prism::RenderBufferDesc::DefaultBuffer(
-                size, prism::RenderBufferFlag::FORMAT | prism::RenderBufferFlag::UNORDERED_ACCESS));
+                          prism::RenderBufferBarrier{larger.get(), prism::RenderBufferAccess::WRITE});
+            list.copyBufferRegion(larger->at(0), old.buffer->at(0), old.capacity);
+            transfer = &transferBuffers[transferCount];
+            transferCount++;
         }
+        transfer->buffer = std::move(larger);
         transfer->capacity = size;
     }
     if (transfer->readbackView == nullptr || transfer->readbackViewSiz != siz) {
