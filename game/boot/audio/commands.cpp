@@ -2,6 +2,7 @@
 // sequencer ticks, with the per-tick ramp steps; the voice's effect send and
 // two parameters of the synthesizer's effect.
 #include "boot/audio/audio.h"
+#include "boot/audio/stream.h"
 #include "game/kit.h"
 
 namespace game::boot {
@@ -16,12 +17,6 @@ constexpr uint32_t kPanFixed = 0x8000;
 constexpr int32_t kPanTop = 0x7F00;
 constexpr uint32_t kFxParamA = 3;
 constexpr uint32_t kFxParamB = 4;
-
-inline uint32_t operand(const Guest& g) {
-    const uint32_t p = g.u32(sym::seq_read_ptr);
-    g.w32(sym::seq_read_ptr, p + 1);
-    return g.u8(p);
-}
 
 // Per-tick delta from `current` to target x 256 over n ticks. A count of 0
 // is reported as the guest's zero-divide break; the ramp then never steps,
@@ -50,15 +45,15 @@ inline void send_fx(uint8_t* rdram, MipsContext* ctx, const Guest& g, uint32_t s
 void seq_cmd_tempo(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t v = g.u32(sym::seq_cur_voice);
-    g.w16(v + voice::tempo, operand(g) << 8);
+    g.w16(v + voice::tempo, audio_detail::stream_byte(g) << 8);
     g.w8(v + voice::tempo_steps, 0);
 }
 
 void seq_cmd_tempo_ramp(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t v = g.u32(sym::seq_cur_voice);
-    const uint32_t n = operand(g);
-    const uint32_t t = operand(g);
+    const uint32_t n = audio_detail::stream_byte(g);
+    const uint32_t t = audio_detail::stream_byte(g);
     g.w8(v + voice::tempo_steps, n);
     g.w8(v + voice::tempo_target, t);
     g.w16(v + voice::tempo_delta, ramp_delta(sym::seq_cmd_tempo_ramp, t, g.u16(v + voice::tempo), n));
@@ -80,7 +75,7 @@ void seq_tempo_ramp_step(uint8_t* rdram, MipsContext* ctx) {
 void seq_cmd_volume(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t v = g.u32(sym::seq_cur_voice);
-    const uint32_t level = operand(g);
+    const uint32_t level = audio_detail::stream_byte(g);
     const uint32_t scale = g.u32(v + voice::request) >> 24;
     g.w16(v + voice::volume, scale != 0 ? scale * level : level << 8);
     g.w8(v + voice::volume_steps, 0);
@@ -89,8 +84,8 @@ void seq_cmd_volume(uint8_t* rdram, MipsContext* ctx) {
 void seq_cmd_volume_ramp(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t v = g.u32(sym::seq_cur_voice);
-    const uint32_t n = operand(g);
-    const uint32_t target = operand(g);
+    const uint32_t n = audio_detail::stream_byte(g);
+    const uint32_t target = audio_detail::stream_byte(g);
     g.w8(v + voice::volume_steps, n);
     g.w8(v + voice::volume_target, target);
     g.w16(v + voice::volume_delta, ramp_delta(sym::seq_cmd_volume_ramp, target, g.u16(v + voice::volume), n));
@@ -113,7 +108,7 @@ void seq_cmd_pan(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t v = g.u32(sym::seq_cur_voice);
     g.w8(v + voice::pan_steps, 0);
-    g.w16(v + voice::pan, operand(g) << 8);
+    g.w16(v + voice::pan, audio_detail::stream_byte(g) << 8);
     apply_pan(rdram, ctx, g);
 }
 
@@ -121,8 +116,8 @@ void seq_cmd_pan(uint8_t* rdram, MipsContext* ctx) {
 void seq_cmd_pan_ramp(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t v = g.u32(sym::seq_cur_voice);
-    const uint32_t n = operand(g);
-    const uint32_t target = operand(g);
+    const uint32_t n = audio_detail::stream_byte(g);
+    const uint32_t target = audio_detail::stream_byte(g);
     g.w8(v + voice::pan_steps, n);
     g.w8(v + voice::pan_target, target);
     const uint32_t pan = g.u16(v + voice::pan);
@@ -152,7 +147,7 @@ void seq_pan_ramp_step(uint8_t* rdram, MipsContext* ctx) {
 void seq_cmd_effect_send(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t v = g.u32(sym::seq_cur_voice);
-    const uint32_t s = operand(g);
+    const uint32_t s = audio_detail::stream_byte(g);
     const bool effect = (g.u32(v + voice::request) & 0x7F00) != 0;
     uint32_t m = (g.u8(sym::seq_effect_mix + (effect ? 1 : 0)) + s) & 0xFF;
     if ((m & 0x80) != 0) m = 127;
@@ -171,11 +166,11 @@ void seq_cmd_effect_params(uint8_t* rdram, MipsContext* ctx) {
     if (send != 0 && synth_voice) send_fx(rdram, ctx, g, 0);
     GuestFrame frame(ctx, 8);
     const uint32_t value = frame.addr();
-    const uint32_t a = operand(g);
+    const uint32_t a = audio_detail::stream_byte(g);
     g.w32(value, a != 0 ? a * 40 : g.u32(sym::audio_effect_params + 12));
     call(rdram, ctx, sym::synth_set_fx_param, g.u32(sym::synth_pointer), g.u32(sym::synth_effect_ref), kFxParamA,
          value);
-    const uint32_t b = operand(g);
+    const uint32_t b = audio_detail::stream_byte(g);
     g.w32(value, b != 0 ? b * 128 : g.u32(sym::audio_effect_params + 16));
     call(rdram, ctx, sym::synth_set_fx_param, g.u32(sym::synth_pointer), g.u32(sym::synth_effect_ref), kFxParamB,
          value);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "boot/audio/audio.h"
+#include "boot/audio/stream.h"
 #include "game/kit.h"
 
 namespace game::boot {
@@ -24,12 +25,6 @@ constexpr uint32_t kDrumPlayedAs = 60;
 constexpr int32_t kTopPitch = 0x4800;  // 72 semitones
 
 inline uint32_t handle_of(uint32_t index) { return sym::synth_voice_handles + 28 * index; }
-
-inline uint32_t next_byte(const Guest& g) {
-    const uint32_t p = g.u32(sym::seq_read_ptr);
-    g.w32(sym::seq_read_ptr, p + 1);
-    return g.u8(p);
-}
 
 inline void set_flags(const Guest& g, uint32_t v, uint8_t bits) {
     g.w8(v + voice::update_flags, g.u8(v + voice::update_flags) | bits);
@@ -51,7 +46,7 @@ void seq_voice_read_event(uint8_t* rdram, MipsContext* ctx) {
     }
 
     g.w32(sym::seq_read_ptr, g.u32(v + voice::stream_pos));
-    uint32_t b = next_byte(g);
+    uint32_t b = audio_detail::stream_byte(g);
     while (b >= kFirstCommand) {
         const uint32_t table = index < kSoundVoices ? sym::seq_command_table_synth : sym::seq_command_table_control;
         GuestCall(rdram, ctx).call(g.u32(table + 4 * (b - kFirstCommand)));
@@ -60,13 +55,13 @@ void seq_voice_read_event(uint8_t* rdram, MipsContext* ctx) {
             return;
         }
         if (b == kEnd) return;
-        b = next_byte(g);
+        b = audio_detail::stream_byte(g);
     }
 
     g.w32(v + voice::glide_step, g.u32(v + voice::pitch));
     uint32_t note = b < kShortNotes ? b : b - kShortNotes;
     if (note > kLastNote) {
-        if (note == kDrumEscape) note = next_byte(g);
+        if (note == kDrumEscape) note = audio_detail::stream_byte(g);
         set_flags(g, v, voice::kDrumNote);
         g.w8(v + voice::note, note);
         call(rdram, ctx, sym::seq_drum_instrument);
@@ -79,12 +74,12 @@ void seq_voice_read_event(uint8_t* rdram, MipsContext* ctx) {
     for (uint32_t k = 0; k < 5; k++) pitch += g.s16(v + voice::tune + 2 * k);
     g.w32(v + voice::pitch, static_cast<uint32_t>(pitch));
 
-    if (b < kShortNotes) g.w8(v + voice::duration, next_byte(g));
+    if (b < kShortNotes) g.w8(v + voice::duration, audio_detail::stream_byte(g));
     g.w8(v + voice::wait, g.u8(v + voice::duration));
-    uint32_t x = next_byte(g);
+    uint32_t x = audio_detail::stream_byte(g);
     if (x < 0x80) {
         g.w8(v + voice::gate_set, x);
-        x = next_byte(g);
+        x = audio_detail::stream_byte(g);
     }
     g.w8(v + voice::velocity, x & 0x7F);
     const uint32_t gate = g.u8(v + voice::gate_set);
