@@ -49,27 +49,48 @@ void seq_cmd_tempo(uint8_t* rdram, MipsContext* ctx) {
     g.w8(v + voice::tempo_steps, 0);
 }
 
-void seq_cmd_tempo_ramp(uint8_t* rdram, MipsContext* ctx) {
+namespace {
+
+// A ramp's fields: the step count, the target and the per-tick delta.
+struct Ramp {
+    uint32_t value, steps, target, delta;
+    int32_t low, high;
+};
+constexpr Ramp kTempoRamp{voice::tempo, voice::tempo_steps, voice::tempo_target, voice::tempo_delta, kTempoMin, kTop};
+constexpr Ramp kVolumeRamp{voice::volume, voice::volume_steps, voice::volume_target, voice::volume_delta, 0, kTop};
+
+// Operands n, target: the ramp from the value to target x 256 in n ticks.
+void ramp_command(uint8_t* rdram, MipsContext* ctx, const Ramp& r, uint32_t routine) {
     Guest g(rdram, ctx);
     const uint32_t v = g.u32(sym::seq_cur_voice);
     const uint32_t n = audio_detail::stream_byte(g);
-    const uint32_t t = audio_detail::stream_byte(g);
-    g.w8(v + voice::tempo_steps, n);
-    g.w8(v + voice::tempo_target, t);
-    g.w16(v + voice::tempo_delta, ramp_delta(sym::seq_cmd_tempo_ramp, t, g.u16(v + voice::tempo), n));
+    const uint32_t target = audio_detail::stream_byte(g);
+    g.w8(v + r.steps, n);
+    g.w8(v + r.target, target);
+    g.w16(v + r.delta, ramp_delta(routine, target, g.u16(v + r.value), n));
 }
 
-void seq_tempo_ramp_step(uint8_t* rdram, MipsContext* ctx) {
+// One tick: the value moves by the delta within its bounds, and lands on the
+// target on the last tick.
+void ramp_step(uint8_t* rdram, MipsContext* ctx, const Ramp& r) {
     Guest g(rdram, ctx);
     const uint32_t v = g.u32(sym::seq_cur_voice);
-    const uint32_t steps = g.u8(v + voice::tempo_steps) - 1;
-    g.w8(v + voice::tempo_steps, steps);
+    const uint32_t steps = g.u8(v + r.steps) - 1;
+    g.w8(v + r.steps, steps);
     if (steps != 0) {
-        g.w16(v + voice::tempo, clamp(g.u16(v + voice::tempo) + g.s16(v + voice::tempo_delta), kTempoMin, kTop));
+        g.w16(v + r.value, clamp(g.u16(v + r.value) + g.s16(v + r.delta), r.low, r.high));
     } else {
-        g.w16(v + voice::tempo, g.u8(v + voice::tempo_target) << 8);
+        g.w16(v + r.value, g.u8(v + r.target) << 8);
     }
 }
+
+}  // namespace
+
+void seq_cmd_tempo_ramp(uint8_t* rdram, MipsContext* ctx) {
+    ramp_command(rdram, ctx, kTempoRamp, sym::seq_cmd_tempo_ramp);
+}
+
+void seq_tempo_ramp_step(uint8_t* rdram, MipsContext* ctx) { ramp_step(rdram, ctx, kTempoRamp); }
 
 // The request's volume scale, when it has one, replaces the 256 of the step.
 void seq_cmd_volume(uint8_t* rdram, MipsContext* ctx) {
@@ -82,26 +103,14 @@ void seq_cmd_volume(uint8_t* rdram, MipsContext* ctx) {
 }
 
 void seq_cmd_volume_ramp(uint8_t* rdram, MipsContext* ctx) {
-    Guest g(rdram, ctx);
-    const uint32_t v = g.u32(sym::seq_cur_voice);
-    const uint32_t n = audio_detail::stream_byte(g);
-    const uint32_t target = audio_detail::stream_byte(g);
-    g.w8(v + voice::volume_steps, n);
-    g.w8(v + voice::volume_target, target);
-    g.w16(v + voice::volume_delta, ramp_delta(sym::seq_cmd_volume_ramp, target, g.u16(v + voice::volume), n));
+    ramp_command(rdram, ctx, kVolumeRamp, sym::seq_cmd_volume_ramp);
 }
 
 void seq_volume_ramp_step(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t v = g.u32(sym::seq_cur_voice);
     g.w8(v + voice::update_flags, g.u8(v + voice::update_flags) | voice::kUpdateVolume);
-    const uint32_t steps = g.u8(v + voice::volume_steps) - 1;
-    g.w8(v + voice::volume_steps, steps);
-    if (steps != 0) {
-        g.w16(v + voice::volume, clamp(g.u16(v + voice::volume) + g.s16(v + voice::volume_delta), 0, kTop));
-    } else {
-        g.w16(v + voice::volume, g.u8(v + voice::volume_target) << 8);
-    }
+    ramp_step(rdram, ctx, kVolumeRamp);
 }
 
 void seq_cmd_pan(uint8_t* rdram, MipsContext* ctx) {
