@@ -445,6 +445,67 @@ TEST_F(RenderGpuTest, ComputeUploadsDecodeIntoPooledTexturesAndCountChanges) {
     EXPECT_TRUE(log->take().empty());
 }
 
+// RDRAM images the CPU changed: each goes up into a pooled texture of its
+// kind and becomes a write-changes operation, until the changed bytes reach a
+// quarter of the drawn bytes and the record is listed for erasing instead.
+TEST_F(RenderGpuTest, RAMChangesBecomeWriteOperationsUntilAQuarterChanged) {
+    constexpr uint32_t colorAddress = 0x1000, depthAddress = 0x2000, width = 8, rows = 4;
+    GuestImage guest;
+    for (uint32_t i = 0; i < width * rows; i++) {
+        guest.putPixel16(colorAddress, i, uint16_t(0x0843 * i + 1));
+        guest.putPixel16(depthAddress, i, uint16_t(0x0101 * i));
+    }
+    Lumo::ShaderLibrary library(device.get());
+    Lumo::FramebufferTexturePool pool;
+    Lumo::FramebufferManager manager;
+    Lumo::Framebuffer& color = manager.get(colorAddress, 2, width, rows);
+    Lumo::Framebuffer& depth = manager.get(depthAddress, 2, width, rows);
+    depth.fmt = 5;
+    color.ramBytes = depth.ramBytes = color.imageBytes();  // 64: a quarter is 16 bytes, 8 pixels
+
+    std::vector<Lumo::FramebufferOperation> ops;
+    std::vector<uint32_t> erase;
+    begin();
+    manager.uploadRAMChanges(worker.get(), {&color, &depth}, guest.rdram.data(), pool, library, false, ops, erase);
+    run();
+    ASSERT_EQ(ops.size(), 2u) << "without the check nothing is erased";
+    EXPECT_TRUE(erase.empty());
+    EXPECT_EQ(color.ramChangedBytes, 64u) << "a first upload counts every pixel";
+    for (size_t i = 0; i < 2; i++) {
+        EXPECT_EQ(ops[i].type, Lumo::FramebufferOperation::typeWriteChanges);
+        EXPECT_EQ(ops[i].address, i == 0 ? colorAddress : depthAddress);
+        ASSERT_NE(pool.find(ops[i].id), nullptr);
+        EXPECT_EQ(pool.find(ops[i].id)->kind, i == 0 ? 0u : 1u);
+    }
+    const std::vector<uint8_t> texels = readTexture(pool.find(ops[0].id)->texture.get());
+    for (uint32_t i = 0; i < width * rows; i++) {
+        const uint32_t packed = Lumo::packFloat4ToRGBA8(Lumo::rgba5551ToFloat4(uint16_t(0x0843 * i + 1)));
+        const uint8_t expected[4] = {uint8_t(packed >> 24), uint8_t(packed >> 16), uint8_t(packed >> 8),
+                                     uint8_t(packed)};
+        ASSERT_EQ(std::memcmp(&texels[((i / width) * 32 + i % width) * 4], expected, 4), 0) << "pixel " << i;
+    }
+
+    // A draw lowers the count again; then the CPU changes 3, then 5 more pixels.
+    color.ramChangedBytes = 0;
+    const struct {
+        uint32_t firstPixel, pixels, changedBytes;
+        bool erased;
+    } steps[] = {{0, 3, 6, false}, {10, 5, 16, true}};
+    for (const auto& step : steps) {
+        for (uint32_t i = step.firstPixel; i < step.firstPixel + step.pixels; i++)
+            guest.putPixel16(colorAddress, i, 0xFFFF);
+        ops.clear();
+        erase.clear();
+        begin();
+        manager.uploadRAMChanges(worker.get(), {&color}, guest.rdram.data(), pool, library, true, ops, erase);
+        run();
+        EXPECT_EQ(color.ramChangedBytes, step.changedBytes);
+        EXPECT_EQ(ops.size(), step.erased ? 0u : 1u);
+        EXPECT_EQ(erase, step.erased ? std::vector<uint32_t>{colorAddress} : std::vector<uint32_t>{});
+    }
+    EXPECT_TRUE(log->take().empty());
+}
+
 // An upload that follows a frame with a single upload compares with that
 // upload, not with a buffer left from an earlier, busier frame.
 TEST_F(RenderGpuTest, ComputeUploadComparesWithTheNewestUploadAfterQuietFrames) {

@@ -163,6 +163,16 @@ public:
     // Ends the frame: the generation of tile copies moves on.
     void resetFrame() { generation++; }
     void eraseFramebuffers(const std::vector<uint32_t>& addresses);
+    // Uploads the RDRAM image of each record the CPU changed into a pooled
+    // texture (depth kind for depth images), compared with the record's
+    // previous upload, and adds the changed bytes to its count. With
+    // `check`, a record whose changed bytes reach a quarter of its drawn
+    // bytes goes into `erase` (the CPU replaced the image); every other
+    // record gets a write-changes operation naming its pooled texture.
+    // Waits for the GPU to count the changes.
+    void uploadRAMChanges(RenderWorker* worker, const std::vector<Framebuffer*>& changed, const uint8_t* rdram,
+                          FramebufferTexturePool& pool, const ShaderLibrary& library, bool check,
+                          std::vector<FramebufferOperation>& operations, std::vector<uint32_t>& erase);
     // Copies the drawn bytes of every record into the store under the tag.
     void snapshotRAM(RAMSnapshotStore& store, const uint8_t* rdram, uint32_t tag) const;
 
