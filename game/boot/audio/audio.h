@@ -188,6 +188,7 @@ inline constexpr uint32_t ramp_final = 192;         // s16[3]
 inline constexpr uint32_t ramp_value = 198;         // s16[3]
 inline constexpr uint32_t ramp_delta = 204;         // s16[3]
 inline constexpr uint32_t ramp_ticks = 210;         // u8[3]
+inline constexpr uint32_t slot = 213;               // u8
 
 // update_flags bits.
 inline constexpr uint8_t kUpdateVolume = 1;  // volume and pan
