@@ -45,6 +45,7 @@ void seq_voice_read_event(uint8_t* rdram, MipsContext* ctx) {
         call(rdram, ctx, sym::synth_stop_voice, g.u32(sym::synth_pointer), handle_of(index));
     }
 
+    const uint32_t request = g.u32(v + voice::request);
     g.w32(sym::seq_read_ptr, g.u32(v + voice::stream_pos));
     uint32_t b = audio_detail::stream_byte(g);
     while (b >= kFirstCommand) {
@@ -54,7 +55,9 @@ void seq_voice_read_event(uint8_t* rdram, MipsContext* ctx) {
             g.w32(v + voice::stream_pos, g.u32(sym::seq_read_ptr));
             return;
         }
-        if (b == kEnd) return;
+        // After the end command, or a command that found the stream broken
+        // and freed the voice, nothing more is read.
+        if (b == kEnd || (request != 0 && g.u32(v + voice::request) == 0)) return;
         b = audio_detail::stream_byte(g);
     }
 

@@ -1,11 +1,17 @@
 // Hand-written streams read by the stream reader with the flow commands in
 // its table: loops with their pass offsets, mark and jump, the section
-// repeat, the waits and the end of a stream.
+// repeat, the waits and the end of a stream; song slot switch points,
+// control scaling, posted events and random events; broken streams.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "boot/audio/audio.h"
+#include "dirura/log.h"
+#include "dirura/runtime_services.h"
 #include "game/kit.h"
 #include "testkit/guest.h"
 
@@ -67,6 +73,13 @@ protected:
             pitches.push_back(static_cast<int32_t>(get32(kVoice + voice::pitch)));
         }
         return pitches;
+    }
+    // Runs one handler on operand bytes; answers the bytes it consumed.
+    uint32_t command(uint32_t routine, std::initializer_list<uint8_t> operands) {
+        put_bytes(kStream, operands);
+        put32(sym::seq_read_ptr, kStream);
+        run_at(routine);
+        return get32(sym::seq_read_ptr) - kStream;
     }
     testkit::Fake* volume_ = nullptr;
     testkit::Fake* silence_ = nullptr;
@@ -138,6 +151,163 @@ TEST_F(FlowTest, MusicStateClearActsOnlyOnVoice15) {
         put8(sym::seq_voice_index, i);
         run_at(sym::seq_cmd_music_state_clear);
         EXPECT_EQ(get8(sym::sound_list_hold), i == 15 ? 0 : 2);
+    }
+}
+
+TEST_F(FlowTest, SkipsAndControlMap) {
+    EXPECT_EQ(command(sym::seq_cmd_skip3, {1, 2, 3}), 3u);
+    EXPECT_EQ(command(sym::func_800262DC_26EDC, {1, 2, 3}), 3u);
+    EXPECT_EQ(command(sym::seq_cmd_control_map, {1, 5, 2}), 3u);
+    EXPECT_EQ(get8(kVoice + voice::control_scale + 1), 5);
+    EXPECT_EQ(get8(kVoice + voice::control_base + 1), 2);
+    EXPECT_EQ(get8(kVoice + voice::control_scale), 0);
+}
+
+TEST_F(FlowTest, ChannelTakeStartsOrStopsOnlyAPendingSong) {
+    struct Case {
+        uint8_t pending, c, f, switch_after, pending_after;
+    };
+    for (const Case t :
+         {Case{0x21, 2, 0, 0x21, 0}, Case{0x21, 2, 1, 0xF2, 0x21}, Case{0, 2, 0, 0, 0}, Case{0x21, 0, 0, 0, 0x21}}) {
+        for (uint32_t i = 0; i < 3; i++) {
+            put8(sym::sound_channel_pending + i, i == 1 ? t.pending : 0);
+            put8(sym::sound_channel_switch + i, 0);
+        }
+        EXPECT_EQ(command(sym::seq_cmd_channel_take, {t.c, t.f}), 2u);
+        for (uint32_t i = 0; i < 3; i++) {
+            EXPECT_EQ(get8(sym::sound_channel_switch + i), i == 1 ? t.switch_after : 0) << int(t.c) << int(t.f);
+            EXPECT_EQ(get8(sym::sound_channel_pending + i), i == 1 ? t.pending_after : 0);
+        }
+    }
+}
+
+TEST_F(FlowTest, EventCommandsFillTheQueueUpToEight) {
+    put16(sym::seq_event_ids + 2 * 3, 700);
+    put16(sym::seq_event_ids + 2 * 4, 40);
+    struct Case {
+        uint32_t routine;
+        std::initializer_list<uint8_t> operands;
+        uint16_t id;
+        uint8_t kind, byte;
+        int16_t value;
+    };
+    const Case cases[] = {
+        {sym::seq_cmd_event_kind0, {3}, 700, 0, 0, 0},
+        {sym::seq_cmd_event_kind1, {4, 7}, 40, 1, 7, 0},
+        {sym::seq_cmd_event_kind2, {3, 10, 0xFE}, 700, 2, 10, -512},
+        {sym::seq_cmd_event_kind3, {4, 5, 0x7F}, 40, 3, 5, 0x7F00},
+        {sym::seq_cmd_event_kind4, {3, 0, 0x80}, 700, 4, 0, -0x8000},
+    };
+    for (const Case& c : cases) EXPECT_EQ(command(c.routine, c.operands), c.operands.size());
+    ASSERT_EQ(get8(sym::seq_event_count), 5);
+    for (uint32_t i = 0; i < 5; i++) {
+        const uint32_t e = sym::seq_events + kEventSize * i;
+        EXPECT_EQ(get16(e), cases[i].id) << i;
+        EXPECT_EQ(get8(e + 2), cases[i].kind) << i;
+        EXPECT_EQ(get8(e + 3), cases[i].byte) << i;
+        EXPECT_EQ(static_cast<int16_t>(get16(e + 4)), cases[i].value) << i;
+    }
+
+    command(sym::seq_cmd_event_kind0, {9});  // id 0: nothing is posted
+    EXPECT_EQ(get8(sym::seq_event_count), 5);
+    for (int i = 0; i < 4; i++) command(sym::seq_cmd_event_kind1, {4, uint8_t(i)});
+    EXPECT_EQ(get8(sym::seq_event_count), 8);
+    EXPECT_EQ(get8(sym::seq_events + kEventSize * 7 + 3), 2);
+    put16(sym::seq_events + kEventSize * 8, 0x5A5A);
+    EXPECT_EQ(command(sym::seq_cmd_event_kind2, {4, 1, 1}), 3u);
+    EXPECT_EQ(get8(sym::seq_event_count), 8);
+    EXPECT_EQ(get16(sym::seq_events + kEventSize * 8), 0x5A5A);
+}
+
+// Random position 0x7F: q = 0x80 draws table bytes 0 and 1; with frame
+// count 0x10, r = 0xF0 + 0x0500 + 1 + 8 = 0x05F9 (low byte 249, variant 5).
+TEST_F(FlowTest, RandomEventDrawsWithItsChanceAndAvoidsTheLastVariant) {
+    put8(sym::seq_random_table, 0x05);
+    put8(sym::seq_random_table + 1, 0xF0);
+    put16(sym::driver_frame_count, 0x10);
+    put32(kVoice + voice::request, 0x12340300);
+    struct Case {
+        uint8_t kind, chance, count_before, last_kind, last_variant;
+        uint32_t request;
+        uint8_t fade;
+        bool drawn, fires;
+        uint32_t variant;
+    };
+    const Case cases[] = {
+        {2, 5, 0, 0, 0, 0x12340300, 0, true, false, 0},     // 249 < 250
+        {2, 6, 0, 0, 0, 0x12340300, 0, true, true, 5},      // 249 >= 249
+        {2, 255, 1, 2, 5, 0x12340300, 0, true, true, 6},    // same kind and variant again: the next
+        {3, 255, 1, 2, 5, 0x12340300, 0, true, true, 5},    // another kind keeps it
+        {2, 255, 2, 0, 0, 0x12340300, 0, false, false, 0},  // list full
+        {2, 255, 0, 0, 0, 0x000001D3, 9, false, false, 0},  // sound 467 fading
+        {2, 255, 0, 0, 0, 0x000001D3, 0, true, true, 5},
+    };
+    for (const Case& c : cases) {
+        put8(sym::seq_random_event_count, c.count_before);
+        put16(sym::seq_random_pos, 0x7F);
+        put8(sym::seq_last_event_kind, c.last_kind);
+        put8(sym::seq_last_event_variant, c.last_variant);
+        put32(kVoice + voice::request, c.request);
+        put8(kVoice + voice::fade_level, c.fade);
+        const uint32_t e = sym::seq_random_events + kRandomEventSize * c.count_before;
+        put32(e + 4, 0);
+        EXPECT_EQ(command(sym::seq_cmd_random_event, {c.kind, c.chance}), 2u);
+        EXPECT_EQ(get16(sym::seq_random_pos), c.drawn ? 0x80 : 0x7F) << int(c.chance);
+        EXPECT_EQ(get8(sym::seq_random_event_count), c.count_before + (c.fires ? 1 : 0)) << int(c.chance);
+        if (!c.fires) continue;
+        EXPECT_EQ(get16(e), 0x05F9);
+        EXPECT_EQ(get32(e + 4), sym::seq_variant_table + 48 * c.kind + 6 * c.variant);
+        EXPECT_EQ(get16(e + 8), c.request >> 16);
+        EXPECT_EQ(get8(sym::seq_last_event_kind), c.kind);
+        EXPECT_EQ(get8(sym::seq_last_event_variant), c.variant);
+    }
+}
+
+// A loop end on a voice whose loop start was never set, or a jump to a mark
+// never set, ends the voice within the read with one line in the main log;
+// nothing after the command is played.
+TEST_F(FlowTest, BrokenStreamEndsTheVoiceAndIsLoggedOnce) {
+    static std::filesystem::path folder;
+    folder = std::filesystem::path(testing::TempDir()) / "qv_broken_stream";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    struct LogToFolder {
+        LogToFolder() {
+            dirura::log::reset_main_log_for_tests();
+            dirura::port_services().data_folder = [] { return folder; };
+        }
+        ~LogToFolder() {
+            dirura::port_services().data_folder = nullptr;
+            dirura::log::reset_main_log_for_tests();
+        }
+    } log_to_folder;
+    auto log_lines = [&](const std::string& what) {
+        std::ifstream in(folder / "qv.log");
+        int n = 0;
+        for (std::string line; std::getline(in, line);) n += line.find(what) != std::string::npos ? 1 : 0;
+        return n;
+    };
+    auto& start = fake(sym::synth_start_voice);
+    struct Case {
+        std::initializer_list<uint8_t> bytes;
+        const char* what;
+    };
+    for (const Case c : {Case{{kLoopEnd, 3, 0, 0, 0x3C, 1, 0x81}, "loop end without its loop start"},
+                         Case{{kLoop2End, 1, 0, 0, 0x3C, 1, 0x81}, "loop end without its loop start"},
+                         Case{{kJump, 0x3C, 1, 0x81}, "jump to a mark never set"}}) {
+        put32(kVoice + voice::request, 0x300);
+        put8(kVoice + voice::priority, 9);
+        put8(kVoice + voice::gate, 0);  // legato: the read itself stops nothing
+        put8(kVoice + voice::sounding, 1);
+        const size_t silenced = silence_->count();
+        const int before = log_lines(c.what);
+        stream(c.bytes);
+        EXPECT_EQ(play(1)[0], -1);
+        EXPECT_EQ(get32(kVoice + voice::request), 0u);
+        EXPECT_EQ(get8(kVoice + voice::priority), 0);
+        EXPECT_EQ(silence_->count(), silenced + 1);
+        EXPECT_EQ(start.count(), 0u);
+        EXPECT_EQ(log_lines(c.what), before + 1);
     }
 }
 
