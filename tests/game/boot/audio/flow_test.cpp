@@ -4,16 +4,12 @@
 // control scaling, posted events and random events; broken streams.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <string>
 #include <vector>
 
 #include "boot/audio/audio.h"
-#include "dirura/log.h"
-#include "dirura/runtime_services.h"
 #include "game/kit.h"
 #include "testkit/guest.h"
+#include "testkit/main_log.h"
 
 namespace {
 using namespace game::boot::audio;
@@ -267,26 +263,7 @@ TEST_F(FlowTest, RandomEventDrawsWithItsChanceAndAvoidsTheLastVariant) {
 // never set, ends the voice within the read with one line in the main log;
 // nothing after the command is played.
 TEST_F(FlowTest, BrokenStreamEndsTheVoiceAndIsLoggedOnce) {
-    static std::filesystem::path folder;
-    folder = std::filesystem::path(testing::TempDir()) / "qv_broken_stream";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    struct LogToFolder {
-        LogToFolder() {
-            dirura::log::reset_main_log_for_tests();
-            dirura::port_services().data_folder = [] { return folder; };
-        }
-        ~LogToFolder() {
-            dirura::port_services().data_folder = nullptr;
-            dirura::log::reset_main_log_for_tests();
-        }
-    } log_to_folder;
-    auto log_lines = [&](const std::string& what) {
-        std::ifstream in(folder / "qv.log");
-        int n = 0;
-        for (std::string line; std::getline(in, line);) n += line.find(what) != std::string::npos ? 1 : 0;
-        return n;
-    };
+    const testkit::MainLogInFolder log("qv_broken_stream");
     auto& start = fake(sym::synth_start_voice);
     struct Case {
         std::initializer_list<uint8_t> bytes;
@@ -300,14 +277,14 @@ TEST_F(FlowTest, BrokenStreamEndsTheVoiceAndIsLoggedOnce) {
         put8(kVoice + voice::gate, 0);  // legato: the read itself stops nothing
         put8(kVoice + voice::sounding, 1);
         const size_t silenced = silence_->count();
-        const int before = log_lines(c.what);
+        const int before = log.lines_with({c.what});
         stream(c.bytes);
         EXPECT_EQ(play(1)[0], -1);
         EXPECT_EQ(get32(kVoice + voice::request), 0u);
         EXPECT_EQ(get8(kVoice + voice::priority), 0);
         EXPECT_EQ(silence_->count(), silenced + 1);
         EXPECT_EQ(start.count(), 0u);
-        EXPECT_EQ(log_lines(c.what), before + 1);
+        EXPECT_EQ(log.lines_with({c.what}), before + 1);
     }
 }
 

@@ -3,13 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <string>
 
 #include "boot_fixture.h"
-#include "dirura/log.h"
-#include "dirura/runtime_services.h"
+#include "testkit/main_log.h"
 
 namespace boot_process_test {
 namespace {
@@ -165,29 +161,11 @@ TEST_F(DisplayObjectTest, ListObjectsNeverRunsPastTheList) {
 // first ones and the loss goes to the main log once per process (a record
 // handed out again is a new process).
 TEST_F(DisplayObjectTest, ListOverflowIsLoggedOncePerProcess) {
-    static std::filesystem::path folder;
-    folder = std::filesystem::path(testing::TempDir()) / "qv_list_overflow";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    struct LogToFolder {
-        LogToFolder() {
-            dirura::log::reset_main_log_for_tests();
-            dirura::port_services().data_folder = [] { return folder; };
-        }
-        ~LogToFolder() {
-            dirura::port_services().data_folder = nullptr;
-            dirura::log::reset_main_log_for_tests();
-        }
-    } log_to_folder;
+    const testkit::MainLogInFolder log("qv_list_overflow");
     auto log_lines = [&](uint32_t process) {
-        std::ifstream in(folder / "qv.log");
         char name[16];
         std::snprintf(name, sizeof name, "%08X", process);
-        int n = 0;
-        for (std::string line; std::getline(in, line);) {
-            if (line.find("process_list_objects") != std::string::npos && line.find(name) != std::string::npos) n++;
-        }
-        return n;
+        return log.lines_with({"process_list_objects", name});
     };
 
     init_pools(3, 260, 1, 260, 1);
