@@ -219,19 +219,24 @@ void FramebufferManager::eraseTMEMRange(uint32_t tmemWord, uint32_t tmemWords, u
 }
 
 uint64_t FramebufferManager::allocateTileCopyId(int32_t width, int32_t height) {
-    const auto rounded = [](int32_t v) { return (v + 31) & ~31; };
+    const auto rounded = [](uint32_t v) { return (v + 31) & ~31u; };
     uint64_t largest = 0;
-    for (CopyTexture& t : copyTextures) {
-        largest = std::max(largest, t.id);
-        if (t.generation != generation && rounded(t.width) == rounded(width) && rounded(t.height) == rounded(height)) {
-            t.width = width;
-            t.height = height;
-            t.generation = generation;
-            return t.id;
+    for (auto& [id, copy] : tileCopies) {
+        largest = std::max(largest, id);
+        if (copy.frameStamp != generation && rounded(copy.width) == rounded(uint32_t(width)) &&
+            rounded(copy.height) == rounded(uint32_t(height))) {
+            copy.width = uint32_t(width);
+            copy.height = uint32_t(height);
+            copy.frameStamp = generation;
+            return id;
         }
     }
-    copyTextures.push_back({largest + 1, width, height, generation});
-    return largest + 1;
+    TileCopy& copy = tileCopies[largest + 1];
+    copy.id = largest + 1;
+    copy.width = uint32_t(width);
+    copy.height = uint32_t(height);
+    copy.frameStamp = generation;
+    return copy.id;
 }
 
 FramebufferOperation FramebufferManager::makeTileCopyOperation(uint64_t copyId, const FramebufferTile& tile) const {
@@ -241,6 +246,34 @@ FramebufferOperation FramebufferManager::makeTileCopyOperation(uint64_t copyId, 
     op.id = copyId;
     op.tile = tile;
     return op;
+}
+
+FramebufferOperation FramebufferManager::makeReinterpretOperation(
+    uint64_t sourceId, uint8_t sourceSiz, uint8_t sourceFmt, uint64_t destinationId, uint8_t destinationSiz,
+    uint8_t destinationFmt, uint8_t ulScaleS, uint8_t ulScaleT, const uint32_t texelShift[2],
+    const uint32_t texelMask[2], uint64_t tlutHash, uint32_t paletteIndex) const {
+    FramebufferOperation op;
+    op.type = FramebufferOperation::typeReinterpret;
+    op.sourceId = sourceId;
+    op.sourceSiz = sourceSiz;
+    op.sourceFmt = sourceFmt;
+    op.destinationId = destinationId;
+    op.destinationSiz = destinationSiz;
+    op.destinationFmt = destinationFmt;
+    op.ulScaleS = ulScaleS;
+    op.ulScaleT = ulScaleT;
+    for (int i = 0; i < 2; i++) {
+        op.texelShift[i] = texelShift[i];
+        op.texelMask[i] = texelMask[i];
+    }
+    op.tlutHash = tlutHash;
+    op.paletteIndex = paletteIndex;
+    return op;
+}
+
+TileCopy* FramebufferManager::findTileCopy(uint64_t id) {
+    const auto it = tileCopies.find(id);
+    return it == tileCopies.end() ? nullptr : &it->second;
 }
 
 void FramebufferManager::clearTMEMOverlapFlags() {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "gpu_fixture.h"
@@ -506,6 +507,97 @@ TEST_F(RenderGpuTest, RAMChangesBecomeWriteOperationsUntilAQuarterChanged) {
     EXPECT_TRUE(log->take().empty());
 }
 
+// Tile copies take the scaled rectangle of their tile and a texture rounded up
+// to 32, kept while large enough; the framebuffer's targets are sized for the
+// scale. Reinterpretations scale the source's width by the ratio of pixel
+// sizes. Copies whose framebuffer or source is gone are marked invalid.
+TEST_F(RenderGpuTest, TileCopiesAndReinterpretationsAreSetUpAtTheScale) {
+    constexpr uint32_t address = 0x1000;
+    const std::array<float, 2> scale = {2.0f, 2.0f};
+    Lumo::FramebufferManager manager;
+    Lumo::Framebuffer& fb = manager.get(address, 2, 64, 32);
+    fb.hasDepth = true;
+    Lumo::RenderTargetManager targets;
+    const uint64_t copyId = manager.allocateTileCopyId(20, 10);
+    const uint64_t orphanId = manager.allocateTileCopyId(20, 10);
+    const uint64_t narrowId = manager.allocateTileCopyId(40, 20);
+    const uint64_t wideId = manager.allocateTileCopyId(40, 20);
+    const uint64_t sourcelessId = manager.allocateTileCopyId(40, 20);
+    const uint32_t shift[2] = {1, 2}, mask[2] = {7, 15};
+    std::vector<Lumo::FramebufferOperation> ops = {
+        manager.makeTileCopyOperation(copyId, Lumo::FramebufferTile{address, 2, 4, 2, 24, 12, 20, 0}),
+        manager.makeTileCopyOperation(orphanId, Lumo::FramebufferTile{0x9000, 2, 0, 0, 8, 8, 8, 0}),
+        manager.makeReinterpretOperation(copyId, 2, 0, narrowId, 1, 2, 3, 4, shift, mask, 0, 0),
+        manager.makeReinterpretOperation(copyId, 2, 0, wideId, 3, 0, 1, 1, shift, mask, 0, 0),
+        manager.makeReinterpretOperation(orphanId, 2, 0, sourcelessId, 2, 0, 1, 1, shift, mask, 0, 0),
+    };
+    std::set<Lumo::RenderTarget*> resized;
+    begin();
+    manager.setupOperations(worker.get(), ops, scale, targets, resized);
+    run();
+
+    const Lumo::TileCopy& copy = *manager.findTileCopy(copyId);
+    EXPECT_FALSE(copy.invalid);
+    EXPECT_EQ((std::array<uint32_t, 4>{copy.left, copy.top, copy.width, copy.height}),
+              (std::array<uint32_t, 4>{8, 4, 40, 20}));
+    ASSERT_NE(copy.texture, nullptr);
+    EXPECT_EQ(copy.textureWidth, 64u);
+    EXPECT_EQ(copy.textureHeight, 32u);
+    EXPECT_NE(copy.framebuffer, nullptr);
+    EXPECT_TRUE(copy.textureNew && copy.colorTargetNew && copy.depthTargetNew);
+    ASSERT_EQ(resized.size(), 2u);
+    const Lumo::RenderTarget::ScaledSize size = Lumo::RenderTarget::computeScaledSize(64, 32, scale);
+    for (Lumo::RenderTarget* target : resized) {
+        EXPECT_EQ(target->width, size.width);
+        EXPECT_EQ(target->height, size.height);
+        EXPECT_EQ(target->resolutionScale, scale);
+    }
+    EXPECT_TRUE(manager.findTileCopy(orphanId)->invalid);
+    EXPECT_TRUE(manager.findTileCopy(sourcelessId)->invalid) << "its source has no texture";
+
+    const struct {
+        uint64_t id;
+        uint32_t width;
+        float scaleX;
+        uint32_t textureWidth;
+    } reinterpretations[] = {{narrowId, 80, 0.5f, 96}, {wideId, 20, 2.0f, 32}};
+    for (const auto& r : reinterpretations) {
+        const Lumo::TileCopy& d = *manager.findTileCopy(r.id);
+        EXPECT_FALSE(d.invalid);
+        EXPECT_EQ(d.width, r.width);
+        EXPECT_EQ(d.height, 20u);
+        EXPECT_EQ(d.scaleX, r.scaleX);
+        EXPECT_EQ(d.textureWidth, r.textureWidth);
+        EXPECT_EQ((std::array<uint32_t, 3>{d.sourceLeft, d.sourceTop, d.sourceWidth}),
+                  (std::array<uint32_t, 3>{8, 4, 40}));
+        EXPECT_EQ((std::array<uint32_t, 4>{d.texelShift[0], d.texelShift[1], d.texelMask[0], d.texelMask[1]}),
+                  (std::array<uint32_t, 4>{1, 2, 7, 15}));
+    }
+    EXPECT_EQ(manager.findTileCopy(narrowId)->ulScaleS, 3u);
+
+    // The same operations again keep the textures and targets; a taller tile
+    // makes the copy's texture again.
+    const prism::RenderTexture* texture = copy.texture.get();
+    resized.clear();
+    begin();
+    manager.setupOperations(worker.get(), ops, scale, targets, resized);
+    run();
+    EXPECT_EQ(copy.texture.get(), texture);
+    EXPECT_FALSE(copy.textureNew || copy.colorTargetNew || copy.depthTargetNew);
+    EXPECT_TRUE(resized.empty());
+    ops[0].tile.bottom = 20;  // 18 rows: 36 output rows
+    begin();
+    manager.setupOperations(worker.get(), {ops[0]}, scale, targets, resized);
+    run();
+    EXPECT_TRUE(copy.textureNew);
+    EXPECT_EQ(copy.textureHeight, 64u);
+
+    manager.destroyTileCopies();
+    EXPECT_EQ(manager.findTileCopy(copyId), nullptr);
+    EXPECT_EQ(manager.allocateTileCopyId(8, 8), 1u) << "ids start again";
+    EXPECT_TRUE(log->take().empty());
+}
+
 // An upload that follows a frame with a single upload compares with that
 // upload, not with a buffer left from an earlier, busier frame.
 TEST_F(RenderGpuTest, ComputeUploadComparesWithTheNewestUploadAfterQuietFrames) {
@@ -676,6 +768,104 @@ TEST_F(RenderGpuTest, DownsampledCopyAveragesBlocksOfTheMultiplier) {
     run();
     EXPECT_EQ(target.downsampledTexture->getDesc().width, 2u);
     EXPECT_EQ(target.downsampledTexture->getDesc().height, 1u);
+    EXPECT_TRUE(log->take().empty());
+}
+
+// A four-sample 8x4 target, black with a red block over x 2..4 and y 1..2,
+// resolved by the library's program or by the GPU, then resolved again into a
+// blue single-sample 10x3 target of the same key: the rectangle of the
+// smaller sizes takes the source's pixels, the rest stays blue.
+TEST_F(RenderGpuTest, ResolvesByProgramOrByGPUCopyTheSamplesRectangle) {
+    if ((device->getSampleCountsSupported(prism::RenderFormat::R8G8B8A8_UNORM) & prism::RenderSampleCount::COUNT_4) ==
+        0) {
+        GTEST_SKIP() << "no 4x colour targets";
+    }
+    constexpr uint32_t black = 0xFF000000u, red = 0xFF0000FFu, blue = 0xFFFF0000u;
+    const auto sourcePixel = [&](uint32_t x, uint32_t y) { return x >= 2 && x < 5 && y >= 1 && y < 3 ? red : black; };
+    prism::RenderMultisampling four;
+    four.sampleCount = 4;
+    for (const bool hardware : {false, true}) {
+        SCOPED_TRACE(hardware ? "GPU resolve" : "resolve program");
+        Lumo::ShaderLibrary library(device.get());
+        library.setupMultisamplingPipelines(four);
+        library.hardwareResolve = hardware;
+        Lumo::RenderTarget source(0x100, Lumo::renderTargetUsageColor, four, false);
+        source.resize(worker.get(), 8, 4);
+        source.resolutionScale = {2.5f, 2.0f};
+        source.downsampleMultiplier = 3;
+        source.misalignX = 1;
+        source.invMisalignX = 2;
+        Lumo::RenderTarget dest(0x100, Lumo::renderTargetUsageColor, {}, false);
+        dest.resize(worker.get(), 10, 3);
+        begin();
+        source.clearColor(worker.get());
+        const prism::RenderRect block{2, 1, 5, 3};
+        worker->commandList->clearColor(0, prism::RenderColor{1.0f, 0.0f, 0.0f, 1.0f}, {&block, 1});
+        source.resolveTarget(worker.get(), &library);
+        EXPECT_FALSE(source.resolveNeeded);
+        dest.setupColorFramebuffer(worker.get());
+        worker->commandList->barriers(
+            prism::RenderBarrierStage::GRAPHICS,
+            prism::RenderTextureBarrier{dest.texture.get(), prism::RenderTextureLayout::COLOR_WRITE});
+        worker->commandList->setFramebuffer(dest.textureFramebuffer.get());
+        worker->commandList->clearColor(0, prism::RenderColor{0.0f, 0.0f, 1.0f, 1.0f});
+        dest.resolveFromTarget(worker.get(), &source, &library);
+        run();
+        const std::vector<uint8_t> resolved = readTexture(source.resolvedTexture.get());
+        for (uint32_t y = 0; y < 4; y++) {
+            for (uint32_t x = 0; x < 8; x++) {
+                ASSERT_EQ(prism_test::loadU32(&resolved[(y * 8 + x) * 4]), sourcePixel(x, y)) << x << "," << y;
+            }
+        }
+        const std::vector<uint8_t> copied = readTexture(dest.texture.get());
+        for (uint32_t y = 0; y < 3; y++) {
+            for (uint32_t x = 0; x < 10; x++) {
+                ASSERT_EQ(prism_test::loadU32(&copied[(y * 10 + x) * 4]), x < 8 ? sourcePixel(x, y) : blue)
+                    << x << "," << y;
+            }
+        }
+        EXPECT_EQ(dest.resolutionScale, (std::array<float, 2>{2.5f, 2.0f}));
+        EXPECT_EQ(dest.downsampleMultiplier, 3u);
+        EXPECT_EQ(dest.misalignX, 1u);
+        EXPECT_EQ(dest.invMisalignX, 2u);
+        EXPECT_TRUE(log->take().empty());
+    }
+}
+
+// 16-bit colour words become depth through the console's words and come back
+// as the same colours: RDRAM -> colour -> depth (read back as depth words) ->
+// a second colour target (read back as colour words).
+TEST_F(RenderGpuTest, ColourAndDepthTargetsReinterpretEachOthersWords) {
+    constexpr uint32_t address = 0x3000, width = 6, rows = 2;
+    GuestImage guest;
+    // Depth keeps the top 14 bits of a word; the low two carry no depth.
+    const auto word = [](uint32_t i) { return uint16_t((0x0844 + i * 0x2B1C) & ~3u); };
+    for (uint32_t i = 0; i < width * rows; i++) guest.putPixel16(address, i, word(i));
+    Lumo::ShaderLibrary library(device.get());
+    library.setupMultisamplingPipelines({});
+    Lumo::RenderTarget color(address, Lumo::renderTargetUsageColor, {}, false);
+    Lumo::RenderTarget depth(address, Lumo::renderTargetUsageDepth, {}, false);
+    Lumo::RenderTarget colorAgain(address, Lumo::renderTargetUsageColor, {}, false);
+    for (Lumo::RenderTarget* target : {&color, &depth, &colorAgain}) target->resize(worker.get(), width, rows);
+    Lumo::FramebufferStorage colorStorage, depthStorage, againStorage;
+    begin();
+    colorStorage.uploadRAM(worker.get(), color, guest.rdram.data(), address, width, rows, 2, 0);
+    depth.copyFromTarget(worker.get(), &color, 0, 0, width, rows, &library);
+    EXPECT_TRUE(depth.resolveNeeded);
+    colorAgain.copyFromTarget(worker.get(), &depth, 0, 0, width, rows, &library);
+    EXPECT_TRUE(colorAgain.resolveNeeded);
+    depthStorage.recordReadback(worker.get(), depth, width, 0, rows);
+    againStorage.recordReadback(worker.get(), colorAgain, width, 0, rows);
+    run();
+    ASSERT_NE(color.targetCopyDescriptorSet, nullptr);
+    ASSERT_NE(depth.targetCopyDescriptorSet, nullptr);
+    std::vector<uint8_t> depthWords(guest.rdram.size(), 0), colorWords(guest.rdram.size(), 0);
+    depthStorage.writeReadbackToRAM(depthWords.data(), address, width, 0, rows, 2, 5, 3);
+    againStorage.writeReadbackToRAM(colorWords.data(), address, width, 0, rows, 2, 0, 3);
+    for (uint32_t a = address; a < address + width * rows * 2; a++) {
+        ASSERT_EQ(depthWords[a ^ 3], guest.rdram[a ^ 3]) << "depth byte " << std::hex << a;
+        ASSERT_EQ(colorWords[a ^ 3], guest.rdram[a ^ 3]) << "colour byte " << std::hex << a;
+    }
     EXPECT_TRUE(log->take().empty());
 }
 

@@ -2,21 +2,25 @@
 // wrote to each, so that changes the game makes with the CPU can be found.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <list>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "lumo/render/fixed_rect.h"
 #include "lumo/render/ram_snapshot_store.h"
 #include "lumo/render/workload.h"
+#include "prism/prism.h"
 
 namespace Lumo {
 
 class FramebufferStorage;
 class FramebufferTexturePool;
 class RenderTarget;
+class RenderTargetManager;
 class RenderWorker;
 class ShaderLibrary;
 struct PooledTexture;
@@ -86,6 +90,33 @@ struct Framebuffer {
     std::vector<uint8_t> byteBuffer;  // the console-order bytes of the last upload
 };
 
+// A framebuffer region copied at output resolution into a texture that draws
+// sample instead of the RDRAM bytes, or such a copy reinterpreted.
+struct TileCopy {
+    uint64_t id = 0;
+    std::unique_ptr<prism::RenderTexture> texture;
+    uint32_t textureWidth = 0;  // multiples of 32
+    uint32_t textureHeight = 0;
+    uint32_t address = 0;
+    uint32_t left = 0;  // output pixels
+    uint32_t top = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint64_t frameStamp = 0;  // the frame that last handed it out
+    uint8_t ulScaleS = 1;
+    uint32_t texelShift[2] = {};
+    uint32_t texelMask[2] = {0xFFFFFFFF, 0xFFFFFFFF};
+    uint32_t sourceLeft = 0;
+    uint32_t sourceTop = 0;
+    uint32_t sourceWidth = 0;
+    float scaleX = 1.0f;  // ratio of pixel sizes of a reinterpretation
+    bool colorTargetNew = false;
+    bool depthTargetNew = false;
+    bool textureNew = false;
+    bool invalid = false;
+    std::unique_ptr<prism::RenderFramebuffer> framebuffer;  // texture as its colour attachment
+};
+
 // TMEM words [start, end) that hold a tracked framebuffer's data instead of
 // RDRAM's; the upper half of TMEM is 256 and above.
 struct TMEMRegion {
@@ -147,6 +178,23 @@ public:
     // not handed out this frame is reused, otherwise a new id.
     uint64_t allocateTileCopyId(int32_t width, int32_t height);
     FramebufferOperation makeTileCopyOperation(uint64_t copyId, const FramebufferTile& tile) const;
+    FramebufferOperation makeReinterpretOperation(uint64_t sourceId, uint8_t sourceSiz, uint8_t sourceFmt,
+                                                  uint64_t destinationId, uint8_t destinationSiz,
+                                                  uint8_t destinationFmt, uint8_t ulScaleS, uint8_t ulScaleT,
+                                                  const uint32_t texelShift[2], const uint32_t texelMask[2],
+                                                  uint64_t tlutHash, uint32_t paletteIndex) const;
+    // Prepares the tile copies of the list's copy and reinterpretation
+    // operations at the resolution scale: their output rectangles and
+    // textures, and the render targets they copy from (sized for the scale;
+    // targets made anew go into `resized`). A copy whose framebuffer or
+    // source is gone is marked invalid.
+    void setupOperations(RenderWorker* worker, const std::vector<FramebufferOperation>& operations,
+                         std::array<float, 2> scale, RenderTargetManager& targetManager,
+                         std::set<RenderTarget*>& resized);
+    TileCopy* findTileCopy(uint64_t id);
+    // Drops every tile copy with its texture and framebuffer (the render
+    // targets were rebuilt).
+    void destroyTileCopies() { tileCopies.clear(); }
     uint64_t currentGeneration() const { return generation; }
 
     // Stores, for every framebuffer the GPU wrote, the hash of its written
@@ -177,18 +225,18 @@ public:
     void snapshotRAM(RAMSnapshotStore& store, const uint8_t* rdram, uint32_t tag) const;
 
 private:
-    struct CopyTexture {
-        uint64_t id = 0;
-        int32_t width = 0;
-        int32_t height = 0;
-        uint64_t generation = 0;
-    };
+    void setupTileCopy(RenderWorker* worker, const FramebufferOperation& op, std::array<float, 2> scale,
+                       RenderTargetManager& targetManager, std::set<RenderTarget*>& resized);
+    void setupReinterpretation(RenderWorker* worker, const FramebufferOperation& op, bool usesHDR);
+    // Makes the copy's texture again, at its size rounded up to 32, when
+    // smaller than its width and height, in the colour format of the setting.
+    void setupCopyTexture(RenderWorker* worker, TileCopy& copy, bool usesHDR);
 
     std::map<uint32_t, Framebuffer> framebuffers;
     uint64_t stamp = 0;
     uint64_t generation = 1;
     std::list<TMEMRegion> tmemRegions;
-    std::vector<CopyTexture> copyTextures;
+    std::map<uint64_t, TileCopy> tileCopies;
 };
 
 }  // namespace Lumo

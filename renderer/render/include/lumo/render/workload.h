@@ -200,6 +200,20 @@ struct FramebufferOperation {
     uint32_t address = 0;
     uint64_t id = 0;
     FramebufferTile tile;
+    // Reinterpretations: one tile copy converted into another read with
+    // another pixel size or format, or through a palette (tlutHash 0: none).
+    uint64_t sourceId = 0;
+    uint8_t sourceSiz = 0;
+    uint8_t sourceFmt = 0;
+    uint64_t destinationId = 0;
+    uint8_t destinationSiz = 0;
+    uint8_t destinationFmt = 0;
+    uint8_t ulScaleS = 0;
+    uint8_t ulScaleT = 0;
+    uint32_t texelShift[2] = {};
+    uint32_t texelMask[2] = {};
+    uint64_t tlutHash = 0;
+    uint32_t paletteIndex = 0;
 };
 
 // A run of draw calls into one colour image and one depth image.
