@@ -27,10 +27,14 @@ RenderTarget::RenderTarget(uint32_t address, uint32_t usage, const prism::Render
 RenderTarget::~RenderTarget() = default;
 
 void RenderTarget::releaseTextures() {
+    targetCopyDescriptorSet.reset();
+    tileCopyDescriptorSet.reset();
+    resolveDescriptorSet.reset();
     readbackDescriptorSet.reset();
     downsampleDescriptorSet.reset();
     downsampledTexture.reset();
     downsampledMultiplier = 0;
+    resolvedFramebuffer.reset();
     textureFramebuffer.reset();
     dummyTexture.reset();
     resolvedTextureView.reset();

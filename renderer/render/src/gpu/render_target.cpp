@@ -105,17 +105,135 @@ void RenderTarget::clearDepth(RenderWorker* worker) {
     resolveNeeded = true;
 }
 
-void RenderTarget::resolveTarget(RenderWorker* worker, ShaderLibrary*) {
+namespace {
+
+// A set reading `texture` through its view, made on first use.
+TextureCopyDescriptorSet* textureCopySet(std::unique_ptr<TextureCopyDescriptorSet>& slot, RenderWorker* worker,
+                                         prism::RenderTexture* texture, prism::RenderTextureView* view) {
+    if (slot == nullptr) {
+        slot = std::make_unique<TextureCopyDescriptorSet>(worker->device);
+        slot->set->setTexture(slot->gInput, texture, prism::RenderTextureLayout::SHADER_READ, view);
+    }
+    return slot.get();
+}
+
+void setRectangle(prism::RenderCommandList& list, int32_t x, int32_t y, int32_t w, int32_t h) {
+    list.setViewports(prism::RenderViewport{float(x), float(y), float(w), float(h), 0.0f, 1.0f});
+    list.setScissors(prism::RenderRect{x, y, x + w, y + h});
+}
+
+}  // namespace
+
+void RenderTarget::resolveTarget(RenderWorker* worker, ShaderLibrary* library) {
     if (!resolveNeeded || resolvedTexture == nullptr) return;
-    // The GPU's own resolve of the whole image.
     prism::RenderCommandList& list = *worker->commandList;
-    const prism::RenderTextureBarrier barriers[] = {
-        {texture.get(), prism::RenderTextureLayout::RESOLVE_SOURCE},
-        {resolvedTexture.get(), prism::RenderTextureLayout::RESOLVE_DEST},
-    };
-    list.barriers(prism::RenderBarrierStage::COPY, barriers);
-    list.resolveTexture(resolvedTexture.get(), texture.get());
+    if (library == nullptr || library->hardwareResolve) {
+        // The GPU's own resolve of the whole image.
+        const prism::RenderTextureBarrier barriers[] = {
+            {texture.get(), prism::RenderTextureLayout::RESOLVE_SOURCE},
+            {resolvedTexture.get(), prism::RenderTextureLayout::RESOLVE_DEST},
+        };
+        list.barriers(prism::RenderBarrierStage::COPY, barriers);
+        list.resolveTexture(resolvedTexture.get(), texture.get());
+    } else {
+        const prism::RenderTextureBarrier barriers[] = {
+            {texture.get(), prism::RenderTextureLayout::SHADER_READ},
+            {resolvedTexture.get(), prism::RenderTextureLayout::COLOR_WRITE},
+        };
+        list.barriers(prism::RenderBarrierStage::GRAPHICS, barriers);
+        TextureCopyDescriptorSet* set = textureCopySet(resolveDescriptorSet, worker, texture.get(), textureView.get());
+        resolveWithShader(worker, set, 0, 0, int32_t(width), int32_t(height), library);
+    }
     resolveNeeded = false;
+}
+
+void RenderTarget::resolveWithShader(RenderWorker* worker, TextureCopyDescriptorSet* descriptorSet, int32_t x,
+                                     int32_t y, int32_t w, int32_t h, ShaderLibrary* library) {
+    prism::RenderFramebuffer* framebuffer = nullptr;
+    if (resolvedTexture != nullptr) {
+        if (resolvedFramebuffer == nullptr) {
+            prism::RenderFramebufferDesc desc;
+            desc.colorAttachments.push_back(resolvedTexture.get());
+            resolvedFramebuffer = worker->device->createFramebuffer(desc);
+        }
+        framebuffer = resolvedFramebuffer.get();
+    } else {
+        setupColorFramebuffer(worker);
+        framebuffer = textureFramebuffer.get();
+    }
+    prism::RenderCommandList& list = *worker->commandList;
+    list.setFramebuffer(framebuffer);
+    list.setPipeline(library->textureResolve.pipeline.get());
+    list.setGraphicsPipelineLayout(library->textureResolve.layout.get());
+    // The input's texels from (x, y) onwards, one per target pixel.
+    const TextureCopyCB cb{{float(x), float(y)}, {float(w), float(h)}};
+    list.setGraphicsPushConstants(0, &cb);
+    setRectangle(list, x, y, w, h);
+    list.setGraphicsDescriptorSet(descriptorSet->set.get(), 0);
+    list.drawInstanced(3, 1, 0, 0);
+}
+
+void RenderTarget::resolveFromTarget(RenderWorker* worker, RenderTarget* src, ShaderLibrary* library) {
+    const uint32_t w = std::min(width, src->width);
+    const uint32_t h = std::min(height, src->height);
+    prism::RenderCommandList& list = *worker->commandList;
+    if (library->hardwareResolve && worker->device->getCapabilities().resolveRegion) {
+        const prism::RenderTextureBarrier barriers[] = {
+            {src->texture.get(), prism::RenderTextureLayout::RESOLVE_SOURCE},
+            {texture.get(), prism::RenderTextureLayout::RESOLVE_DEST},
+        };
+        list.barriers(prism::RenderBarrierStage::COPY, barriers);
+        const prism::RenderRect rect{0, 0, int32_t(w), int32_t(h)};
+        list.resolveTextureRegion(texture.get(), 0, 0, src->texture.get(), &rect);
+    } else {
+        const prism::RenderTextureBarrier barriers[] = {
+            {src->texture.get(), prism::RenderTextureLayout::SHADER_READ},
+            {getResolvedTexture(), prism::RenderTextureLayout::COLOR_WRITE},
+        };
+        list.barriers(prism::RenderBarrierStage::GRAPHICS, barriers);
+        TextureCopyDescriptorSet* set =
+            textureCopySet(src->resolveDescriptorSet, worker, src->texture.get(), src->textureView.get());
+        resolveWithShader(worker, set, 0, 0, int32_t(w), int32_t(h), library);
+    }
+    resolutionScale = src->resolutionScale;
+    downsampleMultiplier = src->downsampleMultiplier;
+    misalignX = src->misalignX;
+    invMisalignX = src->invMisalignX;
+}
+
+void RenderTarget::copyFromTarget(RenderWorker* worker, RenderTarget* src, int32_t x, int32_t y, int32_t w, int32_t h,
+                                  ShaderLibrary* library) {
+    prism::RenderCommandList& list = *worker->commandList;
+    TextureCopyDescriptorSet* set =
+        textureCopySet(src->targetCopyDescriptorSet, worker, src->texture.get(), src->textureView.get());
+    const LibraryPipeline* pipeline = nullptr;
+    if (isDepth()) {
+        setupDepthFramebuffer(worker);
+        const prism::RenderTextureBarrier barriers[] = {
+            {texture.get(), prism::RenderTextureLayout::DEPTH_WRITE},
+            {dummyTexture.get(), prism::RenderTextureLayout::COLOR_WRITE},
+            {src->texture.get(), prism::RenderTextureLayout::SHADER_READ},
+        };
+        list.barriers(prism::RenderBarrierStage::GRAPHICS, barriers);
+        pipeline = &library->rtCopyColorToDepth;
+    } else {
+        setupColorFramebuffer(worker);
+        const prism::RenderTextureBarrier barriers[] = {
+            {texture.get(), prism::RenderTextureLayout::COLOR_WRITE},
+            {src->texture.get(), prism::RenderTextureLayout::SHADER_READ},
+        };
+        list.barriers(prism::RenderBarrierStage::GRAPHICS, barriers);
+        pipeline = &library->rtCopyDepthToColor;
+    }
+    list.setFramebuffer(textureFramebuffer.get());
+    list.setPipeline(pipeline->pipeline.get());
+    list.setGraphicsPipelineLayout(pipeline->layout.get());
+    const RenderTargetCopyCB cb{usesHDR ? 1u : 0u};
+    list.setGraphicsPushConstants(0, &cb);
+    setRectangle(list, x, y, w, h);
+    list.setGraphicsDescriptorSet(set->set.get(), 0);
+    list.drawInstanced(3, 1, 0, 0);
+    resolveNeeded = true;
 }
 
 void RenderTarget::downsampleTarget(RenderWorker* worker, ShaderLibrary* library) {

@@ -15,6 +15,7 @@ namespace Lumo {
 class RenderWorker;
 class ShaderLibrary;
 struct FbWriteTextureDescriptorSet;
+struct TextureCopyDescriptorSet;
 struct TextureDecodeDescriptorSet;
 
 inline constexpr uint32_t renderTargetUsageColor = 1;
@@ -60,7 +61,22 @@ public:
     void clearDepth(RenderWorker* worker);
     // Brings the resolved image up to date when the main image has pixels it
     // lacks.
+    // The library's hardwareResolve picks the GPU's resolve, else the
+    // library's resolve program draws the samples' average (a null library
+    // means the GPU's resolve).
     void resolveTarget(RenderWorker* worker, ShaderLibrary* library);
+    // Resolves the rectangle (0, 0, the smaller widths and heights) of a
+    // multisampled source into this target's image and takes over its scale.
+    void resolveFromTarget(RenderWorker* worker, RenderTarget* src, ShaderLibrary* library);
+    // Draws the set's multisampled image over (x, y, w, h) of the resolved
+    // image, or of the main image when there is none.
+    void resolveWithShader(RenderWorker* worker, TextureCopyDescriptorSet* descriptorSet, int32_t x, int32_t y,
+                           int32_t w, int32_t h, ShaderLibrary* library);
+    // Reinterprets a single-sample depth source as this colour target or a
+    // colour source as this depth target, through the console's words, over
+    // (x, y, w, h) in target pixels.
+    void copyFromTarget(RenderWorker* worker, RenderTarget* src, int32_t x, int32_t y, int32_t w, int32_t h,
+                        ShaderLibrary* library);
     void markForResolve() { resolveNeeded = true; }
     // Resolves if needed, then fills downsampledTexture with the averages of
     // downsampleMultiplier-sized blocks of the resolved image.
@@ -98,6 +114,13 @@ public:
     std::unique_ptr<prism::RenderTextureView> resolvedTextureView;
     std::unique_ptr<prism::RenderTexture> dummyTexture;
     std::unique_ptr<prism::RenderFramebuffer> textureFramebuffer;
+    // resolvedTexture as the only colour attachment (the shader resolve).
+    std::unique_ptr<prism::RenderFramebuffer> resolvedFramebuffer;
+    // texture as the input of a reinterpretation, of the shader resolve, and
+    // the resolved image as the input of tile copies; each made on first use.
+    std::unique_ptr<TextureCopyDescriptorSet> targetCopyDescriptorSet;
+    std::unique_ptr<TextureCopyDescriptorSet> tileCopyDescriptorSet;
+    std::unique_ptr<TextureCopyDescriptorSet> resolveDescriptorSet;
     // The resolved image as the input of read-backs; made on first use.
     std::unique_ptr<FbWriteTextureDescriptorSet> readbackDescriptorSet;
     // The image at the target size divided by downsampledMultiplier (0 when
