@@ -4,6 +4,7 @@
 // memory and render targets in both directions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -865,6 +866,86 @@ TEST_F(RenderGpuTest, ColourAndDepthTargetsReinterpretEachOthersWords) {
     for (uint32_t a = address; a < address + width * rows * 2; a++) {
         ASSERT_EQ(depthWords[a ^ 3], guest.rdram[a ^ 3]) << "depth byte " << std::hex << a;
         ASSERT_EQ(colorWords[a ^ 3], guest.rdram[a ^ 3]) << "colour byte " << std::hex << a;
+    }
+    EXPECT_TRUE(log->take().empty());
+}
+
+// A 4x2 image of 32-bit pixels drawn into a 12x6 colour target at scale
+// (3, 2) from row 1: at the smaller scale, 2, centred horizontally (x 2..9,
+// y 2..5), the rest black. Drawn again over a cleared target after one pixel
+// changed, only that pixel's block appears.
+TEST_F(RenderGpuTest, PooledTextureDrawsItsChangedPixelsAtTheTargetScale) {
+    constexpr uint32_t width = 4, rows = 2;
+    std::vector<uint8_t> bytes(width * rows * 4);
+    for (size_t i = 0; i < bytes.size(); i++) bytes[i] = uint8_t(i * 29 + 7);
+    Lumo::ShaderLibrary library(device.get());
+    library.setupMultisamplingPipelines({});
+    Lumo::FramebufferTexturePool pool;
+    Lumo::PooledTexture* pooled = pool.getTexture(worker.get(), 0, width, rows, false);
+    Lumo::FramebufferStorage storage;
+    Lumo::RenderTarget target(0x1000, Lumo::renderTargetUsageColor, {}, false);
+    target.resize(worker.get(), 12, 6);
+    target.resolutionScale = {3.0f, 2.0f};
+    const auto check = [&](const std::vector<uint32_t>& drawn) {
+        const std::vector<uint8_t> texels = readTexture(target.texture.get());
+        for (uint32_t y = 0; y < 6; y++) {
+            for (uint32_t x = 0; x < 12; x++) {
+                const uint8_t black[4] = {0, 0, 0, 255};
+                const uint8_t* expected = black;
+                if (x >= 2 && x < 10 && y >= 2) {
+                    const uint32_t p = (y - 2) / 2 * width + (x - 2) / 2;
+                    if (std::find(drawn.begin(), drawn.end(), p) != drawn.end()) expected = &bytes[p * 4];
+                }
+                ASSERT_EQ(std::memcmp(&texels[(y * 12 + x) * 4], expected, 4), 0) << x << "," << y;
+            }
+        }
+    };
+    begin();
+    storage.uploadRAM(worker.get(), *pooled, width, rows, 3, 0, bytes.data(), false, library);
+    target.clearColor(worker.get());
+    target.resolveNeeded = false;
+    target.copyFromTexture(worker.get(), *pooled, width, rows, 1, &library);
+    EXPECT_TRUE(target.resolveNeeded);
+    run();
+    check({0, 1, 2, 3, 4, 5, 6, 7});
+    bytes[6 * 4 + 1] ^= 0x40;
+    begin();
+    EXPECT_EQ(storage.uploadRAM(worker.get(), *pooled, width, rows, 3, 0, bytes.data(), false, library), 1u);
+    target.clearColor(worker.get());
+    target.copyFromTexture(worker.get(), *pooled, width, rows, 1, &library);
+    run();
+    check({6});
+    EXPECT_TRUE(log->take().empty());
+}
+
+// Depth words through a pooled depth texture into a depth target at scale 1
+// come back as the same words.
+TEST_F(RenderGpuTest, PooledDepthTextureDrawsIntoADepthTarget) {
+    constexpr uint32_t address = 0x5000, width = 5, rows = 3;
+    GuestImage guest;
+    std::vector<uint8_t> bytes(width * rows * 2);
+    for (uint32_t i = 0; i < width * rows; i++) {
+        const uint16_t word = uint16_t((0x0404 + i * 0x1234) & ~3u);
+        guest.putPixel16(address, i, word);
+        bytes[i * 2] = uint8_t(word >> 8);
+        bytes[i * 2 + 1] = uint8_t(word);
+    }
+    Lumo::ShaderLibrary library(device.get());
+    library.setupMultisamplingPipelines({});
+    Lumo::FramebufferTexturePool pool;
+    Lumo::PooledTexture* pooled = pool.getTexture(worker.get(), 1, width, rows, false);
+    Lumo::FramebufferStorage storage;
+    Lumo::RenderTarget depth(address, Lumo::renderTargetUsageDepth, {}, false);
+    depth.resize(worker.get(), width, rows);
+    begin();
+    storage.uploadRAM(worker.get(), *pooled, width, rows, 2, 5, bytes.data(), false, library);
+    depth.copyFromTexture(worker.get(), *pooled, width, rows, 0, &library);
+    storage.recordReadback(worker.get(), depth, width, 0, rows);
+    run();
+    std::vector<uint8_t> back(guest.rdram.size(), 0xEE);
+    storage.writeReadbackToRAM(back.data(), address, width, 0, rows, 2, 5, 3);
+    for (uint32_t a = address; a < address + width * rows * 2; a++) {
+        ASSERT_EQ(back[a ^ 3], guest.rdram[a ^ 3]) << std::hex << a;
     }
     EXPECT_TRUE(log->take().empty());
 }

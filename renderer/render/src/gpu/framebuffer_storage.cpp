@@ -491,6 +491,11 @@ PooledTexture* FramebufferTexturePool::getTexture(RenderWorker* worker, uint32_t
     set.set->setTexture(set.gOutputChangeDepth, kind == 1 ? pooled.texture.get() : placeholderDepth.get(),
                         prism::RenderTextureLayout::GENERAL);
     set.set->setTexture(set.gOutputChangeBoolean, pooled.maskTexture.get(), prism::RenderTextureLayout::GENERAL);
+    pooled.drawDescriptorSet = std::make_unique<FbChangesDrawDescriptorSet>(worker->device);
+    FbChangesDrawDescriptorSet& draw = *pooled.drawDescriptorSet;
+    draw.set->setTexture(draw.gColor, pooled.texture.get(), prism::RenderTextureLayout::SHADER_READ);
+    draw.set->setTexture(draw.gDepth, pooled.texture.get(), prism::RenderTextureLayout::SHADER_READ);
+    draw.set->setTexture(draw.gBoolean, pooled.maskTexture.get(), prism::RenderTextureLayout::SHADER_READ);
     return &pooled;
 }
 

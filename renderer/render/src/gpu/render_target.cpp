@@ -1,7 +1,9 @@
 // The render targets' GPU images and the work recorded on them.
 #include <algorithm>
+#include <cmath>
 #include <string>
 
+#include "lumo/render/framebuffer_storage.h"
 #include "lumo/render/render_target.h"
 #include "lumo/render/shader_library.h"
 #include "lumo/render_worker.h"
@@ -123,6 +125,58 @@ void setRectangle(prism::RenderCommandList& list, int32_t x, int32_t y, int32_t 
 }
 
 }  // namespace
+
+void RenderTarget::copyFromTexture(RenderWorker* worker, PooledTexture& pooled, uint32_t n64Width, uint32_t n64Height,
+                                   uint32_t rowStart, ShaderLibrary* library) {
+    prism::RenderCommandList& list = *worker->commandList;
+    const prism::RenderTextureBarrier inputs[] = {
+        {pooled.texture.get(), prism::RenderTextureLayout::SHADER_READ},
+        {pooled.maskTexture.get(), prism::RenderTextureLayout::SHADER_READ},
+    };
+    const LibraryPipeline* pipeline = nullptr;
+    if (isDepth()) {
+        setupDepthFramebuffer(worker);
+        const prism::RenderTextureBarrier barriers[] = {
+            {texture.get(), prism::RenderTextureLayout::DEPTH_WRITE},
+            {dummyTexture.get(), prism::RenderTextureLayout::COLOR_WRITE},
+            inputs[0],
+            inputs[1],
+        };
+        list.barriers(prism::RenderBarrierStage::GRAPHICS, barriers);
+        pipeline = &library->fbChangesDrawDepth;
+    } else {
+        setupColorFramebuffer(worker);
+        const prism::RenderTextureBarrier barriers[] = {
+            {texture.get(), prism::RenderTextureLayout::COLOR_WRITE},
+            inputs[0],
+            inputs[1],
+        };
+        list.barriers(prism::RenderBarrierStage::GRAPHICS, barriers);
+        pipeline = &library->fbChangesDrawColor;
+    }
+    list.setFramebuffer(textureFramebuffer.get());
+    const float sx = resolutionScale[0];
+    const float sy = resolutionScale[1];
+    const float w = float(n64Width);
+    const float h = float(n64Height);
+    prism::RenderViewport viewport;
+    if (sx > sy) {
+        viewport = {(sx * w - sy * w) / 2.0f, float(rowStart) * sy, sy * w, sy * h, 0.0f, 1.0f};
+    } else {
+        viewport = {0.0f, float(rowStart) * sy + (sy * h - sx * h) / 2.0f, sx * w, sx * h, 0.0f, 1.0f};
+    }
+    list.setViewports(viewport);
+    list.setScissors(prism::RenderRect{int32_t(std::floor(viewport.x)), int32_t(std::floor(viewport.y)),
+                                       int32_t(std::ceil(viewport.x + viewport.width)),
+                                       int32_t(std::ceil(viewport.y + viewport.height))});
+    list.setPipeline(pipeline->pipeline.get());
+    list.setGraphicsPipelineLayout(pipeline->layout.get());
+    const FbChangesDrawCommonCB cb{{n64Width, n64Height}};
+    list.setGraphicsPushConstants(0, &cb);
+    list.setGraphicsDescriptorSet(pooled.drawDescriptorSet->set.get(), 0);
+    list.drawInstanced(3, 1, 0, 0);
+    resolveNeeded = true;
+}
 
 void RenderTarget::resolveTarget(RenderWorker* worker, ShaderLibrary* library) {
     if (!resolveNeeded || resolvedTexture == nullptr) return;

@@ -34,6 +34,9 @@ struct PooledTexture {
     // other kind holds the pool's placeholder).
     std::unique_ptr<FbChangesWriteDescriptorSet> writeDescriptorSet;
     prism::RenderTexture* placeholder = nullptr;  // the pool's, not owned
+    // The data image and the mask as the inputs of the draw into a render
+    // target (the binding of the other kind holds the data image too).
+    std::unique_ptr<FbChangesDrawDescriptorSet> drawDescriptorSet;
     bool inUse = false;
 };
 

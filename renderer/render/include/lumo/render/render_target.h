@@ -14,6 +14,7 @@ namespace Lumo {
 
 class RenderWorker;
 class ShaderLibrary;
+struct PooledTexture;
 struct FbWriteTextureDescriptorSet;
 struct TextureCopyDescriptorSet;
 struct TextureDecodeDescriptorSet;
@@ -61,6 +62,11 @@ public:
     void clearDepth(RenderWorker* worker);
     // Brings the resolved image up to date when the main image has pixels it
     // lacks.
+    // Draws the pixels the pooled texture's change mask marks over the target
+    // at the smaller of the two scales, centred along the other axis, from
+    // row `rowStart` on; the rest keep their rendered values.
+    void copyFromTexture(RenderWorker* worker, PooledTexture& pooled, uint32_t n64Width, uint32_t n64Height,
+                         uint32_t rowStart, ShaderLibrary* library);
     // The library's hardwareResolve picks the GPU's resolve, else the
     // library's resolve program draws the samples' average (a null library
     // means the GPU's resolve).
