@@ -22,6 +22,13 @@ inline void pitch_set_fade_step(const Guest& g, uint32_t v, uint32_t fade) {
     g.w16(v + voice::vibrato_fade_step, g.u16(v + voice::vibrato_depth) / fade);
 }
 
+// In chase mode the tick and the frame both take a chase step instead.
+inline bool pitch_chase(uint8_t* rdram, MipsContext* ctx, const Guest& g, uint32_t v) {
+    if (g.u8(v + voice::glide_mode) != kChaseMode) return false;
+    call(rdram, ctx, sym::seq_chase_glide_step);
+    return true;
+}
+
 }  // namespace
 
 void seq_cmd_transpose(uint8_t* rdram, MipsContext* ctx) {
@@ -198,10 +205,7 @@ void seq_glide_lookahead(uint8_t* rdram, MipsContext* ctx) {
 void seq_glide_tick(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t v = g.u32(sym::seq_cur_voice);
-    if (g.u8(v + voice::glide_mode) == kChaseMode) {
-        call(rdram, ctx, sym::seq_chase_glide_step);
-        return;
-    }
+    if (pitch_chase(rdram, ctx, g, v)) return;
     const uint32_t delay = g.u8(v + voice::glide_delay);
     if (delay != 0) {
         g.w8(v + voice::glide_delay, delay - 1);
@@ -217,10 +221,7 @@ void seq_glide_tick(uint8_t* rdram, MipsContext* ctx) {
 void seq_glide_frame(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t v = g.u32(sym::seq_cur_voice);
-    if (g.u8(v + voice::glide_mode) == kChaseMode) {
-        call(rdram, ctx, sym::seq_chase_glide_step);
-        return;
-    }
+    if (pitch_chase(rdram, ctx, g, v)) return;
     if (g.u8(v + voice::glide_delay) != 0) return;
     pitch_mark_update(g, v);
     g.w32(v + voice::pitch, g.u32(v + voice::pitch) + g.u32(v + voice::glide_step));

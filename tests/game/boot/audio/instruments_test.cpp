@@ -8,11 +8,11 @@
 #include "boot/audio/audio.h"
 #include "game/kit.h"
 #include "testkit/guest.h"
+#include "voice_command_test.h"
 
 namespace {
 using namespace game::boot::audio;
 
-constexpr uint32_t kStream = 0x80500000;
 constexpr uint32_t kRecords0 = 0x80500100;
 constexpr uint32_t kRecords1 = 0x80500200;
 constexpr uint32_t kBankFile = 0x80510000;
@@ -20,14 +20,12 @@ constexpr uint32_t kBank = 0x80510100;
 constexpr uint32_t kInstruments = 0x80511000;
 constexpr uint32_t kSounds = 0x80512000;
 
-class InstrumentsTest : public testkit::GameTest {
+class InstrumentsTest : public audio_test::VoiceCommandTest {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
-        load_registered_functions();
+        VoiceCommandTest::SetUp();
         pan_ = &fake(sym::seq_voice_apply_pan);
-        put8(sym::seq_voice_index, 6);
-        put32(sym::seq_cur_voice, v());
+        select(6);
         // Every 16-bit envelope time entry holds its own address's low half,
         // so a wrong base, stride or sign shows in the value read.
         for (uint32_t a = sym::seq_env_release_times - 0x800; a < sym::seq_env_attack_times + 0x100; a += 2) {
@@ -45,14 +43,7 @@ protected:
             put32(kSounds + 0x10 * p + 8, 0x80600000 + p);
         }
     }
-    static uint32_t v() { return sym::seq_voice + voice::kSize * 6; }
     static uint16_t entry(uint32_t a) { return static_cast<uint16_t>(a); }
-    void command(uint32_t routine, std::initializer_list<uint8_t> operands) {
-        put_bytes(kStream, operands);
-        put32(sym::seq_read_ptr, kStream);
-        run_at(routine);
-        EXPECT_EQ(get32(sym::seq_read_ptr), kStream + operands.size());
-    }
     testkit::Fake* pan_ = nullptr;
 };
 

@@ -9,30 +9,16 @@
 #include "boot/audio/audio.h"
 #include "game/kit.h"
 #include "testkit/guest.h"
+#include "voice_command_test.h"
 
 namespace {
 using namespace game::boot::audio;
 
-constexpr uint32_t kStream = 0x80500000;
-
-class PitchTest : public testkit::GameTest {
+class PitchTest : public audio_test::VoiceCommandTest {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
-        load_registered_functions();
+        VoiceCommandTest::SetUp();
         select(3);
-    }
-    void select(uint32_t i) {
-        index_ = i;
-        put8(sym::seq_voice_index, i);
-        put32(sym::seq_cur_voice, v());
-    }
-    uint32_t v() const { return sym::seq_voice + voice::kSize * index_; }
-    void command(uint32_t routine, std::initializer_list<uint8_t> operands) {
-        put_bytes(kStream, operands);
-        put32(sym::seq_read_ptr, kStream);
-        run_at(routine);
-        EXPECT_EQ(get32(sym::seq_read_ptr), kStream + operands.size());
     }
     int32_t s32(uint32_t a) const { return static_cast<int32_t>(get32(a)); }
     int16_t s16(uint32_t a) const { return static_cast<int16_t>(get16(a)); }
@@ -41,7 +27,6 @@ protected:
         put8(v() + voice::update_flags, 0);
         return set;
     }
-    uint32_t index_ = 0;
 };
 
 TEST_F(PitchTest, TransposeAndFineTuneAreSignedSteps) {
