@@ -8,33 +8,18 @@
 #include "boot/audio/audio.h"
 #include "game/kit.h"
 #include "testkit/guest.h"
+#include "voice_command_test.h"
 
 namespace {
 using namespace game::boot::audio;
 
-constexpr uint32_t kStream = 0x80500000;
-
-class CommandsTest : public testkit::GameTest {
+class CommandsTest : public audio_test::VoiceCommandTest {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
-        load_registered_functions();
+        VoiceCommandTest::SetUp();
         pan_ = &fake(sym::seq_voice_apply_pan);
         fx_ = &fake(sym::synth_set_voice_fx_send);
         select(5);
-    }
-    void select(uint32_t i) {
-        index_ = i;
-        put8(sym::seq_voice_index, i);
-        put32(sym::seq_cur_voice, v());
-    }
-    uint32_t v() const { return sym::seq_voice + voice::kSize * index_; }
-    // Runs a command on its operands; they must all be consumed.
-    void command(uint32_t routine, std::initializer_list<uint8_t> operands) {
-        put_bytes(kStream, operands);
-        put32(sym::seq_read_ptr, kStream);
-        run_at(routine);
-        EXPECT_EQ(get32(sym::seq_read_ptr), kStream + operands.size());
     }
     // Steps a ramp tick by tick and answers the values it takes.
     std::vector<uint16_t> steps(uint32_t routine, uint32_t field, int ticks) {
@@ -45,7 +30,6 @@ protected:
         }
         return seen;
     }
-    uint32_t index_ = 0;
     testkit::Fake* pan_ = nullptr;
     testkit::Fake* fx_ = nullptr;
 };
