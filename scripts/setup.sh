@@ -13,6 +13,7 @@ PACKAGES=(
   glslang-tools spirv-tools
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils libx11-dev
+  imagemagick zip
 )
 
 missing=()
