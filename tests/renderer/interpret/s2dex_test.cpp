@@ -150,7 +150,7 @@ TEST_F(Backgrounds, ReplacedBackgroundIsOneRectangleWithTheReplacementOnTileZero
     uint64_t hash = 0;
     EXPECT_FALSE(state.rdp->hashTextureRegion(7, 0, 0, 1276, 956, 2, 0, 0, 0, hash));
     TextureCache cache;
-    cache.addReplacementMap({hash});
+    cache.textureMap.replacementMap.resolvedPathMaps.push_back({{hash, {}}});
     state.references.textureCache = &cache;
     state.flush();
     state.currentWorkload().reset(1);
