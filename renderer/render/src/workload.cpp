@@ -88,7 +88,11 @@ void Workload::reset(uint64_t id) {
     messages.clear();
     loadOperations.clear();
     drawCallTiles.clear();
+    rdpTiles.clear();
+    gpuTiles.clear();
     trackedCalls.clear();
+    loadCountAtCapture = 0;
+    vertexTestIndexCount = 0;
     fbPairs.resize(1);
     fbPairs[0].reset();
     resetDrawData();

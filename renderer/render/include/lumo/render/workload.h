@@ -358,6 +358,41 @@ struct DrawCallTile {
     uint8_t used = 0;
 };
 
+// A draw tile as the raster programs read it (64 bytes): sizes in bytes,
+// masks as texel counts (0: none), shifts as scales, coordinates in 10.2.
+struct RDPTile {
+    uint32_t fmt = 0;
+    uint32_t siz = 0;
+    uint32_t stride = 0;   // line * 8
+    uint32_t address = 0;  // tmem * 8
+    uint32_t palette = 0;
+    uint32_t masks = 0;  // 1 << mask, 0 when the mask is 0
+    uint32_t maskt = 0;
+    float shifts = 0.0f;
+    float shiftt = 0.0f;
+    float uls = 0.0f;
+    float ult = 0.0f;
+    float lrs = 0.0f;
+    float lrt = 0.0f;
+    uint32_t cms = 0;  // 2 added when the mask is 0
+    uint32_t cmt = 0;
+    uint32_t nativeSampler = 0;  // 0, or 1-9: wrap, mirror, clamp in s by the same in t
+};
+static_assert(sizeof(RDPTile) == 64);
+
+// Where a draw tile's texels come from, filled when the tile's texture is
+// resolved (52 bytes).
+struct GPUTile {
+    float ulScale[2] = {};
+    float tcScale[2] = {};
+    int32_t texelShift[2] = {};
+    int32_t texelMask[2] = {};
+    uint32_t textureIndex = 0;
+    float textureDimensions[3] = {};
+    uint32_t flags = 0;
+};
+static_assert(sizeof(GPUTile) == 52);
+
 // A texture-memory load as recorded while the list is interpreted; the copy
 // into TMEM is made when the workload's loads are replayed.
 struct LoadOperation {
@@ -427,7 +462,14 @@ struct Workload {
     std::vector<WorkloadMessage> messages;
     std::vector<LoadOperation> loadOperations;
     std::vector<DrawCallTile> drawCallTiles;
+    std::vector<RDPTile> rdpTiles;  // one per draw tile
+    std::vector<GPUTile> gpuTiles;  // sized at full sync
     std::vector<TrackedCallRange> trackedCalls;
+    // The load count when the draw-call template last took its range.
+    uint32_t loadCountAtCapture = 0;
+    // Indices of the triangles drawn between a vertex depth test's begin and
+    // end (three per triangle).
+    uint32_t vertexTestIndexCount = 0;
 
     // Set at full sync.
     uint64_t workloadId = 0;
