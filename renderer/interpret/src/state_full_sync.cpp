@@ -31,17 +31,12 @@ uint32_t renderFlags(const DrawCall& call, uint32_t projectionType, bool highCol
     return flags;
 }
 
-// The dither mode written most often into a framebuffer.
-uint32_t dominantDitherMode(const Framebuffer& fb) {
-    uint32_t best = 3;
-    uint32_t count = 0;
-    for (uint32_t i = 0; i < 4; i++) {
-        if (fb.ditherVotes[i] > count) {
-            count = fb.ditherVotes[i];
-            best = i;
-        }
-    }
-    return best;
+// Draws the framebuffer's RDRAM image into the target through a pooled
+// texture of the target's kind (1 colour, 2 depth).
+void uploadIntoTarget(RenderWorker* worker, Framebuffer& fb, RenderTarget& target, uint32_t kind, uint8_t fmt,
+                      const uint8_t* rdram, FramebufferTexturePool& pool, ShaderLibrary& library) {
+    PooledTexture* pooled = fb.uploadDirect(worker, pool, kind, fmt, rdram + fb.addressStart, fb.height, library);
+    if (pooled != nullptr) target.copyFromTexture(worker, *pooled, fb.width, fb.height, 0, &library);
 }
 
 }  // namespace state_full_sync_detail
@@ -148,10 +143,11 @@ void State::renderToRAM(Workload& w) {
     using namespace state_full_sync_detail;
     RenderWorker* worker = references.directWorker;
     BufferUploader* uploader = references.drawDataUploader;
-    if (framebufferRenderer == nullptr || vertexProcessor == nullptr) return;
+    if (framebufferRenderer == nullptr || vertexProcessor == nullptr || references.shaderLibrary == nullptr) return;
+    ShaderLibrary& library = *references.shaderLibrary;
+    FramebufferTexturePool& pool = framebufferManager.texturePool;
 
     framebufferRenderer->startFrame();
-    framebufferStorage.endFrame();
     vertexProcessor->setup(w);
     prism::RenderCommandList& list = *worker->commandList;
     list.begin();
@@ -176,8 +172,7 @@ void State::renderToRAM(Workload& w) {
         // What the other kind of target last drew is in RDRAM already.
         if (color.lastWriteType != 1 || pair.colorModified) color.copiedHeight = 0;
         if (color.copiedHeight < color.height) {
-            framebufferStorage.uploadRAM(worker, colorTarget, rdram, pair.colorAddress, color.width, color.height,
-                                         color.siz, pair.colorFmt);
+            uploadIntoTarget(worker, color, colorTarget, renderTargetUsageColor, pair.colorFmt, rdram, pool, library);
             color.copiedHeight = color.height;
         }
 
@@ -194,8 +189,7 @@ void State::renderToRAM(Workload& w) {
             }
             if (depth->lastWriteType != 2 || pair.depthModified) depth->copiedHeight = 0;
             if (depth->copiedHeight < depth->height) {
-                framebufferStorage.uploadRAM(worker, *depthTarget, rdram, pair.depthAddress, depth->width,
-                                             depth->height, 2, 5);
+                uploadIntoTarget(worker, *depth, *depthTarget, renderTargetUsageDepth, 5, rdram, pool, library);
                 depth->copiedHeight = depth->height;
             }
         } else {
@@ -218,13 +212,15 @@ void State::renderToRAM(Workload& w) {
 
         const uint32_t colorFirst = static_cast<uint32_t>(std::max(pair.drawnArea.top(false), 0));
         const uint32_t colorEnd = std::min<uint32_t>(color.height, h);
-        framebufferStorage.recordReadback(worker, colorTarget, width, colorFirst, colorEnd);
+        color.recordReadback(worker, colorTarget, width, colorFirst, colorEnd, pair.colorFmt,
+                             uint32_t(readbackCounter++), library);
         uint32_t depthFirst = 0;
         uint32_t depthEnd = 0;
         if (depthWritten) {
             depthFirst = static_cast<uint32_t>(std::max(pair.depthDrawnArea.top(false), 0));
             depthEnd = std::min<uint32_t>(depth->height, static_cast<uint32_t>(pair.depthDrawnArea.bottom(true)));
-            framebufferStorage.recordReadback(worker, *depthTarget, width, depthFirst, depthEnd);
+            depth->recordReadback(worker, *depthTarget, width, depthFirst, depthEnd, 5, uint32_t(readbackCounter++),
+                                  library);
         }
 
         list.end();
@@ -234,19 +230,19 @@ void State::renderToRAM(Workload& w) {
         }
         worker->execute();
         worker->wait();
-        framebufferStorage.writeReadbackToRAM(rdram, pair.colorAddress, width, colorFirst, colorEnd, color.siz,
-                                              pair.colorFmt, dominantDitherMode(color));
-        if (depthWritten) {
-            framebufferStorage.writeReadbackToRAM(rdram, pair.depthAddress, width, depthFirst, depthEnd, 2, 5, 3);
+        color.writeReadbackToRAM(rdram, width, colorFirst, colorEnd);
+        if (color.storage != nullptr) color.storage->endFrame();
+        if (depth != nullptr) {
+            if (depthWritten) depth->writeReadbackToRAM(rdram, width, depthFirst, depthEnd);
+            if (depth->storage != nullptr) depth->storage->endFrame();
         }
-        framebufferStorage.endFrame();
+        pool.releaseAll();
         list.begin();
     }
     list.end();
     if (uploadsPending) uploader->wait();
     worker->execute();
     worker->wait();
-    framebufferStorage.endFrame();
 }
 
 }  // namespace Lumo

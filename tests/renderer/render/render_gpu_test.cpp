@@ -52,8 +52,31 @@ protected:
         ASSERT_TRUE(worker->wait());
     }
 
+    // Records the upload of the record's RDRAM image (`rdram` is all of RDRAM)
+    // into the target through a pooled texture of the target's kind.
+    void uploadInto(Lumo::RenderTarget& target, Lumo::Framebuffer& fb, const uint8_t* rdram, uint8_t fmt,
+                    Lumo::FramebufferTexturePool& pool, Lumo::ShaderLibrary& library) {
+        Lumo::PooledTexture* pooled =
+            fb.uploadDirect(worker.get(), pool, target.usage, fmt, rdram + fb.addressStart, fb.height, library);
+        ASSERT_NE(pooled, nullptr);
+        target.copyFromTexture(worker.get(), *pooled, fb.width, fb.height, 0, &library);
+    }
+
     std::unique_ptr<Lumo::RenderWorker> worker;
 };
+
+// A framebuffer record of `rows` rows at `address` whose draws used no dither,
+// so that read-backs give the words unchanged.
+Lumo::Framebuffer framebufferAt(uint32_t address, uint8_t siz, uint32_t width, uint32_t rows) {
+    Lumo::Framebuffer fb;
+    fb.addressStart = address;
+    fb.siz = siz;
+    fb.width = width;
+    fb.height = rows;
+    fb.addressEnd = address + fb.imageBytes();
+    fb.ditherVotes[3] = 1;
+    return fb;
+}
 
 // --- Buffer uploader ---
 
@@ -282,9 +305,11 @@ TEST_F(RenderGpuTest, SixteenBitFramebufferCrossesBothWaysByteSwapped) {
 
     Lumo::RenderTarget target(address, Lumo::renderTargetUsageColor, {}, false);
     target.resize(worker.get(), width, rows);
-    Lumo::FramebufferStorage storage;
+    Lumo::ShaderLibrary library(device.get());
+    Lumo::FramebufferTexturePool pool;
+    Lumo::Framebuffer fb = framebufferAt(address, 2, width, rows);
     begin();
-    EXPECT_EQ(storage.uploadRAM(worker.get(), target, guest.rdram.data(), address, width, rows, 2, 0), width * rows);
+    uploadInto(target, fb, guest.rdram.data(), 0, pool, library);
     run();
     const std::vector<uint8_t> texels = readTexture(target.texture.get());
     for (uint32_t i = 0; i < width * rows; i++) {
@@ -299,9 +324,9 @@ TEST_F(RenderGpuTest, SixteenBitFramebufferCrossesBothWaysByteSwapped) {
     // bytes, and nothing outside them touched.
     std::vector<uint8_t> blank(guest.rdram.size(), 0xEE);
     begin();
-    storage.recordReadback(worker.get(), target, width, 1, 3);
+    fb.recordReadback(worker.get(), target, width, 1, 3, 0, 0, library);
     run();
-    storage.writeReadbackToRAM(blank.data(), address, width, 1, 3, 2, 0, 3);
+    fb.writeReadbackToRAM(blank.data(), width, 1, 3);
     const uint32_t from = address + width * 2;
     const uint32_t to = address + width * 2 * 3;
     for (uint32_t a = 0; a < blank.size(); a++) {
@@ -324,11 +349,13 @@ TEST_F(RenderGpuTest, ThirtyTwoBitAndDepthFramebuffersRoundTripExactly) {
     color.resize(worker.get(), width, rows);
     Lumo::RenderTarget depth(depthAddress, Lumo::renderTargetUsageDepth, {}, false);
     depth.resize(worker.get(), width, rows);
-    Lumo::FramebufferStorage colorStorage;
-    Lumo::FramebufferStorage depthStorage;
+    Lumo::ShaderLibrary library(device.get());
+    Lumo::FramebufferTexturePool pool;
+    Lumo::Framebuffer colorFb = framebufferAt(address, 3, width, rows);
+    Lumo::Framebuffer depthFb = framebufferAt(depthAddress, 2, width, rows);
     begin();
-    colorStorage.uploadRAM(worker.get(), color, guest.rdram.data(), address, width, rows, 3, 0);
-    depthStorage.uploadRAM(worker.get(), depth, guest.rdram.data(), depthAddress, width, rows, 2, 5);
+    uploadInto(color, colorFb, guest.rdram.data(), 0, pool, library);
+    uploadInto(depth, depthFb, guest.rdram.data(), 5, pool, library);
     run();
     const std::vector<uint8_t> texels = readTexture(color.texture.get());
     for (uint32_t i = 0; i < width * rows; i++) {
@@ -339,11 +366,11 @@ TEST_F(RenderGpuTest, ThirtyTwoBitAndDepthFramebuffersRoundTripExactly) {
 
     std::vector<uint8_t> back(guest.rdram.size(), 0);
     begin();
-    colorStorage.recordReadback(worker.get(), color, width, 0, rows);
-    depthStorage.recordReadback(worker.get(), depth, width, 0, rows);
+    colorFb.recordReadback(worker.get(), color, width, 0, rows, 0, 0, library);
+    depthFb.recordReadback(worker.get(), depth, width, 0, rows, 5, 1, library);
     run();
-    colorStorage.writeReadbackToRAM(back.data(), address, width, 0, rows, 3, 0, 3);
-    depthStorage.writeReadbackToRAM(back.data(), depthAddress, width, 0, rows, 2, 5, 3);
+    colorFb.writeReadbackToRAM(back.data(), width, 0, rows);
+    depthFb.writeReadbackToRAM(back.data(), width, 0, rows);
     EXPECT_EQ(std::memcmp(&back[address], &guest.rdram[address], width * rows * 4), 0);
     // 30 bytes of depth: the last word is merged, its two other bytes kept.
     for (uint32_t a = depthAddress; a < depthAddress + width * rows * 2; a++) {
@@ -351,35 +378,6 @@ TEST_F(RenderGpuTest, ThirtyTwoBitAndDepthFramebuffersRoundTripExactly) {
     }
     EXPECT_EQ(back[(depthAddress + 30) ^ 3], 0);
     EXPECT_EQ(back[(depthAddress + 31) ^ 3], 0);
-    EXPECT_TRUE(log->take().empty());
-}
-
-TEST_F(RenderGpuTest, UploadsCountThePixelsThatChanged) {
-    constexpr uint32_t address = 0x1000;
-    constexpr uint32_t width = 8;
-    constexpr uint32_t rows = 4;
-    GuestImage guest;
-    Lumo::RenderTarget target(address, Lumo::renderTargetUsageColor, {}, false);
-    target.resize(worker.get(), width, rows);
-    Lumo::FramebufferStorage storage;
-    begin();
-    EXPECT_EQ(storage.uploadRAM(worker.get(), target, guest.rdram.data(), address, width, rows, 2, 0), width * rows)
-        << "the first upload has nothing to compare with";
-    EXPECT_EQ(storage.uploadRAM(worker.get(), target, guest.rdram.data(), address, width, rows, 2, 0), 0u);
-    guest.putPixel16(address, 0, 0x0001);
-    guest.putPixel16(address, 1, 0x0100);  // the other half of the same word
-    guest.putPixel16(address, 31, 0x8000);
-    EXPECT_EQ(storage.uploadRAM(worker.get(), target, guest.rdram.data(), address, width, rows, 2, 0), 3u);
-    run();
-    storage.endFrame();
-    begin();
-    guest.putPixel16(address, 9, 0x4242);
-    EXPECT_EQ(storage.uploadRAM(worker.get(), target, guest.rdram.data(), address, width, rows, 2, 0), 1u)
-        << "the newest upload outlives the end of the frame";
-    EXPECT_EQ(storage.uploadRAM(worker.get(), target, guest.rdram.data(), address, width, rows, 2, 0, true),
-              width * rows)
-        << "without comparison";
-    run();
     EXPECT_TRUE(log->take().empty());
 }
 
@@ -651,15 +649,17 @@ TEST_F(RenderGpuTest, ComputeReadbacksGiveTheConsoleWordsOfTheTarget) {
         SCOPED_TRACE(testing::Message() << "siz " << int(c.siz) << " fmt " << int(c.fmt));
         Lumo::RenderTarget target(c.address, c.usage, {}, false);
         target.resize(worker.get(), width, rows);
+        Lumo::FramebufferTexturePool pool;
+        Lumo::Framebuffer fb = framebufferAt(c.address, c.siz, width, rows);
         Lumo::FramebufferStorage storage;
         begin();
-        storage.uploadRAM(worker.get(), target, guest.rdram.data(), c.address, width, rows, c.siz, c.fmt);
+        uploadInto(target, fb, guest.rdram.data(), c.fmt, pool, library);
         storage.recordReadback(worker.get(), target, width, 1, 3, c.siz, c.fmt, 3, 0, library);
         storage.recordReadback(worker.get(), target, width, 0, rows, c.siz, c.fmt, 3, 1, library);
         run();
         const uint32_t pitch = (width << c.siz) >> 1;
         std::vector<uint8_t> expected(rows * pitch);
-        Lumo::FramebufferStorage::loadSwapped(guest.rdram.data(), c.address, rows * pitch, expected.data());
+        for (uint32_t i = 0; i < rows * pitch; i++) expected[i] = guest.rdram[(c.address + i) ^ 3];
         std::vector<uint8_t> two(2 * pitch, 0xEE), all(rows * pitch, 0xEE);
         storage.readReadback(1, 3, width, c.siz, two.data());
         storage.readReadback(0, rows, width, c.siz, all.data());
@@ -679,13 +679,7 @@ TEST_F(RenderGpuTest, FramebufferRecordsUploadSnapshotsAndReadBackIntoTheirRows)
     constexpr uint32_t address = 0x1000, width = 6, rows = 4;
     GuestImage guest;
     for (uint32_t i = 0; i < width * rows; i++) guest.putPixel16(address, i, uint16_t(0x1235 + i * 0x0843));
-    Lumo::Framebuffer fb;
-    fb.addressStart = address;
-    fb.siz = 2;
-    fb.width = width;
-    fb.height = rows;
-    fb.addressEnd = address + fb.imageBytes();
-    fb.ditherVotes[3] = 1;  // no dither: the words come back unchanged
+    Lumo::Framebuffer fb = framebufferAt(address, 2, width, rows);
     Lumo::RAMSnapshotStore store;
     store.append(2, address, guest.rdram.data() + address, fb.imageBytes());
     Lumo::ShaderLibrary library(device.get());
@@ -713,10 +707,9 @@ TEST_F(RenderGpuTest, FramebufferRecordsUploadSnapshotsAndReadBackIntoTheirRows)
 
     Lumo::RenderTarget target(address, Lumo::renderTargetUsageColor, {}, false);
     target.resize(worker.get(), width, rows);
-    Lumo::FramebufferStorage cpuStorage;
     std::vector<uint8_t> back(guest.rdram.size(), 0xEE);
     begin();
-    cpuStorage.uploadRAM(worker.get(), target, guest.rdram.data(), address, width, rows, 2, 0);
+    uploadInto(target, fb, guest.rdram.data(), 0, pool, library);
     fb.recordReadback(worker.get(), target, width, 1, 3, 0, 0, library);
     run();
     fb.writeReadbackToRAM(back.data(), width, 1, 3);
@@ -745,10 +738,11 @@ TEST_F(RenderGpuTest, DownsampledCopyAveragesBlocksOfTheMultiplier) {
     Lumo::ShaderLibrary library(device.get());
     Lumo::RenderTarget target(address, Lumo::renderTargetUsageColor, {}, false);
     target.resize(worker.get(), width, rows);
-    Lumo::FramebufferStorage storage;
+    Lumo::FramebufferTexturePool pool;
+    Lumo::Framebuffer fb = framebufferAt(address, 3, width, rows);
     target.downsampleMultiplier = 2;
     begin();
-    storage.uploadRAM(worker.get(), target, guest.rdram.data(), address, width, rows, 3, 0);
+    uploadInto(target, fb, guest.rdram.data(), 0, pool, library);
     target.downsampleTarget(worker.get(), &library);
     run();
     ASSERT_NE(target.downsampledTexture, nullptr);
@@ -848,21 +842,23 @@ TEST_F(RenderGpuTest, ColourAndDepthTargetsReinterpretEachOthersWords) {
     Lumo::RenderTarget depth(address, Lumo::renderTargetUsageDepth, {}, false);
     Lumo::RenderTarget colorAgain(address, Lumo::renderTargetUsageColor, {}, false);
     for (Lumo::RenderTarget* target : {&color, &depth, &colorAgain}) target->resize(worker.get(), width, rows);
-    Lumo::FramebufferStorage colorStorage, depthStorage, againStorage;
+    Lumo::FramebufferTexturePool pool;
+    Lumo::Framebuffer colorFb = framebufferAt(address, 2, width, rows);
+    Lumo::Framebuffer depthFb = colorFb, againFb = colorFb;
     begin();
-    colorStorage.uploadRAM(worker.get(), color, guest.rdram.data(), address, width, rows, 2, 0);
+    uploadInto(color, colorFb, guest.rdram.data(), 0, pool, library);
     depth.copyFromTarget(worker.get(), &color, 0, 0, width, rows, &library);
     EXPECT_TRUE(depth.resolveNeeded);
     colorAgain.copyFromTarget(worker.get(), &depth, 0, 0, width, rows, &library);
     EXPECT_TRUE(colorAgain.resolveNeeded);
-    depthStorage.recordReadback(worker.get(), depth, width, 0, rows);
-    againStorage.recordReadback(worker.get(), colorAgain, width, 0, rows);
+    depthFb.recordReadback(worker.get(), depth, width, 0, rows, 5, 0, library);
+    againFb.recordReadback(worker.get(), colorAgain, width, 0, rows, 0, 1, library);
     run();
     ASSERT_NE(color.targetCopyDescriptorSet, nullptr);
     ASSERT_NE(depth.targetCopyDescriptorSet, nullptr);
     std::vector<uint8_t> depthWords(guest.rdram.size(), 0), colorWords(guest.rdram.size(), 0);
-    depthStorage.writeReadbackToRAM(depthWords.data(), address, width, 0, rows, 2, 5, 3);
-    againStorage.writeReadbackToRAM(colorWords.data(), address, width, 0, rows, 2, 0, 3);
+    depthFb.writeReadbackToRAM(depthWords.data(), width, 0, rows);
+    againFb.writeReadbackToRAM(colorWords.data(), width, 0, rows);
     for (uint32_t a = address; a < address + width * rows * 2; a++) {
         ASSERT_EQ(depthWords[a ^ 3], guest.rdram[a ^ 3]) << "depth byte " << std::hex << a;
         ASSERT_EQ(colorWords[a ^ 3], guest.rdram[a ^ 3]) << "colour byte " << std::hex << a;
@@ -940,13 +936,11 @@ TEST_F(RenderGpuTest, PooledDepthTextureDrawsIntoADepthTarget) {
     begin();
     storage.uploadRAM(worker.get(), *pooled, width, rows, 2, 5, bytes.data(), false, library);
     depth.copyFromTexture(worker.get(), *pooled, width, rows, 0, &library);
-    storage.recordReadback(worker.get(), depth, width, 0, rows);
+    storage.recordReadback(worker.get(), depth, width, 0, rows, 2, 5, 3, 0, library);
     run();
-    std::vector<uint8_t> back(guest.rdram.size(), 0xEE);
-    storage.writeReadbackToRAM(back.data(), address, width, 0, rows, 2, 5, 3);
-    for (uint32_t a = address; a < address + width * rows * 2; a++) {
-        ASSERT_EQ(back[a ^ 3], guest.rdram[a ^ 3]) << std::hex << a;
-    }
+    std::vector<uint8_t> words(width * rows * 2, 0xEE);
+    ASSERT_TRUE(storage.readReadback(0, rows, width, 2, words.data()));
+    EXPECT_EQ(words, bytes);
     EXPECT_TRUE(log->take().empty());
 }
 

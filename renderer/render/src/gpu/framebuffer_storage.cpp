@@ -14,29 +14,6 @@ namespace framebuffer_storage_detail {
 
 uint32_t rowBytes(uint32_t width, uint8_t siz) { return (width << siz) >> 1; }
 
-prism::RenderFormat texelFormat(const RenderTarget& target) {
-    return target.isDepth() ? RenderTarget::depthBufferFormat() : prism::RenderFormat::R8G8B8A8_UNORM;
-}
-
-// One console-order pixel as the target's texel (4 bytes).
-void decodePixel(const uint8_t* pixel, uint8_t siz, bool depth, uint8_t* texel) {
-    if (siz == 3) {
-        std::memcpy(texel, pixel, 4);
-        return;
-    }
-    const uint16_t word = static_cast<uint16_t>(pixel[0] << 8 | pixel[1]);
-    if (depth) {
-        const float z = n64DepthToFloat(word);
-        std::memcpy(texel, &z, 4);
-        return;
-    }
-    const auto widen = [](uint32_t v) { return static_cast<uint8_t>(v << 3 | v >> 2); };
-    texel[0] = widen(word >> 11);
-    texel[1] = widen((word >> 6) & 0x1F);
-    texel[2] = widen((word >> 1) & 0x1F);
-    texel[3] = (word & 1) != 0 ? 255 : 0;
-}
-
 // The typed view format of a transfer buffer for pixels of `siz`.
 prism::RenderFormat transferViewFormat(uint8_t siz) {
     return siz <= 1   ? prism::RenderFormat::R8_UINT
@@ -61,13 +38,18 @@ void recordDispatch(prism::RenderCommandList& list, const LibraryPipeline& pipel
 }
 
 // Copies `size` bytes that start at `address` in RDRAM's order into `out`
-// in the console's order; bytes of words cut off by the ends read as 0.
-void swapBytes(const uint8_t* bytes, uint32_t address, uint32_t size, uint8_t* out) {
+// in the console's order, reading no further than `available` bytes from
+// `bytes`; bytes of words cut off by the ends read as 0.
+void swapBytes(const uint8_t* bytes, uint32_t address, uint32_t size, uint32_t available, uint8_t* out) {
     for (uint32_t i = 0; i < size; i++) {
         const int64_t at = int64_t((address + i) ^ 3) - int64_t(address);
-        out[i] = at >= 0 && at < int64_t(size) ? bytes[at] : 0;
+        out[i] = at >= 0 && at < int64_t(available) ? bytes[at] : 0;
     }
 }
+
+// The bytes of RDRAM readable from `address` up to the end of the word that
+// holds the last of `size` bytes: a partial last word is there whole.
+uint32_t wordsEnd(uint32_t address, uint32_t size) { return ((address + size + 3) & ~3u) - address; }
 
 FramebufferStorage& storageOf(Framebuffer& fb) {
     if (fb.storage == nullptr) fb.storage = std::make_shared<FramebufferStorage>();
@@ -75,12 +57,12 @@ FramebufferStorage& storageOf(Framebuffer& fb) {
 }
 
 PooledTexture* uploadUncompared(Framebuffer& fb, RenderWorker* worker, FramebufferTexturePool& pool,
-                                uint32_t targetKind, uint8_t fmt, uint32_t address, const uint8_t* bytes, uint32_t rows,
-                                const ShaderLibrary& library) {
+                                uint32_t targetKind, uint8_t fmt, uint32_t address, const uint8_t* bytes,
+                                uint32_t available, uint32_t rows, const ShaderLibrary& library) {
     const uint32_t size = rows * fb.bytesPerRow();
     if (size == 0) return nullptr;
     fb.byteBuffer.resize(size);
-    swapBytes(bytes, address, size, fb.byteBuffer.data());
+    swapBytes(bytes, address, size, available, fb.byteBuffer.data());
     PooledTexture* pooled = pool.getTexture(worker, targetKind == 2 ? 1 : 0, fb.width, rows, library.highColor);
     if (storageOf(fb).uploadRAM(worker, *pooled, fb.width, rows, fb.siz, fmt, fb.byteBuffer.data(), true, library) ==
         0) {
@@ -97,7 +79,7 @@ uint32_t Framebuffer::uploadRAM(RenderWorker* worker, PooledTexture& pooled, con
     using namespace framebuffer_storage_detail;
     const uint32_t size = rows * bytesPerRow();
     byteBuffer.resize(size);
-    swapBytes(rdram, addressStart, size, byteBuffer.data());
+    swapBytes(rdram, addressStart, size, wordsEnd(addressStart, size), byteBuffer.data());
     return storageOf(*this).uploadRAM(worker, pooled, width, rows, siz, fmt, byteBuffer.data(), false, library);
 }
 
@@ -109,14 +91,15 @@ PooledTexture* Framebuffer::uploadFromSnapshot(RenderWorker* worker, const RAMSn
     const RAMSnapshotStore::Entry* entry = store.find(tag, address);
     if (entry == nullptr || entry->size < rows * bytesPerRow()) return nullptr;
     return framebuffer_storage_detail::uploadUncompared(*this, worker, pool, targetKind, fmt, address,
-                                                        store.data(*entry), rows, library);
+                                                        store.data(*entry), entry->size, rows, library);
 }
 
 PooledTexture* Framebuffer::uploadDirect(RenderWorker* worker, FramebufferTexturePool& pool, uint32_t targetKind,
                                          uint8_t fmt, const uint8_t* rdram, uint32_t rows,
                                          const ShaderLibrary& library) {
-    return framebuffer_storage_detail::uploadUncompared(*this, worker, pool, targetKind, fmt, addressStart, rdram, rows,
-                                                        library);
+    using namespace framebuffer_storage_detail;
+    return uploadUncompared(*this, worker, pool, targetKind, fmt, addressStart, rdram,
+                            wordsEnd(addressStart, rows * bytesPerRow()), rows, library);
 }
 
 void Framebuffer::recordReadback(RenderWorker* worker, RenderTarget& target, uint32_t targetWidth, uint32_t first,
@@ -133,10 +116,6 @@ void Framebuffer::writeReadbackToRAM(uint8_t* rdram, uint32_t readWidth, uint32_
     FramebufferStorage::storeSwapped(rdram, addressStart + first * pitch, byteBuffer.data(), (end - first) * pitch);
 }
 
-void FramebufferStorage::loadSwapped(const uint8_t* rdram, uint32_t address, uint32_t size, uint8_t* out) {
-    for (uint32_t i = 0; i < size; i++) out[i] = rdram[(address + i) ^ 3];
-}
-
 void FramebufferStorage::storeSwapped(uint8_t* rdram, uint32_t address, const uint8_t* bytes, uint32_t size) {
     uint32_t i = 0;
     // Whole words at once where the address allows it.
@@ -148,44 +127,6 @@ void FramebufferStorage::storeSwapped(uint8_t* rdram, uint32_t address, const ui
         }
     }
     for (; i < size; i++) rdram[(address + i) ^ 3] = bytes[i];
-}
-
-uint32_t FramebufferStorage::uploadRAM(RenderWorker* worker, RenderTarget& target, const uint8_t* rdram,
-                                       uint32_t address, uint32_t width, uint32_t rows, uint8_t siz, uint8_t fmt,
-                                       bool noCompare) {
-    using namespace framebuffer_storage_detail;
-    if (width == 0 || rows == 0 || siz < 2) return 0;
-    const uint32_t bytes = rows * rowBytes(width, siz);
-    const uint32_t pixelBytes = (1u << siz) >> 1;
-    byteBuffer.resize(bytes);
-    loadSwapped(rdram, address, bytes, byteBuffer.data());
-
-    const bool compare = !noCompare && uploadCount > 0 && previousBytes.size() == bytes;
-    uint32_t changed = width * rows;
-    if (compare) {
-        changed = 0;
-        for (uint32_t p = 0; p < bytes; p += pixelBytes) {
-            if (std::memcmp(byteBuffer.data() + p, previousBytes.data() + p, pixelBytes) != 0) changed++;
-        }
-    }
-
-    const bool depth = target.isDepth() || fmt == 5;
-    auto staging = worker->device->createBuffer(prism::RenderBufferDesc::UploadBuffer(uint64_t(width) * rows * 4));
-    auto* out = static_cast<uint8_t*>(staging->map());
-    for (uint32_t i = 0; i < width * rows; i++)
-        decodePixel(byteBuffer.data() + i * pixelBytes, siz, depth, out + i * 4);
-    staging->unmap();
-    prism::RenderCommandList& list = *worker->commandList;
-    list.barriers(prism::RenderBarrierStage::COPY,
-                  prism::RenderTextureBarrier{target.texture.get(), prism::RenderTextureLayout::COPY_DEST});
-    list.copyTextureRegion(
-        prism::RenderTextureCopyLocation::Subresource(target.texture.get()),
-        prism::RenderTextureCopyLocation::PlacedFootprint(staging.get(), texelFormat(target), width, rows, 1, width));
-    stagingBuffers.push_back(std::move(staging));
-
-    previousBytes.swap(byteBuffer);
-    uploadCount++;
-    return changed;
 }
 
 uint32_t FramebufferStorage::uploadRAM(RenderWorker* worker, PooledTexture& pooled, uint32_t width, uint32_t rows,
@@ -203,14 +144,14 @@ uint32_t FramebufferStorage::uploadRAM(RenderWorker* worker, PooledTexture& pool
         counterDescriptorSet->set->setBuffer(counterDescriptorSet->gOutputCount, counterBuffer.get(), UINT64_MAX,
                                              &counterView);
     }
-    const bool compare = !noCompare && transferCount > 0 && transferBuffers[transferCount - 1].buffer != nullptr;
+    const bool compare = !noCompare && uploadCount > 0 && transferBuffers[uploadCount - 1].buffer != nullptr;
     const LibraryPipeline& pipeline = compare ? library.fbChangesUploadCompare : library.fbChangesUpload;
     const uint32_t size = rows * rowBytes(width, siz);
 
-    if (transferBuffers.size() <= transferCount) transferBuffers.resize(transferCount + 1);
-    RAMTransferBuffer& transfer = transferBuffers[transferCount];
-    RAMTransferBuffer* previous = compare ? &transferBuffers[transferCount - 1] : nullptr;
-    transferCount++;
+    if (transferBuffers.size() <= uploadCount) transferBuffers.resize(uploadCount + 1);
+    RAMTransferBuffer& transfer = transferBuffers[uploadCount];
+    RAMTransferBuffer* previous = compare ? &transferBuffers[uploadCount - 1] : nullptr;
+    uploadCount++;
     if (transfer.capacity < size) {
         transfer.uploadView.reset();
         transfer.compareView.reset();
@@ -318,24 +259,24 @@ void FramebufferStorage::recordReadback(RenderWorker* worker, RenderTarget& targ
 
     const uint32_t pitch = rowBytes(width, siz);
     const uint32_t size = end * pitch;
-    if (transferCount == 0) {
+    if (uploadCount == 0) {
         if (transferBuffers.empty()) transferBuffers.resize(1);
-        transferCount = 1;
+        uploadCount = 1;
     }
-    RAMTransferBuffer* transfer = &transferBuffers[transferCount - 1];
+    RAMTransferBuffer* transfer = &transferBuffers[uploadCount - 1];
     if (transfer->capacity < size) {
         auto larger = makeTransferBuffer(device, size);
         if (transfer->buffer != nullptr) {
             // A larger buffer after the current one keeps what it held.
-            transferBuffers.insert(transferBuffers.begin() + transferCount, RAMTransferBuffer());
-            const RAMTransferBuffer& old = transferBuffers[transferCount - 1];
+            transferBuffers.insert(transferBuffers.begin() + uploadCount, RAMTransferBuffer());
+            const RAMTransferBuffer& old = transferBuffers[uploadCount - 1];
             list.barriers(prism::RenderBarrierStage::COPY,
                           prism::RenderBufferBarrier{old.buffer.get(), prism::RenderBufferAccess::READ});
             list.barriers(prism::RenderBarrierStage::COPY,
                           prism::RenderBufferBarrier{larger.get(), prism::RenderBufferAccess::WRITE});
             list.copyBufferRegion(larger->at(0), old.buffer->at(0), old.capacity);
-            transfer = &transferBuffers[transferCount];
-            transferCount++;
+            transfer = &transferBuffers[uploadCount];
+            uploadCount++;
         }
         transfer->buffer = std::move(larger);
         transfer->capacity = size;
@@ -345,8 +286,8 @@ void FramebufferStorage::recordReadback(RenderWorker* worker, RenderTarget& targ
         transfer->readbackViewSiz = siz;
     }
 
-    if (ramReadbackBuffers.size() <= readbackCount) ramReadbackBuffers.resize(readbackCount + 1);
-    RAMReadbackBuffer& readback = ramReadbackBuffers[readbackCount++];
+    if (readbackBuffers.size() <= readbackCount) readbackBuffers.resize(readbackCount + 1);
+    RAMReadbackBuffer& readback = readbackBuffers[readbackCount++];
     if (readback.capacity < size) {
         readback.buffer = device->createBuffer(prism::RenderBufferDesc::ReadbackBuffer(size));
         readback.capacity = size;
@@ -372,8 +313,8 @@ void FramebufferStorage::recordReadback(RenderWorker* worker, RenderTarget& targ
 
 bool FramebufferStorage::readReadback(uint32_t first, uint32_t end, uint32_t width, uint8_t siz, uint8_t* destination) {
     using namespace framebuffer_storage_detail;
-    if (ramReadbackReadIndex >= readbackCount) return false;
-    RAMReadbackBuffer& readback = ramReadbackBuffers[ramReadbackReadIndex++];
+    if (readbackReadIndex >= readbackCount) return false;
+    RAMReadbackBuffer& readback = readbackBuffers[readbackReadIndex++];
     const uint32_t pitch = rowBytes(width, siz);
     if (end <= first || readback.buffer == nullptr || readback.capacity < end * pitch) return false;
     const prism::RenderRange range{first * pitch, end * pitch};
@@ -383,75 +324,12 @@ bool FramebufferStorage::readReadback(uint32_t first, uint32_t end, uint32_t wid
     return true;
 }
 
-void FramebufferStorage::recordReadback(RenderWorker* worker, RenderTarget& target, uint32_t width, uint32_t first,
-                                        uint32_t end) {
-    using namespace framebuffer_storage_detail;
-    const uint32_t rows = end > first ? end - first : 0;
-    auto buffer =
-        worker->device->createBuffer(prism::RenderBufferDesc::ReadbackBuffer(uint64_t(width) * (rows ? rows : 1) * 4));
-    if (rows > 0 && width > 0) {
-        const prism::RenderFormat format = texelFormat(target);
-        prism::RenderCommandList& list = *worker->commandList;
-        list.barriers(prism::RenderBarrierStage::COPY,
-                      prism::RenderTextureBarrier{target.texture.get(), prism::RenderTextureLayout::COPY_SOURCE});
-        list.barriers(prism::RenderBarrierStage::COPY,
-                      prism::RenderBufferBarrier{buffer.get(), prism::RenderBufferAccess::WRITE});
-        const prism::RenderBox box{0, first, 0, width, end, 1};
-        list.copyTextureRegion(
-            prism::RenderTextureCopyLocation::PlacedFootprint(buffer.get(), format, width, rows, 1, width),
-            prism::RenderTextureCopyLocation::Subresource(target.texture.get()), 0, 0, 0, &box);
-    }
-    readbackBuffers.push_back(std::move(buffer));
-}
-
-void FramebufferStorage::writeReadbackToRAM(uint8_t* rdram, uint32_t address, uint32_t width, uint32_t first,
-                                            uint32_t end, uint8_t siz, uint8_t fmt, uint32_t ditherMode) {
-    using namespace framebuffer_storage_detail;
-    static constexpr uint8_t magicSquare[16] = {0, 6, 1, 7, 4, 2, 5, 3, 3, 5, 2, 4, 7, 1, 6, 0};
-    static constexpr uint8_t bayer[16] = {0, 4, 1, 5, 4, 0, 5, 1, 3, 7, 2, 6, 7, 3, 6, 2};
-    if (readbackReadIndex >= readbackBuffers.size()) return;
-    prism::RenderBuffer* buffer = readbackBuffers[readbackReadIndex++].get();
-    if (end <= first || width == 0 || siz < 2) return;
-    const uint32_t pitch = rowBytes(width, siz);
-    byteBuffer.resize((end - first) * pitch);
-    const auto* in = static_cast<const uint8_t*>(buffer->map());
-    for (uint32_t y = first; y < end; y++) {
-        uint8_t* row = byteBuffer.data() + (y - first) * pitch;
-        for (uint32_t x = 0; x < width; x++) {
-            const uint8_t* texel = in + (uint64_t(y - first) * width + x) * 4;
-            if (siz == 3) {
-                std::memcpy(row + x * 4, texel, 4);
-                continue;
-            }
-            uint16_t word = 0;
-            if (fmt == 5) {
-                float z;
-                std::memcpy(&z, texel, 4);
-                word = depthToN64(z);
-            } else if (fmt == 0) {
-                const uint32_t cell = (y % 4) * 4 + (x % 4);
-                const uint32_t dither = ditherMode == 0 ? magicSquare[cell] : ditherMode == 1 ? bayer[cell] : 0;
-                const auto narrow = [dither](uint8_t v) { return std::min<uint32_t>(v + dither, 255) >> 3; };
-                word = uint16_t(narrow(texel[0]) << 11 | narrow(texel[1]) << 6 | narrow(texel[2]) << 1 |
-                                ((texel[3] & 7) >> 2));
-            }
-            row[x * 2] = static_cast<uint8_t>(word >> 8);
-            row[x * 2 + 1] = static_cast<uint8_t>(word);
-        }
-    }
-    buffer->unmap(0, nullptr);
-    storeSwapped(rdram, address + first * pitch, byteBuffer.data(), (end - first) * pitch);
-}
-
 void FramebufferStorage::endFrame() {
-    if (transferCount > 1) {
-        std::swap(transferBuffers.front(), transferBuffers[transferCount - 1]);
-        transferCount = 1;
+    if (uploadCount > 1) {
+        std::swap(transferBuffers.front(), transferBuffers[uploadCount - 1]);
+        uploadCount = 1;
     }
     readbackCount = 0;
-    ramReadbackReadIndex = 0;
-    stagingBuffers.clear();
-    readbackBuffers.clear();
     readbackReadIndex = 0;
 }
 
@@ -491,25 +369,12 @@ PooledTexture* FramebufferTexturePool::getTexture(RenderWorker* worker, uint32_t
     set.set->setTexture(set.gOutputChangeDepth, kind == 1 ? pooled.texture.get() : placeholderDepth.get(),
                         prism::RenderTextureLayout::GENERAL);
     set.set->setTexture(set.gOutputChangeBoolean, pooled.maskTexture.get(), prism::RenderTextureLayout::GENERAL);
-    pooled.drawDescriptorSet = std::make_unique<FbChangesDrawDescriptorSet>(worker->device);
-    FbChangesDrawDescriptorSet& draw = *pooled.drawDescriptorSet;
+    pooled.readDescriptorSet = std::make_unique<FbChangesDrawDescriptorSet>(worker->device);
+    FbChangesDrawDescriptorSet& draw = *pooled.readDescriptorSet;
     draw.set->setTexture(draw.gColor, pooled.texture.get(), prism::RenderTextureLayout::SHADER_READ);
     draw.set->setTexture(draw.gDepth, pooled.texture.get(), prism::RenderTextureLayout::SHADER_READ);
     draw.set->setTexture(draw.gBoolean, pooled.maskTexture.get(), prism::RenderTextureLayout::SHADER_READ);
     return &pooled;
-}
-
-PooledTexture* FramebufferTexturePool::find(uint64_t id) {
-    const auto it = textures.find(id);
-    return it == textures.end() ? nullptr : &it->second;
-}
-
-void FramebufferTexturePool::release(uint64_t id) {
-    if (PooledTexture* pooled = find(id)) pooled->inUse = false;
-}
-
-void FramebufferTexturePool::releaseAll() {
-    for (auto& [id, pooled] : textures) pooled.inUse = false;
 }
 
 uint16_t FramebufferStorage::depthToN64(float depth) {

@@ -173,7 +173,7 @@ void RenderTarget::copyFromTexture(RenderWorker* worker, PooledTexture& pooled, 
     list.setGraphicsPipelineLayout(pipeline->layout.get());
     const FbChangesDrawCommonCB cb{{n64Width, n64Height}};
     list.setGraphicsPushConstants(0, &cb);
-    list.setGraphicsDescriptorSet(pooled.drawDescriptorSet->set.get(), 0);
+    list.setGraphicsDescriptorSet(pooled.readDescriptorSet->set.get(), 0);
     list.drawInstanced(3, 1, 0, 0);
     resolveNeeded = true;
 }

@@ -11,14 +11,13 @@
 #include <vector>
 
 #include "lumo/render/fixed_rect.h"
+#include "lumo/render/framebuffer_storage.h"
 #include "lumo/render/ram_snapshot_store.h"
 #include "lumo/render/workload.h"
 #include "prism/prism.h"
 
 namespace Lumo {
 
-class FramebufferStorage;
-class FramebufferTexturePool;
 class RenderTarget;
 class RenderTargetManager;
 class RenderWorker;
@@ -208,8 +207,12 @@ public:
     void markOverlapped(const Framebuffer& framebuffer, uint32_t start, uint32_t end);
     // Zeroes every record's frame height and dither votes.
     void clearFrameHeights();
-    // Ends the frame: the generation of tile copies moves on.
-    void resetFrame() { generation++; }
+    // Ends the frame: every pooled texture is released and the generation of
+    // tile copies moves on.
+    void resetFrame() {
+        texturePool.releaseAll();
+        generation++;
+    }
     void eraseFramebuffers(const std::vector<uint32_t>& addresses);
     // Uploads the RDRAM image of each record the CPU changed into a pooled
     // texture (depth kind for depth images), compared with the record's
@@ -223,6 +226,9 @@ public:
                           std::vector<FramebufferOperation>& operations, std::vector<uint32_t>& erase);
     // Copies the drawn bytes of every record into the store under the tag.
     void snapshotRAM(RAMSnapshotStore& store, const uint8_t* rdram, uint32_t tag) const;
+
+    // The textures RDRAM images are uploaded into, taken per frame.
+    FramebufferTexturePool texturePool;
 
 private:
     void setupTileCopy(RenderWorker* worker, const FramebufferOperation& op, std::array<float, 2> scale,

@@ -30,13 +30,13 @@ struct PooledTexture {
     uint32_t height = 0;
     std::unique_ptr<prism::RenderTexture> texture;
     std::unique_ptr<prism::RenderTexture> maskTexture;
+    // The data image and the mask as the inputs of the draw into a render
+    // target (the binding of the other kind holds the data image too).
+    std::unique_ptr<FbChangesDrawDescriptorSet> readDescriptorSet;
     // The same images as compute outputs of an upload (the binding of the
     // other kind holds the pool's placeholder).
     std::unique_ptr<FbChangesWriteDescriptorSet> writeDescriptorSet;
     prism::RenderTexture* placeholder = nullptr;  // the pool's, not owned
-    // The data image and the mask as the inputs of the draw into a render
-    // target (the binding of the other kind holds the data image too).
-    std::unique_ptr<FbChangesDrawDescriptorSet> drawDescriptorSet;
     bool inUse = false;
 };
 
@@ -67,9 +67,16 @@ class FramebufferTexturePool {
 public:
     // A free texture of the kind and rounded size, marked in use, or a new one.
     PooledTexture* getTexture(RenderWorker* worker, uint32_t kind, uint32_t width, uint32_t height, bool usesHDR);
-    PooledTexture* find(uint64_t id);
-    void release(uint64_t id);
-    void releaseAll();
+    PooledTexture* find(uint64_t id) {
+        const auto it = textures.find(id);
+        return it == textures.end() ? nullptr : &it->second;
+    }
+    void release(uint64_t id) {
+        if (PooledTexture* pooled = find(id)) pooled->inUse = false;
+    }
+    void releaseAll() {
+        for (auto& entry : textures) entry.second.inUse = false;
+    }
 
     std::map<uint64_t, PooledTexture> textures;
     uint64_t nextId = 1;
@@ -80,12 +87,6 @@ public:
 
 class FramebufferStorage {
 public:
-    // Records the copy of `rows` rows of `width` pixels at `address` into the
-    // top-left of the target. Returns the number of pixels that differ from
-    // the previous upload through this storage, or width * rows for the first
-    // upload and with noCompare.
-    uint32_t uploadRAM(RenderWorker* worker, RenderTarget& target, const uint8_t* rdram, uint32_t address,
-                       uint32_t width, uint32_t rows, uint8_t siz, uint8_t fmt, bool noCompare = false);
     // Records the compute upload of `rows` rows of `width` pixels, given in
     // the console's byte order, into the top-left of the pooled texture and
     // its change mask. When comparing (not noCompare and not the first upload
@@ -95,9 +96,6 @@ public:
     // Otherwise returns width * rows.
     uint32_t uploadRAM(RenderWorker* worker, PooledTexture& pooled, uint32_t width, uint32_t rows, uint8_t siz,
                        uint8_t fmt, const uint8_t* bytes, bool noCompare, const ShaderLibrary& library);
-    // Records the copy of rows [first, end) of the target into a read-back
-    // buffer; read-backs are consumed in the order they were recorded.
-    void recordReadback(RenderWorker* worker, RenderTarget& target, uint32_t width, uint32_t first, uint32_t end);
     // Records the compute pass that writes rows [first, end) of the target as
     // the console's words of `siz` and `fmt` (fmt 5: depth words), dithered
     // by `ditherMode` (0 magic square, 1 Bayer, 2 noise seeded by `counter`,
@@ -105,49 +103,35 @@ public:
     // read-back buffer.
     void recordReadback(RenderWorker* worker, RenderTarget& target, uint32_t width, uint32_t first, uint32_t end,
                         uint8_t siz, uint8_t fmt, uint32_t ditherMode, uint32_t counter, ShaderLibrary& library);
-    // Once the recorded work ran: copies the next compute read-back's rows,
-    // in the console's byte order, to `destination`; false when there was no
-    // such read-back.
+    // Once the recorded work ran: copies the next read-back's rows, in the
+    // console's byte order, to `destination`; false when there was no such
+    // read-back.
     bool readReadback(uint32_t first, uint32_t end, uint32_t width, uint8_t siz, uint8_t* destination);
-    // Once the recorded work ran: writes the next read-back's rows into RDRAM
-    // at `address`, converted to the framebuffer's format (dither mode as in
-    // other mode H bits 6-7; 3 none).
-    void writeReadbackToRAM(uint8_t* rdram, uint32_t address, uint32_t width, uint32_t first, uint32_t end, uint8_t siz,
-                            uint8_t fmt, uint32_t ditherMode);
-    // Drops the frame's staging and read-back buffers (their work is done);
-    // the newest upload stays the comparison source of the next one: after
-    // more than one compute upload it moves to the front of the transfer
-    // buffers and counts as the one upload so far.
+    // Makes the newest upload the comparison source of the next one: after
+    // more than one upload it moves to the front of the transfer buffers and
+    // counts as the one upload so far. Read-backs start again from the first
+    // buffer.
     void endFrame();
 
     // The console's depth word of a depth in 0..1 (the reverse of
     // n64DepthToFloat).
     static uint16_t depthToN64(float depth);
-    // Copies `size` bytes of RDRAM at `address` into `out` in the console's
-    // byte order.
-    static void loadSwapped(const uint8_t* rdram, uint32_t address, uint32_t size, uint8_t* out);
     // Stores `size` bytes in the console's byte order into RDRAM at
     // `address`; a partial word is merged into the word already there.
     static void storeSwapped(uint8_t* rdram, uint32_t address, const uint8_t* bytes, uint32_t size);
 
 private:
-    std::vector<std::unique_ptr<prism::RenderBuffer>> stagingBuffers;
-    std::vector<std::unique_ptr<prism::RenderBuffer>> readbackBuffers;
-    size_t readbackReadIndex = 0;
-    // The console-order bytes of the newest upload and of the current one.
-    std::vector<uint8_t> previousBytes;
-    std::vector<uint8_t> byteBuffer;
-    uint32_t uploadCount = 0;
-    // The compute uploads' changed-pixel counter and its CPU copy.
+    // The uploads' changed-pixel counter and its CPU copy.
     std::unique_ptr<prism::RenderBuffer> counterBuffer;
     std::unique_ptr<prism::RenderBuffer> counterReadbackBuffer;
     std::unique_ptr<FbChangesClearDescriptorSet> counterDescriptorSet;
     std::vector<RAMTransferBuffer> transferBuffers;
-    // Compute uploads since the last end of frame.
-    uint32_t transferCount = 0;
-    std::vector<RAMReadbackBuffer> ramReadbackBuffers;
+    std::vector<RAMReadbackBuffer> readbackBuffers;
+    // Transfer buffers used by uploads since the last end of frame.
+    uint32_t uploadCount = 0;
     uint32_t readbackCount = 0;
-    uint32_t ramReadbackReadIndex = 0;
+    // The next read-back the CPU consumes.
+    uint32_t readbackReadIndex = 0;
 };
 
 }  // namespace Lumo
