@@ -1,0 +1,112 @@
+// The configuration window drawn headless with Dear ImGui: widgets are
+// activated by their ids as keyboard navigation would, and the edits they
+// report and make are checked.
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "lumo/interpret/game_editor.h"
+
+namespace {
+
+class GameEditor : public ::testing::Test {
+protected:
+    GameEditor() {
+        ImGui::CreateContext();
+        ImGuiIO& io = ImGui::GetIO();
+        io.DisplaySize = ImVec2(1280, 1024);
+        io.IniFilename = nullptr;
+        unsigned char* pixels = nullptr;
+        int width = 0, height = 0;
+        io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+    }
+    ~GameEditor() override { ImGui::DestroyContext(); }
+
+    // One interface frame with the configuration tab; the ids of `labels`
+    // are noted on the way.
+    Lumo::GameEditorEdits frame(std::initializer_list<const char*> labels = {}) {
+        ImGui::NewFrame();
+        Lumo::GameEditorEdits edits;
+        ImGui::Begin("Game editor");
+        if (ImGui::BeginTabBar("##tabs")) {
+            if (ImGui::BeginTabItem("Configuration")) {
+                edits = Lumo::drawConfigurationTab(user, emulator, enhancement, device, memory, nullptr);
+                for (const char* label : labels) ids[label] = ImGui::GetID(label);
+                ImGui::EndTabItem();
+            }
+            ImGui::EndTabBar();
+        }
+        ImGui::End();
+        ImGui::Render();
+        return edits;
+    }
+    // Activates the widget in the next frame and returns that frame's edits.
+    Lumo::GameEditorEdits activate(const char* label) {
+        frame({label});
+        ImGui::ActivateItem(ids.at(label));
+        return frame();
+    }
+
+    Lumo::UserConfiguration user;
+    Lumo::EmulatorConfiguration emulator;
+    Lumo::EnhancementConfiguration enhancement;
+    Lumo::GameEditorDevice device;
+    Lumo::GameEditorMemory memory;
+    std::map<std::string, ImGuiID> ids;
+};
+
+TEST_F(GameEditor, CheckboxesReportTheirGroupUnlessTheyActAtOnce) {
+    const struct {
+        const char* label;
+        std::function<bool()> value;
+        bool user, enhancement, emulator;
+    } cases[] = {
+        {"Force Branch", [&] { return enhancement.forceBranch; }, false, false, false},
+        {"Framebuffer Fast Path", [&] { return !enhancement.framebufferFastPath; }, false, false, false},
+        {"Reinterpretation Fix ULS", [&] { return enhancement.reinterpretationFixULS == 0; }, false, false, false},
+        {"Scale LOD", [&] { return enhancement.scaleLOD; }, false, true, false},
+        {"Render to RAM", [&] { return !emulator.renderToRAM; }, false, false, true},
+        {"High Performance State", [&] { return !user.idleWorkActive; }, true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const Lumo::GameEditorEdits edits = activate(c.label);
+        EXPECT_TRUE(c.value());
+        EXPECT_EQ(edits.user, c.user);
+        EXPECT_EQ(edits.enhancement, c.enhancement);
+        EXPECT_EQ(edits.emulator, c.emulator);
+        EXPECT_FALSE(edits.resolution);
+    }
+    // A frame without input changes nothing.
+    const Lumo::GameEditorEdits idle = frame();
+    EXPECT_FALSE(idle.user || idle.enhancement || idle.emulator || idle.resolution);
+}
+
+TEST_F(GameEditor, OnlySampleCountsBothTargetsOfferAreListed) {
+    using AA = Lumo::UserConfiguration::Antialiasing;
+    const struct {
+        uint32_t color, depth;
+        std::vector<AA> offered;
+    } cases[] = {
+        {1 | 2 | 4, 1 | 2 | 4 | 8, {AA::None, AA::MSAA2X, AA::MSAA4X}},
+        {1 | 2 | 4 | 8, 1 | 8, {AA::None, AA::MSAA8X}},
+        {1, 1, {AA::None}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Lumo::offeredAntialiasing(c.color, c.depth), c.offered) << c.color << "/" << c.depth;
+    }
+}
+
+TEST_F(GameEditor, TheFirstColourFormatIsKeptAcrossFrames) {
+    user.internalColorFormat = Lumo::UserConfiguration::InternalColorFormat::High;
+    frame();
+    user.internalColorFormat = Lumo::UserConfiguration::InternalColorFormat::Standard;
+    frame();
+    EXPECT_EQ(memory.firstColorFormat, 1);
+}
+
+}  // namespace

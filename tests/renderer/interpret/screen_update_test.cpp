@@ -1,0 +1,174 @@
+// Screen updates without a GPU: when a present entry is pushed, what the
+// frame intervals count, the RDRAM copy, and the framebuffer uploads of CPU
+// writes.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "lumo/interpret/profiling_timer.h"
+#include "lumo/interpret/screen_update.h"
+#include "lumo/render/framebuffer_manager.h"
+
+namespace {
+
+constexpr uint32_t fbAddress = 0x100000;
+
+// A 16-bit, 320-pixel-wide picture of 240 lines at fbAddress.
+Lumo::VI picture(uint32_t address = fbAddress) {
+    Lumo::VI vi;
+    vi.status = Lumo::VI::type16;
+    vi.width = 320;
+    vi.origin = address + 640;
+    vi.hStart = 0x6C << 16 | 0x2EC;
+    vi.vStart = 0x25 << 16 | 0x1FF;
+    vi.xScale = 0x200;
+    vi.yScale = 0x400;
+    return vi;
+}
+
+class ScreenUpdate : public ::testing::Test {
+protected:
+    ScreenUpdate() {
+        context.rdram = rdram.data();
+        context.rdramSize = rdram.size();
+        context.history = &history;
+        context.viChangedTimer = &viChanged;
+        context.screenUpdateTimer = &screenTimer;
+        context.framebuffers = &framebuffers;
+        context.presentCounter = &presentCounter;
+        context.workloadCounter = 7;
+    }
+    // One update into a fresh entry; the entry is kept when pushed.
+    bool update(const Lumo::VI& vi, bool fromFullSync = false, bool presentEarly = false) {
+        Lumo::PresentEntry entry;
+        const bool pushed = state.update(vi, 0, fromFullSync, presentEarly, entry, context);
+        if (pushed) entries.push_back(entry);
+        lastEntry = entry;
+        return pushed;
+    }
+
+    std::vector<uint8_t> rdram = std::vector<uint8_t>(0x200000);
+    Lumo::VIHistory history;
+    Lumo::ProfilingTimer viChanged{120};
+    Lumo::ProfilingTimer screenTimer{120};
+    Lumo::FramebufferManager framebuffers;
+    uint64_t presentCounter = 0;
+    Lumo::ScreenUpdateContext context;
+    Lumo::ScreenUpdateState state;
+    std::vector<Lumo::PresentEntry> entries;
+    Lumo::PresentEntry lastEntry;
+};
+
+TEST_F(ScreenUpdate, UnchangedRegistersAndMemoryPushNothingButAreCounted) {
+    EXPECT_TRUE(update(picture()));
+    EXPECT_FALSE(update(picture()));
+    EXPECT_FALSE(update(picture()));
+    EXPECT_EQ(state.unchangedCount, 2u);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].presentId, 1u);
+    EXPECT_EQ(entries[0].workloadId, 7u);
+    EXPECT_EQ(entries[0].rdramCopy.size(), 320u * 240u * 2u);
+    EXPECT_FALSE(entries[0].paused);
+
+    // A page flip changes the registers: the interval counts this update.
+    EXPECT_TRUE(update(picture(fbAddress + 0x40000)));
+    EXPECT_EQ(state.unchangedCount, 0u);
+    EXPECT_EQ(history.intervals[history.intervalIndex], 3u);
+    EXPECT_EQ(history.current().registers.origin, fbAddress + 0x40000 + 640);
+    EXPECT_EQ(entries.back().presentId, 2u);
+}
+
+TEST_F(ScreenUpdate, CpuWritesToTheShownImagePushAnEntryWithoutTheExtraInterval) {
+    update(picture());
+    update(picture());
+    update(picture());
+    rdram[fbAddress + 100] = 0x5A;
+    EXPECT_TRUE(update(picture()));
+    EXPECT_EQ(history.intervals[history.intervalIndex], 3u);
+    EXPECT_EQ(state.unchangedCount, 0u);
+    EXPECT_EQ(entries.back().rdramCopy[100], 0x5A);
+}
+
+TEST_F(ScreenUpdate, PresentEarlyFollowsTheRegistersButPushesOnlyFromFullSync) {
+    EXPECT_FALSE(update(picture(), false, true));
+    EXPECT_EQ(history.current().registers.origin, fbAddress + 640);
+    EXPECT_EQ(history.current().value, 320u);
+    EXPECT_TRUE(lastEntry.rdramCopy.empty());
+    EXPECT_FALSE(update(picture(), false, true));
+    EXPECT_EQ(state.unchangedCount, 1u);
+
+    EXPECT_TRUE(update(picture(), true, true));
+    EXPECT_EQ(state.unchangedCount, 1u);  // full sync counts no update
+    EXPECT_EQ(entries.size(), 1u);
+}
+
+TEST_F(ScreenUpdate, CopiesFollowThePixelSizeAndStopAtTheEndOfMemory) {
+    const struct {
+        const char* name;
+        uint32_t status;
+        uint32_t address;
+        size_t copied;
+    } cases[] = {
+        {"16-bit", Lumo::VI::type16, fbAddress, 320u * 240u * 2u},
+        {"32-bit", Lumo::VI::type32, fbAddress, 320u * 240u * 4u},
+        {"reserved type: no copy", 1, fbAddress, 0},
+        {"beyond the end of memory", Lumo::VI::type16, 0x200000 - 1000, 1000},
+        {"wholly outside memory", Lumo::VI::type16, 0x300000, 0},
+    };
+    for (const auto& c : cases) {
+        Lumo::VI vi = picture(c.address);
+        vi.status = c.status;
+        vi.origin = c.address + (vi.type() == Lumo::VI::type32 ? 1280 : vi.type() == Lumo::VI::type16 ? 640 : 0);
+        update(vi);
+        EXPECT_EQ(lastEntry.rdramCopy.size(), c.copied) << c.name;
+    }
+}
+
+TEST_F(ScreenUpdate, AnInvisiblePicturePresentsOnlyWhenItsRegistersChange) {
+    Lumo::VI blank = picture();
+    blank.status = Lumo::VI::typeBlank;
+    EXPECT_TRUE(update(blank));
+    EXPECT_FALSE(update(blank));
+    EXPECT_EQ(state.unchangedCount, 0u);  // invisible updates are not counted
+    blank.hStart = 0x2EC;                 // visible type, zero start: still invisible
+    blank.status = Lumo::VI::type16;
+    EXPECT_TRUE(update(blank));
+    EXPECT_TRUE(lastEntry.rdramCopy.empty());
+}
+
+// The framebuffer the VI shows is tracked: CPU writes are uploaded into its
+// target once per change, and only an upload of written pixels presents.
+TEST_F(ScreenUpdate, CpuWritesToATrackedFramebufferAreUploadedOnce) {
+    framebuffers.get(fbAddress, 2, 320, 240);
+    uint32_t uploads = 0;
+    uint32_t recordType = Lumo::FramebufferOperation::typeWriteChanges;
+    context.recordFramebufferChanges = [&](Lumo::Framebuffer&, Lumo::PresentEntry& e) {
+        uploads++;
+        Lumo::FramebufferOperation op;
+        op.type = recordType;
+        e.changes.push_back(op);
+    };
+    rdram[fbAddress + 8] = 1;
+    update(picture());
+    EXPECT_EQ(uploads, 1u);
+    EXPECT_EQ(lastEntry.changes.size(), 1u);
+    EXPECT_FALSE(update(picture()));
+    EXPECT_EQ(uploads, 1u);
+
+    // An upload that yields no written pixels is dropped and tried again.
+    recordType = Lumo::FramebufferOperation::typeTileCopy;
+    rdram[fbAddress + 8] = 2;
+    update(picture());
+    EXPECT_EQ(uploads, 2u);
+    EXPECT_TRUE(lastEntry.changes.empty());
+    update(picture());
+    EXPECT_EQ(uploads, 3u);
+
+    // Another width than the VI's: presented from the copy alone.
+    framebuffers.get(fbAddress, 2, 640, 240);
+    rdram[fbAddress + 8] = 3;
+    update(picture());
+    EXPECT_EQ(uploads, 3u);
+}
+
+}  // namespace
