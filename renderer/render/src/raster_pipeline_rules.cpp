@@ -1,6 +1,8 @@
 // The raster pipelines' fixed-function state derived from a draw's words.
 #include <xxhash.h>
 
+#include <cmath>
+
 #include "lumo/render/raster_shader_cache.h"
 
 namespace Lumo {
@@ -64,6 +66,20 @@ void setRasterPipelineState(const RenderParams& params, RasterPipelineDesc& desc
     desc.alphaAccumulate = (params.omL & coverageWrapOrSave) != 0;
     desc.highColor = (params.flags & RenderFlag::HighColor) != 0;
     desc.specConstants.clear();
+}
+
+uint32_t packRasterColor(const float color[4]) {
+    uint32_t packed = 0;
+    for (uint32_t i = 0; i < 4; i++) {
+        const float c = color[i] < 0.0f ? 0.0f : (color[i] > 1.0f ? 1.0f : color[i]);
+        packed |= uint32_t(std::lround(c * 255.0f)) << (8 * i);
+    }
+    return packed;
+}
+
+RasterTile rasterTileFrom(const TileDescriptor& tile) {
+    return RasterTile{tile.fmt,   tile.siz,    tile.line,   tile.tmem, tile.palette, tile.cms, tile.cmt, tile.masks,
+                      tile.maskt, tile.shifts, tile.shiftt, tile.uls,  tile.ult,     tile.lrs, tile.lrt, 0};
 }
 
 uint32_t ubershaderVariant(uint32_t otherModeL, uint32_t otherModeH) {

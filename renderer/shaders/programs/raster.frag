@@ -1,39 +1,31 @@
 #version 450
 #extension GL_EXT_scalar_block_layout : require
+#extension GL_GOOGLE_include_directive : require
 // The pixel stage of the raster programs: the console's colour combiner,
-// (A - B) * C + D per channel for colour and alpha, with the inputs that need
-// no texture (primitive, shade, environment, constants). One-cycle mode runs
-// the second cycle's settings; two-cycle mode feeds the first cycle's result
-// to the second as "combined".
+// (A - B) * C + D per channel for colour and alpha. One-cycle mode runs the
+// second cycle's settings; two-cycle mode feeds the first cycle's result to
+// the second as "combined".
 //
-// Built with BLENDER, the program also runs the console's blender as far as a
-// dual-source blend can: the second output's alpha weighs the pixel against
-// the colour in memory (1 when the draw does not blend), and the alpha compare
-// drops pixels whose combined alpha is below the blend colour's alpha. With
-// SPECIALIZED the draw's words come from specialisation constants instead of
-// the push constants, so that the specialiser can fold them; with SMOOTH_ONLY
-// there is no flat colour input.
+// Built with BLENDER (the raster shader cache's programs), the program also
+// samples the draw's two tiles from TMEM (raster_texture.glsl), gives the
+// combiner its noise input, draws copy mode (texel 0 as it is) and fill mode
+// (the fill colour), and runs the console's blender as far as a dual-source
+// blend can: in two-cycle mode the first blender cycle (fog, for one) mixes
+// without memory, and the cycle that reaches memory weighs the pixel against
+// the colour in memory through the second output's alpha (1 when the draw
+// does not blend). The alpha compare drops pixels whose alpha is below the
+// blend colour's (threshold) or a random value (dither). With SPECIALIZED the
+// draw's words come from specialisation constants instead of the push
+// constants, so that the specialiser can fold them; with SMOOTH_ONLY there is
+// no flat colour input. Without BLENDER (the shader library's pipeline) only
+// the inputs that need no texture exist.
 
-layout(push_constant, scalar) uniform RasterParams {
-  vec2 resolution;
-  uint kind;
-  uint flags;
-  vec4 rect;
-  vec4 primColor;
-  vec4 envColor;
-  uint ccL;
-  uint ccH;
-  uint omH;
-  float primDepth;
+#include "raster_params.glsl"
+
 #ifdef BLENDER
-  uint omL;
-  uint padding0;
-  uint padding1;
-  uint padding2;
-  vec4 blendColor;
-  vec4 fogColor;
+#include "raster_texture.glsl"
+#include "raster_noise.glsl"
 #endif
-};
 
 #ifdef SPECIALIZED
 layout(constant_id = 0) const uint rpOtherModeL = 0u;
@@ -47,81 +39,122 @@ layout(location = 0) in vec4 shadeColor;
 #ifndef SMOOTH_ONLY
 layout(location = 1) flat in vec4 flatColor;
 #endif
+#ifdef BLENDER
+layout(location = 2) in vec2 texCoord;
+#endif
 layout(location = 0) out vec4 PSOutput;
 #ifdef BLENDER
 layout(location = 0, index = 1) out vec4 PSAlpha;
 #endif
 
-vec3 colorA(uint v, vec4 combined, vec4 shade) {
+// The per-pixel inputs of the combiner besides the draw's colours.
+struct CombinerInputs {
+  vec4 shade;
+  vec4 texel0;
+  vec4 texel1;
+  float noise;
+};
+
+vec3 colorA(uint v, vec4 combined, CombinerInputs i) {
   vec3 r = vec3(0.0);
   if (v == 0u) r = combined.rgb;
+  else if (v == 1u) r = i.texel0.rgb;
+  else if (v == 2u) r = i.texel1.rgb;
   else if (v == 3u) r = primColor.rgb;
-  else if (v == 4u) r = shade.rgb;
+  else if (v == 4u) r = i.shade.rgb;
   else if (v == 5u) r = envColor.rgb;
   else if (v == 6u) r = vec3(1.0);
+  else if (v == 7u) r = vec3(i.noise);
   return r;
 }
 
-vec3 colorB(uint v, vec4 combined, vec4 shade) {
+vec3 colorB(uint v, vec4 combined, CombinerInputs i) {
   vec3 r = vec3(0.0);
   if (v == 0u) r = combined.rgb;
+  else if (v == 1u) r = i.texel0.rgb;
+  else if (v == 2u) r = i.texel1.rgb;
   else if (v == 3u) r = primColor.rgb;
-  else if (v == 4u) r = shade.rgb;
+  else if (v == 4u) r = i.shade.rgb;
   else if (v == 5u) r = envColor.rgb;
   return r;
 }
 
-vec3 colorC(uint v, vec4 combined, vec4 shade) {
+vec3 colorC(uint v, vec4 combined, CombinerInputs i) {
   vec3 r = vec3(0.0);
   if (v == 0u) r = combined.rgb;
+  else if (v == 1u) r = i.texel0.rgb;
+  else if (v == 2u) r = i.texel1.rgb;
   else if (v == 3u) r = primColor.rgb;
-  else if (v == 4u) r = shade.rgb;
+  else if (v == 4u) r = i.shade.rgb;
   else if (v == 5u) r = envColor.rgb;
   else if (v == 7u) r = vec3(combined.a);
+  else if (v == 8u) r = vec3(i.texel0.a);
+  else if (v == 9u) r = vec3(i.texel1.a);
   else if (v == 10u) r = vec3(primColor.a);
-  else if (v == 11u) r = vec3(shade.a);
+  else if (v == 11u) r = vec3(i.shade.a);
   else if (v == 12u) r = vec3(envColor.a);
   return r;
 }
 
-vec3 colorD(uint v, vec4 combined, vec4 shade) {
+vec3 colorD(uint v, vec4 combined, CombinerInputs i) {
   vec3 r = vec3(0.0);
   if (v == 0u) r = combined.rgb;
+  else if (v == 1u) r = i.texel0.rgb;
+  else if (v == 2u) r = i.texel1.rgb;
   else if (v == 3u) r = primColor.rgb;
-  else if (v == 4u) r = shade.rgb;
+  else if (v == 4u) r = i.shade.rgb;
   else if (v == 5u) r = envColor.rgb;
   else if (v == 6u) r = vec3(1.0);
   return r;
 }
 
 // Alpha A, B and D share one table; C has its own.
-float alphaABD(uint v, vec4 combined, vec4 shade) {
+float alphaABD(uint v, vec4 combined, CombinerInputs i) {
   float r = 0.0;
   if (v == 0u) r = combined.a;
+  else if (v == 1u) r = i.texel0.a;
+  else if (v == 2u) r = i.texel1.a;
   else if (v == 3u) r = primColor.a;
-  else if (v == 4u) r = shade.a;
+  else if (v == 4u) r = i.shade.a;
   else if (v == 5u) r = envColor.a;
   else if (v == 6u) r = 1.0;
   return r;
 }
 
-float alphaC(uint v, vec4 shade) {
+float alphaC(uint v, CombinerInputs i) {
   float r = 0.0;
-  if (v == 3u) r = primColor.a;
-  else if (v == 4u) r = shade.a;
+  if (v == 1u) r = i.texel0.a;
+  else if (v == 2u) r = i.texel1.a;
+  else if (v == 3u) r = primColor.a;
+  else if (v == 4u) r = i.shade.a;
   else if (v == 5u) r = envColor.a;
   return r;
 }
 
-vec4 combine(uint a, uint b, uint c, uint d, uint aa, uint ab, uint ac, uint ad, vec4 combined, vec4 shade) {
-  vec3 rgb = (colorA(a, combined, shade) - colorB(b, combined, shade)) * colorC(c, combined, shade) +
-             colorD(d, combined, shade);
-  float alpha = (alphaABD(aa, combined, shade) - alphaABD(ab, combined, shade)) * alphaC(ac, shade) +
-                alphaABD(ad, combined, shade);
+vec4 combine(uint a, uint b, uint c, uint d, uint aa, uint ab, uint ac, uint ad, vec4 combined, CombinerInputs i) {
+  vec3 rgb = (colorA(a, combined, i) - colorB(b, combined, i)) * colorC(c, combined, i) + colorD(d, combined, i);
+  float alpha =
+      (alphaABD(aa, combined, i) - alphaABD(ab, combined, i)) * alphaC(ac, i) + alphaABD(ad, combined, i);
   return clamp(vec4(rgb, alpha), 0.0, 1.0);
 }
 
 #ifdef BLENDER
+// Whether a combiner cycle (colour A, B, C, D and alpha A, B, C, D
+// selectors) reads texel t (1 or 2).
+bool cycleUsesTexel(uint a, uint b, uint c, uint d, uint aa, uint ab, uint ac, uint ad, uint t) {
+  return a == t || b == t || c == t || c == t + 7u || d == t || aa == t || ab == t || ac == t || ad == t;
+}
+
+// Whether the draw's combiner reads texel t: the second cycle's fields in
+// every mode, the first cycle's too in two-cycle mode.
+bool combinerUsesTexel(uint cL, uint cH, uint cycleType, uint t) {
+  bool second = cycleUsesTexel((cL >> 5) & 0xFu, (cH >> 24) & 0xFu, cL & 0x1Fu, (cH >> 6) & 7u, (cH >> 21) & 7u,
+                               (cH >> 3) & 7u, (cH >> 18) & 7u, cH & 7u, t);
+  bool first = cycleUsesTexel((cL >> 20) & 0xFu, (cH >> 28) & 0xFu, (cL >> 15) & 0x1Fu, (cH >> 15) & 7u,
+                              (cL >> 12) & 7u, (cH >> 12) & 7u, (cL >> 9) & 7u, (cH >> 9) & 7u, t);
+  return second || (cycleType == 1u && first);
+}
+
 // A blender cycle reads memory when its P or M input is the framebuffer colour
 // and its weight is not zero.
 bool cycleReadsMemory(uint p, uint a, uint m, uint b) { return (p == 1u && a != 3u) || (m == 1u && b != 3u); }
@@ -140,26 +173,51 @@ bool blendsWithMemory(uint otherL, uint cycleType) {
   return r;
 }
 
-// The threshold alpha compare, in the console's 8-bit steps: a pixel is
-// written only when its alpha is at least the blend colour's. Fill mode does
-// not compare.
-bool failsAlphaCompare(uint otherL, uint cycleType, float alpha) {
-  bool threshold = (otherL & 3u) == 1u && cycleType != 3u;
-  return threshold && uint(round(alpha * 255.0)) < uint(round(blendColor.a * 255.0));
+// The alpha compare in the console's 8-bit steps (bits 0-1 of the low
+// other-mode word: 1 threshold, 3 dither): a pixel is written only when its
+// alpha is at least the blend colour's alpha, or the pixel's random value.
+bool failsAlphaCompare(uint otherL, float alpha, uint noise) {
+  uint mode = otherL & 3u;
+  uint a = uint(round(alpha * 255.0));
+  bool fails = false;
+  if (mode == 1u) fails = a < (blendColorWord >> 24);
+  else if (mode == 3u) fails = a < ((noise >> 8) & 0xFFu);
+  return fails;
 }
 
 vec3 blenderColor(uint v, vec3 pixel) {
   vec3 r = pixel;
-  if (v == 2u) r = blendColor.rgb;
-  else if (v == 3u) r = fogColor.rgb;
+  if (v == 2u) r = unpackUnorm4x8(blendColorWord).rgb;
+  else if (v == 3u) r = unpackUnorm4x8(fogColorWord).rgb;
   return r;
 }
 
 float blenderAlpha(uint v, float pixelAlpha, vec4 shade) {
   float r = pixelAlpha;
-  if (v == 1u) r = fogColor.a;
+  if (v == 1u) r = unpackUnorm4x8(fogColorWord).a;
   else if (v == 2u) r = shade.a;
   else if (v == 3u) r = 0.0;
+  return r;
+}
+
+// The B weight of a cycle without memory: 1 - A, (memory alpha, taken as) 1,
+// 1, 0.
+float blenderWeightB(uint v, float a) {
+  float r = 1.0 - a;
+  if (v == 1u || v == 2u) r = 1.0;
+  else if (v == 3u) r = 0.0;
+  return r;
+}
+
+// The fill register's colour at render column x: one RGBA8888 word for 32-bit
+// pixels, else the RGBA5551 word of the column's parity (even columns high).
+vec4 fillColorAt(uint x) {
+  vec4 r = unpackUnorm4x8(((fillColor & 0xFFu) << 24) | ((fillColor & 0xFF00u) << 8) | ((fillColor >> 8) & 0xFF00u) |
+                          (fillColor >> 24));
+  if ((kind & 2u) == 0u) {
+    uint w = (x & 1u) == 0u ? (fillColor >> 16) : (fillColor & 0xFFFFu);
+    r = vec4(rgba16Texel(w)) / 255.0;
+  }
   return r;
 }
 #endif
@@ -180,21 +238,72 @@ void main() {
   rpFlags = rpFlagsValue;
 #endif
   uint cycleType = (rpOmH >> 20) & 3u;
+  CombinerInputs inputs;
 #ifdef SMOOTH_ONLY
-  vec4 shade = shadeColor;
+  inputs.shade = shadeColor;
 #else
-  vec4 shade = (rpFlags & 8u) != 0u ? shadeColor : flatColor;
+  inputs.shade = (rpFlags & 8u) != 0u ? shadeColor : flatColor;
+#endif
+  inputs.texel0 = vec4(0.0);
+  inputs.texel1 = vec4(0.0);
+  inputs.noise = 0.0;
+#ifdef BLENDER
+  uvec2 pixel = uvec2(gl_FragCoord.xy);
+  uint noise = pixelNoise(pixel, noiseSeed);
+  inputs.noise = float(noise >> 24) / 255.0;
+  if (cycleType == 3u) {
+    PSOutput = fillColorAt(pixel.x);
+    PSAlpha = vec4(0.0, 0.0, 0.0, 1.0);
+    return;
+  }
+  // Texture coordinates in S10.5: rectangles step from their top-left pixel.
+  vec2 st = texCoord;
+  if ((kind & 1u) != 0u) {
+    st = texStart + (vec2(pixel) - floor(rect.xy)) * texStep;
+  }
+  ivec2 fixedST = ivec2(floor(st * 32.0));
+  uint texFilter = cycleType == 2u ? 0u : (rpOmH >> 12) & 3u;
+  uint tlutType = (rpOmH >> 14) & 3u;
+  if (cycleType == 2u || combinerUsesTexel(rpCcL, rpCcH, cycleType, 1u)) {
+    inputs.texel0 = vec4(sampleTile(rdpTiles[tileIndex], fixedST, texFilter, tlutType)) / 255.0;
+  }
+  if (cycleType == 2u) {
+    // Copy mode writes texel 0 as it is; the alpha compare keeps texels
+    // whose alpha is not zero.
+    if ((rpOmL & 1u) != 0u && inputs.texel0.a == 0.0) {
+      discard;
+    }
+    PSOutput = inputs.texel0;
+    PSAlpha = vec4(0.0, 0.0, 0.0, 1.0);
+    return;
+  }
+  if (combinerUsesTexel(rpCcL, rpCcH, cycleType, 2u)) {
+    inputs.texel1 = vec4(sampleTile(rdpTiles[tileIndex + 1u], fixedST, texFilter, tlutType)) / 255.0;
+  }
 #endif
   vec4 combined = vec4(0.0);
   if (cycleType == 1u) {
     combined = combine((rpCcL >> 20) & 0xFu, (rpCcH >> 28) & 0xFu, (rpCcL >> 15) & 0x1Fu, (rpCcH >> 15) & 7u,
-                       (rpCcL >> 12) & 7u, (rpCcH >> 12) & 7u, (rpCcL >> 9) & 7u, (rpCcH >> 9) & 7u, combined, shade);
+                       (rpCcL >> 12) & 7u, (rpCcH >> 12) & 7u, (rpCcL >> 9) & 7u, (rpCcH >> 9) & 7u, combined, inputs);
   }
   vec4 result = combine((rpCcL >> 5) & 0xFu, (rpCcH >> 24) & 0xFu, rpCcL & 0x1Fu, (rpCcH >> 6) & 7u,
-                        (rpCcH >> 21) & 7u, (rpCcH >> 3) & 7u, (rpCcH >> 18) & 7u, rpCcH & 7u, combined, shade);
+                        (rpCcH >> 21) & 7u, (rpCcH >> 3) & 7u, (rpCcH >> 18) & 7u, rpCcH & 7u, combined, inputs);
 #ifdef BLENDER
-  if (failsAlphaCompare(rpOmL, cycleType, result.a)) {
+  if (failsAlphaCompare(rpOmL, result.a, noise)) {
     discard;
+  }
+  vec3 pixelColor = result.rgb;
+  if (cycleType == 1u) {
+    // The first blender cycle of two: mixes without memory (when it reads
+    // memory, the second cycle's weight stands for both).
+    uint p1 = (rpOmL >> 30) & 3u;
+    uint a1 = (rpOmL >> 26) & 3u;
+    uint m1 = (rpOmL >> 22) & 3u;
+    uint b1 = (rpOmL >> 18) & 3u;
+    if (!cycleReadsMemory(p1, a1, m1, b1)) {
+      float w = blenderAlpha(a1, result.a, inputs.shade);
+      pixelColor = blenderColor(p1, result.rgb) * w + blenderColor(m1, result.rgb) * blenderWeightB(b1, w);
+    }
   }
   // The cycle whose result reaches memory: the first in one-cycle mode, the
   // second in two-cycle mode.
@@ -202,16 +311,20 @@ void main() {
   uint p = (rpOmL >> (shift + 12u)) & 3u;
   uint a = (rpOmL >> (shift + 8u)) & 3u;
   uint m = (rpOmL >> (shift + 4u)) & 3u;
-  float weight = blenderAlpha(a, result.a, shade);
-  vec3 color = blenderColor(p, result.rgb);
+  uint b = (rpOmL >> shift) & 3u;
+  float weight = blenderAlpha(a, result.a, inputs.shade);
+  vec3 color = blenderColor(p, pixelColor);
   float alpha = 1.0;
   if (blendsWithMemory(rpOmL, cycleType)) {
     if (m == 1u && p != 1u) {
       alpha = weight;
     } else if (p == 1u && m != 1u) {
-      color = blenderColor(m, result.rgb);
+      color = blenderColor(m, pixelColor);
       alpha = 1.0 - weight;
     }
+  } else if ((rpOmL & 0x4000u) != 0u && p != 1u && m != 1u) {
+    // Forced blending of two inputs that are not memory.
+    color = clamp(color * weight + blenderColor(m, pixelColor) * blenderWeightB(b, weight), 0.0, 1.0);
   }
   PSOutput = vec4(color, result.a);
   PSAlpha = vec4(0.0, 0.0, 0.0, alpha);

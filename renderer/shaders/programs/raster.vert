@@ -1,36 +1,36 @@
 #version 450
 #extension GL_EXT_scalar_block_layout : require
+#extension GL_GOOGLE_include_directive : require
 // The vertex stage of the raster programs. Triangles take the transformed
 // vertices (screen x, y in pixels, z in depth units, clip w) named by the index
 // buffer; rectangles make their six vertices from the call's rectangle. The
 // position is written for Vulkan's clip space (y down: the Direct3D form's y
 // negated), keeping w for perspective-correct interpolation. With SMOOTH_ONLY
-// there is no flat colour output.
+// there is no flat colour output; with TEXTURED the vertices' texture
+// coordinates (texels) are passed on (rectangles make theirs per pixel).
 
-layout(push_constant, scalar) uniform RasterParams {
-  vec2 resolution;   // render-target pixels
-  uint kind;         // 0 triangles, 1 rectangle
-  uint flags;        // the call's RenderParams flags (bit 3: smooth shading)
-  vec4 rect;         // left, top, right, bottom in pixels (rectangles)
-  vec4 primColor;
-  vec4 envColor;
-  uint ccL;
-  uint ccH;
-  uint omH;
-  float primDepth;
-};
+#include "raster_params.glsl"
 
 layout(set = 0, binding = 0, scalar) readonly buffer DstPos { vec4 dstPos[]; };
 layout(set = 0, binding = 1, scalar) readonly buffer DstCol { vec4 dstCol[]; };
+#ifdef TEXTURED
+layout(set = 0, binding = 2, scalar) readonly buffer DstTc { vec2 dstTc[]; };
+#endif
 
 layout(location = 0) out vec4 shadeColor;
 #ifndef SMOOTH_ONLY
 // The first vertex's colour, for flat shading.
 layout(location = 1) flat out vec4 flatColor;
 #endif
+#ifdef TEXTURED
+layout(location = 2) out vec2 texCoord;
+#endif
 
 void main() {
-  if (kind == 1u) {
+#ifdef TEXTURED
+  texCoord = vec2(0.0);
+#endif
+  if ((kind & 1u) != 0u) {
     // Upper-left, upper-right, lower-left; lower-right, upper-right, lower-left.
     uint i = uint(gl_VertexIndex);
     bool right = i == 1u || i == 3u || i == 4u;
@@ -47,6 +47,9 @@ void main() {
   float w = s.w;
   gl_Position = vec4((s.x / resolution.x * 2.0 - 1.0) * w, -(1.0 - s.y / resolution.y * 2.0) * w, s.z * w, w);
   shadeColor = dstCol[gl_VertexIndex];
+#ifdef TEXTURED
+  texCoord = dstTc[gl_VertexIndex];
+#endif
 #ifndef SMOOTH_ONLY
   flatColor = shadeColor;
 #endif

@@ -89,24 +89,7 @@ TEST(RasterPipelineState, KeysDifferInEveryByte) {
     EXPECT_EQ(Lumo::renderParamsDigest(a), Lumo::renderParamsDigest(RenderParams{1, 2, 3, 4, 0}));
 }
 
-// The raster programs' push constants (raster.frag with its blender).
-struct RasterParams {
-    float resolution[2];
-    uint32_t kind;
-    uint32_t flags;
-    float rect[4];
-    float primColor[4];
-    float envColor[4];
-    uint32_t ccL;
-    uint32_t ccH;
-    uint32_t omH;
-    float primDepth;
-    uint32_t omL;
-    uint32_t padding[3];
-    float blendColor[4];
-    float fogColor[4];
-};
-static_assert(sizeof(RasterParams) == Lumo::RasterUbershader::pushConstantSize);
+using Lumo::RasterParams;
 
 constexpr uint32_t kSize = 32;
 
@@ -123,6 +106,46 @@ void addCombiner1(RenderParams& rp, uint32_t a, uint32_t b, uint32_t c, uint32_t
                   uint32_t ac, uint32_t ad) {
     rp.ccL |= a << 20 | c << 15 | aa << 12 | ac << 9;
     rp.ccH |= b << 28 | d << 15 | ab << 12 | ad << 9;
+}
+
+// What a test draw samples and how: two tile records, one TMEM image, and
+// either the quad's triangles or a rectangle with its texture steps.
+struct Scene {
+    std::vector<Lumo::RasterTile> tiles = std::vector<Lumo::RasterTile>(2, Lumo::RasterTile{});
+    std::vector<uint32_t> tmem = std::vector<uint32_t>(1024, 0);
+    bool rectangle = false;
+    float texStart[2] = {0.0f, 0.0f};
+    float texStep[2] = {1.0f, 1.0f};
+    uint32_t kindBits = 0;
+    uint32_t fillColor = 0;
+    uint32_t noiseSeed = 7;
+};
+
+// The push constants of a test draw: fixed colours and the record's words.
+RasterParams sceneParams(const RenderParams& rp, const Scene& scene) {
+    RasterParams params{};
+    params.resolution[0] = params.resolution[1] = float(kSize);
+    params.kind = (scene.rectangle ? Lumo::RasterKind::Rectangle : 0u) | scene.kindBits;
+    params.flags = rp.flags;
+    const float rect[4] = {0.0f, 0.0f, float(kSize), float(kSize)};
+    const float prim[4] = {0.8f, 0.3f, 0.6f, 0.7f}, env[4] = {0.2f, 0.9f, 0.4f, 0.35f};
+    const float blend[4] = {0.1f, 0.6f, 0.9f, 0.5f}, fog[4] = {0.7f, 0.7f, 0.2f, 0.45f};
+    std::memcpy(params.rect, rect, sizeof(rect));
+    std::memcpy(params.primColor, prim, sizeof(prim));
+    std::memcpy(params.envColor, env, sizeof(env));
+    params.blendColor = Lumo::packRasterColor(blend);
+    params.fogColor = Lumo::packRasterColor(fog);
+    params.ccL = rp.ccL;
+    params.ccH = rp.ccH;
+    params.omH = rp.omH;
+    params.omL = rp.omL;
+    params.primDepth = 0.5f;
+    params.fillColor = scene.fillColor;
+    std::memcpy(params.texStart, scene.texStart, sizeof(params.texStart));
+    std::memcpy(params.texStep, scene.texStep, sizeof(params.texStep));
+    params.noiseSeed = scene.noiseSeed;
+    params.ditherNoiseStrength = 1.0f;
+    return params;
 }
 
 class RasterShaderCacheTest : public prism_test::GpuTest {
@@ -147,9 +170,11 @@ protected:
         return nullptr;
     }
 
-    // Draws a screen-covering quad with varied vertex colours over a cleared
-    // target with `pipeline` and returns the target's texels.
-    std::vector<uint8_t> draw(const prism::RenderPipeline* pipeline, const RenderParams& rp) {
+    // Draws a screen-covering quad with varied vertex colours and texture
+    // coordinates (or the scene's rectangle) over a cleared target with
+    // `pipeline` and returns the target's texels.
+    std::vector<uint8_t> draw(const prism::RenderPipeline* pipeline, const RenderParams& rp,
+                              const Scene& scene = Scene()) {
         auto color = device->createTexture(
             prism::RenderTextureDesc::ColorTarget(kSize, kSize, prism::RenderFormat::R8G8B8A8_UNORM));
         auto depth =
@@ -164,27 +189,25 @@ protected:
                                        {s, 0, 0.5f, 1}, {s, s, 0.75f, 1}, {0, s, 0.25f, 1}};
         const float colors[6][4] = {{1.0f, 0.2f, 0.1f, 0.9f}, {0.1f, 0.8f, 0.3f, 0.25f}, {0.3f, 0.4f, 1.0f, 0.6f},
                                     {0.5f, 0.5f, 0.0f, 0.1f}, {0.9f, 0.9f, 0.9f, 1.0f},  {0.0f, 0.1f, 0.7f, 0.4f}};
+        const float t = 0.75f * s;
+        const float texcoords[6][2] = {{-2, -3}, {t, 1}, {1, t}, {t, 1}, {t + 3, t - 2}, {1, t}};
         auto posBuffer = uploadBuffer(positions, sizeof(positions), prism::RenderBufferFlag::STORAGE);
         auto colBuffer = uploadBuffer(colors, sizeof(colors), prism::RenderBufferFlag::STORAGE);
+        auto tcBuffer = uploadBuffer(texcoords, sizeof(texcoords), prism::RenderBufferFlag::STORAGE);
+        auto tileBuffer = uploadBuffer(scene.tiles.data(), scene.tiles.size() * sizeof(Lumo::RasterTile),
+                                       prism::RenderBufferFlag::STORAGE);
+        auto tmemBuffer = uploadBuffer(scene.tmem.data(), scene.tmem.size() * 4, prism::RenderBufferFlag::STORAGE);
         Lumo::RasterUbershader* uber = cache->getUbershader();
         auto set = device->createDescriptorSet(*uber->setDesc);
-        const prism::RenderBufferStructuredView vec4View{16, 0};
-        set->setBuffer(0, posBuffer.get(), UINT64_MAX, &vec4View);
-        set->setBuffer(1, colBuffer.get(), UINT64_MAX, &vec4View);
+        const prism::RenderBufferStructuredView vec4View{16, 0}, vec2View{8, 0}, wordView{4, 0};
+        const prism::RenderBufferStructuredView tileView{sizeof(Lumo::RasterTile), 0};
+        set->setBuffer(Lumo::RasterBinding::Positions, posBuffer.get(), UINT64_MAX, &vec4View);
+        set->setBuffer(Lumo::RasterBinding::Colors, colBuffer.get(), UINT64_MAX, &vec4View);
+        set->setBuffer(Lumo::RasterBinding::Texcoords, tcBuffer.get(), UINT64_MAX, &vec2View);
+        set->setBuffer(Lumo::RasterBinding::Tiles, tileBuffer.get(), UINT64_MAX, &tileView);
+        set->setBuffer(Lumo::RasterBinding::TMEM, tmemBuffer.get(), UINT64_MAX, &wordView);
 
-        RasterParams params{};
-        params.resolution[0] = params.resolution[1] = s;
-        params.flags = rp.flags;
-        const float prim[4] = {0.8f, 0.3f, 0.6f, 0.7f}, env[4] = {0.2f, 0.9f, 0.4f, 0.35f};
-        const float blend[4] = {0.1f, 0.6f, 0.9f, 0.5f}, fog[4] = {0.7f, 0.7f, 0.2f, 0.45f};
-        std::memcpy(params.primColor, prim, sizeof(prim));
-        std::memcpy(params.envColor, env, sizeof(env));
-        std::memcpy(params.blendColor, blend, sizeof(blend));
-        std::memcpy(params.fogColor, fog, sizeof(fog));
-        params.ccL = rp.ccL;
-        params.ccH = rp.ccH;
-        params.omH = rp.omH;
-        params.omL = rp.omL;
+        RasterParams params = sceneParams(rp, scene);
 
         list->begin();
         const prism::RenderTextureBarrier targets[] = {{color.get(), prism::RenderTextureLayout::COLOR_WRITE},
@@ -202,6 +225,20 @@ protected:
         list->drawInstanced(6, 1, 0, 0);
         submitAndWait();
         return readTexture(color.get());
+    }
+
+    // The ubershader's pixels and the specialised shader's for one record.
+    std::pair<std::vector<uint8_t>, std::vector<uint8_t>> drawBoth(const RenderParams& rp,
+                                                                   const Scene& scene = Scene()) {
+        cache->submit(rp);
+        const Lumo::SpecializedRasterShader* special = waitForShader(rp);
+        if (special == nullptr || special->pipeline == nullptr) {
+            ADD_FAILURE() << "no specialised shader";
+            return {};
+        }
+        const uint32_t variant = Lumo::ubershaderVariant(rp.omL, rp.omH);
+        const auto* uber = cache->getUbershader()->getPipeline(variant & 1, variant & 2, variant & 4);
+        return {draw(uber, rp, scene), draw(special->pipeline.get(), rp, scene)};
     }
 
     std::unique_ptr<RasterShaderCache> cache;

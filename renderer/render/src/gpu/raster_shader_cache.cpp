@@ -50,6 +50,42 @@ void nameIdleThread(const char* name) {
     setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
 }
 
+// A post-blend noise pipeline: no depth, no culling, colour added to (or
+// subtracted from) the target, its alpha kept.
+std::unique_ptr<prism::RenderPipeline> createNoisePipeline(prism::RenderDevice* device,
+                                                           const prism::RenderPipelineLayout* layout,
+                                                           const prism::RenderShader* vertexShader,
+                                                           const uint32_t* words, size_t size, bool subtract,
+                                                           bool highColor,
+                                                           const prism::RenderMultisampling& multisampling) {
+    std::unique_ptr<prism::RenderShader> pixelShader =
+        device->createShader(words, size, "PSMain", prism::RenderShaderFormat::SPIRV);
+    if (pixelShader == nullptr) {
+        return nullptr;
+    }
+    prism::RenderGraphicsPipelineDesc g;
+    g.pipelineLayout = layout;
+    g.vertexShader = vertexShader;
+    g.pixelShader = pixelShader.get();
+    g.primitiveTopology = prism::RenderPrimitiveTopology::TRIANGLE_LIST;
+    g.cullMode = prism::RenderCullMode::NONE;
+    g.depthEnabled = false;
+    g.depthWriteEnabled = false;
+    g.renderTargetFormats = {RenderTarget::colorBufferFormat(highColor)};
+    g.depthTargetFormat = RenderTarget::depthBufferFormat();
+    prism::RenderBlendDesc blend;
+    blend.blendEnabled = true;
+    blend.srcBlend = prism::RenderBlend::ONE;
+    blend.dstBlend = prism::RenderBlend::ONE;
+    blend.blendOp = subtract ? prism::RenderBlendOperation::REV_SUBTRACT : prism::RenderBlendOperation::ADD;
+    blend.srcBlendAlpha = prism::RenderBlend::ZERO;
+    blend.dstBlendAlpha = prism::RenderBlend::ONE;
+    blend.blendOpAlpha = prism::RenderBlendOperation::ADD;
+    g.renderTargetBlends = {blend};
+    g.multisampling = multisampling;
+    return device->createGraphicsPipeline(g);
+}
+
 }  // namespace raster_cache_detail
 
 std::unique_ptr<prism::RenderPipeline> createRasterPipeline(const RasterPipelineDesc& desc) {
@@ -87,12 +123,13 @@ RasterUbershader::RasterUbershader(prism::RenderDevice* device, prism::RenderSha
                                    const prism::RenderMultisampling& multisampling, bool highColor,
                                    uint32_t threadCount) {
     namespace S = Lumo::Shaders;
+    using raster_cache_detail::createNoisePipeline;
     if (format != prism::RenderShaderFormat::SPIRV) {
         // Only the SPIR-V programs are stored in this build.
         creationDone = true;
         return;
     }
-    vertexShader = device->createShader(S::rasterVSSPIRV, S::rasterVSSPIRVSize, "VSMain", format);
+    vertexShader = device->createShader(S::rasterUberVSSPIRV, S::rasterUberVSSPIRVSize, "VSMain", format);
     if (multisampling.sampleCount > 1) {
         pixelShader = device->createShader(S::rasterUberMSPSSPIRV, S::rasterUberMSPSSPIRVSize, "PSMain", format);
     } else {
@@ -100,8 +137,11 @@ RasterUbershader::RasterUbershader(prism::RenderDevice* device, prism::RenderSha
     }
 
     prism::RenderDescriptorSetBuilder set;
-    set.addStructuredBuffer(0);  // transformed positions
-    set.addStructuredBuffer(1);  // transformed colours
+    set.addStructuredBuffer(RasterBinding::Positions);
+    set.addStructuredBuffer(RasterBinding::Colors);
+    set.addStructuredBuffer(RasterBinding::Texcoords);
+    set.addStructuredBuffer(RasterBinding::Tiles);
+    set.addStructuredBuffer(RasterBinding::TMEM);
     setDesc = std::make_unique<prism::RenderDescriptorSetDesc>(set.desc());
     prism::RenderPipelineLayoutDesc layoutDesc;
     layoutDesc.pushConstantRanges.push_back({0, 0, pushConstantSize, prism::RenderShaderStageFlag::GRAPHICS});
@@ -148,6 +188,14 @@ RasterUbershader::RasterUbershader(prism::RenderDevice* device, prism::RenderSha
             }
         });
     }
+    // On this thread meanwhile, the post-blend noise: added, subtracted, or subtracted alone.
+    noiseAddPipeline = createNoisePipeline(device, pipelineLayout.get(), vertexShader.get(), S::rasterNoiseAddPSSPIRV,
+                                           S::rasterNoiseAddPSSPIRVSize, false, highColor, multisampling);
+    noiseSubPipeline = createNoisePipeline(device, pipelineLayout.get(), vertexShader.get(), S::rasterNoiseSubPSSPIRV,
+                                           S::rasterNoiseSubPSSPIRVSize, true, highColor, multisampling);
+    noiseSubAltPipeline =
+        createNoisePipeline(device, pipelineLayout.get(), vertexShader.get(), S::rasterNoiseSubAltPSSPIRV,
+                            S::rasterNoiseSubAltPSSPIRVSize, true, highColor, multisampling);
 }
 
 RasterUbershader::~RasterUbershader() { waitForPipelineCreation(); }

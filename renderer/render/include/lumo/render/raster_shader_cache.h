@@ -32,6 +32,79 @@ enum : uint32_t {
 };
 }
 
+// The push constants of every raster program (raster_params.glsl), one
+// record per draw. The first 80 bytes are all the shader library's own raster
+// pipeline reads.
+struct RasterParams {
+    float resolution[2];  // render-target pixels
+    uint32_t kind;        // RasterKind bits
+    uint32_t flags;       // the draw's RenderParams flags
+    float rect[4];        // rectangles: left, top, right, bottom in render pixels
+    float primColor[4];
+    float envColor[4];
+    uint32_t ccL;
+    uint32_t ccH;
+    uint32_t omH;
+    float primDepth;
+    uint32_t omL;
+    uint32_t blendColor;  // RGBA8, red in bits 0-7 (packRasterColor)
+    uint32_t fogColor;    // RGBA8, red in bits 0-7
+    uint32_t fillColor;   // the fill register: one RGBA8888 word, or two RGBA5551 (even x high)
+    float texStart[2];    // rectangles: s, t at the top-left pixel, in texels
+    float texStep[2];     // rectangles: texels per render pixel along x and y
+    uint32_t tileIndex;   // the draw's first RasterTile: texel 0, then texel 1
+    uint32_t tmemIndex;   // the draw's TMEM image: 1024 words from word tmemIndex * 1024
+    uint32_t noiseSeed;   // the frame count, for noise and dithered alpha compare
+    float ditherNoiseStrength;
+};
+static_assert(sizeof(RasterParams) == 128);
+
+// Bits of RasterParams::kind.
+namespace RasterKind {
+enum : uint32_t {
+    Rectangle = 1u << 0,     // six vertices made from `rect`; else triangles from the index buffer
+    Framebuffer32 = 1u << 1  // the target holds 32-bit pixels (the fill colour is one word)
+};
+}
+
+// A colour's four channels (0 to 1) as RGBA8, red in bits 0-7, rounded.
+uint32_t packRasterColor(const float color[4]);
+
+// One tile descriptor as the raster programs read it (structured buffer of
+// 64-byte records at RasterBinding::Tiles).
+struct RasterTile {
+    uint32_t fmt;
+    uint32_t siz;
+    uint32_t line;  // 64-bit TMEM words per row
+    uint32_t tmem;  // TMEM address in 64-bit words
+    uint32_t palette;
+    uint32_t cms;  // bit 0 mirror, bit 1 clamp
+    uint32_t cmt;
+    uint32_t masks;
+    uint32_t maskt;
+    uint32_t shifts;
+    uint32_t shiftt;
+    uint32_t uls;  // 10.2
+    uint32_t ult;
+    uint32_t lrs;
+    uint32_t lrt;
+    uint32_t padding;
+};
+static_assert(sizeof(RasterTile) == 64);
+
+RasterTile rasterTileFrom(const TileDescriptor& tile);
+
+// Bindings of the raster programs' descriptor set (set 0).
+namespace RasterBinding {
+enum : uint32_t {
+    Positions = 0,  // vec4 per vertex: screen x, y (render pixels), z, w
+    Colors = 1,     // vec4 per vertex
+    Texcoords = 2,  // vec2 per vertex, in texels
+    Tiles = 3,      // RasterTile records
+    TMEM = 4        // TMEM images, 4096 bytes each as 1024 words (byte i in bits 8 * (i % 4))
+};
+}
+
 // The cache key: XXH3-64 of the record's 20 bytes.
 uint64_t renderParamsDigest(const RenderParams& params);
 
@@ -69,8 +142,7 @@ std::unique_ptr<prism::RenderPipeline> createRasterPipeline(const RasterPipeline
 class RasterUbershader {
 public:
     static constexpr uint32_t variantCount = 8;
-    // Push constants shared by every raster program (see raster.frag).
-    static constexpr uint32_t pushConstantSize = 128;
+    static constexpr uint32_t pushConstantSize = sizeof(RasterParams);
 
     RasterUbershader(prism::RenderDevice* device, prism::RenderShaderFormat format,
                      const prism::RenderMultisampling& multisampling, bool highColor, uint32_t threadCount);
@@ -81,6 +153,10 @@ public:
     void waitForPipelineCreation();
 
     std::unique_ptr<prism::RenderPipeline> pipelines[variantCount];
+    // Drawn over a draw's pixels again for the post-blend dither noise.
+    std::unique_ptr<prism::RenderPipeline> noiseAddPipeline;
+    std::unique_ptr<prism::RenderPipeline> noiseSubPipeline;
+    std::unique_ptr<prism::RenderPipeline> noiseSubAltPipeline;
     std::unique_ptr<prism::RenderDescriptorSetDesc> setDesc;
     std::unique_ptr<prism::RenderPipelineLayout> pipelineLayout;
 
