@@ -10,29 +10,13 @@
 #include <vector>
 
 #include "lumo/render/workload.h"
+#include "lumo/textures/replacement_database.h"
 #include "prism/prism.h"
 
 namespace Lumo {
 
 // The rasteriser's tile descriptor as a texture load used it.
 using LoadTile = TileDescriptor;
-
-// How a replacement file is loaded and when it shows.
-enum class ReplacementOperation : uint32_t { Preload = 0, Stream = 1, Stall = 2, Auto = 3 };
-// Whether a replacement is sampled half a texel shifted.
-enum class ReplacementShift : uint32_t { None = 0, Half = 1, Auto = 2 };
-
-// One pack database entry resolved to a file of one pack; also a pending check
-// of a cached texture against the packs.
-struct ReplacementResolvedPath {
-    uint32_t fileSystemIndex = 0;
-    uint64_t hash = 0;
-    std::string relativePath;
-    ReplacementOperation resolvedOperation = ReplacementOperation::Stream;
-    ReplacementOperation operation = ReplacementOperation::Auto;
-    ReplacementShift resolvedShift = ReplacementShift::None;
-    ReplacementShift shift = ReplacementShift::Auto;
-};
 
 struct Texture {
     uint64_t creationFrame = 0;
