@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <thread>
 
 #include "gpu_fixture.h"
 #include "lumo/render/raster_shader_cache.h"
+#include "raster_reference.h"
 
 namespace {
 
@@ -404,5 +408,188 @@ TEST_F(RasterShaderCacheTest, AlphaCompareKeepsPixelsAtOrAboveTheBlendAlpha) {
                 EXPECT_GT(kept, 0u);
             }
         }
+    }
+}
+
+namespace {
+
+namespace ref = raster_reference;
+
+// TMEM filled with bytes from a fixed generator, so that every format and
+// palette reads varied texels.
+ref::Tmem randomTmem() {
+    ref::Tmem tmem;
+    uint32_t x = 0x12345678u;
+    for (uint32_t a = 0; a < 4096; a++) {
+        x = x * 1664525u + 1013904223u;
+        tmem.setByte(a, x >> 24);
+    }
+    return tmem;
+}
+
+Lumo::RasterTile makeTile(uint32_t fmt, uint32_t siz, uint32_t line, uint32_t tmem) {
+    Lumo::RasterTile t{};
+    t.fmt = fmt;
+    t.siz = siz;
+    t.line = line;
+    t.tmem = tmem;
+    t.lrs = t.lrt = 31 << 2;
+    return t;
+}
+
+constexpr uint32_t filterBilinear = 2u << 12;
+constexpr uint32_t filterAverage = 3u << 12;
+constexpr uint32_t tlutRGBA16 = 2u << 14;
+constexpr uint32_t tlutIA16 = 3u << 14;
+
+// The pixels of a draw as RGBA8 texels, by render pixel.
+ref::Texel pixelAt(const std::vector<uint8_t>& texels, uint32_t x, uint32_t y) {
+    const size_t i = (size_t(y) * kSize + x) * 4;
+    return {texels[i], texels[i + 1], texels[i + 2], texels[i + 3]};
+}
+
+// Counts the pixels that differ from `expected` by more than `tolerance` in
+// a channel, and describes the first.
+size_t countMismatches(const std::vector<uint8_t>& texels,
+                       const std::function<ref::Texel(uint32_t, uint32_t)>& expected, int32_t tolerance,
+                       std::string& first) {
+    size_t bad = 0;
+    for (uint32_t y = 0; y < kSize; y++) {
+        for (uint32_t x = 0; x < kSize; x++) {
+            const ref::Texel got = pixelAt(texels, x, y), want = expected(x, y);
+            bool same = true;
+            for (int c = 0; c < 4; c++) same = same && std::abs(got[c] - want[c]) <= tolerance;
+            if (!same && bad++ == 0) {
+                first = "pixel " + std::to_string(x) + "," + std::to_string(y) + ": got " + std::to_string(got[0]) +
+                        " " + std::to_string(got[1]) + " " + std::to_string(got[2]) + " " + std::to_string(got[3]) +
+                        ", want " + std::to_string(want[0]) + " " + std::to_string(want[1]) + " " +
+                        std::to_string(want[2]) + " " + std::to_string(want[3]);
+            }
+        }
+    }
+    return bad;
+}
+
+}  // namespace
+
+// A rectangle whose colour and alpha are texel 0 (or texel 1 in two-cycle
+// mode) shows exactly the model's texel at every pixel, in the ubershader and
+// the specialised shader, for the tile rules: formats, palettes, shifts,
+// clamps, wrap and mirror masks and the three filters. Texture steps are
+// binary fractions, so the model's coordinates are the program's.
+TEST_F(RasterShaderCacheTest, TextureSamplingFollowsTheTileRules) {
+    makeCache(2, 2);
+    const ref::Tmem tmem = randomTmem();
+    struct Case {
+        const char* what;
+        Lumo::RasterTile tile;
+        uint32_t omH;  // filter and palette bits
+        float start[2], step[2];
+        bool texel1 = false;
+    };
+    auto tile = [](uint32_t fmt, uint32_t siz, uint32_t line, uint32_t tmemWord,
+                   std::function<void(Lumo::RasterTile&)> edit = nullptr) {
+        Lumo::RasterTile t = makeTile(fmt, siz, line, tmemWord);
+        if (edit) edit(t);
+        return t;
+    };
+    const std::vector<Case> cases = {
+        {"RGBA16 point, no mask clamps", tile(0, 2, 4, 3), 0, {-3, -2}, {1, 1}},
+        {"RGBA16 wraps at a mask of 8", tile(0, 2, 4, 3, [](auto& t) { t.masks = t.maskt = 3; }), 0, {0, 0}, {1, 1}},
+        {"RGBA16 mirrors at negative coordinates",
+         tile(0, 2, 4, 3, [](auto& t) { t.masks = t.maskt = 2, t.cms = t.cmt = 1; }),
+         0,
+         {-5.5f, -3.25f},
+         {0.75f, 1.5f}},
+        {"clamp inside the tile's corners",
+         tile(0, 2, 4, 3, [](auto& t) { t.uls = 2 << 2, t.lrs = 9 << 2, t.ult = 1 << 2, t.lrt = 6 << 2; }),
+         0,
+         {-4, -4},
+         {1, 1}},
+        {"clamp, then a mask",
+         tile(0, 2, 4, 3, [](auto& t) { t.cms = t.cmt = 2, t.masks = t.maskt = 2, t.lrs = t.lrt = 10 << 2; }),
+         0,
+         {-2, -2},
+         {1, 1}},
+        {"shift right by one and left by one",
+         tile(0, 2, 4, 3, [](auto& t) { t.shifts = 1, t.shiftt = 15, t.masks = t.maskt = 4; }),
+         0,
+         {0, 0},
+         {1, 0.5f}},
+        {"I4", tile(4, 0, 2, 8, [](auto& t) { t.masks = t.maskt = 5; }), 0, {0, 0}, {1, 1}},
+        {"IA4", tile(3, 0, 2, 8, [](auto& t) { t.masks = t.maskt = 5; }), 0, {0, 0}, {1, 1}},
+        {"I8", tile(4, 1, 4, 9, [](auto& t) { t.masks = t.maskt = 5; }), 0, {0, 0}, {1, 1}},
+        {"IA8", tile(3, 1, 4, 9, [](auto& t) { t.masks = t.maskt = 5; }), 0, {0, 0}, {1, 1}},
+        {"IA16", tile(3, 2, 8, 0, [](auto& t) { t.masks = t.maskt = 5; }), 0, {0, 0}, {1, 1}},
+        {"RGBA32 halves in both TMEM halves",
+         tile(0, 3, 8, 16, [](auto& t) { t.masks = t.maskt = 5; }),
+         0,
+         {0, 0},
+         {1, 1}},
+        {"CI4 through an RGBA16 palette",
+         tile(2, 0, 2, 4, [](auto& t) { t.palette = 5, t.masks = t.maskt = 5; }),
+         tlutRGBA16,
+         {0, 0},
+         {1, 1}},
+        {"CI8 through an IA16 palette",
+         tile(2, 1, 4, 40, [](auto& t) { t.masks = t.maskt = 5; }),
+         tlutIA16,
+         {0, 0},
+         {1, 1}},
+        {"CI4 without a palette", tile(2, 0, 2, 4, [](auto& t) { t.palette = 9; }), 0, {0, 0}, {1, 1}},
+        {"YUV is black", tile(1, 2, 4, 0), 0, {0, 0}, {1, 1}},
+        {"three-point bilinear",
+         tile(0, 2, 4, 3, [](auto& t) { t.masks = t.maskt = 3; }),
+         filterBilinear,
+         {-1.09375f, 0.40625f},
+         {0.28125f, 0.34375f}},
+        {"bilinear against a clamped edge",
+         tile(3, 1, 4, 9, [](auto& t) { t.lrs = t.lrt = 5 << 2; }),
+         filterBilinear,
+         {-1.5f, -0.75f},
+         {0.375f, 0.3125f}},
+        {"average at texel middles, bilinear elsewhere",
+         tile(0, 2, 4, 3, [](auto& t) { t.masks = t.maskt = 3; }),
+         filterAverage,
+         {0.5f, 0.5f},
+         {0.5f, 1}},
+        {"texel 1 in two-cycle mode",
+         tile(3, 2, 8, 0, [](auto& t) { t.masks = t.maskt = 4; }),
+         0,
+         {1, 2},
+         {1, 1},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scene scene;
+        scene.tmem = tmem.words;
+        scene.rectangle = true;
+        std::memcpy(scene.texStart, c.start, sizeof(c.start));
+        std::memcpy(scene.texStep, c.step, sizeof(c.step));
+        RenderParams rp = combiner2(15, 15, 31, 1, 7, 7, 7, 1);
+        rp.omH = c.omH;
+        Lumo::RasterTile sampled = c.tile;
+        if (c.texel1) {
+            // Texel 0 from a tile that would show if it were used.
+            rp = combiner2(15, 15, 31, 2, 7, 7, 7, 2);
+            addCombiner1(rp, 15, 15, 31, 1, 7, 7, 7, 1);
+            rp.omH |= cycleTwo;
+            scene.tiles[0] = makeTile(0, 2, 4, 100);
+            scene.tiles[1] = c.tile;
+        } else {
+            scene.tiles[0] = c.tile;
+        }
+        const uint32_t filter = (c.omH >> 12) & 3, tlut = (c.omH >> 14) & 3;
+        auto expected = [&](uint32_t x, uint32_t y) {
+            const int32_t s = int32_t(std::floor((c.start[0] + float(x) * c.step[0]) * 32.0f));
+            const int32_t t = int32_t(std::floor((c.start[1] + float(y) * c.step[1]) * 32.0f));
+            return ref::sample(tmem, sampled, s, t, filter, tlut);
+        };
+        const auto [uber, special] = drawBoth(rp, scene);
+        ASSERT_FALSE(uber.empty());
+        std::string first;
+        EXPECT_EQ(countMismatches(uber, expected, 0, first), 0u) << "ubershader " << first;
+        EXPECT_EQ(countMismatches(special, expected, 0, first), 0u) << "specialised " << first;
     }
 }

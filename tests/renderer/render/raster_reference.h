@@ -1,0 +1,180 @@
+// A small CPU model of the console's rasteriser rules that the raster
+// programs follow, written from the hardware's documented behaviour: the
+// texture unit (tile shift, clamp, wrap and mirror masks, TMEM addressing
+// per format, palettes, point / three-point bilinear / average filtering),
+// the fill register, and the per-pixel random value.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "lumo/render/raster_shader_cache.h"
+
+namespace raster_reference {
+
+using Texel = std::array<int32_t, 4>;  // RGBA8
+
+// TMEM as the raster programs read it: 1024 words, byte i in bits 8 * (i % 4).
+struct Tmem {
+    std::vector<uint32_t> words = std::vector<uint32_t>(1024, 0);
+
+    uint32_t byte(uint32_t a) const { return (words[(a & 0xFFF) >> 2] >> ((a & 3) * 8)) & 0xFF; }
+    void setByte(uint32_t a, uint32_t v) {
+        uint32_t& w = words[(a & 0xFFF) >> 2];
+        const uint32_t shift = (a & 3) * 8;
+        w = (w & ~(0xFFu << shift)) | ((v & 0xFF) << shift);
+    }
+};
+
+inline Texel rgba16(uint32_t w) {
+    auto widen = [](uint32_t c) { return int32_t((c << 3) | (c >> 2)); };
+    return {widen((w >> 11) & 31), widen((w >> 6) & 31), widen((w >> 1) & 31), (w & 1) != 0 ? 255 : 0};
+}
+
+// The byte of row y at byte offset o of the tile's texels: rows are `line`
+// 64-bit words apart, odd rows swap their 32-bit halves.
+inline uint32_t rowByte(const Tmem& tmem, const Lumo::RasterTile& tile, uint32_t y, uint32_t o, uint32_t mask) {
+    const uint32_t a = tile.tmem * 8 + y * tile.line * 8 + o;
+    return tmem.byte(((y & 1) != 0 ? a ^ 4 : a) & mask);
+}
+
+// tlutType: 0 none, 2 RGBA16, 3 IA16 (the other-mode bits 14-15).
+inline Texel texel(const Tmem& tmem, const Lumo::RasterTile& tile, uint32_t x, uint32_t y, uint32_t tlutType) {
+    const bool rgba32 = tile.siz == 3 && tile.fmt == 0;
+    const uint32_t mask = rgba32 || tlutType != 0 ? 0x7FF : 0xFFF;
+    auto palette = [&](uint32_t entry) -> Texel {
+        const uint32_t w = tmem.byte(entry) << 8 | tmem.byte(entry + 1);
+        if (tlutType == 2) return rgba16(w);
+        if (tlutType == 3) return {int32_t(w >> 8), int32_t(w >> 8), int32_t(w >> 8), int32_t(w & 0xFF)};
+        return {0, 0, 0, 255};
+    };
+    if (tlutType != 0 && tile.siz <= 1) {
+        const uint32_t b = rowByte(tmem, tile, y, tile.siz == 0 ? x / 2 : x, mask);
+        const uint32_t index = tile.siz == 0 ? (tile.palette << 4) | ((x & 1) == 0 ? b >> 4 : b & 15) : b;
+        return palette(0x800 + index * 8);
+    }
+    if (tile.fmt == 1) return {0, 0, 0, 255};
+    switch (tile.siz) {
+        case 3: {
+            if (rgba32) {
+                const uint32_t lowR = rowByte(tmem, tile, y, 2 * x, mask),
+                               lowG = rowByte(tmem, tile, y, 2 * x + 1, mask);
+                const uint32_t a = tile.tmem * 8 + y * tile.line * 8 + 2 * x;
+                const uint32_t swapped = (y & 1) != 0 ? a ^ 4 : a;
+                return {int32_t(lowR), int32_t(lowG), int32_t(tmem.byte((swapped & 0x7FF) | 0x800)),
+                        int32_t(tmem.byte(((swapped + 1) & 0x7FF) | 0x800))};
+            }
+            const uint32_t o = 4 * x + ((x & 1) == 0 ? 2 : 0);
+            const int32_t b0 = int32_t(rowByte(tmem, tile, y, o, mask)),
+                          b1 = int32_t(rowByte(tmem, tile, y, o + 1, mask));
+            return {b0, b1, b0, b1};
+        }
+        case 2: {
+            const uint32_t b0 = rowByte(tmem, tile, y, 2 * x, mask), b1 = rowByte(tmem, tile, y, 2 * x + 1, mask);
+            if (tile.fmt == 0) return rgba16(b0 << 8 | b1);
+            if (tile.fmt == 3) return {int32_t(b0), int32_t(b0), int32_t(b0), int32_t(b1)};
+            return {int32_t(b0), int32_t(b1), int32_t(b0), int32_t(b1)};
+        }
+        case 1: {
+            const int32_t b = int32_t(rowByte(tmem, tile, y, x, mask));
+            if (tile.fmt == 3) return {(b >> 4) * 17, (b >> 4) * 17, (b >> 4) * 17, (b & 15) * 17};
+            return {b, b, b, b};
+        }
+        default: {
+            const uint32_t b = rowByte(tmem, tile, y, x / 2, mask);
+            const int32_t n = int32_t((x & 1) == 0 ? b >> 4 : b & 15);
+            if (tile.fmt == 3) {
+                const int32_t i = n >> 1, v = (i << 5) | (i << 2) | (i >> 1);
+                return {v, v, v, (n & 1) * 255};
+            }
+            if (tile.fmt == 2) {
+                const int32_t v = int32_t(tile.palette << 4) | n;
+                return {v, v, v, v};
+            }
+            return {n * 17, n * 17, n * 17, n * 17};
+        }
+    }
+}
+
+struct Axis {
+    int32_t i0, i1, frac;
+};
+
+// One axis of a tile coordinate in S10.5: shift, then relative to the tile's
+// upper-left corner, clamp (when asked or without a mask), wrap or mirror.
+inline Axis tileAxis(int32_t c, uint32_t shift, uint32_t ul, uint32_t lr, uint32_t cm, uint32_t mask) {
+    if (shift >= 11) {
+        c = int32_t(uint32_t(c) << (16 - shift));
+    } else if (shift != 0) {
+        c >>= shift;
+    }
+    c -= int32_t(ul << 3);
+    int32_t i = c >> 5, frac = c & 31;
+    if ((cm & 2) != 0 || mask == 0) {
+        const int32_t last = int32_t(((lr >> 2) - (ul >> 2)) & 0x3FF);
+        if (c < 0) {
+            i = 0;
+            frac = 0;
+        } else if (i >= last) {
+            i = last;
+            frac = 0;
+        }
+    }
+    auto wrap = [&](int32_t v) {
+        if (mask == 0) return v;
+        const uint32_t m = std::min<uint32_t>(mask, 10);
+        if ((cm & 1) != 0 && ((v >> m) & 1) != 0) v = ~v;
+        return v & ((1 << m) - 1);
+    };
+    return {wrap(i), wrap(i + 1), frac};
+}
+
+// filter: 0 point, 2 three-point bilinear, 3 average at the texel's middle.
+inline Texel sample(const Tmem& tmem, const Lumo::RasterTile& tile, int32_t s, int32_t t, uint32_t filter,
+                    uint32_t tlutType) {
+    const Axis as = tileAxis(s, tile.shifts, tile.uls, tile.lrs, tile.cms, tile.masks);
+    const Axis at = tileAxis(t, tile.shiftt, tile.ult, tile.lrt, tile.cmt, tile.maskt);
+    const Texel t00 = texel(tmem, tile, uint32_t(as.i0), uint32_t(at.i0), tlutType);
+    if (filter < 2) return t00;
+    const Texel t10 = texel(tmem, tile, uint32_t(as.i1), uint32_t(at.i0), tlutType);
+    const Texel t01 = texel(tmem, tile, uint32_t(as.i0), uint32_t(at.i1), tlutType);
+    const Texel t11 = texel(tmem, tile, uint32_t(as.i1), uint32_t(at.i1), tlutType);
+    Texel r{};
+    for (int c = 0; c < 4; c++) {
+        int32_t v;
+        if (filter == 3 && as.frac == 16 && at.frac == 16) {
+            v = (t00[c] + t10[c] + t01[c] + t11[c] + 2) >> 2;
+        } else if (as.frac + at.frac < 32) {
+            v = t00[c] + ((as.frac * (t10[c] - t00[c]) + at.frac * (t01[c] - t00[c]) + 16) >> 5);
+        } else {
+            v = t11[c] + (((32 - as.frac) * (t01[c] - t11[c]) + (32 - at.frac) * (t10[c] - t11[c]) + 16) >> 5);
+        }
+        r[c] = std::clamp(v, 0, 255);
+    }
+    return r;
+}
+
+// The fill register at render column x: RGBA8888 for 32-bit pixels, else the
+// RGBA5551 word of the column's parity (even columns take the high half).
+inline Texel fill(uint32_t color, bool pixels32, uint32_t x) {
+    if (pixels32) {
+        return {int32_t(color >> 24), int32_t((color >> 16) & 0xFF), int32_t((color >> 8) & 0xFF),
+                int32_t(color & 0xFF)};
+    }
+    return rgba16((x & 1) == 0 ? color >> 16 : color & 0xFFFF);
+}
+
+// The per-pixel random value of a frame.
+inline uint32_t pixelNoise(uint32_t x, uint32_t y, uint32_t seed) {
+    uint32_t h = (x * 0x8DA6B343u) ^ (y * 0xD8163841u) ^ (seed * 0xCB1AB31Fu);
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    h *= 0x297A2D39u;
+    h ^= h >> 15;
+    return h;
+}
+
+}  // namespace raster_reference
