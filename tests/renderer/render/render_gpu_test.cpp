@@ -944,6 +944,144 @@ TEST_F(RenderGpuTest, PooledDepthTextureDrawsIntoADepthTarget) {
     EXPECT_TRUE(log->take().empty());
 }
 
+// The texel a 16-bit colour word becomes in an 8-bit colour image.
+std::array<uint8_t, 4> texelOf(uint16_t word) {
+    const uint32_t packed = Lumo::packFloat4ToRGBA8(Lumo::rgba5551ToFloat4(word));
+    return {uint8_t(packed >> 24), uint8_t(packed >> 16), uint8_t(packed >> 8), uint8_t(packed)};
+}
+
+// Write-changes operations draw their pooled texture into the target of the
+// kind drawn last; a record with nothing drawn, a texture the pool does not
+// know and a target without images record nothing.
+TEST_F(RenderGpuTest, WriteChangesDrawIntoTheTargetOfTheKindDrawnLast) {
+    constexpr uint32_t address = 0x1000, width = 8, rows = 4;
+    GuestImage guest;
+    const auto word = [](uint32_t i) { return uint16_t(0x0843 * i + 1); };
+    for (uint32_t i = 0; i < width * rows; i++) guest.putPixel16(address, i, word(i));
+    Lumo::ShaderLibrary library(device.get());
+    Lumo::FramebufferTexturePool pool;
+    Lumo::RAMSnapshotStore snapshots;
+    Lumo::FramebufferManager manager;
+    Lumo::Framebuffer& fb = manager.get(address, 2, width, rows);
+    fb.ramBytes = fb.imageBytes();
+    Lumo::RenderTargetManager targets;
+    Lumo::RenderTarget& color = targets.get(Lumo::RenderTargetKey(address, width, 2, Lumo::renderTargetUsageColor));
+    color.resize(worker.get(), width, rows);
+    std::vector<Lumo::FramebufferOperation> ops;
+    std::vector<uint32_t> erase;
+    begin();
+    manager.uploadRAMChanges(worker.get(), {&fb}, guest.rdram.data(), pool, library, false, ops, erase);
+    run();
+    ASSERT_EQ(ops.size(), 1u);
+
+    const struct {
+        const char* name;
+        uint32_t lastWriteType;
+        uint64_t textureId;
+        bool drawn;
+    } cases[] = {
+        {"colour drawn last", 1, ops[0].id, true},
+        {"nothing drawn", 0, ops[0].id, false},
+        {"unknown texture", 1, ops[0].id + 7, false},
+        {"depth target without images", 2, ops[0].id, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fb.lastWriteType = c.lastWriteType;
+        Lumo::FramebufferOperation op = ops[0];
+        op.id = c.textureId;
+        begin();
+        color.clearColor(worker.get());
+        manager.recordOperations(worker.get(), pool, snapshots, library, nullptr, {op}, targets, {1.0f, 1.0f}, 0, 1);
+        run();
+        const std::vector<uint8_t> texels = readTexture(color.texture.get());
+        for (uint32_t i = 0; i < width * rows; i++) {
+            const std::array<uint8_t, 4> expected = c.drawn ? texelOf(word(i)) : std::array<uint8_t, 4>{0, 0, 0, 255};
+            ASSERT_EQ(std::memcmp(&texels[i * 4], expected.data(), 4), 0) << "pixel " << i;
+        }
+    }
+    EXPECT_TRUE(log->take().empty());
+}
+
+// A tile copy of a framebuffer whose targets are made at scale 2: the colour
+// target comes up from the RAM snapshot (and, when depth was drawn last, the
+// depth target too, reinterpreted into colour over the drawn rectangle), and
+// the copy's texture takes the target's pixels of the tile's scaled
+// rectangle. Reinterpretations of that copy, recorded after it: to 32-bit
+// pixels (half the width, every other texel) and to 8-bit intensity (the
+// byte of each texel's half of a 16-bit word).
+TEST_F(RenderGpuTest, TileCopiesAndReinterpretationsRecordAfterTheList) {
+    constexpr uint32_t address = 0x2000, width = 8, rows = 4;
+    GuestImage guest;
+    // The low bits tell the paths apart: colour keeps alpha, depth drops them.
+    const auto word = [](uint32_t i) { return uint16_t(((0x0844 + i * 0x2B1C) & ~3u) | 1u); };
+    for (uint32_t i = 0; i < width * rows; i++) guest.putPixel16(address, i, word(i));
+    const std::array<float, 2> scale = {2.0f, 2.0f};
+    Lumo::ShaderLibrary library(device.get());
+    Lumo::FramebufferTexturePool pool;
+    Lumo::RAMSnapshotStore snapshots;
+    snapshots.append(3, address, guest.rdram.data() + address, width * rows * 2);
+    const uint32_t shift[2] = {}, mask[2] = {0xFFFFFFFF, 0xFFFFFFFF};
+
+    for (const bool depthLast : {false, true}) {
+        SCOPED_TRACE(depthLast ? "depth drawn last" : "colour drawn last");
+        Lumo::FramebufferManager manager;
+        Lumo::Framebuffer& fb = manager.get(address, 2, width, rows);
+        fb.hasDepth = depthLast;
+        fb.lastWriteType = depthLast ? 2 : 1;
+        fb.lastWriteRect = Lumo::FixedRect(0, 0, 16 * 4, 8 * 4);  // the whole target, quarter pixels
+        Lumo::RenderTargetManager targets;
+        const uint64_t copyId = manager.allocateTileCopyId(6, 4);
+        const uint64_t wideId = manager.allocateTileCopyId(3, 4);
+        const uint64_t byteId = manager.allocateTileCopyId(6, 4);
+        const std::vector<Lumo::FramebufferOperation> ops = {
+            manager.makeTileCopyOperation(copyId, Lumo::FramebufferTile{address, 2, 1, 0, 7, 4, 6, 0}),
+            manager.makeReinterpretOperation(copyId, 2, 0, wideId, 3, 0, 1, 1, shift, mask, 0, 0),
+            manager.makeReinterpretOperation(copyId, 1, 0, byteId, 1, 4, 1, 1, shift, mask, 0, 0),
+        };
+        std::set<Lumo::RenderTarget*> resized;
+        manager.resetReinterpretSets();
+        begin();
+        manager.setupAndRecordOperations(worker.get(), pool, snapshots, library, nullptr, ops, targets, scale, 3, 1,
+                                         resized);
+        run();
+        EXPECT_EQ(resized.size(), depthLast ? 2u : 1u);
+        EXPECT_EQ(fb.lastWriteType, depthLast ? 0u : 1u) << "a reinterpreted depth is forgotten";
+        EXPECT_EQ(fb.lastWriteRect.isEmpty(), depthLast);
+
+        // The copy: 12x8 output pixels from target pixel (2, 0).
+        const Lumo::TileCopy& copy = *manager.findTileCopy(copyId);
+        const std::vector<uint8_t> copied = readTexture(copy.texture.get());
+        const auto copyTexel = [&](uint32_t x, uint32_t y) { return &copied[(y * copy.textureWidth + x) * 4]; };
+        for (uint32_t y = 0; y < 8; y++) {
+            for (uint32_t x = 0; x < 12; x++) {
+                const uint16_t w = word((x + 2) / 2 + (y / 2) * width);
+                const std::array<uint8_t, 4> expected = texelOf(depthLast ? uint16_t(w & ~3u) : w);
+                ASSERT_EQ(std::memcmp(copyTexel(x, y), expected.data(), 4), 0) << x << "," << y;
+            }
+        }
+        const Lumo::TileCopy& wide = *manager.findTileCopy(wideId);
+        ASSERT_EQ(wide.width, 6u);
+        const std::vector<uint8_t> wideTexels = readTexture(wide.texture.get());
+        const Lumo::TileCopy& bytes = *manager.findTileCopy(byteId);
+        ASSERT_EQ(bytes.width, 12u);
+        const std::vector<uint8_t> byteTexels = readTexture(bytes.texture.get());
+        for (uint32_t y = 0; y < 8; y++) {
+            for (uint32_t x = 0; x < 12; x++) {
+                if (x < 6) {
+                    ASSERT_EQ(std::memcmp(&wideTexels[(y * wide.textureWidth + x) * 4], copyTexel(2 * x, y), 4), 0)
+                        << "32-bit " << x << "," << y;
+                }
+                const uint8_t v = copyTexel(x, y)[x % 2];
+                const uint8_t expected[4] = {v, v, v, v};
+                ASSERT_EQ(std::memcmp(&byteTexels[(y * bytes.textureWidth + x) * 4], expected, 4), 0)
+                    << "8-bit " << x << "," << y;
+            }
+        }
+    }
+    EXPECT_TRUE(log->take().empty());
+}
+
 TEST_F(RenderGpuTest, PooledTexturesAreRecycledByKindAndRoundedSize) {
     Lumo::FramebufferTexturePool pool;
     Lumo::PooledTexture* a = pool.getTexture(worker.get(), 0, 320, 240, false);

@@ -1,12 +1,14 @@
 // The framebuffer manager's GPU work: RDRAM images the CPU changed go up
-// into pooled textures and become write-changes operations.
+// into pooled textures and become write-changes operations; the operations
+// of a framebuffer pair are set up and recorded.
+#include <algorithm>
+#include <cmath>
+
 #include "lumo/render/framebuffer_manager.h"
 #include "lumo/render/framebuffer_storage.h"
 #include "lumo/render/render_target_manager.h"
+#include "lumo/render/texture_cache.h"
 #include "lumo/render_worker.h"
-
-#include <algorithm>
-#include <cmath>
 
 namespace Lumo {
 
@@ -126,6 +128,274 @@ void FramebufferManager::setupReinterpretation(RenderWorker* worker, const Frame
     destination.sourceTop = source->top;
     destination.sourceWidth = source->width;
     setupCopyTexture(worker, destination, usesHDR);
+}
+
+// What one list's copies and reinterpretations record after it was visited.
+struct FramebufferManager::OperationBatch {
+    struct CopyDraw {
+        prism::RenderFramebuffer* framebuffer = nullptr;
+        prism::RenderDescriptorSet* set = nullptr;
+        TextureCopyCB cb = {};
+    };
+    struct Dispatch {
+        prism::RenderDescriptorSet* set = nullptr;
+        FbReinterpretCB cb = {};
+        prism::RenderTexture* source = nullptr;
+        prism::RenderTexture* destination = nullptr;
+        prism::RenderTexture* palette = nullptr;
+    };
+    std::vector<prism::RenderTexture*> newTextures;
+    std::set<RenderTarget*> readTargets;
+    std::vector<prism::RenderTexture*> copyTextures;
+    std::vector<CopyDraw> copyDraws;
+    std::vector<Dispatch> dispatches;
+};
+
+struct FramebufferManager::RecordContext {
+    RenderWorker* worker;
+    FramebufferTexturePool& pool;
+    const RAMSnapshotStore& snapshots;
+    ShaderLibrary& library;
+    TextureCache* textureCache;
+    RenderTargetManager& targetManager;
+    uint32_t snapshotTag;
+    uint64_t workloadSerial;
+};
+
+namespace framebuffer_operations_detail {
+
+template <typename T>
+void addOnce(std::vector<T>& list, T value) {
+    if (std::find(list.begin(), list.end(), value) == list.end()) list.push_back(value);
+}
+
+// A target of a tile copy made anew this frame: cleared, then given the
+// framebuffer's bytes of the snapshot when there is one.
+void fillNewTarget(RenderWorker* worker, Framebuffer& fb, RenderTarget& target, const RAMSnapshotStore& snapshots,
+                   FramebufferTexturePool& pool, ShaderLibrary& library, uint32_t snapshotTag) {
+    const bool depth = target.isDepth();
+    if (depth) {
+        target.clearDepth(worker);
+    } else {
+        target.clearColor(worker);
+    }
+    const uint8_t fmt = depth ? 5 : (fb.fmt == 5 ? 0 : fb.fmt);
+    PooledTexture* pooled =
+        fb.uploadFromSnapshot(worker, snapshots, pool, target.usage, fmt, snapshotTag, 0, fb.height, library);
+    if (pooled != nullptr) target.copyFromTexture(worker, *pooled, fb.width, fb.height, 0, &library);
+}
+
+}  // namespace framebuffer_operations_detail
+
+void FramebufferManager::recordOperations(RenderWorker* worker, FramebufferTexturePool& pool,
+                                          const RAMSnapshotStore& snapshots, ShaderLibrary& library,
+                                          TextureCache* textureCache,
+                                          const std::vector<FramebufferOperation>& operations,
+                                          RenderTargetManager& targetManager, std::array<float, 2> scale,
+                                          uint32_t snapshotTag, uint64_t workloadSerial) {
+    const RecordContext context{worker,       pool,          snapshots,   library,
+                                textureCache, targetManager, snapshotTag, workloadSerial};
+    OperationBatch batch;
+    for (const FramebufferOperation& op : operations) {
+        switch (op.type) {
+            case FramebufferOperation::typeWriteChanges: recordWriteChanges(context, op); break;
+            case FramebufferOperation::typeTileCopy: recordTileCopy(context, op, batch); break;
+            case FramebufferOperation::typeReinterpret: recordReinterpretation(context, op, batch); break;
+            default: break;
+        }
+    }
+    recordBatch(context, batch);
+}
+
+void FramebufferManager::setupAndRecordOperations(
+    RenderWorker* worker, FramebufferTexturePool& pool, const RAMSnapshotStore& snapshots, ShaderLibrary& library,
+    TextureCache* textureCache, const std::vector<FramebufferOperation>& operations, RenderTargetManager& targetManager,
+    std::array<float, 2> scale, uint32_t snapshotTag, uint64_t workloadSerial, std::set<RenderTarget*>& resized) {
+    setupOperations(worker, operations, scale, targetManager, resized);
+    recordOperations(worker, pool, snapshots, library, textureCache, operations, targetManager, scale, snapshotTag,
+                     workloadSerial);
+}
+
+void FramebufferManager::recordWriteChanges(const RecordContext& context, const FramebufferOperation& op) {
+    PooledTexture* pooled = context.pool.find(op.id);
+    Framebuffer* fb = find(op.address);
+    if (pooled == nullptr || fb == nullptr || fb->lastWriteType == 0) return;
+    RenderTarget& target =
+        context.targetManager.get(RenderTargetKey(fb->addressStart, fb->width, fb->siz, fb->lastWriteType));
+    if (target.isNull()) return;
+    target.copyFromTexture(context.worker, *pooled, fb->width, fb->height, 0, &context.library);
+}
+
+void FramebufferManager::recordTileCopy(const RecordContext& context, const FramebufferOperation& op,
+                                        OperationBatch& batch) {
+    using namespace framebuffer_operations_detail;
+    TileCopy* copy = findTileCopy(op.id);
+    Framebuffer* fb = find(op.address);
+    if (copy == nullptr || copy->invalid || copy->texture == nullptr || fb == nullptr) return;
+    RenderWorker* worker = context.worker;
+    const RenderTargetKey colorKey(fb->addressStart, fb->width, fb->siz, renderTargetUsageColor);
+    RenderTarget& color = context.targetManager.get(colorKey);
+    if (color.isNull()) return;
+    if (copy->colorTargetNew) {
+        fillNewTarget(worker, *fb, color, context.snapshots, context.pool, context.library, context.snapshotTag);
+    }
+    if (fb->lastWriteType == renderTargetUsageDepth) {
+        RenderTarget& depth =
+            context.targetManager.get(RenderTargetKey(fb->addressStart, fb->width, fb->siz, renderTargetUsageDepth));
+        if (!depth.isNull()) {
+            if (copy->depthTargetNew) {
+                fillNewTarget(worker, *fb, depth, context.snapshots, context.pool, context.library,
+                              context.snapshotTag);
+            }
+            const FixedRect& rect = fb->lastWriteRect;
+            if (!rect.isEmpty()) {
+                color.copyFromTarget(worker, &depth, rect.left(false), rect.top(false), rect.width(false, true),
+                                     rect.height(false, true), &context.library);
+            }
+        }
+        fb->lastWriteType = 0;
+        fb->lastWriteRect.reset();
+    }
+    color.resolveTarget(worker, &context.library);
+    if (color.tileCopyDescriptorSet == nullptr) {
+        color.tileCopyDescriptorSet = std::make_unique<TextureCopyDescriptorSet>(worker->device);
+        color.tileCopyDescriptorSet->set->setTexture(color.tileCopyDescriptorSet->gInput, color.getResolvedTexture(),
+                                                     prism::RenderTextureLayout::SHADER_READ,
+                                                     color.getResolvedTextureView());
+    }
+    batch.readTargets.insert(&color);
+    if (copy->textureNew) addOnce(batch.newTextures, copy->texture.get());
+    const float left = float(copy->left);
+    const float top = float(copy->top);
+    const float width = float(std::min(color.width, copy->left + copy->width)) - left;
+    const float height = float(std::min(color.height, copy->top + copy->height)) - top;
+    if (width <= 0.0f || height <= 0.0f) return;
+    addOnce(batch.copyTextures, copy->texture.get());
+    batch.copyDraws.push_back(
+        {copy->framebuffer.get(), color.tileCopyDescriptorSet->set.get(), TextureCopyCB{{left, top}, {width, height}}});
+}
+
+void FramebufferManager::recordReinterpretation(const RecordContext& context, const FramebufferOperation& op,
+                                                OperationBatch& batch) {
+    TileCopy* destination = findTileCopy(op.destinationId);
+    const TileCopy* source = findTileCopy(op.sourceId);
+    if (destination == nullptr || destination->invalid || destination->texture == nullptr || source == nullptr ||
+        source->texture == nullptr) {
+        return;
+    }
+    RenderWorker* worker = context.worker;
+    if (dummyTLUTTexture == nullptr) {
+        dummyTLUTTexture =
+            worker->device->createTexture(prism::RenderTextureDesc::Texture1D(4, 1, prism::RenderFormat::R8_UINT));
+        dummyTLUTTexture->setName("Framebuffer Manager Dummy TLUT");
+    }
+    if (reinterpretSetsUsed == reinterpretDescriptorSets.size()) {
+        auto set = std::make_unique<FbReinterpretDescriptorSet>(worker->device);
+        // Until a palette is bound the binding holds the placeholder.
+        set->set->setTexture(set->gInputTLUT, dummyTLUTTexture.get(), prism::RenderTextureLayout::SHADER_READ);
+        reinterpretDescriptorSets.push_back(std::move(set));
+    }
+    FbReinterpretDescriptorSet& set = *reinterpretDescriptorSets[reinterpretSetsUsed++];
+    set.set->setTexture(set.gInputColor, source->texture.get(), prism::RenderTextureLayout::SHADER_READ);
+    set.set->setTexture(set.gOutput, destination->texture.get(), prism::RenderTextureLayout::GENERAL);
+    prism::RenderTexture* palette = nullptr;
+    if (op.tlutHash == 0) {
+        palette = dummyTLUTTexture.get();
+    } else if (context.textureCache != nullptr) {
+        // A palette the cache does not know leaves the binding as it was.
+        TextureUse use;
+        if (context.textureCache->useTexture(op.tlutHash, context.workloadSerial, use)) {
+            const Texture* texture = context.textureCache->getTexture(use.index);
+            if (texture != nullptr && texture->tmem != nullptr) palette = texture->tmem.get();
+        }
+    }
+    if (palette != nullptr) set.set->setTexture(set.gInputTLUT, palette, prism::RenderTextureLayout::SHADER_READ);
+
+    // The fields in the order the reinterpretation program takes them.
+    FbReinterpretCB cb;
+    cb.resolution[0] = destination->width;
+    cb.resolution[1] = destination->height;
+    cb.sampleScale = destination->scaleX;
+    cb.srcSiz = op.sourceSiz;
+    cb.srcFmt = op.sourceFmt;
+    cb.dstSiz = op.destinationSiz;
+    cb.dstFmt = op.destinationFmt;
+    cb.tlutFormat = op.tlutHash != 0 ? op.paletteIndex + 1 : 0;
+    cb.ditherPattern = destination->sourceWidth;
+    cb.ditherRandomSeed = uint32_t(stamp) + uint32_t(destination->id);
+    cb.ditherOffset[0] = destination->sourceLeft;
+    cb.ditherOffset[1] = destination->sourceTop;
+    cb.usesHDR = context.library.highColor ? 1u : 0u;
+    batch.dispatches.push_back({set.set.get(), cb, source->texture.get(), destination->texture.get(), palette});
+}
+
+void FramebufferManager::recordBatch(const RecordContext& context, OperationBatch& batch) {
+    prism::RenderCommandList& list = *context.worker->commandList;
+    ShaderLibrary& library = context.library;
+    std::vector<prism::RenderTextureBarrier> barriers;
+    if (!batch.newTextures.empty()) {
+        for (prism::RenderTexture* texture : batch.newTextures)
+            barriers.push_back({texture, prism::RenderTextureLayout::COLOR_WRITE});
+        list.barriers(prism::RenderBarrierStage::GRAPHICS, barriers);
+        for (prism::RenderTexture* texture : batch.newTextures) list.discardTexture(texture);
+    }
+    if (!batch.copyDraws.empty()) {
+        barriers.clear();
+        for (RenderTarget* target : batch.readTargets)
+            barriers.push_back({target->getResolvedTexture(), prism::RenderTextureLayout::SHADER_READ});
+        for (prism::RenderTexture* texture : batch.copyTextures)
+            barriers.push_back({texture, prism::RenderTextureLayout::COLOR_WRITE});
+        list.barriers(prism::RenderBarrierStage::GRAPHICS, barriers);
+        list.setPipeline(library.textureCopy.pipeline.get());
+        list.setGraphicsPipelineLayout(library.textureCopy.layout.get());
+        prism::RenderDescriptorSet* bound = nullptr;
+        for (const OperationBatch::CopyDraw& draw : batch.copyDraws) {
+            list.setFramebuffer(draw.framebuffer);
+            const float w = draw.cb.uvScale[0];
+            const float h = draw.cb.uvScale[1];
+            list.setViewports(prism::RenderViewport{0.0f, 0.0f, w, h, 0.0f, 1.0f});
+            list.setScissors(prism::RenderRect{0, 0, int32_t(std::lround(w)), int32_t(std::lround(h))});
+            if (draw.set != bound) {
+                list.setGraphicsDescriptorSet(draw.set, 0);
+                bound = draw.set;
+            }
+            list.setGraphicsPushConstants(0, &draw.cb);
+            list.drawInstanced(3, 1, 0, 0);
+        }
+        barriers.clear();
+        for (prism::RenderTexture* texture : batch.copyTextures)
+            barriers.push_back({texture, prism::RenderTextureLayout::SHADER_READ});
+        list.barriers(prism::RenderBarrierStage::GRAPHICS_AND_COMPUTE, barriers);
+    }
+    if (!batch.dispatches.empty()) {
+        // Each texture once: outputs first, then the inputs that are not also
+        // outputs, the placeholder palette among them.
+        barriers.clear();
+        const auto add = [&](prism::RenderTexture* texture, prism::RenderTextureLayout layout) {
+            const bool listed = std::any_of(barriers.begin(), barriers.end(),
+                                            [&](const prism::RenderTextureBarrier& b) { return b.texture == texture; });
+            if (texture != nullptr && !listed) barriers.push_back({texture, layout});
+        };
+        for (const OperationBatch::Dispatch& d : batch.dispatches)
+            add(d.destination, prism::RenderTextureLayout::GENERAL);
+        for (const OperationBatch::Dispatch& d : batch.dispatches) {
+            add(d.source, prism::RenderTextureLayout::SHADER_READ);
+            add(d.palette, prism::RenderTextureLayout::SHADER_READ);
+        }
+        add(dummyTLUTTexture.get(), prism::RenderTextureLayout::SHADER_READ);
+        list.barriers(prism::RenderBarrierStage::COMPUTE, barriers);
+        list.setPipeline(library.fbReinterpret.pipeline.get());
+        list.setComputePipelineLayout(library.fbReinterpret.layout.get());
+        for (const OperationBatch::Dispatch& d : batch.dispatches) {
+            list.setComputeDescriptorSet(d.set, 0);
+            list.setComputePushConstants(0, &d.cb);
+            list.dispatch((d.cb.resolution[0] + 7) / 8, (d.cb.resolution[1] + 7) / 8, 1);
+        }
+        barriers.clear();
+        for (const OperationBatch::Dispatch& d : batch.dispatches)
+            add(d.destination, prism::RenderTextureLayout::SHADER_READ);
+        list.barriers(prism::RenderBarrierStage::GRAPHICS_AND_COMPUTE, barriers);
+    }
 }
 
 }  // namespace Lumo

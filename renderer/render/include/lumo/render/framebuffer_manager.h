@@ -13,6 +13,7 @@
 #include "lumo/render/fixed_rect.h"
 #include "lumo/render/framebuffer_storage.h"
 #include "lumo/render/ram_snapshot_store.h"
+#include "lumo/render/shader_library.h"
 #include "lumo/render/workload.h"
 #include "prism/prism.h"
 
@@ -20,6 +21,7 @@ namespace Lumo {
 
 class RenderTarget;
 class RenderTargetManager;
+class TextureCache;
 class RenderWorker;
 class ShaderLibrary;
 struct PooledTexture;
@@ -190,6 +192,27 @@ public:
     void setupOperations(RenderWorker* worker, const std::vector<FramebufferOperation>& operations,
                          std::array<float, 2> scale, RenderTargetManager& targetManager,
                          std::set<RenderTarget*>& resized);
+    // Records the list's operations in order: write-changes operations draw
+    // their pooled texture (from `pool`) into the target of the kind drawn
+    // last; tile copies bring a new target up from the snapshots taken at or
+    // before `snapshotTag`, reinterpret depth drawn last into colour, and copy
+    // the target's resolved rectangle into their texture; reinterpretations
+    // convert one copy into another, through the palette the texture cache
+    // holds for their hash. Copies and reinterpretations are recorded
+    // together after the list was visited. Invalid copies record nothing.
+    void recordOperations(RenderWorker* worker, FramebufferTexturePool& pool, const RAMSnapshotStore& snapshots,
+                          ShaderLibrary& library, TextureCache* textureCache,
+                          const std::vector<FramebufferOperation>& operations, RenderTargetManager& targetManager,
+                          std::array<float, 2> scale, uint32_t snapshotTag, uint64_t workloadSerial);
+    // setupOperations, then recordOperations.
+    void setupAndRecordOperations(RenderWorker* worker, FramebufferTexturePool& pool, const RAMSnapshotStore& snapshots,
+                                  ShaderLibrary& library, TextureCache* textureCache,
+                                  const std::vector<FramebufferOperation>& operations,
+                                  RenderTargetManager& targetManager, std::array<float, 2> scale, uint32_t snapshotTag,
+                                  uint64_t workloadSerial, std::set<RenderTarget*>& resized);
+    // The reinterpretation sets of the next frame start again from the first
+    // (they are kept).
+    void resetReinterpretSets() { reinterpretSetsUsed = 0; }
     TileCopy* findTileCopy(uint64_t id);
     // Drops every tile copy with its texture and framebuffer (the render
     // targets were rebuilt).
@@ -231,6 +254,12 @@ public:
     FramebufferTexturePool texturePool;
 
 private:
+    struct OperationBatch;
+    struct RecordContext;
+    void recordWriteChanges(const RecordContext& context, const FramebufferOperation& op);
+    void recordTileCopy(const RecordContext& context, const FramebufferOperation& op, OperationBatch& batch);
+    void recordReinterpretation(const RecordContext& context, const FramebufferOperation& op, OperationBatch& batch);
+    void recordBatch(const RecordContext& context, OperationBatch& batch);
     void setupTileCopy(RenderWorker* worker, const FramebufferOperation& op, std::array<float, 2> scale,
                        RenderTargetManager& targetManager, std::set<RenderTarget*>& resized);
     void setupReinterpretation(RenderWorker* worker, const FramebufferOperation& op, bool usesHDR);
@@ -243,6 +272,10 @@ private:
     uint64_t generation = 1;
     std::list<TMEMRegion> tmemRegions;
     std::map<uint64_t, TileCopy> tileCopies;
+    // Bound as the palette of reinterpretations without one: 4 R8 texels.
+    std::unique_ptr<prism::RenderTexture> dummyTLUTTexture;
+    std::vector<std::unique_ptr<FbReinterpretDescriptorSet>> reinterpretDescriptorSets;
+    uint32_t reinterpretSetsUsed = 0;
 };
 
 }  // namespace Lumo
