@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -176,5 +177,58 @@ inline uint32_t pixelNoise(uint32_t x, uint32_t y, uint32_t seed) {
     h ^= h >> 15;
     return h;
 }
+
+using Color = std::array<float, 4>;
+
+// The colours a combiner cycle reads.
+struct CombinerInputs {
+    Color combined, texel0, texel1, prim, shade, env;
+    float noise;
+};
+
+// One cycle of the colour combiner, (A - B) * C + D per channel, with the
+// console's input tables (colour A: 0 combined, 1 texel 0, 2 texel 1,
+// 3 primitive, 4 shade, 5 environment, 6 one, 7 noise; B the same to 5;
+// C adds 7 combined alpha, 8 and 9 the texels' alphas, 10 to 12 primitive,
+// shade and environment alpha; D to 6 one. Alpha A, B, D: 0 combined, 1 and
+// 2 texels, 3 primitive, 4 shade, 5 environment, 6 one; alpha C the same
+// without combined and one). Unlisted selectors are zero.
+inline Color combine(const uint32_t sel[8], const CombinerInputs& in) {
+    auto rgb = [&](uint32_t v, int c, bool allowOne, bool allowNoise, bool isC) -> float {
+        const Color* table[] = {&in.combined, &in.texel0, &in.texel1, &in.prim, &in.shade, &in.env};
+        if (v < 6) return (*table[v])[c];
+        if (v == 6 && allowOne) return 1.0f;
+        if (v == 7 && allowNoise) return in.noise;
+        if (isC && v >= 7 && v <= 12) {
+            const Color* alphas[] = {&in.combined, &in.texel0, &in.texel1, &in.prim, &in.shade, &in.env};
+            return (*alphas[v - 7])[3];
+        }
+        return 0.0f;
+    };
+    auto alpha = [&](uint32_t v, bool isC) -> float {
+        const Color* table[] = {&in.combined, &in.texel0, &in.texel1, &in.prim, &in.shade, &in.env};
+        if (isC && v == 0) return 0.0f;
+        if (v < 6) return (*table[v])[3];
+        if (v == 6 && !isC) return 1.0f;
+        return 0.0f;
+    };
+    Color out{};
+    for (int c = 0; c < 3; c++) {
+        const float a = rgb(sel[0], c, true, true, false), b = rgb(sel[1], c, false, false, false);
+        const float cc = rgb(sel[2], c, false, false, true), d = rgb(sel[3], c, true, false, false);
+        out[c] = std::clamp((a - b) * cc + d, 0.0f, 1.0f);
+    }
+    out[3] = std::clamp((alpha(sel[4], false) - alpha(sel[5], false)) * alpha(sel[6], true) + alpha(sel[7], false),
+                        0.0f, 1.0f);
+    return out;
+}
+
+inline Texel toTexel(const Color& c) {
+    Texel t{};
+    for (int i = 0; i < 4; i++) t[i] = int32_t(std::lround(std::clamp(c[i], 0.0f, 1.0f) * 255.0f));
+    return t;
+}
+
+inline Color toColor(const Texel& t) { return {t[0] / 255.0f, t[1] / 255.0f, t[2] / 255.0f, t[3] / 255.0f}; }
 
 }  // namespace raster_reference

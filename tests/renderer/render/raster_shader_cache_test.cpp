@@ -112,6 +112,35 @@ void addCombiner1(RenderParams& rp, uint32_t a, uint32_t b, uint32_t c, uint32_t
     rp.ccH |= b << 28 | d << 15 | ab << 12 | ad << 9;
 }
 
+namespace ref = raster_reference;
+
+// TMEM filled with bytes from a fixed generator, so that every format and
+// palette reads varied texels.
+ref::Tmem randomTmem() {
+    ref::Tmem tmem;
+    uint32_t x = 0x12345678u;
+    for (uint32_t a = 0; a < 4096; a++) {
+        x = x * 1664525u + 1013904223u;
+        tmem.setByte(a, x >> 24);
+    }
+    return tmem;
+}
+
+Lumo::RasterTile makeTile(uint32_t fmt, uint32_t siz, uint32_t line, uint32_t tmem) {
+    Lumo::RasterTile t{};
+    t.fmt = fmt;
+    t.siz = siz;
+    t.line = line;
+    t.tmem = tmem;
+    t.lrs = t.lrt = 31 << 2;
+    return t;
+}
+
+constexpr uint32_t filterBilinear = 2u << 12;
+constexpr uint32_t filterAverage = 3u << 12;
+constexpr uint32_t tlutRGBA16 = 2u << 14;
+constexpr uint32_t tlutIA16 = 3u << 14;
+
 // What a test draw samples and how: two tile records, one TMEM image, and
 // either the quad's triangles or a rectangle with its texture steps.
 struct Scene {
@@ -264,14 +293,25 @@ TEST_F(RasterShaderCacheTest, SpecialisedShadersDrawTheUbershadersPixels) {
     struct Mode {
         const char* what;
         RenderParams rp;
+        Scene scene;
     };
     std::vector<Mode> modes;
-    auto add = [&](const char* what, RenderParams rp, uint32_t omL, uint32_t omH, uint32_t flags) {
+    auto add = [&](const char* what, RenderParams rp, uint32_t omL, uint32_t omH, uint32_t flags,
+                   const Scene& scene = Scene()) {
         rp.omL = omL;
         rp.omH = omH;
         rp.flags = flags;
-        modes.push_back({what, rp});
+        modes.push_back({what, rp, scene});
     };
+    // Triangles sampling a wrapped RGBA16 tile and a mirrored CI4 one.
+    Scene textured;
+    textured.tmem = randomTmem().words;
+    textured.tiles[0] = makeTile(0, 2, 4, 3);
+    textured.tiles[0].masks = textured.tiles[0].maskt = 3;
+    textured.tiles[1] = makeTile(2, 0, 2, 4);
+    textured.tiles[1].masks = textured.tiles[1].maskt = 2;
+    textured.tiles[1].cms = textured.tiles[1].cmt = 1;
+    textured.tiles[1].palette = 3;
     const uint32_t smooth = 1u << 3;
     const RenderParams shade = combiner2(15, 15, 31, 4, 7, 7, 7, 4);
     const RenderParams prim = combiner2(15, 15, 31, 3, 7, 7, 7, 3);
@@ -295,6 +335,19 @@ TEST_F(RasterShaderCacheTest, SpecialisedShadersDrawTheUbershadersPixels) {
     add("copy mode", prim, zCompare | zUpdate, cycleCopy, smooth);
     add("alpha compare", shade, alphaThreshold, cycleOne, smooth);
     add("alpha compare, blended", lerp, alphaThreshold | blender1(0, 0, 1, 0) | forceBlend, cycleOne, smooth);
+    const RenderParams texel0 = combiner2(1, 15, 4, 7, 1, 7, 4, 7);  // texel 0 times shade
+    RenderParams texels = combiner2(0, 15, 4, 7, 0, 7, 4, 7);        // combined times shade
+    addCombiner1(texels, 1, 2, 10, 2, 1, 2, 3, 2);                   // texels mixed by primitive alpha
+    const RenderParams noise = combiner2(7, 15, 11, 4, 7, 7, 7, 4);  // noise times shade alpha plus shade
+    add("texel 0, point", texel0, 0, cycleOne, smooth, textured);
+    add("texel 0, bilinear", texel0, 0, cycleOne | filterBilinear, smooth, textured);
+    add("texel 0, average", texel0, 0, cycleOne | filterAverage, 0, textured);
+    add("both texels, palette", texels, 0, cycleTwo | filterBilinear | tlutRGBA16, smooth, textured);
+    add("copy mode texels", texel0, alphaThreshold, cycleCopy, smooth, textured);
+    add("noise", noise, 0, cycleOne, smooth, textured);
+    add("dithered alpha compare", texel0, 3, cycleOne, smooth, textured);
+    add("fog, then over memory", texels, blender1(3, 2, 0, 0) | blender2(0, 0, 1, 0) | forceBlend,
+        cycleTwo | filterBilinear, smooth, textured);
 
     for (const Mode& m : modes) {
         cache->submit(m.rp);
@@ -306,8 +359,8 @@ TEST_F(RasterShaderCacheTest, SpecialisedShadersDrawTheUbershadersPixels) {
         ASSERT_NE(special->pipeline, nullptr);
         const uint32_t variant = Lumo::ubershaderVariant(m.rp.omL, m.rp.omH);
         const auto* uber = cache->getUbershader()->getPipeline(variant & 1, variant & 2, variant & 4);
-        const std::vector<uint8_t> expected = draw(uber, m.rp);
-        const std::vector<uint8_t> actual = draw(special->pipeline.get(), m.rp);
+        const std::vector<uint8_t> expected = draw(uber, m.rp, m.scene);
+        const std::vector<uint8_t> actual = draw(special->pipeline.get(), m.rp, m.scene);
         ASSERT_EQ(actual.size(), expected.size());
         size_t differing = 0;
         for (size_t i = 0; i < actual.size(); i++) differing += actual[i] != expected[i];
@@ -412,35 +465,6 @@ TEST_F(RasterShaderCacheTest, AlphaCompareKeepsPixelsAtOrAboveTheBlendAlpha) {
 }
 
 namespace {
-
-namespace ref = raster_reference;
-
-// TMEM filled with bytes from a fixed generator, so that every format and
-// palette reads varied texels.
-ref::Tmem randomTmem() {
-    ref::Tmem tmem;
-    uint32_t x = 0x12345678u;
-    for (uint32_t a = 0; a < 4096; a++) {
-        x = x * 1664525u + 1013904223u;
-        tmem.setByte(a, x >> 24);
-    }
-    return tmem;
-}
-
-Lumo::RasterTile makeTile(uint32_t fmt, uint32_t siz, uint32_t line, uint32_t tmem) {
-    Lumo::RasterTile t{};
-    t.fmt = fmt;
-    t.siz = siz;
-    t.line = line;
-    t.tmem = tmem;
-    t.lrs = t.lrt = 31 << 2;
-    return t;
-}
-
-constexpr uint32_t filterBilinear = 2u << 12;
-constexpr uint32_t filterAverage = 3u << 12;
-constexpr uint32_t tlutRGBA16 = 2u << 14;
-constexpr uint32_t tlutIA16 = 3u << 14;
 
 // The pixels of a draw as RGBA8 texels, by render pixel.
 ref::Texel pixelAt(const std::vector<uint8_t>& texels, uint32_t x, uint32_t y) {
@@ -591,5 +615,165 @@ TEST_F(RasterShaderCacheTest, TextureSamplingFollowsTheTileRules) {
         std::string first;
         EXPECT_EQ(countMismatches(uber, expected, 0, first), 0u) << "ubershader " << first;
         EXPECT_EQ(countMismatches(special, expected, 0, first), 0u) << "specialised " << first;
+    }
+}
+
+// Rectangles through the combiner, the blender, copy and fill mode, the noise
+// input and the dithered alpha compare, against the CPU model (colours within
+// one 8-bit step where the programs compute in floating point).
+TEST_F(RasterShaderCacheTest, DrawModesMatchTheReference) {
+    makeCache(2, 2);
+    const ref::Tmem tmem = randomTmem();
+    Scene scene;
+    scene.tmem = tmem.words;
+    scene.rectangle = true;
+    scene.tiles[0] = makeTile(0, 2, 4, 3);
+    scene.tiles[0].masks = scene.tiles[0].maskt = 3;
+    scene.tiles[1] = makeTile(3, 2, 8, 0);
+    scene.tiles[1].masks = scene.tiles[1].maskt = 4;
+    const RasterParams params = sceneParams(RenderParams{}, scene);
+    const ref::Color prim{0.8f, 0.3f, 0.6f, 0.7f}, env{0.2f, 0.9f, 0.4f, 0.35f};
+    const ref::Color blend = ref::toColor({26, 153, 230, 128}), fog = ref::toColor({179, 179, 51, 115});
+    const ref::Color clear{0.2f, 0.4f, 0.6f, 0.8f};
+    const ref::Texel cleared{51, 102, 153, 204};
+    auto inputs = [&](uint32_t x, uint32_t y) {
+        ref::CombinerInputs in{};
+        in.texel0 = ref::toColor(ref::sample(tmem, scene.tiles[0], int32_t(x) * 32, int32_t(y) * 32, 0, 0));
+        in.texel1 = ref::toColor(ref::sample(tmem, scene.tiles[1], int32_t(x) * 32, int32_t(y) * 32, 0, 0));
+        in.prim = prim;
+        in.env = env;
+        in.noise = float(ref::pixelNoise(x, y, params.noiseSeed) >> 24) / 255.0f;
+        return in;
+    };
+    auto mix = [](const ref::Color& a, const ref::Color& b, float w) {
+        return ref::Color{a[0] * w + b[0] * (1 - w), a[1] * w + b[1] * (1 - w), a[2] * w + b[2] * (1 - w), b[3]};
+    };
+    struct Case {
+        const char* what;
+        RenderParams rp;
+        Scene scene;
+        int32_t tolerance;
+        std::function<ref::Texel(uint32_t, uint32_t)> expected;
+    };
+    std::vector<Case> cases;
+    {
+        const uint32_t sel[8] = {1, 15, 3, 7, 1, 7, 3, 7};  // texel 0 times primitive
+        RenderParams rp = combiner2(1, 15, 3, 7, 1, 7, 3, 7);
+        cases.push_back({"texel 0 times primitive", rp, scene, 1,
+                         [&, sel](uint32_t x, uint32_t y) { return ref::toTexel(ref::combine(sel, inputs(x, y))); }});
+    }
+    {
+        const uint32_t first[8] = {1, 2, 10, 2, 1, 2, 3, 2};   // texels mixed by primitive alpha
+        const uint32_t second[8] = {0, 15, 5, 7, 0, 7, 5, 7};  // times environment
+        RenderParams rp = combiner2(0, 15, 5, 7, 0, 7, 5, 7);
+        addCombiner1(rp, 1, 2, 10, 2, 1, 2, 3, 2);
+        rp.omH = cycleTwo;
+        cases.push_back({"two cycles over both texels", rp, scene, 1, [&, first, second](uint32_t x, uint32_t y) {
+                             ref::CombinerInputs in = inputs(x, y);
+                             in.combined = ref::combine(first, in);
+                             return ref::toTexel(ref::combine(second, in));
+                         }});
+    }
+    {
+        RenderParams rp = combiner2(7, 15, 7, 7, 7, 7, 7, 0);  // noise times combined alpha
+        addCombiner1(rp, 15, 15, 31, 7, 7, 7, 7, 6);           // alpha one
+        rp.omH = cycleTwo;
+        cases.push_back({"noise", rp, scene, 0, [&](uint32_t x, uint32_t y) {
+                             const float n = inputs(x, y).noise;
+                             return ref::toTexel({n, n, n, 1.0f});
+                         }});
+    }
+    {
+        RenderParams rp = combiner2(15, 15, 31, 3, 7, 7, 7, 3);
+        addCombiner1(rp, 15, 15, 31, 3, 7, 7, 7, 3);
+        rp.omL = blender1(3, 1, 0, 0) | blender2(0, 0, 0, 0);  // fog by fog alpha, then the pixel
+        rp.omH = cycleTwo;
+        cases.push_back({"fog in the first blender cycle", rp, scene, 1,
+                         [&](uint32_t, uint32_t) { return ref::toTexel(mix(fog, prim, fog[3])); }});
+    }
+    {
+        RenderParams rp = combiner2(15, 15, 31, 3, 7, 7, 7, 3);
+        rp.omL = blender1(2, 1, 0, 0) | forceBlend;
+        cases.push_back({"forced blend of the blend colour, no memory", rp, scene, 1,
+                         [&](uint32_t, uint32_t) { return ref::toTexel(mix(blend, prim, fog[3])); }});
+    }
+    {
+        RenderParams rp = combiner2(15, 15, 31, 3, 7, 7, 7, 3);
+        rp.omL = blender1(0, 0, 1, 0) | forceBlend;
+        cases.push_back({"pixel over memory by its alpha", rp, scene, 1, [&](uint32_t, uint32_t) {
+                             ref::Color c = mix(prim, clear, prim[3]);
+                             c[3] = prim[3] + clear[3] * (1 - prim[3]);
+                             return ref::toTexel(c);
+                         }});
+    }
+    {
+        RenderParams rp = combiner2(15, 15, 31, 3, 7, 7, 7, 3);
+        rp.omL = alphaThreshold;
+        rp.omH = cycleCopy | filterBilinear;
+        cases.push_back({"copy writes texel 0 where its alpha is set", rp, scene, 0, [&](uint32_t x, uint32_t y) {
+                             const ref::Texel t =
+                                 ref::sample(tmem, scene.tiles[0], int32_t(x) * 32, int32_t(y) * 32, 0, 0);
+                             return t[3] == 0 ? cleared : t;
+                         }});
+    }
+    {
+        RenderParams rp;
+        rp.omH = cycleFill;
+        Scene fill = scene;
+        fill.fillColor = 0xF80107C1u;
+        cases.push_back({"fill, 16-bit pixels", rp, fill, 0,
+                         [](uint32_t x, uint32_t) { return ref::fill(0xF80107C1u, false, x); }});
+        fill.fillColor = 0x11223344u;
+        fill.kindBits = Lumo::RasterKind::Framebuffer32;
+        cases.push_back(
+            {"fill, 32-bit pixels", rp, fill, 0, [](uint32_t x, uint32_t) { return ref::fill(0x11223344u, true, x); }});
+    }
+    {
+        RenderParams rp = combiner2(15, 15, 31, 5, 7, 7, 7, 5);
+        rp.omL = 3;  // dithered alpha compare
+        cases.push_back({"dithered alpha compare", rp, scene, 1, [&](uint32_t x, uint32_t y) {
+                             const uint32_t threshold = (ref::pixelNoise(x, y, params.noiseSeed) >> 8) & 0xFF;
+                             return 89 >= threshold ? ref::toTexel(env) : cleared;
+                         }});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto [uber, special] = drawBoth(c.rp, c.scene);
+        ASSERT_FALSE(uber.empty());
+        std::string first;
+        EXPECT_EQ(countMismatches(uber, c.expected, c.tolerance, first), 0u) << "ubershader " << first;
+        EXPECT_EQ(countMismatches(special, c.expected, c.tolerance, first), 0u) << "specialised " << first;
+    }
+}
+
+// The post-blend noise adds up to seven 8-bit steps to the colour in memory,
+// or takes them away, and keeps its alpha; the subtracting program has a
+// stream of its own and the alternative one the adding program's.
+TEST_F(RasterShaderCacheTest, NoisePipelinesAddAndSubtractTheDitherNoise) {
+    makeCache(1, 1);
+    Scene scene;
+    scene.rectangle = true;
+    const Lumo::RasterUbershader* uber = cache->getUbershader();
+    const struct {
+        const char* what;
+        const prism::RenderPipeline* pipeline;
+        int32_t sign;
+        uint32_t seedXor;
+    } cases[] = {{"add", uber->noiseAddPipeline.get(), 1, 0},
+                 {"subtract", uber->noiseSubPipeline.get(), -1, 0x5BD1E995u},
+                 {"subtract alone", uber->noiseSubAltPipeline.get(), -1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.pipeline, nullptr);
+        const std::vector<uint8_t> texels = draw(c.pipeline, RenderParams{}, scene);
+        size_t changed = 0;
+        auto expected = [&](uint32_t x, uint32_t y) {
+            const int32_t n = int32_t((ref::pixelNoise(x, y, scene.noiseSeed ^ c.seedXor) >> 24) & 7) * c.sign;
+            changed += n != 0;
+            return ref::Texel{51 + n, 102 + n, 153 + n, 204};
+        };
+        std::string first;
+        EXPECT_EQ(countMismatches(texels, expected, 0, first), 0u) << first;
+        EXPECT_GT(changed, kSize * kSize / 2);
     }
 }
