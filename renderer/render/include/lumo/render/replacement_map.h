@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -15,6 +16,8 @@
 #include <vector>
 
 #include "lumo/render/texture.h"
+#include "lumo/textures/file_system.h"
+#include "lumo/textures/replacement_database.h"
 
 namespace Lumo {
 
@@ -50,6 +53,11 @@ public:
     // Moves unused textures, the longest released first, to the deletion queue
     // while the loaded bytes exceed the budget.
     void evict(std::vector<Texture*>& deletionQueue);
+    // Moves every loaded and low-mip texture to the deletion queue and empties
+    // the tables of loaded textures, the pack list, the used hash versions and
+    // the pending checks. The file systems, the resolved tables, the per-pack
+    // hash versions and the database stay until packs are loaded again.
+    void clear(std::vector<Texture*>& deletionQueue);
 
     std::unordered_map<uint64_t, Entry> loadedTextures;
     std::unordered_map<Texture*, uint64_t> textureEntries;  // key in loadedTextures
@@ -60,6 +68,10 @@ public:
     std::vector<uint32_t> fileSystemHashVersions;
     std::vector<std::unordered_set<std::string>> streamRequestedPaths;
     std::vector<std::multimap<std::string, ReplacementResolvedPath>> pendingStreamChecks;
+    std::vector<std::unique_ptr<FileSystem>> fileSystems;  // one per loaded pack, in load order
+    std::vector<ReplacementDirectory> directories;         // the list last given to loading
+    ReplacementDatabase database;                          // of the single loaded folder
+    bool singleFolder = false;                             // editing and saving only then
     uint64_t usedBytes = 0;
     uint64_t cachedBytes = 0;
     uint64_t memoryBudget = 0;

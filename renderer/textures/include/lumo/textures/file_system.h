@@ -88,6 +88,13 @@ private:
     int64_t byteCount = 0;
 };
 
+// Where a pack is: a folder, or an archive with the folder inside it that is
+// the pack's root (empty for the archive's root; ignored for folders).
+struct ReplacementDirectory {
+    std::filesystem::path path;
+    std::string zipBasePath;
+};
+
 enum class FileSystemZipMethod : uint32_t { Stored = 0, Deflate = 1, Zstd = 2 };
 
 struct FileSystemZipEntry {
