@@ -238,13 +238,23 @@ DDSStagingLayout ddsStagingLayout(const DDSDescription& d) {
     return layout;
 }
 
+bool ddsFileHoldsLevels(const DDSDescription& d, const DDSStagingLayout& layout, size_t fileSize) {
+    uint64_t source = d.headerSize;
+    for (const DDSLevel& level : layout.levels) {
+        const uint64_t levelBytes = uint64_t(level.rowBytes) * level.fileRows;
+        if (source > fileSize || levelBytes > fileSize - source) return false;
+        source += levelBytes;
+    }
+    return true;
+}
+
 bool fillDDSStaging(const DDSDescription& d, const DDSStagingLayout& layout, std::span<const uint8_t> bytes,
                     uint8_t* staging) {
+    if (!ddsFileHoldsLevels(d, layout, bytes.size())) return false;
     std::memset(staging, 0, layout.size);
     uint64_t source = d.headerSize;
     for (const DDSLevel& level : layout.levels) {
         const uint64_t levelBytes = uint64_t(level.rowBytes) * level.fileRows;
-        if (source > bytes.size() || levelBytes > bytes.size() - source) return false;
         const uint8_t* from = bytes.data() + source;
         uint8_t* to = staging + level.offset;
         if (level.pitch > level.rowBytes) {

@@ -148,7 +148,11 @@ TEST_F(TextureLoading, BadFilesGiveNoTexture) {
     bgrx.masks[3] = 0;  // B8G8R8X8: the kit has no such format
     dds_test::Header cube;
     cube.caps2 = 0xFE00;
-    dds_test::Header cut;  // 4x4 BGRA needs 64 bytes
+    dds_test::Header cut;   // 4x4 BGRA needs 64 bytes
+    dds_test::Header huge;  // 16384 x 16384 of 16-byte texels: 4 GiB announced
+    huge.dx10 = true;
+    huge.dxgiFormat = 2;
+    huge.width = huge.height = 16384;
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
@@ -159,6 +163,7 @@ TEST_F(TextureLoading, BadFilesGiveNoTexture) {
         {"format without a kit format", dds_test::file(bgrx, 64)},
         {"cube map", dds_test::file(cube, 6 * 64)},
         {"file shorter than its levels", dds_test::file(cut, 63)},
+        {"header announcing far more than its file", dds_test::file(huge, 64)},
         {"PNG signature only", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}},
     };
     for (const Case& c : cases) {

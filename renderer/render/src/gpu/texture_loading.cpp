@@ -71,7 +71,9 @@ bool Texture::setDDS(prism::RenderDevice* device, prism::RenderCommandList* comm
     desc.mipLevels = description.mipCount;
     desc.arraySize = 1;
     desc.format = layout.format;
-    // The file must hold every level before anything is made on the device.
+    // The file must hold every level before anything is allocated: a header
+    // alone cannot ask for a staging buffer larger than its file allows.
+    if (!ddsFileHoldsLevels(description, layout, bytes.size())) return false;
     std::vector<uint8_t> staging(layout.size);
     if (!fillDDSStaging(description, layout, bytes, staging.data())) return false;
 

@@ -3,6 +3,7 @@
 // the texture cache turns the result into a GPU texture.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -62,6 +63,8 @@ struct DDSStagingLayout {
 };
 
 DDSStagingLayout ddsStagingLayout(const DDSDescription& description);
+// Whether a file of `fileSize` bytes holds every level the layout reads.
+bool ddsFileHoldsLevels(const DDSDescription& description, const DDSStagingLayout& layout, size_t fileSize);
 // Copies the file's levels into `staging` (layout.size bytes, zero-filled
 // first). False when the file ends before its last level.
 bool fillDDSStaging(const DDSDescription& description, const DDSStagingLayout& layout, std::span<const uint8_t> bytes,
