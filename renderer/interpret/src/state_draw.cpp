@@ -1,9 +1,13 @@
 // Draw-call building and framebuffer pairs: the state captures the changed
 // groups into its draw-call template before new geometry, and closes the
 // template into the current pair when something changed.
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 
+#include "lumo/app/configurations.h"
 #include "lumo/app/workload_queue.h"
+#include "lumo/interpret/display_list_interpreter.h"
 #include "lumo/interpret/state.h"
 
 namespace Lumo {
@@ -64,8 +68,115 @@ bool combinerUsesTexel(uint32_t combineWord0, uint32_t combineWord1, uint32_t ot
     return cycleReads(0, texel) || cycleReads(1, 1u - texel);
 }
 
+uint32_t decodeColorInputA(uint32_t raw) {
+    if (raw <= 5) return raw;
+    if (raw == 6) return C_ONE;
+    if (raw == 7) return C_NOISE;
+    return C_ZERO;
+}
+
+uint32_t decodeColorInputB(uint32_t raw) {
+    if (raw <= 5) return raw;
+    if (raw == 6) return C_KEY_CENTER;
+    if (raw == 7) return C_K4;
+    return C_ZERO;
+}
+
+uint32_t decodeColorInputC(uint32_t raw) {
+    if (raw <= 5) return raw;
+    if (raw <= 14) return raw + 1;  // key scale to primitive LOD fraction
+    if (raw == 15) return C_K5;
+    return C_ZERO;
+}
+
+uint32_t decodeColorInputD(uint32_t raw) {
+    if (raw <= 5) return raw;
+    return raw == 6 ? C_ONE : C_ZERO;
+}
+
+uint32_t decodeAlphaInput(uint32_t raw) {
+    if (raw <= 5) return raw;
+    return raw == 6 ? A_ONE : A_ZERO;
+}
+
+uint32_t decodeAlphaInputC(uint32_t raw) {
+    if (raw == 0) return A_LOD_FRACTION;
+    if (raw <= 5) return raw;
+    return raw == 6 ? A_PRIM_LOD_FRAC : A_ZERO;
+}
+
+uint32_t decodeColorInput(uint64_t combine, uint32_t slot, bool secondCycle) {
+    const uint32_t w0 = static_cast<uint32_t>(combine);
+    const uint32_t w1 = static_cast<uint32_t>(combine >> 32);
+    switch (slot) {
+        case 0: return decodeColorInputA(secondCycle ? (w0 >> 5) & 0xF : (w0 >> 20) & 0xF);
+        case 1: return decodeColorInputB(secondCycle ? (w1 >> 24) & 0xF : (w1 >> 28) & 0xF);
+        case 2: return decodeColorInputC(secondCycle ? w0 & 0x1F : (w0 >> 15) & 0x1F);
+        default: return decodeColorInputD(secondCycle ? (w1 >> 6) & 0x7 : (w1 >> 15) & 0x7);
+    }
+}
+
+BlenderAnalysis analyzeBlender(uint64_t otherMode) {
+    const uint32_t L = static_cast<uint32_t>(otherMode);
+    const uint32_t H = static_cast<uint32_t>(otherMode >> 32);
+    const uint32_t cycleType = (H >> 20) & 3;
+    const bool forceBlend = (L & 0x4000) != 0;
+    uint32_t cycles = 0;
+    if (cycleType == 1) {
+        cycles = forceBlend ? 2 : 1;
+    } else if (cycleType == 0) {
+        cycles = forceBlend ? 1 : 0;
+    }
+    BlenderAnalysis r;
+    for (uint32_t c = 0; c < cycles; c++) {
+        const uint32_t P = (L >> (c == 0 ? 30 : 28)) & 3;
+        const uint32_t A = (L >> (c == 0 ? 26 : 24)) & 3;
+        const uint32_t M = (L >> (c == 0 ? 22 : 20)) & 3;
+        const uint32_t B = (L >> (c == 0 ? 18 : 16)) & 3;
+        if (A == 3 || B == 3 || (P == M && B == 0)) {
+            r.noBlend[c] = true;
+        } else if (B != 0) {
+            r.nonStandard[c] = true;
+        }
+        r.readsMemory[c] = P == 1 || M == 1;
+    }
+    r.standard = true;
+    if (r.nonStandard[0] && r.readsMemory[0]) {
+        r.standard = false;
+    } else if (cycles >= 2 && ((r.readsMemory[0] && !r.noBlend[0]) || (r.nonStandard[1] && r.readsMemory[1]))) {
+        r.standard = false;
+    }
+    if (!r.standard) {
+        const auto field = [L](uint32_t shift) { return (L >> shift) & 3; };
+        if (field(30) == 0 && field(22) == 1 && field(26) == 0 && field(28) == 0 && field(18) == 0 && field(20) == 1 &&
+            field(24) == 0 && field(16) == 0) {
+            r.fastMode = 1;
+        } else if (field(30) != 1 && field(22) == 1 && field(28) == 0 && field(18) == 0 && field(20) == 1 &&
+                   field(16) == 0) {
+            r.fastMode = 2;
+        }
+    }
+    return r;
+}
+
 Workload& State::currentWorkload() {
     return references.workloadQueue != nullptr ? references.workloadQueue->current() : ownWorkload;
+}
+
+void State::accumulateLights(Projection& projection) {
+    const uint32_t count = std::min<uint32_t>(rsp->lightCount, static_cast<uint32_t>(rsp->lights.size()) - 1);
+    const bool pointLighting = interpreter != nullptr && interpreter->currentDescriptor != nullptr &&
+                               interpreter->currentDescriptor->pointLighting != 0 &&
+                               (rsp->geometryMode() & RSP::geometryPointLighting) != 0;
+    // The records in the guest's byte order, the ambient light last.
+    uint8_t table[8 * lightEntryBytes];
+    for (uint32_t i = 0; i <= count; i++) {
+        const uint8_t* record = reinterpret_cast<const uint8_t*>(rsp->lights[i].data());
+        for (uint32_t b = 0; b < lightEntryBytes; b++) table[i * lightEntryBytes + b] = record[b ^ 3];
+    }
+    for (uint32_t i = 0; i < count; i++)
+        accumulateDirectionalLight(projection.lightAccumulator, table, i, pointLighting);
+    accumulateAmbientLight(projection.lightAccumulator, table, count);
 }
 
 bool State::flushOnChange() {
@@ -91,6 +202,14 @@ void State::flush() {
             trackedCalls.callIndex = static_cast<uint32_t>(pair.lastProjection().drawCalls.size()) - 1;
         }
         trackedCalls.callCount++;
+    }
+    if (projectionLights) accumulateLights(pair.lastProjection());
+    switch (drawCall.vertexTestMode) {
+        case 1: vertexCountActive = true; break;
+        case 2: vertexCountActive = false; break;
+        default:
+            if (vertexCountActive) w.vertexTestIndexCount += 3 * drawCall.triangleCount;
+            break;
     }
     drawCall.rectDsdx = 0;
     drawCall.rectDtdy = 0;
@@ -155,8 +274,52 @@ void State::updateDrawCall() {
     changeFlags = 0;
 }
 
+bool exceedsTMEM(const TileDescriptor& tile, uint16_t width, uint16_t height, uint32_t tlutMode) {
+    const uint64_t limit = ((tile.siz == 3 && tile.fmt == 0) || tlutMode != 0) ? 2048 : 4096;
+    const uint64_t rows = height == 0 ? 0 : static_cast<uint64_t>(height) - 1;
+    const uint64_t bytes = static_cast<uint64_t>(tile.line) * 8 * rows +
+                           ((static_cast<uint64_t>(width) << std::min<uint8_t>(tile.siz, 2)) >> 1);
+    return limit < bytes;
+}
+
+namespace state_draw_detail {
+
+// Shift scales by shift value: right shifts 0 to 10, then left shifts 5 to 1.
+constexpr float shiftScales[16] = {1.0f,      1.0f / 2,   1.0f / 4,   1.0f / 8,   1.0f / 16,   1.0f / 32,
+                                   1.0f / 64, 1.0f / 128, 1.0f / 256, 1.0f / 512, 1.0f / 1024, 32.0f,
+                                   16.0f,     8.0f,       4.0f,       2.0f};
+
+// The sampler that matches the tile's wrap, mirror or clamp in both axes
+// (1 to 9, s major), or 0 when a mask does not match its clamp box.
+uint32_t nativeSamplerOf(const TileDescriptor& d) {
+    const auto maskMatches = [](uint8_t mask, uint8_t mode, uint16_t lo, uint16_t hi) {
+        return mask == 0 || (mode & 2) == 0 || (hi >> 2) + 1 - (lo >> 2) == (1 << mask);
+    };
+    if (!maskMatches(d.masks, d.cms, d.uls, d.lrs) || !maskMatches(d.maskt, d.cmt, d.ult, d.lrt)) return 0;
+    const auto axisMode = [](uint8_t mode, uint8_t mask) {
+        const uint32_t m = (mode & 3) | (mask == 0 ? 2u : 0u);
+        return m >= 2 ? 2u : m;  // clamp, and mirror with clamp, both clamp
+    };
+    static constexpr uint32_t sBase[3] = {3, 6, 9};
+    static constexpr uint32_t tLess[3] = {2, 1, 0};
+    return sBase[axisMode(d.cms, d.masks)] - tLess[axisMode(d.cmt, d.maskt)];
+}
+
+// Texels an axis can sample: the clamp box when clamping, the mask's span
+// when masking, the smaller of the two.
+uint16_t sampleLimit(uint8_t mode, uint8_t mask, uint16_t lo, uint16_t hi) {
+    const bool clamp = mask == 0 || (mode & 2) != 0;
+    const int32_t box = clamp ? std::max(1, (static_cast<int32_t>(hi) - static_cast<int32_t>(lo) + 4) / 4) : 0xFFFF;
+    const int32_t span = mask == 0 ? 0xFFFF : (1 << std::min<uint8_t>(mask, 15));
+    return static_cast<uint16_t>(std::min(box, span));
+}
+
+}  // namespace state_draw_detail
+
 void State::captureTiles() {
+    using namespace state_draw_detail;
     DrawCall& c = drawCall;
+    Workload& w = currentWorkload();
     uint32_t n = 0;
     if ((c.otherModeH & 0x10000) != 0) {
         n = c.textureLevels;
@@ -166,13 +329,17 @@ void State::captureTiles() {
         n = 1;
     }
     c.tileCount = n;
-    if (n == 0) return;
-    std::vector<DrawCallTile>& tiles = currentWorkload().drawCallTiles;
-    c.tileIndex = static_cast<uint32_t>(tiles.size());
-    tiles.resize(tiles.size() + n);
+    if (n > 0) {
+        c.tileIndex = static_cast<uint32_t>(w.rdpTiles.size());
+        w.rdpTiles.resize(w.rdpTiles.size() + n);
+        w.drawCallTiles.resize(w.drawCallTiles.size() + n);
+    }
+    const bool copyWithGPU = references.emulatorConfig == nullptr || references.emulatorConfig->copyWithGPU;
     for (uint32_t i = 0; i < n; i++) {
-        const TileDescriptor& d = rdp->tiles[(c.textureTile + i) & 7];
-        DrawCallTile& t = tiles[c.tileIndex + i];
+        const uint8_t descriptor = (c.textureTile + i) & 7;
+        const TileDescriptor& d = rdp->tiles[descriptor];
+        DrawCallTile& t = w.drawCallTiles[c.tileIndex + i];
+        RDPTile& g = w.rdpTiles[c.tileIndex + i];
         if (d.line == 0) continue;
         t.used = 1;
         t.tile = d;
@@ -181,9 +348,73 @@ void State::captureTiles() {
         t.minT = INT32_MAX;
         t.maxS = INT32_MIN;
         t.maxT = INT32_MIN;
-        const uint32_t rgba32 = (d.siz == 3 && d.fmt == 0) ? 1 : 0;
-        t.lineTexels = static_cast<uint16_t>(d.line << (4 - d.siz + rgba32));
+        const bool rgba32 = d.siz == 3 && d.fmt == 0;
+        t.lineTexels = static_cast<uint16_t>(d.line << (4 - d.siz + (rgba32 ? 1 : 0)));
+        t.sampleWidth = sampleLimit(d.cms, d.masks, d.uls, d.lrs);
+        t.sampleHeight = sampleLimit(d.cmt, d.maskt, d.ult, d.lrt);
+        t.exceedsTMEM = exceedsTMEM(d, t.sampleWidth, t.sampleHeight, t.tlutMode) ? 1 : 0;
+
+        g.fmt = d.fmt;
+        g.siz = d.siz;
+        g.stride = d.line * 8u;
+        g.address = d.tmem * 8u;
+        g.palette = d.palette;
+        g.masks = d.masks == 0 ? 0 : (1u << d.masks);
+        g.maskt = d.maskt == 0 ? 0 : (1u << d.maskt);
+        g.shifts = shiftScales[d.shifts & 15];
+        g.shiftt = shiftScales[d.shiftt & 15];
+        g.uls = static_cast<float>(d.uls);
+        g.ult = static_cast<float>(d.ult);
+        if (c.textureOn != 0) {
+            g.lrs = static_cast<float>(d.lrs);
+            g.lrt = static_cast<float>(d.lrt);
+            g.cms = d.cms | (d.masks == 0 ? 2u : 0u);
+            g.cmt = d.cmt | (d.maskt == 0 ? 2u : 0u);
+        } else {
+            g.lrs = g.uls;
+            g.lrt = g.ult;
+            g.cms = d.cms | 2u;
+            g.cmt = d.cmt | 2u;
+        }
+
+        // Whether the TMEM words the tile samples hold framebuffer contents.
+        const bool tlut = t.tlutMode != 0;
+        const uint32_t limit = rgba32 ? 256 : 512;
+        uint32_t start = (rgba32 || tlut) ? (d.tmem & 0xFF) : d.tmem;
+        uint64_t end = start + (static_cast<uint64_t>(t.sampleHeight) - 1) * d.line +
+                       ((static_cast<uint64_t>(t.sampleWidth) << std::min<uint8_t>(d.siz, 2)) >> 4);
+        if (end > limit) {
+            start = 0;
+            end = limit;
+        }
+        const TMEMFramebufferTile answer = framebufferManager.findTMEMFramebufferTile(
+            start, static_cast<uint32_t>(end), t.lineTexels, d.siz, d.fmt, tlut, d.palette);
+        t.fromFramebufferPartly = answer.overlap ? 1 : 0;
+        if (copyWithGPU && answer.width != 0) {
+            t.framebufferTexture = 1;
+            t.textureHash = answer.tileCopyId;
+            t.framebufferWidth = static_cast<uint16_t>(answer.width);
+            t.framebufferHeight = static_cast<uint16_t>(answer.height);
+            t.framebufferTLUT = (answer.reinterpret || tlut) ? 1 : 0;
+            t.framebufferFormats[0] = answer.siz;
+            t.framebufferFormats[1] = answer.fmt;
+            g.nativeSampler = 0;
+        } else {
+            t.framebufferTexture = 0;
+            t.textureHash = rdp->tileReplacements[descriptor];
+            if (answer.overlap) w.currentFramebufferPair().samplesFramebuffer = true;
+            g.nativeSampler = nativeSamplerOf(d);
+        }
     }
+
+    // The loads since the last capture; captures without a flush between
+    // them extend the range.
+    const uint32_t previous = w.loadCountAtCapture;
+    const uint32_t loads = static_cast<uint32_t>(w.loadOperations.size());
+    const uint32_t pending = c.loadCount;
+    c.loadCount = pending + (loads - previous);
+    c.loadIndex = previous - pending;
+    w.loadCountAtCapture = loads;
 }
 
 void State::beginTrackedCalls(uint64_t operation) {
@@ -211,7 +442,22 @@ void State::attachPendingOperations(FramebufferPair& pair) {
     pendingOperations.clear();
 }
 
+namespace state_draw_detail {
+
+// Whether the framebuffer was changed outside the pairs drawing into it (by
+// the CPU or by a pair drawing over its memory); the marks are taken.
+bool takeModification(Framebuffer& fb) {
+    const bool modified = fb.modifiedBytes[0] != 0 || fb.modifiedBytes[1] != 0 || fb.overwritten || fb.overlapped;
+    fb.modifiedBytes[0] = fb.modifiedBytes[1] = 0;
+    fb.overwritten = false;
+    fb.overlapped = false;
+    return modified;
+}
+
+}  // namespace state_draw_detail
+
 void State::submitFramebufferPair(uint32_t reason) {
+    using state_draw_detail::takeModification;
     Workload& w = currentWorkload();
     if (w.submittedPairs >= w.fbPairCount) return;
     FramebufferPair& pair = w.currentFramebufferPair();
@@ -222,9 +468,7 @@ void State::submitFramebufferPair(uint32_t reason) {
         uint32_t width = pair.colorWidth;
         if (h < 2) width = std::min<uint32_t>(width, static_cast<uint32_t>(pair.drawnArea.right(true)));
         Framebuffer& color = framebufferManager.get(pair.colorAddress, pair.colorSiz, pair.colorWidth, h);
-        pair.colorModified = color.modifiedBytes[0] != 0 || color.modifiedBytes[1] != 0 || color.overwritten;
-        color.modifiedBytes[0] = color.modifiedBytes[1] = 0;
-        color.overwritten = false;
+        pair.colorModified = takeModification(color);
         for (int i = 0; i < 4; i++) color.ditherVotes[i] += pair.ditherCallCounts[i];
         Framebuffer* depth = nullptr;
         uint32_t depthWidth = 0;
@@ -236,9 +480,7 @@ void State::submitFramebufferPair(uint32_t reason) {
                 }
             }
             depth = &framebufferManager.get(pair.depthAddress, 2, pair.colorWidth, h);
-            pair.depthModified = depth->modifiedBytes[0] != 0 || depth->modifiedBytes[1] != 0 || depth->overwritten;
-            depth->modifiedBytes[0] = depth->modifiedBytes[1] = 0;
-            depth->overwritten = false;
+            pair.depthModified = takeModification(*depth);
             if (w.fbPairCount >= 2) {
                 FramebufferPair& previous = w.fbPairs[w.fbPairCount - 2];
                 if (previous.fillOnly && previous.colorAddress == pair.depthAddress && previous.colorSiz == 2) {
@@ -254,9 +496,12 @@ void State::submitFramebufferPair(uint32_t reason) {
             fb.ramChangedBytes = fb.ramChangedBytes > size ? fb.ramChangedBytes - size : 0;
             fb.fmt = format;
             fb.writeStamp = stamp;
+            framebufferManager.markOverlapped(fb, fb.addressStart, fb.addressStart + size);
         };
         registerWrite(color, width, pair.colorFmt);
         if (pair.depthWrite && depth != nullptr && depthWidth > 0) registerWrite(*depth, depthWidth, 5);
+        // What the tiles read from framebuffer memory has been accounted for.
+        if (pair.samplesFramebuffer) framebufferManager.clearTMEMOverlapFlags();
     }
     pair.displayListAddress = displayListAddress;
     pair.displayListCount = displayListCount;

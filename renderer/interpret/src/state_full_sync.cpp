@@ -2,42 +2,90 @@
 // its per-call GPU records filled and uploaded, rendered into RDRAM when asked,
 // and handed to the workload thread.
 #include <algorithm>
+#include <bit>
+#include <climits>
+#include <cmath>
 
 #include "lumo/app/configurations.h"
 #include "lumo/app/user_configuration.h"
 #include "lumo/app/workload_queue.h"
 #include "lumo/interpret/display_list_interpreter.h"
 #include "lumo/interpret/state.h"
+#include "lumo/render/raster_shader_cache.h"
 #include "lumo/render_worker.h"
 
 namespace Lumo {
 
 namespace state_full_sync_detail {
 
-// The RenderParams flags this path sets: the projection kind, near clipping,
-// culling, smooth shading, no three-point filtering, high colour and the
-// sample-count level.
-uint32_t renderFlags(const DrawCall& call, uint32_t projectionType, bool highColor, int32_t msaaLevel) {
+// The clamp modes of a GPU tile record in flag bits (cms, then cmt).
+uint32_t clampBits(const RDPTile& tile) { return (tile.cms & 3) | ((tile.cmt & 3) << 2); }
+
+}  // namespace state_full_sync_detail
+
+uint32_t renderParamsFlags(const DrawCall& call, uint32_t projectionType, const Workload& workload,
+                           const RenderFlagSettings& settings) {
+    using state_full_sync_detail::clampBits;
     const bool rectangle = projectionType == projectionRectangle;
     const bool threeD = projectionType == projectionPerspective || projectionType == projectionOrthographic;
+    const uint32_t cycleType = (call.otherModeH >> 20) & 3;
+    const bool lod = (call.otherModeH & 0x10000) != 0;
     uint32_t flags = 0;
     if (rectangle) flags |= 1u << 0;
     if (!threeD || call.noNearClipping != 0) flags |= 1u << 1;
     if (threeD && (call.geometryMode & call.cullBothMask) != 0) flags |= 1u << 2;
     if (!threeD || (call.geometryMode & call.shadingSmoothMask) != 0) flags |= 1u << 3;
-    flags |= 1u << 4;
-    if (highColor) flags |= 1u << 29;
-    flags |= static_cast<uint32_t>(msaaLevel & 3) << 30;
+    const uint32_t bilinearMode = (call.extendedFlags >> 1) & 3;
+    const bool bilinearForced = bilinearMode == 2 || (bilinearMode == 1 && ((call.otherModeH >> 12) & 3) == 2);
+    if (!settings.threePointFiltering || bilinearForced) flags |= 1u << 4;
+    const uint64_t otherMode = call.otherModeL | (uint64_t(call.otherModeH) << 32);
+    flags |= (analyzeBlender(otherMode).fastMode & 3) << 5;
+
+    // The tiles: the first, and the second or the first again.
+    const bool hasTiles = call.tileCount > 0 && call.tileIndex + call.tileCount <= workload.rdpTiles.size() &&
+                          call.tileIndex + call.tileCount <= workload.drawCallTiles.size();
+    if (hasTiles) {
+        const RDPTile& g0 = workload.rdpTiles[call.tileIndex];
+        const RDPTile& g1 = workload.rdpTiles[call.tileIndex + (call.tileCount > 1 ? 1 : 0)];
+        bool differ = false;
+        bool exceeds = false;
+        for (uint32_t i = 0; i < call.tileCount; i++) {
+            const RDPTile& g = workload.rdpTiles[call.tileIndex + i];
+            differ = differ || g.cms != g0.cms || g.cmt != g0.cmt || g.fmt != g0.fmt || g.siz != g0.siz;
+            exceeds = exceeds || workload.drawCallTiles[call.tileIndex + i].exceedsTMEM != 0;
+        }
+        if (exceeds) flags |= 1u << 8;
+        if (lod && call.tileCount >= 2 && differ) {
+            flags |= 1u << 7;
+        } else if (lod && call.tileCount >= 2) {
+            flags |= clampBits(g0) << 9 | clampBits(g0) << 13;
+            flags |= (g0.nativeSampler & 15) << 19 | (g0.nativeSampler & 15) << 23;
+        } else {
+            flags |= clampBits(g0) << 9 | clampBits(g1) << 13;
+            flags |= (g0.nativeSampler & 15) << 19 | (g1.nativeSampler & 15) << 23;
+        }
+    }
+    if (combinerUsesTexel(call.combineWord0, call.combineWord1, call.otherModeH, 0, cycleType == 0)) flags |= 1u << 17;
+    if (combinerUsesTexel(call.combineWord0, call.combineWord1, call.otherModeH, 1, cycleType == 0)) flags |= 1u << 18;
+    const bool upscale = !rectangle || settings.upscale2D == 2 || (call.extendedFlags & 1) != 0 ||
+                         (settings.upscale2D == 1 && !isUnitTexRectScale(call));
+    if (upscale) flags |= 1u << 27;
+    if (lod && (settings.scaleLOD || (call.extendedFlags & 8) != 0)) flags |= 1u << 28;
+    if (settings.highColor) flags |= 1u << 29;
+    flags |= static_cast<uint32_t>(settings.msaaLevel & 3) << 30;
     return flags;
 }
 
-// Draws the framebuffer's RDRAM image into the target through a pooled
-// texture of the target's kind (1 colour, 2 depth).
-void uploadIntoTarget(RenderWorker* worker, Framebuffer& fb, RenderTarget& target, uint32_t kind, uint8_t fmt,
-                      const uint8_t* rdram, FramebufferTexturePool& pool, ShaderLibrary& library) {
-    PooledTexture* pooled = fb.uploadDirect(worker, pool, kind, fmt, rdram + fb.addressStart, fb.height, library);
-    if (pooled != nullptr) target.copyFromTexture(worker, *pooled, fb.width, fb.height, 0, &library);
+namespace state_full_sync_detail {
+
+// The scale of a tile's texture-coordinate shift: right shifts 1 to 10, then
+// left shifts 5 to 1.
+double shiftScale(uint8_t shift) {
+    shift &= 15;
+    return shift <= 10 ? 1.0 / static_cast<double>(1u << shift) : static_cast<double>(1u << (16 - shift));
 }
+
+uint32_t floatBits(float value) { return std::bit_cast<uint32_t>(value); }
 
 }  // namespace state_full_sync_detail
 
@@ -48,7 +96,6 @@ void State::stampWorkload(Workload& workload, uint8_t paused) {
 }
 
 void State::fullSync() {
-    using namespace state_full_sync_detail;
     Workload& w = currentWorkload();
     flush();
     submitFramebufferPair(5);
@@ -65,34 +112,11 @@ void State::fullSync() {
     const bool toRAM = renderToRAMOverride == 0xFF
                            ? (references.emulatorConfig == nullptr || references.emulatorConfig->renderToRAM)
                            : renderToRAMOverride != 0;
+    const bool developer = references.userConfig != nullptr && references.userConfig->developerMode;
 
-    // Per-call records, in pair, projection and call order.
-    DrawData& d = w.drawData;
-    uint32_t faceCounter = static_cast<uint32_t>(w.uploadedCounts[DrawBufferFaceIndices]);
-    uint32_t rectCounter = static_cast<uint32_t>(w.uploadedCounts[DrawBufferRectPositions] / 4);
-    const bool highColor = references.shaderLibrary != nullptr && references.shaderLibrary->highColor;
-    for (uint32_t p = 0; p < w.fbPairCount; p++) {
-        FramebufferPair& pair = w.fbPairs[p];
-        for (uint32_t j = 0; j < pair.projectionCount; j++) {
-            Projection& projection = pair.projections[j];
-            const bool threeD = projection.type == projectionPerspective || projection.type == projectionOrthographic;
-            for (DrawCall& call : projection.drawCalls) {
-                call.reservedStart = 0;
-                call.interpolationEnabled = 1;
-                if (threeD) {
-                    call.faceIndicesStart = faceCounter;
-                    faceCounter += 3 * call.triangleCount;
-                } else {
-                    call.rectVertexStart = rectCounter;
-                    rectCounter += 3 * call.triangleCount;
-                }
-                call.renderParams = {call.combineWord0, call.combineWord1, call.otherModeL, call.otherModeH,
-                                     renderFlags(call, projection.type, highColor, msaaLevel)};
-                d.rdpParams.push_back(call.rdpParams);
-                d.renderParams.push_back(call.renderParams);
-            }
-        }
-    }
+    checkTiles(w, developer);
+    buildCallRecords(w, developer);
+    w.gpuTiles.resize(w.drawCallTiles.size());
 
     RenderWorker* worker = references.directWorker;
     BufferUploader* uploader = references.drawDataUploader;
@@ -100,6 +124,9 @@ void State::fullSync() {
     if (gpu) {
         w.submitUploads(worker, uploader);
         w.sizeOutputBuffers(references.device);
+        if (references.rasterShaderCache != nullptr && references.rasterShaderCache->getUbershader() != nullptr) {
+            references.rasterShaderCache->getUbershader()->waitForPipelineCreation();
+        }
         if (toRAM) {
             renderToRAM(w);
         } else {
@@ -119,11 +146,21 @@ void State::fullSync() {
         checkFramebuffersPending = true;
     }
 
+    w.gameRate = refreshRateOverride != 0xFFFF ? refreshRateOverride : viHistory.refreshRate();
+    const VI& shown = viHistory.current().registers;
+    if (shown.isVisible()) {
+        const VIOutputSize size = shown.outputSize();
+        w.viOutputWidth = size.width;
+        w.viOutputHeight = size.height;
+    }
+
     displayListTimer.end();
     displayListTimer.log();
     screenUpdateTimer.log();
     screenUpdateTimer.reset();
     if (references.workloadQueue != nullptr) inspectedWorkload = references.workloadQueue->writeCursor;
+
+    buildMaterials(w);
 
     stampWorkload(w, 0);
     if (references.workloadQueue != nullptr) references.workloadQueue->publishWorkload();
@@ -139,110 +176,155 @@ void State::fullSync() {
     rdp->clearExtendedState();
 }
 
-void State::renderToRAM(Workload& w) {
-    using namespace state_full_sync_detail;
-    RenderWorker* worker = references.directWorker;
-    BufferUploader* uploader = references.drawDataUploader;
-    if (framebufferRenderer == nullptr || vertexProcessor == nullptr || references.shaderLibrary == nullptr) return;
-    ShaderLibrary& library = *references.shaderLibrary;
-    FramebufferTexturePool& pool = framebufferManager.texturePool;
+void State::checkTiles(Workload& w, bool developer) {
+    using state_full_sync_detail::shiftScale;
+    for (uint32_t i = 0; i < w.drawCallTiles.size(); i++) {
+        DrawCallTile& t = w.drawCallTiles[i];
+        if (t.used == 0) continue;
+        const TileDescriptor& d = t.tile;
+        const bool clampS = (d.cms & 2) != 0 || d.masks == 0;
+        const bool clampT = (d.cmt & 2) != 0 || d.maskt == 0;
+        if (developer && clampS && d.uls > d.lrs) {
+            w.addMessage({1,
+                          stringPrintf("Texture tile #%u: The tile uses horizontal clamp, but the left coordinate is "
+                                       "a higher value than the right coordinate. Only one column of pixels can be "
+                                       "used.",
+                                       i),
+                          {i, 0, 0}});
+        }
+        if (developer && clampT && d.ult > d.lrt) {
+            w.addMessage({1,
+                          stringPrintf("Texture tile #%u: The tile uses vertical clamp, but the top coordinate is a "
+                                       "higher value than the bottom coordinate. Only one row of pixels can be used.",
+                                       i),
+                          {i, 0, 0}});
+        }
+        if (t.framebufferTexture != 0 || t.exceedsTMEM != 0) {
+            // The texels the coordinates of the call's vertices can reach.
+            const auto extent = [](int32_t minC, int32_t maxC, uint8_t shift, uint16_t ul, uint16_t lr, bool clamp,
+                                   uint8_t mask, int64_t& low, int64_t& high) {
+                if (minC > maxC) {
+                    low = INT_MIN;
+                    high = INT_MAX;
+                } else {
+                    const double k = shiftScale(shift);
+                    low = static_cast<int64_t>(std::trunc(minC * k)) - (ul >> 2);
+                    high = static_cast<int64_t>(std::ceil(maxC * k)) - (ul >> 2);
+                }
+                if (clamp) {
+                    low = std::max<int64_t>(low, 0);
+                    high = std::min<int64_t>(high, (static_cast<int64_t>(lr) - ul + 3) >> 2);
+                }
+                if (mask != 0) high = low < 0 ? (int64_t(1) << mask) : std::min<int64_t>(high, int64_t(1) << mask);
+            };
+            int64_t lowS = 0, highS = 0, lowT = 0, highT = 0;
+            extent(t.minS, t.maxS, d.shifts, d.uls, d.lrs, clampS, d.masks, lowS, highS);
+            extent(t.minT, t.maxT, d.shiftt, d.ult, d.lrt, clampT, d.maskt, lowT, highT);
+            if (t.framebufferTexture != 0) {
+                if (highS <= t.framebufferWidth && highT <= t.framebufferHeight) {
+                    t.exceedsTMEM = 0;  // the copied framebuffer covers the area
+                } else {
+                    t.framebufferTexture = 0;  // back to TMEM
+                }
+            }
+            if (t.exceedsTMEM != 0 && (t.sampleWidth > 4096 || t.sampleHeight > 4096)) {
+                t.sampleWidth = static_cast<uint16_t>(highS);
+                t.sampleHeight = static_cast<uint16_t>(highT);
+                t.exceedsTMEM = exceedsTMEM(d, t.sampleWidth, t.sampleHeight, t.tlutMode) ? 1 : 0;
+            }
+        }
+        if (developer && t.exceedsTMEM != 0) {
+            w.addMessage({1,
+                          stringPrintf("Texture tile #%u: The tile can sample more bytes than what TMEM can hold due "
+                                       "to using a big mask or big clamp coordinates. Unable to provide a fast path "
+                                       "for texture sampling.",
+                                       i),
+                          {i, 0, 0}});
+        }
+    }
+}
 
-    framebufferRenderer->startFrame();
-    vertexProcessor->setup(w);
-    prism::RenderCommandList& list = *worker->commandList;
-    list.begin();
-    uploader->recordBarriersBefore(worker);
-    uploader->recordCopies(worker);
-    uploader->recordBarriersAfter(worker);
-    vertexProcessor->record(worker);
-    bool uploadsPending = true;
-
-    // Every pair is recorded and run on its own, so that a pair reading an
-    // earlier pair's framebuffer finds its pixels in RDRAM.
+void State::buildCallRecords(Workload& w, bool developer) {
+    DrawData& d = w.drawData;
+    uint32_t faceCounter = static_cast<uint32_t>(w.uploadedCounts[DrawBufferFaceIndices]);
+    uint32_t rectCounter = static_cast<uint32_t>(w.uploadedCounts[DrawBufferRectPositions] / 4);
+    RenderFlagSettings settings;
+    if (references.userConfig != nullptr) {
+        settings.threePointFiltering = references.userConfig->threePointFiltering;
+        settings.upscale2D = static_cast<int32_t>(references.userConfig->upscale2D);
+    }
+    settings.scaleLOD = references.enhancementConfig != nullptr && references.enhancementConfig->scaleLOD;
+    settings.highColor = references.shaderLibrary != nullptr && references.shaderLibrary->highColor;
+    settings.msaaLevel = msaaLevel;
     for (uint32_t p = 0; p < w.fbPairCount; p++) {
         FramebufferPair& pair = w.fbPairs[p];
-        if (pair.drawnArea.isEmpty() || pair.colorSiz < 2) continue;
-        const uint32_t h = static_cast<uint32_t>(pair.drawnArea.bottom(true));
-        uint32_t width = pair.colorWidth;
-        if (h < 2) width = std::min<uint32_t>(width, static_cast<uint32_t>(pair.drawnArea.right(true)));
-        Framebuffer& color = framebufferManager.get(pair.colorAddress, pair.colorSiz, pair.colorWidth, h);
-        RenderTarget& colorTarget = renderTargetManager.get(
-            RenderTargetKey(pair.colorAddress, pair.colorWidth, pair.colorSiz, renderTargetUsageColor));
-        if (colorTarget.resize(worker, color.width, color.height)) color.copiedHeight = 0;
-        // What the other kind of target last drew is in RDRAM already.
-        if (color.lastWriteType != 1 || pair.colorModified) color.copiedHeight = 0;
-        if (color.copiedHeight < color.height) {
-            uploadIntoTarget(worker, color, colorTarget, renderTargetUsageColor, pair.colorFmt, rdram, pool, library);
-            color.copiedHeight = color.height;
-        }
-
-        const bool usesDepth = pair.depthTest || pair.depthWrite;
-        Framebuffer* depth = nullptr;
-        RenderTarget* depthTarget = nullptr;
-        if (usesDepth) {
-            depth = &framebufferManager.get(pair.depthAddress, 2, pair.colorWidth, h);
-            depthTarget = &renderTargetManager.get(
-                RenderTargetKey(pair.depthAddress, pair.colorWidth, 2, renderTargetUsageDepth));
-            if (depthTarget->resize(worker, std::max(depth->width, colorTarget.width),
-                                    std::max(depth->height, colorTarget.height))) {
-                depth->copiedHeight = 0;
+        for (uint32_t j = 0; j < pair.projectionCount; j++) {
+            Projection& projection = pair.projections[j];
+            for (uint32_t k = 0; k < projection.drawCalls.size(); k++) {
+                DrawCall& call = projection.drawCalls[k];
+                call.reservedStart = 0;
+                call.interpolationEnabled = 1;
+                if (projection.is3D()) {
+                    call.faceIndicesStart = faceCounter;
+                    faceCounter += 3 * call.triangleCount;
+                } else {
+                    call.rectVertexStart = rectCounter;
+                    rectCounter += 3 * call.triangleCount;
+                }
+                call.renderParams = {call.combineWord0, call.combineWord1, call.otherModeL, call.otherModeH,
+                                     renderParamsFlags(call, projection.type, w, settings)};
+                for (uint32_t i = call.tileIndex; i < call.tileIndex + call.tileCount && i < w.drawCallTiles.size();
+                     i++) {
+                    const DrawCallTile& t = w.drawCallTiles[i];
+                    if (t.fromFramebufferPartly != 0 && t.framebufferTexture == 0) pair.samplesFramebuffer = true;
+                }
+                const BlenderAnalysis blender = analyzeBlender(call.otherModeL | (uint64_t(call.otherModeH) << 32));
+                if (developer && !blender.standard && blender.fastMode == 0) {
+                    w.addMessage({2,
+                                  "Unable to provide a fast rendering path for blender with non-standard behavior. "
+                                  "The render mode might not be intentional.",
+                                  {p, j, k}});
+                }
+                if (((call.otherModeH >> 20) & 3) != 3 && references.rasterShaderCache != nullptr) {
+                    references.rasterShaderCache->submit(call.renderParams);
+                }
+                d.rdpParams.push_back(call.rdpParams);
+                d.renderParams.push_back(call.renderParams);
             }
-            if (depth->lastWriteType != 2 || pair.depthModified) depth->copiedHeight = 0;
-            if (depth->copiedHeight < depth->height) {
-                uploadIntoTarget(worker, *depth, *depthTarget, renderTargetUsageDepth, 5, rdram, pool, library);
-                depth->copiedHeight = depth->height;
-            }
-        } else {
-            if (dummyDepthTarget == nullptr) {
-                dummyDepthTarget =
-                    std::make_unique<RenderTarget>(0, renderTargetUsageDepth, renderTargetManager.multisampling, false);
-            }
-            dummyDepthTarget->resize(worker, colorTarget.width, colorTarget.height);
-            depthTarget = dummyDepthTarget.get();
         }
-
-        framebufferRenderer->recordFramebufferPair(worker, w, p, &colorTarget, depthTarget);
-        color.lastWriteType = 1;
-        color.lastWriteRect.merge(pair.drawnArea);
-        const bool depthWritten = depth != nullptr && pair.depthWrite && !pair.depthDrawnArea.isEmpty();
-        if (depthWritten) {
-            depth->lastWriteType = 2;
-            depth->lastWriteRect.merge(pair.depthDrawnArea);
-        }
-
-        const uint32_t colorFirst = static_cast<uint32_t>(std::max(pair.drawnArea.top(false), 0));
-        const uint32_t colorEnd = std::min<uint32_t>(color.height, h);
-        color.recordReadback(worker, colorTarget, width, colorFirst, colorEnd, pair.colorFmt,
-                             uint32_t(readbackCounter++), library);
-        uint32_t depthFirst = 0;
-        uint32_t depthEnd = 0;
-        if (depthWritten) {
-            depthFirst = static_cast<uint32_t>(std::max(pair.depthDrawnArea.top(false), 0));
-            depthEnd = std::min<uint32_t>(depth->height, static_cast<uint32_t>(pair.depthDrawnArea.bottom(true)));
-            depth->recordReadback(worker, *depthTarget, width, depthFirst, depthEnd, 5, uint32_t(readbackCounter++),
-                                  library);
-        }
-
-        list.end();
-        if (uploadsPending) {
-            uploader->wait();
-            uploadsPending = false;
-        }
-        worker->execute();
-        worker->wait();
-        color.writeReadbackToRAM(rdram, width, colorFirst, colorEnd);
-        if (color.storage != nullptr) color.storage->endFrame();
-        if (depth != nullptr) {
-            if (depthWritten) depth->writeReadbackToRAM(rdram, width, depthFirst, depthEnd);
-            if (depth->storage != nullptr) depth->storage->endFrame();
-        }
-        pool.releaseAll();
-        list.begin();
     }
-    list.end();
-    if (uploadsPending) uploader->wait();
-    worker->execute();
-    worker->wait();
+}
+
+void State::buildMaterials(Workload& w) {
+    using state_full_sync_detail::floatBits;
+    for (uint32_t p = 0; p < w.fbPairCount; p++) {
+        FramebufferPair& pair = w.fbPairs[p];
+        for (uint32_t j = 0; j < pair.projectionCount; j++) {
+            Projection& projection = pair.projections[j];
+            for (DrawCall& call : projection.drawCalls) {
+                call.lightGroupValue = callLightOverride ? callLightValue : 0;
+                // Values 1 to 25 of the block.
+                static constexpr float defaults[25] = {0,    0, 1.0f, 0,    1.0f, 0, 0, 0, 0.5f, 0.5f, 0.5f, 5.0f, 1.0f,
+                                                       1.0f, 0, 0,    1.0f, 0,    0, 0, 0, 0,    0,    0,    0};
+                for (uint32_t v = 0; v < 25; v++) call.material[v] = floatBits(defaults[v]);
+                call.material[20] = 0xFFFFFFFF;  // value 21
+                const auto value = [&call](uint32_t number) -> uint32_t& { return call.material[number - 1]; };
+                if (((call.otherModeL >> 10) & 3) == 3) {
+                    value(15) = value(16) = floatBits(0.02f);  // decal depth
+                } else if ((call.otherModeL & 0x30) == 0) {
+                    value(18) = value(19) = value(20) = floatBits(1.0f);
+                    value(21) = 0;
+                }
+                std::array<uint32_t, 26> block;
+                block[0] = call.lightGroupValue;
+                for (uint32_t v = 0; v < 25; v++) block[v + 1] = call.material[v];
+                w.drawData.materials.push_back(block);
+            }
+            if (projection.type == projectionPerspective && projectionSunLight) {
+                projection.addSceneLight(estimateSceneLight(projection.lightAccumulator, sunIntensity, sunDistance));
+            }
+        }
+    }
 }
 
 }  // namespace Lumo

@@ -85,6 +85,8 @@ void Workload::reset(uint64_t id) {
     paused = false;
     repeat = false;
     gameRate = 0;
+    viOutputWidth = 0;
+    viOutputHeight = 0;
     messages.clear();
     loadOperations.clear();
     drawCallTiles.clear();
@@ -142,6 +144,7 @@ void Workload::resetDrawData() {
     d.rectColors.clear();
     d.rdpParams.clear();
     d.renderParams.clear();
+    d.materials.clear();
 }
 
 bool Workload::addFramebufferPair(uint32_t colorAddress, uint8_t colorFmt, uint8_t colorSiz, uint16_t colorWidth,

@@ -14,6 +14,7 @@
 #include "lumo/interpret/profiling_timer.h"
 #include "lumo/interpret/rdp.h"
 #include "lumo/interpret/rsp.h"
+#include "lumo/interpret/vi.h"
 #include "lumo/render/framebuffer_manager.h"
 #include "lumo/render/framebuffer_renderer.h"
 #include "lumo/render/render_target_manager.h"
@@ -31,6 +32,83 @@ namespace Lumo {
 // combiner is read as the second cycle of two.
 bool combinerUsesTexel(uint32_t combineWord0, uint32_t combineWord1, uint32_t otherModeH, uint8_t texel,
                        bool oneCycleAsSecond);
+
+// The combiner's inputs in one enumeration for colour and one for alpha.
+enum ColorInput : uint32_t {
+    C_COMBINED = 0,
+    C_TEXEL0 = 1,
+    C_TEXEL1 = 2,
+    C_PRIMITIVE = 3,
+    C_SHADE = 4,
+    C_ENVIRONMENT = 5,
+    C_KEY_CENTER = 6,
+    C_KEY_SCALE = 7,
+    C_COMBINED_ALPHA = 8,
+    C_TEXEL0_ALPHA = 9,
+    C_TEXEL1_ALPHA = 10,
+    C_PRIMITIVE_ALPHA = 11,
+    C_SHADE_ALPHA = 12,
+    C_ENV_ALPHA = 13,
+    C_LOD_FRACTION = 14,
+    C_PRIM_LOD_FRAC = 15,
+    C_NOISE = 16,
+    C_K4 = 17,
+    C_K5 = 18,
+    C_ONE = 19,
+    C_ZERO = 20,
+};
+enum AlphaInput : uint32_t {
+    A_COMBINED = 0,
+    A_TEXEL0 = 1,
+    A_TEXEL1 = 2,
+    A_PRIMITIVE = 3,
+    A_SHADE = 4,
+    A_ENVIRONMENT = 5,
+    A_LOD_FRACTION = 6,
+    A_PRIM_LOD_FRAC = 7,
+    A_ONE = 8,
+    A_ZERO = 9,
+};
+
+// The raw value of one combiner slot in the unified enumerations.
+uint32_t decodeColorInputA(uint32_t raw);
+uint32_t decodeColorInputB(uint32_t raw);
+uint32_t decodeColorInputC(uint32_t raw);
+uint32_t decodeColorInputD(uint32_t raw);
+uint32_t decodeAlphaInput(uint32_t raw);  // alpha A, B and D
+uint32_t decodeAlphaInputC(uint32_t raw);
+// Colour slot 0-3 (A, B, C, D) of the combine (first word in bits 0-31,
+// second in 32-63) in the first or second cycle.
+uint32_t decodeColorInput(uint64_t combine, uint32_t slot, bool secondCycle);
+
+// What the blender does per cycle, and whether it behaves as the usual
+// coverage or alpha blend; otherwise which fast path applies (0 none).
+struct BlenderAnalysis {
+    bool noBlend[2] = {};
+    bool nonStandard[2] = {};
+    bool readsMemory[2] = {};
+    bool standard = true;
+    uint32_t fastMode = 0;
+};
+// otherMode: L in bits 0-31, H in 32-63.
+BlenderAnalysis analyzeBlender(uint64_t otherMode);
+
+// True when sampling width x height texels of the tile reads past TMEM (half
+// of it for 32-bit colour or a palette).
+bool exceedsTMEM(const TileDescriptor& tile, uint16_t width, uint16_t height, uint32_t tlutMode);
+
+// What the flags of a call's render parameters take from the settings.
+struct RenderFlagSettings {
+    bool threePointFiltering = false;
+    int32_t upscale2D = 1;  // 0 original, 1 scaled only, 2 all
+    bool scaleLOD = false;
+    bool highColor = false;
+    int32_t msaaLevel = 0;
+};
+// The flags of a call's render parameters in a projection of that type; the
+// call's tiles are the workload's.
+uint32_t renderParamsFlags(const DrawCall& call, uint32_t projectionType, const Workload& workload,
+                           const RenderFlagSettings& settings);
 
 class Application;
 class ApplicationWindow;
@@ -155,6 +233,7 @@ public:
     // GPU records, uploads, renders to RAM when asked and hands it on.
     void fullSync();
     void stampWorkload(Workload& workload, uint8_t paused);
+
     // False when the list nests deeper than callStackLimit.
     bool pushReturnAddress(DisplayListCursor cursor);
     // The caller's command, or null when the stack is empty.
@@ -215,6 +294,9 @@ public:
     uint64_t displayListCount = 0;
     bool checkFramebuffersPending = true;
     uint32_t inspectedWorkload = 0;
+    // The last three register sets the video interface showed and the frame
+    // intervals between them.
+    VIHistory viHistory;
 
     ProfilingTimer displayListTimer{120};
     ProfilingTimer screenUpdateTimer{120};
@@ -245,6 +327,13 @@ public:
     bool extendedAddressing = false;
 
 private:
+    // Full sync: the tile checks, the per-call GPU records and the default
+    // materials of the workload's calls.
+    void checkTiles(Workload& workload, bool developer);
+    void buildCallRecords(Workload& workload, bool developer);
+    void buildMaterials(Workload& workload);
+    // Adds the RSP's lights to the projection's estimate of the scene light.
+    void accumulateLights(Projection& projection);
     // Render to RAM: records and runs the GPU work of every pair of the
     // workload, then writes the pixels back into RDRAM.
     void renderToRAM(Workload& workload);

@@ -303,6 +303,8 @@ struct DrawData {
     // Per-call records, in call order (filled at full sync).
     std::vector<RDPParams> rdpParams;
     std::vector<RenderParams> renderParams;
+    // The light group value and the 25 material values of each call.
+    std::vector<std::array<uint32_t, 26>> materials;
 
     uint32_t vertexCount() const { return static_cast<uint32_t>(viewProjIndices.size()); }
 };
