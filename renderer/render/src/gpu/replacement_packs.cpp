@@ -216,8 +216,10 @@ void ReplacementPacks::waitForAllStreamThreads(bool clearQueue) {
     }
     while (true) {
         {
+            // A request just queued is not taken yet while every thread still
+            // waits: the queue must be empty too.
             std::lock_guard lock(cache.streamDescQueueMutex);
-            if (activeStreamThreads <= 0) return;
+            if (activeStreamThreads <= 0 && (cache.streamDescQueue.empty() || streamThreads.empty())) return;
         }
         std::this_thread::sleep_until(std::chrono::steady_clock::now() + std::chrono::milliseconds(1));
     }
