@@ -1,7 +1,9 @@
 #version 450
 #extension GL_EXT_samplerless_texture_functions : require
 // Downsamples by averaging the block of input texels behind each output
-// pixel, shifted by the misalignment and clamped to the input.
+// pixel, shifted by the misalignment and clamped to the input. The output is
+// 8 bits per channel unless OUTPUT_FORMAT names another (rgba16 for the
+// high-colour targets).
 
 layout(local_size_x = 8, local_size_y = 8) in;
 
@@ -12,7 +14,10 @@ layout(push_constant) uniform BoxFilterCB {
 };
 
 layout(set = 0, binding = 1) uniform texture2D gInput;
-layout(set = 0, binding = 2, rgba8) uniform writeonly image2D gOutput;
+#ifndef OUTPUT_FORMAT
+#define OUTPUT_FORMAT rgba8
+#endif
+layout(set = 0, binding = 2, OUTPUT_FORMAT) uniform writeonly image2D gOutput;
 
 void main() {
   ivec2 p = ivec2(gl_GlobalInvocationID.xy);

@@ -78,6 +78,12 @@ Lumo::Framebuffer framebufferAt(uint32_t address, uint8_t siz, uint32_t width, u
     return fb;
 }
 
+// The texel a 16-bit colour word becomes in an 8-bit colour image.
+std::array<uint8_t, 4> texelOf(uint16_t word) {
+    const uint32_t packed = Lumo::packFloat4ToRGBA8(Lumo::rgba5551ToFloat4(word));
+    return {uint8_t(packed >> 24), uint8_t(packed >> 16), uint8_t(packed >> 8), uint8_t(packed)};
+}
+
 // --- Buffer uploader ---
 
 TEST_F(RenderGpuTest, UploaderMakesBuffersOnFirstSubmissionAndCopiesWholeRangeWhenGrowing) {
@@ -723,11 +729,12 @@ TEST_F(RenderGpuTest, FramebufferRecordsUploadSnapshotsAndReadBackIntoTheirRows)
     EXPECT_TRUE(log->take().empty());
 }
 
-// The downsampled copy holds the block averages of the target and is made
-// again when the multiplier changes.
+// The downsampled copy holds the block averages of the target, in the
+// target's colour format, and is made again when the multiplier changes.
 TEST_F(RenderGpuTest, DownsampledCopyAveragesBlocksOfTheMultiplier) {
     constexpr uint32_t address = 0x2000, width = 6, rows = 4;
     GuestImage guest;
+    // Each 2x2 block's red bytes sum to a multiple of 4: its average is exact.
     const auto red = [](uint32_t x, uint32_t y) { return 4 * (x + width * y); };
     for (uint32_t y = 0; y < rows; y++) {
         for (uint32_t x = 0; x < width; x++) {
@@ -735,35 +742,49 @@ TEST_F(RenderGpuTest, DownsampledCopyAveragesBlocksOfTheMultiplier) {
             guest.putPixel32(address, y * width + x, r << 24 | (255 - r) << 16 | (2 * r) << 8 | 255);
         }
     }
-    Lumo::ShaderLibrary library(device.get());
-    Lumo::RenderTarget target(address, Lumo::renderTargetUsageColor, {}, false);
-    target.resize(worker.get(), width, rows);
-    Lumo::FramebufferTexturePool pool;
-    Lumo::Framebuffer fb = framebufferAt(address, 3, width, rows);
-    target.downsampleMultiplier = 2;
-    begin();
-    uploadInto(target, fb, guest.rdram.data(), 0, pool, library);
-    target.downsampleTarget(worker.get(), &library);
-    run();
-    ASSERT_NE(target.downsampledTexture, nullptr);
-    EXPECT_EQ(target.downsampledMultiplier, 2u);
-    const std::vector<uint8_t> texels = readTexture(target.downsampledTexture.get());
-    ASSERT_EQ(texels.size(), 3u * 2u * 4u);
-    for (uint32_t y = 0; y < 2; y++) {
-        for (uint32_t x = 0; x < 3; x++) {
-            const uint32_t r =
-                (red(2 * x, 2 * y) + red(2 * x + 1, 2 * y) + red(2 * x, 2 * y + 1) + red(2 * x + 1, 2 * y + 1)) / 4;
-            const uint8_t expected[4] = {uint8_t(r), uint8_t(255 - r), uint8_t(2 * r), 255};
-            ASSERT_EQ(std::memcmp(&texels[(y * 3 + x) * 4], expected, 4), 0) << x << "," << y;
+    for (const bool highColor : {false, true}) {
+        SCOPED_TRACE(highColor ? "16-bit channels" : "8-bit channels");
+        Lumo::ShaderLibrary library(device.get());
+        library.highColor = highColor;
+        library.setupMultisamplingPipelines({});
+        Lumo::RenderTarget target(address, Lumo::renderTargetUsageColor, {}, highColor);
+        target.resize(worker.get(), width, rows);
+        Lumo::FramebufferTexturePool pool;
+        Lumo::Framebuffer fb = framebufferAt(address, 3, width, rows);
+        target.downsampleMultiplier = 2;
+        begin();
+        uploadInto(target, fb, guest.rdram.data(), 0, pool, library);
+        target.downsampleTarget(worker.get(), &library);
+        run();
+        ASSERT_NE(target.downsampledTexture, nullptr);
+        EXPECT_EQ(target.downsampledMultiplier, 2u);
+        EXPECT_EQ(target.downsampledTexture->getDesc().format, Lumo::RenderTarget::colorBufferFormat(highColor));
+        const std::vector<uint8_t> texels = readTexture(target.downsampledTexture.get());
+        const uint32_t channelBytes = highColor ? 2 : 1;
+        ASSERT_EQ(texels.size(), 3u * 2u * 4u * channelBytes);
+        const auto channel = [&](uint32_t texel, uint32_t c) {
+            const uint8_t* at = &texels[(texel * 4 + c) * channelBytes];
+            return highColor ? uint32_t(at[0] | at[1] << 8) : uint32_t(at[0]);
+        };
+        for (uint32_t y = 0; y < 2; y++) {
+            for (uint32_t x = 0; x < 3; x++) {
+                const uint32_t r =
+                    (red(2 * x, 2 * y) + red(2 * x + 1, 2 * y) + red(2 * x, 2 * y + 1) + red(2 * x + 1, 2 * y + 1)) / 4;
+                const uint32_t unit = highColor ? 257 : 1;  // 8-bit values widened to 16 bits
+                const uint32_t expected[4] = {r * unit, (255 - r) * unit, 2 * r * unit, 255 * unit};
+                for (uint32_t c = 0; c < 4; c++) {
+                    ASSERT_EQ(channel(y * 3 + x, c), expected[c]) << x << "," << y << " channel " << c;
+                }
+            }
         }
+        target.downsampleMultiplier = 3;
+        begin();
+        target.downsampleTarget(worker.get(), &library);
+        run();
+        EXPECT_EQ(target.downsampledTexture->getDesc().width, 2u);
+        EXPECT_EQ(target.downsampledTexture->getDesc().height, 1u);
+        EXPECT_TRUE(log->take().empty());
     }
-    target.downsampleMultiplier = 3;
-    begin();
-    target.downsampleTarget(worker.get(), &library);
-    run();
-    EXPECT_EQ(target.downsampledTexture->getDesc().width, 2u);
-    EXPECT_EQ(target.downsampledTexture->getDesc().height, 1u);
-    EXPECT_TRUE(log->take().empty());
 }
 
 // A four-sample 8x4 target, black with a red block over x 2..4 and y 1..2,
@@ -866,6 +887,42 @@ TEST_F(RenderGpuTest, ColourAndDepthTargetsReinterpretEachOthersWords) {
     EXPECT_TRUE(log->take().empty());
 }
 
+// The same round trip between four-sample targets: colour -> depth ->
+// colour, each sample from its own sample, then resolved.
+TEST_F(RenderGpuTest, MultisampledTargetsReinterpretEachOthersWords) {
+    constexpr prism::RenderSampleCounts four = prism::RenderSampleCount::COUNT_4;
+    if ((device->getSampleCountsSupported(prism::RenderFormat::R8G8B8A8_UNORM) & four) == 0 ||
+        (device->getSampleCountsSupported(prism::RenderFormat::D32_FLOAT) & four) == 0) {
+        GTEST_SKIP() << "no 4x targets";
+    }
+    constexpr uint32_t address = 0x3000, width = 6, rows = 2;
+    GuestImage guest;
+    const auto word = [](uint32_t i) { return uint16_t((0x0844 + i * 0x2B1C) & ~3u); };
+    for (uint32_t i = 0; i < width * rows; i++) guest.putPixel16(address, i, word(i));
+    prism::RenderMultisampling multisampling;
+    multisampling.sampleCount = 4;
+    Lumo::ShaderLibrary library(device.get());
+    library.setupMultisamplingPipelines(multisampling);
+    Lumo::RenderTarget color(address, Lumo::renderTargetUsageColor, multisampling, false);
+    Lumo::RenderTarget depth(address, Lumo::renderTargetUsageDepth, multisampling, false);
+    Lumo::RenderTarget colorAgain(address, Lumo::renderTargetUsageColor, multisampling, false);
+    for (Lumo::RenderTarget* target : {&color, &depth, &colorAgain}) target->resize(worker.get(), width, rows);
+    Lumo::FramebufferTexturePool pool;
+    Lumo::Framebuffer fb = framebufferAt(address, 2, width, rows);
+    begin();
+    uploadInto(color, fb, guest.rdram.data(), 0, pool, library);
+    depth.copyFromTarget(worker.get(), &color, 0, 0, width, rows, &library);
+    colorAgain.copyFromTarget(worker.get(), &depth, 0, 0, width, rows, &library);
+    colorAgain.resolveTarget(worker.get(), &library);
+    run();
+    ASSERT_NE(colorAgain.resolvedTexture, nullptr);
+    const std::vector<uint8_t> texels = readTexture(colorAgain.resolvedTexture.get());
+    for (uint32_t i = 0; i < width * rows; i++) {
+        ASSERT_EQ(std::memcmp(&texels[i * 4], texelOf(word(i)).data(), 4), 0) << "pixel " << i;
+    }
+    EXPECT_TRUE(log->take().empty());
+}
+
 // A 4x2 image of 32-bit pixels drawn into a 12x6 colour target at scale
 // (3, 2) from row 1: at the smaller scale, 2, centred horizontally (x 2..9,
 // y 2..5), the rest black. Drawn again over a cleared target after one pixel
@@ -942,12 +999,6 @@ TEST_F(RenderGpuTest, PooledDepthTextureDrawsIntoADepthTarget) {
     ASSERT_TRUE(storage.readReadback(0, rows, width, 2, words.data()));
     EXPECT_EQ(words, bytes);
     EXPECT_TRUE(log->take().empty());
-}
-
-// The texel a 16-bit colour word becomes in an 8-bit colour image.
-std::array<uint8_t, 4> texelOf(uint16_t word) {
-    const uint32_t packed = Lumo::packFloat4ToRGBA8(Lumo::rgba5551ToFloat4(word));
-    return {uint8_t(packed >> 24), uint8_t(packed >> 16), uint8_t(packed >> 8), uint8_t(packed)};
 }
 
 // Write-changes operations draw their pooled texture into the target of the

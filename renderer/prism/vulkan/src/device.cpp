@@ -133,6 +133,9 @@ bool VulkanDevice::setup() {
     enable.features.shaderStorageImageReadWithoutFormat = available.shaderStorageImageReadWithoutFormat;
     enable.features.imageCubeArray = available.imageCubeArray;
     enable.features.shaderInt16 = available.shaderInt16;
+    // Programs that read each sample of a multisampled input by its sample
+    // index run once per sample.
+    enable.features.sampleRateShading = available.sampleRateShading;
     depthClampEnabled = available.depthClamp;
     anisotropyEnabled = available.samplerAnisotropy;
 

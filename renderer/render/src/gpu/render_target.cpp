@@ -260,6 +260,7 @@ void RenderTarget::copyFromTarget(RenderWorker* worker, RenderTarget* src, int32
     prism::RenderCommandList& list = *worker->commandList;
     TextureCopyDescriptorSet* set =
         textureCopySet(src->targetCopyDescriptorSet, worker, src->texture.get(), src->textureView.get());
+    const bool multisampledSource = src->multisampling.sampleCount > 1;
     const LibraryPipeline* pipeline = nullptr;
     if (isDepth()) {
         setupDepthFramebuffer(worker);
@@ -269,7 +270,7 @@ void RenderTarget::copyFromTarget(RenderWorker* worker, RenderTarget* src, int32
             {src->texture.get(), prism::RenderTextureLayout::SHADER_READ},
         };
         list.barriers(prism::RenderBarrierStage::GRAPHICS, barriers);
-        pipeline = &library->rtCopyColorToDepth;
+        pipeline = multisampledSource ? &library->rtCopyColorToDepthMS : &library->rtCopyColorToDepth;
     } else {
         setupColorFramebuffer(worker);
         const prism::RenderTextureBarrier barriers[] = {
@@ -277,7 +278,7 @@ void RenderTarget::copyFromTarget(RenderWorker* worker, RenderTarget* src, int32
             {src->texture.get(), prism::RenderTextureLayout::SHADER_READ},
         };
         list.barriers(prism::RenderBarrierStage::GRAPHICS, barriers);
-        pipeline = &library->rtCopyDepthToColor;
+        pipeline = multisampledSource ? &library->rtCopyDepthToColorMS : &library->rtCopyDepthToColor;
     }
     list.setFramebuffer(textureFramebuffer.get());
     list.setPipeline(pipeline->pipeline.get());
@@ -320,8 +321,10 @@ void RenderTarget::downsampleTarget(RenderWorker* worker, ShaderLibrary* library
     };
     list.barriers(prism::RenderBarrierStage::COMPUTE, barriers);
     const BoxFilterCB cb{{int32_t(width), int32_t(height)}, {int32_t(m), int32_t(m)}, {int32_t(invMisalignX), 0}};
-    list.setPipeline(library->boxFilter.pipeline.get());
-    list.setComputePipelineLayout(library->boxFilter.layout.get());
+    // The program writes the downsampled image's format.
+    const LibraryPipeline& boxFilter = usesHDR ? library->boxFilterHighColor : library->boxFilter;
+    list.setPipeline(boxFilter.pipeline.get());
+    list.setComputePipelineLayout(boxFilter.layout.get());
     list.setComputePushConstants(0, &cb);
     list.setComputeDescriptorSet(downsampleDescriptorSet->set.get(), 0);
     list.dispatch((w + 7) / 8, (h + 7) / 8, 1);

@@ -168,6 +168,8 @@ void ShaderLibrary::setupCommonPipelines() {
     const TextureDecodeDescriptorSet decode;
     buildCompute(device, boxFilter, S::boxFilterCSSPIRV, S::boxFilterCSSPIRVSize, sizeof(BoxFilterCB),
                  {&decode.builder.desc()}, 8, 8);
+    buildCompute(device, boxFilterHighColor, S::boxFilterHighColorCSSPIRV, S::boxFilterHighColorCSSPIRVSize,
+                 sizeof(BoxFilterCB), {&decode.builder.desc()}, 8, 8);
     const FilterDescriptorSet filter(*this);
     buildCompute(device, bicubicScaling, S::bicubicScalingCSSPIRV, S::bicubicScalingCSSPIRVSize, sizeof(BicubicCB),
                  {&filter.builder.desc()}, 8, 8);
@@ -264,28 +266,39 @@ void ShaderLibrary::setupMultisamplingPipelines(const prism::RenderMultisampling
     buildGraphics(device, rtCopyColorToDepth, fullScreenShader.get(), S::rtCopyColorToDepthPSSPIRV,
                   S::rtCopyColorToDepthPSSPIRVSize, sizeof(RenderTargetCopyCB), {&copy.builder.desc()},
                   targetColorFormat(), true, {});
-    // The resolve reads a multisampled input of a fixed count: built only for
-    // the counts it is stored for, else left as it was.
-    const uint32_t* resolve = nullptr;
-    size_t resolveSize = 0;
+    // The resolve and the copies from a multisampled input read it with a
+    // fixed count: built only for the counts they are stored for, else left
+    // as they were.
+    struct Programs {
+        const uint32_t* words;
+        size_t size;
+    };
+    Programs resolve{}, colorToDepth{}, depthToColor{};
     switch (multisampling.sampleCount) {
         case 2:
-            resolve = S::textureResolve2xPSSPIRV;
-            resolveSize = S::textureResolve2xPSSPIRVSize;
+            resolve = {S::textureResolve2xPSSPIRV, S::textureResolve2xPSSPIRVSize};
+            colorToDepth = {S::rtCopyColorToDepth2xMSPSSPIRV, S::rtCopyColorToDepth2xMSPSSPIRVSize};
+            depthToColor = {S::rtCopyDepthToColor2xMSPSSPIRV, S::rtCopyDepthToColor2xMSPSSPIRVSize};
             break;
         case 4:
-            resolve = S::textureResolve4xPSSPIRV;
-            resolveSize = S::textureResolve4xPSSPIRVSize;
+            resolve = {S::textureResolve4xPSSPIRV, S::textureResolve4xPSSPIRVSize};
+            colorToDepth = {S::rtCopyColorToDepth4xMSPSSPIRV, S::rtCopyColorToDepth4xMSPSSPIRVSize};
+            depthToColor = {S::rtCopyDepthToColor4xMSPSSPIRV, S::rtCopyDepthToColor4xMSPSSPIRVSize};
             break;
         case 8:
-            resolve = S::textureResolve8xPSSPIRV;
-            resolveSize = S::textureResolve8xPSSPIRVSize;
+            resolve = {S::textureResolve8xPSSPIRV, S::textureResolve8xPSSPIRVSize};
+            colorToDepth = {S::rtCopyColorToDepth8xMSPSSPIRV, S::rtCopyColorToDepth8xMSPSSPIRVSize};
+            depthToColor = {S::rtCopyDepthToColor8xMSPSSPIRV, S::rtCopyDepthToColor8xMSPSSPIRVSize};
             break;
         default: break;
     }
-    if (resolve != nullptr) {
-        buildGraphics(device, textureResolve, fullScreenShader.get(), resolve, resolveSize, sizeof(TextureCopyCB),
-                      {&copy.builder.desc()}, targetColorFormat(), false, {});
+    if (resolve.words != nullptr) {
+        buildGraphics(device, rtCopyColorToDepthMS, fullScreenShader.get(), colorToDepth.words, colorToDepth.size,
+                      sizeof(RenderTargetCopyCB), {&copy.builder.desc()}, targetColorFormat(), true, multisampling);
+        buildGraphics(device, rtCopyDepthToColorMS, fullScreenShader.get(), depthToColor.words, depthToColor.size,
+                      sizeof(RenderTargetCopyCB), {&copy.builder.desc()}, targetColorFormat(), false, multisampling);
+        buildGraphics(device, textureResolve, fullScreenShader.get(), resolve.words, resolve.size,
+                      sizeof(TextureCopyCB), {&copy.builder.desc()}, targetColorFormat(), false, {});
     }
 }
 

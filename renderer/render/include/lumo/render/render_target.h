@@ -78,14 +78,16 @@ public:
     // image, or of the main image when there is none.
     void resolveWithShader(RenderWorker* worker, TextureCopyDescriptorSet* descriptorSet, int32_t x, int32_t y,
                            int32_t w, int32_t h, ShaderLibrary* library);
-    // Reinterprets a single-sample depth source as this colour target or a
-    // colour source as this depth target, through the console's words, over
-    // (x, y, w, h) in target pixels.
+    // Reinterprets a depth source as this colour target or a colour source as
+    // this depth target, through the console's words, over (x, y, w, h) in
+    // target pixels; each sample of a multisampled source goes to the same
+    // sample of this target (of the same sample count).
     void copyFromTarget(RenderWorker* worker, RenderTarget* src, int32_t x, int32_t y, int32_t w, int32_t h,
                         ShaderLibrary* library);
     void markForResolve() { resolveNeeded = true; }
-    // Resolves if needed, then fills downsampledTexture with the averages of
-    // downsampleMultiplier-sized blocks of the resolved image.
+    // Resolves if needed, then fills downsampledTexture (in the target's
+    // colour format) with the averages of downsampleMultiplier-sized blocks
+    // of the resolved image.
     void downsampleTarget(RenderWorker* worker, ShaderLibrary* library);
     bool isNull() const { return texture == nullptr; }
     bool isDepth() const { return usage == renderTargetUsageDepth; }

@@ -397,6 +397,7 @@ public:
     SamplerSet nearestSamplers;
     LibraryPipeline bicubicScaling;
     LibraryPipeline boxFilter;
+    LibraryPipeline boxFilterHighColor;  // boxFilter writing 16-bit channels
     LibraryPipeline compose;
     LibraryPipeline fbChangesClear;
     LibraryPipeline fbChangesDrawColor;
@@ -424,6 +425,10 @@ public:
     LibraryPipeline textureResolve;
     LibraryPipeline rtCopyColorToDepth;
     LibraryPipeline rtCopyDepthToColor;
+    // The copies from a multisampled input, each sample from its own; built
+    // for sample counts 2, 4 and 8.
+    LibraryPipeline rtCopyColorToDepthMS;
+    LibraryPipeline rtCopyDepthToColorMS;
 
 private:
     std::unique_ptr<prism::RenderShader> rspProcessShader;
