@@ -1,31 +1,17 @@
 #include "lumo/render/framebuffer_renderer.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "lumo/render/color_conversion.h"
+#include "lumo/render/raster_shader_cache.h"
 #include "lumo/render_worker.h"
 
 namespace Lumo {
 
 namespace framebuffer_renderer_detail {
-
-// The raster programs' push constants (raster.vert).
-struct RasterParams {
-    float resolution[2];
-    uint32_t kind;   // 0 triangles, 1 rectangle
-    uint32_t flags;  // the call's RenderParams flags
-    float rect[4];
-    float primColor[4];
-    float envColor[4];
-    uint32_t ccL;
-    uint32_t ccH;
-    uint32_t omH;
-    float primDepth;
-};
-static_assert(sizeof(RasterParams) == 80);
 
 struct RSPProcessCB {
     uint32_t vertexStart;
@@ -34,20 +20,144 @@ struct RSPProcessCB {
     float curFrameWeight;
 };
 
+constexpr uint32_t cycleCopy = 2;
+constexpr uint32_t cycleFill = 3;
+constexpr uint32_t zCompare = 0x10;
+constexpr uint32_t zUpdate = 0x20;
+constexpr uint32_t zModeMask = 0xC00;
+constexpr uint32_t zModeDecal = 0xC00;
+constexpr uint32_t coverageSave = 0x100;
+constexpr uint32_t ditherNoise = 2;
+// The shader library's own raster pipeline reads the record up to omL.
+constexpr uint32_t libraryRasterParamsSize = offsetof(RasterParams, omL);
+
 // A quarter-pixel edge in whole pixels, rounded up.
 int32_t edge(int32_t v) { return static_cast<int32_t>((static_cast<int64_t>(v) + 3) >> 2); }
 
-prism::RenderRect pixelRect(const FixedRect& r, uint32_t width, uint32_t height) {
-    if (r.isNull()) return {0, 0, 0, 0};
-    prism::RenderRect out{edge(r.ulx), edge(r.uly), edge(r.lrx), edge(r.lry)};
-    out.left = std::clamp(out.left, 0, static_cast<int32_t>(width));
-    out.right = std::clamp(out.right, 0, static_cast<int32_t>(width));
-    out.top = std::clamp(out.top, 0, static_cast<int32_t>(height));
-    out.bottom = std::clamp(out.bottom, 0, static_cast<int32_t>(height));
-    return out;
+uint32_t cycleType(uint32_t otherModeH) { return (otherModeH >> 20) & 3; }
+
+bool rectEmpty(const prism::RenderRect& r) { return r.left >= r.right || r.top >= r.bottom; }
+
+bool sameRect(const prism::RenderRect& a, const prism::RenderRect& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// Where an edge with extended origin `origin` is anchored, in console pixels.
+float scissorAnchor(uint32_t fbWidth, float extOrigin, uint16_t origin) {
+    const int32_t centre = static_cast<int32_t>(fbWidth / 2);
+    if (origin >= originNone) return static_cast<float>(centre);
+    const int32_t screenEdge = static_cast<int32_t>(fbWidth * origin / 1024);
+    return static_cast<float>(std::lroundf(centre * (1.0f - extOrigin) + screenEdge * extOrigin));
+}
+
+float viewportAnchor(uint32_t fbWidth, float extOrigin, uint16_t origin) {
+    if (origin == originNone) return fbWidth * 0.5f;
+    const int32_t centre = static_cast<int32_t>(fbWidth / 2);
+    const int32_t screenEdge = static_cast<int32_t>(fbWidth * origin / 1024);
+    return centre * (1.0f - extOrigin) + screenEdge * extOrigin;
+}
+
+// Snaps an edge anchored to a screen edge to the integer vertical scale `m`:
+// up for the right screen edge, down for the others, then less the
+// misalignment.
+int32_t snapScissorEdge(int32_t value, uint16_t origin, int32_t m, int32_t misalign) {
+    if (origin == 1024) return value + (m - value % m) % m - misalign;
+    if (origin < originNone) return value - (value % m + misalign);
+    return value;
+}
+
+float snapViewportEdge(float value, uint16_t origin, float u, float misalign) {
+    if (origin >= originNone) return value;
+    const float g = std::fmod(value, u);
+    if (origin == 1024) return std::fmod(u - g, u) + value - misalign;
+    return value - g - misalign;
+}
+
+// The viewport rectangle of a projection's viewport record, in quarter pixels.
+FixedRect viewportRect(const DrawData& d, uint32_t index) {
+    if (index >= d.rspViewportVector.size() || 4 * index + 3 >= d.clipRatios.size()) return FixedRect();
+    const RSPViewport& v = d.rspViewportVector[index];
+    const int16_t* c = &d.clipRatios[4 * index];
+    const long x0 = std::lroundf((v.translate[0] - c[0] * v.scale[0]) * 4.0f);
+    const long y0 = std::lroundf((v.translate[1] - c[1] * v.scale[1]) * 4.0f);
+    const long x1 = std::lroundf((v.translate[0] - c[2] * v.scale[0]) * 4.0f);
+    const long y1 = std::lroundf((v.translate[1] - c[3] * v.scale[1]) * 4.0f);
+    return FixedRect(static_cast<int>(std::min(x0, x1)), static_cast<int>(std::min(y0, y1)),
+                     static_cast<int>(std::max(x0, x1)), static_cast<int>(std::max(y0, y1)));
+}
+
+// Whether a rectangle reaches both horizontal edges of the pair's scissor.
+bool spansScissor(const FixedRect& r, const FixedRect& pairScissor) {
+    return r.ulx <= pairScissor.ulx && r.lrx >= pairScissor.lrx;
+}
+
+// The area a projection's draws cover: the union of their rectangles, or of
+// their scissors for draws that carry no rectangle (triangles).
+FixedRect scissorOf(const Projection& projection) {
+    if (!projection.scissor.isNull()) return projection.scissor;
+    if (!projection.rect.isNull()) return projection.rect;
+    FixedRect area;
+    for (const DrawCall& call : projection.drawCalls) {
+        if (!call.scissor.isNull()) area.merge(call.scissor);
+    }
+    return area;
+}
+
+bool samplesFramebuffer(const Workload& w, const DrawCall& call) {
+    for (uint32_t t = call.tileIndex; t < call.tileIndex + call.tileCount && t < w.drawCallTiles.size(); t++) {
+        if (w.drawCallTiles[t].framebufferTexture != 0) return true;
+    }
+    return false;
+}
+
+std::array<float, 4> fillClearValue(const DrawCall& call, bool hasColor, bool color32) {
+    if (!hasColor) return {n64DepthToFloat(static_cast<uint16_t>(call.fillColor)), 0.0f, 0.0f, 0.0f};
+    return color32 ? rgba8ToFloat4(call.fillColor) : rgba5551ToFloat4(static_cast<uint16_t>(call.fillColor));
 }
 
 }  // namespace framebuffer_renderer_detail
+
+prism::RenderRect convertScissorRect(const FixedRect& rect, const ResolutionScale& resScale, uint32_t fbWidth,
+                                     float ratio, float extOrigin, int32_t misalign, uint16_t leftOrigin,
+                                     uint16_t rightOrigin) {
+    using namespace framebuffer_renderer_detail;
+    if (rect.isEmpty()) return {0, 0, 0, 0};
+    const float leftAnchor = scissorAnchor(fbWidth, extOrigin, leftOrigin);
+    const float rightAnchor = scissorAnchor(fbWidth, extOrigin, rightOrigin);
+    prism::RenderRect out;
+    out.left = static_cast<int32_t>(std::floor(resScale[0] * ((edge(rect.ulx) - leftAnchor) * ratio + leftAnchor)));
+    out.right = static_cast<int32_t>(std::ceil(resScale[0] * ((edge(rect.lrx) - rightAnchor) * ratio + rightAnchor)));
+    out.top = static_cast<int32_t>(std::lroundf(resScale[1] * edge(rect.uly)));
+    out.bottom = static_cast<int32_t>(std::lroundf(resScale[1] * edge(rect.lry)));
+    // A vertical scale below one half would make the snapping step zero.
+    const int32_t m = std::max<int32_t>(1, static_cast<int32_t>(std::lroundf(resScale[1])));
+    out.left = snapScissorEdge(out.left, leftOrigin, m, misalign);
+    out.right = snapScissorEdge(out.right, rightOrigin, m, misalign);
+    return out;
+}
+
+prism::RenderViewport convertViewportRect(const FixedRect& rect, const ResolutionScale& resScale, uint32_t fbWidth,
+                                          float ratio, float extOrigin, float misalign, uint16_t leftOrigin,
+                                          uint16_t rightOrigin) {
+    using namespace framebuffer_renderer_detail;
+    const float leftAnchor = viewportAnchor(fbWidth, extOrigin, leftOrigin);
+    const float rightAnchor = viewportAnchor(fbWidth, extOrigin, rightOrigin);
+    float x0 = std::round(resScale[0] * ((edge(rect.ulx) - leftAnchor) * ratio + leftAnchor));
+    float x1 = std::round(resScale[0] * ((edge(rect.lrx) - rightAnchor) * ratio + rightAnchor));
+    const float y0 = std::round(resScale[1] * edge(rect.uly));
+    const float y1 = std::round(resScale[1] * edge(rect.lry));
+    x0 = snapViewportEdge(x0, leftOrigin, resScale[1], misalign);
+    x1 = snapViewportEdge(x1, rightOrigin, resScale[1], misalign);
+    return {x0, y0, x1 - x0, y1 - y0, 0.0f, 1.0f};
+}
+
+float pairInverseRatio(const FixedRect& pairScissor, float nativeAspect, float targetAspect) {
+    const float w = static_cast<float>(pairScissor.right(true) - pairScissor.left(false));
+    const float h = static_cast<float>(pairScissor.bottom(true) - pairScissor.top(false));
+    const bool adjust = std::fabs(w / h / nativeAspect - 1.0f) < 0.1f;
+    const float aspectScale = adjust ? targetAspect / nativeAspect : 1.0f;
+    return 1.0f / aspectScale;
+}
 
 void VertexTransformPass::setup(Workload& w) {
     workload = &w;
@@ -89,101 +199,605 @@ void VertexTransformPass::record(RenderWorker* worker) {
     list.barriers(prism::RenderBarrierStage::GRAPHICS, after);
 }
 
-FramebufferRenderer::FramebufferRenderer(RenderWorker*, ShaderLibrary* library) : library(library) {}
+FramebufferRenderer::FramebufferRenderer(RenderWorker* worker, ShaderLibrary* library)
+    : library(library), device(worker->device), uploader(std::make_unique<BufferUploader>(worker->device)) {}
 
 FramebufferRenderer::~FramebufferRenderer() = default;
 
-void FramebufferRenderer::startFrame() {
-    frameFramebuffers.clear();
-    frameDescriptorSets.clear();
+void FramebufferRenderer::createDummyTargets(RenderWorker*, uint8_t viewUbershaders, float ditherNoiseStrength,
+                                             const prism::RenderMultisampling& multisampling) {
+    instructionList.clear();
+    renderIndicesList.clear();
+    frameParams.viewUbershaders = viewUbershaders;
+    frameParams.ditherNoiseStrength = ditherNoiseStrength;
+    pairCounter = 0;
+    runIndexOffset = 0;
+    dummyMultisampling = multisampling;
+    const bool highColor = library->highColor;
+    if (dummyColorTexture == nullptr) {
+        prism::RenderTextureDesc desc =
+            prism::RenderTextureDesc::ColorTarget(4, 4, RenderTarget::colorBufferFormat(highColor));
+        desc.multisampling = multisampling;
+        dummyColorTexture = device->createTexture(desc);
+        dummyColorTexture->setName("Framebuffer Renderer Color Dummy");
+        dummyColorView = dummyColorTexture->createTextureView(
+            prism::RenderTextureViewDesc::Texture2D(RenderTarget::colorBufferFormat(highColor)));
+        dummyColorReady = false;
+    }
+    if (dummyDepthTexture == nullptr) {
+        prism::RenderTextureDesc desc = prism::RenderTextureDesc::DepthTarget(4, 4, RenderTarget::depthBufferFormat());
+        desc.multisampling = multisampling;
+        dummyDepthTexture = device->createTexture(desc);
+        dummyDepthTexture->setName("Framebuffer Renderer Depth Dummy");
+        dummyDepthView = dummyDepthTexture->createTextureView(
+            prism::RenderTextureViewDesc::Texture2D(RenderTarget::depthBufferFormat()));
+        dummyDepthReady = false;
+    }
 }
 
-void FramebufferRenderer::recordFramebufferPair(RenderWorker* worker, Workload& workload, uint32_t pairIndex,
-                                                RenderTarget* color, RenderTarget* depth) {
+void FramebufferRenderer::resetGPUResources() {
+    dummyColorView.reset();
+    dummyDepthView.reset();
+    dummyColorTexture.reset();
+    dummyDepthTexture.reset();
+}
+
+void FramebufferRenderer::recordFramebufferPair(const FramebufferPairParams& params) {
     using namespace framebuffer_renderer_detail;
-    FramebufferPair& pair = workload.fbPairs[pairIndex];
-    prism::RenderCommandList& list = *worker->commandList;
-    const uint32_t width = color->width;
-    const uint32_t height = color->height;
+    const Workload& w = *params.workload;
+    const FramebufferPair& fbPair = w.fbPairs[params.pairIndex];
 
-    const prism::RenderTextureBarrier targets[] = {
-        {color->texture.get(), prism::RenderTextureLayout::COLOR_WRITE},
-        {depth->texture.get(), prism::RenderTextureLayout::DEPTH_WRITE},
-    };
-    list.barriers(prism::RenderBarrierStage::GRAPHICS, targets);
-    prism::RenderFramebufferDesc framebufferDesc;
-    framebufferDesc.colorAttachments.push_back(color->texture.get());
-    framebufferDesc.depthAttachment = depth->texture.get();
-    frameFramebuffers.push_back(library->device->createFramebuffer(framebufferDesc));
-    list.setFramebuffer(frameFramebuffers.back().get());
-    list.setViewports(prism::RenderViewport{0.0f, 0.0f, float(width), float(height), 0.0f, 1.0f});
+    pairCounter++;
+    while (pairResources.size() < pairCounter) {
+        PairResources r;
+        r.paramsBuffer =
+            device->createBuffer(prism::RenderBufferDesc::UploadBuffer(256, prism::RenderBufferFlag::CONSTANT));
+        r.setA = std::make_unique<FramebufferDescriptorSet>(device);
+        r.setB = std::make_unique<FramebufferDescriptorSet>(device);
+        pairResources.push_back(std::move(r));
+    }
+    PairResources& pair = pairResources[pairCounter - 1];
 
-    auto set = library->device->createDescriptorSet(*library->rasterSetDesc);
-    const prism::RenderBufferStructuredView vec4View{16, 0};
-    set->setBuffer(0, workload.outputBuffers[OutputBufferPositions].gpuBuffer.get(), UINT64_MAX, &vec4View);
-    set->setBuffer(1, workload.outputBuffers[OutputBufferColors].gpuBuffer.get(), UINT64_MAX, &vec4View);
-    prism::RenderDescriptorSet* rasterSet = set.get();
-    frameDescriptorSets.push_back(std::move(set));
-
-    const prism::RenderBuffer* indices = workload.drawBuffers[DrawBufferFaceIndices].gpuBuffer.get();
-    const prism::RenderIndexBufferView indexView{
-        prism::RenderBufferReference(indices), workload.drawData.faceIndices.size() * 4, prism::RenderFormat::R32_UINT};
-    bool boundState = false;
-    for (uint32_t p = 0; p < pair.projectionCount; p++) {
-        const Projection& projection = pair.projections[p];
-        for (const DrawCall& call : projection.drawCalls) {
-            const prism::RenderRect scissor = pixelRect(call.scissor, width, height);
-            const uint32_t cycleType = (call.otherModeH >> 20) & 3;
-            if (cycleType == 3) {
-                // Fill: a clear of the rectangle, limited to the scissor.
-                prism::RenderRect r = pixelRect(call.rect, width, height);
-                r.left = std::max(r.left, scissor.left);
-                r.top = std::max(r.top, scissor.top);
-                r.right = std::min(r.right, scissor.right);
-                r.bottom = std::min(r.bottom, scissor.bottom);
-                if (r.left >= r.right || r.top >= r.bottom) continue;
-                const std::array<float, 4> c = pair.colorSiz == 3
-                                                   ? rgba8ToFloat4(call.fillColor)
-                                                   : rgba5551ToFloat4(static_cast<uint16_t>(call.fillColor));
-                list.clearColor(0, prism::RenderColor{c[0], c[1], c[2], c[3]}, {&r, 1});
-                continue;
-            }
-            if (scissor.left >= scissor.right || scissor.top >= scissor.bottom) continue;
-            const bool depthTest =
-                (call.otherModeL & 0x10) != 0 && (call.otherModeL & 0xC00) != 0xC00 && cycleType != 2;
-            const bool depthWrite = (call.otherModeL & 0x20) != 0 && cycleType != 2;
-            list.setPipeline(library->rasterPipeline(depthTest, depthWrite));
-            if (!boundState) {
-                list.setGraphicsPipelineLayout(library->rasterLayout.get());
-                list.setGraphicsDescriptorSet(rasterSet, 0);
-                list.setIndexBuffer(&indexView);
-                boundState = true;
-            }
-            list.setScissors(scissor);
-            RasterParams params{};
-            params.resolution[0] = float(width);
-            params.resolution[1] = float(height);
-            std::memcpy(params.primColor, call.rdpParams.primColor, sizeof(params.primColor));
-            std::memcpy(params.envColor, call.rdpParams.envColor, sizeof(params.envColor));
-            params.flags = call.renderParams.flags;
-            params.ccL = call.combineWord0;
-            params.ccH = call.combineWord1;
-            params.omH = call.otherModeH;
-            params.primDepth = call.rdpParams.primDepth[0];
-            if (projection.type == projectionRectangle) {
-                params.kind = 1;
-                params.rect[0] = float(edge(call.rect.ulx));
-                params.rect[1] = float(edge(call.rect.uly));
-                params.rect[2] = float(edge(call.rect.lrx));
-                params.rect[3] = float(edge(call.rect.lry));
-                list.setGraphicsPushConstants(0, &params);
-                list.drawInstanced(6, 1, 0, 0);
-            } else if (projection.type == projectionPerspective || projection.type == projectionOrthographic) {
-                list.setGraphicsPushConstants(0, &params);
-                list.drawIndexedInstanced(3 * call.triangleCount, 1, call.faceIndicesStart, 0, 0);
-            }
+    const FramebufferParams fbParams{
+        {params.scaledWidth / params.resScale[0], params.scaledHeight / params.resScale[1]},
+        {params.resScale[0], params.resScale[1]},
+        params.misalign};
+    std::memcpy(pair.paramsBuffer->map(), &fbParams, sizeof(fbParams));
+    pair.paramsBuffer->unmap();
+    RenderTarget* color = params.storage != nullptr ? params.storage->colorTarget : nullptr;
+    RenderTarget* depth = params.storage != nullptr ? params.storage->depthTarget : nullptr;
+    for (FramebufferDescriptorSet* set : {pair.setA.get(), pair.setB.get()}) {
+        set->set->setBuffer(set->FbParams, pair.paramsBuffer.get(), sizeof(FramebufferParams));
+        if (color != nullptr) {
+            set->set->setTexture(set->texture, color->getResolvedTexture(), prism::RenderTextureLayout::SHADER_READ,
+                                 color->getResolvedTextureView());
+        } else {
+            set->set->setTexture(set->texture, dummyColorTexture.get(), prism::RenderTextureLayout::SHADER_READ,
+                                 dummyColorView.get());
         }
     }
+    if (depth != nullptr && depth->texture != nullptr) {
+        pair.setA->set->setTexture(pair.setA->gBackgroundDepth, depth->texture.get(),
+                                   prism::RenderTextureLayout::DEPTH_READ, depth->textureView.get());
+    } else {
+        pair.setA->set->setTexture(pair.setA->gBackgroundDepth, dummyDepthTexture.get(),
+                                   prism::RenderTextureLayout::DEPTH_READ, dummyDepthView.get());
+    }
+    pair.setB->set->setTexture(pair.setB->gBackgroundDepth, dummyDepthTexture.get(),
+                               prism::RenderTextureLayout::DEPTH_READ, dummyDepthView.get());
+
+    RasterUbershader* ubershader =
+        params.rasterShaderCache != nullptr ? params.rasterShaderCache->getUbershader() : nullptr;
+    workload = &w;
+    if (ubershader != nullptr) {
+        pipelineLayout = ubershader->pipelineLayout.get();
+        noisePipelines[0] = ubershader->noiseAddPipeline.get();
+        noisePipelines[1] = ubershader->noiseSubPipeline.get();
+        noisePipelines[2] = ubershader->noiseSubAltPipeline.get();
+        bindRasterInputs(w, ubershader->setDesc.get(), true);
+        pushSize = sizeof(RasterParams);
+    } else {
+        // Without a shader cache the library's own raster pipelines draw
+        // (shade and primitive colour only; they read the record's first 80 bytes).
+        pipelineLayout = library->rasterLayout.get();
+        noisePipelines[0] = noisePipelines[1] = noisePipelines[2] = nullptr;
+        bindRasterInputs(w, library->rasterSetDesc.get(), false);
+        pushSize = libraryRasterParamsSize;
+    }
+
+    pair.runs.clear();
+    pair.runEntries.clear();
+    pair.storage = params.storage;
+    pair.colorIs32Bit = fbPair.colorSiz == 3;
+
+    const float invRatio = pairInverseRatio(fbPair.scissorArea, params.nativeAspect, params.targetAspect);
+    const float renderWidth = params.fbWidth * params.resScale[0];
+    const float renderHeight = static_cast<float>(params.scaledHeight);
+    pair.viewport = {0.0f, 0.0f, renderWidth, renderHeight, 0.0f, 1.0f};
+
+    // The first call's instance index: every call of the earlier pairs comes first.
+    uint32_t instanceIndex = 0;
+    for (uint32_t p = 0; p < params.pairIndex; p++) {
+        for (uint32_t j = 0; j < w.fbPairs[p].projectionCount; j++) {
+            instanceIndex += static_cast<uint32_t>(w.fbPairs[p].projections[j].drawCalls.size());
+        }
+    }
+
+    std::vector<uint32_t> indices;
+    uint32_t converted = 0;
+    runIndex = -1;
+    const float halfW = renderWidth / 2.0f;
+    const float halfH = renderHeight / 2.0f;
+    const float pixelX = 1.0f / renderWidth;
+    const float pixelY = -1.0f / renderHeight;
+    const float squeeze = params.resScale[1] / params.resScale[0];
+    const float margin = halfW - params.fbWidth * params.resScale[1] / 2.0f;
+    const bool hasColor = color != nullptr;
+
+    for (uint32_t j = 0; j < fbPair.projectionCount && converted < params.callLimit; j++) {
+        const Projection& projection = fbPair.projections[j];
+        const FixedRect projectionScissor = scissorOf(projection);
+        if (projectionScissor.isNull()) {
+            instanceIndex += static_cast<uint32_t>(projection.drawCalls.size());
+            continue;
+        }
+        float screenScale[2] = {1.0f, 1.0f};
+        float screenOffset[2] = {pixelX, pixelY};
+        float projectionRatio = invRatio;
+        prism::RenderViewport vp{};
+        const bool threeD = projection.is3D();
+        if (threeD) {
+            const FixedRect vpRect = viewportRect(w.drawData, projection.transformIndex);
+            const uint16_t origin = projection.transformIndex < w.drawData.viewportOrigins.size()
+                                        ? w.drawData.viewportOrigins[projection.transformIndex]
+                                        : originNone;
+            const FixedRect out = projectionScissor.intersection(vpRect);
+            const bool outEmpty = out.isEmpty();
+            const bool spans = !outEmpty && spansScissor(out, fbPair.scissorArea);
+            const bool wide = !outEmpty && out.height(true, true) < out.width(true, true);
+            if (origin == originNone && spans && wide) {
+                projectionRatio = 1.0f;
+            } else {
+                screenScale[0] = squeeze;
+                screenOffset[0] = origin == originNone ? pixelX
+                                                       : (origin * margin * (1.0f / 512.0f) * params.extOrigin +
+                                                          (1.0f - params.extOrigin) * margin - margin) /
+                                                                 halfW +
+                                                             pixelX;
+                if (projection.type == projectionOrthographic) screenOffset[0] -= params.misalign * 2.0f / renderWidth;
+                projectionRatio = invRatio;
+            }
+            vp = convertViewportRect(vpRect, params.resScale, params.fbWidth, projectionRatio, params.extOrigin, 0.0f,
+                                     origin, origin);
+        }
+
+        for (const DrawCall& call : projection.drawCalls) {
+            if (converted >= params.callLimit) break;
+            converted++;
+            RenderIndices ri;
+            ri.instanceIndex = instanceIndex++;
+            ri.faceIndicesStart = call.faceIndicesStart;
+            ri.rdpTileIndex = call.tileIndex;
+            ri.rdpTileCount = call.tileCount;
+            renderIndicesList.push_back(ri);
+
+            Instruction in;
+            in.call = &call;
+            in.screenScale[0] = screenScale[0];
+            in.screenScale[1] = screenScale[1];
+            in.screenOffset[0] = screenOffset[0];
+            in.screenOffset[1] = screenOffset[1];
+            const uint32_t otherL = call.otherModeL;
+            const uint32_t cycle = cycleType(call.otherModeH);
+            if (cycle == cycleFill) {
+                in.kind = kindFill;
+                const std::array<float, 4> clear = fillClearValue(call, hasColor, pair.colorIs32Bit);
+                std::copy(clear.begin(), clear.end(), in.fill.clear);
+                const bool spans = spansScissor(call.rect, fbPair.scissorArea);
+                const int32_t fillMisalign = spans ? 0 : static_cast<int32_t>(params.misalign);
+                const float fillRatio = spans ? 1.0f : invRatio;
+                const prism::RenderRect r =
+                    convertScissorRect(call.rect, params.resScale, params.fbWidth, fillRatio, params.extOrigin,
+                                       fillMisalign, call.rectOriginLeft, call.rectOriginRight);
+                // The console clips fills to the scissor as it does every rectangle.
+                const prism::RenderRect s =
+                    convertScissorRect(call.scissor, params.resScale, params.fbWidth, fillRatio, params.extOrigin,
+                                       fillMisalign, call.scissorOriginLeft, call.scissorOriginRight);
+                in.fill.rect[0] = std::max(r.left, s.left);
+                in.fill.rect[1] = std::max(r.top, s.top);
+                in.fill.rect[2] = std::min(r.right, s.right);
+                in.fill.rect[3] = std::min(r.bottom, s.bottom);
+            } else if (call.vertexTestMode == 1) {
+                in.kind = kindVertexTest;
+                in.vertexTest = RSPVertexTestZCB{{params.resScale[0], params.resScale[1]},
+                                                 call.vertexTestIndex,
+                                                 call.faceIndicesStart + 3,
+                                                 runIndexOffset,
+                                                 0};
+                runIndex = static_cast<int32_t>(instructionList.size());
+            } else if (call.vertexTestMode == 2) {
+                in.kind = kindNone;
+                runIndex = -1;
+            } else {
+                in.params = call.renderParams;
+                const bool copy = cycle == cycleCopy;
+                const bool depthTest = (otherL & zCompare) != 0 && (otherL & zModeMask) != zModeDecal && !copy;
+                const bool depthWrite = (otherL & zUpdate) != 0 && !copy;
+                const bool alphaAccumulate = (otherL & coverageSave) != 0;
+                const SpecializedRasterShader* specialised =
+                    (!params.ubershadersOnly && params.rasterShaderCache != nullptr)
+                        ? params.rasterShaderCache->findShader(call.renderParams)
+                        : nullptr;
+                if (specialised != nullptr && specialised->pipeline != nullptr) {
+                    in.pipeline = specialised->pipeline.get();
+                } else if (ubershader != nullptr) {
+                    in.pipeline = ubershader->getPipeline(depthTest, depthWrite, alphaAccumulate);
+                } else {
+                    in.pipeline = library->rasterPipeline(depthTest, depthWrite);
+                }
+                in.triangleCount = call.triangleCount;
+                const bool inRun = runIndex >= 0;
+                in.flags = inRun ? flagVertexTestIndices : 0;
+
+                float ratio = invRatio;
+                float misalign = 0.0f;
+                if (threeD) {
+                    in.kind = kindTriangles;
+                    in.first = inRun ? runIndexOffset : call.faceIndicesStart;
+                    ratio = projectionRatio;
+                    if (projection.type == projectionOrthographic) misalign = params.misalign;
+                } else if (projection.type == projectionRectangle) {
+                    in.kind = kindRectangle;
+                    in.first = call.rectVertexStart;
+                    const uint8_t aspectMode = call.rectFlags & 3;
+                    const bool regularOrigins = call.rectOriginLeft == originNone && call.rectOriginRight == originNone;
+                    const bool covers = regularOrigins && spansScissor(call.rect, fbPair.scissorArea);
+                    const bool fbTile = samplesFramebuffer(w, call);
+                    if ((fbTile || covers || aspectMode == 1) && aspectMode != 2) {
+                        ratio = 1.0f;
+                        misalign = 0.0f;
+                    } else {
+                        ratio = invRatio;
+                        misalign = params.misalign;
+                    }
+                    const prism::RenderViewport r =
+                        convertViewportRect(call.rect, params.resScale, params.fbWidth, ratio, params.extOrigin,
+                                            misalign, call.rectOriginLeft, call.rectOriginRight);
+                    in.screenScale[0] = r.width / renderWidth;
+                    in.screenScale[1] = r.height / renderHeight;
+                    in.screenOffset[0] = (r.width / 2.0f + r.x - halfW) / halfW + pixelX;
+                    in.screenOffset[1] = (halfH - (r.height / 2.0f + r.y)) / halfH + pixelY;
+                    if (params.ditherNoise) {
+                        const bool noise =
+                            ((call.otherModeH >> 6) & 3) == ditherNoise && (otherL & (zCompare | zUpdate)) == 0;
+                        if (noise) in.flags |= flagNoise;
+                        if (params.negativeDitherNoise) in.flags |= flagNegativeNoiseOnly;
+                    }
+                } else if (projection.type == projectionScreenTriangles) {
+                    in.kind = kindScreenTriangles;
+                    in.first = call.rectVertexStart;
+                }
+                in.scissor =
+                    convertScissorRect(call.scissor, params.resScale, params.fbWidth, ratio, params.extOrigin,
+                                       static_cast<int32_t>(misalign), call.scissorOriginLeft, call.scissorOriginRight);
+                if (threeD) {
+                    in.scissor.left = std::max(in.scissor.left, static_cast<int32_t>(std::floor(vp.x)));
+                    in.scissor.top = std::max(in.scissor.top, static_cast<int32_t>(std::floor(vp.y)));
+                    in.scissor.right = std::min(in.scissor.right, static_cast<int32_t>(std::ceil(vp.x + vp.width)));
+                    in.scissor.bottom = std::min(in.scissor.bottom, static_cast<int32_t>(std::ceil(vp.y + vp.height)));
+                    if (inRun) {
+                        instructionList[runIndex].vertexTest.indexCount += 3 * call.triangleCount;
+                        runIndexOffset += 3 * call.triangleCount;
+                    }
+                }
+            }
+            indices.push_back(static_cast<uint32_t>(instructionList.size()));
+            instructionList.push_back(in);
+        }
+    }
+    if (!indices.empty()) {
+        pair.runs.push_back(std::move(indices));
+        pair.runEntries.push_back({static_cast<uint32_t>(pair.runs.size() - 1), 0});
+    }
+}
+
+void FramebufferRenderer::startFrame() {
+    directStorages.clear();
+    createDummyTargets(nullptr, 0, frameParams.ditherNoiseStrength, dummyMultisampling);
+}
+
+void FramebufferRenderer::recordFramebufferPair(RenderWorker* worker, Workload& w, uint32_t pairIndex,
+                                                RenderTarget* color, RenderTarget* depth) {
+    auto storage = std::make_unique<RenderFramebufferStorage>();
+    storage->colorTarget = color;
+    storage->depthTarget = depth;
+    prism::RenderFramebufferDesc desc;
+    desc.colorAttachments.push_back(color->texture.get());
+    desc.depthAttachment = depth->texture.get();
+    storage->framebuffer = device->createFramebuffer(desc);
+    desc.depthAttachmentReadOnly = true;
+    storage->readOnlyDepthFramebuffer = device->createFramebuffer(desc);
+
+    FramebufferPairParams params;
+    params.worker = worker;
+    params.storage = storage.get();
+    params.workload = &w;
+    params.pairIndex = pairIndex;
+    params.fbWidth = w.fbPairs[pairIndex].colorWidth;
+    params.scaledWidth = color->width;
+    params.scaledHeight = color->height;
+    params.rasterShaderCache = directShaderCache;
+    params.resScale = {color->resolutionScale[0], color->resolutionScale[1], 1.0f, 1.0f};
+    directStorages.push_back(std::move(storage));
+    recordFramebufferPair(params);
+    recordRenderPass(worker, pairCounter - 1);
+}
+
+void FramebufferRenderer::submitDrawCallUploads(RenderWorker* worker) {
+    BufferUpload indices;
+    indices.data = renderIndicesList.data();
+    indices.begin = 0;
+    indices.end = renderIndicesList.size();
+    indices.stride = sizeof(RenderIndices);
+    indices.bufferFlags = prism::RenderBufferFlag::STORAGE;
+    indices.bufferPair = &renderIndicesBuffer;
+    BufferUpload frame;
+    frame.data = &frameParams;
+    frame.begin = 0;
+    frame.end = 1;
+    frame.stride = sizeof(FrameParams);
+    frame.bufferFlags = prism::RenderBufferFlag::CONSTANT;
+    frame.bufferPair = &frameParamsBuffer;
+    uploader->submit(worker, {indices, frame});
+}
+
+void FramebufferRenderer::recordBufferUploads(RenderWorker* worker, const std::vector<BufferUploader*>& uploaders,
+                                              VertexTransformPass* vertexTransform) {
+    prism::RenderCommandList& list = *worker->commandList;
+    if (!dummyColorReady && dummyColorTexture != nullptr) {
+        list.barriers(prism::RenderBarrierStage::GRAPHICS_AND_COMPUTE,
+                      prism::RenderTextureBarrier{dummyColorTexture.get(), prism::RenderTextureLayout::SHADER_READ});
+        dummyColorReady = true;
+    }
+    if (!dummyDepthReady && dummyDepthTexture != nullptr) {
+        list.barriers(prism::RenderBarrierStage::GRAPHICS_AND_COMPUTE,
+                      prism::RenderTextureBarrier{dummyDepthTexture.get(), prism::RenderTextureLayout::DEPTH_READ});
+        dummyDepthReady = true;
+    }
+    for (BufferUploader* u : uploaders) u->recordBarriersBefore(worker);
+    uploader->recordBarriersBefore(worker);
+    for (BufferUploader* u : uploaders) u->recordCopies(worker);
+    uploader->recordCopies(worker);
+    for (BufferUploader* u : uploaders) u->recordBarriersAfter(worker);
+    if (vertexTransform != nullptr) vertexTransform->record(worker);
+    uploader->recordBarriersAfter(worker);
+    lastUploaders = uploaders;
+}
+
+void FramebufferRenderer::waitForUploaders() {
+    uploader->wait();
+    for (BufferUploader* u : lastUploaders) u->wait();
+}
+
+void FramebufferRenderer::bindPairState(prism::RenderCommandList& list, PairResources& pair) {
+    if (pipelineLayout != nullptr) {
+        list.setGraphicsPipelineLayout(pipelineLayout);
+        if (streamSet != nullptr) list.setGraphicsDescriptorSet(streamSet.get(), 0);
+    }
+    list.setViewports(pair.viewport);
+    boundKind = -1;
+    boundIndexBuffer = -1;
+    boundPipeline = nullptr;
+    scissorBound = false;
+}
+
+void FramebufferRenderer::setDepthMode(RenderWorker* worker, PairResources& pair, bool readOnly) {
+    if (readOnlyDepth == readOnly || pair.storage == nullptr || pair.storage->depthTarget == nullptr) return;
+    prism::RenderCommandList& list = *worker->commandList;
+    const prism::RenderTextureLayout layout =
+        readOnly ? prism::RenderTextureLayout::DEPTH_READ : prism::RenderTextureLayout::DEPTH_WRITE;
+    list.barriers(prism::RenderBarrierStage::GRAPHICS,
+                  prism::RenderTextureBarrier{pair.storage->depthTarget->texture.get(), layout});
+    list.setFramebuffer(readOnly ? pair.storage->readOnlyDepthFramebuffer.get() : pair.storage->framebuffer.get());
+    readOnlyDepth = readOnly;
+}
+
+void FramebufferRenderer::bindRasterInputs(const Workload& w, const prism::RenderDescriptorSetDesc* desc,
+                                           bool textured) {
+    if (desc == nullptr) return;
+    if (streamSet == nullptr || streamSetDesc != desc) {
+        streamSet = device->createDescriptorSet(*desc);
+        streamSetDesc = desc;
+    }
+    const prism::RenderBufferStructuredView vec4View{16, 0};
+    streamSet->setBuffer(RasterBinding::Positions, w.outputBuffers[OutputBufferPositions].gpuBuffer.get(), UINT64_MAX,
+                         &vec4View);
+    streamSet->setBuffer(RasterBinding::Colors, w.outputBuffers[OutputBufferColors].gpuBuffer.get(), UINT64_MAX,
+                         &vec4View);
+    if (!textured) return;
+    const prism::RenderBufferStructuredView vec2View{8, 0};
+    streamSet->setBuffer(RasterBinding::Texcoords, w.outputBuffers[OutputBufferTexcoords].gpuBuffer.get(), UINT64_MAX,
+                         &vec2View);
+    // The workload carries no tile records or TMEM images for the GPU yet:
+    // zero-filled ones keep the set complete.
+    if (emptyTiles == nullptr) {
+        emptyTiles = device->createBuffer(
+            prism::RenderBufferDesc::UploadBuffer(2 * sizeof(RasterTile), prism::RenderBufferFlag::STORAGE));
+        std::memset(emptyTiles->map(), 0, 2 * sizeof(RasterTile));
+        emptyTiles->unmap();
+        emptyTMEM = device->createBuffer(prism::RenderBufferDesc::UploadBuffer(4096, prism::RenderBufferFlag::STORAGE));
+        std::memset(emptyTMEM->map(), 0, 4096);
+        emptyTMEM->unmap();
+    }
+    const prism::RenderBufferStructuredView tileView{sizeof(RasterTile), 0};
+    const prism::RenderBufferStructuredView wordView{4, 0};
+    streamSet->setBuffer(RasterBinding::Tiles, emptyTiles.get(), UINT64_MAX, &tileView);
+    streamSet->setBuffer(RasterBinding::TMEM, emptyTMEM.get(), UINT64_MAX, &wordView);
+}
+
+void FramebufferRenderer::recordRenderPass(RenderWorker* worker, uint32_t pairIndex) {
+    if (pairIndex >= pairCounter) return;
+    PairResources& pair = pairResources[pairIndex];
+    if (pair.storage == nullptr) return;
+    prism::RenderCommandList& list = *worker->commandList;
+    thread_local std::vector<prism::RenderTextureBarrier> barriers;
+    barriers.clear();
+    if (pair.storage->colorTarget != nullptr) {
+        barriers.push_back({pair.storage->colorTarget->texture.get(), prism::RenderTextureLayout::COLOR_WRITE});
+    }
+    if (pair.storage->depthTarget != nullptr) {
+        barriers.push_back({pair.storage->depthTarget->texture.get(), prism::RenderTextureLayout::DEPTH_WRITE});
+    }
+    list.barriers(prism::RenderBarrierStage::GRAPHICS, barriers);
+    list.setFramebuffer(pair.storage->framebuffer.get());
+    readOnlyDepth = false;
+    for (const RunEntry& entry : pair.runEntries) {
+        setDepthMode(worker, pair, false);
+        recordInstructionRun(worker, pair, pair.runs[entry.runIndex]);
+    }
+}
+
+void FramebufferRenderer::recordInstructionRun(RenderWorker* worker, PairResources& pair,
+                                               const std::vector<uint32_t>& run) {
+    using namespace framebuffer_renderer_detail;
+    prism::RenderCommandList& list = *worker->commandList;
+    RenderTarget* color = pair.storage->colorTarget;
+    RenderTarget* depth = pair.storage->depthTarget;
+    if (color != nullptr) bindPairState(list, pair);
+    const prism::RenderBuffer* faceIndices = workload->drawBuffers[DrawBufferFaceIndices].gpuBuffer.get();
+    const prism::RenderIndexBufferView indexView{prism::RenderBufferReference(faceIndices),
+                                                 workload->drawData.faceIndices.size() * 4,
+                                                 prism::RenderFormat::R32_UINT};
+    for (uint32_t index : run) {
+        const Instruction& in = instructionList[index];
+        switch (in.kind) {
+            case kindTriangles:
+            case kindScreenTriangles:
+            case kindRectangle: {
+                // Draws need the colour target and a pipeline; a depth-only pair has only fills.
+                // The raster programs make no screen triangles from the rectangle streams yet.
+                if (color == nullptr || in.pipeline == nullptr || rectEmpty(in.scissor) ||
+                    in.kind == kindScreenTriangles) {
+                    break;
+                }
+                const int32_t indexChoice = (in.flags & flagVertexTestIndices) != 0 ? 1 : 0;
+                if (in.kind != boundKind || (in.kind == kindTriangles && indexChoice != boundIndexBuffer)) {
+                    if (in.kind == kindTriangles && faceIndices != nullptr) list.setIndexBuffer(&indexView);
+                    boundKind = in.kind;
+                    boundIndexBuffer = indexChoice;
+                }
+                if ((in.params.omL & zModeMask) == zModeDecal) {
+                    setDepthMode(worker, pair, true);
+                } else if ((in.params.omL & zUpdate) != 0) {
+                    setDepthMode(worker, pair, false);
+                }
+                if (!scissorBound || !sameRect(in.scissor, boundScissor)) {
+                    list.setScissors(in.scissor);
+                    boundScissor = in.scissor;
+                    scissorBound = true;
+                }
+                if (in.pipeline != boundPipeline) {
+                    list.setPipeline(in.pipeline);
+                    boundPipeline = in.pipeline;
+                }
+                const RasterParams push = rasterParamsFor(in, pair);
+                list.setGraphicsPushConstants(0, &push, 0, pushSize);
+                if (in.kind == kindTriangles) {
+                    list.drawIndexedInstanced(3 * in.triangleCount, 1, in.first, 0, 0);
+                } else {
+                    list.drawInstanced(6, 1, 0, 0);
+                }
+                if ((in.flags & flagNoise) != 0) recordNoise(list, in);
+                break;
+            }
+            case kindFill: {
+                const prism::RenderRect r{in.fill.rect[0], in.fill.rect[1], in.fill.rect[2], in.fill.rect[3]};
+                if (rectEmpty(r)) break;
+                RenderTarget* target = color != nullptr ? color : depth;
+                if (target == nullptr) break;
+                const bool whole = r.left == 0 && r.top == 0 && r.right == static_cast<int32_t>(target->width) &&
+                                   r.bottom == static_cast<int32_t>(target->height);
+                const std::span<const prism::RenderRect> rects =
+                    whole ? std::span<const prism::RenderRect>() : std::span<const prism::RenderRect>(&r, 1);
+                if (color != nullptr) {
+                    list.clearColor(
+                        0, prism::RenderColor{in.fill.clear[0], in.fill.clear[1], in.fill.clear[2], in.fill.clear[3]},
+                        rects);
+                } else {
+                    // A depth clear needs the writable depth framebuffer.
+                    setDepthMode(worker, pair, false);
+                    list.clearDepth(true, in.fill.clear[0], rects);
+                }
+                break;
+            }
+            default: break;
+        }
+    }
+    if (color != nullptr) color->markForResolve();
+    if (depth != nullptr) depth->markForResolve();
+}
+
+void FramebufferRenderer::recordNoise(prism::RenderCommandList& list, const Instruction& in) {
+    const bool negativeOnly = (in.flags & flagNegativeNoiseOnly) != 0;
+    const prism::RenderPipeline* passes[2] = {negativeOnly ? noisePipelines[2] : noisePipelines[0],
+                                              negativeOnly ? nullptr : noisePipelines[1]};
+    for (const prism::RenderPipeline* pipeline : passes) {
+        if (pipeline == nullptr) continue;
+        list.setPipeline(pipeline);
+        list.drawInstanced(6, 1, 0, 0);
+    }
+    boundPipeline = nullptr;
+}
+
+RasterParams FramebufferRenderer::rasterParamsFor(const Instruction& in, const PairResources& pair) const {
+    using namespace framebuffer_renderer_detail;
+    RasterParams p{};
+    const DrawCall& call = *in.call;
+    p.resolution[0] = pair.viewport.width;
+    p.resolution[1] = pair.viewport.height;
+    p.kind =
+        (in.kind == kindRectangle ? RasterKind::Rectangle : 0u) | (pair.colorIs32Bit ? RasterKind::Framebuffer32 : 0u);
+    p.flags = in.params.flags;
+    if (in.kind == kindRectangle) {
+        // The rectangle's corners in render pixels, from its clip-space scale and offset.
+        const float halfW = pair.viewport.width / 2.0f;
+        const float halfH = pair.viewport.height / 2.0f;
+        const float pixelX = 1.0f / pair.viewport.width;
+        const float pixelY = -1.0f / pair.viewport.height;
+        const float width = in.screenScale[0] * pair.viewport.width;
+        const float height = in.screenScale[1] * pair.viewport.height;
+        const float x = (in.screenOffset[0] - pixelX) * halfW + halfW - width / 2.0f;
+        const float y = halfH - (in.screenOffset[1] - pixelY) * halfH - height / 2.0f;
+        p.rect[0] = x;
+        p.rect[1] = y;
+        p.rect[2] = x + width;
+        p.rect[3] = y + height;
+        // The texture coordinates of the upper-left and lower-right corners
+        // (first and fourth vertex) spread over the rectangle's pixels.
+        const std::vector<float>& tc = workload->drawData.rectTexcoords;
+        const size_t first = 2 * static_cast<size_t>(in.first);
+        if (first + 7 < tc.size() && width > 0.0f && height > 0.0f) {
+            p.texStart[0] = tc[first];
+            p.texStart[1] = tc[first + 1];
+            p.texStep[0] = (tc[first + 6] - tc[first]) / width;
+            p.texStep[1] = (tc[first + 7] - tc[first + 1]) / height;
+        }
+    }
+    std::memcpy(p.primColor, call.rdpParams.primColor, sizeof(p.primColor));
+    std::memcpy(p.envColor, call.rdpParams.envColor, sizeof(p.envColor));
+    p.ccL = in.params.ccL;
+    p.ccH = in.params.ccH;
+    p.omH = in.params.omH;
+    p.omL = in.params.omL;
+    p.primDepth = call.rdpParams.primDepth[0];
+    p.blendColor = packRasterColor(call.rdpParams.blendColor);
+    p.fogColor = packRasterColor(call.rdpParams.fogColor);
+    p.fillColor = call.fillColor;
+    p.tileIndex = call.tileIndex;
+    p.tmemIndex = 0;
+    p.noiseSeed = frameParams.frameCount;
+    p.ditherNoiseStrength = frameParams.ditherNoiseStrength;
+    return p;
 }
 
 }  // namespace Lumo

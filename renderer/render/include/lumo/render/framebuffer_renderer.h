@@ -1,14 +1,26 @@
-// The GPU work of a workload: the vertex transform of its draw data, the
-// draws of each framebuffer pair into that pair's render targets, and the
-// transfers between the game's framebuffers in RDRAM and the render targets.
+// The GPU work of a workload: the vertex transform of its draw data and the
+// draws of each framebuffer pair into that pair's render targets.
+//
+// The framebuffer renderer works in two phases. First every draw call of a
+// pair becomes a fixed-size instruction (kind, pipeline, clip-space transform,
+// scissor in render-target pixels, range of indices or vertices); all of the
+// console's screen coordinates become render-target pixels here, with the
+// resolution scale, the widescreen aspect correction and the extended origins
+// applied. Then, once the workload's buffers are uploaded, each pair's render
+// pass is recorded from those instructions, changing bound state only where an
+// instruction needs other state.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-#include "lumo/render/framebuffer_storage.h"
+#include "lumo/render/buffer_uploader.h"
+#include "lumo/render/fixed_rect.h"
+#include "lumo/render/raster_shader_cache.h"
 #include "lumo/render/render_target.h"
+#include "lumo/render/render_target_manager.h"
 #include "lumo/render/shader_library.h"
 #include "lumo/render/workload.h"
 
@@ -32,23 +44,222 @@ private:
     uint32_t vertexCount = 0;
 };
 
+// An extended origin: none, or where between the console screen's left (0)
+// and right (1024) edge a coordinate is anchored.
+inline constexpr uint16_t originNone = 2048;
+
+using ResolutionScale = std::array<float, 4>;  // x and y used
+
+// A quarter-pixel rectangle in render-target pixels, for scissors and fills:
+// the horizontal edges scaled about their anchors by `ratio`, snapped to the
+// integer vertical scale when anchored to a screen edge. Empty gives zeros.
+prism::RenderRect convertScissorRect(const FixedRect& rect, const ResolutionScale& resScale, uint32_t fbWidth,
+                                     float ratio, float extOrigin, int32_t misalign, uint16_t leftOrigin,
+                                     uint16_t rightOrigin);
+// The same conversion for viewports, kept in floating point.
+prism::RenderViewport convertViewportRect(const FixedRect& rect, const ResolutionScale& resScale, uint32_t fbWidth,
+                                          float ratio, float extOrigin, float misalign, uint16_t leftOrigin,
+                                          uint16_t rightOrigin);
+// The horizontal ratio of a pair: base / target aspect when the pair's scissor
+// is within 10 % of the base aspect ratio, else 1.
+float pairInverseRatio(const FixedRect& pairScissor, float nativeAspect, float targetAspect);
+
+// What the workload pass gives for one framebuffer pair.
+struct FramebufferPairParams {
+    RenderWorker* worker = nullptr;
+    RenderFramebufferStorage* storage = nullptr;
+    Workload* workload = nullptr;
+    uint32_t pairIndex = 0;
+    uint32_t fbWidth = 0;       // the pair's colour width in console pixels
+    uint32_t scaledWidth = 0;   // render pixels
+    uint32_t scaledHeight = 0;  // render pixels
+    RasterShaderCache* rasterShaderCache = nullptr;
+    ResolutionScale resScale = {1.0f, 1.0f, 1.0f, 1.0f};
+    float nativeAspect = 4.0f / 3.0f;
+    float targetAspect = 4.0f / 3.0f;
+    float extOrigin = 0.0f;  // 0 to 1: how far extended origins move draws towards the edges
+    float misalign = 0.0f;   // the target's horizontal misalignment in render pixels
+    bool ubershadersOnly = false;
+    bool ditherNoise = false;
+    bool negativeDitherNoise = false;
+    uint32_t callLimit = UINT32_MAX;
+};
+
 class FramebufferRenderer {
 public:
+    // Instruction kinds.
+    static constexpr int32_t kindNone = 0;
+    static constexpr int32_t kindTriangles = 2;
+    static constexpr int32_t kindScreenTriangles = 3;
+    static constexpr int32_t kindRectangle = 4;
+    static constexpr int32_t kindFill = 5;
+    static constexpr int32_t kindVertexTest = 6;
+    // Instruction flags.
+    static constexpr uint8_t flagVertexTestIndices = 1u << 0;
+    static constexpr uint8_t flagNoise = 1u << 1;
+    static constexpr uint8_t flagNegativeNoiseOnly = 1u << 2;
+
+    struct FillDescription {
+        int32_t rect[4];  // left, top, right, bottom in render pixels
+        float clear[4];   // colour, or the depth in the first value
+    };
+    static_assert(sizeof(FillDescription) == 32);
+
+    // One draw call of the workload, in pair order.
+    struct Instruction {
+        int32_t kind = kindNone;
+        union {
+            RenderParams params;  // kinds 2 to 4
+            FillDescription fill;
+            RSPVertexTestZCB vertexTest;
+        };
+        const prism::RenderPipeline* pipeline = nullptr;
+        float screenScale[2] = {1.0f, 1.0f};
+        float screenOffset[2] = {0.0f, 0.0f};
+        prism::RenderRect scissor;
+        uint32_t first = 0;
+        uint32_t triangleCount = 0;
+        uint8_t flags = 0;
+        // The draw call it came from (its colours and depth for the push block).
+        const DrawCall* call = nullptr;
+
+        Instruction() : fill{} {}
+    };
+
+    // One per converted draw call, uploaded as the structured buffer
+    // instanceRenderIndices.
+    struct RenderIndices {
+        uint32_t instanceIndex = 0;
+        uint32_t faceIndicesStart = 0;
+        uint32_t rdpTileIndex = 0;
+        uint32_t rdpTileCount = 0;
+        uint32_t highlightColor = 0;
+    };
+    static_assert(sizeof(RenderIndices) == 20);
+
+    struct FrameParams {
+        uint32_t frameCount = 0;
+        uint32_t viewUbershaders = 0;
+        float ditherNoiseStrength = 1.0f;
+    };
+    static_assert(sizeof(FrameParams) == 12);
+
+    struct FramebufferParams {
+        float resolution[2];
+        float resolutionScale[2];
+        float horizontalMisalignment;
+    };
+    static_assert(sizeof(FramebufferParams) == 20);
+
+    struct RunEntry {
+        uint32_t runIndex = 0;
+        uint8_t flag = 0;
+    };
+
+    // What one pair index keeps across workloads.
+    struct PairResources {
+        std::unique_ptr<prism::RenderBuffer> paramsBuffer;  // FramebufferParams, 256 bytes
+        std::unique_ptr<FramebufferDescriptorSet> setA;     // depth target readable (read-only depth)
+        std::unique_ptr<FramebufferDescriptorSet> setB;     // dummy depth (depth written)
+        RenderFramebufferStorage* storage = nullptr;
+        std::vector<std::vector<uint32_t>> runs;
+        std::vector<RunEntry> runEntries;
+        prism::RenderViewport viewport;
+        bool colorIs32Bit = false;
+    };
+
     FramebufferRenderer(RenderWorker* worker, ShaderLibrary* library);
     ~FramebufferRenderer();
 
-    // Begins a frame: the objects of the previous frame are released (its work
-    // must be finished).
+    // Begins a workload: clears the instruction and RenderIndices lists,
+    // stores the frame values and makes any missing dummy texture.
+    void createDummyTargets(RenderWorker* worker, uint8_t viewUbershaders, float ditherNoiseStrength,
+                            const prism::RenderMultisampling& multisampling);
+    // Converts the draw calls of one pair into instructions (pair index 0 upwards).
+    void recordFramebufferPair(const FramebufferPairParams& params);
+    // Uploads the RenderIndices and FrameParams through the renderer's own uploader.
+    void submitDrawCallUploads(RenderWorker* worker);
+    // The barriers and copies of the given uploaders and the own one, and the
+    // vertex transform between them.
+    void recordBufferUploads(RenderWorker* worker, const std::vector<BufferUploader*>& uploaders,
+                             VertexTransformPass* vertexTransform);
+    // Records the render pass of a prepared pair.
+    void recordRenderPass(RenderWorker* worker, uint32_t pairIndex);
+    void waitForUploaders();
+    void advanceWorkloadCounter() { frameParams.frameCount++; }
+    // Releases the dummy textures (the next createDummyTargets makes them again).
+    void resetGPUResources();
+
+    // Render to RAM on the display-list thread, each pair prepared and its
+    // pass recorded at once into the given targets (depth: the pair's depth
+    // target or a stand-in of at least the colour size), drawn with the
+    // cache's pipelines when one is given, else the library's own.
+    void setDirectShaderCache(RasterShaderCache* cache) { directShaderCache = cache; }
+    // Begins a frame; the previous frame's work must be finished.
     void startFrame();
-    // Records the draws of pair `pairIndex` into the targets (depth is the
-    // pair's depth target or a stand-in of at least the colour size).
     void recordFramebufferPair(RenderWorker* worker, Workload& workload, uint32_t pairIndex, RenderTarget* color,
                                RenderTarget* depth);
 
+    const std::vector<Instruction>& instructions() const { return instructionList; }
+    const std::vector<RenderIndices>& renderIndices() const { return renderIndicesList; }
+    const PairResources& pair(uint32_t index) const { return pairResources[index]; }
+    const FrameParams& frame() const { return frameParams; }
+
 private:
+    void prepareProjection(const FramebufferPairParams& params, const Projection& projection, PairResources& pair,
+                           float invRatio);
+    void recordInstructionRun(RenderWorker* worker, PairResources& pair, const std::vector<uint32_t>& run);
+    void bindPairState(prism::RenderCommandList& list, PairResources& pair);
+    void setDepthMode(RenderWorker* worker, PairResources& pair, bool readOnly);
+    // Binds the workload's transformed streams in a set of the raster
+    // programs' layout (textured: the ubershader's, with coordinates, tiles and TMEM).
+    void bindRasterInputs(const Workload& w, const prism::RenderDescriptorSetDesc* desc, bool textured);
+    void recordNoise(prism::RenderCommandList& list, const Instruction& in);
+    RasterParams rasterParamsFor(const Instruction& in, const PairResources& pair) const;
+
     ShaderLibrary* library;
-    std::vector<std::unique_ptr<prism::RenderFramebuffer>> frameFramebuffers;
-    std::vector<std::unique_ptr<prism::RenderDescriptorSet>> frameDescriptorSets;
+    prism::RenderDevice* device;
+    std::unique_ptr<BufferUploader> uploader;
+    std::vector<BufferUploader*> lastUploaders;
+    std::vector<Instruction> instructionList;
+    std::vector<RenderIndices> renderIndicesList;
+    std::vector<PairResources> pairResources;
+    uint32_t pairCounter = 0;
+    FrameParams frameParams;
+    BufferPair renderIndicesBuffer;
+    BufferPair frameParamsBuffer;
+
+    std::unique_ptr<prism::RenderTexture> dummyColorTexture;
+    std::unique_ptr<prism::RenderTextureView> dummyColorView;
+    std::unique_ptr<prism::RenderTexture> dummyDepthTexture;
+    std::unique_ptr<prism::RenderTextureView> dummyDepthView;
+    bool dummyColorReady = false;
+    bool dummyDepthReady = false;
+    prism::RenderMultisampling dummyMultisampling;
+
+    // The workload's streams and the ubershader's objects for the pairs.
+    const Workload* workload = nullptr;
+    const prism::RenderPipelineLayout* pipelineLayout = nullptr;
+    const prism::RenderPipeline* noisePipelines[3] = {};
+    const prism::RenderDescriptorSetDesc* streamSetDesc = nullptr;
+    std::unique_ptr<prism::RenderDescriptorSet> streamSet;
+    std::unique_ptr<prism::RenderBuffer> emptyTiles;
+    std::unique_ptr<prism::RenderBuffer> emptyTMEM;
+    uint32_t pushSize = sizeof(RasterParams);
+    RasterShaderCache* directShaderCache = nullptr;
+    std::vector<std::unique_ptr<RenderFramebufferStorage>> directStorages;
+
+    // Recording state of the current run.
+    bool readOnlyDepth = false;
+    int32_t boundKind = -1;
+    int32_t boundIndexBuffer = -1;
+    const prism::RenderPipeline* boundPipeline = nullptr;
+    prism::RenderRect boundScissor;
+    bool scissorBound = false;
+
+    // The running vertex-test state while a pair is prepared.
+    int32_t runIndex = -1;
+    uint32_t runIndexOffset = 0;
 };
 
 }  // namespace Lumo

@@ -1,0 +1,309 @@
+// Framebuffer renderer: the conversion of the console's quarter-pixel
+// rectangles into render-target pixels (scale, aspect ratio, extended
+// origins), the pair's aspect test, and the instructions a pair's draw calls
+// become.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "gpu_fixture.h"
+#include "lumo/render/framebuffer_renderer.h"
+#include "lumo/render_worker.h"
+
+namespace {
+
+using Lumo::FixedRect;
+using Lumo::FramebufferRenderer;
+using Lumo::originNone;
+
+FixedRect pixels(int l, int t, int r, int b) { return FixedRect(l * 4, t * 4, r * 4, b * 4); }
+
+TEST(FramebufferConversion, ScissorsBecomeRenderPixels) {
+    const struct {
+        const char* what;
+        FixedRect rect;
+        float sx, sy, ratio, ext;
+        int32_t misalign;
+        uint16_t left, right;
+        prism::RenderRect out;
+    } cases[] = {
+        // clang-format off
+        {"scale two", pixels(0, 0, 320, 240), 2, 2, 1, 0, 0, originNone, originNone, {0, 0, 640, 480}},
+        {"empty", pixels(5, 5, 5, 9), 2, 2, 1, 0, 0, originNone, originNone, {0, 0, 0, 0}},
+        {"quarter pixels round up", FixedRect(1, 5, 9, 13), 1, 1, 1, 0, 0, originNone, originNone, {1, 2, 3, 4}},
+        {"ratio squeezes about the centre", pixels(0, 0, 320, 240), 1, 1, 0.75f, 0, 0, originNone, originNone, {40, 0, 280, 240}},
+        {"rows round to nearest", pixels(0, 3, 10, 5), 1.5f, 1.5f, 1, 0, 0, originNone, originNone, {0, 5, 15, 8}},
+        // Anchored to the right edge: 262.5 floors to 262, snaps up to 264, less 1.
+        {"right-edge origin snaps up", pixels(10, 0, 20, 10), 3, 3, 0.75f, 1, 1, 1024, originNone, {263, 0, 165, 30}},
+        // Anchored to the left edge: 22.5 floors to 22, snaps down to 21, less 1.
+        {"left-edge origin snaps down", pixels(10, 0, 20, 10), 3, 3, 0.75f, 1, 1, 0, originNone, {20, 0, 165, 30}},
+        {"no extension keeps the centre", pixels(10, 0, 20, 10), 1, 1, 1, 0, 0, 0, 1024, {10, 0, 20, 10}},
+        // clang-format on
+    };
+    for (const auto& c : cases) {
+        const prism::RenderRect r =
+            Lumo::convertScissorRect(c.rect, {c.sx, c.sy, 1, 1}, 320, c.ratio, c.ext, c.misalign, c.left, c.right);
+        EXPECT_EQ(r.left, c.out.left) << c.what;
+        EXPECT_EQ(r.top, c.out.top) << c.what;
+        EXPECT_EQ(r.right, c.out.right) << c.what;
+        EXPECT_EQ(r.bottom, c.out.bottom) << c.what;
+    }
+}
+
+TEST(FramebufferConversion, ViewportsKeepFractions) {
+    const struct {
+        const char* what;
+        FixedRect rect;
+        float sx, sy, ratio, ext, misalign;
+        uint16_t left, right;
+        prism::RenderViewport out;
+    } cases[] = {
+        // clang-format off
+        {"scale two", pixels(0, 0, 320, 240), 2, 2, 1, 0, 0, originNone, originNone, {0, 0, 640, 480}},
+        {"ratio about the centre", pixels(0, 0, 320, 240), 1, 1, 0.75f, 0, 0, originNone, originNone, {40, 0, 240, 240}},
+        // 22 is 1 past a multiple of 1.5: the right-edge anchor moves it up by 0.5.
+        {"right-edge origin", pixels(11, 0, 20, 10), 2, 1.5f, 1, 1, 0.25f, 1024, originNone, {22.25f, 0, 17.75f, 15}},
+        {"left-edge origin", pixels(11, 0, 20, 10), 2, 1.5f, 1, 1, 0.25f, 0, originNone, {20.75f, 0, 19.25f, 15}},
+        // clang-format on
+    };
+    for (const auto& c : cases) {
+        const prism::RenderViewport v =
+            Lumo::convertViewportRect(c.rect, {c.sx, c.sy, 1, 1}, 320, c.ratio, c.ext, c.misalign, c.left, c.right);
+        EXPECT_FLOAT_EQ(v.x, c.out.x) << c.what;
+        EXPECT_FLOAT_EQ(v.y, c.out.y) << c.what;
+        EXPECT_FLOAT_EQ(v.width, c.out.width) << c.what;
+        EXPECT_FLOAT_EQ(v.height, c.out.height) << c.what;
+        EXPECT_EQ(v.minDepth, 0.0f) << c.what;
+        EXPECT_EQ(v.maxDepth, 1.0f) << c.what;
+    }
+}
+
+TEST(FramebufferConversion, OnlyScreenShapedPairsAreWidened) {
+    const float native = 4.0f / 3.0f, wide = 16.0f / 9.0f;
+    EXPECT_FLOAT_EQ(Lumo::pairInverseRatio(pixels(0, 0, 320, 240), native, wide), 0.75f);
+    EXPECT_FLOAT_EQ(Lumo::pairInverseRatio(pixels(0, 0, 300, 240), native, wide), 0.75f);  // within 10 %
+    EXPECT_FLOAT_EQ(Lumo::pairInverseRatio(pixels(0, 0, 320, 120), native, wide), 1.0f);
+    EXPECT_FLOAT_EQ(Lumo::pairInverseRatio(pixels(0, 0, 64, 64), native, wide), 1.0f);
+}
+
+constexpr uint32_t cycleFill = 3u << 20;
+constexpr uint32_t zCompare = 0x10, zUpdate = 0x20;
+
+// A workload of one 320 x 240 pair; calls are added per test.
+class PairPreparation : public prism_test::GpuTest {
+protected:
+    void SetUp() override {
+        GpuTest::SetUp();
+        if (HasFatalFailure()) return;
+        worker = std::make_unique<Lumo::RenderWorker>(device.get(), "Test", prism::RenderCommandListType::DIRECT);
+        library = std::make_unique<Lumo::ShaderLibrary>(device.get());
+        renderer = std::make_unique<FramebufferRenderer>(worker.get(), library.get());
+        workload.fbPairs.resize(1);
+        workload.fbPairCount = 1;
+        Lumo::FramebufferPair& pair = workload.fbPairs[0];
+        pair.colorSiz = 2;
+        pair.colorWidth = 320;
+        pair.scissorArea = pixels(0, 0, 320, 240);
+        params.workload = &workload;
+        params.fbWidth = 320;
+        params.scaledWidth = 640;
+        params.scaledHeight = 480;
+        params.resScale = {2, 2, 1, 1};
+        params.nativeAspect = 4.0f / 3.0f;
+        // Twice as wide as the console: screen-shaped pairs take ratio 0.5.
+        params.targetAspect = 2 * params.nativeAspect;
+        params.misalign = 3;
+    }
+
+    void TearDown() override {
+        renderer.reset();
+        library.reset();
+        worker.reset();
+        GpuTest::TearDown();
+    }
+
+    Lumo::Projection& projection(uint32_t type, uint32_t viewport = 0) {
+        Lumo::FramebufferPair& pair = workload.fbPairs[0];
+        pair.addProjection(viewport, type);
+        return pair.lastProjection();
+    }
+
+    // A viewport record of the draw data covering pixels (x0, y0) to (x1, y1).
+    uint32_t viewport(float x0, float y0, float x1, float y1, uint16_t origin = originNone) {
+        Lumo::DrawData& d = workload.drawData;
+        Lumo::RSPViewport v;
+        v.scale[0] = (x1 - x0) / 2;
+        v.scale[1] = (y1 - y0) / 2;
+        v.translate[0] = (x1 + x0) / 2;
+        v.translate[1] = (y1 + y0) / 2;
+        d.rspViewportVector.push_back(v);
+        d.clipRatios.insert(d.clipRatios.end(), {1, 1, -1, -1});
+        d.viewportOrigins.push_back(origin);
+        return static_cast<uint32_t>(d.rspViewportVector.size() - 1);
+    }
+
+    const FramebufferRenderer::Instruction& prepare(uint32_t index = 0) {
+        renderer->createDummyTargets(worker.get(), 0, 1.0f, {});
+        renderer->recordFramebufferPair(params);
+        return renderer->instructions().at(index);
+    }
+
+    std::unique_ptr<Lumo::RenderWorker> worker;
+    std::unique_ptr<Lumo::ShaderLibrary> library;
+    std::unique_ptr<FramebufferRenderer> renderer;
+    Lumo::Workload workload;
+    Lumo::FramebufferPairParams params;
+};
+
+TEST_F(PairPreparation, FillsSpanningThePairAreNotWidened) {
+    Lumo::RenderTarget color(0x100000, Lumo::renderTargetUsageColor, {}, false);
+    color.resize(worker.get(), 640, 480);
+    Lumo::RenderFramebufferStorage storage;
+    storage.colorTarget = &color;
+    params.storage = &storage;
+    Lumo::Projection& p = projection(Lumo::projectionRectangle);
+    Lumo::DrawCall call;
+    call.otherModeH = cycleFill;
+    call.scissor = pixels(0, 0, 320, 240);
+    call.fillColor = 0xF801;  // red, opaque
+    call.rect = pixels(0, 0, 320, 240);
+    p.addDrawCall(call);
+    call.rect = pixels(0, 0, 160, 240);
+    p.addDrawCall(call);
+    prepare();
+    const auto& whole = renderer->instructions()[0];
+    EXPECT_EQ(whole.kind, FramebufferRenderer::kindFill);
+    EXPECT_EQ(whole.fill.rect[0], 0);
+    EXPECT_EQ(whole.fill.rect[2], 640);
+    EXPECT_FLOAT_EQ(whole.fill.clear[0], 1.0f);  // the colour, not a depth
+    EXPECT_FLOAT_EQ(whole.fill.clear[1], 0.0f);
+    EXPECT_FLOAT_EQ(whole.fill.clear[3], 1.0f);
+    // The half fill is squeezed about the centre (ratio 0.5); without an
+    // origin no misalignment is taken off.
+    const auto& half = renderer->instructions()[1];
+    EXPECT_EQ(half.fill.rect[0], 160);
+    EXPECT_EQ(half.fill.rect[2], 320);
+    ASSERT_EQ(renderer->pair(0).runEntries.size(), 1u);
+    EXPECT_EQ(renderer->pair(0).runs[0].size(), 2u);
+}
+
+TEST_F(PairPreparation, ThreeDViewportsSqueezeUnlessTheySpanTheScreenWide) {
+    const struct {
+        const char* what;
+        float scaleX;
+        float height;  // of the viewport and the projection's scissor
+        float screenScaleX;
+        int32_t scissorRight;
+    } cases[] = {
+        {"wide, spanning: not widened", 2, 240, 1.0f, 640},
+        // Squeezed by 2 / 3 and narrowed by 0.5 about the centre: 3 * 240.
+        {"taller than wide", 3, 400, 2.0f / 3.0f, 720},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        workload.fbPairs[0].reset();
+        workload.fbPairs[0].colorSiz = 2;
+        workload.fbPairs[0].scissorArea = pixels(0, 0, 320, 240);
+        workload.drawData.rspViewportVector.clear();
+        workload.drawData.clipRatios.clear();
+        workload.drawData.viewportOrigins.clear();
+        params.resScale = {c.scaleX, 2, 1, 1};
+        params.scaledWidth = static_cast<uint32_t>(320 * c.scaleX);
+        const int h = static_cast<int>(c.height);
+        Lumo::Projection& p = projection(Lumo::projectionPerspective, viewport(0, 0, 320, c.height));
+        p.scissor = pixels(0, 0, 320, h);
+        Lumo::DrawCall call;
+        call.triangleCount = 2;
+        call.faceIndicesStart = 12;
+        call.scissor = pixels(0, 0, 320, h);
+        p.addDrawCall(call);
+        const auto& in = prepare();
+        EXPECT_EQ(in.kind, FramebufferRenderer::kindTriangles);
+        EXPECT_EQ(in.first, 12u);
+        EXPECT_EQ(in.triangleCount, 2u);
+        EXPECT_FLOAT_EQ(in.screenScale[0], c.screenScaleX);
+        EXPECT_EQ(in.scissor.right, c.scissorRight);
+    }
+}
+
+TEST_F(PairPreparation, RectanglesPlaceTheirQuadInClipSpace) {
+    Lumo::Projection& p = projection(Lumo::projectionRectangle);
+    Lumo::DrawCall call;
+    call.triangleCount = 2;
+    call.rectVertexStart = 6;
+    call.rect = pixels(0, 0, 320, 240);  // spans the pair: not widened
+    call.scissor = pixels(0, 0, 320, 240);
+    p.addDrawCall(call);
+    call.rect = pixels(160, 120, 320, 240);  // a quarter: narrowed by 0.5 about the centre
+    p.addDrawCall(call);
+    prepare();
+    const auto& whole = renderer->instructions()[0];
+    EXPECT_EQ(whole.kind, FramebufferRenderer::kindRectangle);
+    EXPECT_EQ(whole.first, 6u);
+    EXPECT_FLOAT_EQ(whole.screenScale[0], 1.0f);
+    EXPECT_FLOAT_EQ(whole.screenScale[1], 1.0f);
+    EXPECT_FLOAT_EQ(whole.screenOffset[0], 1.0f / 640);
+    EXPECT_FLOAT_EQ(whole.screenOffset[1], -1.0f / 480);
+    // x from 320 to 2 * (160 * 0.5 + 160) = 480; y from 240 to 480.
+    const auto& quarter = renderer->instructions()[1];
+    EXPECT_FLOAT_EQ(quarter.screenScale[0], 160.0f / 640);
+    EXPECT_FLOAT_EQ(quarter.screenScale[1], 0.5f);
+    EXPECT_FLOAT_EQ(quarter.screenOffset[0], (80.0f + 320 - 320) / 320 + 1.0f / 640);
+    EXPECT_FLOAT_EQ(quarter.screenOffset[1], (240.0f - (120 + 240)) / 240 - 1.0f / 480);
+}
+
+TEST_F(PairPreparation, VertexTestRunsGatherTheirDrawsIndices) {
+    const uint32_t vp = viewport(0, 0, 320, 240);
+    Lumo::Projection& p = projection(Lumo::projectionPerspective, vp);
+    Lumo::DrawCall call;
+    call.scissor = pixels(0, 0, 320, 240);
+    call.vertexTestMode = 1;
+    call.vertexTestIndex = 7;
+    call.faceIndicesStart = 30;
+    p.addDrawCall(call);
+    call.vertexTestMode = 0;
+    call.triangleCount = 2;
+    call.faceIndicesStart = 33;
+    p.addDrawCall(call);
+    call.triangleCount = 1;
+    call.faceIndicesStart = 39;
+    p.addDrawCall(call);
+    call.vertexTestMode = 2;
+    p.addDrawCall(call);
+    call.vertexTestMode = 0;
+    call.faceIndicesStart = 42;
+    p.addDrawCall(call);
+    prepare();
+    const auto& list = renderer->instructions();
+    ASSERT_EQ(list.size(), 5u);
+    EXPECT_EQ(list[0].kind, FramebufferRenderer::kindVertexTest);
+    EXPECT_EQ(list[0].vertexTest.vertexIndex, 7u);
+    EXPECT_EQ(list[0].vertexTest.srcIndexStart, 33u);
+    EXPECT_EQ(list[0].vertexTest.indexCount, 9u);
+    EXPECT_EQ(list[1].first, list[0].vertexTest.dstIndexStart);
+    EXPECT_EQ(list[2].first, list[0].vertexTest.dstIndexStart + 6);
+    EXPECT_EQ(list[1].flags & FramebufferRenderer::flagVertexTestIndices, FramebufferRenderer::flagVertexTestIndices);
+    EXPECT_EQ(list[3].kind, FramebufferRenderer::kindNone);
+    EXPECT_EQ(list[4].flags, 0);
+    EXPECT_EQ(list[4].first, 42u);
+}
+
+TEST_F(PairPreparation, TheCallLimitAndNullScissorsDropCalls) {
+    // A projection whose draws have neither rectangle nor scissor covers nothing.
+    Lumo::Projection& skipped = projection(Lumo::projectionPerspective, viewport(0, 0, 320, 240));
+    skipped.scissor = FixedRect();
+    Lumo::DrawCall call;
+    skipped.addDrawCall(call);
+    call.scissor = pixels(0, 0, 320, 240);
+    Lumo::Projection& p = projection(Lumo::projectionRectangle);
+    for (int i = 0; i < 3; i++) p.addDrawCall(call);
+    params.callLimit = 2;
+    prepare();
+    EXPECT_EQ(renderer->instructions().size(), 2u);
+    ASSERT_EQ(renderer->renderIndices().size(), 2u);
+    // Instance indices count the skipped projection's call.
+    EXPECT_EQ(renderer->renderIndices()[0].instanceIndex, 1u);
+    EXPECT_EQ(renderer->renderIndices()[1].instanceIndex, 2u);
+}
+
+}  // namespace
