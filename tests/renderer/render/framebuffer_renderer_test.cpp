@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "gpu_fixture.h"
 #include "lumo/render/framebuffer_renderer.h"
@@ -304,6 +306,110 @@ TEST_F(PairPreparation, TheCallLimitAndNullScissorsDropCalls) {
     // Instance indices count the skipped projection's call.
     EXPECT_EQ(renderer->renderIndices()[0].instanceIndex, 1u);
     EXPECT_EQ(renderer->renderIndices()[1].instanceIndex, 2u);
+}
+
+// A command list that writes down the state changes and draws a pass records.
+class TraceList : public prism::RenderCommandList {
+public:
+    bool begin() override { return true; }
+    bool end() override { return true; }
+    void barriers(prism::RenderBarrierStages, std::span<const prism::RenderBufferBarrier>,
+                  std::span<const prism::RenderTextureBarrier> textures) override {
+        for (const auto& b : textures) {
+            if (b.texture == depth && b.layout == prism::RenderTextureLayout::DEPTH_READ) trace.push_back("depth read");
+            if (b.texture == depth && b.layout == prism::RenderTextureLayout::DEPTH_WRITE)
+                trace.push_back("depth write");
+        }
+    }
+    void setPipeline(const prism::RenderPipeline* p) override {
+        trace.push_back(p == pipelines[0] ? "pipeline plain" : p == pipelines[1] ? "pipeline depth" : "pipeline ?");
+    }
+    void setComputePipelineLayout(const prism::RenderPipelineLayout*) override {}
+    void setComputePushConstants(uint32_t, const void*, uint32_t, uint32_t) override {}
+    void setComputeDescriptorSet(prism::RenderDescriptorSet*, uint32_t) override {}
+    void setGraphicsPipelineLayout(const prism::RenderPipelineLayout*) override {}
+    void setGraphicsPushConstants(uint32_t, const void*, uint32_t, uint32_t) override {}
+    void setGraphicsDescriptorSet(prism::RenderDescriptorSet*, uint32_t) override {}
+    void setVertexBuffers(uint32_t, std::span<const prism::RenderVertexBufferView>,
+                          std::span<const prism::RenderInputSlot>) override {}
+    void setIndexBuffer(const prism::RenderIndexBufferView*) override {}
+    void setViewports(std::span<const prism::RenderViewport>) override {}
+    void setScissors(std::span<const prism::RenderRect>) override { trace.push_back("scissor"); }
+    void setFramebuffer(const prism::RenderFramebuffer* f) override {
+        trace.push_back(f == framebuffers[0]   ? "framebuffer 0"
+                        : f == framebuffers[1] ? "framebuffer 1"
+                                               : "framebuffer ?");
+    }
+    void clearColor(uint32_t, prism::RenderColor, std::span<const prism::RenderRect>) override {}
+    void clearDepth(bool, float, std::span<const prism::RenderRect>) override {}
+    void drawInstanced(uint32_t, uint32_t, uint32_t, uint32_t) override { trace.push_back("draw"); }
+    void drawIndexedInstanced(uint32_t, uint32_t, uint32_t, int32_t, uint32_t) override { trace.push_back("draw"); }
+    void dispatch(uint32_t, uint32_t, uint32_t) override {}
+    void copyBufferRegion(prism::RenderBufferReference, prism::RenderBufferReference, uint64_t) override {}
+    void copyBuffer(const prism::RenderBuffer*, const prism::RenderBuffer*) override {}
+    void copyTextureRegion(const prism::RenderTextureCopyLocation&, const prism::RenderTextureCopyLocation&, uint32_t,
+                           uint32_t, uint32_t, const prism::RenderBox*) override {}
+    void copyTexture(const prism::RenderTexture*, const prism::RenderTexture*) override {}
+    void resolveTexture(const prism::RenderTexture*, const prism::RenderTexture*) override {}
+    void resolveTextureRegion(const prism::RenderTexture*, uint32_t, uint32_t, const prism::RenderTexture*,
+                              const prism::RenderRect*) override {}
+    void discardTexture(const prism::RenderTexture*) override {}
+    void resetQueryPool(const prism::RenderQueryPool*, uint32_t, uint32_t) override {}
+    void writeTimestamp(const prism::RenderQueryPool*, uint32_t) override {}
+
+    std::vector<std::string> trace;
+    const prism::RenderTexture* depth = nullptr;
+    const prism::RenderFramebuffer* framebuffers[2] = {};
+    const prism::RenderPipeline* pipelines[2] = {};
+};
+
+TEST_F(PairPreparation, DecalDrawsReadDepthAndOnlyChangedStateIsBound) {
+    Lumo::RenderTarget color(0x100000, Lumo::renderTargetUsageColor, {}, false);
+    color.resize(worker.get(), 640, 480);
+    Lumo::RenderTarget depth(0x200000, Lumo::renderTargetUsageDepth, {}, false);
+    depth.resize(worker.get(), 640, 480);
+    Lumo::RenderFramebufferStorage storage;
+    storage.colorTarget = &color;
+    storage.depthTarget = &depth;
+    prism::RenderFramebufferDesc desc;
+    desc.colorAttachments.push_back(color.texture.get());
+    desc.depthAttachment = depth.texture.get();
+    storage.framebuffer = device->createFramebuffer(desc);
+    desc.depthAttachmentReadOnly = true;
+    storage.readOnlyDepthFramebuffer = device->createFramebuffer(desc);
+    params.storage = &storage;
+
+    constexpr uint32_t decal = zCompare | 0xC00;
+    Lumo::Projection& p = projection(Lumo::projectionRectangle);
+    Lumo::DrawCall call;
+    call.triangleCount = 2;
+    call.rect = pixels(0, 0, 320, 240);
+    call.scissor = pixels(0, 0, 320, 240);
+    for (uint32_t mode : {zCompare | zUpdate, decal, decal, zCompare | zUpdate}) {
+        call.otherModeL = mode;
+        call.renderParams.omL = mode;
+        p.addDrawCall(call);
+    }
+    prepare();
+
+    auto* trace = new TraceList;
+    worker->commandList.reset(trace);
+    trace->depth = depth.texture.get();
+    trace->framebuffers[0] = storage.framebuffer.get();
+    trace->framebuffers[1] = storage.readOnlyDepthFramebuffer.get();
+    trace->pipelines[0] = library->rasterPipeline(false, false);
+    trace->pipelines[1] = library->rasterPipeline(true, true);
+    color.resolveNeeded = depth.resolveNeeded = false;
+    renderer->recordRenderPass(worker.get(), 0);
+    const std::vector<std::string> expected = {
+        "depth write", "framebuffer 0", "scissor",        "pipeline depth", "draw",  // depth written
+        "depth read",  "framebuffer 1", "pipeline plain", "draw",                    // decal: depth read-only
+        "draw",                                                                      // nothing changed
+        "depth write", "framebuffer 0", "pipeline depth", "draw",                    // written again
+    };
+    EXPECT_EQ(trace->trace, expected);
+    EXPECT_TRUE(color.resolveNeeded);
+    EXPECT_TRUE(depth.resolveNeeded);
 }
 
 }  // namespace
