@@ -111,8 +111,11 @@ TEST_F(ReplacementStreaming, LowMipCachesOfEveryPackGoUpOnce) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Failed to load low mip cache.\n");
     ReplacementMap& map = cache->textureMap.replacementMap;
     ASSERT_EQ(map.lowMipCacheTextures.size(), 2u);
-    EXPECT_EQ(map.usedBytes, 80u);
-    EXPECT_EQ(map.cachedBytes, 80u);
+    cache->setReplacementMemoryBudget(1000);
+    const auto stats = packs->getReplacementMemoryStats();
+    EXPECT_EQ(stats.usedBytes, 80u);
+    EXPECT_EQ(stats.cachedBytes, 80u);
+    EXPECT_EQ(stats.memoryBudget, 1000u);
     const Texture* low = map.lowMipCacheTextures.at("textures/a.dds").texture;
     EXPECT_EQ(low->mipmaps, 2u);
     EXPECT_EQ(low->format, prism::RenderFormat::R8G8B8A8_UNORM);
@@ -124,7 +127,8 @@ TEST_F(ReplacementStreaming, LowMipCachesOfEveryPackGoUpOnce) {
 
     packs->unloadReplacements();
     EXPECT_TRUE(map.lowMipCacheTextures.empty());
-    EXPECT_EQ(map.usedBytes, 0u);
+    EXPECT_EQ(packs->getReplacementMemoryStats().usedBytes, 0u);
+    EXPECT_EQ(packs->getAverageStreamingTime(), 0u);
     cache->lockTextures();
     cache->unlockTextures();
 }

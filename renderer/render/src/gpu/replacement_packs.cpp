@@ -230,6 +230,12 @@ uint64_t ReplacementPacks::getAverageStreamingTime() {
     return streamLoadTime == 0 ? 0 : streamLoadTime / streamLoadCount;
 }
 
+ReplacementPacks::MemoryStats ReplacementPacks::getReplacementMemoryStats() {
+    std::lock_guard lock(cache.textureMapMutex);
+    const ReplacementMap& map = cache.textureMap.replacementMap;
+    return {map.usedBytes, map.cachedBytes, map.memoryBudget};
+}
+
 void ReplacementPacks::unloadReplacements() {
     waitForAllStreamThreads(true);
     {

@@ -75,6 +75,13 @@ public:
     // Mean microseconds of a stream thread's file read; 0 before any.
     uint64_t getAverageStreamingTime();
 
+    struct MemoryStats {
+        uint64_t usedBytes = 0;    // resident, referenced and low-mip replacements
+        uint64_t cachedBytes = 0;  // those and the unused ones
+        uint64_t memoryBudget = 0;
+    };
+    MemoryStats getReplacementMemoryStats();
+
     TextureCache& cache;
     std::list<std::unique_ptr<StreamThread>> streamThreads;
     int32_t activeStreamThreads = 0;  // guarded by the cache's streamDescQueueMutex
