@@ -11,6 +11,7 @@
 #include "lumo/interpret/display_list_interpreter.h"
 #include "lumo/interpret/state.h"
 #include "lumo/render/buffer_uploader.h"
+#include "lumo/render/raster_shader_cache.h"
 #include "lumo/render/shader_library.h"
 #include "lumo/render_worker.h"
 
@@ -34,6 +35,10 @@ struct RendererRig {
         setup.drawDataUploader = uploader.get();
         setup.workloadQueue = queue.get();
         setup.emulatorConfig = &emulator;
+        shaderCache = std::make_unique<Lumo::RasterShaderCache>(1, 1);
+        shaderCache->setupUbershader(device, prism::RenderShaderFormat::SPIRV, false, {});
+        shaderCache->getUbershader()->waitForPipelineCreation();
+        setup.rasterShaderCache = shaderCache.get();
         state->setup(setup);
         queue->start([](Lumo::Workload&) {});
     }
@@ -42,6 +47,7 @@ struct RendererRig {
     void close() {
         if (queue != nullptr) queue->stop();
         state.reset();
+        shaderCache.reset();
         queue.reset();
         interpreter.reset();
         uploader.reset();
@@ -56,6 +62,7 @@ struct RendererRig {
     std::unique_ptr<Lumo::WorkloadQueue> queue;
     std::unique_ptr<Lumo::DisplayListInterpreter> interpreter;
     std::unique_ptr<Lumo::State> state;
+    std::unique_ptr<Lumo::RasterShaderCache> shaderCache;
 };
 
 }  // namespace picture_test
