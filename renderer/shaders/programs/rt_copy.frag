@@ -22,12 +22,12 @@ layout(location = 0) out vec4 PSOutput;
 
 
 void main() {
-  // The fragment's pixel: the screen coordinate scaled to the input's size.
+  // The input's texel at the fragment's pixel: the copy may cover only a
+  // rectangle of the target.
+  ivec2 pixel = ivec2(gl_FragCoord.xy);
 #ifdef SAMPLES
-  ivec2 pixel = ivec2(TEXCOORD0 * vec2(textureSize(gInput)));
   vec4 texel = texelFetch(gInput, pixel, gl_SampleID);
 #else
-  ivec2 pixel = ivec2(TEXCOORD0 * vec2(textureSize(gInput, 0)));
   vec4 texel = texelFetch(gInput, pixel, 0);
 #endif
 #ifdef COLOR_TO_DEPTH

@@ -1056,7 +1056,7 @@ TEST_F(RenderGpuTest, WriteChangesDrawIntoTheTargetOfTheKindDrawnLast) {
 
 // A tile copy of a framebuffer whose targets are made at scale 2: the colour
 // target comes up from the RAM snapshot (and, when depth was drawn last, the
-// depth target too, reinterpreted into colour over the drawn rectangle), and
+// depth target too, reinterpreted into colour over the drawn rectangle only), and
 // the copy's texture takes the target's pixels of the tile's scaled
 // rectangle. Reinterpretations of that copy, recorded after it: to 32-bit
 // pixels (half the width, every other texel) and to 8-bit intensity (the
@@ -1080,7 +1080,9 @@ TEST_F(RenderGpuTest, TileCopiesAndReinterpretationsRecordAfterTheList) {
         Lumo::Framebuffer& fb = manager.get(address, 2, width, rows);
         fb.hasDepth = depthLast;
         fb.lastWriteType = depthLast ? 2 : 1;
-        fb.lastWriteRect = Lumo::FixedRect(0, 0, 16 * 4, 8 * 4);  // the whole target, quarter pixels
+        // Target pixels x 4..9, y 2..5, in quarter pixels.
+        const auto drawn = [](uint32_t x, uint32_t y) { return x >= 4 && x < 10 && y >= 2 && y < 6; };
+        fb.lastWriteRect = Lumo::FixedRect(4 * 4, 2 * 4, 10 * 4, 6 * 4);
         Lumo::RenderTargetManager targets;
         const uint64_t copyId = manager.allocateTileCopyId(6, 4);
         const uint64_t wideId = manager.allocateTileCopyId(3, 4);
@@ -1107,7 +1109,8 @@ TEST_F(RenderGpuTest, TileCopiesAndReinterpretationsRecordAfterTheList) {
         for (uint32_t y = 0; y < 8; y++) {
             for (uint32_t x = 0; x < 12; x++) {
                 const uint16_t w = word((x + 2) / 2 + (y / 2) * width);
-                const std::array<uint8_t, 4> expected = texelOf(depthLast ? uint16_t(w & ~3u) : w);
+                const bool fromDepth = depthLast && drawn(x + 2, y);
+                const std::array<uint8_t, 4> expected = texelOf(fromDepth ? uint16_t(w & ~3u) : w);
                 ASSERT_EQ(std::memcmp(copyTexel(x, y), expected.data(), 4), 0) << x << "," << y;
             }
         }

@@ -167,6 +167,9 @@ bool VulkanDevice::setup() {
     if (core13) {
         enable13.dynamicRendering = VK_TRUE;
         enable13.synchronization2 = VK_TRUE;
+        // Pixel programs may leave the shared vertex program's coordinate
+        // unread (the copies that read at the fragment's own pixel).
+        enable13.maintenance4 = features13.maintenance4;
         enable12.pNext = &enable13;
     } else {
         enableDynamicRendering.dynamicRendering = VK_TRUE;
