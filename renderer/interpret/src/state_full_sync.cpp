@@ -327,4 +327,22 @@ void State::buildMaterials(Workload& w) {
     }
 }
 
+int32_t State::findEarlyPresent(const Workload& w) const {
+    std::vector<uint32_t> seen;
+    for (uint32_t i = w.fbPairCount; i-- > 0;) {
+        const FramebufferPair& pair = w.fbPairs[i];
+        if (std::find(seen.begin(), seen.end(), pair.colorAddress) != seen.end()) continue;
+        seen.push_back(pair.colorAddress);
+        if (!pair.isNotBlendColorFill()) continue;
+        for (int32_t e = 0; e < 3; e++) {
+            const VI& vi = viHistory.entries[e].registers;
+            if (vi.framebufferAddress() == pair.colorAddress && vi.outputSize().width == pair.colorWidth &&
+                vi.pixelSizeCode() == pair.colorSiz) {
+                return e;
+            }
+        }
+    }
+    return -1;
+}
+
 }  // namespace Lumo

@@ -49,6 +49,25 @@ void FramebufferPair::reset() {
 
 bool FramebufferPair::isEmpty() const { return drawCallCount == 0 && operations.empty() && postOperations.empty(); }
 
+bool FramebufferPair::isNotBlendColorFill() const {
+    if (drawCallCount != 1) return true;
+    for (uint32_t i = 0; i < projectionCount; i++) {
+        const Projection& p = projections[i];
+        if (p.type != projectionRectangle || p.drawCalls.empty()) continue;
+        const uint32_t L = p.drawCalls[0].otherModeL;
+        const uint32_t cycleType = (p.drawCalls[0].otherModeH >> 20) & 3;
+        uint32_t cycles = cycleType == 1 ? 2 : (cycleType == 0 ? 1 : 0);
+        if ((L & 0x4000) == 0 && cycles > 0) cycles--;
+        for (uint32_t c = 0; c < cycles; c++) {
+            const uint32_t a = (L >> (c == 0 ? 26 : 24)) & 3;
+            const uint32_t m = (L >> (c == 0 ? 22 : 20)) & 3;
+            const uint32_t b = (L >> (c == 0 ? 18 : 16)) & 3;
+            if (a == 3 && m == 2 && b == 1) return false;
+        }
+    }
+    return true;
+}
+
 uint32_t FramebufferPair::addProjection(uint32_t transformIndex, uint32_t type) {
     if (projectionCount >= projections.size()) projections.resize(projections.empty() ? 1 : projections.size() * 2);
     Projection& p = projections[projectionCount];

@@ -354,3 +354,72 @@ TEST(RenderParamsFlags, BitsOfTheCallAndTheSettings) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace Lumo;
+
+class EarlyPresent : public lumo_test::LumoTest {
+protected:
+    // A pair drawing one fill rectangle into a 16-bit image, 320 wide.
+    void addPair(uint32_t address, uint32_t otherModeL = 0, uint32_t cycleType = 3) {
+        w.addFramebufferPair(address, 0, 2, 320, 0x300000);
+        FramebufferPair& pair = w.currentFramebufferPair();
+        pair.addProjection(0, projectionRectangle);
+        DrawCall call;
+        call.otherModeL = otherModeL;
+        call.otherModeH = cycleType << 20;
+        pair.addDrawCall(call);
+    }
+    // The history entry showing the 16-bit image at `address`.
+    void show(uint32_t address) {
+        VI vi;
+        vi.status = 0x2;
+        vi.width = 320;
+        vi.origin = address + 640;
+        vi.hStart = (108u << 16) | 748;
+        vi.vStart = (37u << 16) | 517;
+        vi.xScale = 0x200;
+        vi.yScale = 0x400;
+        state.viHistory.push(vi, 0);
+    }
+    Workload w;
+};
+
+TEST_F(EarlyPresent, TheImageOnScreenThatAPairDrew) {
+    w.reset(0);
+    EXPECT_EQ(state.findEarlyPresent(w), -1);  // no pairs
+    show(0x100000);                            // entry 1
+    show(0x200000);                            // entry 2
+    addPair(0x200000);
+    addPair(0x400000);
+    EXPECT_EQ(state.findEarlyPresent(w), 2);
+    addPair(0x100000);
+    EXPECT_EQ(state.findEarlyPresent(w), 1);  // the last pair first
+
+    // A fade of the blend colour over memory does not count, and hides the
+    // earlier pairs of its image.
+    const uint32_t fade = (3u << 26) | (2u << 22) | (1u << 18);
+    addPair(0x100000, fade | 0x4000, 0);
+    addPair(0x200000, fade, 1);  // two cycles without force blend: cycle 0 examined
+    EXPECT_EQ(state.findEarlyPresent(w), -1);
+    addPair(0x100000, fade, 0);  // one cycle without force blend: nothing examined
+    EXPECT_EQ(state.findEarlyPresent(w), 1);
+}
+
+TEST_F(EarlyPresent, WidthAndPixelSizeMustMatch) {
+    w.reset(0);
+    show(0x100000);
+    w.addFramebufferPair(0x100000, 0, 3, 320, 0);  // 32-bit
+    FramebufferPair& pair = w.currentFramebufferPair();
+    pair.addProjection(0, projectionRectangle);
+    pair.addDrawCall(DrawCall());
+    EXPECT_EQ(state.findEarlyPresent(w), -1);
+    pair.colorSiz = 2;
+    pair.colorWidth = 640;
+    EXPECT_EQ(state.findEarlyPresent(w), -1);
+    pair.colorWidth = 320;
+    EXPECT_EQ(state.findEarlyPresent(w), 1);
+}
+
+}  // namespace

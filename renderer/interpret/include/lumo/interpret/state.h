@@ -233,6 +233,11 @@ public:
     // GPU records, uploads, renders to RAM when asked and hands it on.
     void fullSync();
     void stampWorkload(Workload& workload, uint8_t paused);
+    // The entry of the register history showing an image the workload drew
+    // (the last pair drawing into each image counts, unless it only faded it
+    // with the blend colour), or -1: full sync presents it at once when the
+    // game's frames are presented early.
+    int32_t findEarlyPresent(const Workload& workload) const;
 
     // False when the list nests deeper than callStackLimit.
     bool pushReturnAddress(DisplayListCursor cursor);

@@ -246,6 +246,9 @@ struct FramebufferPair {
 
     void reset();
     bool isEmpty() const;
+    // False when the pair's one draw call is a rectangle whose blender mixes
+    // the blend colour into memory (a fade drawn over the shown image).
+    bool isNotBlendColorFill() const;
     // Appends a projection and returns its index.
     uint32_t addProjection(uint32_t transformIndex, uint32_t type);
     bool lastProjectionIs(uint32_t transformIndex, uint32_t type) const;
