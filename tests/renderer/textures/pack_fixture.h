@@ -48,35 +48,31 @@ inline std::vector<uint8_t> makeZip(const std::vector<ZipEntry>& entries) {
         u16(v, x & 0xFFFF);
         u16(v, x >> 16);
     };
+    // From the version needed to the extra field length: the same in the
+    // local header and in the central directory.
+    auto fields = [&](std::vector<uint8_t>& v, const ZipEntry& e) {
+        u16(v, 20);
+        u16(v, 0);
+        u16(v, e.method);
+        u16(v, 0);
+        u16(v, 0x21);
+        u32(v, e.crc);
+        u32(v, static_cast<uint32_t>(e.body.size()));
+        u32(v, e.uncompressedSize);
+        u16(v, static_cast<uint32_t>(e.name.size()));
+        u16(v, 0);
+    };
     std::vector<uint8_t> central;
     for (const ZipEntry& e : entries) {
         const auto offset = static_cast<uint32_t>(out.size());
         u32(out, 0x04034B50);
-        u16(out, 20);
-        u16(out, 0);
-        u16(out, e.method);
-        u16(out, 0);
-        u16(out, 0x21);
-        u32(out, e.crc);
-        u32(out, static_cast<uint32_t>(e.body.size()));
-        u32(out, e.uncompressedSize);
-        u16(out, static_cast<uint32_t>(e.name.size()));
-        u16(out, 0);
+        fields(out, e);
         out.insert(out.end(), e.name.begin(), e.name.end());
         out.insert(out.end(), e.body.begin(), e.body.end());
 
         u32(central, 0x02014B50);
         u16(central, 63);
-        u16(central, 20);
-        u16(central, 0);
-        u16(central, e.method);
-        u16(central, 0);
-        u16(central, 0x21);
-        u32(central, e.crc);
-        u32(central, static_cast<uint32_t>(e.body.size()));
-        u32(central, e.uncompressedSize);
-        u16(central, static_cast<uint32_t>(e.name.size()));
-        u16(central, 0);
+        fields(central, e);
         u16(central, 0);
         u16(central, 0);
         u16(central, 0);
