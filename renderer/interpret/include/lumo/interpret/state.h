@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "lumo/interpret/game_editor.h"
 #include "lumo/interpret/gbi.h"
 #include "lumo/interpret/profiling_timer.h"
 #include "lumo/interpret/rdp.h"
 #include "lumo/interpret/rsp.h"
+#include "lumo/interpret/screen_update.h"
 #include "lumo/interpret/vi.h"
 #include "lumo/render/framebuffer_manager.h"
 #include "lumo/render/framebuffer_renderer.h"
@@ -239,6 +241,21 @@ public:
     // game's frames are presented early.
     int32_t findEarlyPresent(const Workload& workload) const;
 
+    // --- Texture resolution (state_textures.cpp) ---
+    // Replays the loads the pair's calls recorded into TMEM, in call order,
+    // and resolves their tile records; both cursors run over the workload.
+    void replayLoads(Workload& workload, uint32_t pairIndex, uint32_t& loadCursor, uint32_t& tileCursor);
+    // Gives a used tile record its texture: a replacement already chosen,
+    // the RDRAM image when it reaches past TMEM, else the TMEM contents; new
+    // textures go to the texture cache.
+    void resolveTileTexture(Workload& workload, uint32_t tileIndex);
+    // The hash of the RDRAM image a tile samples past TMEM, and its bytes in
+    // the console's order.
+    uint64_t hashRDRAMTexture(const DrawCallTile& tile, std::vector<uint8_t>& bytes) const;
+
+    // --- Screen update and configuration window (state_screen.cpp) ---
+    void updateScreen(const VI& vi, bool fromFullSync);
+    void renderGameEditor();
     // False when the list nests deeper than callStackLimit.
     bool pushReturnAddress(DisplayListCursor cursor);
     // The caller's command, or null when the stack is empty.
@@ -274,6 +291,8 @@ public:
     FramebufferStorage framebufferStorage;
     uint64_t workloadId = 0;
     std::unique_ptr<RenderTarget> dummyDepthTarget;
+    // The GPU framebuffers of render to RAM's (colour, depth) target pairs.
+    std::unique_ptr<RenderFramebufferManager> renderFramebuffers;
     DrawCall drawCall;
     uint32_t changeFlags = 0;
     struct {
@@ -302,6 +321,10 @@ public:
     // The last three register sets the video interface showed and the frame
     // intervals between them.
     VIHistory viHistory;
+    // The registers of the last screen update and the counts between updates.
+    ScreenUpdateState viState;
+    // What the configuration window keeps across frames.
+    GameEditorMemory gameEditorMemory;
 
     ProfilingTimer displayListTimer{120};
     ProfilingTimer screenUpdateTimer{120};

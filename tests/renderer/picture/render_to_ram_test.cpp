@@ -1,0 +1,301 @@
+// Render to RAM from hand-made lists: the combiner's inputs and arithmetic,
+// Gouraud shading, the scissor and 32-bit colour images, each checked pixel
+// by pixel in guest memory after full sync.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "picture_fixture.h"
+
+namespace picture_test {
+namespace {
+
+constexpr uint16_t background = 0x1234 | 1;
+
+// Both cycles of the combiner set to (a - b) * c + d for colour and alpha.
+struct CombinerMode {
+    uint32_t a, b, c, d;      // colour inputs
+    uint32_t aa, ab, ac, ad;  // alpha inputs
+    void write(ListWriter& list) const {
+        const uint32_t w0 = 0xFC000000u | a << 20 | c << 15 | aa << 12 | ac << 9 | a << 5 | c;
+        const uint32_t w1 =
+            b << 28 | b << 24 | aa << 21 | ac << 18 | d << 15 | ab << 12 | ad << 9 | d << 6 | ab << 3 | ad;
+        list.command(w0, w1);
+    }
+};
+
+// Combiner input numbers.
+constexpr uint32_t inPrim = 3, inShade = 4, inEnv = 5, inOne = 6;
+constexpr uint32_t inZeroA = 15, inZeroC = 31, inZeroD = 7, inEnvAlpha = 12, inPrimAlpha = 10;
+
+struct Color {
+    double r, g, b;
+};
+
+Color unit(uint32_t rgba) {
+    return {double(rgba >> 24) / 255.0, double((rgba >> 16) & 0xFF) / 255.0, double((rgba >> 8) & 0xFF) / 255.0};
+}
+
+// The 16-bit word of a colour as the write-back forms it: 8-bit rounding,
+// then the top five bits; alpha 1.
+uint16_t expectedWord(const Color& c) {
+    const auto channel = [](double v) { return uint32_t(std::lround(std::clamp(v, 0.0, 1.0) * 255.0)) >> 3; };
+    return rgba5551(channel(c.r), channel(c.g), channel(c.b), 1);
+}
+
+class RenderToRAM : public PictureTest {
+protected:
+    // Two triangles over the whole image in `shade`, drawn after `setup`.
+    void drawFullImage(uint32_t shade, uint32_t geometryMode, const std::function<void(ListWriter&)>& setup) {
+        const auto v = [&](int16_t x, int16_t y) {
+            return Vertex{x, y, 0, uint8_t(shade >> 24), uint8_t(shade >> 16), uint8_t(shade >> 8), uint8_t(shade)};
+        };
+        const uint32_t address = writeVertices(0, {v(0, 0), v(32, 0), v(0, 32), v(32, 32)});
+        fillImage(colorAddress, background);
+        ListWriter list(rdram, listAddress);
+        beginList(list, false);
+        list.otherModes(otherModeHigh(0), 0);
+        list.geometryMode(0, geometryMode);
+        setup(list);
+        list.vertices(address, 4, 0);
+        list.triangle(0, 1, 2);
+        list.triangle(2, 1, 3);
+        list.fullSync();
+        list.end();
+        runTask();
+    }
+};
+
+TEST_F(RenderToRAM, CombinerTable) {
+    const uint32_t prim = 0xF88444FF, env = 0x0C142480, shade = 0x44C484FF;
+    const Color p = unit(prim), e = unit(env), s = unit(shade);
+    const double envAlpha = double(env & 0xFF) / 255.0;
+    const struct {
+        const char* name;
+        CombinerMode mode;
+        Color result;
+    } cases[] = {
+        {"primitive", {inZeroA, inZeroA, inZeroC, inPrim, inZeroD, inZeroD, inZeroD, inOne}, p},
+        {"environment", {inZeroA, inZeroA, inZeroC, inEnv, inZeroD, inZeroD, inZeroD, inOne}, e},
+        {"shade", {inZeroA, inZeroA, inZeroC, inShade, inZeroD, inZeroD, inZeroD, inOne}, s},
+        {"modulate primitive by shade",
+         {inPrim, inZeroA, inShade, inZeroD, inZeroD, inZeroD, inZeroD, inOne},
+         {p.r * s.r, p.g * s.g, p.b * s.b}},
+        {"blend primitive into environment by its alpha",
+         {inPrim, inEnv, inEnvAlpha, inEnv, inZeroD, inZeroD, inZeroD, inOne},
+         {(p.r - e.r) * envAlpha + e.r, (p.g - e.g) * envAlpha + e.g, (p.b - e.b) * envAlpha + e.b}},
+        {"difference of shade and environment",
+         {inShade, inEnv, inPrimAlpha, inZeroD, inZeroD, inZeroD, inZeroD, inOne},
+         {s.r - e.r, s.g - e.g, s.b - e.b}},
+        {"sum clamps at one",
+         {inOne, inZeroA, inPrim, inShade, inZeroD, inZeroD, inZeroD, inOne},
+         {p.r + s.r, p.g + s.g, p.b + s.b}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        drawFullImage(shade, 0x4, [&](ListWriter& list) {
+            list.primColor(prim);
+            list.command(0xFB000000u, env);
+            c.mode.write(list);
+        });
+        const uint16_t expected = expectedWord(c.result);
+        for (uint32_t y = 0; y < imageHeight; y++) {
+            for (uint32_t x = 0; x < imageWidth; x++) {
+                ASSERT_EQ(pixel(colorAddress, x, y), expected) << "at " << x << "," << y;
+            }
+        }
+    }
+}
+
+// Colours interpolate linearly between the corners at pixel centres; the
+// five-bit result may differ by one step where a value sits on a boundary.
+TEST_F(RenderToRAM, SmoothShadingInterpolatesTheCornerColours) {
+    const double corners[3][2] = {{0, 0}, {32, 0}, {0, 32}};
+    const uint8_t colours[3][3] = {{0xF8, 0x00, 0x00}, {0x00, 0xF8, 0x00}, {0x00, 0x00, 0xF8}};
+    std::vector<Vertex> vertices;
+    for (int i = 0; i < 3; i++) {
+        vertices.push_back(
+            {int16_t(corners[i][0]), int16_t(corners[i][1]), 0, colours[i][0], colours[i][1], colours[i][2], 0xFF});
+    }
+    fillImage(colorAddress, background);
+    const uint32_t address = writeVertices(0, vertices);
+    ListWriter list(rdram, listAddress);
+    beginList(list, false);
+    list.otherModes(otherModeHigh(0), 0);
+    list.combine(combinerShade);
+    list.geometryMode(0, 0x200004);
+    list.vertices(address, 3, 0);
+    list.triangle(0, 1, 2);
+    list.fullSync();
+    list.end();
+    runTask();
+
+    uint32_t checked = 0;
+    for (uint32_t y = 0; y < imageHeight; y++) {
+        for (uint32_t x = 0; x + y < imageHeight - 1; x++) {
+            // Barycentric weights of the pixel centre.
+            const double u = (x + 0.5) / 32.0, v = (y + 0.5) / 32.0, w = 1.0 - u - v;
+            const uint16_t got = pixel(colorAddress, x, y);
+            const int channels[3] = {got >> 11, (got >> 6) & 31, (got >> 1) & 31};
+            for (int k = 0; k < 3; k++) {
+                const double value = (w * colours[0][k] + u * colours[1][k] + v * colours[2][k]) / 255.0;
+                const int expected = int(std::lround(value * 255.0)) >> 3;
+                ASSERT_LE(std::abs(channels[k] - expected), 1) << "channel " << k << " at " << x << "," << y;
+            }
+            checked++;
+        }
+    }
+    EXPECT_GT(checked, 400u);
+    // The far corners hold their own colours.
+    EXPECT_EQ(pixel(colorAddress, 30, 0) >> 6 & 31, 29);
+    EXPECT_EQ(pixel(colorAddress, 0, 30) >> 1 & 31, 29);
+}
+
+// The scissor's lower right edge is exclusive; fill and one-cycle draws are
+// both cut to it.
+TEST_F(RenderToRAM, ScissorCutsEveryDraw) {
+    const uint16_t red = rgba5551(31, 0, 0, 1);
+    const struct {
+        const char* name;
+        uint32_t cycleType;
+        uint32_t left, top, right, bottom;  // scissor, pixels
+    } cases[] = {
+        {"fill", 3, 8, 4, 20, 16},
+        {"one-cycle", 0, 3, 10, 29, 31},
+        {"whole image", 3, 0, 0, 32, 32},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fillImage(colorAddress, background);
+        ListWriter list(rdram, listAddress);
+        beginList(list, false);
+        list.scissor(c.left * 4, c.top * 4, c.right * 4, c.bottom * 4);
+        list.otherModes(otherModeHigh(c.cycleType), 0);
+        list.fillColor(uint32_t(red) << 16 | red);
+        list.primColor(0xFF0000FF);
+        list.combine(combinerPrimitive);
+        list.fillRect(0, 0, 31 * 4, 31 * 4);
+        list.fullSync();
+        list.end();
+        runTask();
+        for (uint32_t y = 0; y < imageHeight; y++) {
+            for (uint32_t x = 0; x < imageWidth; x++) {
+                const bool inside = x >= c.left && x < c.right && y >= c.top && y < c.bottom &&
+                                    (c.cycleType == 3 || (x < 31 && y < 31));
+                ASSERT_EQ(pixel(colorAddress, x, y), inside ? red : background) << "at " << x << "," << y;
+            }
+        }
+    }
+}
+
+// A 32-bit colour image gets its RGBA8888 words; the rows below the drawn
+// area keep what the CPU wrote.
+TEST_F(RenderToRAM, ThirtyTwoBitImageGetsItsWords) {
+    const uint32_t colour = 0x20C0F0FF;
+    const uint32_t untouched = 0x01020304;
+    for (uint32_t i = 0; i < imageWidth * imageHeight; i++) {
+        dirura::mem_w32(rdram, 0x80000000u | (colorAddress + 4 * i), untouched);
+    }
+    ListWriter list(rdram, listAddress);
+    list.segment(0, 0);
+    list.colorImage(colorAddress, 3, imageWidth);
+    list.scissor(0, 0, imageWidth * 4, imageHeight * 4);
+    list.otherModes(otherModeHigh(3), 0);
+    list.fillColor(colour);
+    list.fillRect(2 * 4, 3 * 4, 9 * 4, 5 * 4);
+    list.fullSync();
+    list.end();
+    runTask();
+    for (uint32_t y = 0; y < imageHeight; y++) {
+        for (uint32_t x = 0; x < imageWidth; x++) {
+            const bool inside = x >= 2 && x <= 9 && y >= 3 && y <= 5;
+            const uint32_t got = dirura::mem_u32(rdram, 0x80000000u | (colorAddress + 4 * (y * imageWidth + x)));
+            ASSERT_EQ(got, inside ? colour : untouched) << "at " << x << "," << y;
+        }
+    }
+}
+
+// Pairs drawn one after another into two images, back into the first: the
+// first image keeps both of its pairs' pixels whether the pairs run in one
+// batch or, without GPU copies, in one batch each. A pair that draws nothing
+// writes nothing back.
+TEST_F(RenderToRAM, PairsIntoTheSameImageKeepEachOthersPixels) {
+    constexpr uint32_t otherAddress = depthAddress;
+    constexpr uint32_t untouchedAddress = depthAddress + 0x10000;
+    const uint16_t red = rgba5551(31, 0, 0, 1), green = rgba5551(0, 31, 0, 1), blue = rgba5551(0, 0, 31, 1);
+    for (bool copyWithGPU : {true, false}) {
+        SCOPED_TRACE(copyWithGPU ? "one batch" : "a batch per pair");
+        rig.emulator.copyWithGPU = copyWithGPU;
+        fillImage(colorAddress, background);
+        fillImage(otherAddress, background);
+        fillImage(untouchedAddress, background);
+        ListWriter list(rdram, listAddress);
+        list.segment(0, 0);
+        list.scissor(0, 0, imageWidth * 4, imageHeight * 4);
+        list.otherModes(otherModeHigh(3), 0);
+        list.colorImage(colorAddress, 2, imageWidth);
+        list.fillColor(uint32_t(red) << 16 | red);
+        list.fillRect(0, 0, 3 * 4, 3 * 4);
+        list.colorImage(untouchedAddress, 2, imageWidth);  // nothing drawn
+        list.colorImage(otherAddress, 2, imageWidth);
+        list.fillColor(uint32_t(green) << 16 | green);
+        list.fillRect(5 * 4, 5 * 4, 20 * 4, 20 * 4);
+        list.colorImage(colorAddress, 2, imageWidth);
+        list.fillColor(uint32_t(blue) << 16 | blue);
+        list.fillRect(10 * 4, 10 * 4, 12 * 4, 12 * 4);
+        list.fullSync();
+        list.end();
+        runTask();
+        for (uint32_t y = 0; y < imageHeight; y++) {
+            for (uint32_t x = 0; x < imageWidth; x++) {
+                const bool first = x <= 3 && y <= 3;
+                const bool last = x >= 10 && x <= 12 && y >= 10 && y <= 12;
+                const bool other = x >= 5 && x <= 20 && y >= 5 && y <= 20;
+                ASSERT_EQ(pixel(colorAddress, x, y), first ? red : last ? blue : background) << "at " << x << "," << y;
+                ASSERT_EQ(pixel(otherAddress, x, y), other ? green : background) << "at " << x << "," << y;
+                ASSERT_EQ(pixel(untouchedAddress, x, y), background) << "at " << x << "," << y;
+            }
+        }
+    }
+}
+
+// A copy-mode texture rectangle puts the texels down unchanged, four to a
+// step of dsdx 4.0, lower right corner included. Off until texture memory
+// reaches the raster programs of render to RAM.
+TEST_F(RenderToRAM, DISABLED_CopyModeTextureRectangleCopiesTheTexels) {
+    constexpr uint32_t textureAddress = dataAddress + 0x400;
+    uint16_t texels[4][4];
+    for (uint32_t y = 0; y < 4; y++) {
+        for (uint32_t x = 0; x < 4; x++) {
+            texels[y][x] = rgba5551(3 + 8 * x, 2 + 9 * y, 31 - 7 * x, 1);
+            dirura::mem_w16(rdram, 0x80000000u | (textureAddress + 2 * (4 * y + x)), texels[y][x]);
+        }
+    }
+    fillImage(colorAddress, background);
+    ListWriter list(rdram, listAddress);
+    beginList(list, false);
+    list.scissor(0, 0, imageWidth * 4, imageHeight * 4);
+    list.otherModes(otherModeHigh(2), 0);
+    list.command(0xFD100000u | 3, textureAddress);                  // texture image: RGBA, 16-bit, 4 wide
+    list.command(0xF5100000u | 1u << 9, 7u << 24);                  // load tile 7: one word per row at TMEM 0
+    list.command(0xF4000000u, 7u << 24 | (3 * 4) << 12 | (3 * 4));  // load 4x4 texels
+    list.command(0xF5100000u | 1u << 9, 0);                         // tile 0, the same layout
+    list.command(0xF2000000u, (3 * 4) << 12 | (3 * 4));             // tile 0's size
+    list.command(0xE4000000u | (7 * 4) << 12 | (7 * 4), (4 * 4) << 12 | (4 * 4));
+    list.command(0xE1000000u, 0);                      // s, t = 0
+    list.command(0xF1000000u, 0x1000u << 16 | 0x400);  // dsdx 4.0, dtdy 1.0
+    list.fullSync();
+    list.end();
+    runTask();
+    for (uint32_t y = 0; y < imageHeight; y++) {
+        for (uint32_t x = 0; x < imageWidth; x++) {
+            const bool inside = x >= 4 && x < 8 && y >= 4 && y < 8;
+            const uint16_t expected = inside ? texels[y - 4][x - 4] : background;
+            ASSERT_EQ(pixel(colorAddress, x, y), expected) << "at " << x << "," << y;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace picture_test
