@@ -130,6 +130,10 @@ void State::fullSync() {
         if (toRAM) {
             renderToRAM(w);
         } else {
+            // The workload thread draws: only the textures are resolved here.
+            uint32_t loadCursor = 0;
+            uint32_t tileCursor = 0;
+            for (uint32_t p = 0; p < w.fbPairCount; p++) replayLoads(w, p, loadCursor, tileCursor);
             worker->commandList->begin();
             uploader->recordBarriersBefore(worker);
             uploader->recordCopies(worker);
