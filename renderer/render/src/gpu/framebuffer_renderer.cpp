@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "lumo/render/color_conversion.h"
@@ -115,6 +118,36 @@ std::array<float, 4> fillClearValue(const DrawCall& call, bool hasColor, bool co
     return color32 ? rgba8ToFloat4(call.fillColor) : rgba5551ToFloat4(static_cast<uint16_t>(call.fillColor));
 }
 
+// Whether a pair's scissor is within 10 % of the console's aspect ratio.
+bool aspectAdjusts(const FixedRect& pairScissor, float nativeAspect) {
+    const float w = static_cast<float>(pairScissor.right(true) - pairScissor.left(false));
+    const float h = static_cast<float>(pairScissor.bottom(true) - pairScissor.top(false));
+    return std::fabs(w / h / nativeAspect - 1.0f) < 0.1f;
+}
+
+// The rectangle trace: with QV_RECT_TRACE set (read once), every conversion
+// of a pair's fills and draws is logged to "qv-rect.log" in the working folder.
+bool rectTraceEnabled() {
+    static const bool enabled = [] {
+        const char* value = std::getenv("QV_RECT_TRACE");
+        return value != nullptr && value[0] != '\0' && value[0] != '0';
+    }();
+    return enabled;
+}
+
+// One line, written whole and flushed; nothing when the file cannot be opened.
+__attribute__((format(printf, 1, 2))) void rectTrace(const char* format, ...) {
+    static FILE* file = std::fopen("qv-rect.log", "a");
+    if (file == nullptr) return;
+    char line[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof(line), format, args);
+    va_end(args);
+    std::fprintf(file, "%s\n", line);
+    std::fflush(file);
+}
+
 }  // namespace framebuffer_renderer_detail
 
 prism::RenderRect convertScissorRect(const FixedRect& rect, const ResolutionScale& resScale, uint32_t fbWidth,
@@ -152,10 +185,8 @@ prism::RenderViewport convertViewportRect(const FixedRect& rect, const Resolutio
 }
 
 float pairInverseRatio(const FixedRect& pairScissor, float nativeAspect, float targetAspect) {
-    const float w = static_cast<float>(pairScissor.right(true) - pairScissor.left(false));
-    const float h = static_cast<float>(pairScissor.bottom(true) - pairScissor.top(false));
-    const bool adjust = std::fabs(w / h / nativeAspect - 1.0f) < 0.1f;
-    const float aspectScale = adjust ? targetAspect / nativeAspect : 1.0f;
+    using framebuffer_renderer_detail::aspectAdjusts;
+    const float aspectScale = aspectAdjusts(pairScissor, nativeAspect) ? targetAspect / nativeAspect : 1.0f;
     return 1.0f / aspectScale;
 }
 
@@ -311,6 +342,7 @@ void FramebufferRenderer::recordFramebufferPair(const FramebufferPairParams& par
     pair.colorIs32Bit = fbPair.colorSiz == 3;
 
     const float invRatio = pairInverseRatio(fbPair.scissorArea, params.nativeAspect, params.targetAspect);
+    const int adjust = aspectAdjusts(fbPair.scissorArea, params.nativeAspect) ? 1 : 0;
     const float renderWidth = params.fbWidth * params.resScale[0];
     const float renderHeight = static_cast<float>(params.scaledHeight);
     pair.viewport = {0.0f, 0.0f, renderWidth, renderHeight, 0.0f, 1.0f};
@@ -399,6 +431,17 @@ void FramebufferRenderer::recordFramebufferPair(const FramebufferPairParams& par
                 const prism::RenderRect r =
                     convertScissorRect(call.rect, params.resScale, params.fbWidth, fillRatio, params.extOrigin,
                                        fillMisalign, call.rectOriginLeft, call.rectOriginRight);
+                if (rectTraceEnabled()) {
+                    const FixedRect& c = call.rect;
+                    const FixedRect& ps = fbPair.scissorArea;
+                    rectTrace(
+                        "[qv-rect] FILL callRect=%d,%d..%d,%d pairScissor=%d,%d..%d,%d invRatio=%.4f misalign=%d "
+                        "origins=%d/%d adjust=%d resScale=%.3f,%.3f extOrigin=%.3f fbWidth=%d",
+                        c.ulx, c.uly, c.lrx, c.lry, ps.ulx, ps.uly, ps.lrx, ps.lry, fillRatio, fillMisalign,
+                        call.rectOriginLeft, call.rectOriginRight, adjust, params.resScale[0], params.resScale[1],
+                        params.extOrigin, static_cast<int>(params.fbWidth));
+                    rectTrace("[qv-rect] FILL out=%d,%d..%d,%d (render px)", r.left, r.top, r.right, r.bottom);
+                }
                 // The console clips fills to the scissor as it does every rectangle.
                 const prism::RenderRect s =
                     convertScissorRect(call.scissor, params.resScale, params.fbWidth, fillRatio, params.extOrigin,
@@ -463,6 +506,20 @@ void FramebufferRenderer::recordFramebufferPair(const FramebufferPairParams& par
                     const prism::RenderViewport r =
                         convertViewportRect(call.rect, params.resScale, params.fbWidth, ratio, params.extOrigin,
                                             misalign, call.rectOriginLeft, call.rectOriginRight);
+                    if (rectTraceEnabled()) {
+                        const FixedRect& c = call.rect;
+                        const FixedRect& ps = fbPair.scissorArea;
+                        rectTrace(
+                            "[qv-rect] RECT rect=%d,%d..%d,%d pairScissor=%d,%d..%d,%d rectOri=%d/%d cycle=%d "
+                            "ext=%d invRatio=%.4f misalign=%.2f asp=%d adjust=%d resScale=%.3f,%.3f "
+                            "extOrigin=%.3f fbWidth=%d regularOrigins=%d covers=%d",
+                            c.ulx, c.uly, c.lrx, c.lry, ps.ulx, ps.uly, ps.lrx, ps.lry, call.rectOriginLeft,
+                            call.rectOriginRight, static_cast<int>(call.otherModeH & 0x300000), call.vertexTestMode,
+                            ratio, misalign, aspectMode, adjust, params.resScale[0], params.resScale[1],
+                            params.extOrigin, static_cast<int>(params.fbWidth), regularOrigins ? 1 : 0, covers ? 1 : 0);
+                        rectTrace("[qv-rect] RECT vpOut=%.1f,%.1f..%.1f,%.1f (render px)", r.x, r.y, r.x + r.width,
+                                  r.y + r.height);
+                    }
                     in.screenScale[0] = r.width / renderWidth;
                     in.screenScale[1] = r.height / renderHeight;
                     in.screenOffset[0] = (r.width / 2.0f + r.x - halfW) / halfW + pixelX;
@@ -489,6 +546,19 @@ void FramebufferRenderer::recordFramebufferPair(const FramebufferPairParams& par
                         instructionList[runIndex].vertexTest.indexCount += 3 * call.triangleCount;
                         runIndexOffset += 3 * call.triangleCount;
                     }
+                }
+                if (rectTraceEnabled()) {
+                    const FixedRect& c = call.scissor;
+                    const FixedRect& ps = fbPair.scissorArea;
+                    rectTrace(
+                        "[qv-rect] TRI type=%d callScissor=%d,%d..%d,%d pairScissor=%d,%d..%d,%d invRatio=%.4f "
+                        "misalign=%.2f origins=%d/%d adjust=%d resScale=%.3f,%.3f extOrigin=%.3f fbWidth=%d",
+                        static_cast<int>(projection.type), c.ulx, c.uly, c.lrx, c.lry, ps.ulx, ps.uly, ps.lrx, ps.lry,
+                        ratio, misalign, call.scissorOriginLeft, call.scissorOriginRight, adjust, params.resScale[0],
+                        params.resScale[1], params.extOrigin, static_cast<int>(params.fbWidth));
+                    rectTrace("[qv-rect] TRI outScissor=%d,%d..%d,%d vpClip=%.1f,%.1f..%.1f,%.1f (render px)",
+                              in.scissor.left, in.scissor.top, in.scissor.right, in.scissor.bottom, vp.x, vp.y,
+                              vp.x + vp.width, vp.y + vp.height);
                 }
             }
             indices.push_back(static_cast<uint32_t>(instructionList.size()));
