@@ -19,6 +19,7 @@
 #include "lumo/render/render_target.h"
 #include "lumo/render/render_target_manager.h"
 #include "lumo/render/shader_library.h"
+#include "lumo/render/texture_cache.h"
 #include "lumo/render_worker.h"
 
 namespace {
@@ -1059,8 +1060,9 @@ TEST_F(RenderGpuTest, WriteChangesDrawIntoTheTargetOfTheKindDrawnLast) {
 // depth target too, reinterpreted into colour over the drawn rectangle only), and
 // the copy's texture takes the target's pixels of the tile's scaled
 // rectangle. Reinterpretations of that copy, recorded after it: to 32-bit
-// pixels (half the width, every other texel) and to 8-bit intensity (the
-// byte of each texel's half of a 16-bit word).
+// pixels (half the width, every other texel), to 8-bit intensity (the byte
+// of each texel's half of a 16-bit word) and to 8-bit palette indices read
+// through a palette the texture cache holds.
 TEST_F(RenderGpuTest, TileCopiesAndReinterpretationsRecordAfterTheList) {
     constexpr uint32_t address = 0x2000, width = 8, rows = 4;
     GuestImage guest;
@@ -1073,6 +1075,34 @@ TEST_F(RenderGpuTest, TileCopiesAndReinterpretationsRecordAfterTheList) {
     Lumo::RAMSnapshotStore snapshots;
     snapshots.append(3, address, guest.rdram.data() + address, width * rows * 2);
     const uint32_t shift[2] = {}, mask[2] = {0xFFFFFFFF, 0xFFFFFFFF};
+
+    // A palette of 16-bit colours in the texture cache: TMEM's upper half,
+    // each entry four times.
+    const auto paletteWord = [](uint32_t i) { return uint16_t(i * 0x0843 ^ 0x5A5B); };
+    constexpr uint64_t paletteHash = 0x1234;
+    Lumo::TextureCache cache;
+    {
+        auto palette = std::make_unique<Lumo::Texture>();
+        palette->tmem =
+            device->createTexture(prism::RenderTextureDesc::Texture1D(4096, 1, prism::RenderFormat::R8_UINT));
+        auto upload = device->createBuffer(prism::RenderBufferDesc::UploadBuffer(4096));
+        auto* tmem = static_cast<uint8_t*>(upload->map());
+        std::fill(tmem, tmem + 4096, 0);
+        for (uint32_t i = 0; i < 256; i++) {
+            tmem[0x800 + 8 * i] = uint8_t(paletteWord(i) >> 8);
+            tmem[0x801 + 8 * i] = uint8_t(paletteWord(i));
+        }
+        upload->unmap();
+        begin();
+        worker->commandList->barriers(
+            prism::RenderBarrierStage::COPY,
+            prism::RenderTextureBarrier{palette->tmem.get(), prism::RenderTextureLayout::COPY_DEST});
+        worker->commandList->copyTextureRegion(prism::RenderTextureCopyLocation::Subresource(palette->tmem.get()),
+                                               prism::RenderTextureCopyLocation::PlacedFootprint(
+                                                   upload.get(), prism::RenderFormat::R8_UINT, 4096, 1, 1, 4096));
+        run();
+        cache.textureMap.add(paletteHash, 0, palette.release());
+    }
 
     for (const bool depthLast : {false, true}) {
         SCOPED_TRACE(depthLast ? "depth drawn last" : "colour drawn last");
@@ -1087,15 +1117,17 @@ TEST_F(RenderGpuTest, TileCopiesAndReinterpretationsRecordAfterTheList) {
         const uint64_t copyId = manager.allocateTileCopyId(6, 4);
         const uint64_t wideId = manager.allocateTileCopyId(3, 4);
         const uint64_t byteId = manager.allocateTileCopyId(6, 4);
+        const uint64_t indexId = manager.allocateTileCopyId(12, 4);
         const std::vector<Lumo::FramebufferOperation> ops = {
             manager.makeTileCopyOperation(copyId, Lumo::FramebufferTile{address, 2, 1, 0, 7, 4, 6, 0}),
             manager.makeReinterpretOperation(copyId, 2, 0, wideId, 3, 0, 1, 1, shift, mask, 0, 0),
             manager.makeReinterpretOperation(copyId, 1, 0, byteId, 1, 4, 1, 1, shift, mask, 0, 0),
+            manager.makeReinterpretOperation(copyId, 2, 0, indexId, 1, 2, 1, 1, shift, mask, paletteHash, 0x8000),
         };
         std::set<Lumo::RenderTarget*> resized;
         manager.resetReinterpretSets();
         begin();
-        manager.setupAndRecordOperations(worker.get(), pool, snapshots, library, nullptr, ops, targets, scale, 3, 1,
+        manager.setupAndRecordOperations(worker.get(), pool, snapshots, library, &cache, ops, targets, scale, 3, 1,
                                          resized);
         run();
         EXPECT_EQ(resized.size(), depthLast ? 2u : 1u);
@@ -1106,12 +1138,13 @@ TEST_F(RenderGpuTest, TileCopiesAndReinterpretationsRecordAfterTheList) {
         const Lumo::TileCopy& copy = *manager.findTileCopy(copyId);
         const std::vector<uint8_t> copied = readTexture(copy.texture.get());
         const auto copyTexel = [&](uint32_t x, uint32_t y) { return &copied[(y * copy.textureWidth + x) * 4]; };
+        const auto copyWord = [&](uint32_t x, uint32_t y) {
+            const uint16_t w = word((x + 2) / 2 + (y / 2) * width);
+            return depthLast && drawn(x + 2, y) ? uint16_t(w & ~3u) : w;
+        };
         for (uint32_t y = 0; y < 8; y++) {
             for (uint32_t x = 0; x < 12; x++) {
-                const uint16_t w = word((x + 2) / 2 + (y / 2) * width);
-                const bool fromDepth = depthLast && drawn(x + 2, y);
-                const std::array<uint8_t, 4> expected = texelOf(fromDepth ? uint16_t(w & ~3u) : w);
-                ASSERT_EQ(std::memcmp(copyTexel(x, y), expected.data(), 4), 0) << x << "," << y;
+                ASSERT_EQ(std::memcmp(copyTexel(x, y), texelOf(copyWord(x, y)).data(), 4), 0) << x << "," << y;
             }
         }
         const Lumo::TileCopy& wide = *manager.findTileCopy(wideId);
@@ -1130,6 +1163,19 @@ TEST_F(RenderGpuTest, TileCopiesAndReinterpretationsRecordAfterTheList) {
                 const uint8_t expected[4] = {v, v, v, v};
                 ASSERT_EQ(std::memcmp(&byteTexels[(y * bytes.textureWidth + x) * 4], expected, 4), 0)
                     << "8-bit " << x << "," << y;
+            }
+        }
+        // 8-bit palette indices: the bytes of each 16-bit word in turn,
+        // looked up in the palette.
+        const Lumo::TileCopy& indices = *manager.findTileCopy(indexId);
+        ASSERT_EQ(indices.width, 24u);
+        const std::vector<uint8_t> indexTexels = readTexture(indices.texture.get());
+        for (uint32_t y = 0; y < 8; y++) {
+            for (uint32_t x = 0; x < 24; x++) {
+                const uint16_t w = copyWord(x / 2, y);
+                const std::array<uint8_t, 4> expected = texelOf(paletteWord(x % 2 == 0 ? w >> 8 : w & 0xFF));
+                ASSERT_EQ(std::memcmp(&indexTexels[(y * indices.textureWidth + x) * 4], expected.data(), 4), 0)
+                    << "palette " << x << "," << y;
             }
         }
     }
