@@ -82,6 +82,7 @@ TEST_F(PackLoading, FolderAndArchiveGiveTheSameReplacementMap) {
     }
     // An archive is never edited or saved.
     EXPECT_FALSE(packs.saveReplacementDatabase());
+    EXPECT_FALSE(packs.addManualReplacement(HashA, "textures/a.dds", ReplacementShift::Half));
     packs.setReplacementOperation(HashA, ReplacementOperation::Stall);
     EXPECT_EQ(map().resolvedPathMaps[0].at(HashA).resolvedOperation, ReplacementOperation::Stream);
 }
@@ -183,6 +184,17 @@ TEST_F(PackLoading, SingleFolderEditsAndSave) {
     EXPECT_EQ(map().database.textures.size(), 5u);
     EXPECT_TRUE(map().database.getTexture(0xf6).hashes.lumo.empty());
     EXPECT_FALSE(map().database.getTexture(0xd4).hashes.lumo.empty());
+
+    // A manual replacement by a file already loaded needs no decoding: the
+    // entry, the record and the check are there at once.
+    map().addLoadedTexture(new Texture(), 0, "textures/ui/b.png", true);
+    ASSERT_TRUE(packs.addManualReplacement(0x99, "textures\\ui\\b.png", ReplacementShift::Half));
+    EXPECT_EQ(map().database.getTexture(0x99).path, "textures/ui/b");
+    EXPECT_EQ(map().database.getTexture(0x99).hashes.lumo, "0000000000000099");
+    EXPECT_EQ(map().resolvedPathMaps[0].at(0x99).relativePath, "textures/ui/b.png");
+    EXPECT_EQ(map().resolvedPathMaps[0].at(0x99).resolvedOperation, ReplacementOperation::Stall);
+    EXPECT_EQ(cache.replacementChecks.back().hash, 0x99u);
+    EXPECT_FALSE(packs.addManualReplacement(0x98, "textures/none.png", ReplacementShift::Half));
 
     ASSERT_TRUE(packs.saveReplacementDatabase());
     EXPECT_TRUE(fs::exists(folder / "lumo.json.old"));
