@@ -1,0 +1,93 @@
+// Texture resolution at full sync without a GPU: TMEM rebuilt from the
+// recorded loads in call order gives each call's tile the hash of what it
+// samples.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "display_list_writer.h"
+#include "lumo_fixture.h"
+
+namespace {
+
+using picture_test::ListWriter;
+
+constexpr uint32_t listAddress = 0x10000;
+constexpr uint32_t textureA = 0x30000;
+constexpr uint32_t textureB = 0x30100;
+constexpr uint32_t colorAddress = 0x300000;
+
+class TextureResolution : public lumo_test::LumoTest {
+protected:
+    TextureResolution() {
+        for (uint32_t i = 0; i < 16; i++) {
+            dirura::mem_w16(rdram, 0x80000000u | (textureA + 2 * i), static_cast<uint16_t>(0x1001 + 0x111 * i));
+            dirura::mem_w16(rdram, 0x80000000u | (textureB + 2 * i), static_cast<uint16_t>(0xF001 - 0x101 * i));
+        }
+        selectFamily(Lumo::GBITypeF3DEX2);
+    }
+    // Loads the 4x4 16-bit texture at `address` into TMEM 0 for tile 0.
+    static void loadTexture(ListWriter& list, uint32_t address) {
+        list.command(0xFD100000u | 3, address);
+        list.command(0xF5100000u | 1u << 9, 7u << 24);
+        list.command(0xF4000000u, 7u << 24 | (3 * 4) << 12 | (3 * 4));
+        list.command(0xF5100000u | 1u << 9, 0);
+        list.command(0xF2000000u, (3 * 4) << 12 | (3 * 4));
+    }
+    static void texRect(ListWriter& list, uint32_t x, uint32_t y) {
+        list.command(0xE4000000u | ((x + 4) * 4) << 12 | ((y + 4) * 4), (x * 4) << 12 | (y * 4));
+        list.command(0xE1000000u, 0);
+        list.command(0xF1000000u, 0x400u << 16 | 0x400);
+    }
+    // The texture hash of the first tile of every call, in order.
+    std::vector<uint64_t> resolvedHashes() {
+        Lumo::Workload& w = state.currentWorkload();
+        uint32_t loadCursor = 0;
+        uint32_t tileCursor = 0;
+        std::vector<uint64_t> hashes;
+        for (uint32_t p = 0; p < w.fbPairCount; p++) {
+            state.replayLoads(w, p, loadCursor, tileCursor);
+            for (uint32_t j = 0; j < w.fbPairs[p].projectionCount; j++) {
+                for (const Lumo::DrawCall& call : w.fbPairs[p].projections[j].drawCalls) {
+                    EXPECT_GT(call.tileCount, 0u);
+                    if (call.tileCount > 0) hashes.push_back(w.drawCallTiles[call.tileIndex].textureHash);
+                }
+            }
+        }
+        EXPECT_EQ(loadCursor, w.loadOperations.size());
+        EXPECT_EQ(tileCursor, w.drawCallTiles.size());
+        return hashes;
+    }
+};
+
+// A call after which nothing was loaded samples the same TMEM as the call
+// before it; a new load gives a new texture, and loading the first texture
+// again gives its hash back.
+TEST_F(TextureResolution, CallsWithoutNewLoadsShareTheTMEMTexture) {
+    ListWriter list(rdram, listAddress);
+    list.segment(0, 0);
+    list.colorImage(colorAddress, 2, 32);
+    list.otherModes(0, 0);
+    list.command(0xFCFFFFFFu, 0xFFFCF279u);  // texel 0 in colour and alpha
+    loadTexture(list, textureA);
+    texRect(list, 0, 0);
+    list.primColor(0x10203040);
+    texRect(list, 8, 0);
+    loadTexture(list, textureB);
+    texRect(list, 16, 0);
+    loadTexture(list, textureA);
+    texRect(list, 24, 0);
+    list.end();
+    run(listAddress);
+    state.flush();
+
+    const std::vector<uint64_t> hashes = resolvedHashes();
+    ASSERT_EQ(hashes.size(), 4u);
+    EXPECT_NE(hashes[0], 0u);
+    EXPECT_EQ(hashes[1], hashes[0]);
+    EXPECT_NE(hashes[2], hashes[0]);
+    EXPECT_EQ(hashes[3], hashes[0]);
+    EXPECT_EQ(state.knownTextureHashes.size(), 2u);
+}
+
+}  // namespace
