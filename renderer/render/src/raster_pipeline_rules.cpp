@@ -71,7 +71,8 @@ void setRasterPipelineState(const RenderParams& params, RasterPipelineDesc& desc
 uint32_t packRasterColor(const float color[4]) {
     uint32_t packed = 0;
     for (uint32_t i = 0; i < 4; i++) {
-        const float c = color[i] < 0.0f ? 0.0f : (color[i] > 1.0f ? 1.0f : color[i]);
+        // Clamped to 0..1; NaN counts as 0.
+        const float c = !(color[i] > 0.0f) ? 0.0f : (color[i] > 1.0f ? 1.0f : color[i]);
         packed |= uint32_t(std::lround(c * 255.0f)) << (8 * i);
     }
     return packed;

@@ -257,10 +257,9 @@ void main() {
     return;
   }
   // Texture coordinates in S10.5: rectangles step from their top-left pixel.
-  vec2 st = texCoord;
-  if ((kind & 1u) != 0u) {
-    st = texStart + (vec2(pixel) - floor(rect.xy)) * texStep;
-  }
+  // (A select, not a branch, so that specialised programs drop it unused.)
+  vec2 rectST = texStart + (vec2(pixel) - floor(rect.xy)) * texStep;
+  vec2 st = mix(texCoord, rectST, bvec2((kind & 1u) != 0u));
   ivec2 fixedST = ivec2(floor(st * 32.0));
   uint texFilter = cycleType == 2u ? 0u : (rpOmH >> 12) & 3u;
   uint tlutType = (rpOmH >> 14) & 3u;
