@@ -32,7 +32,12 @@ std::string utf8FromPath(const fs::path& path) {
 bool FileSystem::readWholeFile(const std::string& path, std::vector<uint8_t>& bytes) const {
     const uint64_t size = fileSize(path);
     if (size == 0) return false;
-    bytes.resize(size);
+    try {
+        bytes.resize(size);
+    } catch (const std::exception&) {
+        // No memory for a file of that size.
+        return false;
+    }
     return readFile(path, bytes.data(), size);
 }
 
@@ -210,6 +215,18 @@ private:
     ZipEntries::const_iterator position;
 };
 
+// The largest size a method makes of `compressed` bytes: deflate expands at
+// most 1032 times, a Zstandard block of 4 bytes repeats a byte at most 128 KiB
+// times.
+uint64_t maximumUncompressedSize(FileSystemZipMethod method, uint64_t compressed) {
+    switch (method) {
+        case FileSystemZipMethod::Stored: return compressed;
+        case FileSystemZipMethod::Deflate: return compressed > UINT64_MAX / 1032 ? UINT64_MAX : compressed * 1032;
+        case FileSystemZipMethod::Zstd: return compressed > UINT64_MAX / 32768 ? UINT64_MAX : compressed * 32768;
+    }
+    return 0;
+}
+
 // Reads `size` bytes of the entry at `index`, decompressed by the archive
 // reader unless `raw`. False when fewer bytes come or the reader reports an
 // error (a damaged stream or a CRC mismatch).
@@ -276,6 +293,10 @@ FileSystemZip::FileSystemZip(const fs::path& path, const std::string& basePath) 
                 case 93: entry.method = FileSystemZipMethod::Zstd; break;
                 default: continue;
             }
+            // A size that the method cannot reach from the stored bytes is
+            // damage; the entry is left out rather than read into a buffer of
+            // that size.
+            if (stat.size > maximumUncompressedSize(entry.method, stat.comp_size)) continue;
             entry.index = static_cast<uint64_t>(i);
             entry.compressedSize = stat.comp_size;
             entry.uncompressedSize = stat.size;

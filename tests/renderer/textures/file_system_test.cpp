@@ -139,6 +139,19 @@ TEST(PackFileSystems, DamagedArchives) {
     EXPECT_EQ(FileSystemZip::create(temp.path() / "missing.rtz", ""), nullptr);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("failed with error"), std::string::npos);
 
+    // Sizes the method cannot reach: the entries do not exist.
+    const fs::path sizes = temp.path() / "sizes.rtz";
+    packtest::ZipEntry stored = packtest::storedEntry("stored.dds", "four");
+    stored.uncompressedSize = 0xFFFFFFF0u;
+    testkit::write_file(sizes, packtest::makeZip({stored,
+                                                  {"deflate.dds", 8, std::vector<uint8_t>(4, 0), 4133, 0},
+                                                  {"fine.dds", 8, std::vector<uint8_t>(4, 0), 4128, 0}}));
+    auto sized = FileSystemZip::create(sizes, "");
+    ASSERT_NE(sized, nullptr);
+    EXPECT_FALSE(sized->fileExists("stored.dds"));
+    EXPECT_FALSE(sized->fileExists("deflate.dds"));
+    EXPECT_TRUE(sized->fileExists("fine.dds"));
+
     // A deflate entry whose stream is damaged is listed but does not read.
     const fs::path path = temp.path() / "deflate.rtz";
     testkit::write_file(path, packtest::makeZip({{"a.dds", 8, std::vector<uint8_t>(40, 0xFF), 100, 0}}));
