@@ -1,5 +1,6 @@
 #include "gpu_fixture.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace prism_test {
@@ -88,18 +89,20 @@ std::unique_ptr<prism::RenderBuffer> GpuTest::uploadBuffer(const void* data, uin
     return buffer;
 }
 
-std::vector<uint8_t> GpuTest::readTexture(prism::RenderTexture* texture) {
+std::vector<uint8_t> GpuTest::readTexture(prism::RenderTexture* texture, uint32_t mipLevel) {
     const prism::RenderTextureDesc& desc = texture->getDesc();
-    const uint64_t size = uint64_t(desc.width) * desc.height * prism::formatBytesPerBlock(desc.format);
+    const uint32_t width = std::max(1u, desc.width >> mipLevel);
+    const uint32_t height = std::max(1u, desc.height >> mipLevel);
+    const uint64_t size = uint64_t(width) * height * prism::formatBytesPerBlock(desc.format);
     auto readback = device->createBuffer(prism::RenderBufferDesc::ReadbackBuffer(size));
     list->begin();
     list->barriers(prism::RenderBarrierStage::COPY,
                    prism::RenderTextureBarrier{texture, prism::RenderTextureLayout::COPY_SOURCE});
     list->barriers(prism::RenderBarrierStage::COPY,
                    prism::RenderBufferBarrier{readback.get(), prism::RenderBufferAccess::WRITE});
-    list->copyTextureRegion(prism::RenderTextureCopyLocation::PlacedFootprint(readback.get(), desc.format, desc.width,
-                                                                              desc.height, 1, desc.width),
-                            prism::RenderTextureCopyLocation::Subresource(texture));
+    list->copyTextureRegion(
+        prism::RenderTextureCopyLocation::PlacedFootprint(readback.get(), desc.format, width, height, 1, width),
+        prism::RenderTextureCopyLocation::Subresource(texture, mipLevel));
     submitAndWait();
     std::vector<uint8_t> bytes(size);
     const prism::RenderRange range{0, size};

@@ -41,9 +41,9 @@ protected:
     std::unique_ptr<prism::RenderShader> makeShader(const uint32_t* words, size_t size, const char* entry);
     // A device-local buffer holding `data`, ready to be read by shaders and copies.
     std::unique_ptr<prism::RenderBuffer> uploadBuffer(const void* data, uint64_t size, prism::RenderBufferFlags flags);
-    // The texels of mip 0 of a 2D texture, rows packed tightly. Leaves it in
-    // COPY_SOURCE.
-    std::vector<uint8_t> readTexture(prism::RenderTexture* texture);
+    // The texels of one mip level of a 2D texture (of an uncompressed format),
+    // rows packed tightly. Leaves it in COPY_SOURCE.
+    std::vector<uint8_t> readTexture(prism::RenderTexture* texture, uint32_t mipLevel = 0);
     std::vector<uint8_t> readBuffer(prism::RenderBuffer* buffer, uint64_t size);
 
     std::shared_ptr<MessageLog> log = std::make_shared<MessageLog>();

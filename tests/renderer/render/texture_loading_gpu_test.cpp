@@ -53,31 +53,6 @@ protected:
         return texture;
     }
 
-    // The texels of one mip level, rows packed.
-    std::vector<uint8_t> readLevel(prism::RenderTexture* texture, uint32_t level, uint32_t width, uint32_t height,
-                                   uint32_t bytesPerTexel) {
-        const uint32_t rowWidth = 64;  // 256-byte rows for 4-byte texels
-        const uint64_t size = uint64_t(rowWidth) * bytesPerTexel * height;
-        auto readback = device->createBuffer(prism::RenderBufferDesc::ReadbackBuffer(size));
-        list->begin();
-        list->barriers(prism::RenderBarrierStage::COPY,
-                       prism::RenderTextureBarrier{texture, prism::RenderTextureLayout::COPY_SOURCE});
-        list->barriers(prism::RenderBarrierStage::COPY,
-                       prism::RenderBufferBarrier{readback.get(), prism::RenderBufferAccess::WRITE});
-        list->copyTextureRegion(prism::RenderTextureCopyLocation::PlacedFootprint(
-                                    readback.get(), texture->getDesc().format, width, height, 1, rowWidth),
-                                prism::RenderTextureCopyLocation::Subresource(texture, level));
-        submitAndWait();
-        std::vector<uint8_t> texels;
-        const auto* mapped = static_cast<const uint8_t*>(readback->map());
-        for (uint32_t y = 0; y < height; y++) {
-            const uint8_t* row = mapped + uint64_t(y) * rowWidth * bytesPerTexel;
-            texels.insert(texels.end(), row, row + width * bytesPerTexel);
-        }
-        readback->unmap(0, nullptr);
-        return texels;
-    }
-
     std::filesystem::path folder;
     std::unique_ptr<prism::RenderBuffer> staging;
 };
@@ -102,12 +77,13 @@ TEST_F(TextureLoading, UncompressedDDSLoadsWithEveryMipLevel) {
     size_t offset = 128;
     for (uint32_t level = 0; level < mipCount; level++) {
         const uint32_t w = std::max(1u, 8u >> level), h = std::max(1u, 4u >> level);
-        const auto texels = readLevel(texture->texture.get(), level, w, h, 4);
+        const auto texels = readTexture(texture->texture.get(), level);
+        ASSERT_EQ(texels.size(), size_t(w) * h * 4);
         ASSERT_LE(offset + texels.size(), bytes.size());
         EXPECT_TRUE(std::equal(texels.begin(), texels.end(), bytes.begin() + offset)) << "level " << level;
         offset += texels.size();
     }
-    const auto level0 = readLevel(texture->texture.get(), 0, 8, 4, 4);
+    const auto level0 = readTexture(texture->texture.get(), 0);
     EXPECT_EQ(level0[0], (0 * 11 + 5 + 2 * 11) & 255);  // blue of texel 0
     EXPECT_EQ(level0[2], 5);                            // red
     EXPECT_EQ(level0[4 * 9 + 3], 209);                  // alpha of texel 9
@@ -135,7 +111,7 @@ TEST_F(TextureLoading, PNGLoadsAsOneLevelOfRGBA) {
     EXPECT_EQ(texture->format, prism::RenderFormat::R8G8B8A8_UNORM);
     EXPECT_EQ(texture->mipmaps, 1u);
     EXPECT_EQ(texture->memorySize, 4u * 256u);
-    const auto texels = readLevel(texture->texture.get(), 0, 8, 4, 4);
+    const auto texels = readTexture(texture->texture.get(), 0);
     for (int i = 0; i < 32; i++) {
         EXPECT_EQ(texels[i * 4 + 0], (i * 37 + 5) & 255) << i;
         EXPECT_EQ(texels[i * 4 + 3], 200 + i) << i;
