@@ -12,6 +12,7 @@
 #include "lumo/interpret/display_list_interpreter.h"
 #include "lumo/interpret/state.h"
 #include "lumo/render/raster_shader_cache.h"
+#include "lumo/render/texture_cache.h"
 #include "lumo/render_worker.h"
 
 namespace Lumo {
@@ -145,6 +146,7 @@ void State::fullSync() {
         }
         w.commitListCounts();
     }
+    if (references.textureCache != nullptr) references.textureCache->waitForGPUUploads();
     if (toRAM) {
         framebufferManager.storeRAMHashes(rdram);
         checkFramebuffersPending = true;
@@ -173,6 +175,10 @@ void State::fullSync() {
 
     currentWorkload().reset(workloadId);
     workloadId++;
+    // The frame's heights, dither votes and pooled textures go; tile copies
+    // of the next frame are handed out anew.
+    framebufferManager.clearFrameHeights();
+    framebufferManager.resetFrame();
 
     if (interpreter != nullptr) interpreter->extendedCommandByte = 0;
     resetFrameOverrides();

@@ -60,8 +60,13 @@ protected:
 TEST_F(FullSync, HandsTheWorkloadOnAndStartsTheNext) {
     rdp().setOtherMode(3u << 20, 0);
     fill(10);
+    const uint64_t generation = state.framebufferManager.currentGeneration();
     state.fullSync();
     EXPECT_EQ(queue.writeCursor, 1u);
+    // The framebuffer manager ended its frame.
+    EXPECT_EQ(state.framebufferManager.currentGeneration(), generation + 1);
+    ASSERT_NE(state.framebufferManager.find(colorImage), nullptr);
+    EXPECT_EQ(state.framebufferManager.find(colorImage)->maxHeight, 0u);
     const Workload& first = queue.workloads[0];
     EXPECT_EQ(first.workloadId, 1u);
     EXPECT_EQ(first.fbPairCount, 1u);
