@@ -174,7 +174,8 @@ protected:
     }
     std::vector<uint8_t> make(const std::string& args) {
         const auto out = folder / "out.png";
-        const std::string command = std::string(convert) + " " + args + " " + out.string();
+        std::string command = convert;
+        for (const std::string& part : {std::string(args), std::string(out.string())}) command.append(" ").append(part);
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
         std::ifstream in(out, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};

@@ -40,7 +40,9 @@ protected:
         }
         pam.close();
         const auto out = folder / name;
-        const std::string command = std::string(convert) + " " + in.string() + " " + options + " " + out.string();
+        std::string command = convert;
+        for (const std::string& part : {std::string(in.string()), std::string(options), std::string(out.string())})
+            command.append(" ").append(part);
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
         std::ifstream file(out, std::ios::binary);
         return {std::istreambuf_iterator<char>(file), {}};
