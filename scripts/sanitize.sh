@@ -4,7 +4,7 @@
 #   scripts/sanitize.sh address   AddressSanitizer and UndefinedBehaviorSanitizer:
 #                                 hostos, libdirura, the port's start-up and crash tests
 #   scripts/sanitize.sh thread    ThreadSanitizer: guest threads, messages, events,
-#                                 timers and the VI
+#                                 timers and the VI; the renderer's frame rings
 # The folders are build-asan and build-tsan (QV_SANITIZE_BUILD_DIR overrides).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,8 +22,9 @@ case "$kind" in
   thread)
     dir=${QV_SANITIZE_BUILD_DIR:-build-tsan}
     sanitizers=thread
-    targets=(test_hostos test_hostos_timer_thread test_hostos_vi_switches test_hostos_yield_strict)
-    tests='^test_hostos\.(Threads|Messages|Events|Timers|Vi)|^test_hostos_(timer_thread|vi_switches|yield_strict)\.'
+    targets=(test_hostos test_hostos_timer_thread test_hostos_vi_switches test_hostos_yield_strict
+             test_renderer_app_queues)
+    tests='^test_hostos\.(Threads|Messages|Events|Timers|Vi)|^test_hostos_(timer_thread|vi_switches|yield_strict)\.|^test_renderer_app_queues\.'
     ;;
   *)
     echo "sanitize: unknown kind $kind (address or thread)" >&2

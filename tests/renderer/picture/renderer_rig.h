@@ -40,7 +40,7 @@ struct RendererRig {
         shaderCache->getUbershader()->waitForPipelineCreation();
         setup.rasterShaderCache = shaderCache.get();
         state->setup(setup);
-        queue->start([](Lumo::Workload&) {});
+        queue->start(Lumo::WorkloadQueueExternal{});
     }
 
     // Releases every GPU object; the device may go afterwards.

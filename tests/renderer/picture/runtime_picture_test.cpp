@@ -19,6 +19,7 @@
 #include "hostos/rsp.h"
 #include "hostos/runtime.h"
 #include "lumo/app/gbi_database.h"
+#include "lumo/app/vi_output_pass.h"
 #include "qv/host_io.h"
 
 // After everything else: the X headers define short macro names.
@@ -164,24 +165,42 @@ TEST_F(RuntimePictureTest, TaskDrawsIntoGuestMemoryBeforeItsCompletionAndTheWind
     EXPECT_EQ(cornerAtCompletion, blue);
     EXPECT_EQ(centreAtCompletion, red);
 
-    // A screen update with the VI at the image: the window shows it stretched,
-    // each window pixel taking the nearest image pixel.
+    // A screen update with the VI showing the image on a full NTSC screen: the
+    // window shows it fitted, keeping its aspect ratio, each window pixel
+    // taking the nearest image pixel.
     std::array<uint32_t, 14> vi{};
-    vi[0] = 0x3002;  // 16-bit colour
-    vi[1] = colorAddress;
+    vi[0] = 0x3002;                         // 16-bit colour
+    vi[1] = colorAddress + 2 * imageWidth;  // the origin is one line in
     vi[2] = imageWidth;
+    vi[9] = 0x006C02EC;   // 640 active columns
+    vi[10] = 0x00250205;  // 480 active half-lines
+    vi[12] = 1024 * imageWidth / 640;
+    vi[13] = 2048 * imageHeight / 480 - 8;  // 30 lines, shown as 32
     int width = 0;
     int height = 0;
     SDL_GetWindowSize(static_cast<SDL_Window*>(window.window), &width, &height);
+    Lumo::VI registers;
+    registers.status = vi[0];
+    registers.origin = vi[1];
+    registers.width = vi[2];
+    registers.hStart = vi[9];
+    registers.vStart = vi[10];
+    registers.xScale = vi[12];
+    registers.yScale = vi[13];
+    prism::RenderViewport fit;
+    prism::RenderRect scissor;
+    Lumo::fitVIToOutput(uint32_t(width), uint32_t(height), registers, {1.0f, 1.0f, 1.0f, 1.0f}, 1, true, fit, scissor);
+    const int cornerX = int(fit.x + fit.width / imageWidth * 0.5f);
+    const int cornerY = int(fit.y + fit.height / imageHeight * 0.5f);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     bool shown = false;
     while (!shown && std::chrono::steady_clock::now() < deadline) {
         hostos::queue_gfx_action(hostos::ScreenUpdateAction{vi});
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         SDL_PumpEvents();
-        shown = windowPixel(1, 1) == 0x0000FF && windowPixel(width / 2, height / 2) == 0xFF0000;
+        shown = windowPixel(cornerX, cornerY) == 0x0000FF && windowPixel(width / 2, height / 2) == 0xFF0000;
     }
-    EXPECT_TRUE(shown) << std::hex << "corner 0x" << windowPixel(1, 1) << ", centre 0x"
+    EXPECT_TRUE(shown) << std::hex << "corner 0x" << windowPixel(cornerX, cornerY) << ", centre 0x"
                        << windowPixel(width / 2, height / 2);
 }
 

@@ -21,11 +21,6 @@ namespace Lumo {
 namespace application_detail {
 constexpr prism::RenderFormat swapChainFormat = prism::RenderFormat::B8G8R8A8_UNORM;
 constexpr uint32_t swapChainTextures = 3;
-
-struct VideoInterfaceParams {
-    float textureResolution[2];
-    float videoResolution[2];
-};
 }  // namespace application_detail
 
 Application::Application(const ApplicationCore& core, const ApplicationConfiguration& configuration)
@@ -33,19 +28,19 @@ Application::Application(const ApplicationCore& core, const ApplicationConfigura
 
 Application::~Application() {
     end();
+    // The present thread goes before the workload thread it waits for; the
+    // state's GPU objects and the queues' buffers go before the device.
+    presentQueue.reset();
     if (workloadQueue != nullptr) workloadQueue->stop();
-    // The state's GPU objects and the queue's buffers go before the device.
     stateObject.reset();
     interpreterObject.reset();
     workloadQueue.reset();
-    swapChainFramebuffers.clear();
-    presentSet.reset();
-    releaseSemaphores.clear();
-    acquireSemaphore.reset();
+    sharedResources.reset();
     swapChain.reset();
     drawDataUploader.reset();
     shaderLibrary.reset();
     presentWorker.reset();
+    workloadWorker.reset();
     directWorker.reset();
 }
 
@@ -54,20 +49,20 @@ SetupResult Application::setup(uint32_t) {
     if (result != SetupResult::Success) return result;
     prism::RenderDevice* device = graphics.device.get();
     directWorker = std::make_unique<RenderWorker>(device, "Framebuffer Graphics", prism::RenderCommandListType::DIRECT);
+    workloadWorker = std::make_unique<RenderWorker>(device, "Workload Graphics", prism::RenderCommandListType::DIRECT);
     presentWorker = std::make_unique<RenderWorker>(device, "Present Graphics", prism::RenderCommandListType::DIRECT);
     shaderLibrary = std::make_unique<ShaderLibrary>(device);
     shaderLibrary->hardwareResolve = graphics.hardwareResolve;
     drawDataUploader = std::make_unique<BufferUploader>(device);
     workloadQueue = std::make_unique<WorkloadQueue>();
-    // Render to RAM leaves nothing for the workload thread to draw.
-    workloadQueue->start([](Workload&) {});
+    presentQueue = std::make_unique<PresentQueue>();
+    sharedResources = std::make_unique<SharedFrameResources>();
 
     if (core.window != nullptr) {
         prism::RenderWindow window;
         if (prism::windowFromSdl(static_cast<SDL_Window*>(core.window), &window)) {
             swapChain = presentWorker->commandQueue->createSwapChain(window, application_detail::swapChainTextures,
                                                                      application_detail::swapChainFormat, 2);
-            acquireSemaphore = device->createCommandSemaphore();
         }
         if (swapChain == nullptr) std::fprintf(stderr, "[Lumo] No swap chain for the window: nothing is shown\n");
     }
@@ -84,6 +79,8 @@ SetupResult Application::setup(uint32_t) {
     record.shaderLibrary = shaderLibrary.get();
     record.drawDataUploader = drawDataUploader.get();
     record.workloadQueue = workloadQueue.get();
+    record.presentQueue = presentQueue.get();
+    record.sharedResources = sharedResources.get();
     record.emulatorConfig = &emulatorConfig;
     record.enhancementConfig = &enhancementConfig;
     record.userConfig = &userConfig;
@@ -91,6 +88,42 @@ SetupResult Application::setup(uint32_t) {
     record.screenUpdateIntervalTimer = &screenUpdateIntervalTimer;
     record.graphicsAPI = GraphicsAPI::Vulkan;
     stateObject->setup(record);
+
+    {
+        std::lock_guard<std::mutex> lock(sharedResources->configMutex);
+        sharedResources->userConfig = userConfig;
+        sharedResources->emulatorConfig = emulatorConfig;
+        sharedResources->enhancementConfig = enhancementConfig;
+        if (swapChain != nullptr) {
+            sharedResources->swapChainWidth = swapChain->getWidth();
+            sharedResources->swapChainHeight = swapChain->getHeight();
+        }
+    }
+    sharedResources->framebufferManager = &stateObject->framebufferManager;
+    sharedResources->renderTargetManager = &stateObject->renderTargetManager;
+    sharedResources->sampleCount = stateObject->renderTargetManager.multisampling.sampleCount;
+    sharedResources->usesHDR = stateObject->renderTargetManager.usesHDR;
+
+    WorkloadQueueExternal workloadExt;
+    workloadExt.device = device;
+    workloadExt.worker = workloadWorker.get();
+    workloadExt.uploaderA = drawDataUploader.get();
+    workloadExt.presentQueue = presentQueue.get();
+    workloadExt.sharedResources = sharedResources.get();
+    workloadExt.shaderLibrary = shaderLibrary.get();
+    workloadExt.graphicsAPI = static_cast<uint32_t>(GraphicsAPI::Vulkan);
+    workloadExt.rdram = core.rdram;
+    workloadQueue->start(workloadExt);
+
+    PresentQueueExternal presentExt;
+    presentExt.device = device;
+    presentExt.swapChain = swapChain.get();
+    presentExt.worker = presentWorker.get();
+    presentExt.workloadQueue = workloadQueue.get();
+    presentExt.sharedResources = sharedResources.get();
+    presentExt.shaderLibrary = shaderLibrary.get();
+    presentExt.graphicsAPI = static_cast<uint32_t>(GraphicsAPI::Vulkan);
+    presentQueue->start(presentExt);
     return SetupResult::Success;
 }
 
@@ -107,66 +140,25 @@ void Application::processDisplayLists(uint8_t* rdram, uint32_t address, uint32_t
 
 void Application::updateScreen() {
     screenUpdateIntervalTimer.logAndRestart();
-    if (stateObject == nullptr || core.viRegisters[1] == nullptr || core.viRegisters[2] == nullptr) return;
-    const uint32_t origin = *core.viRegisters[1] & 0xFFFFFF;
-    const uint32_t width = *core.viRegisters[2] & 0xFFF;
-    present(origin, width);
-}
-
-bool Application::present(uint32_t origin, uint32_t width) {
-    using namespace application_detail;
-    if (swapChain == nullptr || width == 0) return false;
-    Framebuffer* fb = stateObject->framebufferManager.find(origin);
-    if (fb == nullptr) return false;
-    RenderTarget* target = stateObject->renderTargetManager.find(
-        RenderTargetKey(fb->addressStart, fb->width, fb->siz, renderTargetUsageColor));
-    if (target == nullptr || target->texture == nullptr) return false;
-
-    if (swapChain->needsResize() && !swapChain->resize()) return false;
-    if (swapChain->isEmpty()) return false;
-    prism::RenderDevice* device = graphics.device.get();
-    while (releaseSemaphores.size() < swapChain->getTextureCount()) {
-        releaseSemaphores.push_back(device->createCommandSemaphore());
+    if (stateObject == nullptr || presentQueue == nullptr) return;
+    for (const uint32_t* reg : core.viRegisters) {
+        if (reg == nullptr) return;
     }
-    uint32_t index = 0;
-    if (!swapChain->acquireTexture(acquireSemaphore.get(), &index)) return false;
-    prism::RenderTexture* texture = swapChain->getTexture(index);
-
-    swapChainFramebuffers.resize(swapChain->getTextureCount());
-    prism::RenderFramebufferDesc framebufferDesc;
-    framebufferDesc.colorAttachments.push_back(texture);
-    swapChainFramebuffers[index] = device->createFramebuffer(framebufferDesc);
-    if (presentSet == nullptr) presentSet = device->createDescriptorSet(*shaderLibrary->videoInterfaceSetDesc);
-    presentSet->setTexture(0, target->texture.get(), prism::RenderTextureLayout::SHADER_READ);
-
-    prism::RenderCommandList& list = *presentWorker->commandList;
-    list.begin();
-    const prism::RenderTextureBarrier barriers[] = {
-        {target->texture.get(), prism::RenderTextureLayout::SHADER_READ},
-        {texture, prism::RenderTextureLayout::COLOR_WRITE},
-    };
-    list.barriers(prism::RenderBarrierStage::GRAPHICS, barriers);
-    list.setFramebuffer(swapChainFramebuffers[index].get());
-    const float w = float(swapChain->getWidth());
-    const float h = float(swapChain->getHeight());
-    list.setViewports(prism::RenderViewport{0.0f, 0.0f, w, h, 0.0f, 1.0f});
-    list.setScissors(prism::RenderRect{0, 0, int32_t(w), int32_t(h)});
-    list.setPipeline(shaderLibrary->videoInterfacePipeline(swapChainFormat));
-    list.setGraphicsPipelineLayout(shaderLibrary->videoInterfaceLayout.get());
-    list.setGraphicsDescriptorSet(presentSet.get(), 0);
-    const VideoInterfaceParams params{{float(target->width), float(target->height)},
-                                      {float(fb->width), float(fb->height)}};
-    list.setGraphicsPushConstants(0, &params);
-    list.drawInstanced(3, 1, 0, 0);
-    list.barriers(prism::RenderBarrierStage::NONE,
-                  prism::RenderTextureBarrier{texture, prism::RenderTextureLayout::PRESENT});
-    list.end();
-    prism::RenderCommandSemaphore* waits[] = {acquireSemaphore.get()};
-    prism::RenderCommandSemaphore* signals[] = {releaseSemaphores[index].get()};
-    const prism::RenderCommandList* lists[] = {&list};
-    presentWorker->commandQueue->executeCommandLists(lists, waits, signals, presentWorker->commandFence.get());
-    presentWorker->wait();
-    return swapChain->present(index, signals);
+    PresentEntry& entry = presentQueue->current();
+    VI& vi = entry.vi.registers;
+    uint32_t* fields[VI::registerCount] = {&vi.status, &vi.origin, &vi.width,  &vi.intr,  &vi.current,
+                                           &vi.burst,  &vi.vSync,  &vi.hSync,  &vi.leap,  &vi.hStart,
+                                           &vi.vStart, &vi.vBurst, &vi.xScale, &vi.yScale};
+    for (uint32_t i = 0; i < VI::registerCount; i++) *fields[i] = *core.viRegisters[i];
+    vi.origin &= 0xFFFFFF;
+    vi.width &= 0xFFF;
+    entry.vi.value = vi.width;
+    entry.rdramCopy.clear();
+    entry.changes.clear();
+    entry.paused = false;
+    entry.presentId = ++stateObject->presentCounter;
+    entry.workloadId = stateObject->workloadCounter;
+    presentQueue->publishPresent();
 }
 
 void Application::end() {

@@ -12,6 +12,8 @@
 
 #include "lumo/app/configurations.h"
 #include "lumo/app/graphics_device.h"
+#include "lumo/app/present_queue.h"
+#include "lumo/app/shared_frame_resources.h"
 #include "lumo/app/user_configuration.h"
 #include "lumo/app/workload_queue.h"
 #include "lumo/interpret/profiling_timer.h"
@@ -53,7 +55,7 @@ public:
     // Runs a task's display list at `address`, or its raw rasteriser commands
     // up to `end` when the task is not a signal-processor list.
     void processDisplayLists(uint8_t* rdram, uint32_t address, uint32_t end, bool hle);
-    // Per video-interface update: shows the colour image at the VI origin.
+    // Per video-interface update: hands the registers to the present thread.
     void updateScreen();
     // Waits for the GPU and the workload thread; the application stays valid.
     void end();
@@ -70,19 +72,16 @@ public:
     ProfilingTimer screenUpdateIntervalTimer{120};
 
 private:
-    bool present(uint32_t origin, uint32_t width);
-
     GraphicsDeviceSetup graphics;
     std::unique_ptr<RenderWorker> directWorker;
+    std::unique_ptr<RenderWorker> workloadWorker;
     std::unique_ptr<RenderWorker> presentWorker;
     std::unique_ptr<ShaderLibrary> shaderLibrary;
     std::unique_ptr<BufferUploader> drawDataUploader;
     std::unique_ptr<WorkloadQueue> workloadQueue;
+    std::unique_ptr<SharedFrameResources> sharedResources;
+    std::unique_ptr<PresentQueue> presentQueue;
     std::unique_ptr<prism::RenderSwapChain> swapChain;
-    std::unique_ptr<prism::RenderCommandSemaphore> acquireSemaphore;
-    std::vector<std::unique_ptr<prism::RenderCommandSemaphore>> releaseSemaphores;
-    std::unique_ptr<prism::RenderDescriptorSet> presentSet;
-    std::vector<std::unique_ptr<prism::RenderFramebuffer>> swapChainFramebuffers;
     std::unique_ptr<DisplayListInterpreter> interpreterObject;
     std::unique_ptr<State> stateObject;
 };

@@ -1,0 +1,89 @@
+// Shows what the game asked the video interface to show. At every screen
+// update the state fills the present entry at the write cursor and publishes
+// it; the "Lumo Present" thread takes entries in order, waits until the
+// workload that drew the picture was rendered, keeps the swap chain in
+// shape, picks the framebuffer to show and, for each display frame (one, or
+// the frames the workload thread generated), draws it into a swap-chain
+// image through the VI output pass and presents. When entries pile up it
+// drops all but the newest.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "lumo/app/frame_ring.h"
+#include "lumo/app/presented_id.h"
+#include "lumo/app/shared_frame_resources.h"
+#include "lumo/app/vi_output_pass.h"
+#include "lumo/interpret/profiling_timer.h"
+#include "lumo/interpret/screen_update.h"
+#include "prism/prism.h"
+
+namespace Lumo {
+
+class RenderWorker;
+class ShaderLibrary;
+class WorkloadQueue;
+
+// What the application hands over at start.
+struct PresentQueueExternal {
+    prism::RenderDevice* device = nullptr;
+    prism::RenderSwapChain* swapChain = nullptr;  // null: entries are consumed, nothing is shown
+    RenderWorker* worker = nullptr;               // "Present Graphics"
+    WorkloadQueue* workloadQueue = nullptr;
+    SharedFrameResources* sharedResources = nullptr;
+    ShaderLibrary* shaderLibrary = nullptr;
+    uint32_t graphicsAPI = 4;  // none until start
+};
+
+class PresentQueue : public FrameRing<PresentEntry>, public PresentedId {
+public:
+    PresentQueue();
+    ~PresentQueue();
+    PresentQueue(const PresentQueue&) = delete;
+    PresentQueue& operator=(const PresentQueue&) = delete;
+
+    void start(const PresentQueueExternal& external);
+    // Stops and joins the thread; every waiter is released.
+    void stop();
+
+    // Called by the state after it filled the entry at the write cursor;
+    // polls while the ring is full.
+    void publishPresent() { publish(); }
+    void requeueLastPresent() { requeueLast(); }
+    // Returns once no entry is being handled.
+    void waitUntilIdle();
+    PresentEntry& current() { return slots[writeCursor]; }
+
+    // Shows one entry; clears `swapChainValid` when the swap chain failed.
+    void presentEntry(PresentEntry& entry, bool& swapChainValid);
+
+    std::array<PresentEntry, ringSize>& presents;
+    PresentQueueExternal ext;
+    std::thread presentThread;
+    std::mutex renderMutex;
+    std::mutex rdramMutex;
+    std::atomic<bool> presentFromRDRAM{false};
+    std::vector<std::unique_ptr<prism::RenderFramebuffer>> swapChainFramebuffers;
+    std::unique_ptr<prism::RenderCommandSemaphore> acquireSemaphore;
+    std::vector<std::unique_ptr<prism::RenderCommandSemaphore>> releaseSemaphores;
+    std::unique_ptr<VIOutputPass> outputPass;
+    ProfilingTimer presentTimer{120};
+    uint64_t lastPresentTime = 0;  // steady-clock nanoseconds; 0: none yet
+    VIHistory viHistory;
+    bool waitBeforePresent = false;
+
+private:
+    void presentLoop();
+    // Waits for the GPU, makes the swap chain again and notes its size.
+    void resizeSwapChain(bool& swapChainValid);
+    void setDisplayRefreshRate(uint32_t rate);
+    // Marks the entry's frames all shown, without showing them.
+    void dropEntry(const PresentEntry& entry);
+};
+
+}  // namespace Lumo

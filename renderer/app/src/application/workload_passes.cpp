@@ -1,0 +1,223 @@
+// One display frame of a workload on the GPU: every framebuffer pair resolved
+// to colour and depth render targets (grown as needed, with the rows the GPU
+// has not drawn brought from RDRAM), the vertex transform and every pair's
+// draws recorded into one command list, run on the workload worker and
+// waited for, with the CPU and GPU time of the frame measured.
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "lumo/app/workload_queue.h"
+#include "lumo/render/framebuffer_manager.h"
+#include "lumo/render/framebuffer_storage.h"
+#include "lumo/render/shader_library.h"
+#include "lumo/render_worker.h"
+
+namespace Lumo {
+
+bool WorkloadQueue::prepareFramebufferPair(uint32_t index) {
+    Workload& workload = workloads[renderingSlot];
+    const FramebufferPair& pair = workload.fbPairs[index];
+    SharedFrameResources& shared = *ext.sharedResources;
+    FramebufferManager& fbManager = *shared.framebufferManager;
+    RenderTargetManager& targetManager = *shared.renderTargetManager;
+    PairTargets& t = pairTargets;
+    t = PairTargets();
+    t.resolutionScale = frameParameters.resolutionScale;
+    if (pair.drawnArea.isEmpty()) return false;
+    t.colorWidth = pair.colorWidth;
+    t.colorHeight = static_cast<uint32_t>(std::max(pair.drawnArea.bottom(true), 0));
+
+    const uint32_t viHeight = workload.viOutputHeight == 0 ? 360 : workload.viOutputHeight;
+    if (2 * t.colorHeight >= 3 * viHeight && t.resolutionScale[1] >= 2.0f) {
+        t.resolutionScale[0] = std::max(1.0f, t.resolutionScale[0] / 2.0f);
+        t.resolutionScale[1] = std::max(1.0f, t.resolutionScale[1] / 2.0f);
+    }
+    const uint32_t downsample = std::max<uint32_t>(1, frameParameters.downsampleMultiplier);
+
+    if (pair.depthTest || pair.depthWrite) {
+        t.depthFb = &fbManager.get(pair.depthAddress, 2, t.colorWidth, t.colorHeight);
+        t.depthFb->hasDepth = true;
+    }
+    t.colorFb = &fbManager.get(pair.colorAddress, pair.colorSiz, t.colorWidth, t.colorHeight);
+    t.fbKey.colorKey = RenderTargetKey(pair.colorAddress, t.colorWidth, pair.colorSiz, renderTargetUsageColor);
+    t.colorTarget = &targetManager.get(t.fbKey.colorKey);
+
+    const std::array<float, 2> fixed =
+        RenderTarget::fixResolutionScale(t.colorWidth, {t.resolutionScale[0], t.resolutionScale[1]});
+    t.resolutionScale[0] = fixed[0];
+    const RenderTarget::ScaledSize scaled =
+        RenderTarget::computeScaledSize(t.colorWidth, t.colorHeight, {t.resolutionScale[0], t.resolutionScale[1]});
+    t.scaledWidth = scaled.width;
+    t.scaledHeight = scaled.height;
+    t.misalignmentX = scaled.misalignX;
+    t.targetWidth = scaled.width;
+    t.targetHeight = scaled.height;
+    if (t.depthFb != nullptr) {
+        t.fbKey.depthKey = RenderTargetKey(pair.depthAddress, t.colorWidth, 2, renderTargetUsageDepth);
+        t.depthTarget = &targetManager.get(t.fbKey.depthKey);
+        t.depthTarget->resolutionScale = {t.resolutionScale[0], t.resolutionScale[1]};
+        t.targetWidth = std::max(t.targetWidth, t.depthTarget->width);
+        t.targetHeight = std::max(t.targetHeight, t.depthTarget->height);
+    }
+    t.targetWidth = std::max(t.targetWidth, t.colorTarget->width);
+    t.targetHeight = std::max(t.targetHeight, t.colorTarget->height);
+    RenderTarget* main = t.colorTarget != nullptr ? t.colorTarget : t.depthTarget;
+    main->resolutionScale = {t.resolutionScale[0], t.resolutionScale[1]};
+    main->downsampleMultiplier = downsample;
+    main->misalignX = t.misalignmentX;
+    return true;
+}
+
+void WorkloadQueue::renderWorkload(uint32_t index, const FrameRender& frame) {
+    SharedFrameResources* shared = ext.sharedResources;
+    RenderWorker* worker = ext.worker;
+    if (shared == nullptr || worker == nullptr || framebufferRenderer == nullptr ||
+        shared->framebufferManager == nullptr || shared->renderTargetManager == nullptr || ext.rdram == nullptr) {
+        return;
+    }
+    {
+        // Render to RAM drew the workload on the display-list thread already.
+        std::lock_guard<std::mutex> lock(shared->configMutex);
+        if (shared->emulatorConfig.renderToRAM) return;
+    }
+    std::lock_guard<std::mutex> targets(shared->targetMutex);
+    FramebufferManager& fbManager = *shared->framebufferManager;
+    RenderTargetManager& targetManager = *shared->renderTargetManager;
+    ShaderLibrary& library = *ext.shaderLibrary;
+    const uint32_t sampleCount = shared->sampleCount;
+    renderTimer.start();
+    renderingSlot = index;
+    Workload& workload = workloads[index];
+
+    if (frame.frameTarget != nullptr && sampleCount < 2) targetManager.setOverride(frame.displayKey, frame.frameTarget);
+
+    vertexTransformPass->setup(workload);
+    std::set<RenderTarget*> resized;
+    const uint32_t pairCount = workload.fbPairCount;
+    for (uint32_t p = 0; p < pairCount; p++) {
+        if (!prepareFramebufferPair(p)) continue;
+        PairTargets& t = pairTargets;
+        if (t.colorTarget->resize(worker, t.targetWidth, t.targetHeight)) {
+            resized.insert(t.colorTarget);
+            t.colorFb->copiedHeight = 0;
+        }
+        if (t.depthTarget == nullptr) {
+            if (dummyDepthTarget == nullptr) {
+                dummyDepthTarget = std::make_unique<RenderTarget>(0, renderTargetUsageDepth,
+                                                                  targetManager.multisampling, targetManager.usesHDR);
+                dummyDepthTarget->setupDepth(worker, t.targetWidth, t.targetHeight);
+            }
+            if (dummyDepthTarget->resize(worker, t.colorTarget->width, t.colorTarget->height)) {
+                resized.insert(dummyDepthTarget.get());
+            }
+        } else if (t.depthTarget->resize(worker, std::max(t.targetWidth, t.colorTarget->width),
+                                         std::max(t.targetHeight, t.colorTarget->height))) {
+            resized.insert(t.depthTarget);
+            t.depthFb->copiedHeight = 0;
+        }
+    }
+    for (RenderTarget* target : resized) renderFramebufferManager->destroyAllWithTarget(target);
+
+    framebufferRenderer->createDummyTargets(worker, ubershadersVisible ? 1 : 0, workload.ditherNoiseStrength,
+                                            targetManager.multisampling);
+    const uint32_t budget = workload.drawCallCount;
+    uint32_t callsBefore = 0;
+    for (uint32_t p = 0; p < pairCount; p++) {
+        const FramebufferPair& pair = workload.fbPairs[p];
+        const uint32_t pairCalls = pair.drawCallCount;
+        if (prepareFramebufferPair(p)) {
+            PairTargets& t = pairTargets;
+            RenderTarget* depth = t.depthTarget != nullptr ? t.depthTarget : dummyDepthTarget.get();
+            FramebufferPairParams params;
+            params.worker = worker;
+            params.storage = &renderFramebufferManager->get(t.fbKey, t.colorTarget, depth);
+            params.workload = &workload;
+            params.pairIndex = p;
+            params.fbWidth = t.colorWidth;
+            params.scaledWidth = t.scaledWidth;
+            params.scaledHeight = t.scaledHeight;
+            params.rasterShaderCache = ext.rasterShaderCache;
+            params.resScale = t.resolutionScale;
+            params.nativeAspect = frameParameters.nativeAspect;
+            params.targetAspect = frameParameters.targetAspect;
+            params.extOrigin = frameParameters.extendedAspectPercentage;
+            params.misalign = static_cast<float>(t.misalignmentX);
+            params.ubershadersOnly = ubershadersOnly;
+            params.ditherNoise = frameParameters.ditherNoise;
+            params.negativeDitherNoise = frameParameters.negativeDitherNoise;
+            params.callLimit = std::min(pairCalls, budget > callsBefore ? budget - callsBefore : 0);
+            framebufferRenderer->recordFramebufferPair(params);
+        }
+        callsBefore += pairCalls;
+    }
+
+    std::unique_lock<std::mutex> idleWork(idleWorkMutex);
+    prism::RenderCommandList& list = *worker->commandList;
+    list.begin();
+    if (queryPool != nullptr) {
+        list.resetQueryPool(queryPool.get(), 0, 2);
+        list.writeTimestamp(queryPool.get(), 0);
+    }
+    framebufferRenderer->submitDrawCallUploads(worker);
+    framebufferRenderer->recordBufferUploads(worker, {}, vertexTransformPass.get());
+    uint32_t pairCounter = 0;
+    for (uint32_t p = 0; p < pairCount; p++) {
+        const FramebufferPair& pair = workload.fbPairs[p];
+        if (!prepareFramebufferPair(p)) continue;
+        PairTargets& t = pairTargets;
+        Framebuffer& color = *t.colorFb;
+        if (color.copiedHeight < color.height) {
+            PooledTexture* pooled =
+                color.uploadDirect(worker, fbManager.texturePool, renderTargetUsageColor, pair.colorFmt,
+                                   ext.rdram + color.addressStart, color.height, library);
+            if (pooled != nullptr) {
+                t.colorTarget->copyFromTexture(worker, *pooled, color.width, color.height, color.copiedHeight,
+                                               &library);
+            }
+            color.copiedHeight = color.height;
+        }
+        if (t.depthFb != nullptr && t.depthFb->copiedHeight < t.depthFb->height) {
+            Framebuffer& depth = *t.depthFb;
+            PooledTexture* pooled = depth.uploadDirect(worker, fbManager.texturePool, renderTargetUsageDepth, 5,
+                                                       ext.rdram + depth.addressStart, depth.height, library);
+            if (pooled != nullptr) {
+                t.depthTarget->copyFromTexture(worker, *pooled, depth.width, depth.height, depth.copiedHeight,
+                                               &library);
+            }
+            depth.copiedHeight = depth.height;
+        }
+        framebufferRenderer->recordRenderPass(worker, pairCounter++);
+        const uint64_t stamp = fbManager.nextWriteTimestamp();
+        color.lastWriteRect.merge(pair.drawnArea);
+        color.lastWriteType = renderTargetUsageColor;
+        color.fmt = pair.colorFmt;
+        color.writeStamp = stamp;
+        if (t.depthFb != nullptr && !pair.depthDrawnArea.isEmpty() && pair.depthWrite) {
+            t.depthFb->lastWriteRect.merge(pair.depthDrawnArea);
+            t.depthFb->lastWriteType = renderTargetUsageDepth;
+            t.depthFb->fmt = 5;
+            t.depthFb->writeStamp = stamp;
+        }
+    }
+    if (queryPool != nullptr) list.writeTimestamp(queryPool.get(), 1);
+    list.end();
+    framebufferRenderer->waitForUploaders();
+    worker->execute();
+    worker->wait();
+    fbManager.texturePool.releaseAll();
+    idleWork.unlock();
+
+    if (queryPool != nullptr) {
+        queryPool->queryResults();
+        const uint64_t* results = queryPool->getResults();
+        if (results != nullptr) gpuTimer.logValue(static_cast<double>(results[1] - results[0]) / 1000000.0);
+    }
+    if (frame.frameTarget != nullptr && sampleCount < 2) targetManager.removeOverride(frame.displayKey);
+    framebufferRenderer->advanceWorkloadCounter();
+    renderTimer.end();
+    renderTimer.log();
+    renderTimer.reset();
+}
+
+}  // namespace Lumo

@@ -1,0 +1,134 @@
+// A frame's whole road through the renderer's threads, on lavapipe with the
+// validation layer, into a window on the virtual X server: rasteriser
+// commands with a fill rectangle are interpreted, the workload is rendered
+// by the "Lumo Workload" thread (render to RAM off, so nothing else draws
+// it) and shown by the "Lumo Present" thread, and the window is read back.
+// Without DISPLAY the test is skipped.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "dirura/memory.h"
+#include "display_list_writer.h"
+#include "lumo/app/application.h"
+
+namespace {
+// Before the X headers name a macro Success.
+constexpr Lumo::SetupResult setupSucceeded = Lumo::SetupResult::Success;
+}  // namespace
+
+// After everything else: the X headers define short macro names.
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+using namespace picture_test;
+
+int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
+class PresentWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::getenv("DISPLAY") == nullptr) {
+            GTEST_SKIP() << "no DISPLAY: window tests run under a virtual X server (xvfb-run)";
+        }
+        setenv("VK_INSTANCE_LAYERS", "VK_LAYER_KHRONOS_validation", 1);
+        testing::internal::CaptureStdout();
+        capturing = true;
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        window = SDL_CreateWindow("present", 0, 0, 320, 240, SDL_WINDOW_SHOWN);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+        XSetErrorHandler(ignoreXError);
+        rdram = dirura::allocate_guest_memory();
+        ASSERT_NE(rdram, nullptr);
+        for (size_t i = 0; i < vi.size(); i++) core.viRegisters[i] = &vi[i];
+        core.window = window;
+        core.rdram = rdram;
+        core.miInterruptRegister = &miRegister;
+    }
+
+    void TearDown() override {
+        application.reset();
+        if (rdram != nullptr) dirura::release_guest_memory(rdram);
+        if (window != nullptr) SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (capturing) {
+            const std::string output = testing::internal::GetCapturedStdout();
+            EXPECT_EQ(output.find("Validation"), std::string::npos) << output;
+            // The failures above went to the captured output too.
+            if (HasFailure()) std::fprintf(stderr, "%s", output.c_str());
+            unsetenv("VK_INSTANCE_LAYERS");
+        }
+    }
+
+    // The window's pixel as 0xRRGGBB, or 0xFFFFFFFF when it cannot be read.
+    uint32_t windowPixel(int x, int y) const {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(window, &info)) return 0xFFFFFFFFu;
+        Display* display = info.info.x11.display;
+        XSync(display, False);
+        XImage* image = XGetImage(display, info.info.x11.window, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (image == nullptr) return 0xFFFFFFFFu;
+        const uint32_t value = static_cast<uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFFu;
+        XDestroyImage(image);
+        return value;
+    }
+
+    SDL_Window* window = nullptr;
+    uint8_t* rdram = nullptr;
+    uint32_t miRegister = 0;
+    std::array<uint32_t, 14> vi{};
+    Lumo::ApplicationCore core;
+    std::unique_ptr<Lumo::Application> application;
+    bool capturing = false;
+};
+
+TEST_F(PresentWindowTest, AFillRectangleReachesTheWindowThroughTheWorkloadAndPresentThreads) {
+    application = std::make_unique<Lumo::Application>(core, Lumo::ApplicationConfiguration{});
+    application->emulatorConfig.renderToRAM = false;
+    ASSERT_EQ(application->setup(0), setupSucceeded);
+
+    // Black everywhere in RDRAM; the fill covers the whole 32x32 image.
+    for (uint32_t i = 0; i < imageWidth * imageHeight; i += 2) {
+        dirura::mem_w32(rdram, 0x80000000u | (colorAddress + 2 * i), 0x00010001u);
+    }
+    const uint16_t green = rgba5551(0, 31, 0, 1);
+    ListWriter list(rdram, listAddress);
+    list.colorImage(colorAddress, 2, imageWidth);
+    list.otherModes(otherModeHigh(3), 0);
+    list.fillColor(uint32_t(green) << 16 | green);
+    list.fillRect(0, 0, (imageWidth - 1) * 4, (imageHeight - 1) * 4);
+    list.fullSync();
+    application->processDisplayLists(rdram, listAddress, list.cursor, false);
+    // Render to RAM is off: guest memory keeps its black.
+    EXPECT_EQ(dirura::mem_u16(rdram, 0x80000000u | colorAddress), 0x0001);
+
+    // A 16-bit picture of 32 x 32 on a full NTSC screen.
+    vi[0] = 0x3002;
+    vi[1] = colorAddress + 2 * imageWidth;
+    vi[2] = imageWidth;
+    vi[9] = 0x006C02EC;
+    vi[10] = 0x00250205;
+    vi[12] = 1024 * imageWidth / 640;
+    vi[13] = 128;  // 480 half-lines as 30 lines, shown as 32
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool shown = false;
+    while (!shown && std::chrono::steady_clock::now() < deadline) {
+        application->updateScreen();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        SDL_PumpEvents();
+        shown = windowPixel(160, 120) == 0x00FF00;
+    }
+    EXPECT_TRUE(shown) << std::hex << "centre 0x" << windowPixel(160, 120);
+}
+
+}  // namespace
