@@ -12,6 +12,7 @@
 #include "lumo/interpret/rsp.h"
 #include "lumo/interpret/state.h"
 #include "lumo/interpret/transform.h"
+#include "lumo/render/viewport_rect.h"
 
 namespace Lumo {
 
@@ -254,12 +255,7 @@ void RSP::pushProjection(int type) {
 }
 
 FixedRect RSP::computeViewportRect(const RSPViewport& v, const std::array<int16_t, 4>& ratios) {
-    const long x0 = std::lroundf((v.translate[0] - ratios[0] * v.scale[0]) * 4.0f);
-    const long y0 = std::lroundf((v.translate[1] - ratios[1] * v.scale[1]) * 4.0f);
-    const long x1 = std::lroundf((v.translate[0] - ratios[2] * v.scale[0]) * 4.0f);
-    const long y1 = std::lroundf((v.translate[1] - ratios[3] * v.scale[1]) * 4.0f);
-    return FixedRect(static_cast<int>(std::min(x0, x1)), static_cast<int>(std::min(y0, y1)),
-                     static_cast<int>(std::max(x0, x1)), static_cast<int>(std::max(y0, y1)));
+    return viewportRectangle(v, ratios.data());
 }
 
 void RSP::drawTriangle(uint32_t a, uint32_t b, uint32_t c, bool raw) {

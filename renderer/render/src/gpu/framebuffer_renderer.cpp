@@ -10,6 +10,7 @@
 
 #include "lumo/render/color_conversion.h"
 #include "lumo/render/raster_shader_cache.h"
+#include "lumo/render/viewport_rect.h"
 #include "lumo/render_worker.h"
 
 namespace Lumo {
@@ -79,14 +80,7 @@ float snapViewportEdge(float value, uint16_t origin, float u, float misalign) {
 // The viewport rectangle of a projection's viewport record, in quarter pixels.
 FixedRect viewportRect(const DrawData& d, uint32_t index) {
     if (index >= d.rspViewportVector.size() || 4 * index + 3 >= d.clipRatios.size()) return FixedRect();
-    const RSPViewport& v = d.rspViewportVector[index];
-    const int16_t* c = &d.clipRatios[4 * index];
-    const long x0 = std::lroundf((v.translate[0] - c[0] * v.scale[0]) * 4.0f);
-    const long y0 = std::lroundf((v.translate[1] - c[1] * v.scale[1]) * 4.0f);
-    const long x1 = std::lroundf((v.translate[0] - c[2] * v.scale[0]) * 4.0f);
-    const long y1 = std::lroundf((v.translate[1] - c[3] * v.scale[1]) * 4.0f);
-    return FixedRect(static_cast<int>(std::min(x0, x1)), static_cast<int>(std::min(y0, y1)),
-                     static_cast<int>(std::max(x0, x1)), static_cast<int>(std::max(y0, y1)));
+    return viewportRectangle(d.rspViewportVector[index], &d.clipRatios[4 * index]);
 }
 
 // Whether a rectangle reaches both horizontal edges of the pair's scissor.
