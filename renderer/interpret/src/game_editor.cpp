@@ -5,6 +5,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "lumo/app/shared_frame_resources.h"
 #include "lumo/interpret/profiling_timer.h"
 #include "lumo/render/shader_library.h"
 
@@ -190,6 +191,32 @@ void drawRenderTab(const GameEditorStatistics& statistics, const GameEditorDevic
     ImGui::Text("Present Wait: %d", device.presentWait ? 1 : 0);
     ImGui::Text("Display Timing: %d", device.displayTiming ? 1 : 0);
     ImGui::Text("Prefer HDR: %d", device.preferHDR ? 1 : 0);
+}
+
+void publishGameEditorEdits(const GameEditorEdits& edits, UserConfiguration& user,
+                            const EnhancementConfiguration& enhancement, const EmulatorConfiguration& emulator,
+                            SharedFrameResources* shared, bool& saveConfigurationRequested) {
+    if (edits.user || edits.resolution) {
+        saveConfigurationRequested = true;
+        user.validate();
+        if (shared != nullptr) {
+            std::lock_guard<std::mutex> lock(shared->configMutex);
+            shared->userConfig = user;
+            shared->userConfigChanged = true;
+            // A new resolution rebuilds the targets; a rebuild still pending
+            // is kept.
+            shared->discardCaches = shared->discardCaches || edits.resolution;
+        }
+    }
+    if (shared == nullptr) return;
+    if (edits.enhancement) {
+        std::lock_guard<std::mutex> lock(shared->configMutex);
+        shared->enhancementConfig = enhancement;
+    }
+    if (edits.emulator) {
+        std::lock_guard<std::mutex> lock(shared->configMutex);
+        shared->emulatorConfig = emulator;
+    }
 }
 
 }  // namespace Lumo

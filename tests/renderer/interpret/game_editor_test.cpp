@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "lumo/app/shared_frame_resources.h"
 #include "lumo/interpret/game_editor.h"
 
 namespace {
@@ -107,6 +108,39 @@ TEST_F(GameEditor, TheFirstColourFormatIsKeptAcrossFrames) {
     user.internalColorFormat = Lumo::UserConfiguration::InternalColorFormat::Standard;
     frame();
     EXPECT_EQ(memory.firstColorFormat, 1);
+}
+
+// Switches that act at once reach the shared copy only with the next
+// counted change of their record.
+TEST_F(GameEditor, EditsReachTheSharedResourcesByGroup) {
+    Lumo::SharedFrameResources shared;
+    bool save = false;
+    const auto publish = [&](const Lumo::GameEditorEdits& edits) {
+        Lumo::publishGameEditorEdits(edits, user, enhancement, emulator, &shared, save);
+    };
+    publish(activate("Force Branch"));
+    EXPECT_TRUE(enhancement.forceBranch);
+    EXPECT_FALSE(shared.enhancementConfig.forceBranch);
+    publish(activate("Scale LOD"));
+    EXPECT_TRUE(shared.enhancementConfig.forceBranch);
+    EXPECT_TRUE(shared.enhancementConfig.scaleLOD);
+    EXPECT_FALSE(save);
+    EXPECT_FALSE(shared.userConfigChanged);
+
+    publish(activate("Post Blend Noise"));
+    EXPECT_FALSE(shared.emulatorConfig.ditherNoise);
+
+    // User edits are normalised, copied and saved; only resolution edits
+    // rebuild the targets, and a pending rebuild survives a later edit.
+    user.downsampleMultiplier = 500;
+    publish({true, false, false, false});
+    EXPECT_TRUE(save);
+    EXPECT_TRUE(shared.userConfigChanged);
+    EXPECT_EQ(shared.userConfig.downsampleMultiplier, 32);
+    EXPECT_FALSE(shared.discardCaches);
+    publish({false, true, false, false});
+    publish({true, false, false, false});
+    EXPECT_TRUE(shared.discardCaches);
 }
 
 }  // namespace

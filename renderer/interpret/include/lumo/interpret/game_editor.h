@@ -15,6 +15,7 @@ namespace Lumo {
 
 class ProfilingTimer;
 class ShaderLibrary;
+struct SharedFrameResources;
 
 // What the window shows of the device and the running renderer.
 struct GameEditorDevice {
@@ -89,5 +90,13 @@ GameEditorEdits drawConfigurationTab(UserConfiguration& user, EmulatorConfigurat
 
 // Draws the "Render" tab's chart, averages, shader counts and device lines.
 void drawRenderTab(const GameEditorStatistics& statistics, const GameEditorDevice& device);
+
+// Hands the edits on: user or resolution edits request a save, normalise the
+// user settings and copy them into the shared frame resources with their
+// change flags; counted enhancement and emulator edits copy those records.
+// The shared resources are written under their mutex; null skips them.
+void publishGameEditorEdits(const GameEditorEdits& edits, UserConfiguration& user,
+                            const EnhancementConfiguration& enhancement, const EmulatorConfiguration& emulator,
+                            SharedFrameResources* shared, bool& saveConfigurationRequested);
 
 }  // namespace Lumo

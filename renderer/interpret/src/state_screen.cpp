@@ -1,0 +1,149 @@
+// The state's side of presentation: every video-interface update decides
+// whether the present thread gets a new entry, and in developer mode the
+// configuration window is drawn into the interface frame.
+#include <imgui.h>
+
+#include "lumo/app/present_queue.h"
+#include "lumo/app/shared_frame_resources.h"
+#include "lumo/interpret/state.h"
+#include "lumo/render/texture_cache.h"
+#include "lumo/render_worker.h"
+
+namespace Lumo {
+
+namespace state_screen_detail {
+
+constexpr size_t rdramBytes = 0x800000;
+
+// The timers of the frame-time chart and of the averages under it.
+GameEditorStatistics statisticsOf(State& s) {
+    GameEditorStatistics statistics;
+    const StateSetup& r = s.references;
+    if (r.displayListIntervalTimer != nullptr) {
+        statistics.timers.push_back({"Display List (API)", r.displayListIntervalTimer});
+    }
+    if (r.screenUpdateIntervalTimer != nullptr) {
+        statistics.timers.push_back({"Update Screen (API)", r.screenUpdateIntervalTimer});
+    }
+    statistics.timers.push_back({"Display List (CPU)", &s.displayListTimer});
+    statistics.timers.push_back({"Update Screen (VI Changed)", &s.viChangedTimer});
+    statistics.timers.push_back({"Update Screen (CPU)", &s.screenUpdateTimer});
+    if (r.displayListIntervalTimer != nullptr) {
+        statistics.averages.push_back({"Average Display List (API): %fms (%.1f FPS)\n", r.displayListIntervalTimer});
+    }
+    statistics.averages.push_back({"Average Display List (CPU): %fms (%.1f FPS)\n", &s.displayListTimer});
+    if (r.screenUpdateIntervalTimer != nullptr) {
+        statistics.averages.push_back({"Average Update Screen (API): %fms (%.1f FPS)\n", r.screenUpdateIntervalTimer});
+    }
+    statistics.averages.push_back({"Average Update Screen (VI Changed): %fms (%.1f FPS)\n", &s.viChangedTimer});
+    statistics.averages.push_back({"Average Update Screen (CPU): %fms (%.1f FPS)\n", &s.screenUpdateTimer});
+    return statistics;
+}
+
+GameEditorDevice deviceOf(const State& s) {
+    GameEditorDevice d;
+    d.runningAPI = static_cast<uint32_t>(s.references.graphicsAPI);
+    if (s.references.device == nullptr) return d;
+    const prism::RenderDeviceCapabilities& caps = s.references.device->getCapabilities();
+    const prism::RenderDeviceDescription& description = s.references.device->getDescription();
+    const bool hdr = s.references.shaderLibrary != nullptr && s.references.shaderLibrary->highColor;
+    d.colorSampleCounts = s.references.device->getSampleCountsSupported(RenderTarget::colorBufferFormat(hdr));
+    d.depthSampleCounts = s.references.device->getSampleCountsSupported(RenderTarget::depthBufferFormat());
+    d.sampleLocations = caps.sampleLocations;
+    d.vendorId = description.vendorId;
+    d.driverVersion = description.driverVersion;
+    d.raytracing = caps.raytracing;
+    d.descriptorIndexing = caps.descriptorIndexing;
+    d.scalarBlockLayout = caps.scalarBlockLayout;
+    d.presentWait = caps.presentWait;
+    d.displayTiming = caps.displayTiming;
+    d.preferHDR = caps.preferHDR;
+    return d;
+}
+
+}  // namespace state_screen_detail
+
+void State::updateScreen(const VI& vi, bool fromFullSync) {
+    using namespace state_screen_detail;
+    PresentQueue* queue = references.presentQueue;
+    PresentEntry scratch;
+    PresentEntry& entry = queue != nullptr ? queue->current() : scratch;
+    entry.rdramCopy.clear();
+    entry.changes.clear();
+    const bool presentEarly =
+        references.enhancementConfig != nullptr &&
+        references.enhancementConfig->presentationMode == static_cast<uint32_t>(PresentationMode::PresentEarly);
+
+    ScreenUpdateContext context;
+    context.rdram = rdram;
+    context.rdramSize = rdramBytes;
+    context.history = &viHistory;
+    context.viChangedTimer = &viChangedTimer;
+    context.screenUpdateTimer = &screenUpdateTimer;
+    context.framebuffers = &framebufferManager;
+    context.presentCounter = &presentCounter;
+    context.workloadCounter = workloadCounter;
+    RenderWorker* worker = references.directWorker;
+    if (worker != nullptr && references.shaderLibrary != nullptr) {
+        // The CPU wrote to the framebuffer the VI shows: its RDRAM image goes
+        // up into the render target before the present thread draws it.
+        context.recordFramebufferChanges = [this, worker, queue](Framebuffer& fb, PresentEntry& e) {
+            std::unique_lock<std::mutex> lock;
+            if (queue != nullptr) lock = std::unique_lock<std::mutex>(queue->renderMutex);
+            std::vector<Framebuffer*> changed = {&fb};
+            std::vector<uint32_t> erase;
+            const RAMSnapshotStore noSnapshots;
+            worker->commandList->begin();
+            framebufferManager.uploadRAMChanges(worker, changed, rdram, framebufferManager.texturePool,
+                                                *references.shaderLibrary, false, e.changes, erase);
+            framebufferManager.recordOperations(worker, framebufferManager.texturePool, noSnapshots,
+                                                *references.shaderLibrary, references.textureCache, e.changes,
+                                                renderTargetManager, {1.0f, 1.0f}, 0, workloadId);
+            worker->commandList->end();
+            worker->execute();
+            worker->wait();
+        };
+    }
+    if (viState.update(vi, vi.width, fromFullSync, presentEarly, entry, context) && queue != nullptr) {
+        queue->publishPresent();
+    }
+}
+
+void State::renderGameEditor() {
+    using namespace state_screen_detail;
+    // Drawn into the interface frame the presentation layer opened.
+    if (ImGui::GetCurrentContext() == nullptr || references.userConfig == nullptr ||
+        references.emulatorConfig == nullptr || references.enhancementConfig == nullptr) {
+        return;
+    }
+    UserConfiguration& user = *references.userConfig;
+    const GameEditorDevice device = deviceOf(*this);
+    GameEditorEdits edits;
+    if (ImGui::Begin("Game editor")) {
+        if (ImGui::BeginTabBar("##tabs")) {
+            if (ImGui::BeginTabItem("Configuration")) {
+                edits = drawConfigurationTab(user, *references.emulatorConfig, *references.enhancementConfig, device,
+                                             gameEditorMemory, references.shaderLibrary);
+                ImGui::EndTabItem();
+            }
+            if (ImGui::BeginTabItem("Textures")) {
+                if (textureDumpPath.empty()) {
+                    ImGui::Text("Texture dumping is off.");
+                } else if (ImGui::Button("Stop dumping textures")) {
+                    textureDumpPath.clear();
+                }
+                ImGui::EndTabItem();
+            }
+            if (ImGui::BeginTabItem("Render")) {
+                drawRenderTab(statisticsOf(*this), device);
+                ImGui::EndTabItem();
+            }
+            ImGui::EndTabBar();
+        }
+    }
+    ImGui::End();
+    publishGameEditorEdits(edits, user, *references.enhancementConfig, *references.emulatorConfig,
+                           references.sharedResources, saveConfigurationRequested);
+}
+
+}  // namespace Lumo
