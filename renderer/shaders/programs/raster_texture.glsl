@@ -2,9 +2,10 @@
 // its tile's shift, the subtraction of the tile's upper-left corner, the
 // clamp, the wrap or mirror of the mask, and then address texture memory in
 // the tile's format; colour-indexed texels go through the palette in the
-// upper half of TMEM. Texels are decoded to RGBA8 by the same rules as the
-// texture decode. Filtering is point, the three-point bilinear filter or the
-// average of four texels at the texel's middle.
+// upper half of TMEM. Texels are decoded to RGBA8 by the texture decode's
+// rules (tmem_texel.glsl).
+// Filtering is point, the three-point bilinear filter or the average of four
+// texels at the texel's middle.
 //
 // Needs the push constants (`tmemIndex`).
 
@@ -36,74 +37,11 @@ uint tmemByte(uint a) {
   return (w >> ((a & 3u) * 8u)) & 0xFFu;
 }
 
-// A 16-bit RGBA word as RGBA8 (5-bit channels widened by repeating the top bits).
-uvec4 rgba16Texel(uint w) {
-  uvec3 c = uvec3((w >> 11) & 31u, (w >> 6) & 31u, (w >> 1) & 31u);
-  return uvec4((c << 3) | (c >> 2), (w & 1u) * 255u);
-}
-
-// A palette entry at a TMEM byte address: RGBA16 or IA16 by the TLUT type.
-uvec4 paletteTexel(uint entry, uint tlutType) {
-  uint w = (tmemByte(entry) << 8) | tmemByte(entry + 1u);
-  uvec4 r = uvec4(0u, 0u, 0u, 255u);
-  if (tlutType == 2u) r = rgba16Texel(w);
-  else if (tlutType == 3u) r = uvec4(uvec3(w >> 8), w & 0xFFu);
-  return r;
-}
+#include "tmem_texel.glsl"
 
 // The texel at integer tile coordinates (x, y), already clamped and masked.
 uvec4 tileTexel(RasterTile tile, uint x, uint y, uint tlutType) {
-  bool rgba32 = tile.siz == 3u && tile.fmt == 0u;
-  uint stride = tile.line * 8u;
-  uint address = tile.tmem * 8u;
-  uint shift = rgba32 ? 2u : tile.siz;
-  uint o = y * stride + ((x << shift) >> 1);
-  uint mask = (rgba32 || tlutType != 0u) ? 0x7FFu : 0xFFFu;
-  // Odd rows have their 4-byte groups swapped in pairs; 32-bit RGBA keeps
-  // red and green in the lower half of TMEM, blue and alpha in the upper.
-  uint swap = (y & 1u) != 0u ? 4u : 0u;
-  uint a0 = ((address + o) ^ swap) & mask;
-  uint a1 = ((address + o + 1u) ^ swap) & mask;
-  uint b0 = tmemByte(a0);
-  uint b1 = tmemByte(a1);
-  bool even = (x & 1u) == 0u;
-  uvec4 c = uvec4(0u, 0u, 0u, 255u);
-  if (tlutType != 0u && tile.siz <= 1u) {
-    if (tile.siz == 0u) {
-      uint nibble = even ? (b0 >> 4) : (b0 & 15u);
-      c = paletteTexel(0x800u + (tile.palette << 7) + (nibble << 3), tlutType);
-    } else {
-      c = paletteTexel(0x800u + (b0 << 3), tlutType);
-    }
-  } else if (tile.fmt == 1u) {
-    c = uvec4(0u, 0u, 0u, 255u);
-  } else if (tile.siz == 3u) {
-    if (rgba32) {
-      c = uvec4(b0, b1, tmemByte(a0 | 0x800u), tmemByte(a1 | 0x800u));
-    } else {
-      uint b2 = tmemByte(((address + o + 2u) ^ swap) & mask);
-      uint b3 = tmemByte(((address + o + 3u) ^ swap) & mask);
-      c = even ? uvec4(b2, b3, b2, b3) : uvec4(b0, b1, b0, b1);
-    }
-  } else if (tile.siz == 2u) {
-    if (tile.fmt == 0u) c = rgba16Texel((b0 << 8) | b1);
-    else if (tile.fmt == 3u) c = uvec4(b0, b0, b0, b1);
-    else c = uvec4(b0, b1, b0, b1);
-  } else if (tile.siz == 1u) {
-    if (tile.fmt == 3u) c = uvec4(uvec3((b0 >> 4) * 17u), (b0 & 15u) * 17u);
-    else c = uvec4(b0);
-  } else {
-    uint nibble = even ? (b0 >> 4) : (b0 & 15u);
-    if (tile.fmt == 3u) {
-      uint i = nibble >> 1;
-      c = uvec4(uvec3((i << 5) | (i << 2) | (i >> 1)), (nibble & 1u) * 255u);
-    } else if (tile.fmt == 2u) {
-      c = uvec4((tile.palette << 4) | nibble);
-    } else {
-      c = uvec4(nibble * 17u);
-    }
-  }
-  return c;
+  return tmemTexel(tile.fmt, tile.siz, tile.tmem * 8u, tile.line * 8u, tile.palette, tlutType, x, y);
 }
 
 // The tile's shift: right by 1 to 10, left by 16 - shift for 11 to 15.

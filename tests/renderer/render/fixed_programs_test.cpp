@@ -86,8 +86,8 @@ std::array<uint8_t, 4> decodeTexel(const uint8_t* tmem, const Lumo::TextureDecod
     const uint32_t mask = (rgba32 || cb.tlut != 0) ? 0x7FF : 0xFFF;
     const auto addr = [&](uint32_t ok) {
         uint32_t a = cb.address + ok;
-        if ((y & 1) != 0 && cb.stride != 0) {
-            const uint32_t rowStart = ok - ok % cb.stride;
+        if ((y & 1) != 0) {
+            const uint32_t rowStart = cb.stride != 0 ? ok - ok % cb.stride : 0;
             a = cb.address + rowStart + (((ok - rowStart) / 4) ^ 1) * 4 + (ok & 3);
         }
         return a & mask;
@@ -305,6 +305,7 @@ TEST_F(FixedProgramsTest, TextureMemoryDecodesLikeTheModel) {
         {2, 3, 0, 64, 0, 0},      {3, 1, 4, 16, 0, 0}, {4, 1, 0, 16, 0, 0},      {3, 0, 0, 8, 0, 0},
         {2, 0, 0, 8, 0, 5},       {4, 0, 24, 8, 0, 0}, {2, 1, 0, 16, 0x8000, 0}, {2, 0, 0, 8, 0xC000, 3},
         {2, 1, 0, 16, 0x4000, 0}, {1, 2, 0, 32, 0, 0}, {0, 2, 0xFF0, 32, 0, 0},
+        {0, 2, 16, 0, 0, 0},  // every row the same bytes, odd rows swapped
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "fmt " << c.fmt << " siz " << c.siz << " tlut " << c.tlut);
@@ -486,7 +487,9 @@ TEST_F(FixedProgramsTest, FramebufferChangesDecodeOnlyWhatDiffers) {
         uint32_t counted = 0;
         std::memcpy(&counted, readBuffer(count.get(), 4).data(), 4);
         EXPECT_EQ(counted, c.compare ? changedCount : 0u);
-        if (c.identical) EXPECT_EQ(changedCount, 0u);
+        if (c.identical) {
+            EXPECT_EQ(changedCount, 0u);
+        }
     }
 }
 
