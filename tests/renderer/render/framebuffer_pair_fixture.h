@@ -43,6 +43,7 @@ protected:
     }
 
     void TearDown() override {
+        workload = Lumo::Workload();  // its GPU buffers go before the device
         renderer.reset();
         library.reset();
         worker.reset();

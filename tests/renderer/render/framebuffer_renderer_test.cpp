@@ -245,8 +245,12 @@ class TraceList : public prism::RenderCommandList {
 public:
     bool begin() override { return true; }
     bool end() override { return true; }
-    void barriers(prism::RenderBarrierStages, std::span<const prism::RenderBufferBarrier>,
+    void barriers(prism::RenderBarrierStages, std::span<const prism::RenderBufferBarrier> buffers,
                   std::span<const prism::RenderTextureBarrier> textures) override {
+        for (const auto& b : buffers) {
+            trace.push_back((b.accessBits & prism::RenderBufferAccess::WRITE) != 0 ? "indices written"
+                                                                                   : "indices read");
+        }
         for (const auto& b : textures) {
             if (b.texture == depth && b.layout == prism::RenderTextureLayout::DEPTH_READ) trace.push_back("depth read");
             if (b.texture == depth && b.layout == prism::RenderTextureLayout::DEPTH_WRITE)
@@ -254,7 +258,10 @@ public:
         }
     }
     void setPipeline(const prism::RenderPipeline* p) override {
-        trace.push_back(p == pipelines[0] ? "pipeline plain" : p == pipelines[1] ? "pipeline depth" : "pipeline ?");
+        trace.push_back(p == pipelines[0]   ? "pipeline plain"
+                        : p == pipelines[1] ? "pipeline depth"
+                        : p == pipelines[2] ? "pipeline vertex test"
+                                            : "pipeline ?");
     }
     void setComputePipelineLayout(const prism::RenderPipelineLayout*) override {}
     void setComputePushConstants(uint32_t, const void*, uint32_t, uint32_t) override {}
@@ -264,7 +271,9 @@ public:
     void setGraphicsDescriptorSet(prism::RenderDescriptorSet*, uint32_t) override {}
     void setVertexBuffers(uint32_t, std::span<const prism::RenderVertexBufferView>,
                           std::span<const prism::RenderInputSlot>) override {}
-    void setIndexBuffer(const prism::RenderIndexBufferView*) override {}
+    void setIndexBuffer(const prism::RenderIndexBufferView* view) override {
+        trace.push_back(view->buffer.ref == faceIndices ? "face indices" : "tested indices");
+    }
     void setViewports(std::span<const prism::RenderViewport>) override {}
     void setScissors(std::span<const prism::RenderRect>) override { trace.push_back("scissor"); }
     void setFramebuffer(const prism::RenderFramebuffer* f) override {
@@ -276,7 +285,9 @@ public:
     void clearDepth(bool, float, std::span<const prism::RenderRect>) override {}
     void drawInstanced(uint32_t, uint32_t, uint32_t, uint32_t) override { trace.push_back("draw"); }
     void drawIndexedInstanced(uint32_t, uint32_t, uint32_t, int32_t, uint32_t) override { trace.push_back("draw"); }
-    void dispatch(uint32_t, uint32_t, uint32_t) override {}
+    void dispatch(uint32_t x, uint32_t y, uint32_t z) override {
+        trace.push_back("dispatch " + std::to_string(x * y * z));
+    }
     void copyBufferRegion(prism::RenderBufferReference, prism::RenderBufferReference, uint64_t) override {}
     void copyBuffer(const prism::RenderBuffer*, const prism::RenderBuffer*) override {}
     void copyTextureRegion(const prism::RenderTextureCopyLocation&, const prism::RenderTextureCopyLocation&, uint32_t,
@@ -292,25 +303,59 @@ public:
     std::vector<std::string> trace;
     const prism::RenderTexture* depth = nullptr;
     const prism::RenderFramebuffer* framebuffers[2] = {};
-    const prism::RenderPipeline* pipelines[2] = {};
+    const prism::RenderPipeline* pipelines[3] = {};
+    const prism::RenderBuffer* faceIndices = nullptr;
 };
 
-TEST_F(PairPreparation, DecalDrawsReadDepthAndOnlyChangedStateIsBound) {
-    Lumo::RenderTarget color(0x100000, Lumo::renderTargetUsageColor, {}, false);
-    color.resize(worker.get(), 640, 480);
-    Lumo::RenderTarget depth(0x200000, Lumo::renderTargetUsageDepth, {}, false);
-    depth.resize(worker.get(), 640, 480);
-    Lumo::RenderFramebufferStorage storage;
-    storage.colorTarget = &color;
-    storage.depthTarget = &depth;
-    prism::RenderFramebufferDesc desc;
-    desc.colorAttachments.push_back(color.texture.get());
-    desc.depthAttachment = depth.texture.get();
-    storage.framebuffer = device->createFramebuffer(desc);
-    desc.depthAttachmentReadOnly = true;
-    storage.readOnlyDepthFramebuffer = device->createFramebuffer(desc);
-    params.storage = &storage;
+// A pair's colour and depth targets with both framebuffers, and a recording
+// of the pass that follows.
+class PassRecording : public PairPreparation {
+protected:
+    void SetUp() override {
+        PairPreparation::SetUp();
+        if (HasFatalFailure()) return;
+        color.resize(worker.get(), 640, 480);
+        depth.resize(worker.get(), 640, 480);
+        storage.colorTarget = &color;
+        storage.depthTarget = &depth;
+        prism::RenderFramebufferDesc desc;
+        desc.colorAttachments.push_back(color.texture.get());
+        desc.depthAttachment = depth.texture.get();
+        storage.framebuffer = device->createFramebuffer(desc);
+        desc.depthAttachmentReadOnly = true;
+        storage.readOnlyDepthFramebuffer = device->createFramebuffer(desc);
+        params.storage = &storage;
+    }
 
+    void TearDown() override {
+        storage.framebuffer.reset();
+        storage.readOnlyDepthFramebuffer.reset();
+        color.releaseTextures();
+        depth.releaseTextures();
+        PairPreparation::TearDown();
+    }
+
+    // The recording of pair 0's pass.
+    std::vector<std::string> record() {
+        auto* trace = new TraceList;
+        worker->commandList.reset(trace);
+        trace->depth = depth.texture.get();
+        trace->framebuffers[0] = storage.framebuffer.get();
+        trace->framebuffers[1] = storage.readOnlyDepthFramebuffer.get();
+        trace->pipelines[0] = library->rasterPipeline(false, false);
+        trace->pipelines[1] = library->rasterPipeline(true, true);
+        trace->pipelines[2] = library->rspVertexTestZ.pipeline.get();
+        trace->faceIndices = workload.drawBuffers[Lumo::DrawBufferFaceIndices].gpuBuffer.get();
+        renderer->recordRenderPass(worker.get(), 0);
+        return trace->trace;
+    }
+
+    Lumo::RenderTarget color{0x100000, Lumo::renderTargetUsageColor, {}, false};
+    Lumo::RenderTarget depth{0x200000, Lumo::renderTargetUsageDepth, {}, false};
+    Lumo::RenderFramebufferStorage storage;
+};
+
+TEST_F(PassRecording, DecalDrawsReadDepthAndOnlyChangedStateIsBound) {
     constexpr uint32_t decal = zCompare | 0xC00;
     Lumo::Projection& p = projection(Lumo::projectionRectangle);
     Lumo::DrawCall call;
@@ -323,25 +368,46 @@ TEST_F(PairPreparation, DecalDrawsReadDepthAndOnlyChangedStateIsBound) {
         p.addDrawCall(call);
     }
     prepare();
-
-    auto* trace = new TraceList;
-    worker->commandList.reset(trace);
-    trace->depth = depth.texture.get();
-    trace->framebuffers[0] = storage.framebuffer.get();
-    trace->framebuffers[1] = storage.readOnlyDepthFramebuffer.get();
-    trace->pipelines[0] = library->rasterPipeline(false, false);
-    trace->pipelines[1] = library->rasterPipeline(true, true);
     color.resolveNeeded = depth.resolveNeeded = false;
-    renderer->recordRenderPass(worker.get(), 0);
     const std::vector<std::string> expected = {
         "depth write", "framebuffer 0", "scissor",        "pipeline depth", "draw",  // depth written
         "depth read",  "framebuffer 1", "pipeline plain", "draw",                    // decal: depth read-only
         "draw",                                                                      // nothing changed
         "depth write", "framebuffer 0", "pipeline depth", "draw",                    // written again
     };
-    EXPECT_EQ(trace->trace, expected);
+    EXPECT_EQ(record(), expected);
     EXPECT_TRUE(color.resolveNeeded);
     EXPECT_TRUE(depth.resolveNeeded);
+}
+
+TEST_F(PassRecording, AVertexTestFiltersTheIndicesItsRunDraws) {
+    for (auto [buffer, flags] : {std::pair{Lumo::OutputBufferPositions, prism::RenderBufferFlag::STORAGE},
+                                 std::pair{Lumo::OutputBufferColors, prism::RenderBufferFlag::STORAGE}}) {
+        workload.outputBuffers[buffer].gpuBuffer =
+            device->createBuffer(prism::RenderBufferDesc::DefaultBuffer(256, flags));
+    }
+    workload.drawBuffers[Lumo::DrawBufferFaceIndices].gpuBuffer = device->createBuffer(
+        prism::RenderBufferDesc::DefaultBuffer(256, prism::RenderBufferFlag::STORAGE | prism::RenderBufferFlag::INDEX));
+    workload.drawData.faceIndices.resize(12);
+    Lumo::Projection& p = projection(Lumo::projectionPerspective, viewport(0, 0, 320, 240));
+    Lumo::DrawCall call;
+    call.scissor = pixels(0, 0, 320, 240);
+    call.triangleCount = 1;
+    for (uint8_t mode : {1, 0, 2, 0}) {
+        call.vertexTestMode = mode;
+        p.addDrawCall(call);
+    }
+    prepare();
+    renderer->submitDrawCallUploads(worker.get());
+    renderer->waitForUploaders();
+    const std::vector<std::string> expected = {
+        "depth write",    "framebuffer 0",  // the pass begins
+        "depth read",     "framebuffer 1", "indices written", "pipeline vertex test",
+        "dispatch 1",     "indices read",                              // the test
+        "tested indices", "scissor",       "pipeline plain",  "draw",  // inside the run
+        "face indices",   "draw",                                      // after it
+    };
+    EXPECT_EQ(record(), expected);
 }
 
 }  // namespace

@@ -594,10 +594,31 @@ void FramebufferRenderer::recordFramebufferPair(RenderWorker* worker, Workload& 
     params.resScale = {color->resolutionScale[0], color->resolutionScale[1], 1.0f, 1.0f};
     directStorages.push_back(std::move(storage));
     recordFramebufferPair(params);
+    prepareVertexTests(w);
     recordRenderPass(worker, pairCounter - 1);
 }
 
+void FramebufferRenderer::prepareVertexTests(const Workload& w) {
+    if (runIndexOffset == 0) return;
+    const uint64_t bytes = uint64_t(runIndexOffset) * 4;
+    if (vertexTestIndices.gpuBuffer == nullptr || vertexTestIndices.capacity < bytes) {
+        vertexTestIndices.capacity = BufferUploader::capacityFor(bytes);
+        vertexTestIndices.gpuBuffer = device->createBuffer(prism::RenderBufferDesc::DefaultBuffer(
+            vertexTestIndices.capacity, prism::RenderBufferFlag::STORAGE | prism::RenderBufferFlag::UNORDERED_ACCESS |
+                                            prism::RenderBufferFlag::INDEX));
+    }
+    if (vertexTestSet == nullptr) vertexTestSet = std::make_unique<RSPVertexTestZDescriptorSet>(device);
+    const prism::RenderBufferStructuredView positions{16, 0};
+    const prism::RenderBufferStructuredView words{4, 0};
+    vertexTestSet->set->setBuffer(vertexTestSet->screenPos, w.outputBuffers[OutputBufferPositions].gpuBuffer.get(),
+                                  UINT64_MAX, &positions);
+    vertexTestSet->set->setBuffer(vertexTestSet->srcFaceIndices, w.drawBuffers[DrawBufferFaceIndices].gpuBuffer.get(),
+                                  UINT64_MAX, &words);
+    vertexTestSet->set->setBuffer(vertexTestSet->dstFaceIndices, vertexTestIndices.gpuBuffer.get(), UINT64_MAX, &words);
+}
+
 void FramebufferRenderer::submitDrawCallUploads(RenderWorker* worker) {
+    if (workload != nullptr) prepareVertexTests(*workload);
     BufferUpload indices;
     indices.data = renderIndicesList.data();
     indices.begin = 0;
@@ -729,9 +750,11 @@ void FramebufferRenderer::recordInstructionRun(RenderWorker* worker, PairResourc
     RenderTarget* depth = pair.storage->depthTarget;
     if (color != nullptr) bindPairState(list, pair);
     const prism::RenderBuffer* faceIndices = workload->drawBuffers[DrawBufferFaceIndices].gpuBuffer.get();
-    const prism::RenderIndexBufferView indexView{prism::RenderBufferReference(faceIndices),
-                                                 workload->drawData.faceIndices.size() * 4,
-                                                 prism::RenderFormat::R32_UINT};
+    const prism::RenderIndexBufferView indexViews[2] = {
+        {prism::RenderBufferReference(faceIndices), workload->drawData.faceIndices.size() * 4,
+         prism::RenderFormat::R32_UINT},
+        {prism::RenderBufferReference(vertexTestIndices.gpuBuffer.get()), vertexTestIndices.capacity,
+         prism::RenderFormat::R32_UINT}};
     for (uint32_t index : run) {
         const Instruction& in = instructionList[index];
         switch (in.kind) {
@@ -740,13 +763,14 @@ void FramebufferRenderer::recordInstructionRun(RenderWorker* worker, PairResourc
             case kindRectangle: {
                 // Draws need the colour target and a pipeline; a depth-only pair has only fills.
                 // The raster programs make no screen triangles from the rectangle streams yet.
+                const int32_t indexChoice = (in.flags & flagVertexTestIndices) != 0 ? 1 : 0;
                 if (color == nullptr || in.pipeline == nullptr || rectEmpty(in.scissor) ||
-                    in.kind == kindScreenTriangles) {
+                    in.kind == kindScreenTriangles ||
+                    (in.kind == kindTriangles && indexViews[indexChoice].buffer.ref == nullptr)) {
                     break;
                 }
-                const int32_t indexChoice = (in.flags & flagVertexTestIndices) != 0 ? 1 : 0;
                 if (in.kind != boundKind || (in.kind == kindTriangles && indexChoice != boundIndexBuffer)) {
-                    if (in.kind == kindTriangles && faceIndices != nullptr) list.setIndexBuffer(&indexView);
+                    if (in.kind == kindTriangles) list.setIndexBuffer(&indexViews[indexChoice]);
                     boundKind = in.kind;
                     boundIndexBuffer = indexChoice;
                 }
@@ -772,6 +796,26 @@ void FramebufferRenderer::recordInstructionRun(RenderWorker* worker, PairResourc
                     list.drawInstanced(6, 1, 0, 0);
                 }
                 if ((in.flags & flagNoise) != 0) recordNoise(list, in);
+                break;
+            }
+            case kindVertexTest: {
+                if (depth == nullptr || vertexTestSet == nullptr) break;
+                const RenderTarget* background = depth;
+                setDepthMode(worker, pair, true);
+                prism::RenderBuffer* indices = vertexTestIndices.gpuBuffer.get();
+                list.barriers(prism::RenderBarrierStage::COMPUTE,
+                              prism::RenderBufferBarrier{indices, prism::RenderBufferAccess::WRITE});
+                const LibraryPipeline& test =
+                    background->multisampling.sampleCount > 1 ? library->rspVertexTestZMS : library->rspVertexTestZ;
+                list.setPipeline(test.pipeline.get());
+                list.setComputePipelineLayout(test.layout.get());
+                list.setComputePushConstants(0, &in.vertexTest);
+                list.setComputeDescriptorSet(vertexTestSet->set.get(), 0);
+                list.setComputeDescriptorSet(pair.setA->set.get(), 1);
+                list.dispatch(1, 1, 1);
+                list.barriers(prism::RenderBarrierStage::GRAPHICS,
+                              prism::RenderBufferBarrier{indices, prism::RenderBufferAccess::READ});
+                if (color != nullptr) bindPairState(list, pair);
                 break;
             }
             case kindFill: {

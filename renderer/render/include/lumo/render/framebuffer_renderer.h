@@ -215,6 +215,9 @@ private:
     // programs' layout (textured: the ubershader's, with coordinates, tiles and TMEM).
     void bindRasterInputs(const Workload& w, const prism::RenderDescriptorSetDesc* desc, bool textured);
     void recordNoise(prism::RenderCommandList& list, const Instruction& in);
+    // Sizes the vertex-test index buffer for the runs prepared so far and
+    // binds the vertex test's inputs.
+    void prepareVertexTests(const Workload& w);
     RasterParams rasterParamsFor(const Instruction& in, const PairResources& pair) const;
 
     ShaderLibrary* library;
@@ -245,6 +248,9 @@ private:
     std::unique_ptr<prism::RenderDescriptorSet> streamSet;
     std::unique_ptr<prism::RenderBuffer> emptyTiles;
     std::unique_ptr<prism::RenderBuffer> emptyTMEM;
+    // The indices drawn inside vertex-test runs, written by the test.
+    BufferPair vertexTestIndices;
+    std::unique_ptr<RSPVertexTestZDescriptorSet> vertexTestSet;
     uint32_t pushSize = sizeof(RasterParams);
     RasterShaderCache* directShaderCache = nullptr;
     std::vector<std::unique_ptr<RenderFramebufferStorage>> directStorages;
