@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framebuffer_pair_fixture.h"
+#include "lumo/render/color_conversion.h"
 
 namespace {
 
@@ -281,8 +282,12 @@ public:
                         : f == framebuffers[1] ? "framebuffer 1"
                                                : "framebuffer ?");
     }
-    void clearColor(uint32_t, prism::RenderColor, std::span<const prism::RenderRect>) override {}
-    void clearDepth(bool, float, std::span<const prism::RenderRect>) override {}
+    void clearColor(uint32_t, prism::RenderColor, std::span<const prism::RenderRect>) override {
+        trace.push_back("clear colour");
+    }
+    void clearDepth(bool, float, std::span<const prism::RenderRect> rects) override {
+        trace.push_back(rects.empty() ? "clear depth" : "clear depth part");
+    }
     void drawInstanced(uint32_t, uint32_t, uint32_t, uint32_t) override { trace.push_back("draw"); }
     void drawIndexedInstanced(uint32_t, uint32_t, uint32_t, int32_t, uint32_t) override { trace.push_back("draw"); }
     void dispatch(uint32_t x, uint32_t y, uint32_t z) override {
@@ -378,6 +383,31 @@ TEST_F(PassRecording, DecalDrawsReadDepthAndOnlyChangedStateIsBound) {
     EXPECT_EQ(record(), expected);
     EXPECT_TRUE(color.resolveNeeded);
     EXPECT_TRUE(depth.resolveNeeded);
+}
+
+TEST_F(PassRecording, APairWithoutColourOnlyClearsItsDepth) {
+    storage.colorTarget = nullptr;
+    prism::RenderFramebufferDesc desc;
+    desc.depthAttachment = depth.texture.get();
+    storage.framebuffer = device->createFramebuffer(desc);
+    desc.depthAttachmentReadOnly = true;
+    storage.readOnlyDepthFramebuffer = device->createFramebuffer(desc);
+    Lumo::Projection& p = projection(Lumo::projectionRectangle);
+    Lumo::DrawCall call;
+    call.scissor = pixels(0, 0, 320, 240);
+    call.otherModeH = cycleFill;
+    call.fillColor = 0xFFFC;
+    for (auto rect : {pixels(0, 0, 320, 240), pixels(0, 0, 160, 240)}) {
+        call.rect = rect;
+        p.addDrawCall(call);
+    }
+    call.otherModeH = 0;
+    call.triangleCount = 2;
+    p.addDrawCall(call);
+    prepare();
+    EXPECT_FLOAT_EQ(renderer->instructions()[0].fill.clear[0], Lumo::n64DepthToFloat(0xFFFC));
+    const std::vector<std::string> expected = {"depth write", "framebuffer 0", "clear depth", "clear depth part"};
+    EXPECT_EQ(record(), expected);
 }
 
 TEST_F(PassRecording, AVertexTestFiltersTheIndicesItsRunDraws) {
