@@ -41,6 +41,8 @@ TEST(FramebufferConversion, ScissorsBecomeRenderPixels) {
         {"right-edge origin snaps up", pixels(10, 0, 20, 10), 3, 3, 0.75f, 1, 1, 1024, originNone, {263, 0, 165, 30}},
         // Anchored to the left edge: 22.5 floors to 22, snaps down to 21, less 1.
         {"left-edge origin snaps down", pixels(10, 0, 20, 10), 3, 3, 0.75f, 1, 1, 0, originNone, {20, 0, 165, 30}},
+        // The snapping step never falls to zero.
+        {"a scale below one half", pixels(10, 0, 20, 10), 0.4f, 0.4f, 1, 1, 0, 1024, originNone, {4, 0, 8, 4}},
         {"no extension keeps the centre", pixels(10, 0, 20, 10), 1, 1, 1, 0, 0, 0, 1024, {10, 0, 20, 10}},
         // clang-format on
     };
