@@ -169,11 +169,11 @@ void drawRenderTab(const GameEditorStatistics& statistics, const GameEditorDevic
         ImGui::Text(a.format, average, 1000.0 / average);
     }
     ImGui::Text("Specialized Shaders: %u", statistics.specializedShaders);
-    const auto exchangedCheckbox = [](const char* label, uint8_t* byte) {
-        if (byte == nullptr) return;
-        std::atomic_ref<uint8_t> shared(*byte);
-        bool value = shared.load() != 0;
-        if (ImGui::Checkbox(label, &value)) shared.exchange(value ? 1 : 0);
+    // The workload thread reads these without a lock.
+    const auto exchangedCheckbox = [](const char* label, std::atomic<bool>* flag) {
+        if (flag == nullptr) return;
+        bool value = flag->load();
+        if (ImGui::Checkbox(label, &value)) flag->exchange(value);
     };
     exchangedCheckbox("Ubershaders Only", statistics.ubershadersOnly);
     exchangedCheckbox("Ubershaders Visible", statistics.ubershadersVisible);

@@ -5,7 +5,9 @@
 
 #include "lumo/app/present_queue.h"
 #include "lumo/app/shared_frame_resources.h"
+#include "lumo/app/workload_queue.h"
 #include "lumo/interpret/state.h"
+#include "lumo/render/raster_shader_cache.h"
 #include "lumo/render/texture_cache.h"
 #include "lumo/render_worker.h"
 
@@ -19,24 +21,50 @@ constexpr size_t rdramBytes = 0x800000;
 GameEditorStatistics statisticsOf(State& s) {
     GameEditorStatistics statistics;
     const StateSetup& r = s.references;
-    if (r.displayListIntervalTimer != nullptr) {
-        statistics.timers.push_back({"Display List (API)", r.displayListIntervalTimer});
+    PresentQueue* present = r.presentQueue;
+    WorkloadQueue* workload = r.workloadQueue;
+    const ProfilingTimer* presentTimer = present != nullptr ? &present->presentTimer : nullptr;
+    const ProfilingTimer* renderTimer = workload != nullptr ? &workload->renderTimer : nullptr;
+    const ProfilingTimer* gpuTimer = workload != nullptr ? &workload->gpuTimer : nullptr;
+    const ProfilingTimer* matchingTimer = workload != nullptr ? &workload->matchingTimer : nullptr;
+    const ProfilingTimer* workloadTimer = workload != nullptr ? &workload->workloadTimer : nullptr;
+    const GameEditorTimer chart[] = {
+        {"Present", presentTimer},
+        {"Renderer (CPU)", renderTimer},
+        {"Renderer (GPU)", gpuTimer},
+        {"Matching", matchingTimer},
+        {"Workload", workloadTimer},
+        {"Display List (API)", r.displayListIntervalTimer},
+        {"Update Screen (API)", r.screenUpdateIntervalTimer},
+        {"Display List (CPU)", &s.displayListTimer},
+        {"Update Screen (VI Changed)", &s.viChangedTimer},
+        {"Update Screen (CPU)", &s.screenUpdateTimer},
+    };
+    const GameEditorAverage averages[] = {
+        {"Average Present (OS): %fms (%.1f FPS)\n", presentTimer},
+        {"Average Renderer (CPU): %fms (%.1f FPS)\n", renderTimer},
+        {"Average Renderer (GPU): %fms (%.1f FPS)\n", gpuTimer},
+        {"Average Matching (CPU): %fms (%.1f FPS)\n", matchingTimer},
+        {"Average Workload: %fms (%.1f FPS)\n", workloadTimer},
+        {"Average Display List (API): %fms (%.1f FPS)\n", r.displayListIntervalTimer},
+        {"Average Display List (CPU): %fms (%.1f FPS)\n", &s.displayListTimer},
+        {"Average Update Screen (API): %fms (%.1f FPS)\n", r.screenUpdateIntervalTimer},
+        {"Average Update Screen (VI Changed): %fms (%.1f FPS)\n", &s.viChangedTimer},
+        {"Average Update Screen (CPU): %fms (%.1f FPS)\n", &s.screenUpdateTimer},
+    };
+    for (const GameEditorTimer& t : chart) {
+        if (t.timer != nullptr) statistics.timers.push_back(t);
     }
-    if (r.screenUpdateIntervalTimer != nullptr) {
-        statistics.timers.push_back({"Update Screen (API)", r.screenUpdateIntervalTimer});
+    for (const GameEditorAverage& a : averages) {
+        if (a.timer != nullptr) statistics.averages.push_back(a);
     }
-    statistics.timers.push_back({"Display List (CPU)", &s.displayListTimer});
-    statistics.timers.push_back({"Update Screen (VI Changed)", &s.viChangedTimer});
-    statistics.timers.push_back({"Update Screen (CPU)", &s.screenUpdateTimer});
-    if (r.displayListIntervalTimer != nullptr) {
-        statistics.averages.push_back({"Average Display List (API): %fms (%.1f FPS)\n", r.displayListIntervalTimer});
+    if (workload != nullptr) {
+        statistics.ubershadersOnly = &workload->ubershadersOnly;
+        statistics.ubershadersVisible = &workload->ubershadersVisible;
     }
-    statistics.averages.push_back({"Average Display List (CPU): %fms (%.1f FPS)\n", &s.displayListTimer});
-    if (r.screenUpdateIntervalTimer != nullptr) {
-        statistics.averages.push_back({"Average Update Screen (API): %fms (%.1f FPS)\n", r.screenUpdateIntervalTimer});
+    if (r.rasterShaderCache != nullptr) {
+        statistics.specializedShaders = static_cast<uint32_t>(r.rasterShaderCache->shaderCount());
     }
-    statistics.averages.push_back({"Average Update Screen (VI Changed): %fms (%.1f FPS)\n", &s.viChangedTimer});
-    statistics.averages.push_back({"Average Update Screen (CPU): %fms (%.1f FPS)\n", &s.screenUpdateTimer});
     return statistics;
 }
 

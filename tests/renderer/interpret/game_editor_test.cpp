@@ -11,6 +11,7 @@
 
 #include "lumo/app/shared_frame_resources.h"
 #include "lumo/interpret/game_editor.h"
+#include "lumo/interpret/profiling_timer.h"
 
 namespace {
 
@@ -141,6 +142,37 @@ TEST_F(GameEditor, EditsReachTheSharedResourcesByGroup) {
     publish({false, true, false, false});
     publish({true, false, false, false});
     EXPECT_TRUE(shared.discardCaches);
+}
+
+// The render tab: the chart and averages drawn from the timers, and the
+// workload thread's ubershader switches flipped through their atomics.
+TEST_F(GameEditor, RenderTabSwitchesTheWorkloadThreadsFlags) {
+    Lumo::ProfilingTimer timer{120};
+    for (double ms : {16.0, 17.0, 15.0}) timer.logValue(ms);
+    std::atomic<bool> only{false}, visible{true};
+    Lumo::GameEditorStatistics statistics;
+    statistics.timers.push_back({"Present", &timer});
+    statistics.averages.push_back({"Average Present (OS): %fms (%.1f FPS)\n", &timer});
+    statistics.ubershadersOnly = &only;
+    statistics.ubershadersVisible = &visible;
+    ImGuiID onlyId = 0, visibleId = 0;
+    const auto renderFrame = [&] {
+        ImGui::NewFrame();
+        ImGui::Begin("Game editor");
+        Lumo::drawRenderTab(statistics, device);
+        onlyId = ImGui::GetID("Ubershaders Only");
+        visibleId = ImGui::GetID("Ubershaders Visible");
+        ImGui::End();
+        ImGui::Render();
+    };
+    renderFrame();
+    ImGui::ActivateItem(onlyId);
+    renderFrame();
+    EXPECT_TRUE(only.load());
+    ImGui::ActivateItem(visibleId);
+    renderFrame();
+    EXPECT_FALSE(visible.load());
+    EXPECT_TRUE(only.load());
 }
 
 }  // namespace

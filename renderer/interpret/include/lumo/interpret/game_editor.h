@@ -4,6 +4,7 @@
 // what the edits change is handed on by publishGameEditorEdits.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -55,8 +56,8 @@ struct GameEditorStatistics {
     std::vector<GameEditorTimer> timers;
     std::vector<GameEditorAverage> averages;
     uint32_t specializedShaders = 0;
-    uint8_t* ubershadersOnly = nullptr;  // exchanged atomically; null: not shown
-    uint8_t* ubershadersVisible = nullptr;
+    std::atomic<bool>* ubershadersOnly = nullptr;  // null: not shown
+    std::atomic<bool>* ubershadersVisible = nullptr;
 };
 
 // Which groups of settings a frame of the window changed.
