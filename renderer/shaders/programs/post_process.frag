@@ -1,45 +1,11 @@
 #version 450
+#extension GL_GOOGLE_include_directive : require
 // The final image: motion blur along each pixel's flow when asked for, then
 // exposure by the average luminance and a linear tone map between the black
 // and white points.
 
-layout(set = 0, binding = 0, std140) uniform RtParams {
-  mat4 view;
-  mat4 viewI;
-  mat4 projection;
-  mat4 projectionI;
-  mat4 viewProj;
-  mat4 prevViewProj;
-  vec4 cameraU;
-  vec4 cameraV;
-  vec4 cameraW;
-  vec4 viewport;
-  vec4 resolution;
-  vec4 ambientBaseColor;
-  vec4 ambientNoGIColor;
-  vec4 eyeLightDiffuseColor;
-  vec4 eyeLightSpecularColor;
-  vec2 pixelJitter;
-  float fovRadians;
-  float nearDist;
-  float farDist;
-  float giDiffuseStrength;
-  float giBackgroundStrength;
-  float motionBlurStrength;
-  float tonemapExposure;
-  float tonemapWhite;
-  float tonemapBlack;
-  uint diSamples;
-  uint giSamples;
-  uint diReproject;
-  uint giReproject;
-  uint binaryLockMask;
-  uint maxLights;
-  uint motionBlurSamples;
-  uint lightsCount;
-  uint interleavedRastersCount;
-  int visualizationMode;
-};
+#define RT_PARAMS_BINDING 0
+#include "rt_params.glsl"
 layout(set = 0, binding = 1) uniform texture2D gInput;
 layout(set = 0, binding = 2) uniform texture2D gFlow;
 layout(set = 0, binding = 3) uniform texture2D gLumaAvg;

@@ -1,14 +1,14 @@
 #version 450
 #extension GL_EXT_scalar_block_layout : require
-// The GPU half of the signal processor's vertex pipeline: each thread takes one
-// draw-data vertex through its world and view-projection matrices and the
-// viewport of its projection record, and writes the screen position (x, y in
-// pixels, z in depth units, clip w), the texture coordinate and the colour.
-// Matrices are row-major and used with row vectors.
+// The GPU half of the signal processor's vertex pipeline: each thread takes
+// one vertex through its world and view-projection matrices (moved back
+// along its velocity to the current frame's weight), fogs its alpha, makes
+// or moves its texture coordinate, lights its colour and maps it through
+// the viewport of its projection. Matrices apply to row vectors.
 
 layout(local_size_x = 64) in;
 
-layout(push_constant, scalar) uniform RSPProcessCB {
+layout(push_constant) uniform RSPProcessCB {
   uint vertexStart;
   uint vertexCount;
   float prevFrameWeight;
@@ -16,8 +16,8 @@ layout(push_constant, scalar) uniform RSPProcessCB {
 };
 
 struct RSPViewport {
-  float scale[3];
-  float translate[3];
+  vec3 scale;
+  vec3 translate;
 };
 
 struct RSPFog {
@@ -25,65 +25,124 @@ struct RSPFog {
   float offset;
 };
 
-layout(set = 0, binding = 0, scalar) readonly buffer SrcPos { float srcPos[]; };
-layout(set = 0, binding = 1, scalar) readonly buffer SrcVel { float srcVel[]; };
-layout(set = 0, binding = 2, scalar) readonly buffer SrcTc { float srcTc[]; };
-layout(set = 0, binding = 3, scalar) readonly buffer SrcTcVel { float srcTcVel[]; };
-layout(set = 0, binding = 4, scalar) readonly buffer SrcCol { uint srcCol[]; };
-layout(set = 0, binding = 5, scalar) readonly buffer SrcViewProjIndices { uint srcViewProjIndices[]; };
-layout(set = 0, binding = 6, scalar) readonly buffer SrcWorldIndices { uint srcWorldIndices[]; };
-layout(set = 0, binding = 7, scalar) readonly buffer SrcFogIndices { uint srcFogIndices[]; };
-layout(set = 0, binding = 8, scalar) readonly buffer ViewProjTransforms { float viewProjTransforms[]; };
-layout(set = 0, binding = 9, scalar) readonly buffer WorldTransforms { float worldTransforms[]; };
-layout(set = 0, binding = 10, scalar) readonly buffer Viewports { RSPViewport rspViewportVector[]; };
-layout(set = 0, binding = 11, scalar) readonly buffer Fogs { RSPFog rspFogVector[]; };
-layout(set = 0, binding = 12, scalar) writeonly buffer DstPos { vec4 dstPos[]; };
-layout(set = 0, binding = 13, scalar) writeonly buffer DstTc { vec2 dstTc[]; };
-layout(set = 0, binding = 14, scalar) writeonly buffer DstCol { vec4 dstCol[]; };
+struct RSPLight {
+  vec3 posDir;
+  vec3 col;
+  vec3 colc;
+  uint kc;
+  uint kl;
+  uint kq;
+};
 
-// The 16-bit entry v of a list packed two to a word.
-uint halfword(uint word, uint v) { return (v & 1u) != 0u ? (word >> 16) : (word & 0xFFFFu); }
+struct RSPLookAt {
+  vec3 x;
+  vec3 y;
+};
 
-vec4 transformRow(vec4 p, uint base, bool world) {
-  vec4 r = vec4(0.0);
-  for (int column = 0; column < 4; column++) {
-    float sum = 0.0;
-    for (int row = 0; row < 4; row++) {
-      float m = world ? worldTransforms[base + uint(row * 4 + column)] : viewProjTransforms[base + uint(row * 4 + column)];
-      sum += p[row] * m;
-    }
-    r[column] = sum;
-  }
+layout(set = 0, binding = 1) uniform samplerBuffer srcPos;
+layout(set = 0, binding = 2) uniform samplerBuffer srcVel;
+layout(set = 0, binding = 3) uniform samplerBuffer srcTc;
+layout(set = 0, binding = 4) uniform samplerBuffer srcTcVel;
+layout(set = 0, binding = 5) uniform usamplerBuffer srcCol;
+layout(set = 0, binding = 6) uniform isamplerBuffer srcNorm;
+layout(set = 0, binding = 7) uniform usamplerBuffer srcViewProjIndices;
+layout(set = 0, binding = 8) uniform usamplerBuffer srcWorldIndices;
+layout(set = 0, binding = 9) uniform usamplerBuffer srcFogIndices;
+layout(set = 0, binding = 10) uniform usamplerBuffer srcLightIndices;
+layout(set = 0, binding = 11) uniform usamplerBuffer srcLightCounts;
+layout(set = 0, binding = 12) uniform usamplerBuffer srcLookAtIndices;
+layout(set = 0, binding = 13, scalar) readonly buffer Viewports { RSPViewport rspViewportVector[]; };
+layout(set = 0, binding = 14, scalar) readonly buffer Fogs { RSPFog rspFogVector[]; };
+layout(set = 0, binding = 15, scalar) readonly buffer Lights { RSPLight rspLightVector[]; };
+layout(set = 0, binding = 16, scalar) readonly buffer LookAts { RSPLookAt rspLookAtVector[]; };
+layout(set = 0, binding = 17, std430, row_major) readonly buffer ViewProjTransforms { mat4 viewProjTransforms[]; };
+layout(set = 0, binding = 18, std430, row_major) readonly buffer WorldTransforms { mat4 worldTransforms[]; };
+layout(set = 0, binding = 19, scalar) writeonly buffer DstPos { vec4 dstPos[]; };
+layout(set = 0, binding = 20, scalar) writeonly buffer DstTc { vec2 dstTc[]; };
+layout(set = 0, binding = 21, scalar) writeonly buffer DstCol { vec4 dstCol[]; };
+
+vec3 load3(samplerBuffer b, int i) { return vec3(texelFetch(b, i).r, texelFetch(b, i + 1).r, texelFetch(b, i + 2).r); }
+vec2 load2(samplerBuffer b, int i) { return vec2(texelFetch(b, i).r, texelFetch(b, i + 1).r); }
+
+// A direction through the world matrix from the other side (by its
+// transpose), made unit length when it has any.
+vec3 modelDirection(vec3 d, mat4 world) {
+  vec3 r = (world * vec4(d, 0.0)).xyz;
+  float len = length(r);
+  if (len > 0.0) r /= len;
   return r;
 }
 
 void main() {
-  uint x = gl_GlobalInvocationID.x;
-  if (x >= vertexCount) return;
-  uint v = vertexStart + x;
-  uint vp = halfword(srcViewProjIndices[v >> 1], v);
-  uint w = halfword(srcWorldIndices[v >> 1], v);
+  if (gl_GlobalInvocationID.x >= vertexCount) return;
+  uint v = vertexStart + gl_GlobalInvocationID.x;
+  int v2 = int(2u * v);
+  int v3 = int(3u * v);
+  int v4 = int(4u * v);
+  uint vp = texelFetch(srcViewProjIndices, int(v)).r;
+  mat4 world = worldTransforms[texelFetch(srcWorldIndices, int(v)).r];
+  mat4 viewProj = viewProjTransforms[vp];
 
-  vec3 p = vec3(srcPos[3u * v], srcPos[3u * v + 1u], srcPos[3u * v + 2u]);
-  vec3 d = vec3(srcVel[3u * v], srcVel[3u * v + 1u], srcVel[3u * v + 2u]);
-  vec4 c = transformRow(transformRow(vec4(p - d * (1.0 - curFrameWeight), 1.0), w * 16u, true), vp * 16u, false);
+  vec3 n = vec3(texelFetch(srcNorm, v4).r, texelFetch(srcNorm, v4 + 1).r, texelFetch(srcNorm, v4 + 2).r) *
+           (1.0 / 127.0);
+  vec3 p = load3(srcPos, v3);
+  vec3 d = load3(srcVel, v3);
+  vec4 c = vec4(p - d * (1.0 - curFrameWeight), 1.0) * world * viewProj;
 
-  uint col = srcCol[v];
-  vec4 colour = vec4(float(col & 0xFFu), float((col >> 8) & 0xFFu), float((col >> 16) & 0xFFu),
-                     float(col >> 24)) * (1.0 / 255.0);
-  uint f = halfword(srcFogIndices[v >> 1], v);
+  float alpha;
+  uint f = texelFetch(srcFogIndices, int(v)).r;
   if (f > 0u) {
     RSPFog fog = rspFogVector[f - 1u];
-    colour.a = clamp((max(c.z, 0.0) / c.w * fog.mul + fog.offset) / 255.0, 0.0, 1.0);
+    alpha = clamp((max(c.z, 0.0) / c.w * fog.mul + fog.offset) / 255.0, 0.0, 1.0);
+  } else {
+    alpha = float(texelFetch(srcCol, v4 + 3).r) / 255.0;
   }
-  vec2 t = vec2(srcTc[2u * v], srcTc[2u * v + 1u]) -
-           vec2(srcTcVel[2u * v], srcTcVel[2u * v + 1u]) * (1.0 - curFrameWeight);
+
+  vec2 t = load2(srcTc, v2);
+  uint k = texelFetch(srcLookAtIndices, int(v)).r;
+  if ((k & 1u) == 0u) {
+    t -= load2(srcTcVel, v2) * (1.0 - curFrameWeight);
+  } else {
+    // Texture generation from the normal against the look-at directions,
+    // linear or through the arc cosine.
+    RSPLookAt lookAt = rspLookAtVector[k >> 2];
+    vec2 s = clamp(vec2(dot(n, modelDirection(lookAt.x, world)), dot(n, modelDirection(lookAt.y, world))), -1.0, 1.0);
+    vec2 g = (k & 2u) != 0u ? acos(-s) * 325.9493103 : (s + 1.0) * 512.0;
+    t = t * (1.0 / 65536.0) * g;
+  }
+
+  vec3 rgb;
+  uint l0 = texelFetch(srcLightIndices, int(v)).r;
+  uint lc = texelFetch(srcLightCounts, int(v)).r;
+  if (lc == 0u) {
+    rgb = vec3(texelFetch(srcCol, v4).r, texelFetch(srcCol, v4 + 1).r, texelFetch(srcCol, v4 + 2).r) / 255.0;
+  } else {
+    // The last light is the ambient one.
+    vec3 sum = rspLightVector[l0 + lc - 1u].col;
+    vec3 q = (vec4(p, 1.0) * world).xyz;
+    for (uint i = l0; i + 1u < l0 + lc; i++) {
+      RSPLight light = rspLightVector[i];
+      if (light.kc == 0u) {
+        sum += light.col * max(dot(n, modelDirection(light.posDir, world)), 0.0);
+      } else {
+        vec3 e = light.posDir - q;
+        float dist = sqrt(e.x * e.x + e.y * e.y + 2.0 * e.z * e.z);
+        if (dist > 0.0) e /= dist;
+        e = (world * vec4(e, 0.0)).xyz;
+        float lambert = clamp(4.0 * dot(n, e), 0.0, 1.0);
+        float att = 1.0 / (0.5 + float(light.kc) / 16.0 + float(light.kl) / 32768.0 * dist +
+                           float(light.kq) / 524288.0 * dist * dist);
+        att = mod(att, uintBitsToFloat(0x3F800008u));
+        sum += light.col * lambert * att;
+      }
+    }
+    rgb = min(sum, vec3(1.0));
+  }
 
   if (c.w == 0.0) c.w = 1e-6;
   RSPViewport viewport = rspViewportVector[vp];
-  vec3 s = vec3(c.x / c.w, c.y / -c.w, c.z / c.w) * vec3(viewport.scale[0], viewport.scale[1], viewport.scale[2]) +
-           vec3(viewport.translate[0], viewport.translate[1], viewport.translate[2]);
+  vec3 s = vec3(c.x / c.w, c.y / -c.w, c.z / c.w) * viewport.scale + viewport.translate;
   dstPos[v] = vec4(s, c.w);
   dstTc[v] = t;
-  dstCol[v] = colour;
+  dstCol[v] = vec4(rgb, alpha);
 }

@@ -3,10 +3,12 @@
 // memory decoding and vertex modifications.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cfenv>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <random>
 
 #include "gpu_fixture.h"
@@ -301,10 +303,11 @@ TEST_F(FixedProgramsTest, TextureMemoryDecodesLikeTheModel) {
     const struct {
         uint32_t fmt, siz, address, stride, tlut, palette;
     } cases[] = {
-        {0, 2, 0, 32, 0, 0},      {0, 3, 8, 32, 0, 0}, {3, 2, 16, 32, 0, 0},     {4, 2, 0, 40, 0, 0},
-        {2, 3, 0, 64, 0, 0},      {3, 1, 4, 16, 0, 0}, {4, 1, 0, 16, 0, 0},      {3, 0, 0, 8, 0, 0},
-        {2, 0, 0, 8, 0, 5},       {4, 0, 24, 8, 0, 0}, {2, 1, 0, 16, 0x8000, 0}, {2, 0, 0, 8, 0xC000, 3},
-        {2, 1, 0, 16, 0x4000, 0}, {1, 2, 0, 32, 0, 0}, {0, 2, 0xFF0, 32, 0, 0},
+        {0, 2, 0, 32, 0, 0},      {0, 3, 8, 32, 0, 0},      {3, 2, 16, 32, 0, 0},
+        {4, 2, 0, 40, 0, 0},      {2, 3, 0, 64, 0, 0},      {3, 1, 4, 16, 0, 0},
+        {4, 1, 0, 16, 0, 0},      {3, 0, 0, 8, 0, 0},       {2, 0, 0, 8, 0, 5},
+        {4, 0, 24, 8, 0, 0},      {2, 1, 0, 16, 0x8000, 0}, {2, 0, 0, 8, 0xC000, 3},
+        {2, 1, 0, 16, 0x4000, 0}, {1, 2, 0, 32, 0, 0},      {0, 2, 0xFF0, 32, 0, 0},
         {0, 2, 16, 0, 0, 0},  // every row the same bytes, odd rows swapped
     };
     for (const auto& c : cases) {
@@ -1352,6 +1355,238 @@ TEST_F(FixedProgramsTest, PostProcessBlursAlongTheFlowAndMapsTones) {
                 EXPECT_NEAR(double(texels[x * 4 + ch]), v, 0.6) << "at " << x << " channel " << ch;
             }
             EXPECT_EQ(texels[x * 4 + 3], 255);
+        }
+    }
+}
+
+// The video-interface output of a random picture whose video area is the
+// top-left part of a larger texture, at integer scales where each program's
+// samples land on known texels: the nearest sampler at a scale of 2 takes
+// the texel under each quarter position, the linear one at a scale of 1 the
+// texel at its centre, and the pixel-sharpened program at scales of 2 and 3
+// snaps the linear sampler to texel centres. The linear sampler filters
+// anisotropically, which may reach into the neighbours even at texel
+// centres, so the picture is made of 4 x 4 blocks of one colour and the
+// linear programs are checked inside the blocks.
+TEST_F(FixedProgramsTest, VideoInterfaceShowsTheVideoAreaWithGamma) {
+    constexpr uint32_t tw = 20, th = 16, vw = 16, vh = 12, block = 4;
+    const std::vector<uint8_t> blocks = randomImage(tw / block, th / block);
+    std::vector<uint8_t> picture(tw * th * 4);
+    for (uint32_t i = 0; i < tw * th; i++) {
+        std::memcpy(&picture[i * 4], &blocks[((i / tw / block) * (tw / block) + i % tw / block) * 4], 4);
+    }
+    auto input =
+        uploadTexture(RenderTextureDesc::Texture2D(tw, th, 1, RenderFormat::R8G8B8A8_UNORM), picture.data(), 4);
+    struct Case {
+        const char* what;
+        const Lumo::LibraryPipeline Lumo::ShaderLibrary::*pipeline;
+        bool linear;
+        uint32_t scale;
+        float gamma;
+    };
+    const Case cases[] = {
+        {"nearest", &Lumo::ShaderLibrary::videoInterfaceNearest, false, 2, 1.0f},
+        {"nearest with gamma", &Lumo::ShaderLibrary::videoInterfaceNearest, false, 2, 2.2f},
+        {"linear", &Lumo::ShaderLibrary::videoInterfaceLinear, true, 1, 0.8f},
+        {"pixel", &Lumo::ShaderLibrary::videoInterfacePixel, true, 2, 1.5f},
+        {"pixel at 3", &Lumo::ShaderLibrary::videoInterfacePixel, true, 3, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint32_t w = vw * c.scale, h = vh * c.scale;
+        const Lumo::LibraryPipeline& p = (*library).*c.pipeline;
+        Lumo::VideoInterfaceDescriptorSet set(
+            c.linear ? library->linearSamplers.borderBorder.get() : library->nearestSamplers.borderBorder.get(),
+            device.get());
+        set.set->setTexture(set.gInput, input.get(), RenderTextureLayout::SHADER_READ);
+        auto output = device->createTexture(RenderTextureDesc::ColorTarget(w, h, RenderFormat::B8G8R8A8_UNORM));
+        RenderFramebufferDesc fb;
+        fb.colorAttachments.push_back(output.get());
+        auto framebuffer = device->createFramebuffer(fb);
+        const Lumo::VideoInterfaceCB cb{{float(vw), float(vh)}, {float(tw), float(th)}, c.gamma};
+        list->begin();
+        list->barriers(RenderBarrierStage::GRAPHICS,
+                       RenderTextureBarrier{output.get(), RenderTextureLayout::COLOR_WRITE});
+        list->setFramebuffer(framebuffer.get());
+        list->setViewports(RenderViewport{0, 0, float(w), float(h), 0, 1});
+        list->setScissors(RenderRect{0, 0, int32_t(w), int32_t(h)});
+        list->setPipeline(p.pipeline.get());
+        list->setGraphicsPipelineLayout(p.layout.get());
+        list->setGraphicsDescriptorSet(set.set.get(), 0);
+        list->setGraphicsPushConstants(0, &cb);
+        list->drawInstanced(3, 1, 0, 0);
+        submitAndWait();
+        const std::vector<uint8_t> texels = readTexture(output.get());
+        for (uint32_t y = 0; y < h; y++) {
+            for (uint32_t x = 0; x < w; x++) {
+                const uint32_t tx = x / c.scale, ty = y / c.scale;
+                const auto inner = [](uint32_t t) { return t % block == 1 || t % block == 2; };
+                if (c.linear && !(inner(tx) && inner(ty))) continue;
+                const uint8_t* source = &picture[(ty * tw + tx) * 4];
+                const uint8_t* got = &texels[(y * w + x) * 4];  // blue, green, red, alpha
+                for (uint32_t ch = 0; ch < 3; ch++) {
+                    const float v = std::pow(float(source[ch]) / 255.0f, c.gamma) * 255.0f;
+                    expectRoundedByte(got[2 - ch], v, x, y, ch);
+                }
+                ASSERT_EQ(got[3], 255) << "at " << x << "," << y;
+            }
+        }
+    }
+}
+
+// Each mode of the raytracing visualisation over random images, drawn with
+// alpha blending over a cleared target: a mode that gives alpha 0 keeps the
+// cleared colour.
+TEST_F(FixedProgramsTest, VisualizationShowsTheChosenImage) {
+    constexpr uint32_t w = 64, h = 32;  // two motion-vector cells
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::uniform_real_distribution<float> flow(-14.0f, 14.0f);
+    std::uniform_int_distribution<int32_t> ids(-3, 100000);
+    Lumo::FrameDescriptorSet frame(*library, device->getCapabilities().raytracing, device.get());
+    ASSERT_EQ(frame.bindingIndex[0], Lumo::FrameDescriptorSet::noBinding);
+    ASSERT_EQ(frame.bindingIndex[26] == Lumo::FrameDescriptorSet::noBinding, !device->getCapabilities().raytracing);
+    const uint32_t floatImages[] = {frame.gShadingPosition,
+                                    frame.gShadingNormal,
+                                    frame.gShadingSpecular,
+                                    frame.gDiffuse,
+                                    frame.gDirectLightAccum,
+                                    frame.gIndirectLightAccum,
+                                    frame.gReflection,
+                                    frame.gRefraction,
+                                    frame.gTransparent,
+                                    frame.gFlow,
+                                    frame.gReactiveMask,
+                                    frame.gLockMask,
+                                    frame.gDepth,
+                                    frame.gFilteredDirectLight,
+                                    frame.gFilteredIndirectLight};
+    std::map<uint32_t, std::vector<float>> data;
+    std::vector<std::unique_ptr<RenderTexture>> textures;
+    std::vector<RenderTextureBarrier> barriers;
+    const auto bind = [&](uint32_t index, RenderFormat format, const void* bytes, uint32_t texelSize) {
+        textures.push_back(
+            uploadTexture(RenderTextureDesc::Texture2D(w, h, 1, format, RenderTextureFlag::STORAGE), bytes, texelSize));
+        frame.set->setTexture(index, textures.back().get(), RenderTextureLayout::GENERAL);
+        barriers.push_back({textures.back().get(), RenderTextureLayout::GENERAL});
+    };
+    for (const uint32_t index : floatImages) {
+        std::vector<float>& image = data[index];
+        image.resize(w * h * 4);
+        for (float& f : image) f = index == frame.gFlow ? flow(rng) : unit(rng);
+        if (index == frame.gShadingNormal) {
+            for (float& f : image) f = f * 2.0f - 1.0f;
+        }
+        if (index == frame.gFlow) {
+            // One cell's flow is zero, so that its line is a dot at the centre.
+            image[(16 * w + 48) * 4] = image[(16 * w + 48) * 4 + 1] = 0.0f;
+        }
+        bind(index, RenderFormat::R32G32B32A32_FLOAT, image.data(), 16);
+    }
+    std::vector<int32_t> instance(w * h);
+    for (int32_t& id : instance) id = ids(rng);
+    bind(frame.gInstanceId, RenderFormat::R32_SINT, instance.data(), 4);
+
+    Lumo::RaytracingParams params{};
+    params.resolution[0] = float(w);
+    params.resolution[1] = float(h);
+    auto output = device->createTexture(RenderTextureDesc::ColorTarget(w, h, library->targetColorFormat()));
+    barriers.push_back({output.get(), RenderTextureLayout::COLOR_WRITE});
+    RenderFramebufferDesc fb;
+    fb.colorAttachments.push_back(output.get());
+    auto framebuffer = device->createFramebuffer(fb);
+    const uint8_t cleared[4] = {51, 102, 153, 204};
+
+    const auto pixel = [&](uint32_t index, uint32_t x, uint32_t y) { return &data[index][(y * w + x) * 4]; };
+    for (const int32_t mode : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 0, 17, -1}) {
+        SCOPED_TRACE(testing::Message() << "mode " << mode);
+        params.visualizationMode = mode;
+        auto constants = uploadBuffer(&params, sizeof(params), RenderBufferFlag::CONSTANT);
+        frame.set->setBuffer(frame.RtParams, constants.get());
+        list->begin();
+        list->barriers(RenderBarrierStage::GRAPHICS, barriers);
+        list->setFramebuffer(framebuffer.get());
+        list->clearColor(0, RenderColor{0.2f, 0.4f, 0.6f, 0.8f});
+        list->setViewports(RenderViewport{0, 0, float(w), float(h), 0, 1});
+        list->setScissors(RenderRect{0, 0, int32_t(w), int32_t(h)});
+        list->setPipeline(library->visualization.pipeline.get());
+        list->setGraphicsPipelineLayout(library->visualization.layout.get());
+        list->setGraphicsDescriptorSet(frame.set.get(), 0);
+        list->drawInstanced(3, 1, 0, 0);
+        submitAndWait();
+        const std::vector<uint8_t> texels = readTexture(output.get());
+        for (uint32_t y = 0; y < h; y++) {
+            for (uint32_t x = 0; x < w; x++) {
+                const uint8_t* got = &texels[(y * w + x) * 4];
+                // The model's colour in 0..1, or null where the cleared
+                // colour shows through.
+                std::array<float, 4> v{0.5f, 0.5f, 0.5f, 1.0f};
+                bool keeps = false;
+                const auto rgb = [&](uint32_t index) {
+                    const float* f = pixel(index, x, y);
+                    v = {f[0], f[1], f[2], 1.0f};
+                };
+                const auto gamma = [&](uint32_t index) {
+                    rgb(index);
+                    for (uint32_t ch = 0; ch < 3; ch++) v[ch] = std::pow(v[ch], 0.4545455f);
+                };
+                switch (mode) {
+                    case 1: rgb(frame.gShadingPosition); break;
+                    case 2:
+                        rgb(frame.gShadingNormal);
+                        for (uint32_t ch = 0; ch < 3; ch++) v[ch] = (v[ch] + 1.0f) * 0.5f;
+                        break;
+                    case 3: rgb(frame.gShadingSpecular); break;
+                    case 4: gamma(frame.gDiffuse); break;
+                    case 5: {
+                        const int32_t id = instance[y * w + x];
+                        keeps = id < 0;
+                        uint32_t r = teaMix(uint32_t(id), 0);
+                        for (uint32_t ch = 0; ch < 3; ch++) {
+                            r = 1664525u * r + 1013904223u;
+                            v[ch] = float(r & 0xFFFFFF) / 16777216.0f;
+                        }
+                        break;
+                    }
+                    case 6: gamma(frame.gDirectLightAccum); break;
+                    case 7: gamma(frame.gFilteredDirectLight); break;
+                    case 8: gamma(frame.gIndirectLightAccum); break;
+                    case 9: gamma(frame.gFilteredIndirectLight); break;
+                    case 10: rgb(frame.gReflection); break;
+                    case 11: rgb(frame.gRefraction); break;
+                    case 12: rgb(frame.gTransparent); break;
+                    case 13: {
+                        const double px = x + 0.5, py = y + 0.5, cx = (x / 32) * 32 + 16, cy = (y / 32) * 32 + 16;
+                        const float* f = pixel(frame.gFlow, uint32_t(cx), uint32_t(cy));
+                        const double dx = f[0], dy = f[1], len2 = dx * dx + dy * dy;
+                        const double t =
+                            len2 > 0 ? std::clamp(((px - cx) * dx + (py - cy) * dy) / len2, 0.0, 1.0) : 0.0;
+                        const double d = std::hypot(px - cx - dx * t, py - cy - dy * t);
+                        if (std::fabs(d - 1.0) < 1e-3) continue;  // on the line's edge
+                        keeps = d >= 1.0;
+                        v = {1.0f, 1.0f, 1.0f, 1.0f};
+                        break;
+                    }
+                    case 14:
+                    case 15:
+                    case 16: {
+                        const float g = pixel(mode == 14   ? frame.gReactiveMask
+                                              : mode == 15 ? frame.gLockMask
+                                                           : frame.gDepth,
+                                              x, y)[0];
+                        v = {g, g, g, 1.0f};
+                        break;
+                    }
+                    default: break;
+                }
+                if (keeps) {
+                    ASSERT_EQ((std::array<uint8_t, 4>{got[0], got[1], got[2], got[3]}),
+                              (std::array<uint8_t, 4>{cleared[0], cleared[1], cleared[2], cleared[3]}))
+                        << "at " << x << "," << y;
+                    continue;
+                }
+                for (uint32_t ch = 0; ch < 4; ch++) expectRoundedByte(got[ch], v[ch] * 255.0f, x, y, ch);
+            }
+            if (HasFailure()) return;
         }
     }
 }

@@ -1,6 +1,8 @@
 #include "lumo/render/shader_library.h"
 
+#include <algorithm>
 #include <cfloat>
+#include <iterator>
 #include "lumo/shaders/stored_programs.h"
 
 #include "prism/descriptor_set_builder.h"
@@ -13,6 +15,10 @@ namespace shader_library_detail {
 constexpr uint32_t rasterParamsSize = 80;
 constexpr uint32_t rspProcessParamsSize = 16;
 constexpr uint32_t videoInterfaceParamsSize = 16;
+// The presentation format the video-interface pipelines write.
+constexpr prism::RenderFormat presentFormat = prism::RenderFormat::B8G8R8A8_UNORM;
+// Texture arrays on devices without descriptor indexing.
+constexpr uint32_t smallTextureArrayUpperBound = 16;
 
 std::unique_ptr<prism::RenderShader> makeShader(prism::RenderDevice* device, const uint32_t* words, size_t size,
                                                 const char* entry) {
@@ -177,6 +183,68 @@ void ShaderLibrary::setupCommonPipelines() {
                  {&filter.builder.desc()}, 8, 8);
     buildCompute(device, textureDecode, S::textureDecodeCSSPIRV, S::textureDecodeCSSPIRVSize, sizeof(TextureDecodeCB),
                  {&decode.builder.desc()}, 8, 8);
+    const RSPProcessDescriptorSet process;
+    buildCompute(device, rspProcessFull, S::rspProcessCSSPIRV, S::rspProcessCSSPIRVSize, sizeof(RSPProcessCB),
+                 {&process.builder.desc()}, 64, 1);
+    // The video-interface output: one program through either border sampler
+    // fixed in its layout, and the pixel-sharpened program.
+    const VideoInterfaceDescriptorSet linearVideo(linearSamplers.borderBorder.get());
+    const VideoInterfaceDescriptorSet nearestVideo(nearestSamplers.borderBorder.get());
+    buildGraphics(device, videoInterfaceLinear, fullScreenShader.get(), S::videoInterfacePSSPIRV,
+                  S::videoInterfacePSSPIRVSize, sizeof(VideoInterfaceCB), {&linearVideo.builder.desc()}, presentFormat,
+                  false, {});
+    buildGraphics(device, videoInterfaceNearest, fullScreenShader.get(), S::videoInterfacePSSPIRV,
+                  S::videoInterfacePSSPIRVSize, sizeof(VideoInterfaceCB), {&nearestVideo.builder.desc()}, presentFormat,
+                  false, {});
+    buildGraphics(device, videoInterfacePixel, fullScreenShader.get(), S::videoInterfacePixelPSSPIRV,
+                  S::videoInterfacePixelPSSPIRVSize, sizeof(VideoInterfaceCB), {&linearVideo.builder.desc()},
+                  presentFormat, false, {});
+}
+
+FrameDescriptorSet::FrameDescriptorSet(const ShaderLibrary& library, bool raytracing, prism::RenderDevice* device) {
+    std::fill(std::begin(bindingIndex), std::end(bindingIndex), noBinding);
+    const auto add = [&](uint32_t binding, uint32_t index) {
+        bindingIndex[binding] = index;
+        return index;
+    };
+    FrParams = add(1, builder.addConstantBuffer(1));
+    instanceRDPParams = add(2, builder.addStructuredBuffer(2));
+    RDPTiles = add(3, builder.addStructuredBuffer(3));
+    GPUTiles = add(4, builder.addStructuredBuffer(4));
+    instanceRenderIndices = add(5, builder.addStructuredBuffer(5));
+    DynamicRenderParams = add(6, builder.addStructuredBuffer(6));
+    for (const SamplerSet* samplers : {&library.linearSamplers, &library.nearestSamplers}) {
+        const uint32_t first = samplers == &library.linearSamplers ? 7 : 16;
+        const prism::RenderSampler* nine[] = {
+            samplers->wrapWrap.get(),   samplers->wrapMirror.get(),   samplers->wrapClamp.get(),
+            samplers->mirrorWrap.get(), samplers->mirrorMirror.get(), samplers->mirrorClamp.get(),
+            samplers->clampWrap.get(),  samplers->clampMirror.get(),  samplers->clampClamp.get()};
+        for (uint32_t i = 0; i < 9; i++) add(first + i, builder.addImmutableSampler(first + i, nine[i]));
+    }
+    RtParams = add(25, builder.addConstantBuffer(25));
+    if (raytracing) add(26, builder.addAccelerationStructure(26));
+    for (uint32_t b = 27; b <= 35; b++) add(b, builder.addByteAddressBuffer(b));
+    for (uint32_t b = 36; b <= 40; b++) add(b, builder.addStructuredBuffer(b));
+    for (uint32_t b = 41; b <= 44; b++) add(b, builder.addReadWriteFormattedBuffer(b));
+    for (uint32_t b = 45; b <= 66; b++) add(b, builder.addReadWriteTexture(b));
+    add(67, builder.addTexture(67));
+    gShadingPosition = bindingIndex[46];
+    gShadingNormal = bindingIndex[47];
+    gShadingSpecular = bindingIndex[48];
+    gDiffuse = bindingIndex[49];
+    gInstanceId = bindingIndex[50];
+    gDirectLightAccum = bindingIndex[51];
+    gIndirectLightAccum = bindingIndex[52];
+    gReflection = bindingIndex[53];
+    gRefraction = bindingIndex[54];
+    gTransparent = bindingIndex[55];
+    gFlow = bindingIndex[56];
+    gReactiveMask = bindingIndex[57];
+    gLockMask = bindingIndex[58];
+    gDepth = bindingIndex[60];
+    gFilteredDirectLight = bindingIndex[65];
+    gFilteredIndirectLight = bindingIndex[66];
+    create(device);
 }
 
 ShaderLibrary::ShaderLibrary(prism::RenderDevice* device) : device(device) {
@@ -196,7 +264,7 @@ ShaderLibrary::ShaderLibrary(prism::RenderDevice* device) : device(device) {
     rspLayout.pushConstantRanges.push_back({0, 0, rspProcessParamsSize, prism::RenderShaderStageFlag::COMPUTE});
     rspLayout.descriptorSetDescs.push_back(*rspProcessSetDesc);
     rspProcessLayout = device->createPipelineLayout(rspLayout);
-    rspProcessShader = makeShader(device, S::rspProcessCSSPIRV, S::rspProcessCSSPIRVSize, "CSMain");
+    rspProcessShader = makeShader(device, S::vertexTransformCSSPIRV, S::vertexTransformCSSPIRVSize, "CSMain");
     prism::RenderComputePipelineDesc computeDesc;
     computeDesc.pipelineLayout = rspProcessLayout.get();
     computeDesc.computeShader = rspProcessShader.get();
@@ -228,8 +296,14 @@ ShaderLibrary::ShaderLibrary(prism::RenderDevice* device) : device(device) {
     videoLayoutDesc.descriptorSetDescs.push_back(*videoInterfaceSetDesc);
     videoInterfaceLayout = device->createPipelineLayout(videoLayoutDesc);
     fullScreenShader = makeShader(device, S::fullScreenVSSPIRV, S::fullScreenVSSPIRVSize, "VSMain");
-    videoInterfaceShader =
-        makeShader(device, S::videoInterfaceNearestPSSPIRV, S::videoInterfaceNearestPSSPIRVSize, "PSMain");
+    videoInterfaceShader = makeShader(device, S::viOutputPSSPIRV, S::viOutputPSSPIRVSize, "PSMain");
+    // Without descriptor indexing every texture of an array counts against
+    // the stage's sampled images: `visualization` takes two arrays besides
+    // three other textures.
+    const prism::RenderDeviceCapabilities& capabilities = device->getCapabilities();
+    if (!capabilities.descriptorIndexing) {
+        textureArrayUpperBound = std::min(smallTextureArrayUpperBound, (capabilities.maxSampledImagesPerStage - 3) / 2);
+    }
     setupCommonPipelines();
     setupMultisamplingPipelines({});
 }
@@ -250,15 +324,6 @@ void ShaderLibrary::setupMultisamplingPipelines(const prism::RenderMultisampling
     buildGraphics(device, fbChangesDrawDepth, fullScreenShader.get(), S::fbChangesDrawDepthPSSPIRV,
                   S::fbChangesDrawDepthPSSPIRVSize, sizeof(FbChangesDrawCommonCB), {&changesDraw.builder.desc()},
                   targetColorFormat(), true, multisampling);
-    const PostProcessDescriptorSet post(*this);
-    buildGraphics(device, postProcess, fullScreenShader.get(), S::postProcessPSSPIRV, S::postProcessPSSPIRVSize, 0,
-                  {&post.builder.desc()}, targetColorFormat(), false, multisampling, true);
-    const RSPVertexTestZDescriptorSet vertexTest;
-    const FramebufferDescriptorSet framebuffer;
-    buildCompute(device, rspVertexTestZ, S::rspVertexTestZCSSPIRV, S::rspVertexTestZCSSPIRVSize,
-                 sizeof(RSPVertexTestZCB), {&vertexTest.builder.desc(), &framebuffer.builder.desc()}, 1, 1);
-    buildCompute(device, rspVertexTestZMS, S::rspVertexTestZMSCSSPIRV, S::rspVertexTestZMSCSSPIRVSize,
-                 sizeof(RSPVertexTestZCB), {&vertexTest.builder.desc(), &framebuffer.builder.desc()}, 1, 1);
     const TextureCopyDescriptorSet copy;
     buildGraphics(device, rtCopyDepthToColor, fullScreenShader.get(), S::rtCopyDepthToColorPSSPIRV,
                   S::rtCopyDepthToColorPSSPIRVSize, sizeof(RenderTargetCopyCB), {&copy.builder.desc()},
@@ -266,6 +331,21 @@ void ShaderLibrary::setupMultisamplingPipelines(const prism::RenderMultisampling
     buildGraphics(device, rtCopyColorToDepth, fullScreenShader.get(), S::rtCopyColorToDepthPSSPIRV,
                   S::rtCopyColorToDepthPSSPIRVSize, sizeof(RenderTargetCopyCB), {&copy.builder.desc()},
                   targetColorFormat(), true, {});
+    const PostProcessDescriptorSet post(*this);
+    buildGraphics(device, postProcess, fullScreenShader.get(), S::postProcessPSSPIRV, S::postProcessPSSPIRVSize, 0,
+                  {&post.builder.desc()}, targetColorFormat(), false, multisampling, true);
+    const FrameDescriptorSet frame(*this, device->getCapabilities().raytracing);
+    const TextureArrayDescriptorSet textures(nullptr, 0, textureArrayUpperBound);
+    const FramebufferDescriptorSet framebuffer;
+    buildGraphics(
+        device, visualization, fullScreenShader.get(), S::visualizationPSSPIRV, S::visualizationPSSPIRVSize, 0,
+        {&frame.builder.desc(), &textures.builder.desc(), &textures.builder.desc(), &framebuffer.builder.desc()},
+        targetColorFormat(), false, multisampling, true);
+    const RSPVertexTestZDescriptorSet vertexTest;
+    buildCompute(device, rspVertexTestZ, S::rspVertexTestZCSSPIRV, S::rspVertexTestZCSSPIRVSize,
+                 sizeof(RSPVertexTestZCB), {&vertexTest.builder.desc(), &framebuffer.builder.desc()}, 1, 1);
+    buildCompute(device, rspVertexTestZMS, S::rspVertexTestZMSCSSPIRV, S::rspVertexTestZMSCSSPIRVSize,
+                 sizeof(RSPVertexTestZCB), {&vertexTest.builder.desc(), &framebuffer.builder.desc()}, 1, 1);
     // The resolve and the copies from a multisampled input read it with a
     // fixed count: built only for the counts they are stored for, else left
     // as they were.

@@ -213,6 +213,68 @@ struct FbChangesDrawDescriptorSet : LibraryDescriptorSet {
     uint32_t gBoolean;
 };
 
+// The inputs and outputs of the vertex pipeline's GPU half: one scalar per
+// element in the formatted buffers, tight records in the structured ones.
+struct RSPProcessDescriptorSet : LibraryDescriptorSet {
+    explicit RSPProcessDescriptorSet(prism::RenderDevice* device = nullptr) {
+        srcPos = builder.addFormattedBuffer(1);
+        srcVel = builder.addFormattedBuffer(2);
+        srcTc = builder.addFormattedBuffer(3);
+        srcTcVel = builder.addFormattedBuffer(4);
+        srcCol = builder.addFormattedBuffer(5);
+        srcNorm = builder.addFormattedBuffer(6);
+        srcViewProjIndices = builder.addFormattedBuffer(7);
+        srcWorldIndices = builder.addFormattedBuffer(8);
+        srcFogIndices = builder.addFormattedBuffer(9);
+        srcLightIndices = builder.addFormattedBuffer(10);
+        srcLightCounts = builder.addFormattedBuffer(11);
+        srcLookAtIndices = builder.addFormattedBuffer(12);
+        rspViewportVector = builder.addStructuredBuffer(13);
+        rspFogVector = builder.addStructuredBuffer(14);
+        rspLightVector = builder.addStructuredBuffer(15);
+        rspLookAtVector = builder.addStructuredBuffer(16);
+        viewProjTransforms = builder.addStructuredBuffer(17);
+        worldTransforms = builder.addStructuredBuffer(18);
+        dstPos = builder.addReadWriteStructuredBuffer(19);
+        dstTc = builder.addReadWriteStructuredBuffer(20);
+        dstCol = builder.addReadWriteStructuredBuffer(21);
+        create(device);
+    }
+    uint32_t srcPos, srcVel, srcTc, srcTcVel, srcCol, srcNorm, srcViewProjIndices, srcWorldIndices, srcFogIndices,
+        srcLightIndices, srcLightCounts, srcLookAtIndices;
+    uint32_t rspViewportVector, rspFogVector, rspLightVector, rspLookAtVector, viewProjTransforms, worldTransforms;
+    uint32_t dstPos, dstTc, dstCol;
+};
+
+// The picture the video interface shows, read through the one sampler given.
+struct VideoInterfaceDescriptorSet : LibraryDescriptorSet {
+    explicit VideoInterfaceDescriptorSet(const prism::RenderSampler* sampler, prism::RenderDevice* device = nullptr) {
+        gInput = builder.addTexture(1);
+        gSampler = builder.addImmutableSampler(2, sampler);
+        create(device);
+    }
+    uint32_t gInput;
+    uint32_t gSampler;
+};
+
+// A boundless array of textures (the raster programs' textures and TMEM
+// images). Without descriptor indexing a device sees the array at its full
+// upper bound, so such devices take the smaller bound the library chooses
+// for them (ShaderLibrary::textureArrayUpperBound).
+struct TextureArrayDescriptorSet : LibraryDescriptorSet {
+    static constexpr uint32_t boundlessUpperBound = 8192;
+
+    TextureArrayDescriptorSet(prism::RenderDevice* device, uint32_t textureCount,
+                              uint32_t upperBound = boundlessUpperBound)
+        : textureCount(textureCount) {
+        gTextures = builder.addTexture(0, upperBound);
+        builder.setBoundless(upperBound, textureCount);
+        create(device);
+    }
+    uint32_t textureCount;
+    uint32_t gTextures;
+};
+
 // The framebuffer renderer's per-pair set: its constants and the background
 // depth that vertex tests read.
 struct FramebufferDescriptorSet : LibraryDescriptorSet {
@@ -348,6 +410,21 @@ struct FbChangesDrawCommonCB {
     uint32_t Resolution[2];
 };
 
+struct RSPProcessCB {
+    uint32_t vertexStart;
+    uint32_t vertexCount;
+    float prevFrameWeight;
+    float curFrameWeight;
+};
+static_assert(sizeof(RSPProcessCB) == 16);
+
+struct VideoInterfaceCB {
+    float videoResolution[2];
+    float textureResolution[2];
+    float gamma;
+};
+static_assert(sizeof(VideoInterfaceCB) == 20);
+
 struct RenderTargetCopyCB {
     uint32_t usesHDR;
 };
@@ -382,6 +459,10 @@ public:
 
     bool highColor = false;
     bool hardwareResolve = false;
+    // The upper bound of texture arrays in the library's layouts: boundless
+    // with descriptor indexing, else an ordinary array small enough for the
+    // per-stage limits.
+    uint32_t textureArrayUpperBound = TextureArrayDescriptorSet::boundlessUpperBound;
 
     prism::RenderDevice* device;
     std::unique_ptr<prism::RenderDescriptorSetDesc> rspProcessSetDesc;
@@ -399,6 +480,7 @@ public:
     LibraryPipeline boxFilter;
     LibraryPipeline boxFilterHighColor;  // boxFilter writing 16-bit channels
     LibraryPipeline compose;
+    LibraryPipeline visualization;
     LibraryPipeline fbChangesClear;
     LibraryPipeline fbChangesDrawColor;
     LibraryPipeline fbChangesDrawDepth;
@@ -416,6 +498,10 @@ public:
     LibraryPipeline luminanceHistogram;
     LibraryPipeline postProcess;
     LibraryPipeline rspModify;
+    // The whole vertex pipeline's GPU half, lights and texture generation
+    // included (RSPProcessDescriptorSet); `rspProcess` above is the
+    // framebuffer renderer's unlit transform of its draw data.
+    LibraryPipeline rspProcessFull;
     LibraryPipeline rspVertexTestZ;
     LibraryPipeline rspSmoothNormal;
     LibraryPipeline rspWorld;
@@ -429,6 +515,11 @@ public:
     // for sample counts 2, 4 and 8.
     LibraryPipeline rtCopyColorToDepthMS;
     LibraryPipeline rtCopyDepthToColorMS;
+    // The video-interface output into the presentation format: through the
+    // linear or the nearest border sampler, and the pixel-sharpened form.
+    LibraryPipeline videoInterfaceLinear;
+    LibraryPipeline videoInterfaceNearest;
+    LibraryPipeline videoInterfacePixel;
 
 private:
     std::unique_ptr<prism::RenderShader> rspProcessShader;
@@ -483,6 +574,26 @@ struct ComposeDescriptorSet : LibraryDescriptorSet {
         create(device);
     }
     uint32_t gSampler, gUnused, gDiffuse, gDirectLight, gIndirectLight, gReflection, gRefraction, gTransparent;
+};
+
+// The common first set of the raster programs and of the pipelines that show
+// raytracing results: the draw records, the library's immutable samplers,
+// the raytracing parameters and buffers, and the intermediate images.
+// Binding 26, the acceleration structure, is present only with
+// `raytracing`; binding 0 is left empty. `bindingIndex` holds the
+// descriptor index of every binding (absent ones: `noBinding`).
+struct FrameDescriptorSet : LibraryDescriptorSet {
+    static constexpr uint32_t bindingCount = 68;
+    static constexpr uint32_t noBinding = UINT32_MAX;
+
+    FrameDescriptorSet(const ShaderLibrary& library, bool raytracing, prism::RenderDevice* device = nullptr);
+
+    uint32_t bindingIndex[bindingCount];
+    uint32_t FrParams, instanceRDPParams, RDPTiles, GPUTiles, instanceRenderIndices, DynamicRenderParams;
+    uint32_t RtParams;
+    uint32_t gShadingPosition, gShadingNormal, gShadingSpecular, gDiffuse, gInstanceId, gDirectLightAccum,
+        gIndirectLightAccum, gReflection, gRefraction, gTransparent, gFlow, gReactiveMask, gLockMask, gDepth,
+        gFilteredDirectLight, gFilteredIndirectLight;
 };
 
 }  // namespace Lumo
