@@ -165,6 +165,7 @@ void State::fullSync() {
     screenUpdateTimer.log();
     screenUpdateTimer.reset();
     if (references.workloadQueue != nullptr) inspectedWorkload = references.workloadQueue->writeCursor;
+    if (developer) renderGameEditor();
 
     buildMaterials(w);
 
@@ -172,6 +173,16 @@ void State::fullSync() {
     if (references.workloadQueue != nullptr) references.workloadQueue->publishWorkload();
     displayListTimer.reset();
     displayListTimer.start();
+
+    // Presenting early: the image a pair of this workload drew is shown now
+    // when the video interface showed it lately.
+    const bool presentEarly =
+        references.enhancementConfig != nullptr &&
+        references.enhancementConfig->presentationMode == static_cast<uint32_t>(PresentationMode::PresentEarly);
+    if (presentEarly && w.fbPairCount > 0) {
+        const int32_t entry = findEarlyPresent(w);
+        if (entry >= 0) updateScreen(viHistory.entries[entry].registers, true);
+    }
 
     currentWorkload().reset(workloadId);
     workloadId++;

@@ -5,9 +5,11 @@
 
 #include <vector>
 
+#include "lumo/app/configurations.h"
 #include "lumo/interpret/profiling_timer.h"
 #include "lumo/interpret/screen_update.h"
 #include "lumo/render/framebuffer_manager.h"
+#include "lumo_fixture.h"
 
 namespace {
 
@@ -169,6 +171,51 @@ TEST_F(ScreenUpdate, CpuWritesToATrackedFramebufferAreUploadedOnce) {
     rdram[fbAddress + 8] = 3;
     update(picture());
     EXPECT_EQ(uploads, 3u);
+}
+
+// With the presentation mode "Present Early", full sync presents the image
+// a pair drew when a recent VI register set shows it; screen updates in
+// between only follow the registers.
+class EarlyPresent : public lumo_test::LumoTest {
+protected:
+    EarlyPresent() {
+        Lumo::StateSetup setup = state.references;
+        setup.enhancementConfig = &enhancement;
+        state.setup(setup);
+    }
+    void drawFrame() {
+        state.rdp->setColorImage(0, 2, 320, fbAddress);
+        state.rdp->setScissor(0, 0, 0, 320 * 4, 240 * 4);
+        state.rdp->setOtherMode(3u << 20, 0);
+        state.rdp->setFillColor(0xF801F801);
+        state.rdp->fillRect(0, 0, 40, 40);
+        state.fullSync();
+    }
+    Lumo::EnhancementConfiguration enhancement;
+};
+
+TEST_F(EarlyPresent, FullSyncPresentsTheImageTheVideoInterfaceShows) {
+    const struct {
+        const char* name;
+        Lumo::PresentationMode mode;
+        uint32_t shownAddress;
+        uint64_t presents;
+    } cases[] = {
+        {"another image on screen", Lumo::PresentationMode::PresentEarly, fbAddress + 0x40000, 0},
+        {"present early", Lumo::PresentationMode::PresentEarly, fbAddress, 1},
+        {"console", Lumo::PresentationMode::Console, fbAddress, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        enhancement.presentationMode = static_cast<uint32_t>(c.mode);
+        state.presentCounter = 0;
+        state.viState = {};
+        state.updateScreen(picture(c.shownAddress), false);
+        const uint64_t fromUpdate = state.presentCounter;
+        EXPECT_EQ(fromUpdate, c.mode == Lumo::PresentationMode::PresentEarly ? 0u : 1u);
+        drawFrame();
+        EXPECT_EQ(state.presentCounter, c.presents) << "after full sync";
+    }
 }
 
 }  // namespace
