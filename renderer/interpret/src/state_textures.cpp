@@ -20,6 +20,17 @@ constexpr uint32_t rdramTextureBytes = 4096;
 
 }  // namespace state_textures_detail
 
+TextureLoadSource State::textureLoadSource() const {
+    TextureLoadSource source;
+    source.rdram = rdram;
+    source.rdramSize = state_textures_detail::rdramBytes;
+    source.tmem = rdp->tmem.data();
+    source.loadOperations = rdp->loadOperationsByTMEM.data();
+    source.textureCache = references.textureCache;
+    source.dumpPath = textureDumpPath;
+    return source;
+}
+
 void State::replayLoads(Workload& w, uint32_t pairIndex, uint32_t& loadCursor, uint32_t& tileCursor) {
     FramebufferPair& pair = w.fbPairs[pairIndex];
     const uint32_t loadCount = static_cast<uint32_t>(w.loadOperations.size());
@@ -55,26 +66,23 @@ void State::resolveTileTexture(Workload& w, uint32_t tileIndex) {
     DrawCallTile& t = w.drawCallTiles[tileIndex];
     if (t.used == 0 || t.framebufferTexture != 0) return;
     TextureCache* cache = references.textureCache;
+    const TextureLoadSource source = textureLoadSource();
     if (t.textureHash != 0) {
         // A replacement chosen by the background or object handlers.
-        knownTextureHashes.insert(t.textureHash);
+        textureLoadTracker.registerKnownHash(source, workloadId, t.sampleWidth, t.sampleHeight, t.textureHash);
         return;
     }
     if (t.exceedsTMEM != 0) {
         std::vector<uint8_t> bytes;
         t.textureHash = hashRDRAMTexture(t, bytes);
-        if (knownTextureHashes.insert(t.textureHash).second && cache != nullptr) {
+        if (textureLoadTracker.registeredHashes.insert(t.textureHash).second && cache != nullptr) {
             cache->queueGPUUploadTMEM(t.textureHash, workloadId, bytes.data(), bytes.size(), t.sampleWidth,
                                       t.sampleHeight, t.tlutMode, t.tile, true);
         }
         return;
     }
-    t.textureHash = TextureCache::hashTMEM(rdp->tmem.data(), t.tile, t.sampleWidth, t.sampleHeight, t.tlutMode,
-                                           currentTextureHashVersion);
-    if (knownTextureHashes.insert(t.textureHash).second && cache != nullptr) {
-        cache->queueGPUUploadTMEM(t.textureHash, workloadId, rdp->tmem.data(), rdp->tmem.size(), t.sampleWidth,
-                                  t.sampleHeight, t.tlutMode, t.tile, true);
-    }
+    t.textureHash =
+        textureLoadTracker.registerTileTexture(source, t.tile, workloadId, t.sampleWidth, t.sampleHeight, t.tlutMode);
 }
 
 }  // namespace Lumo

@@ -3,10 +3,14 @@
 // samples.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <vector>
 
 #include "display_list_writer.h"
 #include "lumo_fixture.h"
+#include "testkit/files.h"
 
 namespace {
 
@@ -87,7 +91,50 @@ TEST_F(TextureResolution, CallsWithoutNewLoadsShareTheTMEMTexture) {
     EXPECT_EQ(hashes[1], hashes[0]);
     EXPECT_NE(hashes[2], hashes[0]);
     EXPECT_EQ(hashes[3], hashes[0]);
-    EXPECT_EQ(state.knownTextureHashes.size(), 2u);
+    EXPECT_EQ(state.textureLoadTracker.registeredHashes.size(), 2u);
+}
+
+// While a dump folder is set, each texture the calls sample is dumped once,
+// named by its hash.
+TEST_F(TextureResolution, DumpFolderReceivesEachTextureOnce) {
+    testkit::TempFolder folder;
+    state.textureDumpPath = folder.path().string();
+    ListWriter list(rdram, listAddress);
+    list.segment(0, 0);
+    list.colorImage(colorAddress, 2, 32);
+    list.otherModes(0, 0);
+    list.command(0xFCFFFFFFu, 0xFFFCF279u);
+    loadTexture(list, textureA);
+    texRect(list, 0, 0);
+    loadTexture(list, textureB);
+    texRect(list, 8, 0);
+    loadTexture(list, textureA);
+    texRect(list, 16, 0);
+    list.end();
+    run(listAddress);
+    state.flush();
+
+    const std::vector<uint64_t> hashes = resolvedHashes();
+    ASSERT_EQ(hashes.size(), 3u);
+    std::vector<std::string> tmemFiles;
+    for (const auto& e : std::filesystem::directory_iterator(folder.path())) {
+        if (e.path().extension() == ".tmem") tmemFiles.push_back(e.path().filename().string());
+    }
+    std::sort(tmemFiles.begin(), tmemFiles.end());
+    std::vector<std::string> expected;
+    const uint32_t addresses[2] = {textureA, textureB};
+    for (int i = 0; i < 2; i++) {
+        char base[40];
+        std::snprintf(base, sizeof(base), "%016llx.v5", static_cast<unsigned long long>(hashes[i]));
+        expected.push_back(std::string(base) + ".tmem");
+        // The load's RDRAM bytes: the 4x4 16-bit image, 8 bytes a row.
+        EXPECT_EQ(testkit::read_text(folder.path() / (std::string(base) + ".rice.rdram")),
+                  std::string(rdram + addresses[i], rdram + addresses[i] + 32));
+        EXPECT_TRUE(std::filesystem::exists(folder.path() / (std::string(base) + ".tile.json")));
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(tmemFiles, expected);
+    EXPECT_EQ(state.textureLoadTracker.dumpedHashes.size(), 2u);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "lumo/render/framebuffer_manager.h"
 #include "lumo/render/framebuffer_renderer.h"
 #include "lumo/render/render_target_manager.h"
+#include "lumo/render/texture_load_tracker.h"
 
 namespace prism {
 // The GPU interface's device and swap chain (owned by the application).
@@ -249,6 +250,8 @@ public:
     // the RDRAM image when it reaches past TMEM, else the TMEM contents; new
     // textures go to the texture cache.
     void resolveTileTexture(Workload& workload, uint32_t tileIndex);
+    // What the texture load tracker reads of this state.
+    TextureLoadSource textureLoadSource() const;
     // The hash of the RDRAM image a tile samples past TMEM, and its bytes in
     // the console's order.
     uint64_t hashRDRAMTexture(const DrawCallTile& tile, std::vector<uint8_t>& bytes) const;
@@ -281,9 +284,8 @@ public:
     std::unique_ptr<RSP> rsp;
     std::unique_ptr<RDP> rdp;
 
-    std::set<uint64_t> knownTextureHashes;
-    std::set<uint64_t> dumpedTextureHashes;
-    uint64_t dumpedTextureCount = 0;
+    // Texture hashes handed to the texture cache, and those dumped.
+    TextureLoadTracker textureLoadTracker;
     FramebufferManager framebufferManager;
     RenderTargetManager renderTargetManager;
     std::unique_ptr<FramebufferRenderer> framebufferRenderer;
