@@ -8,6 +8,7 @@
 #include "../render/dds_writer.h"
 #include "gpu_fixture.h"
 #include "lumo/render/replacement_packs.h"
+#include "lumo/render/shader_library.h"
 #include "lumo/render_worker.h"
 #include "testkit/files.h"
 
@@ -167,6 +168,76 @@ TEST_F(ReplacementStreaming, PreloadsStreamOnTheStreamThreads) {
         std::lock_guard stats(packs->streamStatsMutex);
         EXPECT_EQ(packs->streamLoadCount, 3u);
     }
+}
+
+// A whole cache with its upload thread: a texture whose replacement streams
+// shows the pack's low-mip version first, then the streamed file.
+class StreamedReplacement : public prism_test::GpuTest {
+protected:
+    void SetUp() override {
+        GpuTest::SetUp();
+        if (HasFatalFailure()) return;
+        library = std::make_unique<ShaderLibrary>(device.get());
+        direct = std::make_unique<RenderWorker>(device.get(), "Texture Direct", prism::RenderCommandListType::DIRECT);
+        copy = std::make_unique<RenderWorker>(device.get(), "Texture Copy", prism::RenderCommandListType::COPY);
+        cache = std::make_unique<TextureCache>(direct.get(), copy.get(), 1, library.get());
+        cache->setReplacementMemoryBudget(1 << 20);
+        packs = std::make_unique<ReplacementPacks>(*cache, 1);
+    }
+
+    void TearDown() override {
+        packs.reset();
+        cache.reset();
+        copy.reset();
+        direct.reset();
+        library.reset();
+        GpuTest::TearDown();
+    }
+
+    // Queues a texture without TMEM bytes and waits until it is published.
+    void upload(uint64_t key) {
+        cache->queueGPUUploadTMEM(key, 0, nullptr, 0, 4, 4, 0, LoadTile{}, false);
+        cache->waitForGPUUploads();
+    }
+
+    testkit::TempFolder temp;
+    std::unique_ptr<ShaderLibrary> library;
+    std::unique_ptr<RenderWorker> direct;
+    std::unique_ptr<RenderWorker> copy;
+    std::unique_ptr<TextureCache> cache;
+    std::unique_ptr<ReplacementPacks> packs;
+};
+
+TEST_F(StreamedReplacement, LowMipFirstThenTheStreamedFile) {
+    const fs::path folder = temp.path() / "pack";
+    testkit::write_text(folder / "lumo.json",
+                        R"({"textures": [{"path": "s", "hashes": {"lumo": "00000000000000a1"}}]})");
+    dds_test::Header header;
+    header.width = 8;
+    testkit::write_file(folder / "s.dds", dds_test::file(header, 128));
+    std::vector<uint8_t> lowMip;
+    appendLowMipEntry(lowMip, "s.dds", 0);
+    testkit::write_file(folder / "lumo-low-mip-cache.bin", lowMip);
+    ASSERT_TRUE(packs->loadReplacementDirectory({folder, ""}));
+
+    upload(0xa1);
+    TextureUse use;
+    ASSERT_TRUE(cache->useTexture(0xa1, 1, use));
+    ASSERT_TRUE(use.hasReplacement);
+    EXPECT_EQ(use.dimensions[0], 4.0f);  // the low-mip version's 4 x 2 texels, 2 levels
+    EXPECT_EQ(use.dimensions[1], 2.0f);
+    EXPECT_EQ(use.dimensions[2], 2.0f);
+
+    // The stream result reaches the upload thread no later than a request
+    // queued after it has finished.
+    packs->waitForAllStreamThreads(false);
+    upload(0xb2);
+    ASSERT_TRUE(cache->useTexture(0xa1, 2, use));
+    EXPECT_TRUE(use.hasReplacement);
+    EXPECT_EQ(use.dimensions[0], 8.0f);
+    EXPECT_EQ(use.dimensions[1], 4.0f);
+    EXPECT_EQ(use.scale[0], 2.0f);
+    EXPECT_EQ(packs->getReplacementMemoryStats().cachedBytes, 40u + 1024u);  // low-mip levels, the staged file
 }
 
 }  // namespace
