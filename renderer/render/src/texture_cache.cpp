@@ -403,6 +403,8 @@ void TextureCache::stopUploadThread() {
     }
     uploadQueueChanged.notify_all();
     uploadThread.join();
+    // Requests still queued are dropped with the cache: nobody waits for them.
+    uploadQueueFinished.notify_all();
 }
 
 void TextureCache::queueGPUUploadTMEM(uint64_t hash, uint64_t creationFrame, const uint8_t* bytes, size_t byteCount,
@@ -427,7 +429,7 @@ void TextureCache::queueGPUUploadTMEM(uint64_t hash, uint64_t creationFrame, con
 
 void TextureCache::waitForGPUUploads() {
     std::unique_lock<std::mutex> lock(uploadQueueMutex);
-    uploadQueueFinished.wait(lock, [this] { return uploadQueue.empty() || !uploadThread.joinable(); });
+    uploadQueueFinished.wait(lock, [this] { return uploadQueue.empty() || !uploadThreadRunning; });
 }
 
 bool TextureCache::useTexture(uint64_t hash, uint64_t frame, TextureUse& out) {
