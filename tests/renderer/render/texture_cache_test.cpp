@@ -142,6 +142,10 @@ TEST(TextureKey, EightBitPalettesHashWholeQuartersWhenAllTheirEntriesAreUsed) {
 
 TEST(TextureKey, OutOfRangeTileFieldsStayInsideTMEM) {
     const auto tmem = patternTMEM();
+    // The palette field has four bits: palette 0x13 is palette 3, not a
+    // palette past the end of TMEM.
+    EXPECT_EQ(TextureCache::hashTMEM(tmem.data(), tileOf(2, 0, 1, 0, 0x13), 16, 4, 0x8000, 4),
+              TextureCache::hashTMEM(tmem.data(), tileOf(2, 0, 1, 0, 0x03), 16, 4, 0x8000, 4));
     // Largest sizes and a palette number past the field's four bits.
     const LoadTile tile = tileOf(2, 0, 0xFFFF, 0xFFFF, 0xFF);
     for (uint32_t version = 1; version <= 5; version++) {
