@@ -201,6 +201,15 @@ TEST_F(PackLoading, SingleFolderEditsAndSave) {
     const std::string saved = testkit::read_text(folder / "lumo.json");
     EXPECT_NE(saved.find(R"("defaultOperation": "stall")"), std::string::npos);
     EXPECT_NE(saved.find(R"("operation": "preload")"), std::string::npos);
+
+    // Another folder without a database starts from an empty one: its save
+    // holds none of this folder's entries.
+    const fs::path bare = temp.path() / "bare";
+    fs::create_directories(bare);
+    ASSERT_TRUE(packs.loadReplacementDirectory({bare, ""}));
+    EXPECT_TRUE(map().database.textures.empty());
+    ASSERT_TRUE(packs.saveReplacementDatabase());
+    EXPECT_EQ(testkit::read_text(bare / "lumo.json").find("00000000000000a1"), std::string::npos);
 }
 
 }  // namespace

@@ -208,6 +208,9 @@ bool ReplacementPacks::loadReplacementDirectories(const std::vector<ReplacementD
             return false;
         }
     }
+    // A folder without a usable database is edited from an empty one, never
+    // from the database of packs loaded before.
+    if (singleFolder) map.database = ReplacementDatabase();
     const size_t packCount = fileSystems.size();
     std::vector<std::unordered_map<uint64_t, ReplacementResolvedPath>> resolvedPathMaps(packCount);
     std::vector<uint32_t> hashVersions(packCount, 0);
