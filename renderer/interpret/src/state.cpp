@@ -50,6 +50,7 @@ void State::updateMultisampling() {
     renderTargetManager.destroyAll();
     renderTargetManager.setMultisampling(multisampling);
     dummyDepthTarget.reset();
+    if (framebufferRenderer != nullptr) framebufferRenderer->resetGPUResources();
     updateMsaaLevel();
 }
 
