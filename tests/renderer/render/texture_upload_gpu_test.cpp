@@ -9,9 +9,7 @@
 
 #include "dds_writer.h"
 #include "gpu_fixture.h"
-#include "lumo/render/shader_library.h"
-#include "lumo/render/texture_cache.h"
-#include "lumo/render_worker.h"
+#include "texture_cache_rig.h"
 
 namespace Lumo {
 namespace {
@@ -21,18 +19,13 @@ protected:
     void SetUp() override {
         GpuTest::SetUp();
         if (HasFatalFailure()) return;
-        library = std::make_unique<ShaderLibrary>(device.get());
-        direct = std::make_unique<RenderWorker>(device.get(), "Texture Direct", prism::RenderCommandListType::DIRECT);
-        copy = std::make_unique<RenderWorker>(device.get(), "Texture Copy", prism::RenderCommandListType::COPY);
-        cache = std::make_unique<TextureCache>(direct.get(), copy.get(), 1, library.get());
+        rig = std::make_unique<TextureCacheRig>(device.get());
+        cache = rig->cache.get();
         folder = std::filesystem::temp_directory_path() / ("qv_upload_" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
     }
     void TearDown() override {
-        cache.reset();
-        copy.reset();
-        direct.reset();
-        library.reset();
+        rig.reset();
         std::filesystem::remove_all(folder);
         GpuTest::TearDown();
     }
@@ -75,9 +68,8 @@ protected:
         return false;
     }
 
-    std::unique_ptr<ShaderLibrary> library;
-    std::unique_ptr<RenderWorker> direct, copy;
-    std::unique_ptr<TextureCache> cache;
+    std::unique_ptr<TextureCacheRig> rig;
+    TextureCache* cache = nullptr;
     std::filesystem::path folder;
 };
 

@@ -6,9 +6,9 @@
 #include <fstream>
 
 #include "../render/dds_writer.h"
+#include "../render/texture_cache_rig.h"
 #include "gpu_fixture.h"
 #include "lumo/render/replacement_packs.h"
-#include "lumo/render/shader_library.h"
 #include "lumo/render_worker.h"
 #include "testkit/files.h"
 
@@ -177,20 +177,15 @@ protected:
     void SetUp() override {
         GpuTest::SetUp();
         if (HasFatalFailure()) return;
-        library = std::make_unique<ShaderLibrary>(device.get());
-        direct = std::make_unique<RenderWorker>(device.get(), "Texture Direct", prism::RenderCommandListType::DIRECT);
-        copy = std::make_unique<RenderWorker>(device.get(), "Texture Copy", prism::RenderCommandListType::COPY);
-        cache = std::make_unique<TextureCache>(direct.get(), copy.get(), 1, library.get());
+        rig = std::make_unique<TextureCacheRig>(device.get());
+        cache = rig->cache.get();
         cache->setReplacementMemoryBudget(1 << 20);
         packs = std::make_unique<ReplacementPacks>(*cache, 1);
     }
 
     void TearDown() override {
         packs.reset();
-        cache.reset();
-        copy.reset();
-        direct.reset();
-        library.reset();
+        rig.reset();
         GpuTest::TearDown();
     }
 
@@ -201,10 +196,8 @@ protected:
     }
 
     testkit::TempFolder temp;
-    std::unique_ptr<ShaderLibrary> library;
-    std::unique_ptr<RenderWorker> direct;
-    std::unique_ptr<RenderWorker> copy;
-    std::unique_ptr<TextureCache> cache;
+    std::unique_ptr<TextureCacheRig> rig;
+    TextureCache* cache = nullptr;
     std::unique_ptr<ReplacementPacks> packs;
 };
 
