@@ -40,17 +40,6 @@ protected:
         return out;
     }
     void fill(int32_t right) { rdp().fillRect(0, 0, right * 4, 40); }
-    // Runs an F3DEX2 list of the commands, then G_ENDDL.
-    void runList(std::initializer_list<std::pair<uint32_t, uint32_t>> commands) {
-        selectFamily(GBITypeF3DEX2);
-        uint32_t at = 0x30000;
-        for (const auto& [w0, w1] : commands) {
-            put(at, w0, w1);
-            at += 8;
-        }
-        put(at, 0xDF000000, 0);
-        run(0x30000);
-    }
 
     WorkloadQueue queue;
     EmulatorConfiguration emulator;

@@ -9,7 +9,9 @@
 
 #include <cstdint>
 #include <deque>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dirura/memory.h"
@@ -84,6 +86,17 @@ protected:
         interpreter.selectMicrocode(textAddress(type), dataAddress(type), fromTask);
     }
     void run(uint32_t offset) { interpreter.processDisplayList(offset, at(offset)); }
+    // Runs commands as an F3DEX2 display list ending with G_ENDDL.
+    void runList(std::initializer_list<std::pair<uint32_t, uint32_t>> commands) {
+        selectFamily(Lumo::GBITypeF3DEX2);
+        uint32_t at = 0x30000;
+        for (const auto& [w0, w1] : commands) {
+            put(at, w0, w1);
+            at += 8;
+        }
+        put(at, 0xDF000000, 0);
+        run(0x30000);
+    }
 
     testkit::GuestMemory memory;
     uint8_t* rdram = memory.rdram();

@@ -13,17 +13,6 @@ using namespace Lumo;
 class RasteriserCommands : public lumo_test::LumoTest {
 protected:
     RDP& rdp() { return *state.rdp; }
-    // Runs commands as an F3DEX2 display list ending with G_ENDDL.
-    void runList(std::initializer_list<std::pair<uint32_t, uint32_t>> commands) {
-        selectFamily(GBITypeF3DEX2);
-        uint32_t at = 0x30000;
-        for (const auto& [w0, w1] : commands) {
-            put(at, w0, w1);
-            at += 8;
-        }
-        put(at, 0xDF000000, 0);
-        run(0x30000);
-    }
     void runRaw(const std::vector<uint32_t>& words) {
         interpreter.processRawCommands(0, words.data(), words.data() + words.size());
     }
