@@ -9,6 +9,7 @@
 #include <xxhash.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <thread>
@@ -92,6 +93,8 @@ protected:
         if (capturing) {
             const std::string output = testing::internal::GetCapturedStdout();
             EXPECT_EQ(output.find("Validation"), std::string::npos) << output;
+            // The failures above went to the captured output too.
+            if (HasFailure()) std::fprintf(stderr, "%s", output.c_str());
             unsetenv("VK_INSTANCE_LAYERS");
         }
     }

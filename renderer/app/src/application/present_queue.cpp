@@ -157,6 +157,34 @@ void PresentQueue::presentLoop() {
     }
 }
 
+RenderTarget* PresentQueue::drawFromRDRAM(const PresentEntry& entry) {
+    const VI& vi = entry.vi.registers;
+    const VIOutputSize size = vi.outputSize();
+    Framebuffer& fb = rdramFramebuffer;
+    fb.addressStart = vi.framebufferAddress();
+    fb.width = size.width;
+    fb.height = size.height;
+    fb.siz = static_cast<uint8_t>(vi.pixelSizeCode());
+    if (fb.siz < 2 || entry.rdramCopy.size() < fb.imageBytes()) return nullptr;
+    fb.addressEnd = fb.addressStart + fb.imageBytes();
+    RenderWorker* worker = ext.worker;
+    RenderTarget& target = ext.sharedResources->renderTargetManager->get(
+        RenderTargetKey(fb.addressStart, fb.width, fb.siz, renderTargetUsageColor));
+    target.resize(worker, fb.width, fb.height);
+    target.resolutionScale = {1.0f, 1.0f};
+    target.downsampleMultiplier = 1;
+    target.misalignX = 0;
+    if (fb.storage != nullptr) fb.storage->endFrame();
+    worker->commandList->begin();
+    target.clearColor(worker);
+    PooledTexture* pooled = fb.uploadDirect(worker, directTexturePool, renderTargetUsageColor, 0,
+                                            entry.rdramCopy.data(), fb.height, *ext.shaderLibrary);
+    if (pooled != nullptr) target.copyFromTexture(worker, *pooled, fb.width, fb.height, 0, ext.shaderLibrary);
+    worker->executeAndWait();
+    directTexturePool.releaseAll();
+    return target.isNull() ? nullptr : &target;
+}
+
 void PresentQueue::presentEntry(PresentEntry& entry, bool& swapChainValid) {
     using namespace present_queue_detail;
     SharedFrameResources& shared = *ext.sharedResources;
@@ -191,7 +219,12 @@ void PresentQueue::presentEntry(PresentEntry& entry, bool& swapChainValid) {
     std::unique_lock<std::mutex> targetLock(shared.targetMutex, std::defer_lock);
     const VIOutputSize size = vi.outputSize();
     const bool showsImage = vi.type() != VI::typeBlank && vi.hStart != 0 && size.width != 0 && size.height != 0;
-    if (showsImage && shared.framebufferManager != nullptr && shared.renderTargetManager != nullptr) {
+    if (!showsImage) {
+        // Nothing is shown: the window keeps its picture.
+        dropEntry(entry);
+        return;
+    }
+    if (shared.framebufferManager != nullptr && shared.renderTargetManager != nullptr) {
         targetLock.lock();
         FramebufferManager& fbManager = *shared.framebufferManager;
         Framebuffer* viFb = presentFromRDRAM ? nullptr : fbManager.find(vi.framebufferAddress());
@@ -216,16 +249,20 @@ void PresentQueue::presentEntry(PresentEntry& entry, bool& swapChainValid) {
             shownMarked = shared.presentedAddresses.count(shown->addressStart) != 0;
         }
         if (shown != nullptr) {
-            if (shownMarked) {
-                std::lock_guard<std::mutex> lock(shared.progressMutex);
-                count = std::max<uint32_t>(r.total, 1);
-                targetLock.unlock();
-            }
-            if (!targetLock.owns_lock()) targetLock.lock();
             target = shared.renderTargetManager->find(
                 RenderTargetKey(shown->addressStart, shown->width, shown->siz, renderTargetUsageColor));
             if (target != nullptr && target->isNull()) target = nullptr;
             if (!entry.paused && viHistory.current().registers.differs(vi)) viHistory.push(vi, viFb->width);
+            if (shownMarked) {
+                // The workload thread generates frames for it meanwhile,
+                // holding the targets while it records.
+                targetLock.unlock();
+                std::lock_guard<std::mutex> lock(shared.progressMutex);
+                count = std::max<uint32_t>(r.total, 1);
+            }
+        } else {
+            target = drawFromRDRAM(entry);
+            if (!entry.paused && viHistory.current().registers.differs(vi)) viHistory.push(vi, size.width);
         }
     }
 

@@ -15,6 +15,20 @@
 
 namespace Lumo {
 
+void WorkloadQueue::reinterpret(RenderTarget& target, Framebuffer& record) {
+    // What the other kind drew last is brought over before drawing on.
+    RenderTargetManager& targetManager = *ext.sharedResources->renderTargetManager;
+    RenderTarget* source =
+        targetManager.find(RenderTargetKey(record.addressStart, record.width, record.siz, record.lastWriteType));
+    if (source != nullptr && !source->isNull()) {
+        const FixedRect& r = record.lastWriteRect;
+        target.copyFromTarget(ext.worker, source, r.left(false), r.top(false), r.width(false, true),
+                              r.height(false, true), ext.shaderLibrary);
+    }
+    record.lastWriteType = 0;
+    record.lastWriteRect.reset();
+}
+
 bool WorkloadQueue::prepareFramebufferPair(uint32_t index) {
     Workload& workload = workloads[renderingSlot];
     const FramebufferPair& pair = workload.fbPairs[index];
@@ -28,12 +42,15 @@ bool WorkloadQueue::prepareFramebufferPair(uint32_t index) {
     t.colorWidth = pair.colorWidth;
     t.colorHeight = static_cast<uint32_t>(std::max(pair.drawnArea.bottom(true), 0));
 
-    const uint32_t viHeight = workload.viOutputHeight == 0 ? 360 : workload.viOutputHeight;
+    // A framebuffer much taller than the picture (an interlaced or
+    // high-resolution image) renders at half the scale.
+    const uint32_t viHeight = workload.viOutputHeight == 0 ? 240 : workload.viOutputHeight;
+    uint32_t downsample = std::max<uint32_t>(1, frameParameters.downsampleMultiplier);
     if (2 * t.colorHeight >= 3 * viHeight && t.resolutionScale[1] >= 2.0f) {
         t.resolutionScale[0] = std::max(1.0f, t.resolutionScale[0] / 2.0f);
         t.resolutionScale[1] = std::max(1.0f, t.resolutionScale[1] / 2.0f);
+        downsample = std::max<uint32_t>(1, downsample / 2);
     }
-    const uint32_t downsample = std::max<uint32_t>(1, frameParameters.downsampleMultiplier);
 
     if (pair.depthTest || pair.depthWrite) {
         t.depthFb = &fbManager.get(pair.depthAddress, 2, t.colorWidth, t.colorHeight);
@@ -167,6 +184,9 @@ void WorkloadQueue::renderWorkload(uint32_t index, const FrameRender& frame) {
         if (!prepareFramebufferPair(p)) continue;
         PairTargets& t = pairTargets;
         Framebuffer& color = *t.colorFb;
+        if (color.needsReinterpretation(renderTargetUsageColor)) {
+            reinterpret(*t.colorTarget, color);
+        }
         if (color.copiedHeight < color.height) {
             PooledTexture* pooled =
                 color.uploadDirect(worker, fbManager.texturePool, renderTargetUsageColor, pair.colorFmt,
@@ -176,6 +196,9 @@ void WorkloadQueue::renderWorkload(uint32_t index, const FrameRender& frame) {
                                                &library);
             }
             color.copiedHeight = color.height;
+        }
+        if (t.depthFb != nullptr && t.depthFb->needsReinterpretation(renderTargetUsageDepth)) {
+            reinterpret(*t.depthTarget, *t.depthFb);
         }
         if (t.depthFb != nullptr && t.depthFb->copiedHeight < t.depthFb->height) {
             Framebuffer& depth = *t.depthFb;
@@ -188,13 +211,19 @@ void WorkloadQueue::renderWorkload(uint32_t index, const FrameRender& frame) {
             depth.copiedHeight = depth.height;
         }
         framebufferRenderer->recordRenderPass(worker, pairCounter++);
+        if (sampleCount >= 2 && frame.frameTarget != nullptr && static_cast<int32_t>(p) == frame.selectedPair) {
+            frame.frameTarget->resize(worker, t.colorTarget->width, t.colorTarget->height);
+            frame.frameTarget->resolveFromTarget(worker, t.colorTarget, &library);
+        }
         const uint64_t stamp = fbManager.nextWriteTimestamp();
-        color.lastWriteRect.merge(pair.drawnArea);
+        const float sx = t.resolutionScale[0];
+        const float sy = t.resolutionScale[1];
+        color.lastWriteRect.merge(pair.drawnArea.scaled(sx, sy));
         color.lastWriteType = renderTargetUsageColor;
         color.fmt = pair.colorFmt;
         color.writeStamp = stamp;
         if (t.depthFb != nullptr && !pair.depthDrawnArea.isEmpty() && pair.depthWrite) {
-            t.depthFb->lastWriteRect.merge(pair.depthDrawnArea);
+            t.depthFb->lastWriteRect.merge(pair.depthDrawnArea.scaled(sx, sy));
             t.depthFb->lastWriteType = renderTargetUsageDepth;
             t.depthFb->fmt = 5;
             t.depthFb->writeStamp = stamp;

@@ -168,6 +168,7 @@ uint64_t WorkloadQueue::currentProcessedId() {
 void WorkloadQueue::releaseGPUResources() {
     if (renderFramebufferManager != nullptr) renderFramebufferManager->reset();
     dummyDepthTarget.reset();
+    if (framebufferRenderer != nullptr) framebufferRenderer->resetGPUResources();
 }
 
 void WorkloadQueue::workloadLoop() {

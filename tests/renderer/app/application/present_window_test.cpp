@@ -128,7 +128,17 @@ TEST_F(PresentWindowTest, AFillRectangleReachesTheWindowThroughTheWorkloadAndPre
         SDL_PumpEvents();
         shown = windowPixel(160, 120) == 0x00FF00;
     }
-    EXPECT_TRUE(shown) << std::hex << "centre 0x" << windowPixel(160, 120);
+    ASSERT_TRUE(shown) << std::hex << "centre 0x" << windowPixel(160, 120);
+
+    // A blank VI shows nothing: the window keeps its picture.
+    vi[0] = 0;
+    for (int i = 0; i < 5; i++) {
+        application->updateScreen();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    application->end();
+    SDL_PumpEvents();
+    EXPECT_EQ(windowPixel(160, 120), 0x00FF00u);
 }
 
 }  // namespace

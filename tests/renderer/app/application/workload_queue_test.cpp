@@ -118,13 +118,22 @@ TEST(WorkloadThread, PausingRendersTheLastSlotAgainWithoutMovingTheBarrier) {
     queue.current().gameRate = 30;
     queue.publishWorkload();
     queue.waitForProcessedId(1);
-    queue.waitUntilIdle();
     ASSERT_TRUE(eventually([&] { return queue.cursors().barrier == 0; }));
-    ASSERT_TRUE(eventually([&] { return queue.workloadTimer.index() == 1; }));
+    queue.waitUntilIdle();
 
+    // Every processed slot starts its progress record again: a mark in it
+    // shows whether the slot was taken again.
+    const auto recordTotal = [&] {
+        std::lock_guard<std::mutex> lock(shared.progressMutex);
+        return shared.interpolationProgress[shared.progressSide].total;
+    };
+    {
+        std::lock_guard<std::mutex> lock(shared.progressMutex);
+        shared.interpolationProgress[shared.progressSide].total = 99;
+    }
     queue.workloads[queue.lastPublishedIndex()].repeat = true;
     queue.requeueLastWorkload();
-    EXPECT_TRUE(eventually([&] { return queue.workloadTimer.index() == 2; }));
+    EXPECT_TRUE(eventually([&] { return recordTotal() == 1; }));
     queue.waitUntilIdle();
     const auto cursors = queue.cursors();
     EXPECT_EQ(cursors.thread, 1u);
@@ -255,6 +264,62 @@ TEST(FrameParameters, DerivedFromTheSettingsTheSwapChainAndTheVI) {
         EXPECT_FLOAT_EQ(p.targetAspect, c.targetAspect) << c.name;
         EXPECT_EQ(p.targetRate, c.targetRate) << c.name;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WorkloadPasses, TallFramebuffersRenderAtHalfTheScale) {
+    struct Case {
+        uint32_t viHeight;
+        int colorRows;
+        float scale;
+        float expectedScale;
+        uint32_t expectedDownsample;
+    };
+    const Case cases[] = {
+        {240, 480, 4.0f, 2.0f, 1},                             // 1.5 times the picture or more
+        {240, 359, 4.0f, 4.0f, 2}, {0, 360, 4.0f, 2.0f, 1},    // no VI height: 360 rows
+        {0, 359, 4.0f, 4.0f, 2},   {240, 480, 1.0f, 1.0f, 2},  // below scale 2 nothing changes
+    };
+    for (const Case& c : cases) {
+        Lumo::FramebufferManager framebuffers;
+        Lumo::RenderTargetManager targets;
+        Lumo::SharedFrameResources shared;
+        shared.framebufferManager = &framebuffers;
+        shared.renderTargetManager = &targets;
+        WorkloadQueue queue;
+        queue.ext.sharedResources = &shared;
+        queue.frameParameters.resolutionScale = {c.scale, c.scale, 0.0f, 0.0f};
+        queue.frameParameters.downsampleMultiplier = 2;
+        Lumo::Workload& w = queue.workloads[0];
+        w.viOutputHeight = c.viHeight;
+        w.addFramebufferPair(0x100000, 0, 2, 320, 0);
+        w.fbPairs[0].drawnArea = Lumo::FixedRect(0, 0, 320 * 4, c.colorRows * 4);
+        queue.renderingSlot = 0;
+        ASSERT_TRUE(queue.prepareFramebufferPair(0)) << c.viHeight << " " << c.colorRows;
+        EXPECT_FLOAT_EQ(queue.pairTargets.resolutionScale[1], c.expectedScale) << c.viHeight << " " << c.colorRows;
+        ASSERT_NE(queue.pairTargets.colorTarget, nullptr);
+        EXPECT_EQ(queue.pairTargets.colorTarget->downsampleMultiplier, c.expectedDownsample)
+            << c.viHeight << " " << c.colorRows;
+        EXPECT_EQ(queue.pairTargets.colorHeight, uint32_t(c.colorRows));
+    }
+}
+
+TEST(WorkloadPasses, APairThatDrewNothingGetsNoTargets) {
+    Lumo::FramebufferManager framebuffers;
+    Lumo::RenderTargetManager targets;
+    Lumo::SharedFrameResources shared;
+    shared.framebufferManager = &framebuffers;
+    shared.renderTargetManager = &targets;
+    WorkloadQueue queue;
+    queue.ext.sharedResources = &shared;
+    queue.workloads[0].addFramebufferPair(0x100000, 0, 2, 320, 0);
+    queue.renderingSlot = 0;
+    EXPECT_FALSE(queue.prepareFramebufferPair(0));
+    EXPECT_EQ(queue.pairTargets.colorTarget, nullptr);
+    EXPECT_TRUE(targets.targets.empty());
 }
 
 }  // namespace

@@ -21,6 +21,8 @@
 #include "lumo/app/vi_output_pass.h"
 #include "lumo/interpret/profiling_timer.h"
 #include "lumo/interpret/screen_update.h"
+#include "lumo/render/framebuffer_manager.h"
+#include "lumo/render/framebuffer_storage.h"
 #include "prism/prism.h"
 
 namespace Lumo {
@@ -67,6 +69,11 @@ public:
     std::thread presentThread;
     std::mutex renderMutex;
     std::mutex rdramMutex;
+    // Shows a framebuffer straight from the entry's RDRAM copy.
+    Framebuffer rdramFramebuffer;
+    FramebufferTexturePool directTexturePool;
+    FramebufferTexturePool changeTexturePool;
+    // Set: the VI framebuffer is never looked up among the render targets.
     std::atomic<bool> presentFromRDRAM{false};
     std::vector<std::unique_ptr<prism::RenderFramebuffer>> swapChainFramebuffers;
     std::unique_ptr<prism::RenderCommandSemaphore> acquireSemaphore;
@@ -82,6 +89,9 @@ private:
     // Waits for the GPU, makes the swap chain again and notes its size.
     void resizeSwapChain(bool& swapChainValid);
     void setDisplayRefreshRate(uint32_t rate);
+    // Draws the entry's RDRAM copy into the render target of the VI
+    // framebuffer; null when there is nothing to draw.
+    RenderTarget* drawFromRDRAM(const PresentEntry& entry);
     // Marks the entry's frames all shown, without showing them.
     void dropEntry(const PresentEntry& entry);
 };

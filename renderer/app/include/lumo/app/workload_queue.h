@@ -158,6 +158,9 @@ public:
     // Fills pairTargets for pair `index` of the slot being rendered; false
     // when the pair drew nothing.
     bool prepareFramebufferPair(uint32_t index);
+    // Copies what the other kind of target drew last into `target` over the
+    // record's last write, through the console's words, and forgets it.
+    void reinterpret(RenderTarget& target, Framebuffer& record);
 
     std::array<Workload, ringSize>& workloads;
     WorkloadQueueExternal ext;
