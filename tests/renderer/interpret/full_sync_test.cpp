@@ -137,6 +137,13 @@ TEST_F(FullSync, RefreshRateAndOutputSizeComeFromTheVideoInterface) {
     state.fullSync();
     EXPECT_EQ(published().gameRate, 0u);
     EXPECT_EQ(published().viOutputWidth, 0u);
+    // A ring slot used again does not keep the size of its earlier frame.
+    Workload reused;
+    reused.viOutputWidth = 320;
+    reused.viOutputHeight = 244;
+    reused.reset(7);
+    EXPECT_EQ(reused.viOutputWidth, 0u);
+    EXPECT_EQ(reused.viOutputHeight, 0u);
 }
 
 TEST_F(FullSync, CallRecordsInPairProjectionAndCallOrder) {
