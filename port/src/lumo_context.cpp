@@ -1,27 +1,51 @@
 // The port's renderer context: the runtime's Gfx Thread drives the renderer
-// application through it. Every graphics task's display list is interpreted
-// and drawn (its pictures reach guest memory before the task completes), and
-// every VI update shows the colour image at the VI origin.
+// application through it. The context fills the application's core record,
+// turns the runtime's graphics configuration, the "[video]" values and the
+// renderer's environment switches into the user configuration, runs every
+// graphics task's display list and every VI update, and takes the requests
+// the input and menu threads leave for the next screen update.
+#include "qv/lumo_context.h"
+
+#include <SDL.h>
+
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <cctype>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 #include "dirura/log.h"
 #include "hostos/events.h"
+#include "hostos/platform/platform.h"
 #include "hostos/renderer_context.h"
 #include "hostos/rsp.h"
 #include "lumo/app/application.h"
 #include "lumo/interpret/display_list_interpreter.h"
 #include "lumo/interpret/state.h"
 #include "qv/host_io.h"
+#include "qv/port_state.h"
+
+// The X headers behind SDL name a macro after a set-up result.
+#ifdef Success
+#undef Success
+#endif
 
 namespace qv {
 
 namespace lumo_context_detail {
 
-// The port's stand-ins for the console registers the renderer writes: the MI
-// interrupt word (read by nobody: the runtime posts the DP completion itself)
-// and the signal processor's memories.
+using GraphicsAPI = Lumo::UserConfiguration::GraphicsAPI;
+
+// The port's stand-ins for the console memories and registers the renderer
+// writes: the MI interrupt word (read by nobody: the runtime posts the DP
+// completion itself), the DPC registers and the signal processor's memories.
 struct CoreBlocks {
     std::array<uint8_t, 64> header{};
     std::array<uint8_t, 4096> dmem{};
@@ -31,39 +55,146 @@ struct CoreBlocks {
 
 void checkInterrupts() {}
 
+// Module state shared with the input and menu threads.
+std::atomic<Lumo::Application*> currentApplication{nullptr};
+std::atomic<int> pendingDeveloperMode{-1};
+std::atomic<int> pendingVsync{-1};
+std::atomic<int> inspectorToggleRequest{0};
+std::atomic<int> videoReapplyRequest{0};
+std::atomic<bool> developerPanelOpen{false};
+std::atomic<uint8_t> developerSnapshot{0};
+std::atomic<uint64_t> displayListCount{0};
+std::atomic<uint64_t> displayListsSinceReport{0};
+
+// A switch that counts as on when set, not empty and not beginning with "0".
+bool switchOn(const char* name) {
+    const char* value = hostos::platform::get_env(name);
+    return value != nullptr && value[0] != '\0' && value[0] != '0';
+}
+
+const char* nonEmptyEnv(const char* name) {
+    const char* value = hostos::platform::get_env(name);
+    return value != nullptr && value[0] != '\0' ? value : nullptr;
+}
+
+bool allDigits(const std::string& s) {
+    return std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
+}
+
+GraphicsAPI apiFromSettings(const hostos::renderer::GraphicsConfig& config) {
+    if (const char* env = nonEmptyEnv("QV_GRAPHICS_API")) {
+        if (std::strcmp(env, "d3d12") == 0) return GraphicsAPI::D3D12;
+        if (std::strcmp(env, "vulkan") == 0) return GraphicsAPI::Vulkan;
+        if (std::strcmp(env, "metal") == 0) return GraphicsAPI::Metal;
+        return GraphicsAPI::Automatic;
+    }
+    switch (config.api_option) {
+        case 1: return GraphicsAPI::D3D12;
+        case 2: return GraphicsAPI::Vulkan;
+        case 3: return GraphicsAPI::Metal;
+        default: return GraphicsAPI::Automatic;
+    }
+}
+
+void applyRefreshRate(Lumo::UserConfiguration& user, const hostos::renderer::GraphicsConfig& config) {
+    using RefreshRate = Lumo::UserConfiguration::RefreshRate;
+    if (const char* env = nonEmptyEnv("QV_REFRESH_RATE")) {
+        const std::string text = env;
+        if (text == "display") {
+            user.refreshRate = RefreshRate::Display;
+        } else if (text.size() >= 6 && text.compare(0, 6, "manual") == 0) {
+            user.refreshRate = RefreshRate::Manual;
+            const size_t colon = text.find(':');
+            const int target = colon == std::string::npos ? 0 : std::atoi(text.c_str() + colon + 1);
+            user.refreshRateTarget = target < 1 ? 60 : target;
+        } else {
+            user.refreshRate = RefreshRate::Original;
+        }
+        log_printf("Lumo: refresh rate mode = %s (env)\n", env);
+        return;
+    }
+    switch (config.rr_option) {
+        case 0: user.refreshRate = RefreshRate::Original; break;
+        case 2:
+            user.refreshRate = RefreshRate::Manual;
+            user.refreshRateTarget = config.rr_manual_value < 1 ? 60 : static_cast<int32_t>(config.rr_manual_value);
+            break;
+        default: user.refreshRate = RefreshRate::Display; break;
+    }
+    log_printf("Lumo: refresh rate mode = %d target=%d\n", static_cast<int>(user.refreshRate), user.refreshRateTarget);
+}
+
+void setWindowFullScreen(Lumo::Application& application, uint32_t wm_option) {
+    application.setFullScreen(wm_option == 1);
+}
+
 class LumoContext final : public hostos::renderer::RendererContext {
 public:
     LumoContext(uint8_t* rdram, hostos::WindowHandle window) : rdram(rdram) {
         Lumo::ApplicationCore core;
         core.window = window.window;
+        core.header = blocks.header.data();
         core.rdram = rdram;
+        core.dmem = blocks.dmem.data();
+        core.imem = blocks.imem.data();
         core.miInterruptRegister = &blocks.registers[0];
+        for (size_t i = 0; i < core.dpcRegisters.size(); i++) core.dpcRegisters[i] = &blocks.registers[1 + i];
         std::array<uint32_t, 14>& vi = hostos::vi_registers();
         for (size_t i = 0; i < vi.size(); i++) core.viRegisters[i] = &vi[i];
         core.checkInterrupts = checkInterrupts;
         Lumo::ApplicationConfiguration configuration;
         configuration.appId = "quorvale";
+        configuration.useApplicationDataFolder = true;
         configuration.useConfigurationFile = false;
         application = std::make_unique<Lumo::Application>(core, configuration);
+        currentApplication.store(application.get());
+
+        const hostos::renderer::GraphicsConfig config = hostos::get_graphics_config();
+        apply_video_settings(application->userConfig, config, video_settings(), get_desktop_height());
+        developerSnapshot.store(config.developer_mode);
+        application->enhancementConfig.forceBranch = true;
+
+        log_printf("Lumo: calling app->setup(thread_id=%u)\n", window.thread_id);
         const Lumo::SetupResult result = application->setup(window.thread_id);
-        setup_result = static_cast<hostos::renderer::SetupResult>(result);
-        chosen_api = hostos::renderer::GraphicsApi::vulkan;
-        if (result != Lumo::SetupResult::Success) application.reset();
+        const auto code = static_cast<int32_t>(result);
+        if (code < 0 || code > 4) hostos::platform::immediate_exit(1);
+        setup_result = static_cast<hostos::renderer::SetupResult>(code);
+        if (!runtime_api_for(application->resolvedGraphicsAPI(), &chosen_api)) {
+            std::fprintf(stderr, "Unhandled `Lumo::UserConfiguration::GraphicsAPI` ?\n");
+            hostos::platform::immediate_exit(1);
+        }
+        log_printf("Lumo: setup_result=%d chosen_api=%d\n", code, static_cast<int>(chosen_api));
+        if (result != Lumo::SetupResult::Success) {
+            log_printf("Lumo: setup FAILED\n");
+            destroyApplication();
+            return;
+        }
+        log_printf("Lumo: setup SUCCESS\n");
+        afterSetup(config);
     }
 
+    ~LumoContext() override { destroyApplication(); }
+
     bool valid() override { return application != nullptr; }
+
     bool update_config(const hostos::renderer::GraphicsConfig& old_config,
                        const hostos::renderer::GraphicsConfig& new_config) override {
-        return !(old_config == new_config);
+        if (old_config == new_config) return false;
+        if (application == nullptr) return true;
+        if (old_config.wm_option != new_config.wm_option) setWindowFullScreen(*application, new_config.wm_option);
+        apply_video_settings(application->userConfig, new_config, video_settings(), get_desktop_height());
+        application->updateUserConfig(true);
+        if (old_config.msaa_option != new_config.msaa_option) application->updateMultisampling();
+        return true;
     }
+
     void enable_present_early() override {
-        if (application != nullptr) {
-            application->enhancementConfig.presentationMode =
-                static_cast<uint32_t>(Lumo::PresentationMode::PresentEarly);
-        }
+        if (application != nullptr) presentEarly();
     }
 
     void send_dl(const hostos::OSTask* task) override {
+        displayListCount.fetch_add(1);
+        displayListsSinceReport.fetch_add(1);
         if (application == nullptr) return;
         log_printf("Lumo: send_dl ucode=0x%x data_ptr=0x%x\n", task->ucode, task->data_ptr);
         const uint32_t list = task->data_ptr & 0x3FFFFFF;
@@ -80,22 +211,272 @@ public:
     }
 
     void update_screen() override {
+        takeRequests();
+        dumpRdramOnce();
         if (application != nullptr) application->updateScreen();
     }
+
     void shutdown() override {
         if (application != nullptr) application->end();
     }
-    uint32_t get_display_refresh_rate() const override { return 60; }
-    float get_resolution_scale() const override { return 1.0f; }
+
+    uint32_t get_display_refresh_rate() const override {
+        if (application == nullptr || application->sharedFrameResources() == nullptr) return 0;
+        Lumo::SharedFrameResources& shared = *application->sharedFrameResources();
+        std::lock_guard<std::mutex> lock(shared.configMutex);
+        return shared.displayRefreshRate;
+    }
+
+    float get_resolution_scale() const override {
+        if (application == nullptr) return 1.0f;
+        uint32_t height = 0;
+        if (Lumo::SharedFrameResources* shared = application->sharedFrameResources(); shared != nullptr) {
+            std::lock_guard<std::mutex> lock(shared->configMutex);
+            height = shared->swapChainHeight;
+        }
+        return resolution_scale_for(application->userConfig, height);
+    }
 
 private:
+    void destroyApplication() {
+        currentApplication.store(nullptr);
+        application.reset();
+    }
+
+    void presentEarly() {
+        application->enhancementConfig.presentationMode = static_cast<uint32_t>(Lumo::PresentationMode::PresentEarly);
+        application->updateEnhancementConfig();
+    }
+
+    void afterSetup(const hostos::renderer::GraphicsConfig& config) {
+        if (const char* folder = nonEmptyEnv("QV_TEXDUMP")) {
+            std::error_code ignored;
+            std::filesystem::create_directories(folder, ignored);
+            application->state()->textureDumpPath = folder;
+            log_printf("[qv] QV_TEXDUMP: volcado de texturas activo -> %s\n", folder);
+        }
+        static const bool presentEarlyOn = [] {
+            const char* value = hostos::platform::get_env("QV_PRESENT_EARLY");
+            return value != nullptr && value[0] != '0';
+        }();
+        if (presentEarlyOn) {
+            presentEarly();
+            log_printf("Lumo: PresentEarly ON\n");
+        }
+        log_printf("Lumo: sampleLocations=%d\n", application->sampleLocationsSupported() ? 1 : 0);
+        setWindowFullScreen(*application, config.wm_option);
+        if (prism::RenderSwapChain* swapChain = application->swapChainObject(); swapChain != nullptr) {
+            const bool vsync = video_settings().vsync != "no";
+            swapChain->setVsyncEnabled(vsync);
+            log_printf("Lumo: vsync=%d (%s)\n", vsync ? 1 : 0, vsync ? "si" : "no");
+        }
+    }
+
+    // Each request is taken once, with an exchange.
+    void takeRequests() {
+        const int developer = pendingDeveloperMode.exchange(-1);
+        if (developer >= 0 && application != nullptr) {
+            application->userConfig.developerMode = developer != 0;
+            log_printf("[qv] developerMode=%d (menu DEBUG)\n", developer);
+        }
+        if (inspectorToggleRequest.exchange(0) != 0 && application != nullptr &&
+            application->userConfig.developerMode) {
+            application->processDebugKey(0);
+            log_printf("[qv] F1 -> Inspector (port)\n");
+        }
+        const int vsync = pendingVsync.exchange(-1);
+        if (vsync >= 0 && application != nullptr && application->swapChainObject() != nullptr) {
+            prism::RenderSwapChain* swapChain = application->swapChainObject();
+            swapChain->setVsyncEnabled(vsync != 0);
+            log_printf(
+                "[qv] vsync=%d (menu GR\xC3\x81"
+                "FICOS) real=%d\n",
+                vsync, swapChain->isVsyncEnabled() ? 1 : 0);
+        }
+        if (videoReapplyRequest.exchange(0) != 0 && application != nullptr) {
+            const VideoSettings& video = video_settings();
+            apply_video_settings(application->userConfig, hostos::get_graphics_config(), video, get_desktop_height());
+            application->updateUserConfig(true);
+            log_printf("[qv] re-aplicado [video] (res=%s aspect=%s)\n", video.res.c_str(), video.aspect.c_str());
+        }
+    }
+
+    // QV_DUMP_RDRAM_AT: the first 8 MiB of guest memory written once, that
+    // many seconds after the first screen update.
+    void dumpRdramOnce() {
+        static const double dumpAt = [] {
+            const char* value = nonEmptyEnv("QV_DUMP_RDRAM_AT");
+            return value == nullptr ? -1.0 : std::atof(value);
+        }();
+        const auto now = std::chrono::steady_clock::now();
+        if (!firstUpdate) firstUpdate = now;
+        if (dumpAt < 0.0 || rdramDumped) return;
+        const double seconds = std::chrono::duration<double>(now - *firstUpdate).count();
+        if (seconds < dumpAt) return;
+        rdramDumped = true;
+        uint8_t* memory = get_hook_rdram();
+        if (memory == nullptr) return;
+        std::FILE* file = std::fopen("qv_rdram_dump.bin", "wb");
+        if (file == nullptr) return;
+        std::fwrite(memory, 1, 0x800000, file);
+        std::fclose(file);
+        log_printf("[QV] RDRAM volcada a qv_rdram_dump.bin (%.1fs)\n", seconds);
+    }
+
     uint8_t* rdram;
     CoreBlocks blocks;
     std::unique_ptr<Lumo::Application> application;
     uint32_t lastDisplayList = 0;
+    std::optional<std::chrono::steady_clock::time_point> firstUpdate;
+    bool rdramDumped = false;
 };
 
 }  // namespace lumo_context_detail
+
+VideoSettings& video_settings() {
+    static VideoSettings settings;
+    return settings;
+}
+
+uint32_t get_desktop_height() {
+    SDL_DisplayMode mode;
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+        if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.h > 0) return static_cast<uint32_t>(mode.h);
+        if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.h > 0) return static_cast<uint32_t>(mode.h);
+    }
+    return 1080;
+}
+
+int resolution_multiplier_for(const std::string& res, uint32_t desktop_height) {
+    using lumo_context_detail::allDigits;
+    const size_t n = res.size();
+    int v;
+    int width = 0;
+    int height = 0;
+    if (n > 0 && (res.back() == 'k' || res.back() == 'K')) {
+        v = std::max(std::atoi(res.c_str()), 1) * 540 / 240;
+    } else if (n > 0 && res.back() == 'x') {
+        v = std::atoi(res.substr(0, n - 1).c_str());
+    } else if (n > 0 && allDigits(res)) {
+        v = std::atoi(res.c_str());
+    } else if (std::sscanf(res.c_str(), "%dx%d", &width, &height) == 2 && width > 0 && height > 0) {
+        v = std::max((width + 160) / 320, (height + 120) / 240);
+    } else {
+        v = static_cast<int>(desktop_height / 240);
+    }
+    return std::clamp(v, 1, 32);
+}
+
+void apply_video_settings(Lumo::UserConfiguration& user, const hostos::renderer::GraphicsConfig& config,
+                          const VideoSettings& video, uint32_t desktop_height) {
+    using namespace lumo_context_detail;
+    using Config = Lumo::UserConfiguration;
+    user.graphicsAPI = apiFromSettings(config);
+    user.developerMode = config.developer_mode != 0 || switchOn("QV_DEVELOPER");
+
+    const char* resEnv = nonEmptyEnv("QV_RES");
+    const std::string res = resEnv != nullptr ? resEnv : video.res;
+    if (res == "original") {
+        user.resolution = Config::Resolution::Original;
+    } else {
+        user.resolution = Config::Resolution::Manual;
+        user.resolutionMultiplier = resolution_multiplier_for(res, desktop_height);
+    }
+
+    switch (config.ar_option) {
+        case 1:
+            user.aspectRatio = Config::AspectRatio::Expand;
+            user.extAspectRatio = Config::AspectRatio::Expand;
+            break;
+        case 2: {
+            const double target = video.aspect_ratio > 0.0 ? video.aspect_ratio : 4.0 / 3.0;
+            user.aspectRatio = Config::AspectRatio::Manual;
+            user.extAspectRatio = Config::AspectRatio::Manual;
+            user.aspectTarget = target;
+            user.extAspectTarget = target;
+            break;
+        }
+        default:
+            user.aspectRatio = Config::AspectRatio::Original;
+            user.extAspectRatio = Config::AspectRatio::Original;
+            break;
+    }
+
+    switch (config.msaa_option) {
+        case 0: user.antialiasing = Config::Antialiasing::None; break;
+        case 1: user.antialiasing = Config::Antialiasing::MSAA2X; break;
+        case 2: user.antialiasing = Config::Antialiasing::MSAA4X; break;
+        default: user.antialiasing = Config::Antialiasing::MSAA8X; break;
+    }
+
+    applyRefreshRate(user, config);
+
+    log_printf(
+        "Lumo userConfig: res=%s resolution=%d mult=%.2f aspectRatio=%d aspectTarget=%.3f extAspect=%d "
+        "extAspectTarget=%.3f aa=%d samples=%u\n",
+        res.c_str(), static_cast<int>(user.resolution), user.resolutionMultiplier, static_cast<int>(user.aspectRatio),
+        user.aspectTarget, static_cast<int>(user.extAspectRatio), user.extAspectTarget,
+        static_cast<int>(user.antialiasing), user.msaaSampleCount());
+    std::fprintf(stderr,
+                 "[VIDEO] aplicado: resolution=%d mult=%.2f aspectRatio=%d (target %.3f) msaa=%d (%u samples)\n",
+                 static_cast<int>(user.resolution), user.resolutionMultiplier, static_cast<int>(user.aspectRatio),
+                 user.aspectTarget, static_cast<int>(user.antialiasing), user.msaaSampleCount());
+}
+
+float resolution_scale_for(const Lumo::UserConfiguration& user, uint32_t swap_chain_height) {
+    switch (user.resolution) {
+        case Lumo::UserConfiguration::Resolution::WindowIntegerScale:
+            if (swap_chain_height == 0) return 1.0f;
+            return std::max(1.0f, static_cast<float>((swap_chain_height + 239u) / 240u));
+        case Lumo::UserConfiguration::Resolution::Manual: return static_cast<float>(user.resolutionMultiplier);
+        default: return 1.0f;
+    }
+}
+
+bool runtime_api_for(Lumo::UserConfiguration::GraphicsAPI api, hostos::renderer::GraphicsApi* out) {
+    using hostos::renderer::GraphicsApi;
+    switch (api) {
+        case Lumo::UserConfiguration::GraphicsAPI::D3D12: *out = GraphicsApi::d3d12; return true;
+        case Lumo::UserConfiguration::GraphicsAPI::Vulkan: *out = GraphicsApi::vulkan; return true;
+        case Lumo::UserConfiguration::GraphicsAPI::Metal: *out = GraphicsApi::metal; return true;
+        case Lumo::UserConfiguration::GraphicsAPI::Automatic: *out = GraphicsApi::automatic; return true;
+        default: return false;
+    }
+}
+
+void set_developer_mode(bool on) {
+    hostos::renderer::GraphicsConfig config = hostos::get_graphics_config();
+    config.developer_mode = on ? 1 : 0;
+    hostos::set_graphics_config(config);
+    lumo_context_detail::pendingDeveloperMode.store(on ? 1 : 0);
+}
+
+void request_inspector_toggle() { lumo_context_detail::inspectorToggleRequest.store(1); }
+
+void request_video_reapply() { lumo_context_detail::videoReapplyRequest.store(1); }
+
+void set_vsync_setting(bool on) {
+    video_settings().vsync = on ? "si" : "no";
+    lumo_context_detail::pendingVsync.store(on ? 1 : 0);
+    std::fprintf(stderr, "[VIDEO] VSYNC -> %s\n", video_settings().vsync.c_str());
+}
+
+void toggle_interpolation() {
+    using RefreshRate = Lumo::UserConfiguration::RefreshRate;
+    Lumo::Application* application = lumo_context_detail::currentApplication.load();
+    if (application == nullptr) return;
+    const bool display = application->userConfig.refreshRate != RefreshRate::Display;
+    application->userConfig.refreshRate = display ? RefreshRate::Display : RefreshRate::Original;
+    application->updateUserConfig(true);
+    log_printf("[qv-video] interpolacion %s (F9)\n", display ? "ON (display)" : "OFF (original)");
+    std::fprintf(stderr, "[VIDEO] F9: interpolacion %s\n", display ? "ON" : "OFF");
+}
+
+bool is_developer_panel_open() { return lumo_context_detail::developerPanelOpen.load(); }
+
+bool is_developer_mode() { return lumo_context_detail::developerSnapshot.load() != 0; }
+
+uint64_t get_display_list_count() { return lumo_context_detail::displayListCount.load(); }
 
 std::unique_ptr<hostos::renderer::RendererContext> create_render_context(uint8_t* rdram, hostos::WindowHandle window,
                                                                          bool) {

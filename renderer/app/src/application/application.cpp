@@ -1,5 +1,7 @@
 #include "lumo/app/application.h"
 
+#include "lumo/app/support_services.h"
+
 #include <SDL.h>
 
 #include <cstdio>
@@ -20,11 +22,17 @@ namespace Lumo {
 
 namespace application_detail {
 constexpr prism::RenderFormat swapChainFormat = prism::RenderFormat::B8G8R8A8_UNORM;
-constexpr uint32_t swapChainTextures = 3;
 }  // namespace application_detail
 
 Application::Application(const ApplicationCore& core, const ApplicationConfiguration& configuration)
-    : core(core), appConfig(configuration) {}
+    : core(core), appConfig(configuration) {
+    if (appConfig.useApplicationDataFolder) appConfig.appDataPath = localAppDataPath(appConfig.appId);
+    paths = ApplicationPaths(appConfig.appDataPath);
+    // A folder that cannot be examined or made raises its file-system error.
+    if (!paths.base.empty() && !std::filesystem::is_directory(paths.base)) {
+        std::filesystem::create_directories(paths.base);
+    }
+}
 
 Application::~Application() {
     end();
@@ -44,10 +52,26 @@ Application::~Application() {
     directWorker.reset();
 }
 
-SetupResult Application::setup(uint32_t) {
+SetupResult Application::setup(uint32_t threadId) {
+    if (!loadDynamicLibraries()) {
+        std::fprintf(stderr,
+                     "Failed to load dynamic libraries. Make sure the dependencies are next to the Plugin's DLL.\n");
+        return SetupResult::DynamicLibrariesNotFound;
+    }
+    loadConfiguration();
+
+    appWindow = std::make_unique<ApplicationWindow>();
+    if (core.window != nullptr) {
+        appWindow->setup(static_cast<SDL_Window*>(core.window), this, threadId);
+    } else {
+        appWindow->setup("Lumo", this);
+    }
+    appWindow->detectRefreshRate();
+
     const SetupResult result = createGraphicsDevice(userConfig, graphics);
     if (result != SetupResult::Success) return result;
     prism::RenderDevice* device = graphics.device.get();
+    if (RenderHookInit init = getRenderHookInit(); init != nullptr) init(graphics.renderInterface.get(), device);
     directWorker = std::make_unique<RenderWorker>(device, "Framebuffer Graphics", prism::RenderCommandListType::DIRECT);
     workloadWorker = std::make_unique<RenderWorker>(device, "Workload Graphics", prism::RenderCommandListType::DIRECT);
     presentWorker = std::make_unique<RenderWorker>(device, "Present Graphics", prism::RenderCommandListType::DIRECT);
@@ -58,10 +82,11 @@ SetupResult Application::setup(uint32_t) {
     presentQueue = std::make_unique<PresentQueue>();
     sharedResources = std::make_unique<SharedFrameResources>();
 
-    if (core.window != nullptr) {
+    if (appWindow->windowHandle != nullptr) {
         prism::RenderWindow window;
-        if (prism::windowFromSdl(static_cast<SDL_Window*>(core.window), &window)) {
-            swapChain = presentWorker->commandQueue->createSwapChain(window, application_detail::swapChainTextures,
+        if (prism::windowFromSdl(appWindow->windowHandle, &window)) {
+            const uint32_t textureCount = userConfig.displayBuffering == 1 ? 3 : 2;
+            swapChain = presentWorker->commandQueue->createSwapChain(window, textureCount,
                                                                      application_detail::swapChainFormat, 2);
         }
         if (swapChain == nullptr) std::fprintf(stderr, "[Lumo] No swap chain for the window: nothing is shown\n");
@@ -98,6 +123,7 @@ SetupResult Application::setup(uint32_t) {
             sharedResources->swapChainWidth = swapChain->getWidth();
             sharedResources->swapChainHeight = swapChain->getHeight();
         }
+        sharedResources->displayRefreshRate = appWindow->getRefreshRate();
     }
     sharedResources->framebufferManager = &stateObject->framebufferManager;
     sharedResources->renderTargetManager = &stateObject->renderTargetManager;
@@ -139,6 +165,7 @@ void Application::processDisplayLists(uint8_t* rdram, uint32_t address, uint32_t
 }
 
 void Application::updateScreen() {
+    if (appWindow != nullptr) appWindow->setupSdlEventFilter();
     screenUpdateIntervalTimer.logAndRestart();
     if (stateObject == nullptr || presentQueue == nullptr) return;
     for (const uint32_t* reg : core.viRegisters) {
@@ -163,6 +190,10 @@ void Application::updateScreen() {
 
 void Application::end() {
     if (graphics.device != nullptr) graphics.device->waitIdle();
+    if (graphics.device != nullptr && !deinitHookCalled) {
+        deinitHookCalled = true;
+        if (RenderHookDeinit deinit = getRenderHookDeinit(); deinit != nullptr) deinit();
+    }
 }
 
 }  // namespace Lumo

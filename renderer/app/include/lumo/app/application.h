@@ -6,10 +6,12 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "lumo/app/application_window.h"
 #include "lumo/app/configurations.h"
 #include "lumo/app/graphics_device.h"
 #include "lumo/app/present_queue.h"
@@ -29,9 +31,14 @@ class ShaderLibrary;
 // What the host hands to the application: the window and the console's
 // memory and registers.
 struct ApplicationCore {
-    void* window = nullptr;  // the SDL window; null: no presentation
+    void* window = nullptr;  // the host's SDL window; null: the application makes its own
+    uint8_t* header = nullptr;
     uint8_t* rdram = nullptr;
+    uint8_t* dmem = nullptr;
+    uint8_t* imem = nullptr;
     uint32_t* miInterruptRegister = nullptr;
+    // start, end, current, status, clock, buffer busy, pipe busy, TMEM
+    std::array<uint32_t*, 8> dpcRegisters{};
     // status, origin, width, interrupt, current line, burst, V sync, H sync,
     // leap, H start, V start, V burst, X scale, Y scale
     std::array<uint32_t*, 14> viRegisters{};
@@ -39,14 +46,16 @@ struct ApplicationCore {
 };
 
 struct ApplicationConfiguration {
-    std::string appId;
-    bool useConfigurationFile = false;
+    std::filesystem::path appId = "lumo";
+    std::filesystem::path appDataPath;  // filled by the application
+    bool useApplicationDataFolder = true;
+    bool useConfigurationFile = true;
 };
 
-class Application {
+class Application : public ApplicationWindow::Listener {
 public:
     Application(const ApplicationCore& core, const ApplicationConfiguration& configuration);
-    ~Application();
+    ~Application() override;
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
@@ -57,11 +66,34 @@ public:
     void processDisplayLists(uint8_t* rdram, uint32_t address, uint32_t end, bool hle);
     // Per video-interface update: hands the registers to the present thread.
     void updateScreen();
-    // Waits for the GPU and the workload thread; the application stays valid.
+    // Waits for the GPU and the workload thread and calls the host's deinit
+    // hook once; the application stays valid.
     void end();
+    // F1 to F4: 0 the inspector, 1 nothing, 2 presenting from RDRAM, 3 the
+    // replacement textures.
+    void processDebugKey(int type);
+    // Writes the configuration file when the application uses one; false when
+    // nothing was written.
+    bool saveConfiguration();
+    // Hands the user or enhancement configuration to the frame threads.
+    void updateUserConfig(bool discard);
+    void updateEnhancementConfig();
+    void setFullScreen(bool on);
+    // Takes a changed antialiasing setting; nothing without programmable
+    // sample positions.
+    void updateMultisampling();
+
+    bool wantsWindowMessages() override { return userConfig.developerMode; }
+    bool handleSdlEvent(SDL_Event* event) override;
+    bool handleWindowMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
 
     State* state() { return stateObject.get(); }
     DisplayListInterpreter* interpreter() { return interpreterObject.get(); }
+    SharedFrameResources* sharedFrameResources() { return sharedResources.get(); }
+    prism::RenderSwapChain* swapChainObject() { return swapChain.get(); }
+    ApplicationWindow* window() { return appWindow.get(); }
+    UserConfiguration::GraphicsAPI resolvedGraphicsAPI() const { return graphics.resolvedAPI; }
+    bool sampleLocationsSupported() const;
 
     ApplicationCore core;
     ApplicationConfiguration appConfig;
@@ -70,9 +102,17 @@ public:
     EnhancementConfiguration enhancementConfig;
     ProfilingTimer displayListIntervalTimer{120};
     ProfilingTimer screenUpdateIntervalTimer{120};
+    ApplicationPaths paths;
+    bool inspectorOpened = false;
 
 private:
+    // Reads the configuration file, or writes it when it is missing or
+    // damaged.
+    void loadConfiguration();
+
+    std::unique_ptr<ApplicationWindow> appWindow;
     GraphicsDeviceSetup graphics;
+    bool deinitHookCalled = false;
     std::unique_ptr<RenderWorker> directWorker;
     std::unique_ptr<RenderWorker> workloadWorker;
     std::unique_ptr<RenderWorker> presentWorker;

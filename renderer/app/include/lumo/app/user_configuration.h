@@ -1,8 +1,11 @@
-// The renderer's persistent user settings, with their defaults and the
-// validation that brings edited or read values back into range.
+// The renderer's persistent user settings, with their defaults, their JSON
+// document and the validation that brings edited or read values back into
+// range.
 #pragma once
 
 #include <cstdint>
+#include <istream>
+#include <ostream>
 
 namespace Lumo {
 
@@ -36,6 +39,15 @@ struct UserConfiguration {
     HardwareResolve hardwareResolve = HardwareResolve::Automatic;
     bool idleWorkActive = true;
     bool developerMode = false;
+
+    // Reads the document {"configuration": {...}}: missing keys keep their
+    // defaults, unknown ones are ignored. A parse or type error prints
+    // "JSON parsing error: ..." to standard error, leaves every field at its
+    // default and returns false. Does not validate.
+    bool read(std::istream& stream);
+    // Writes the document with 4-space indentation and sorted keys; false when
+    // the stream went bad.
+    bool write(std::ostream& stream) const;
 
     // Clamps every field into its range, in field order; Metal becomes
     // Automatic.
