@@ -43,6 +43,26 @@ protected:
         list.command(0xE1000000u, 0);
         list.command(0xF1000000u, 0x400u << 16 | 0x400);
     }
+    // Four textured rectangles: texture A, A again after no load, B, then A
+    // loaded again.
+    void runTextureA_A_B_A() {
+        ListWriter list(rdram, listAddress);
+        list.segment(0, 0);
+        list.colorImage(colorAddress, 2, 32);
+        list.otherModes(0, 0);
+        list.command(0xFCFFFFFFu, 0xFFFCF279u);  // texel 0 in colour and alpha
+        loadTexture(list, textureA);
+        texRect(list, 0, 0);
+        list.primColor(0x10203040);
+        texRect(list, 8, 0);
+        loadTexture(list, textureB);
+        texRect(list, 16, 0);
+        loadTexture(list, textureA);
+        texRect(list, 24, 0);
+        list.end();
+        run(listAddress);
+        state.flush();
+    }
     // The texture hash of the first tile of every call, in order.
     std::vector<uint64_t> resolvedHashes() {
         Lumo::Workload& w = state.currentWorkload();
@@ -68,22 +88,7 @@ protected:
 // before it; a new load gives a new texture, and loading the first texture
 // again gives its hash back.
 TEST_F(TextureResolution, CallsWithoutNewLoadsShareTheTMEMTexture) {
-    ListWriter list(rdram, listAddress);
-    list.segment(0, 0);
-    list.colorImage(colorAddress, 2, 32);
-    list.otherModes(0, 0);
-    list.command(0xFCFFFFFFu, 0xFFFCF279u);  // texel 0 in colour and alpha
-    loadTexture(list, textureA);
-    texRect(list, 0, 0);
-    list.primColor(0x10203040);
-    texRect(list, 8, 0);
-    loadTexture(list, textureB);
-    texRect(list, 16, 0);
-    loadTexture(list, textureA);
-    texRect(list, 24, 0);
-    list.end();
-    run(listAddress);
-    state.flush();
+    runTextureA_A_B_A();
 
     const std::vector<uint64_t> hashes = resolvedHashes();
     ASSERT_EQ(hashes.size(), 4u);
@@ -99,23 +104,10 @@ TEST_F(TextureResolution, CallsWithoutNewLoadsShareTheTMEMTexture) {
 TEST_F(TextureResolution, DumpFolderReceivesEachTextureOnce) {
     testkit::TempFolder folder;
     state.textureDumpPath = folder.path().string();
-    ListWriter list(rdram, listAddress);
-    list.segment(0, 0);
-    list.colorImage(colorAddress, 2, 32);
-    list.otherModes(0, 0);
-    list.command(0xFCFFFFFFu, 0xFFFCF279u);
-    loadTexture(list, textureA);
-    texRect(list, 0, 0);
-    loadTexture(list, textureB);
-    texRect(list, 8, 0);
-    loadTexture(list, textureA);
-    texRect(list, 16, 0);
-    list.end();
-    run(listAddress);
-    state.flush();
+    runTextureA_A_B_A();
 
     const std::vector<uint64_t> hashes = resolvedHashes();
-    ASSERT_EQ(hashes.size(), 3u);
+    ASSERT_EQ(hashes.size(), 4u);
     std::vector<std::string> tmemFiles;
     for (const auto& e : std::filesystem::directory_iterator(folder.path())) {
         if (e.path().extension() == ".tmem") tmemFiles.push_back(e.path().filename().string());
@@ -123,9 +115,10 @@ TEST_F(TextureResolution, DumpFolderReceivesEachTextureOnce) {
     std::sort(tmemFiles.begin(), tmemFiles.end());
     std::vector<std::string> expected;
     const uint32_t addresses[2] = {textureA, textureB};
+    const uint64_t dumped[2] = {hashes[0], hashes[2]};
     for (int i = 0; i < 2; i++) {
         char base[40];
-        std::snprintf(base, sizeof(base), "%016llx.v5", static_cast<unsigned long long>(hashes[i]));
+        std::snprintf(base, sizeof(base), "%016llx.v5", static_cast<unsigned long long>(dumped[i]));
         expected.push_back(std::string(base) + ".tmem");
         // The load's RDRAM bytes: the 4x4 16-bit image, 8 bytes a row.
         EXPECT_EQ(testkit::read_text(folder.path() / (std::string(base) + ".rice.rdram")),
