@@ -29,6 +29,37 @@ void WorkloadQueue::reinterpret(RenderTarget& target, Framebuffer& record) {
     record.lastWriteRect.reset();
 }
 
+void WorkloadQueue::prepareTarget(RenderTarget& target, Framebuffer& record, bool cleared, uint8_t fmt) {
+    const uint32_t kind = target.usage;
+    if (cleared) {
+        record.lastWriteType = 0;
+        record.lastWriteRect.reset();
+        if (kind == renderTargetUsageColor) {
+            target.clearColor(ext.worker);
+        } else {
+            target.clearDepth(ext.worker);
+        }
+        record.copiedHeight = 0;
+    } else if (record.needsReinterpretation(kind)) {
+        reinterpret(target, record);
+    }
+    if (record.copiedHeight < record.height) {
+        PooledTexture* pooled =
+            record.uploadDirect(ext.worker, ext.sharedResources->framebufferManager->texturePool, kind, fmt,
+                                ext.rdram + record.addressStart, record.height, *ext.shaderLibrary);
+        if (pooled != nullptr) {
+            target.copyFromTexture(ext.worker, *pooled, record.width, record.height, record.copiedHeight,
+                                   ext.shaderLibrary);
+        }
+        record.copiedHeight = record.height;
+    }
+}
+
+std::array<float, 2> WorkloadQueue::pairScale(uint32_t index) {
+    if (prepareFramebufferPair(index)) return {pairTargets.resolutionScale[0], pairTargets.resolutionScale[1]};
+    return {frameParameters.resolutionScale[0], frameParameters.resolutionScale[1]};
+}
+
 bool WorkloadQueue::prepareFramebufferPair(uint32_t index) {
     Workload& workload = workloads[renderingSlot];
     const FramebufferPair& pair = workload.fbPairs[index];
@@ -134,6 +165,13 @@ void WorkloadQueue::renderWorkload(uint32_t index, const FrameRender& frame) {
             t.depthFb->copiedHeight = 0;
         }
     }
+    // Every pair's framebuffer operations, whether it drew or not.
+    for (uint32_t p = 0; p < pairCount; p++) {
+        const FramebufferPair& pair = workload.fbPairs[p];
+        const std::array<float, 2> scale = pairScale(p);
+        fbManager.setupOperations(worker, pair.operations, scale, targetManager, resized);
+        fbManager.setupOperations(worker, pair.postOperations, scale, targetManager, resized);
+    }
     for (RenderTarget* target : resized) renderFramebufferManager->destroyAllWithTarget(target);
 
     framebufferRenderer->createDummyTargets(worker, ubershadersVisible ? 1 : 0, workload.ditherNoiseStrength,
@@ -178,38 +216,24 @@ void WorkloadQueue::renderWorkload(uint32_t index, const FrameRender& frame) {
     }
     framebufferRenderer->submitDrawCallUploads(worker);
     framebufferRenderer->recordBufferUploads(worker, {}, vertexTransformPass.get());
+    const RAMSnapshotStore noSnapshots;
+    const auto recordOperations = [&](const std::vector<FramebufferOperation>& operations, uint32_t p) {
+        if (operations.empty()) return;
+        fbManager.recordOperations(worker, fbManager.texturePool, noSnapshots, library, ext.textureCache, operations,
+                                   targetManager, pairScale(p), p, workload.serial);
+    };
     uint32_t pairCounter = 0;
     for (uint32_t p = 0; p < pairCount; p++) {
         const FramebufferPair& pair = workload.fbPairs[p];
-        if (!prepareFramebufferPair(p)) continue;
+        recordOperations(pair.operations, p);
+        if (!prepareFramebufferPair(p)) {
+            recordOperations(pair.postOperations, p);
+            continue;
+        }
         PairTargets& t = pairTargets;
         Framebuffer& color = *t.colorFb;
-        if (color.needsReinterpretation(renderTargetUsageColor)) {
-            reinterpret(*t.colorTarget, color);
-        }
-        if (color.copiedHeight < color.height) {
-            PooledTexture* pooled =
-                color.uploadDirect(worker, fbManager.texturePool, renderTargetUsageColor, pair.colorFmt,
-                                   ext.rdram + color.addressStart, color.height, library);
-            if (pooled != nullptr) {
-                t.colorTarget->copyFromTexture(worker, *pooled, color.width, color.height, color.copiedHeight,
-                                               &library);
-            }
-            color.copiedHeight = color.height;
-        }
-        if (t.depthFb != nullptr && t.depthFb->needsReinterpretation(renderTargetUsageDepth)) {
-            reinterpret(*t.depthTarget, *t.depthFb);
-        }
-        if (t.depthFb != nullptr && t.depthFb->copiedHeight < t.depthFb->height) {
-            Framebuffer& depth = *t.depthFb;
-            PooledTexture* pooled = depth.uploadDirect(worker, fbManager.texturePool, renderTargetUsageDepth, 5,
-                                                       ext.rdram + depth.addressStart, depth.height, library);
-            if (pooled != nullptr) {
-                t.depthTarget->copyFromTexture(worker, *pooled, depth.width, depth.height, depth.copiedHeight,
-                                               &library);
-            }
-            depth.copiedHeight = depth.height;
-        }
+        prepareTarget(*t.colorTarget, color, pair.colorModified, pair.colorFmt);
+        if (t.depthFb != nullptr) prepareTarget(*t.depthTarget, *t.depthFb, pair.depthModified, 5);
         framebufferRenderer->recordRenderPass(worker, pairCounter++);
         if (sampleCount >= 2 && frame.frameTarget != nullptr && static_cast<int32_t>(p) == frame.selectedPair) {
             frame.frameTarget->resize(worker, t.colorTarget->width, t.colorTarget->height);
@@ -228,6 +252,7 @@ void WorkloadQueue::renderWorkload(uint32_t index, const FrameRender& frame) {
             t.depthFb->fmt = 5;
             t.depthFb->writeStamp = stamp;
         }
+        recordOperations(pair.postOperations, p);
     }
     if (queryPool != nullptr) list.writeTimestamp(queryPool.get(), 1);
     list.end();

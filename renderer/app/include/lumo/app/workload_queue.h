@@ -161,6 +161,12 @@ public:
     // Copies what the other kind of target drew last into `target` over the
     // record's last write, through the console's words, and forgets it.
     void reinterpret(RenderTarget& target, Framebuffer& record);
+    // Before a pair draws into `target`: cleared when the pair clears the
+    // image, else given what the other kind drew last; then the rows not yet
+    // taken from RDRAM are drawn into it.
+    void prepareTarget(RenderTarget& target, Framebuffer& record, bool cleared, uint8_t fmt);
+    // The pair's resolution scale, the frame's for a pair that drew nothing.
+    std::array<float, 2> pairScale(uint32_t index);
 
     std::array<Workload, ringSize>& workloads;
     WorkloadQueueExternal ext;
