@@ -284,11 +284,6 @@ bool exceedsTMEM(const TileDescriptor& tile, uint16_t width, uint16_t height, ui
 
 namespace state_draw_detail {
 
-// Shift scales by shift value: right shifts 0 to 10, then left shifts 5 to 1.
-constexpr float shiftScales[16] = {1.0f,      1.0f / 2,   1.0f / 4,   1.0f / 8,   1.0f / 16,   1.0f / 32,
-                                   1.0f / 64, 1.0f / 128, 1.0f / 256, 1.0f / 512, 1.0f / 1024, 32.0f,
-                                   16.0f,     8.0f,       4.0f,       2.0f};
-
 // The sampler that matches the tile's wrap, mirror or clamp in both axes
 // (1 to 9, s major), or 0 when a mask does not match its clamp box.
 uint32_t nativeSamplerOf(const TileDescriptor& d) {
@@ -361,8 +356,8 @@ void State::captureTiles() {
         g.palette = d.palette;
         g.masks = d.masks == 0 ? 0 : (1u << d.masks);
         g.maskt = d.maskt == 0 ? 0 : (1u << d.maskt);
-        g.shifts = shiftScales[d.shifts & 15];
-        g.shiftt = shiftScales[d.shiftt & 15];
+        g.shifts = tileShiftScale(d.shifts);
+        g.shiftt = tileShiftScale(d.shiftt);
         g.uls = static_cast<float>(d.uls);
         g.ult = static_cast<float>(d.ult);
         if (c.textureOn != 0) {

@@ -79,13 +79,6 @@ uint32_t renderParamsFlags(const DrawCall& call, uint32_t projectionType, const 
 
 namespace state_full_sync_detail {
 
-// The scale of a tile's texture-coordinate shift: right shifts 1 to 10, then
-// left shifts 5 to 1.
-double shiftScale(uint8_t shift) {
-    shift &= 15;
-    return shift <= 10 ? 1.0 / static_cast<double>(1u << shift) : static_cast<double>(1u << (16 - shift));
-}
-
 uint32_t floatBits(float value) { return std::bit_cast<uint32_t>(value); }
 
 }  // namespace state_full_sync_detail
@@ -198,7 +191,6 @@ void State::fullSync() {
 }
 
 void State::checkTiles(Workload& w, bool developer) {
-    using state_full_sync_detail::shiftScale;
     for (uint32_t i = 0; i < w.drawCallTiles.size(); i++) {
         DrawCallTile& t = w.drawCallTiles[i];
         if (t.used == 0) continue;
@@ -228,7 +220,7 @@ void State::checkTiles(Workload& w, bool developer) {
                     low = INT_MIN;
                     high = INT_MAX;
                 } else {
-                    const double k = shiftScale(shift);
+                    const double k = tileShiftScale(shift);
                     low = static_cast<int64_t>(std::trunc(minC * k)) - (ul >> 2);
                     high = static_cast<int64_t>(std::ceil(maxC * k)) - (ul >> 2);
                 }

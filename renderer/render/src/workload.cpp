@@ -10,6 +10,11 @@ uint64_t FramebufferTile::hash() const {
     return XXH3_64bits(fields, sizeof(fields));
 }
 
+float tileShiftScale(uint8_t shift) {
+    shift &= 15;
+    return shift <= 10 ? 1.0f / static_cast<float>(1u << shift) : static_cast<float>(1u << (16 - shift));
+}
+
 void Projection::reset() {
     type = 0;
     transformIndex = 0;

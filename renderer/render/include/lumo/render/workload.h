@@ -339,6 +339,10 @@ struct TileDescriptor {
     uint16_t lrt = 0;
 };
 
+// The factor a tile's shift value (0-15) applies to texture coordinates:
+// right shifts by 1 to 10, then left shifts by 5 down to 1.
+float tileShiftScale(uint8_t shift);
+
 // One tile a draw call samples, in the workload's tile list: the descriptor
 // as it was when the call was captured and what the call's geometry reads.
 struct DrawCallTile {
