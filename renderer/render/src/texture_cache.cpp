@@ -116,17 +116,30 @@ uint64_t TextureCache::hashTMEM(const uint8_t* tmem, const LoadTile& loadTile, u
             hasher.feed(tlutStart, 128);
         } else {
             hasher.markPalette = false;
+            // Adjacent entries are fed as one range: the digest of a stream
+            // does not depend on how it is cut.
+            uint32_t runStart = 0, runBytes = 0;
+            auto feedEntries = [&](uint32_t address, uint32_t count) {
+                if (runBytes != 0 && runStart + runBytes == address) {
+                    runBytes += count;
+                    return;
+                }
+                hasher.feed(runStart, runBytes);
+                runStart = address;
+                runBytes = count;
+            };
             const uint32_t masks = loadTile.siz == 0 ? 1 : 4;
             for (uint32_t j = 0; j < masks; j++) {
                 const uint64_t m = hasher.used[j];
                 if (m == ~uint64_t(0)) {
-                    hasher.feed(tlutStart + j * 512, 512);
+                    feedEntries(tlutStart + j * 512, 512);
                     continue;
                 }
                 for (uint32_t e = 0; e < 64; e++) {
-                    if ((m >> e) & 1) hasher.feed(tlutStart + (j * 64 + e) * 8, 8);
+                    if ((m >> e) & 1) feedEntries(tlutStart + (j * 64 + e) * 8, 8);
                 }
             }
+            hasher.feed(runStart, runBytes);
         }
     }
 
