@@ -149,7 +149,9 @@ TEST_F(PackLoading, FailuresGiveMessagesAndNoCrash) {
         EXPECT_EQ(packs.loadReplacementDirectory(c.directory), c.loads) << c.name;
         const std::string message = testing::internal::GetCapturedStderr();
         EXPECT_EQ(message.rfind(c.message, 0), 0u) << c.name << ": " << message;
-        if (c.message[0] == '\0') EXPECT_EQ(message, "") << c.name;
+        if (c.message[0] == '\0') {
+            EXPECT_EQ(message, "") << c.name;
+        }
         // The previous pack is gone either way; nothing of the new one is found.
         EXPECT_TRUE(checksFor(HashA).empty()) << c.name;
         EXPECT_TRUE(checksFor(1).empty()) << c.name;
