@@ -171,21 +171,15 @@ void Application::updateScreen() {
     for (const uint32_t* reg : core.viRegisters) {
         if (reg == nullptr) return;
     }
-    PresentEntry& entry = presentQueue->current();
-    VI& vi = entry.vi.registers;
+    VI vi;
     uint32_t* fields[VI::registerCount] = {&vi.status, &vi.origin, &vi.width,  &vi.intr,  &vi.current,
                                            &vi.burst,  &vi.vSync,  &vi.hSync,  &vi.leap,  &vi.hStart,
                                            &vi.vStart, &vi.vBurst, &vi.xScale, &vi.yScale};
     for (uint32_t i = 0; i < VI::registerCount; i++) *fields[i] = *core.viRegisters[i];
     vi.origin &= 0xFFFFFF;
     vi.width &= 0xFFF;
-    entry.vi.value = vi.width;
-    entry.rdramCopy.clear();
-    entry.changes.clear();
-    entry.paused = false;
-    entry.presentId = ++stateObject->presentCounter;
-    entry.workloadId = stateObject->workloadCounter;
-    presentQueue->publishPresent();
+    // The state decides whether the picture changed and fills the entry.
+    stateObject->updateScreen(vi, false);
 }
 
 void Application::end() {
