@@ -254,6 +254,53 @@ TEST_F(DrawCalls, GpuTileRecordFollowsTheTextureSwitch) {
     EXPECT_EQ(workload().rdpTiles[0].cms, 0u);
 }
 
+TEST_F(DrawCalls, ClosedCallsSumTheLightsOfTheirProjection) {
+    // Two lights of one direction (red, then green) and a grey ambient light.
+    const uint32_t table = 0x40000;
+    const uint32_t words[3][4] = {{0xFF000000, 0xFF000000, 0x7F000000, 0},
+                                  {0x00FF0000, 0x00FF0000, 0x7F000000, 0},
+                                  {0x80808000, 0x80808000, 0, 0}};
+    for (uint32_t i = 0; i < 3; i++) {
+        for (uint32_t k = 0; k < 4; k++) dirura::mem_w32(rdram, 0x80000000u | (table + 16 * i + 4 * k), words[i][k]);
+        state.rsp->setLight(i, table + 16 * i);
+    }
+    state.rsp->setLightCount(2);
+    state.markChanged(State::flagLights);
+    draw();
+    rdp().setEnvColor(0x01010101);  // a second call in the same projection
+    draw();
+    state.flush();
+    const FramebufferPair& pair = workload().currentFramebufferPair();
+    ASSERT_EQ(pair.projectionCount, 1u);
+    const LightAccumulator& lights = pair.projections[0].lightAccumulator;
+    ASSERT_EQ(lights.lights.size(), 1u);
+    EXPECT_EQ(lights.lights[0].direction[0], 1.0f);
+    EXPECT_EQ(lights.lights[0].weight, 4.0f);  // each light weighs 1, twice
+    EXPECT_EQ(lights.lights[0].color[0], 2.0f);
+    EXPECT_EQ(lights.lights[0].color[1], 2.0f);
+    EXPECT_EQ(lights.ambientCount, 2u);
+    EXPECT_EQ(lights.ambientColor[0], 2 * (128 / 255.0f));
+}
+
+TEST_F(DrawCalls, TrianglesBetweenTheDepthTestMarkersAreCounted) {
+    const auto mode = [this](uint8_t m) {
+        state.rsp->vertexTestZMode = m;
+        state.markChanged(State::flagVertexTest);
+    };
+    mode(1);
+    draw();  // the begin marker
+    mode(0);
+    draw();
+    draw();
+    mode(2);
+    draw();  // the end marker
+    mode(0);
+    draw();  // after the end: not counted
+    state.flush();
+    EXPECT_EQ(workload().vertexTestIndexCount, 6u);
+    EXPECT_FALSE(state.vertexCountActive);
+}
+
 TEST(BlenderAnalysis, StandardAndFastPaths) {
     // Fields: P, A, M, B of cycle 0, then of cycle 1.
     const auto modeL = [](uint32_t p0, uint32_t a0, uint32_t m0, uint32_t b0, uint32_t p1, uint32_t a1, uint32_t m1,
