@@ -1590,3 +1590,338 @@ TEST_F(FixedProgramsTest, VisualizationShowsTheChosenImage) {
         }
     }
 }
+
+// The light record of the vertex pipeline's GPU half.
+struct GpuLight {
+    float posDir[3];
+    float col[3];
+    float colc[3];
+    uint32_t kc, kl, kq;
+};
+static_assert(sizeof(GpuLight) == 48);
+
+// A matrix times a column vector (w = 0): a row vector times the transpose.
+std::array<double, 3> transposeTimes(const float* m, const double* d) {
+    std::array<double, 3> r{};
+    for (int i = 0; i < 3; i++) {
+        for (int j = 0; j < 3; j++) r[i] += double(m[i * 4 + j]) * d[j];
+    }
+    return r;
+}
+
+double dot3(const double* a, const std::array<double, 3>& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+// The whole vertex pipeline against a model of its rules: clip positions of
+// vertices moved back along their velocity, fog or vertex alpha, moved or
+// generated texture coordinates, unlit, ambient-only and lit colours with
+// directional and point lights (attenuation above 1 wrapping), a lit sum
+// saturating at 1 and a clip w of 0.
+TEST_F(FixedProgramsTest, VertexPipelineTransformsLightsAndFogs) {
+    constexpr uint32_t start = 3, count = 70, total = start + count, worlds = 3;
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    std::uniform_int_distribution<int32_t> normal(-127, 127);
+    std::uniform_int_distribution<uint32_t> byte(0, 255);
+    const auto pick = [&](uint32_t n) { return std::uniform_int_distribution<uint32_t>(0, n - 1)(rng); };
+
+    // World matrices are affine; projections keep w near 1, except the third,
+    // whose w column is zero.
+    std::vector<float> world(worlds * 16), viewProj(3 * 16);
+    for (uint32_t m = 0; m < worlds; m++) {
+        for (uint32_t i = 0; i < 16; i++) world[m * 16 + i] = (i % 4 == 3) ? (i == 15 ? 1.0f : 0.0f) : unit(rng) * 2.0f;
+    }
+    for (uint32_t m = 0; m < 3; m++) {
+        for (uint32_t i = 0; i < 16; i++) {
+            float& e = viewProj[m * 16 + i];
+            e = i % 4 == 3 ? (m == 2 ? 0.0f : (i == 15 ? 1.0f : unit(rng) * 0.002f)) : unit(rng);
+        }
+    }
+    const float viewports[3][6] = {{160, 120, 511, 160, 120, 511}, {80, -60, 100, 90, 70, 200}, {1, 1, 1, 0, 0, 0}};
+    const float fogs[2][2] = {{1.0f, 128.0f}, {-2.5f, 300.0f}};
+    const float lookAts[2][6] = {{1, 0, 0, 0, 1, 0}, {0.6f, 0.0f, 0.8f, 0.3f, -2.0f, 0.5f}};
+    std::vector<GpuLight> lights = {
+        {{0.3f, -0.8f, 0.5f}, {0.6f, 0.5f, 0.4f}, {}, 0, 0, 0},  // directional
+        {{-2.0f, 1.0f, 3.0f}, {0.7f, 0.8f, 0.9f}, {}, 0, 0, 0},  // directional, not unit length
+        {{10, -20, 30}, {0.2f, 0.3f, 0.25f}, {}, 16, 0, 0},      // point, attenuation 1 / 1.5
+        {{-15, 25, 5}, {0.2f, 0.1f, 0.3f}, {}, 1, 0, 0},         // point, 1 / 0.5625 wraps
+        {{40, 40, -40}, {0.4f, 0.45f, 0.5f}, {}, 9, 700, 90},    // point, distance attenuated
+        {{0.1f, 0.2f, 0.3f}, {0.1f, 0.2f, 0.05f}, {}, 0, 0, 0},  // ambient
+        {{0, 0, 0}, {0.9f, 0.95f, 0.9f}, {}, 0, 0, 0},           // ambient, saturating
+    };
+    // Light ranges (first, count): unlit, ambient only, directional, point
+    // lights, and everything (saturating).
+    const uint32_t ranges[][2] = {{0, 0}, {5, 1}, {0, 3}, {2, 4}, {3, 4}, {0, 7}};
+    const uint32_t lookAtIndices[] = {0, 1, 3, 5, 7};
+
+    std::vector<float> pos(total * 3), vel(total * 3), tc(total * 2), tcVel(total * 2);
+    std::vector<uint32_t> col(total * 4), vpIndex(total), worldIndex(total), fogIndex(total), lightIndex(total),
+        lightCount(total), lookAt(total);
+    std::vector<int32_t> norm(total * 4);
+    for (uint32_t v = 0; v < total; v++) {
+        for (uint32_t i = 0; i < 3; i++) {
+            pos[v * 3 + i] = unit(rng) * 50.0f;
+            vel[v * 3 + i] = unit(rng) * 2.0f;
+        }
+        for (uint32_t i = 0; i < 2; i++) {
+            tc[v * 2 + i] = unit(rng) * 30000.0f;
+            tcVel[v * 2 + i] = unit(rng) * 40.0f;
+        }
+        for (uint32_t i = 0; i < 4; i++) {
+            col[v * 4 + i] = byte(rng);
+            norm[v * 4 + i] = normal(rng);
+        }
+        vpIndex[v] = pick(2);
+        worldIndex[v] = pick(worlds);
+        fogIndex[v] = pick(3);
+        // The first six vertices take each range once.
+        const uint32_t* range = (v >= start && v < start + 6) ? ranges[v - start] : ranges[pick(6)];
+        lightIndex[v] = range[0];
+        lightCount[v] = range[1];
+        lookAt[v] = lookAtIndices[pick(5)];
+    }
+    const uint32_t flat = start + 7;  // clip w of 0, no fog
+    vpIndex[flat] = 2;
+    fogIndex[flat] = 0;
+
+    const uint32_t formatted = RenderBufferFlag::FORMAT;
+    std::vector<std::unique_ptr<RenderBuffer>> buffers;
+    std::vector<std::unique_ptr<RenderBufferFormattedView>> views;
+    Lumo::RSPProcessDescriptorSet set(device.get());
+    const auto bindFormatted = [&](uint32_t index, const void* data, size_t words, RenderFormat format) {
+        buffers.push_back(uploadBuffer(data, words * 4, formatted));
+        views.push_back(buffers.back()->createBufferFormattedView(format));
+        set.set->setBuffer(index, buffers.back().get(), UINT64_MAX, nullptr, views.back().get());
+    };
+    bindFormatted(set.srcPos, pos.data(), pos.size(), RenderFormat::R32_FLOAT);
+    bindFormatted(set.srcVel, vel.data(), vel.size(), RenderFormat::R32_FLOAT);
+    bindFormatted(set.srcTc, tc.data(), tc.size(), RenderFormat::R32_FLOAT);
+    bindFormatted(set.srcTcVel, tcVel.data(), tcVel.size(), RenderFormat::R32_FLOAT);
+    bindFormatted(set.srcCol, col.data(), col.size(), RenderFormat::R32_UINT);
+    bindFormatted(set.srcNorm, norm.data(), norm.size(), RenderFormat::R32_SINT);
+    bindFormatted(set.srcViewProjIndices, vpIndex.data(), total, RenderFormat::R32_UINT);
+    bindFormatted(set.srcWorldIndices, worldIndex.data(), total, RenderFormat::R32_UINT);
+    bindFormatted(set.srcFogIndices, fogIndex.data(), total, RenderFormat::R32_UINT);
+    bindFormatted(set.srcLightIndices, lightIndex.data(), total, RenderFormat::R32_UINT);
+    bindFormatted(set.srcLightCounts, lightCount.data(), total, RenderFormat::R32_UINT);
+    bindFormatted(set.srcLookAtIndices, lookAt.data(), total, RenderFormat::R32_UINT);
+    const auto bindStructured = [&](uint32_t index, const void* data, size_t bytes, uint32_t stride) {
+        buffers.push_back(uploadBuffer(data, bytes, RenderBufferFlag::STORAGE));
+        const RenderBufferStructuredView view{stride, 0};
+        set.set->setBuffer(index, buffers.back().get(), UINT64_MAX, &view);
+    };
+    bindStructured(set.rspViewportVector, viewports, sizeof(viewports), 24);
+    bindStructured(set.rspFogVector, fogs, sizeof(fogs), 8);
+    bindStructured(set.rspLightVector, lights.data(), lights.size() * sizeof(GpuLight), 48);
+    bindStructured(set.rspLookAtVector, lookAts, sizeof(lookAts), 24);
+    bindStructured(set.viewProjTransforms, viewProj.data(), viewProj.size() * 4, 64);
+    bindStructured(set.worldTransforms, world.data(), world.size() * 4, 64);
+    const std::vector<float> sentinel(total * 4, -7.0f);
+    const uint32_t rw = RenderBufferFlag::STORAGE | RenderBufferFlag::UNORDERED_ACCESS;
+    auto dstPos = uploadBuffer(sentinel.data(), total * 16, rw);
+    auto dstTc = uploadBuffer(sentinel.data(), total * 8, rw);
+    auto dstCol = uploadBuffer(sentinel.data(), total * 16, rw);
+    const RenderBufferStructuredView vec4View{16, 0}, vec2View{8, 0};
+    set.set->setBuffer(set.dstPos, dstPos.get(), UINT64_MAX, &vec4View);
+    set.set->setBuffer(set.dstTc, dstTc.get(), UINT64_MAX, &vec2View);
+    set.set->setBuffer(set.dstCol, dstCol.get(), UINT64_MAX, &vec4View);
+
+    const Lumo::RSPProcessCB cb{start, count, 0.25f, 0.75f};
+    list->begin();
+    const RenderBufferBarrier writes[] = {{dstPos.get(), RenderBufferAccess::WRITE},
+                                          {dstTc.get(), RenderBufferAccess::WRITE},
+                                          {dstCol.get(), RenderBufferAccess::WRITE}};
+    list->barriers(RenderBarrierStage::COMPUTE, writes);
+    list->setPipeline(library->rspProcessFull.pipeline.get());
+    list->setComputePipelineLayout(library->rspProcessFull.layout.get());
+    list->setComputePushConstants(0, &cb);
+    list->setComputeDescriptorSet(set.set.get(), 0);
+    list->dispatch((count + 63) / 64, 1, 1);
+    submitAndWait();
+    const auto read = [&](RenderBuffer* b, size_t floatsPerVertex) {
+        std::vector<float> out(total * floatsPerVertex);
+        std::memcpy(out.data(), readBuffer(b, out.size() * 4).data(), out.size() * 4);
+        return out;
+    };
+    const std::vector<float> gotPos = read(dstPos.get(), 4), gotTc = read(dstTc.get(), 2),
+                             gotCol = read(dstCol.get(), 4);
+
+    const auto near = [](float a, double b) { return std::fabs(double(a) - b) <= 2e-4 * std::max(1.0, std::fabs(b)); };
+    uint32_t wrapped = 0, saturated = 0;
+    for (uint32_t v = 0; v < total; v++) {
+        SCOPED_TRACE(testing::Message() << "vertex " << v);
+        if (v < start) {
+            EXPECT_EQ(gotPos[v * 4], -7.0f) << "outside the range";
+            continue;
+        }
+        const float* w = &world[worldIndex[v] * 16];
+        const Vec4 moved{pos[v * 3] - vel[v * 3] * 0.25f, pos[v * 3 + 1] - vel[v * 3 + 1] * 0.25f,
+                         pos[v * 3 + 2] - vel[v * 3 + 2] * 0.25f, 1.0f};
+        Vec4 c = rowTimes(rowTimes(moved, w), &viewProj[vpIndex[v] * 16]);
+        const double n[3] = {norm[v * 4] / 127.0, norm[v * 4 + 1] / 127.0, norm[v * 4 + 2] / 127.0};
+
+        double alpha = col[v * 4 + 3] / 255.0;
+        if (fogIndex[v] > 0) {
+            const float* fog = fogs[fogIndex[v] - 1];
+            alpha = std::clamp((std::max(double(c[2]), 0.0) / c[3] * fog[0] + fog[1]) / 255.0, 0.0, 1.0);
+        }
+
+        const auto direction = [&](const float* d) {
+            const double dd[3] = {d[0], d[1], d[2]};
+            std::array<double, 3> r = transposeTimes(w, dd);
+            const double len = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
+            if (len > 0) {
+                for (double& e : r) e /= len;
+            }
+            return r;
+        };
+        double t[2] = {tc[v * 2], tc[v * 2 + 1]};
+        if ((lookAt[v] & 1) == 0) {
+            for (int i = 0; i < 2; i++) t[i] -= double(tcVel[v * 2 + i]) * 0.25;
+        } else {
+            const float* l = lookAts[lookAt[v] >> 2];
+            const double s[2] = {std::clamp(dot3(n, direction(l)), -1.0, 1.0),
+                                 std::clamp(dot3(n, direction(l + 3)), -1.0, 1.0)};
+            for (int i = 0; i < 2; i++) {
+                const double g = (lookAt[v] & 2) != 0 ? std::acos(-s[i]) * 325.9493103 : (s[i] + 1.0) * 512.0;
+                t[i] = t[i] / 65536.0 * g;
+            }
+        }
+
+        double rgb[3];
+        const uint32_t l0 = lightIndex[v], lc = lightCount[v];
+        if (lc == 0) {
+            for (int i = 0; i < 3; i++) rgb[i] = col[v * 4 + i] / 255.0;
+        } else {
+            for (int i = 0; i < 3; i++) rgb[i] = lights[l0 + lc - 1].col[i];
+            const Vec4 q = rowTimes({pos[v * 3], pos[v * 3 + 1], pos[v * 3 + 2], 1.0f}, w);
+            for (uint32_t i = l0; i + 1 < l0 + lc; i++) {
+                const GpuLight& light = lights[i];
+                double scale;
+                if (light.kc == 0) {
+                    scale = std::max(dot3(n, direction(light.posDir)), 0.0);
+                } else {
+                    double e[3] = {light.posDir[0] - double(q[0]), light.posDir[1] - double(q[1]),
+                                   light.posDir[2] - double(q[2])};
+                    const double dist = std::sqrt(e[0] * e[0] + e[1] * e[1] + 2 * e[2] * e[2]);
+                    if (dist > 0) {
+                        for (double& x : e) x /= dist;
+                    }
+                    const double lambert = std::clamp(4.0 * dot3(n, transposeTimes(w, e)), 0.0, 1.0);
+                    double att =
+                        1.0 / (0.5 + light.kc / 16.0 + light.kl / 32768.0 * dist + light.kq / 524288.0 * dist * dist);
+                    const double wrap = 1.0000009536743164;
+                    if (att >= wrap && lambert > 0) wrapped++;
+                    att -= wrap * std::floor(att / wrap);
+                    scale = lambert * att;
+                }
+                for (int k = 0; k < 3; k++) rgb[k] += light.col[k] * scale;
+            }
+            for (double& x : rgb) {
+                if (x > 1.0) saturated++;
+                x = std::min(x, 1.0);
+            }
+        }
+
+        if (c[3] == 0.0f) c[3] = 1e-6f;
+        const float* vp = viewports[vpIndex[v]];
+        const double screen[4] = {double(c[0]) / c[3] * vp[0] + vp[3], double(c[1]) / -c[3] * vp[1] + vp[4],
+                                  double(c[2]) / c[3] * vp[2] + vp[5], c[3]};
+        for (int k = 0; k < 4; k++) EXPECT_PRED2(near, gotPos[v * 4 + k], screen[k]) << "position " << k;
+        for (int k = 0; k < 2; k++) EXPECT_PRED2(near, gotTc[v * 2 + k], t[k]) << "texture coordinate " << k;
+        for (int k = 0; k < 3; k++) EXPECT_PRED2(near, gotCol[v * 4 + k], rgb[k]) << "colour " << k;
+        EXPECT_PRED2(near, gotCol[v * 4 + 3], alpha) << "alpha";
+    }
+    // A single light is the ambient one; wrapped attenuations and saturated
+    // sums were among the cases.
+    EXPECT_EQ(gotCol[(start + 1) * 4], lights[5].col[0]);
+    EXPECT_GT(wrapped, 0u);
+    EXPECT_GT(saturated, 0u);
+}
+
+// The colour and depth copies between four-sample targets go sample by
+// sample: a target cleared to one colour with a second colour drawn over it
+// from half a pixel in, so that the samples of the first row and column
+// differ, goes colour -> depth -> colour and is resolved. Each pixel is the
+// average of its samples' round trips; a copy reading one sample for all
+// would give the edge pixels a single sample's value.
+TEST_F(FixedProgramsTest, MultisampledCopiesConvertEachSample) {
+    constexpr RenderSampleCounts four = RenderSampleCount::COUNT_4;
+    if ((device->getSampleCountsSupported(RenderFormat::R8G8B8A8_UNORM) & four) == 0 ||
+        (device->getSampleCountsSupported(RenderFormat::D32_FLOAT) & four) == 0) {
+        GTEST_SKIP() << "no 4x targets";
+    }
+    RenderMultisampling ms;
+    ms.sampleCount = 4;
+    library->setupMultisamplingPipelines(ms);
+    ASSERT_NE(library->rtCopyColorToDepthMS.pipeline, nullptr);
+    ASSERT_NE(library->rtCopyDepthToColorMS.pipeline, nullptr);
+    constexpr uint32_t w = 6, h = 5;
+    const float first[4] = {0.2f, 0.4f, 0.6f, 1.0f}, second[4] = {0.9f, 0.1f, 0.55f, 0.0f};
+    const uint8_t secondBytes[4] = {uint8_t(to8(second[0])), uint8_t(to8(second[1])), uint8_t(to8(second[2])),
+                                    uint8_t(to8(second[3]))};
+    auto secondTexture =
+        uploadTexture(RenderTextureDesc::Texture2D(1, 1, 1, RenderFormat::R8G8B8A8_UNORM), secondBytes, 4);
+    const uint8_t one = 1;
+    auto everywhere = uploadTexture(RenderTextureDesc::Texture2D(1, 1, 1, RenderFormat::R8_UINT), &one, 1);
+    auto input = device->createTexture(RenderTextureDesc::ColorTarget(w, h, RenderFormat::R8G8B8A8_UNORM, ms));
+    auto scratch = device->createTexture(RenderTextureDesc::ColorTarget(w, h, RenderFormat::R8G8B8A8_UNORM, ms));
+    auto depth = device->createTexture(RenderTextureDesc::DepthTarget(w, h, RenderFormat::D32_FLOAT, ms));
+    auto output = device->createTexture(RenderTextureDesc::ColorTarget(w, h, RenderFormat::R8G8B8A8_UNORM, ms));
+    auto resolved = device->createTexture(RenderTextureDesc::ColorTarget(w, h, RenderFormat::R8G8B8A8_UNORM));
+
+    Lumo::FbChangesDrawDescriptorSet draw(device.get());
+    draw.set->setTexture(draw.gColor, secondTexture.get(), RenderTextureLayout::SHADER_READ);
+    draw.set->setTexture(draw.gDepth, secondTexture.get(), RenderTextureLayout::SHADER_READ);
+    draw.set->setTexture(draw.gBoolean, everywhere.get(), RenderTextureLayout::SHADER_READ);
+    RenderFramebufferDesc fbDesc;
+    fbDesc.colorAttachments.push_back(input.get());
+    auto inputFramebuffer = device->createFramebuffer(fbDesc);
+    const Lumo::FbChangesDrawCommonCB drawCb{{1, 1}};
+    std::vector<std::unique_ptr<RenderFramebuffer>> framebuffers;
+    std::vector<std::unique_ptr<Lumo::TextureCopyDescriptorSet>> sets;
+    const Lumo::RenderTargetCopyCB copyCb{0};
+    const Lumo::TextureCopyCB resolveCb{{0, 0}, {float(w), float(h)}};
+    list->begin();
+    list->barriers(RenderBarrierStage::GRAPHICS, RenderTextureBarrier{input.get(), RenderTextureLayout::COLOR_WRITE});
+    list->setFramebuffer(inputFramebuffer.get());
+    list->clearColor(0, RenderColor{first[0], first[1], first[2], first[3]});
+    list->setViewports(RenderViewport{0.5f, 0.5f, float(w), float(h), 0, 1});
+    list->setScissors(RenderRect{0, 0, int32_t(w), int32_t(h)});
+    list->setPipeline(library->fbChangesDrawColor.pipeline.get());
+    list->setGraphicsPipelineLayout(library->fbChangesDrawColor.layout.get());
+    list->setGraphicsDescriptorSet(draw.set.get(), 0);
+    list->setGraphicsPushConstants(0, &drawCb);
+    list->drawInstanced(3, 1, 0, 0);
+    drawFullScreen(*this, device.get(), list.get(), library->rtCopyColorToDepthMS, input.get(), scratch.get(),
+                   depth.get(), &copyCb, w, h, framebuffers, sets);
+    drawFullScreen(*this, device.get(), list.get(), library->rtCopyDepthToColorMS, depth.get(), output.get(), nullptr,
+                   &copyCb, w, h, framebuffers, sets);
+    drawFullScreen(*this, device.get(), list.get(), library->textureResolve, output.get(), resolved.get(), nullptr,
+                   &resolveCb, w, h, framebuffers, sets);
+    submitAndWait();
+    const std::vector<uint8_t> texels = readTexture(resolved.get());
+
+    // A colour's round trip: its 16-bit word read as depth, that depth's
+    // word read as a colour, in 8-bit channels.
+    const auto roundTrip = [](const float* c) {
+        const float d = depthFromWord(swap16(colorWord(c, 0, 2, 0, 0, 0, 3, 0, false)));
+        return bytesOf(Lumo::rgba5551ToFloat4(uint16_t(swap16(depthWord(d)))));
+    };
+    const float firstStored[4] = {to8(first[0]) / 255.0f, to8(first[1]) / 255.0f, to8(first[2]) / 255.0f,
+                                  to8(first[3]) / 255.0f};
+    const float secondStored[4] = {secondBytes[0] / 255.0f, secondBytes[1] / 255.0f, secondBytes[2] / 255.0f,
+                                   secondBytes[3] / 255.0f};
+    const auto a = roundTrip(firstStored), b = roundTrip(secondStored);
+    ASSERT_NE(a, b);
+    // The standard four sample positions.
+    const float positions[4][2] = {{0.375f, 0.125f}, {0.875f, 0.375f}, {0.125f, 0.625f}, {0.625f, 0.875f}};
+    for (uint32_t y = 0; y < h; y++) {
+        for (uint32_t x = 0; x < w; x++) {
+            uint32_t covered = 0;
+            for (const auto& p : positions) covered += (x + p[0] > 0.5f && y + p[1] > 0.5f) ? 1 : 0;
+            for (uint32_t ch = 0; ch < 4; ch++) {
+                const float mean = (float(covered) * b[ch] + float(4 - covered) * a[ch]) / 4.0f;
+                expectRoundedByte(texels[(y * w + x) * 4 + ch], mean, x, y, ch);
+            }
+        }
+    }
+}
