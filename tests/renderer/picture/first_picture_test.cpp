@@ -118,6 +118,32 @@ TEST_F(PictureTest, FlatShadingTakesTheFirstCornersColour) {
                          rgba5551(0x08 >> 3, 0xF8 >> 3, 0x10 >> 3, 1));
 }
 
+// A vertex moved on the screen after its load (the modify-vertex command with
+// screen x and y in quarter pixels) draws where it was moved to.
+TEST_F(PictureTest, AModifiedVertexDrawsWhereItWasMoved) {
+    const double moved[3][2] = {{3, 2}, {28, 9}, {20, 27}};
+    const uint16_t green = rgba5551(0, 31, 0, 1);
+    fillImage(colorAddress, background);
+    const uint32_t address =
+        writeVertices(0, {{3, 2, 0, 0, 0xF8, 0, 0xFF}, {28, 9, 0, 0, 0xF8, 0, 0xFF}, {10, 27, 0, 0, 0xF8, 0, 0xFF}});
+    ListWriter list(rdram, listAddress);
+    beginList(list, false);
+    list.otherModes(otherModeHigh(0), 0);
+    list.combine(combinerShade);
+    list.geometryMode(0, 0x200004);
+    list.vertices(address, 3, 0);
+    list.command(0x02180000u | 2 * 2, (20u * 4) << 16 | (27u * 4));  // vertex 2's screen position
+    list.triangle(0, 1, 2);
+    list.fullSync();
+    list.end();
+    runTask();
+    for (uint32_t y = 0; y < imageHeight; y++) {
+        for (uint32_t x = 0; x < imageWidth; x++) {
+            ASSERT_EQ(pixel(colorAddress, x, y), covers(moved, x, y) ? green : background) << "at " << x << "," << y;
+        }
+    }
+}
+
 TEST_F(PictureTest, NearerTriangleWinsInEitherOrder) {
     const double near[3][2] = {{2, 4}, {22, 6}, {8, 28}};
     const double far[3][2] = {{30, 3}, {26, 30}, {9, 12}};

@@ -202,6 +202,30 @@ void VertexTransformPass::setup(Workload& w) {
         const prism::RenderBufferStructuredView view{outputStrides[i], 0};
         descriptorSet->setBuffer(12 + i, w.outputBuffers[i].gpuBuffer.get(), UINT64_MAX, &view);
     }
+
+    const std::vector<uint32_t>& records = w.drawData.modifyPositions;
+    modifyCount = static_cast<uint32_t>(records.size() / 2);
+    if (modifyCount == 0) return;
+    const uint64_t bytes = uint64_t(modifyCount) * 8;
+    if (modifyBuffer == nullptr || modifyCapacity < bytes) {
+        modifyCapacity = BufferUploader::capacityFor(bytes);
+        modifyView.reset();
+        modifyBuffer = library->device->createBuffer(
+            prism::RenderBufferDesc::UploadBuffer(modifyCapacity, prism::RenderBufferFlag::FORMAT));
+        modifyView = modifyBuffer->createBufferFormattedView(prism::RenderFormat::R32_UINT);
+    }
+    std::memcpy(modifyBuffer->map(), records.data(), bytes);
+    modifyBuffer->unmap();
+    if (modifySet == nullptr) modifySet = std::make_unique<RSPModifyDescriptorSet>(library->device);
+    const prism::RenderBufferStructuredView positions{16, 0};
+    modifySet->set->setBuffer(modifySet->srcModifyPos, modifyBuffer.get(), UINT64_MAX, nullptr, modifyView.get());
+    modifySet->set->setBuffer(modifySet->screenPos, w.outputBuffers[OutputBufferPositions].gpuBuffer.get(), UINT64_MAX,
+                              &positions);
+}
+
+VertexTransformPass::~VertexTransformPass() {
+    // The view goes before its buffer.
+    modifyView.reset();
 }
 
 void VertexTransformPass::record(RenderWorker* worker) {
@@ -222,6 +246,15 @@ void VertexTransformPass::record(RenderWorker* worker) {
     list.setComputeDescriptorSet(descriptorSet.get(), 0);
     list.dispatch((vertexCount + 63) / 64, 1, 1);
     list.barriers(prism::RenderBarrierStage::GRAPHICS, after);
+    if (modifyCount == 0 || modifySet == nullptr) return;
+    list.barriers(prism::RenderBarrierStage::COMPUTE, before[OutputBufferPositions]);
+    list.setPipeline(library->rspModify.pipeline.get());
+    list.setComputePipelineLayout(library->rspModify.layout.get());
+    const RSPModifyCB modify{modifyCount};
+    list.setComputePushConstants(0, &modify);
+    list.setComputeDescriptorSet(modifySet->set.get(), 0);
+    list.dispatch((modifyCount + 63) / 64, 1, 1);
+    list.barriers(prism::RenderBarrierStage::GRAPHICS, after[OutputBufferPositions]);
 }
 
 FramebufferRenderer::FramebufferRenderer(RenderWorker* worker, ShaderLibrary* library)

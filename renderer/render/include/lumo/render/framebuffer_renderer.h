@@ -29,11 +29,15 @@ namespace Lumo {
 class RenderWorker;
 
 // Takes every vertex of a workload through its matrices and viewport on the
-// GPU (the shader library's rspProcess), writing the workload's output buffers.
+// GPU (the shader library's rspProcess), writing the workload's output
+// buffers, then applies the display list's vertex modifications to the screen
+// positions (rspModify).
 class VertexTransformPass {
 public:
     explicit VertexTransformPass(ShaderLibrary* library) : library(library) {}
-    // Binds the workload's draw-data and output buffers.
+    ~VertexTransformPass();
+    // Binds the workload's draw-data and output buffers and copies its
+    // modification records for the GPU.
     void setup(Workload& workload);
     void record(RenderWorker* worker);
 
@@ -42,6 +46,11 @@ private:
     std::unique_ptr<prism::RenderDescriptorSet> descriptorSet;
     Workload* workload = nullptr;
     uint32_t vertexCount = 0;
+    uint32_t modifyCount = 0;
+    std::unique_ptr<prism::RenderBuffer> modifyBuffer;  // the records as pairs of words
+    std::unique_ptr<prism::RenderBufferFormattedView> modifyView;
+    uint64_t modifyCapacity = 0;
+    std::unique_ptr<RSPModifyDescriptorSet> modifySet;
 };
 
 // An extended origin: none, or where between the console screen's left (0)
