@@ -142,6 +142,7 @@ SetupResult Application::setup(uint32_t threadId) {
     workloadQueue->start(workloadExt);
 
     PresentQueueExternal presentExt;
+    presentExt.window = appWindow.get();
     presentExt.device = device;
     presentExt.swapChain = swapChain.get();
     presentExt.worker = presentWorker.get();

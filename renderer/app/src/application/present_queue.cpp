@@ -4,6 +4,8 @@
 #include <chrono>
 
 #include "hostos/platform/platform.h"
+#include "lumo/app/application_window.h"
+#include "lumo/app/support_services.h"
 #include "lumo/app/timing.h"
 #include "lumo/app/workload_queue.h"
 #include "lumo/render/framebuffer_manager.h"
@@ -50,6 +52,12 @@ void PresentQueue::setDisplayRefreshRate(uint32_t rate) {
     if (ext.sharedResources == nullptr) return;
     std::lock_guard<std::mutex> lock(ext.sharedResources->configMutex);
     ext.sharedResources->displayRefreshRate = rate;
+}
+
+void PresentQueue::updateRefreshRate(uint32_t lastRefresh) {
+    if (ext.window == nullptr) return;
+    ext.window->detectRefreshRate();
+    setDisplayRefreshRate(std::min(lastRefresh, ext.window->getRefreshRate()));
 }
 
 void PresentQueue::resizeSwapChain(bool& swapChainValid) {
@@ -113,12 +121,18 @@ void PresentQueue::presentLoop() {
         std::lock_guard<std::mutex> render(renderMutex);
         PresentEntry& entry = presents[e];
         if (canShow) {
-            if (swapChain->needsResize() || !swapChainValid) resizeSwapChain(swapChainValid);
+            if (swapChain->needsResize() || !swapChainValid) {
+                resizeSwapChain(swapChainValid);
+                updateRefreshRate(lastRefresh);
+            } else if (ext.window != nullptr && ext.window->detectWindowMoved()) {
+                updateRefreshRate(lastRefresh);
+            }
             if (reportsRefreshRate) {
                 const uint32_t reported = swapChain->getRefreshRate();
                 const uint32_t rate = reported == 0 ? 0xFFFFFFFFu : reported;
                 if (rate != lastRefresh) {
-                    setDisplayRefreshRate(rate);
+                    const uint32_t windowRate = ext.window != nullptr ? ext.window->getRefreshRate() : rate;
+                    setDisplayRefreshRate(std::min(rate, windowRate));
                     lastRefresh = rate;
                 }
             }
@@ -343,6 +357,9 @@ void PresentQueue::presentEntry(PresentEntry& entry, bool& swapChainValid) {
                 params.vi = vi;
                 params.useVISize = useVISize;
                 outputPass->render(params);
+            }
+            if (RenderHookDraw draw = getRenderHookDraw(); draw != nullptr) {
+                draw(&list, swapChainFramebuffers[index].get());
             }
             list.barriers(prism::RenderBarrierStage::NONE,
                           prism::RenderTextureBarrier{image, prism::RenderTextureLayout::PRESENT});

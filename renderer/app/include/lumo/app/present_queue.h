@@ -27,12 +27,14 @@
 
 namespace Lumo {
 
+class ApplicationWindow;
 class RenderWorker;
 class ShaderLibrary;
 class WorkloadQueue;
 
 // What the application hands over at start.
 struct PresentQueueExternal {
+    ApplicationWindow* window = nullptr;  // null: the refresh rate is the swap chain's alone
     prism::RenderDevice* device = nullptr;
     prism::RenderSwapChain* swapChain = nullptr;  // null: entries are consumed, nothing is shown
     RenderWorker* worker = nullptr;               // "Present Graphics"
@@ -89,6 +91,9 @@ private:
     // Waits for the GPU, makes the swap chain again and notes its size.
     void resizeSwapChain(bool& swapChainValid);
     void setDisplayRefreshRate(uint32_t rate);
+    // Detects the window's monitor rate again and takes the lower of it and
+    // the swap chain's last reported rate.
+    void updateRefreshRate(uint32_t lastRefresh);
     // Draws the entry's RDRAM copy into the render target of the VI
     // framebuffer; null when there is nothing to draw.
     RenderTarget* drawFromRDRAM(const PresentEntry& entry);
