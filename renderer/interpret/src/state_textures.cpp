@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include "lumo/app/configurations.h"
+#include "lumo/interpret/reinterpretation.h"
 #include "lumo/interpret/state.h"
 #include "lumo/render/texture_cache.h"
 
@@ -33,6 +35,11 @@ TextureLoadSource State::textureLoadSource() const {
 
 void State::replayLoads(Workload& w, uint32_t pairIndex, uint32_t& loadCursor, uint32_t& tileCursor) {
     FramebufferPair& pair = w.fbPairs[pairIndex];
+    ReinterpretContext context;
+    context.tmem = rdp->tmem.data();
+    context.framebuffers = &framebufferManager;
+    context.textures = &reinterpretedTextures;
+    context.fixULS = references.enhancementConfig != nullptr && references.enhancementConfig->reinterpretationFixULS;
     const uint32_t loadCount = static_cast<uint32_t>(w.loadOperations.size());
     const uint32_t tileCount = static_cast<uint32_t>(w.drawCallTiles.size());
     for (uint32_t j = 0; j < pair.projectionCount; j++) {
@@ -40,7 +47,10 @@ void State::replayLoads(Workload& w, uint32_t pairIndex, uint32_t& loadCursor, u
             const uint32_t loadEnd = std::min(call.loadIndex + call.loadCount, loadCount);
             for (; loadCursor < loadEnd; loadCursor++) rdp->replayLoad(w.loadOperations[loadCursor]);
             const uint32_t tileEnd = std::min(call.tileIndex + call.tileCount, tileCount);
-            for (; tileCursor < tileEnd; tileCursor++) resolveTileTexture(w, tileCursor);
+            for (; tileCursor < tileEnd; tileCursor++) {
+                resolveTileTexture(w, tileCursor);
+                resolveFramebufferTexture(w.drawCallTiles[tileCursor], call, pair, context);
+            }
         }
     }
 }

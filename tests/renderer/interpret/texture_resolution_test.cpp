@@ -130,4 +130,37 @@ TEST_F(TextureResolution, DumpFolderReceivesEachTextureOnce) {
     EXPECT_EQ(state.textureLoadTracker.dumpedHashes.size(), 2u);
 }
 
+// Two tiles sampling the same framebuffer copy through the same palette
+// share one converted texture: one operation in the pair.
+TEST_F(TextureResolution, TilesReadingOneCopyAlikeShareOneConversion) {
+    Lumo::Workload& w = state.currentWorkload();
+    w.addFramebufferPair(colorAddress, 0, 2, 32, 0);
+    Lumo::FramebufferPair& pair = w.currentFramebufferPair();
+    pair.addProjection(0, Lumo::projectionRectangle);
+    Lumo::DrawCall call;
+    call.tileIndex = 0;
+    call.tileCount = 2;
+    pair.addDrawCall(call);
+    Lumo::DrawCallTile t;
+    t.used = 1;
+    t.framebufferTexture = 1;
+    t.framebufferTLUT = 1;
+    t.tlutMode = 0x8000;
+    t.textureHash = 9;
+    t.framebufferFormats[0] = 2;
+    t.framebufferWidth = 32;
+    t.framebufferHeight = 8;
+    t.tile.siz = 1;
+    t.tile.fmt = 2;
+    w.drawCallTiles = {t, t};
+
+    uint32_t loadCursor = 0;
+    uint32_t tileCursor = 0;
+    state.replayLoads(w, 0, loadCursor, tileCursor);
+    ASSERT_EQ(pair.operations.size(), 1u);
+    EXPECT_EQ(pair.operations[0].type, Lumo::FramebufferOperation::typeReinterpret);
+    EXPECT_EQ(w.drawCallTiles[0].textureHash, pair.operations[0].destinationId);
+    EXPECT_EQ(w.drawCallTiles[1].textureHash, pair.operations[0].destinationId);
+}
+
 }  // namespace

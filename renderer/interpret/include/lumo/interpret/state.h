@@ -14,6 +14,7 @@
 #include "lumo/interpret/gbi.h"
 #include "lumo/interpret/profiling_timer.h"
 #include "lumo/interpret/rdp.h"
+#include "lumo/interpret/reinterpretation.h"
 #include "lumo/interpret/rsp.h"
 #include "lumo/interpret/screen_update.h"
 #include "lumo/interpret/vi.h"
@@ -295,6 +296,8 @@ public:
     std::unique_ptr<RenderTarget> dummyDepthTarget;
     // The GPU framebuffers of render to RAM's (colour, depth) target pairs.
     std::unique_ptr<RenderFramebufferManager> renderFramebuffers;
+    // The framebuffer copies converted for tiles in this frame.
+    ReinterpretedTextures reinterpretedTextures;
     DrawCall drawCall;
     uint32_t changeFlags = 0;
     struct {
