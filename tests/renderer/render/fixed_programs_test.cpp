@@ -1442,9 +1442,19 @@ TEST_F(FixedProgramsTest, VisualizationShowsTheChosenImage) {
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     std::uniform_real_distribution<float> flow(-14.0f, 14.0f);
     std::uniform_int_distribution<int32_t> ids(-3, 100000);
+    // The frame set's bindings: 66, and the acceleration structure at 26 as
+    // the 67th when raytracing is on; binding 0 stays empty.
+    for (const bool raytracing : {false, true}) {
+        const Lumo::FrameDescriptorSet description(*library, raytracing);
+        const std::vector<RenderDescriptorRange>& ranges = description.builder.desc().descriptorRanges;
+        ASSERT_EQ(ranges.size(), raytracing ? 67u : 66u);
+        EXPECT_EQ(description.bindingIndex[0], Lumo::FrameDescriptorSet::noBinding);
+        EXPECT_EQ(description.bindingIndex[26] != Lumo::FrameDescriptorSet::noBinding, raytracing);
+        EXPECT_EQ(ranges[25].type, raytracing ? RenderDescriptorRangeType::ACCELERATION_STRUCTURE
+                                              : RenderDescriptorRangeType::BYTE_ADDRESS_BUFFER);
+        EXPECT_EQ(ranges.back().binding, 67u);
+    }
     Lumo::FrameDescriptorSet frame(*library, device->getCapabilities().raytracing, device.get());
-    ASSERT_EQ(frame.bindingIndex[0], Lumo::FrameDescriptorSet::noBinding);
-    ASSERT_EQ(frame.bindingIndex[26] == Lumo::FrameDescriptorSet::noBinding, !device->getCapabilities().raytracing);
     const uint32_t floatImages[] = {frame.gShadingPosition,
                                     frame.gShadingNormal,
                                     frame.gShadingSpecular,
