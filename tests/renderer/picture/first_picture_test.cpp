@@ -73,10 +73,12 @@ TEST_F(PictureTest, RectanglesCoverTheirPixelsAndNothingElse) {
 
 // One triangle over the background, corners (3, 2), (28, 9), (10, 27), with
 // the vertex colours given, drawn with the shade combiner in `geometryMode`;
-// every pixel is then checked: the triangle's are `inside`.
+// every pixel is then checked: the triangle's are `inside`. With `movedThird`
+// the third vertex is moved on the screen to that pixel after its load (the
+// modify-vertex command, in quarter pixels) and is drawn there.
 void drawAndCheckTriangle(PictureTest& t, const std::vector<std::array<uint8_t, 3>>& colors, uint32_t geometryMode,
-                          uint16_t inside) {
-    const double corners[3][2] = {{3, 2}, {28, 9}, {10, 27}};
+                          uint16_t inside, const std::array<uint32_t, 2>* movedThird = nullptr) {
+    double corners[3][2] = {{3, 2}, {28, 9}, {10, 27}};
     std::vector<Vertex> vertices;
     for (int i = 0; i < 3; i++) {
         vertices.push_back(
@@ -90,6 +92,11 @@ void drawAndCheckTriangle(PictureTest& t, const std::vector<std::array<uint8_t, 
     list.combine(combinerShade);
     list.geometryMode(0, geometryMode);
     list.vertices(address, 3, 0);
+    if (movedThird != nullptr) {
+        list.command(0x02180000u | 2 * 2, ((*movedThird)[0] * 4) << 16 | ((*movedThird)[1] * 4));
+        corners[2][0] = (*movedThird)[0];
+        corners[2][1] = (*movedThird)[1];
+    }
     list.triangle(0, 1, 2);
     list.fullSync();
     list.end();
@@ -118,30 +125,10 @@ TEST_F(PictureTest, FlatShadingTakesTheFirstCornersColour) {
                          rgba5551(0x08 >> 3, 0xF8 >> 3, 0x10 >> 3, 1));
 }
 
-// A vertex moved on the screen after its load (the modify-vertex command with
-// screen x and y in quarter pixels) draws where it was moved to.
 TEST_F(PictureTest, AModifiedVertexDrawsWhereItWasMoved) {
-    const double moved[3][2] = {{3, 2}, {28, 9}, {20, 27}};
-    const uint16_t green = rgba5551(0, 31, 0, 1);
-    fillImage(colorAddress, background);
-    const uint32_t address =
-        writeVertices(0, {{3, 2, 0, 0, 0xF8, 0, 0xFF}, {28, 9, 0, 0, 0xF8, 0, 0xFF}, {10, 27, 0, 0, 0xF8, 0, 0xFF}});
-    ListWriter list(rdram, listAddress);
-    beginList(list, false);
-    list.otherModes(otherModeHigh(0), 0);
-    list.combine(combinerShade);
-    list.geometryMode(0, 0x200004);
-    list.vertices(address, 3, 0);
-    list.command(0x02180000u | 2 * 2, (20u * 4) << 16 | (27u * 4));  // vertex 2's screen position
-    list.triangle(0, 1, 2);
-    list.fullSync();
-    list.end();
-    runTask();
-    for (uint32_t y = 0; y < imageHeight; y++) {
-        for (uint32_t x = 0; x < imageWidth; x++) {
-            ASSERT_EQ(pixel(colorAddress, x, y), covers(moved, x, y) ? green : background) << "at " << x << "," << y;
-        }
-    }
+    const std::array<uint8_t, 3> green = {0, 0xF8, 0};
+    const std::array<uint32_t, 2> moved = {20, 27};
+    drawAndCheckTriangle(*this, {green, green, green}, 0x200004, rgba5551(0, 31, 0, 1), &moved);
 }
 
 TEST_F(PictureTest, NearerTriangleWinsInEitherOrder) {
