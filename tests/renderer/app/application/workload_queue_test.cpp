@@ -3,6 +3,8 @@
 // frames, and the frame parameters derived from the settings.
 #include "lumo/app/workload_queue.h"
 
+#include "lumo/app/present_queue.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -320,6 +322,56 @@ TEST(WorkloadPasses, APairThatDrewNothingGetsNoTargets) {
     EXPECT_FALSE(queue.prepareFramebufferPair(0));
     EXPECT_EQ(queue.pairTargets.colorTarget, nullptr);
     EXPECT_TRUE(targets.targets.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Both threads without a GPU: nothing is shown, but the hand-over between
+// them and the entries' bookkeeping run as in the application.
+TEST(PresentThread, EntriesWaitForTheirWorkloadAndAreMarkedPresented) {
+    Lumo::SharedFrameResources shared;
+    WorkloadQueue workloads;
+    Lumo::PresentQueue presents;
+    Lumo::WorkloadQueueExternal workloadExt;
+    workloadExt.sharedResources = &shared;
+    workloadExt.presentQueue = &presents;
+    Lumo::PresentQueueExternal presentExt;
+    presentExt.workloadQueue = &workloads;
+    presentExt.sharedResources = &shared;
+    workloads.start(workloadExt);
+    presents.start(presentExt);
+
+    // Present 1 shows workload 1, not published yet.
+    presents.current().presentId = 1;
+    presents.current().workloadId = 1;
+    presents.publishPresent();
+    auto shown = std::async(std::launch::async, [&] { presents.waitForPresentedId(1); });
+    EXPECT_EQ(shown.wait_for(50ms), std::future_status::timeout);
+    workloads.current().workloadId = 1;
+    workloads.publishWorkload();
+    EXPECT_EQ(shown.wait_for(10s), std::future_status::ready);
+
+    // The entry was dropped (no swap chain): the frames of its workload all
+    // count as presented, so the workload thread never waits for them.
+    presents.waitUntilIdle();
+    {
+        std::lock_guard<std::mutex> lock(shared.progressMutex);
+        const Lumo::InterpolationProgress& r = shared.interpolationProgress[shared.progressSide];
+        EXPECT_EQ(r.presented, r.total);
+    }
+    EXPECT_EQ(presents.cursors().barrier, 1u);
+
+    // A paused re-present neither moves the barrier nor needs a new slot.
+    presents.presents[presents.lastPublishedIndex()].presentId = 2;
+    presents.presents[presents.lastPublishedIndex()].paused = true;
+    presents.requeueLastPresent();
+    presents.waitForPresentedId(2);
+    presents.waitUntilIdle();
+    EXPECT_EQ(presents.cursors().barrier, 1u);
+    presents.stop();
+    workloads.stop();
 }
 
 }  // namespace
