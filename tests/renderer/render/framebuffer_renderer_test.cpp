@@ -4,12 +4,14 @@
 // become.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "framebuffer_pair_fixture.h"
 #include "lumo/render/color_conversion.h"
+#include "lumo/render/raster_shader_cache.h"
 
 namespace {
 
@@ -261,10 +263,8 @@ public:
         }
     }
     void setPipeline(const prism::RenderPipeline* p) override {
-        trace.push_back(p == pipelines[0]   ? "pipeline plain"
-                        : p == pipelines[1] ? "pipeline depth"
-                        : p == pipelines[2] ? "pipeline vertex test"
-                                            : "pipeline ?");
+        const auto named = pipelines.find(p);
+        trace.push_back("pipeline " + (named != pipelines.end() ? named->second : std::string("?")));
     }
     void setComputePipelineLayout(const prism::RenderPipelineLayout*) override {}
     void setComputePushConstants(uint32_t, const void*, uint32_t, uint32_t) override {}
@@ -310,7 +310,7 @@ public:
     std::vector<std::string> trace;
     const prism::RenderTexture* depth = nullptr;
     const prism::RenderFramebuffer* framebuffers[2] = {};
-    const prism::RenderPipeline* pipelines[3] = {};
+    std::map<const prism::RenderPipeline*, std::string> pipelines;
     const prism::RenderBuffer* faceIndices = nullptr;
 };
 
@@ -342,16 +342,23 @@ protected:
         PairPreparation::TearDown();
     }
 
-    // The recording of pair 0's pass.
-    std::vector<std::string> record() {
+    // The recording of pair 0's pass; pipelines of the shader cache are named too.
+    std::vector<std::string> record(Lumo::RasterShaderCache* cache = nullptr) {
         auto* trace = new TraceList;
         worker->commandList.reset(trace);
         trace->depth = depth.texture.get();
         trace->framebuffers[0] = storage.framebuffer.get();
         trace->framebuffers[1] = storage.readOnlyDepthFramebuffer.get();
-        trace->pipelines[0] = library->rasterPipeline(false, false);
-        trace->pipelines[1] = library->rasterPipeline(true, true);
-        trace->pipelines[2] = library->rspVertexTestZ.pipeline.get();
+        trace->pipelines[library->rasterPipeline(false, false)] = "plain";
+        trace->pipelines[library->rasterPipeline(true, true)] = "depth";
+        trace->pipelines[library->rspVertexTestZ.pipeline.get()] = "vertex test";
+        if (cache != nullptr) {
+            Lumo::RasterUbershader& u = *cache->getUbershader();
+            trace->pipelines[u.getPipeline(false, false, false)] = "ubershader";
+            trace->pipelines[u.noiseAddPipeline.get()] = "noise added";
+            trace->pipelines[u.noiseSubPipeline.get()] = "noise taken";
+            trace->pipelines[u.noiseSubAltPipeline.get()] = "noise taken alone";
+        }
         trace->faceIndices = workload.drawBuffers[Lumo::DrawBufferFaceIndices].gpuBuffer.get();
         renderer->recordRenderPass(worker.get(), 0);
         return trace->trace;
@@ -410,6 +417,38 @@ TEST_F(PassRecording, APairWithoutColourOnlyClearsItsDepth) {
     EXPECT_FLOAT_EQ(renderer->instructions()[0].fill.clear[0], Lumo::n64DepthToFloat(0xFFFC));
     const std::vector<std::string> expected = {"depth write", "framebuffer 0", "clear depth", "clear depth part"};
     EXPECT_EQ(record(), expected);
+}
+
+TEST_F(PassRecording, NoisyRectanglesAreDrawnAgainWithTheNoise) {
+    Lumo::RasterShaderCache cache(1, 1);
+    cache.setupUbershader(device.get(), prism::RenderShaderFormat::SPIRV, false, {});
+    cache.getUbershader()->waitForPipelineCreation();
+    params.rasterShaderCache = &cache;
+    params.ditherNoise = true;
+    Lumo::Projection& p = projection(Lumo::projectionRectangle);
+    Lumo::DrawCall call;
+    call.triangleCount = 2;
+    call.rect = pixels(0, 0, 320, 240);
+    call.scissor = pixels(0, 0, 320, 240);
+    for (uint32_t dither : {2u, 2u, 3u}) {  // noise, noise, none
+        call.otherModeH = dither << 6;
+        call.renderParams.omH = call.otherModeH;
+        p.addDrawCall(call);
+    }
+    for (bool negative : {false, true}) {
+        SCOPED_TRACE(negative ? "negative only" : "both");
+        params.negativeDitherNoise = negative;
+        prepare();
+        const std::vector<std::string> noise =
+            negative ? std::vector<std::string>{"pipeline noise taken alone", "draw"}
+                     : std::vector<std::string>{"pipeline noise added", "draw", "pipeline noise taken", "draw"};
+        std::vector<std::string> expected = {"depth write", "framebuffer 0", "scissor", "pipeline ubershader", "draw"};
+        expected.insert(expected.end(), noise.begin(), noise.end());
+        expected.insert(expected.end(), {"pipeline ubershader", "draw"});  // bound again after the noise
+        expected.insert(expected.end(), noise.begin(), noise.end());
+        expected.insert(expected.end(), {"pipeline ubershader", "draw"});
+        EXPECT_EQ(record(&cache), expected);
+    }
 }
 
 TEST_F(PassRecording, AVertexTestFiltersTheIndicesItsRunDraws) {
