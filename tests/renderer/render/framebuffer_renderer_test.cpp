@@ -4,9 +4,11 @@
 // become.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framebuffer_pair_fixture.h"
@@ -225,6 +227,36 @@ TEST_F(PairPreparation, VertexTestRunsGatherTheirDrawsIndices) {
     EXPECT_EQ(list[3].kind, FramebufferRenderer::kindNone);
     EXPECT_EQ(list[4].flags, 0);
     EXPECT_EQ(list[4].first, 42u);
+}
+
+TEST_F(PairPreparation, DrawsTakeTheSpecialisedPipelineUnlessUbershadersOnly) {
+    Lumo::RasterShaderCache cache(1, 1);
+    cache.setupUbershader(device.get(), prism::RenderShaderFormat::SPIRV, false, {});
+    cache.getUbershader()->waitForPipelineCreation();
+    params.rasterShaderCache = &cache;
+    Lumo::Projection& p = projection(Lumo::projectionRectangle);
+    Lumo::DrawCall call;
+    call.rect = pixels(0, 0, 320, 240);
+    call.scissor = pixels(0, 0, 320, 240);
+    call.otherModeL = call.renderParams.omL = zCompare | zUpdate;
+    call.renderParams.flags = Lumo::RenderFlag::SmoothShading;
+    p.addDrawCall(call);
+    call.renderParams.ccL = 1;  // never submitted
+    p.addDrawCall(call);
+    cache.submit(workload.fbPairs[0].projections[0].drawCalls[0].renderParams);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (cache.shaderCount() == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const Lumo::SpecializedRasterShader* specialised =
+        cache.findShader(workload.fbPairs[0].projections[0].drawCalls[0].renderParams);
+    ASSERT_NE(specialised, nullptr);
+    const prism::RenderPipeline* ubershader = cache.getUbershader()->getPipeline(true, true, false);
+    prepare();
+    EXPECT_EQ(renderer->instructions()[0].pipeline, specialised->pipeline.get());
+    EXPECT_EQ(renderer->instructions()[1].pipeline, ubershader);
+    params.ubershadersOnly = true;
+    EXPECT_EQ(prepare().pipeline, ubershader);
 }
 
 TEST_F(PairPreparation, TheCallLimitAndNullScissorsDropCalls) {
