@@ -191,6 +191,22 @@ protected:
         return readTexture(output.get());
     }
 
+    // Records and runs one dispatch of the compute pipeline `p` with set 0 and
+    // its push constants, the buffers `writes` made ready for writing first.
+    void runCompute(const Lumo::LibraryPipeline& p, RenderDescriptorSet* set, const void* constants, uint32_t groupsX,
+                    std::initializer_list<RenderBuffer*> writes) {
+        std::vector<RenderBufferBarrier> barriers;
+        for (RenderBuffer* b : writes) barriers.push_back({b, RenderBufferAccess::WRITE});
+        list->begin();
+        list->barriers(RenderBarrierStage::COMPUTE, barriers);
+        list->setPipeline(p.pipeline.get());
+        list->setComputePipelineLayout(p.layout.get());
+        list->setComputePushConstants(0, constants);
+        list->setComputeDescriptorSet(set, 0);
+        list->dispatch(groupsX, 1, 1);
+        submitAndWait();
+    }
+
     // A sampled texture holding `bytes` (rows packed), left in SHADER_READ.
     std::unique_ptr<RenderTexture> uploadTexture(const RenderTextureDesc& desc, const void* bytes, uint32_t texelSize) {
         auto texture = device->createTexture(desc);
@@ -792,17 +808,7 @@ TEST_F(FixedProgramsTest, WorldPositionsNormalsAndVelocities) {
     set.set->setBuffer(set.dstNorm, dstNorm.get(), UINT64_MAX, &vec4View);
     set.set->setBuffer(set.dstVel, dstVel.get(), UINT64_MAX, &vec4View);
     const Lumo::RSPWorldCB cb{start, count, 0.25f, 0.75f};
-    list->begin();
-    const RenderBufferBarrier writes[] = {{dstPos.get(), RenderBufferAccess::WRITE},
-                                          {dstNorm.get(), RenderBufferAccess::WRITE},
-                                          {dstVel.get(), RenderBufferAccess::WRITE}};
-    list->barriers(RenderBarrierStage::COMPUTE, writes);
-    list->setPipeline(library->rspWorld.pipeline.get());
-    list->setComputePipelineLayout(library->rspWorld.layout.get());
-    list->setComputePushConstants(0, &cb);
-    list->setComputeDescriptorSet(set.set.get(), 0);
-    list->dispatch((count + 63) / 64, 1, 1);
-    submitAndWait();
+    runCompute(library->rspWorld, set.set.get(), &cb, (count + 63) / 64, {dstPos.get(), dstNorm.get(), dstVel.get()});
     const auto read = [&](RenderBuffer* b) {
         std::vector<float> out(total * 4);
         std::memcpy(out.data(), readBuffer(b, out.size() * 4).data(), out.size() * 4);
@@ -1735,17 +1741,8 @@ TEST_F(FixedProgramsTest, VertexPipelineTransformsLightsAndFogs) {
     set.set->setBuffer(set.dstCol, dstCol.get(), UINT64_MAX, &vec4View);
 
     const Lumo::RSPProcessCB cb{start, count, 0.25f, 0.75f};
-    list->begin();
-    const RenderBufferBarrier writes[] = {{dstPos.get(), RenderBufferAccess::WRITE},
-                                          {dstTc.get(), RenderBufferAccess::WRITE},
-                                          {dstCol.get(), RenderBufferAccess::WRITE}};
-    list->barriers(RenderBarrierStage::COMPUTE, writes);
-    list->setPipeline(library->rspProcessFull.pipeline.get());
-    list->setComputePipelineLayout(library->rspProcessFull.layout.get());
-    list->setComputePushConstants(0, &cb);
-    list->setComputeDescriptorSet(set.set.get(), 0);
-    list->dispatch((count + 63) / 64, 1, 1);
-    submitAndWait();
+    runCompute(library->rspProcessFull, set.set.get(), &cb, (count + 63) / 64,
+               {dstPos.get(), dstTc.get(), dstCol.get()});
     const auto read = [&](RenderBuffer* b, size_t floatsPerVertex) {
         std::vector<float> out(total * floatsPerVertex);
         std::memcpy(out.data(), readBuffer(b, out.size() * 4).data(), out.size() * 4);
