@@ -24,9 +24,7 @@
 #include "qv/host_io.h"
 
 // After everything else: the X headers define short macro names.
-#include <SDL_syswm.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "window_readback.h"
 
 namespace picture_test {
 namespace {
@@ -41,8 +39,6 @@ constexpr uint32_t kText = 0x600000;
 constexpr uint32_t kData = 0x608000;
 constexpr uint32_t kTextSize = 0x100;
 constexpr uint32_t kDataSize = 0x80;
-
-int ignoreXError(Display*, XErrorEvent*) { return 0; }
 
 // Detection knows a microcode by the digests of prefixes of its text and data
 // segments as they lie in host memory. This build exists only here: its
@@ -66,8 +62,7 @@ protected:
         }
         // The renderer's device on the validation layer; its messages go to
         // the standard output, which the test reads at the end.
-        setenv("VK_INSTANCE_LAYERS", "VK_LAYER_KHRONOS_validation", 1);
-        testing::internal::CaptureStdout();
+        beginValidation();
         capturing = true;
         GuestOsTest::SetUp();
         installSyntheticMicrocode(rdram());
@@ -76,7 +71,6 @@ protected:
         hostos::set_renderer_callbacks(callbacks);
         qv::create_gfx();
         window = qv::create_window(nullptr);
-        XSetErrorHandler(ignoreXError);
         hostos::start_event_threads(rdram(), window);
         started = true;
     }
@@ -90,27 +84,11 @@ protected:
         }
         if (window.window != nullptr) SDL_DestroyWindow(static_cast<SDL_Window*>(window.window));
         GuestOsTest::TearDown();
-        if (capturing) {
-            const std::string output = testing::internal::GetCapturedStdout();
-            EXPECT_EQ(output.find("Validation"), std::string::npos) << output;
-            // The failures above went to the captured output too.
-            if (HasFailure()) std::fprintf(stderr, "%s", output.c_str());
-            unsetenv("VK_INSTANCE_LAYERS");
-        }
+        if (capturing) endValidation();
     }
 
-    // The window's pixel as 0xRRGGBB, or 0xFFFFFFFF when it cannot be read.
     uint32_t windowPixel(int x, int y) const {
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        if (!SDL_GetWindowWMInfo(static_cast<SDL_Window*>(window.window), &info)) return 0xFFFFFFFFu;
-        Display* display = info.info.x11.display;
-        XSync(display, False);
-        XImage* image = XGetImage(display, info.info.x11.window, x, y, 1, 1, AllPlanes, ZPixmap);
-        if (image == nullptr) return 0xFFFFFFFFu;
-        const uint32_t value = static_cast<uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFFu;
-        XDestroyImage(image);
-        return value;
+        return picture_test::windowPixel(static_cast<SDL_Window*>(window.window), x, y);
     }
 
     hostos::WindowHandle window;

@@ -24,15 +24,11 @@ constexpr Lumo::SetupResult setupSucceeded = Lumo::SetupResult::Success;
 }  // namespace
 
 // After everything else: the X headers define short macro names.
-#include <SDL_syswm.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "window_readback.h"
 
 namespace {
 
 using namespace picture_test;
-
-int ignoreXError(Display*, XErrorEvent*) { return 0; }
 
 class PresentWindowTest : public ::testing::Test {
 protected:
@@ -40,13 +36,11 @@ protected:
         if (std::getenv("DISPLAY") == nullptr) {
             GTEST_SKIP() << "no DISPLAY: window tests run under a virtual X server (xvfb-run)";
         }
-        setenv("VK_INSTANCE_LAYERS", "VK_LAYER_KHRONOS_validation", 1);
-        testing::internal::CaptureStdout();
+        beginValidation();
         capturing = true;
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
         window = SDL_CreateWindow("present", 0, 0, 320, 240, SDL_WINDOW_SHOWN);
         ASSERT_NE(window, nullptr) << SDL_GetError();
-        XSetErrorHandler(ignoreXError);
         rdram = dirura::allocate_guest_memory();
         ASSERT_NE(rdram, nullptr);
         for (size_t i = 0; i < vi.size(); i++) core.viRegisters[i] = &vi[i];
@@ -60,28 +54,10 @@ protected:
         if (rdram != nullptr) dirura::release_guest_memory(rdram);
         if (window != nullptr) SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        if (capturing) {
-            const std::string output = testing::internal::GetCapturedStdout();
-            EXPECT_EQ(output.find("Validation"), std::string::npos) << output;
-            // The failures above went to the captured output too.
-            if (HasFailure()) std::fprintf(stderr, "%s", output.c_str());
-            unsetenv("VK_INSTANCE_LAYERS");
-        }
+        if (capturing) endValidation();
     }
 
-    // The window's pixel as 0xRRGGBB, or 0xFFFFFFFF when it cannot be read.
-    uint32_t windowPixel(int x, int y) const {
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        if (!SDL_GetWindowWMInfo(window, &info)) return 0xFFFFFFFFu;
-        Display* display = info.info.x11.display;
-        XSync(display, False);
-        XImage* image = XGetImage(display, info.info.x11.window, x, y, 1, 1, AllPlanes, ZPixmap);
-        if (image == nullptr) return 0xFFFFFFFFu;
-        const uint32_t value = static_cast<uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFFu;
-        XDestroyImage(image);
-        return value;
-    }
+    uint32_t windowPixel(int x, int y) const { return picture_test::windowPixel(window, x, y); }
 
     SDL_Window* window = nullptr;
     uint8_t* rdram = nullptr;
