@@ -207,6 +207,30 @@ protected:
         submitAndWait();
     }
 
+    // Draws the graphics pipeline `p` once over a new `w` x `h` colour target
+    // of `format` with set 0 and its push constants (if any), and returns the
+    // target's texels.
+    std::vector<uint8_t> drawOnce(const Lumo::LibraryPipeline& p, RenderDescriptorSet* set, const void* constants,
+                                  RenderFormat format, uint32_t w, uint32_t h) {
+        auto output = device->createTexture(RenderTextureDesc::ColorTarget(w, h, format));
+        RenderFramebufferDesc fb;
+        fb.colorAttachments.push_back(output.get());
+        auto framebuffer = device->createFramebuffer(fb);
+        list->begin();
+        list->barriers(RenderBarrierStage::GRAPHICS,
+                       RenderTextureBarrier{output.get(), RenderTextureLayout::COLOR_WRITE});
+        list->setFramebuffer(framebuffer.get());
+        list->setViewports(RenderViewport{0, 0, float(w), float(h), 0, 1});
+        list->setScissors(RenderRect{0, 0, int32_t(w), int32_t(h)});
+        list->setPipeline(p.pipeline.get());
+        list->setGraphicsPipelineLayout(p.layout.get());
+        list->setGraphicsDescriptorSet(set, 0);
+        if (constants != nullptr) list->setGraphicsPushConstants(0, constants);
+        list->drawInstanced(3, 1, 0, 0);
+        submitAndWait();
+        return readTexture(output.get());
+    }
+
     // A sampled texture holding `bytes` (rows packed), left in SHADER_READ.
     std::unique_ptr<RenderTexture> uploadTexture(const RenderTextureDesc& desc, const void* bytes, uint32_t texelSize) {
         auto texture = device->createTexture(desc);
@@ -1405,24 +1429,8 @@ TEST_F(FixedProgramsTest, VideoInterfaceShowsTheVideoAreaWithGamma) {
             c.linear ? library->linearSamplers.borderBorder.get() : library->nearestSamplers.borderBorder.get(),
             device.get());
         set.set->setTexture(set.gInput, input.get(), RenderTextureLayout::SHADER_READ);
-        auto output = device->createTexture(RenderTextureDesc::ColorTarget(w, h, RenderFormat::B8G8R8A8_UNORM));
-        RenderFramebufferDesc fb;
-        fb.colorAttachments.push_back(output.get());
-        auto framebuffer = device->createFramebuffer(fb);
         const Lumo::VideoInterfaceCB cb{{float(vw), float(vh)}, {float(tw), float(th)}, c.gamma};
-        list->begin();
-        list->barriers(RenderBarrierStage::GRAPHICS,
-                       RenderTextureBarrier{output.get(), RenderTextureLayout::COLOR_WRITE});
-        list->setFramebuffer(framebuffer.get());
-        list->setViewports(RenderViewport{0, 0, float(w), float(h), 0, 1});
-        list->setScissors(RenderRect{0, 0, int32_t(w), int32_t(h)});
-        list->setPipeline(p.pipeline.get());
-        list->setGraphicsPipelineLayout(p.layout.get());
-        list->setGraphicsDescriptorSet(set.set.get(), 0);
-        list->setGraphicsPushConstants(0, &cb);
-        list->drawInstanced(3, 1, 0, 0);
-        submitAndWait();
-        const std::vector<uint8_t> texels = readTexture(output.get());
+        const std::vector<uint8_t> texels = drawOnce(p, set.set.get(), &cb, RenderFormat::B8G8R8A8_UNORM, w, h);
         for (uint32_t y = 0; y < h; y++) {
             for (uint32_t x = 0; x < w; x++) {
                 const uint32_t tx = x / c.scale, ty = y / c.scale;
@@ -1930,5 +1938,35 @@ TEST_F(FixedProgramsTest, MultisampledCopiesConvertEachSample) {
                 expectRoundedByte(texels[(y * w + x) * 4 + ch], mean, x, y, ch);
             }
         }
+    }
+}
+
+// With high colour the common half built again draws into 16-bit channels,
+// while the video-interface output keeps the presentation format.
+TEST_F(FixedProgramsTest, HighColourRebuildsTheTargetsInSixteenBitChannels) {
+    library->highColor = true;
+    library->setupCommonPipelines();
+    library->setupMultisamplingPipelines({});
+    ASSERT_EQ(library->targetColorFormat(), RenderFormat::R16G16B16A16_UNORM);
+    constexpr uint32_t w = 6, h = 4;
+    const std::vector<uint8_t> image = randomImage(w, h);
+    auto input = uploadTexture(RenderTextureDesc::Texture2D(w, h, 1, RenderFormat::R8G8B8A8_UNORM), image.data(), 4);
+    Lumo::TextureCopyDescriptorSet copy(device.get());
+    copy.set->setTexture(copy.gInput, input.get(), RenderTextureLayout::SHADER_READ);
+    const Lumo::TextureCopyCB copyCb{{0, 0}, {float(w), float(h)}};
+    const std::vector<uint8_t> wide =
+        drawOnce(library->textureCopy, copy.set.get(), &copyCb, library->targetColorFormat(), w, h);
+    ASSERT_EQ(wide.size(), image.size() * 2);
+    for (size_t i = 0; i < image.size(); i++) {
+        ASSERT_EQ(uint32_t(wide[i * 2] | wide[i * 2 + 1] << 8), image[i] * 257u) << "channel " << i;
+    }
+    Lumo::VideoInterfaceDescriptorSet video(library->nearestSamplers.borderBorder.get(), device.get());
+    video.set->setTexture(video.gInput, input.get(), RenderTextureLayout::SHADER_READ);
+    const Lumo::VideoInterfaceCB videoCb{{float(w), float(h)}, {float(w), float(h)}, 1.0f};
+    const std::vector<uint8_t> shown =
+        drawOnce(library->videoInterfaceNearest, video.set.get(), &videoCb, RenderFormat::B8G8R8A8_UNORM, w, h);
+    for (size_t i = 0; i < size_t(w) * h; i++) {
+        const uint8_t expected[4] = {image[i * 4 + 2], image[i * 4 + 1], image[i * 4], 255};
+        ASSERT_EQ(std::memcmp(&shown[i * 4], expected, 4), 0) << "pixel " << i;
     }
 }
