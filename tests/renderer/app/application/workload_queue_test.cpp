@@ -272,6 +272,22 @@ TEST(FrameParameters, DerivedFromTheSettingsTheSwapChainAndTheVI) {
 
 namespace {
 
+// A queue that is never started, with framebuffer records and render
+// targets (made without images) for preparing pairs.
+struct PairRig {
+    PairRig() {
+        shared.framebufferManager = &framebuffers;
+        shared.renderTargetManager = &targets;
+        queue.ext.sharedResources = &shared;
+        queue.renderingSlot = 0;
+        queue.workloads[0].addFramebufferPair(0x100000, 0, 2, 320, 0);
+    }
+    Lumo::FramebufferManager framebuffers;
+    Lumo::RenderTargetManager targets;
+    Lumo::SharedFrameResources shared;
+    WorkloadQueue queue;
+};
+
 TEST(WorkloadPasses, TallFramebuffersRenderAtHalfTheScale) {
     struct Case {
         uint32_t viHeight;
@@ -286,20 +302,13 @@ TEST(WorkloadPasses, TallFramebuffersRenderAtHalfTheScale) {
         {0, 359, 4.0f, 4.0f, 2},   {240, 480, 1.0f, 1.0f, 2},  // below scale 2 nothing changes
     };
     for (const Case& c : cases) {
-        Lumo::FramebufferManager framebuffers;
-        Lumo::RenderTargetManager targets;
-        Lumo::SharedFrameResources shared;
-        shared.framebufferManager = &framebuffers;
-        shared.renderTargetManager = &targets;
-        WorkloadQueue queue;
-        queue.ext.sharedResources = &shared;
+        PairRig rig;
+        WorkloadQueue& queue = rig.queue;
         queue.frameParameters.resolutionScale = {c.scale, c.scale, 0.0f, 0.0f};
         queue.frameParameters.downsampleMultiplier = 2;
         Lumo::Workload& w = queue.workloads[0];
         w.viOutputHeight = c.viHeight;
-        w.addFramebufferPair(0x100000, 0, 2, 320, 0);
         w.fbPairs[0].drawnArea = Lumo::FixedRect(0, 0, 320 * 4, c.colorRows * 4);
-        queue.renderingSlot = 0;
         ASSERT_TRUE(queue.prepareFramebufferPair(0)) << c.viHeight << " " << c.colorRows;
         EXPECT_FLOAT_EQ(queue.pairTargets.resolutionScale[1], c.expectedScale) << c.viHeight << " " << c.colorRows;
         ASSERT_NE(queue.pairTargets.colorTarget, nullptr);
@@ -310,18 +319,10 @@ TEST(WorkloadPasses, TallFramebuffersRenderAtHalfTheScale) {
 }
 
 TEST(WorkloadPasses, APairThatDrewNothingGetsNoTargets) {
-    Lumo::FramebufferManager framebuffers;
-    Lumo::RenderTargetManager targets;
-    Lumo::SharedFrameResources shared;
-    shared.framebufferManager = &framebuffers;
-    shared.renderTargetManager = &targets;
-    WorkloadQueue queue;
-    queue.ext.sharedResources = &shared;
-    queue.workloads[0].addFramebufferPair(0x100000, 0, 2, 320, 0);
-    queue.renderingSlot = 0;
-    EXPECT_FALSE(queue.prepareFramebufferPair(0));
-    EXPECT_EQ(queue.pairTargets.colorTarget, nullptr);
-    EXPECT_TRUE(targets.targets.empty());
+    PairRig rig;
+    EXPECT_FALSE(rig.queue.prepareFramebufferPair(0));
+    EXPECT_EQ(rig.queue.pairTargets.colorTarget, nullptr);
+    EXPECT_TRUE(rig.targets.targets.empty());
 }
 
 }  // namespace
