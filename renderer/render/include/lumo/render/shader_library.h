@@ -1,6 +1,9 @@
-// The renderer's stored GPU programs made into pipelines once per device:
-// the vertex transform, the raster pipelines (one per depth mode) and the
-// video-interface pass per output format.
+// The renderer's stored GPU programs made into pipelines once per device,
+// with the descriptor-set types their layouts are made of (which the passes
+// also use to make the sets they bind): the fixed pipelines in two halves,
+// the common one and the one that depends on the sample count, and the
+// first picture's vertex transform, raster pipelines (one per depth mode)
+// and window output per format.
 #pragma once
 
 #include <cstddef>
