@@ -36,10 +36,11 @@ ReinterpretParameters parametersFor(const DrawCallTile& t, const DrawCall& call,
 
 }  // namespace reinterpretation_detail
 
-uint64_t tmemPaletteHash(const uint8_t* tmem, const TileDescriptor& tile) {
+uint64_t registerPalette(const ReinterpretContext& context, const TileDescriptor& tile) {
     const uint32_t start = tile.siz == 0 ? 2048u + (tile.palette & 15u) * 128u : 2048u;
-    const uint32_t size = tile.siz == 0 ? std::min(256u, 4096u - start) : 2048u;
-    return XXH3_64bits(tmem + start, size);
+    const uint32_t size = tile.siz == 0 ? 256u : 2048u;
+    return context.tracker->registerTMEMRegionTexture(context.source, LoadTile{}, context.creationFrame, start, size, 0,
+                                                      0, 0);
 }
 
 void resolveFramebufferTexture(DrawCallTile& t, const DrawCall& call, FramebufferPair& pair,
@@ -47,7 +48,7 @@ void resolveFramebufferTexture(DrawCallTile& t, const DrawCall& call, Framebuffe
     using namespace reinterpretation_detail;
     if (t.used == 0 || t.framebufferTexture == 0 || t.framebufferTLUT == 0) return;
     const ReinterpretParameters parameters = parametersFor(t, call, context.fixULS);
-    const uint64_t palette = t.tlutMode != 0 ? tmemPaletteHash(context.tmem, t.tile) : 0;
+    const uint64_t palette = t.tlutMode != 0 ? registerPalette(context, t.tile) : 0;
 
     // The key of the conversion, from one record of its inputs.
     uint8_t record[8 + 8 + 2 + sizeof(ReinterpretParameters)] = {};

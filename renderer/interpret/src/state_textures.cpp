@@ -36,7 +36,9 @@ TextureLoadSource State::textureLoadSource() const {
 void State::replayLoads(Workload& w, uint32_t pairIndex, uint32_t& loadCursor, uint32_t& tileCursor) {
     FramebufferPair& pair = w.fbPairs[pairIndex];
     ReinterpretContext context;
-    context.tmem = rdp->tmem.data();
+    context.tracker = &textureLoadTracker;
+    context.source = textureLoadSource();
+    context.creationFrame = workloadId;
     context.framebuffers = &framebufferManager;
     context.textures = &reinterpretedTextures;
     context.fixULS = references.enhancementConfig != nullptr && references.enhancementConfig->reinterpretationFixULS;

@@ -13,7 +13,8 @@ class Reinterpretation : public ::testing::Test {
 protected:
     Reinterpretation() {
         for (uint32_t i = 0; i < 4096; i++) tmem[i] = static_cast<uint8_t>(i * 7);
-        context.tmem = tmem.data();
+        context.tracker = &tracker;
+        context.source.tmem = tmem.data();
         context.framebuffers = &manager;
         context.textures = &textures;
     }
@@ -35,6 +36,7 @@ protected:
     }
 
     std::array<uint8_t, 4096> tmem{};
+    Lumo::TextureLoadTracker tracker;
     Lumo::FramebufferManager manager;
     Lumo::ReinterpretedTextures textures;
     Lumo::ReinterpretContext context;
@@ -54,7 +56,8 @@ TEST_F(Reinterpretation, EqualInputsShareOneConversionPerFrame) {
     EXPECT_EQ(op.sourceId, 5u);
     EXPECT_EQ(op.destinationId, a.textureHash);
     EXPECT_EQ(op.destinationSiz, 1u);
-    EXPECT_EQ(op.tlutHash, Lumo::tmemPaletteHash(tmem.data(), a.tile));
+    EXPECT_EQ(op.tlutHash, Lumo::registerPalette(context, a.tile));
+    EXPECT_EQ(tracker.registeredHashes.count(op.tlutHash), 1u);
 
     // Another palette in TMEM is another conversion.
     tmem[2048] ^= 0xFF;
@@ -83,11 +86,11 @@ TEST_F(Reinterpretation, FourBitTilesHashTheirOwnPalette) {
     Lumo::TileDescriptor tile;
     tile.siz = 0;
     tile.palette = 3;
-    const uint64_t before = Lumo::tmemPaletteHash(tmem.data(), tile);
+    const uint64_t before = Lumo::registerPalette(context, tile);
     tmem[2048 + 2 * 128] ^= 1;  // palette 2
-    EXPECT_EQ(Lumo::tmemPaletteHash(tmem.data(), tile), before);
+    EXPECT_EQ(Lumo::registerPalette(context, tile), before);
     tmem[2048 + 3 * 128] ^= 1;
-    EXPECT_NE(Lumo::tmemPaletteHash(tmem.data(), tile), before);
+    EXPECT_NE(Lumo::registerPalette(context, tile), before);
 }
 
 // Rectangles stepping a power of two of whole texels per pixel read every

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "lumo/render/framebuffer_manager.h"
+#include "lumo/render/texture_load_tracker.h"
 #include "lumo/render/workload.h"
 
 namespace Lumo {
@@ -20,15 +21,18 @@ struct ReinterpretedTextures {
 };
 
 struct ReinterpretContext {
-    const uint8_t* tmem = nullptr;  // 4096 bytes
+    // Palettes are textures of the cache, registered through the tracker.
+    TextureLoadTracker* tracker = nullptr;
+    TextureLoadSource source;
+    uint64_t creationFrame = 0;
     FramebufferManager* framebuffers = nullptr;
     ReinterpretedTextures* textures = nullptr;
     bool fixULS = false;  // the enhancement "Reinterpretation Fix ULS"
 };
 
-// The hash of the palette a tile reads from the upper half of TMEM: its own
-// 256 bytes for 4-bit tiles, all 2048 for 8-bit ones.
-uint64_t tmemPaletteHash(const uint8_t* tmem, const TileDescriptor& tile);
+// The palette a tile reads from the upper half of TMEM, as its texture:
+// its own 256 bytes for 4-bit tiles, all 2048 for 8-bit ones.
+uint64_t registerPalette(const ReinterpretContext& context, const TileDescriptor& tile);
 
 // For a tile sampling a framebuffer copy that needs converting: its texture
 // becomes the converted copy, made (with an operation appended to the
