@@ -297,6 +297,9 @@ struct DrawData {
     // (vertex index * 2 + kind, raw value), kind 0 screen x and y, 1 depth.
     std::vector<uint32_t> modifyPositions;
     std::vector<TransformGroup> transformGroups;
+    // The texture-coordinate wrap size of interpolated coordinate deltas, per
+    // axis (0: no wrap).
+    std::array<float, 2> coordinateWrap{};
 
     // Rectangle and screen-space triangle geometry.
     std::vector<float> rectPositions;  // 4 per vertex

@@ -1,0 +1,577 @@
+#include "lumo/app/transform_matcher.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include "hostos/platform/platform.h"
+
+namespace Lumo {
+
+namespace transform_matcher_detail {
+
+using Vec3 = std::array<float, 3>;
+
+Vec3 row(const DrawMatrix& m, int i) { return {m.m[i][0], m.m[i][1], m.m[i][2]}; }
+float length(const Vec3& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+float dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+Vec3 sub(const Vec3& a, const Vec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+
+float determinant3x3(const DrawMatrix& m) {
+    return m.m[0][0] * (m.m[1][1] * m.m[2][2] - m.m[1][2] * m.m[2][1]) -
+           m.m[0][1] * (m.m[1][0] * m.m[2][2] - m.m[1][2] * m.m[2][0]) +
+           m.m[0][2] * (m.m[1][0] * m.m[2][1] - m.m[1][1] * m.m[2][0]);
+}
+
+// A point through a row-vector transform, divided by w unless w is tiny.
+Vec3 project(const Vec3& p, const DrawMatrix& m) {
+    float out[4];
+    for (int j = 0; j < 4; j++) out[j] = p[0] * m.m[0][j] + p[1] * m.m[1][j] + p[2] * m.m[2][j] + m.m[3][j];
+    if (std::fabs(out[3]) < 1e-6f) return {out[0], out[1], out[2]};
+    return {out[0] / out[3], out[1] / out[3], out[2] / out[3]};
+}
+
+std::atomic<int> rotationSnapLines{0};
+std::atomic<int> scaleSnapLines{0};
+
+bool logSwitch(const char* name) {
+    const char* value = hostos::platform::get_env(name);
+    return value != nullptr && value[0] != '\0' && value[0] != '0';
+}
+
+const MatrixGroupSettings* settingsOf(const Workload& w, const std::vector<uint32_t>& groupIndices, uint32_t index) {
+    static const MatrixGroupSettings none = [] {
+        MatrixGroupSettings s;
+        s.id = groupIdNone;
+        return s;
+    }();
+    if (index >= groupIndices.size()) return &none;
+    const uint32_t group = groupIndices[index];
+    return group < w.drawData.transformGroups.size() ? &w.drawData.transformGroups[group] : &none;
+}
+
+const MatrixGroupSettings* modelSettings(const Workload& w, uint32_t index) {
+    return settingsOf(w, w.drawData.worldTransformGroupIndices, index);
+}
+
+const MatrixGroupSettings* viewSettings(const Workload& w, uint32_t index) {
+    return settingsOf(w, w.drawData.projectionGroupIndices, index);
+}
+
+// The vertices transformed by model transform `index`.
+std::pair<uint32_t, uint32_t> vertexRange(const Workload& w, uint32_t index) {
+    const std::vector<uint32_t>& starts = w.drawData.worldTransformVertexIndices;
+    if (index >= starts.size()) return {0, 0};
+    const uint32_t end = index + 1 < starts.size() ? starts[index + 1] : w.drawData.vertexCount();
+    return {starts[index], std::max(starts[index], end)};
+}
+
+bool sameFloats(const std::vector<float>& a, uint32_t aStart, const std::vector<float>& b, uint32_t bStart,
+                uint32_t count) {
+    if (count == 0) return true;
+    if (aStart + count > a.size() || bStart + count > b.size()) return false;
+    return std::memcmp(a.data() + aStart, b.data() + bStart, count * sizeof(float)) == 0;
+}
+
+const Projection& projectionOf(const Workload* workloads, const ProjectionGroupEntry& e) {
+    return workloads[e.workloadIndex].fbPairs[e.pairIndex].projections[e.projectionIndex];
+}
+
+const DrawMatrix& viewOf(const Workload* workloads, const ProjectionGroupEntry& e) {
+    return workloads[e.workloadIndex].drawData.viewTransforms[projectionOf(workloads, e).transformIndex];
+}
+
+const DrawMatrix& projOf(const Workload* workloads, const ProjectionGroupEntry& e) {
+    return workloads[e.workloadIndex].drawData.projTransforms[projectionOf(workloads, e).transformIndex];
+}
+
+bool sameProjection(const Workload* workloads, const ProjectionGroupEntry& a, const ProjectionGroupEntry& b) {
+    if (a.workloadIndex != b.workloadIndex || a.pairIndex != b.pairIndex) {
+        const FramebufferPair& pa = workloads[a.workloadIndex].fbPairs[a.pairIndex];
+        const FramebufferPair& pb = workloads[b.workloadIndex].fbPairs[b.pairIndex];
+        const bool depthA = pa.depthTest || pa.depthWrite;
+        const bool depthB = pb.depthTest || pb.depthWrite;
+        if (depthA && depthB && pa.depthAddress != pb.depthAddress) return false;
+        if (pa.colorAddress != pb.colorAddress || pa.colorSiz != pb.colorSiz || pa.colorFmt != pb.colorFmt ||
+            pa.colorWidth != pb.colorWidth) {
+            return false;
+        }
+    }
+    return matrixDistanceL1(viewOf(workloads, a), viewOf(workloads, b)) < 1e-6f &&
+           matrixDistanceL1(projOf(workloads, a), projOf(workloads, b)) < 1e-6f;
+}
+
+}  // namespace transform_matcher_detail
+
+float rotationGateFrom(const char* value) {
+    if (value == nullptr || value[0] == '\0') return 0.0f;
+    const float degrees = static_cast<float>(std::atof(value));
+    return degrees > 0.0f ? degrees : 120.0f;
+}
+
+float scaleGateFrom(const char* value) {
+    if (value == nullptr || value[0] == '\0') return 2.0f;
+    const float gate = static_cast<float>(std::atof(value));
+    return gate > 1.0f ? gate : 0.0f;
+}
+
+const InterpolationGates& interpolationGates() {
+    static const InterpolationGates gates{rotationGateFrom(hostos::platform::get_env("QV_ROT_GATE")),
+                                          scaleGateFrom(hostos::platform::get_env("QV_SCALE_GATE"))};
+    return gates;
+}
+
+void TransformDecision::storeDecomposition(const DrawMatrix& matrix, bool enabled) {
+    const uint8_t other = currentSlot ^ 1;
+    decompositions[other] = enabled ? decomposeTransform(matrix) : TransformDecomposition{};
+    if (!enabled) decompositions[other].rotation = {};
+    currentSlot = other;
+    decompositionEnabled = enabled ? 1 : 0;
+}
+
+void TransformDecision::interpolate(DrawMatrix& out, float t, const DrawMatrix& previous, const DrawMatrix& current,
+                                    bool spherical) const {
+    const TransformDecomposition& cur = decompositions[currentSlot];
+    const TransformDecomposition& prevSlot = decompositions[currentSlot ^ 1];
+    if (decompositionEnabled == 0 || cur.valid == 0 || prevSlot.valid == 0) {
+        out = blendMatrices(previous, current, t, translation, rotation, perspective);
+        return;
+    }
+    TransformDecomposition prev = prevSlot;
+    if (prev.flip != cur.flip) {
+        // A mirrored basis is the same as a half turn with two scales
+        // negated; take the half turn whose rotation lies nearest.
+        auto dot4 = [](const std::array<float, 4>& a, const std::array<float, 4>& b) {
+            return a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3];
+        };
+        // A half turn about an axis is the quaternion (axis, 0), composed
+        // before the previous rotation.
+        auto halfTurn = [](const std::array<float, 4>& q, int axis) {
+            const float x = q[0], y = q[1], z = q[2], w = q[3];
+            switch (axis) {
+                case 0: return std::array<float, 4>{w, z, -y, -x};
+                case 1: return std::array<float, 4>{-z, w, x, -y};
+                default: return std::array<float, 4>{y, -x, w, -z};
+            }
+        };
+        TransformDecomposition best = prev;
+        float bestDot = std::fabs(dot4(prev.rotation, cur.rotation));
+        for (int axis = 0; axis < 3; axis++) {
+            TransformDecomposition candidate = prev;
+            candidate.rotation = halfTurn(prev.rotation, axis);
+            for (int i = 0; i < 3; i++) {
+                if (i != axis) candidate.scale[i] = -candidate.scale[i];
+            }
+            const float d = std::fabs(dot4(candidate.rotation, cur.rotation));
+            if (d > bestDot) {
+                bestDot = d;
+                best = candidate;
+            }
+        }
+        prev = best;
+    }
+    out =
+        composeTransform(blendDecomposition(prev, cur, t, translation, rotation, scale, skew, perspective, spherical));
+}
+
+void translationGate(TransformDecision& decision, const DrawMatrix& previous, const DrawMatrix& current, uint8_t mode) {
+    using namespace transform_matcher_detail;
+    if (mode != 2) {
+        decision.translation = mode == 1;
+        decision.previousDelta = {};
+        return;
+    }
+    const Vec3 delta = sub(row(current, 3), row(previous, 3));
+    const Vec3 last = {decision.previousDelta[0], decision.previousDelta[1], decision.previousDelta[2]};
+    const float e = length(delta);
+    const float g = std::max(length(last), 1e-6f);
+    const float e1 = std::max(e, 1e-6f);
+    const float c = dot({last[0] / g, last[1] / g, last[2] / g}, {delta[0] / e1, delta[1] / e1, delta[2] / e1});
+    const float projected = e / std::max(c, 1e-6f);
+    decision.translation = projected < 5.0f || projected / g < 10.0f;
+    decision.previousDelta = {delta[0], delta[1], delta[2], 0.0f};
+}
+
+void rotationScaleGate(TransformDecision& decision, const DrawMatrix& previous, const DrawMatrix& current,
+                       uint8_t rotationMode, uint8_t scaleMode, uint8_t skewMode, const InterpolationGates& gates) {
+    using namespace transform_matcher_detail;
+    decision.scale = scaleMode == 1;
+    decision.skew = skewMode == 1;
+    if (rotationMode == 2) {
+        // R = previous^-1 x current; the inverse of a rotation is its transpose.
+        const DrawMatrix p = normalizedRotation(previous);
+        const DrawMatrix c = normalizedRotation(current);
+        DrawMatrix r;
+        for (int i = 0; i < 3; i++) {
+            for (int j = 0; j < 3; j++) {
+                float sum = 0.0f;
+                for (int k = 0; k < 3; k++) sum += p.m[k][i] * c.m[k][j];
+                r.m[i][j] = sum;
+            }
+        }
+        const float cosine = std::clamp((trace3x3(r) - 1.0f) * 0.5f, -1.0f, 1.0f);
+        decision.angle = std::acos(cosine);
+        decision.rotation = true;
+        const float degrees = decision.angle * 57.29578f;
+        if (gates.rotationDegrees > 0.0f && degrees > gates.rotationDegrees) {
+            decision.rotation = false;
+            if (logSwitch("QV_ROT_GATE_LOG")) {
+                const int line = rotationSnapLines.fetch_add(1) + 1;
+                if (line <= 50) {
+                    std::fprintf(stderr, "[QV_ROT_GATE] snap: %.1f deg > %.1f (log %d/50)\n", degrees,
+                                 gates.rotationDegrees, line);
+                }
+            }
+        }
+        if (scaleMode == 2) decision.scale = decision.rotation;
+        if (skewMode == 2) decision.skew = decision.rotation;
+    } else {
+        decision.angle = 0.0f;
+        decision.rotation = rotationMode == 1;
+    }
+    if (gates.scale > 0.0f && decision.scale) {
+        float up = 1.0f;
+        float down = 1.0f;
+        for (int n = 0; n < 3; n++) {
+            const float a = length(row(current, n)) / std::max(length(row(previous, n)), 1e-6f);
+            up = std::max(up, a);
+            down = std::max(down, 1.0f / std::max(a, 1e-6f));
+        }
+        if (up > gates.scale || down > gates.scale) {
+            decision.scale = false;
+            decision.skew = false;
+            if (logSwitch("QV_SCALE_GATE_LOG") && scaleSnapLines.load() < 200) {
+                const int line = scaleSnapLines.fetch_add(1) + 1;
+                if (std::FILE* log = std::fopen("qv_scale.log", "a")) {
+                    std::fprintf(log, "[QV_SCALE_GATE] snap up=%.3f dn=%.3f gate=%.2f\n", up, down, gates.scale);
+                    std::fclose(log);
+                }
+                std::fprintf(stderr, "[QV_SCALE_GATE] snap scale up=%.3f dn=%.3f (gate=%.2f) (log %d/200)\n", up, down,
+                             gates.scale, line);
+            }
+        }
+    }
+}
+
+float updateTileCoordinate(float current, float previous, float& offset, float& delta, float size, uint8_t mode) {
+    const float change = current - previous;
+    const long wrap = std::lround(4.0f * size);
+    bool same = false;
+    if (mode == 0) {
+        const long a = std::lround(current);
+        const long b = std::lround(previous + offset);
+        if (wrap == 0) {
+            same = a == b;
+        } else {
+            same = (((a - b) % wrap) + wrap) % wrap == 0;
+        }
+    }
+    delta = current - offset;
+    if (!same && !(std::fabs(change) >= 2.0f * size)) offset = change;
+    return change;
+}
+
+float wrapCoordinateDelta(float delta, float size) {
+    if (size > 0.0f && std::fabs(delta) > size / 2.0f) {
+        delta -= static_cast<float>(std::lround(delta / size)) * size;
+    }
+    return delta;
+}
+
+void matchTransformsById(const std::vector<const MatrixGroupSettings*>& current,
+                         const std::vector<const MatrixGroupSettings*>& previous,
+                         std::vector<std::pair<uint32_t, uint32_t>>& pairs, std::vector<uint32_t>& unmatched) {
+    auto byId = [](const std::vector<const MatrixGroupSettings*>& list, std::vector<uint32_t>* resets) {
+        std::multimap<uint32_t, uint32_t> map;
+        for (uint32_t i = 0; i < list.size(); i++) {
+            const MatrixGroupSettings& s = *list[i];
+            if (s.id == groupIdNone) {
+                if (resets != nullptr) resets->push_back(i);
+            } else if (s.id != groupIdAny && s.order == 0) {
+                map.emplace(s.id, i);
+            }
+        }
+        return map;
+    };
+    const std::multimap<uint32_t, uint32_t> a = byId(current, &unmatched);
+    const std::multimap<uint32_t, uint32_t> b = byId(previous, nullptr);
+    auto ia = a.begin();
+    auto ib = b.begin();
+    while (ia != a.end() && ib != b.end()) {
+        if (ia->first < ib->first) {
+            ++ia;
+        } else if (ib->first < ia->first) {
+            ++ib;
+        } else {
+            pairs.emplace_back(ia->second, ib->second);
+            ++ia;
+            ++ib;
+        }
+    }
+}
+
+std::vector<std::pair<uint32_t, uint32_t>> matchByCost(uint32_t currentCount, uint32_t previousCount,
+                                                       const std::vector<float>& costs) {
+    struct Candidate {
+        uint32_t i;
+        uint32_t j;
+        float cost;
+    };
+    std::vector<Candidate> candidates;
+    for (uint32_t i = 0; i < currentCount; i++) {
+        for (uint32_t j = 0; j < previousCount; j++) candidates.push_back({i, j, costs[i * previousCount + j]});
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& x, const Candidate& y) { return x.cost < y.cost; });
+    std::vector<bool> usedI(currentCount, false);
+    std::vector<bool> usedJ(previousCount, false);
+    std::vector<std::pair<uint32_t, uint32_t>> pairs;
+    for (const Candidate& c : candidates) {
+        if (usedI[c.i] || usedJ[c.j]) continue;
+        usedI[c.i] = true;
+        usedJ[c.j] = true;
+        pairs.emplace_back(c.i, c.j);
+    }
+    return pairs;
+}
+
+TransformBounds transformBounds(const DrawMatrix& currentModel, const DrawMatrix& currentViewProj,
+                                const DrawMatrix& previousModel, const DrawMatrix& previousViewProj,
+                                const TransformDecision& previousDecision) {
+    using namespace transform_matcher_detail;
+    TransformBounds bounds;
+    if ((determinant3x3(currentModel) < 0.0f) != (determinant3x3(previousModel) < 0.0f)) {
+        bounds.distances = {FLT_MAX, FLT_MAX, FLT_MAX};
+        return bounds;
+    }
+    const Vec3 current = row(currentModel, 3);
+    const Vec3 previous = row(previousModel, 3);
+    const Vec3 predicted = {previous[0] + previousDecision.previousDelta[0],
+                            previous[1] + previousDecision.previousDelta[1],
+                            previous[2] + previousDecision.previousDelta[2]};
+    bounds.distances[0] = length(sub(current, predicted));
+    float turn = 0.0f;
+    for (int n = 0; n < 3; n++) {
+        const Vec3 a = row(previousModel, n);
+        const Vec3 b = row(currentModel, n);
+        const float la = std::max(length(a), 1e-6f);
+        const float lb = std::max(length(b), 1e-6f);
+        turn += 1.0f - dot({a[0] / la, a[1] / la, a[2] / la}, {b[0] / lb, b[1] / lb, b[2] / lb});
+    }
+    bounds.distances[1] = turn;
+    bounds.distances[2] = length(sub(project(previous, previousViewProj), project(current, currentViewProj)));
+    bounds.valid = true;
+    return bounds;
+}
+
+void TransformMatcher::buildFrameGroups(TransformFrame& frame, const Workload* workloads,
+                                        const uint32_t* workloadIndices, uint32_t count) const {
+    using namespace transform_matcher_detail;
+    frame.hasData = false;
+    frame.perspectiveGroups.clear();
+    frame.orthographicGroups.clear();
+    frame.workloadIndices.assign(workloadIndices, workloadIndices + count);
+    for (uint32_t k = 0; k < count; k++) {
+        const uint32_t w = workloadIndices[k];
+        const Workload& workload = workloads[w];
+        for (uint32_t p = 0; p < workload.fbPairCount && p < workload.fbPairs.size(); p++) {
+            const FramebufferPair& pair = workload.fbPairs[p];
+            for (uint32_t j = 0; j < pair.projectionCount && j < pair.projections.size(); j++) {
+                const uint32_t type = pair.projections[j].type;
+                std::vector<ProjectionGroup>* list = type == projectionPerspective    ? &frame.perspectiveGroups
+                                                     : type == projectionOrthographic ? &frame.orthographicGroups
+                                                                                      : nullptr;
+                if (list == nullptr) continue;
+                const ProjectionGroupEntry entry{w, p, j};
+                auto found = std::find_if(list->begin(), list->end(), [&](const ProjectionGroup& g) {
+                    return sameProjection(workloads, g.front(), entry);
+                });
+                if (found != list->end()) {
+                    found->push_back(entry);
+                } else {
+                    list->push_back({entry});
+                }
+            }
+        }
+    }
+}
+
+void TransformMatcher::decideTransformPair(Workload& current, const Workload& previous, WorkloadTransforms& record,
+                                           const WorkloadTransforms* previousRecord, uint32_t a, uint32_t i,
+                                           bool& vertsChanged, bool& texcoordsChanged) const {
+    using namespace transform_matcher_detail;
+    TransformDecision& decision = record.modelDecisions[a];
+    if (previousRecord != nullptr && i < previousRecord->modelDecisions.size()) {
+        decision = previousRecord->modelDecisions[i];
+    } else {
+        decision.reset();
+    }
+    const MatrixGroupSettings& s = *modelSettings(current, a);
+    const DrawMatrix& cur = current.drawData.worldTransforms[a];
+    const DrawMatrix& prev = previous.drawData.worldTransforms[i];
+    translationGate(decision, prev, cur, s.pos);
+    rotationScaleGate(decision, prev, cur, s.rot, s.sca, s.skew, gates);
+    decision.perspective = s.persp == 1;
+    decision.storeDecomposition(cur, s.optionFlag == 1);
+    decision.matchedIndex = i;
+    decision.matched = 1;
+    if (i < record.matchedPreviousModels.size()) record.matchedPreviousModels[i] = true;
+
+    const auto [curStart, curEnd] = vertexRange(current, a);
+    const auto [prevStart, prevEnd] = vertexRange(previous, i);
+    const uint32_t count = curEnd - curStart;
+    if (count != prevEnd - prevStart) return;
+    DrawData& d = current.drawData;
+    const DrawData& p = previous.drawData;
+    bool positionsChanged = false;
+    if (s.vert != 0 || s.tc == 2) {
+        positionsChanged = !sameFloats(d.positions, curStart * 3, p.positions, prevStart * 3, count * 3);
+    }
+    if (s.vert != 0 && positionsChanged) {
+        if (d.velocities.size() < d.positions.size()) d.velocities.resize(d.positions.size());
+        for (uint32_t v = 0; v < count * 3; v++) {
+            d.velocities[curStart * 3 + v] = d.positions[curStart * 3 + v] - p.positions[prevStart * 3 + v];
+        }
+        vertsChanged = true;
+    }
+    if (s.tc != 0) {
+        texcoordsChanged = true;
+        const bool skip = (s.tc == 2 && positionsChanged) || count == 0 ||
+                          sameFloats(d.texcoords, curStart * 2, p.texcoords, prevStart * 2, count * 2);
+        if (!skip && curStart * 2 + count * 2 <= d.texcoords.size() &&
+            prevStart * 2 + count * 2 <= p.texcoords.size()) {
+            if (d.texcoordVelocities.size() < d.texcoords.size()) d.texcoordVelocities.resize(d.texcoords.size());
+            for (uint32_t v = 0; v < count * 2; v++) {
+                const float delta = d.texcoords[curStart * 2 + v] - p.texcoords[prevStart * 2 + v];
+                d.texcoordVelocities[curStart * 2 + v] = wrapCoordinateDelta(delta, d.coordinateWrap[v % 2]);
+            }
+        }
+    }
+}
+
+void TransformMatcher::matchGroups(TransformFrame& frame, Workload* workloads, const TransformFrame& previous,
+                                   const std::vector<ProjectionGroup>& currentGroups,
+                                   const std::vector<ProjectionGroup>& previousGroups) const {
+    using namespace transform_matcher_detail;
+    std::vector<float> costs;
+    costs.reserve(currentGroups.size() * previousGroups.size());
+    for (const ProjectionGroup& gi : currentGroups) {
+        for (const ProjectionGroup& gj : previousGroups) {
+            costs.push_back(matrixDistanceL1(projOf(workloads, gi.front()), projOf(workloads, gj.front())) +
+                            matrixDistanceL1(viewOf(workloads, gi.front()), viewOf(workloads, gj.front())));
+        }
+    }
+    const auto pairs =
+        matchByCost(static_cast<uint32_t>(currentGroups.size()), static_cast<uint32_t>(previousGroups.size()), costs);
+    for (const auto& [i, j] : pairs) {
+        const ProjectionGroup& current = currentGroups[i];
+        const ProjectionGroup& prior = previousGroups[j];
+        const TransformDecision* first = nullptr;
+        for (size_t e = 0; e < current.size(); e++) {
+            const ProjectionGroupEntry& entry = current[e];
+            Workload& w = workloads[entry.workloadIndex];
+            const uint32_t view = projectionOf(workloads, entry).transformIndex;
+            TransformDecision& decision = frame.workloads[entry.workloadIndex].viewDecisions[view];
+            if (first != nullptr) {
+                decision = *first;
+                continue;
+            }
+            if (e >= prior.size()) {
+                decision.reset();
+                continue;
+            }
+            const ProjectionGroupEntry& other = prior[e];
+            const Workload& pw = workloads[other.workloadIndex];
+            const uint32_t priorView = projectionOf(workloads, other).transformIndex;
+            const MatrixGroupSettings& s = *viewSettings(w, view);
+            MatrixGroupSettings modes = s;
+            bool match;
+            if (s.id == groupIdNone || s.id == groupIdAny) {
+                modes.pos = modes.rot = modes.sca = modes.skew = modes.persp = 1;
+                modes.optionFlag = 0;
+                match = s.id == groupIdAny;
+            } else {
+                match = viewSettings(pw, priorView)->id == s.id;
+            }
+            if (!match) {
+                decision.reset();
+                continue;
+            }
+            const WorkloadTransforms* previousRecord = previous.hasData &&
+                                                               other.workloadIndex < previous.workloads.size() &&
+                                                               previous.workloads[other.workloadIndex].valid
+                                                           ? &previous.workloads[other.workloadIndex]
+                                                           : nullptr;
+            if (previousRecord != nullptr && priorView < previousRecord->viewDecisions.size()) {
+                decision = previousRecord->viewDecisions[priorView];
+            } else {
+                decision.reset();
+            }
+            const DrawMatrix& cur = w.drawData.viewTransforms[view];
+            const DrawMatrix& prev = pw.drawData.viewTransforms[priorView];
+            translationGate(decision, prev, cur, modes.pos);
+            rotationScaleGate(decision, prev, cur, modes.rot, modes.sca, modes.skew, gates);
+            decision.perspective = modes.persp == 1;
+            decision.storeDecomposition(cur, modes.optionFlag == 1);
+            decision.matchedIndex = priorView;
+            decision.matched = 1;
+            first = &decision;
+        }
+    }
+}
+
+void TransformMatcher::processFrame(TransformFrame& frame, Workload* workloads, const TransformFrame& previous,
+                                    FrameMatchResult& result) const {
+    using namespace transform_matcher_detail;
+    result = FrameMatchResult();
+    uint32_t highest = 0;
+    for (uint32_t w : frame.workloadIndices) highest = std::max(highest, w + 1);
+    if (frame.workloads.size() < highest) frame.workloads.resize(highest);
+
+    for (size_t k = 0; k < frame.workloadIndices.size(); k++) {
+        const uint32_t d = frame.workloadIndices[k];
+        Workload& current = workloads[d];
+        WorkloadTransforms& record = frame.workloads[d];
+        const uint32_t models = static_cast<uint32_t>(current.drawData.worldTransforms.size());
+        record.modelDecisions.assign(models, TransformDecision());
+        record.viewDecisions.assign(current.drawData.viewTransforms.size(), TransformDecision());
+        record.valid = false;
+        if (k >= previous.workloadIndices.size()) continue;
+        const uint32_t b = previous.workloadIndices[k];
+        const Workload& prior = workloads[b];
+        record.previousWorkload = b;
+        record.valid = true;
+        record.matchedPreviousModels.assign(prior.drawData.worldTransforms.size(), false);
+
+        std::vector<const MatrixGroupSettings*> currentSettings(models);
+        for (uint32_t t = 0; t < models; t++) currentSettings[t] = modelSettings(current, t);
+        std::vector<const MatrixGroupSettings*> priorSettings(prior.drawData.worldTransforms.size());
+        for (uint32_t t = 0; t < priorSettings.size(); t++) priorSettings[t] = modelSettings(prior, t);
+        std::vector<std::pair<uint32_t, uint32_t>> pairs;
+        std::vector<uint32_t> resets;
+        matchTransformsById(currentSettings, priorSettings, pairs, resets);
+
+        const WorkloadTransforms* previousRecord =
+            previous.hasData && b < previous.workloads.size() && previous.workloads[b].valid ? &previous.workloads[b]
+                                                                                             : nullptr;
+        bool verts = false;
+        bool texcoords = false;
+        for (const auto& [a, i] : pairs) {
+            decideTransformPair(current, prior, record, previousRecord, a, i, verts, texcoords);
+        }
+        for (uint32_t a : resets) record.modelDecisions[a].reset();
+        if (verts) result.velocitiesChanged.push_back(d);
+        if (texcoords) result.texcoordVelocitiesChanged.push_back(d);
+    }
+
+    matchGroups(frame, workloads, previous, frame.perspectiveGroups, previous.perspectiveGroups);
+    matchGroups(frame, workloads, previous, frame.orthographicGroups, previous.orthographicGroups);
+    frame.hasData = true;
+}
+
+}  // namespace Lumo

@@ -1,0 +1,365 @@
+// Frame interpolation's matching: decompositions that rebuild their matrix,
+// the translation, rotation and scale gates, tile and texture-coordinate
+// wraps, pairing by group id and by cost, and a frame matched against the
+// previous one.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "lumo/app/transform_matcher.h"
+
+namespace {
+
+using Lumo::DrawMatrix;
+using Lumo::TransformDecision;
+
+DrawMatrix rotationZ(float degrees, float scale = 1.0f) {
+    const float r = degrees * 3.14159265f / 180.0f;
+    DrawMatrix m = DrawMatrix::identity();
+    m.m[0][0] = std::cos(r) * scale;
+    m.m[0][1] = std::sin(r) * scale;
+    m.m[1][0] = -std::sin(r) * scale;
+    m.m[1][1] = std::cos(r) * scale;
+    m.m[2][2] = scale;
+    return m;
+}
+
+DrawMatrix translation(float x, float y, float z) {
+    DrawMatrix m = DrawMatrix::identity();
+    m.m[3][0] = x;
+    m.m[3][1] = y;
+    m.m[3][2] = z;
+    return m;
+}
+
+void expectNear(const DrawMatrix& a, const DrawMatrix& b, float tolerance = 1e-5f) {
+    for (int i = 0; i < 4; i++) {
+        for (int j = 0; j < 4; j++) EXPECT_NEAR(a.m[i][j], b.m[i][j], tolerance) << i << "," << j;
+    }
+}
+
+TEST(TransformDecompositionTest, ComposingADecompositionRebuildsTheMatrix) {
+    // Rotation, unequal scales, skew, translation and a perspective column.
+    DrawMatrix m = rotationZ(30.0f);
+    m.m[0][0] *= 2.0f;
+    m.m[0][1] *= 2.0f;
+    m.m[1][0] += 0.3f;
+    m.m[2][2] = 0.5f;
+    m.m[2][0] = 0.2f;
+    m.m[3][0] = 10.0f;
+    m.m[3][1] = -4.0f;
+    m.m[3][2] = 7.0f;
+    m.m[2][3] = -1.0f;
+    m.m[3][3] = 0.0f;
+    const Lumo::TransformDecomposition d = Lumo::decomposeTransform(m);
+    ASSERT_EQ(d.valid, 1);
+    EXPECT_EQ(d.flip, 0);
+    expectNear(Lumo::composeTransform(d), m);
+
+    DrawMatrix mirrored = rotationZ(45.0f, 3.0f);
+    mirrored.m[0][0] = -mirrored.m[0][0];
+    mirrored.m[0][1] = -mirrored.m[0][1];
+    const Lumo::TransformDecomposition f = Lumo::decomposeTransform(mirrored);
+    ASSERT_EQ(f.valid, 1);
+    EXPECT_EQ(f.flip, 1);
+    expectNear(Lumo::composeTransform(f), mirrored);
+
+    DrawMatrix flat = DrawMatrix::identity();
+    flat.m[1][1] = 0.0f;
+    EXPECT_EQ(Lumo::decomposeTransform(flat).valid, 0);
+}
+
+TEST(TransformDecompositionTest, BlendsTakeTheShorterArcAndOnlyTheChosenParts) {
+    const Lumo::TransformDecomposition a = Lumo::decomposeTransform(rotationZ(0.0f));
+    Lumo::TransformDecomposition b = Lumo::decomposeTransform(rotationZ(90.0f));
+    for (float& v : b.rotation) v = -v;  // the same rotation the long way round
+    for (bool spherical : {false, true}) {
+        const auto half = Lumo::blendDecomposition(a, b, 0.5f, true, true, true, true, true, spherical);
+        expectNear(Lumo::composeTransform(half), rotationZ(45.0f));
+    }
+    // Without rotation the current rotation is taken.
+    const auto none = Lumo::blendDecomposition(a, b, 0.5f, true, false, true, true, true, true);
+    expectNear(Lumo::composeTransform(none), rotationZ(90.0f));
+
+    const DrawMatrix p = translation(0.0f, 0.0f, 0.0f);
+    const DrawMatrix c = translation(10.0f, 0.0f, 0.0f);
+    EXPECT_FLOAT_EQ(Lumo::blendMatrices(p, c, 0.25f, true, false, false).m[3][0], 2.5f);
+    EXPECT_FLOAT_EQ(Lumo::blendMatrices(p, c, 0.25f, false, true, true).m[3][0], 10.0f);
+}
+
+TEST(TransformDecisionTest, MirroredFramesBlendThroughTheNearestHalfTurn) {
+    // The previous frame mirrored along x, the current one a plain turn:
+    // at t = 0 the in-between matrix is still the previous one.
+    DrawMatrix previous = DrawMatrix::identity();
+    previous.m[0][0] = -1.0f;
+    const DrawMatrix current = rotationZ(10.0f);
+    TransformDecision decision;
+    decision.rotation = decision.scale = decision.translation = true;
+    decision.storeDecomposition(previous, true);
+    decision.storeDecomposition(current, true);
+    DrawMatrix out;
+    decision.interpolate(out, 0.0f, previous, current, true);
+    expectNear(out, previous);
+    decision.interpolate(out, 1.0f, previous, current, true);
+    expectNear(out, current);
+
+    // Without decompositions the rows blend linearly.
+    decision.storeDecomposition(current, false);
+    decision.interpolate(out, 0.5f, translation(0, 0, 0), translation(4, 0, 0), false);
+    EXPECT_FLOAT_EQ(out.m[3][0], 2.0f);
+}
+
+TEST(InterpolationGateTest, GateSettingsFromTheEnvironment) {
+    EXPECT_EQ(Lumo::rotationGateFrom(nullptr), 0.0f);
+    EXPECT_EQ(Lumo::rotationGateFrom(""), 0.0f);
+    EXPECT_EQ(Lumo::rotationGateFrom("0"), 120.0f);
+    EXPECT_EQ(Lumo::rotationGateFrom("45.5"), 45.5f);
+    EXPECT_EQ(Lumo::scaleGateFrom(nullptr), 2.0f);
+    EXPECT_EQ(Lumo::scaleGateFrom("1"), 0.0f);
+    EXPECT_EQ(Lumo::scaleGateFrom("3"), 3.0f);
+}
+
+TEST(InterpolationGateTest, RotationGate) {
+    struct Case {
+        const char* setting;
+        bool interpolated;
+    };
+    const Case cases[] = {{nullptr, true}, {"0", false}, {"200", true}};
+    for (const Case& c : cases) {
+        const Lumo::InterpolationGates gates{Lumo::rotationGateFrom(c.setting), 2.0f};
+        TransformDecision decision;
+        Lumo::rotationScaleGate(decision, rotationZ(0.0f), rotationZ(170.0f), 2, 2, 2, gates);
+        EXPECT_EQ(decision.rotation, c.interpolated) << (c.setting ? c.setting : "unset");
+        EXPECT_EQ(decision.scale, c.interpolated);  // automatic scale follows the rotation
+        EXPECT_EQ(decision.skew, c.interpolated);
+        EXPECT_NEAR(decision.angle * 57.29578f, 170.0f, 1e-3f);
+    }
+    // Fixed modes: no angle, the mode decides.
+    TransformDecision fixed;
+    Lumo::rotationScaleGate(fixed, rotationZ(0.0f), rotationZ(170.0f), 1, 0, 1, Lumo::InterpolationGates{120.0f, 0.0f});
+    EXPECT_TRUE(fixed.rotation);
+    EXPECT_FALSE(fixed.scale);
+    EXPECT_TRUE(fixed.skew);
+    EXPECT_EQ(fixed.angle, 0.0f);
+}
+
+TEST(InterpolationGateTest, ScaleGate) {
+    struct Case {
+        float factor;
+        const char* setting;
+        bool interpolated;
+    };
+    const Case cases[] = {{2.5f, nullptr, false},
+                          {1.0f / 2.5f, nullptr, false},
+                          {1.9f, nullptr, true},
+                          {2.5f, "1", true},
+                          {2.5f, "3", true}};
+    for (const Case& c : cases) {
+        const Lumo::InterpolationGates gates{0.0f, Lumo::scaleGateFrom(c.setting)};
+        TransformDecision decision;
+        Lumo::rotationScaleGate(decision, rotationZ(0.0f), rotationZ(0.0f, c.factor), 2, 1, 2, gates);
+        EXPECT_TRUE(decision.rotation);
+        EXPECT_EQ(decision.scale, c.interpolated) << c.factor;
+        EXPECT_EQ(decision.skew, c.interpolated) << c.factor;
+    }
+}
+
+TEST(InterpolationGateTest, TranslationGateJudgesAgainstThePreviousMove) {
+    struct Case {
+        float previousMove;
+        float move;
+        bool interpolated;
+    };
+    const Case cases[] = {
+        {1.0f, 4.0f, true},    // along the previous move
+        {2.0f, 50.0f, false},  // far beyond it
+        {2.0f, 19.0f, true},   // within ten times it
+        {2.0f, -3.0f, false},  // against it
+        {0.0f, 5e-6f, false},  // after a frame without motion
+        {0.0f, 4e-6f, true},
+    };
+    for (const Case& c : cases) {
+        TransformDecision decision;
+        decision.previousDelta = {c.previousMove, 0.0f, 0.0f, 0.0f};
+        Lumo::translationGate(decision, translation(0, 2, 3), translation(c.move, 2, 3), 2);
+        EXPECT_EQ(decision.translation, c.interpolated) << c.previousMove << " then " << c.move;
+        EXPECT_FLOAT_EQ(decision.previousDelta[0], c.move);
+    }
+    TransformDecision fixed;
+    fixed.previousDelta = {3.0f, 0.0f, 0.0f, 0.0f};
+    Lumo::translationGate(fixed, translation(0, 0, 0), translation(500, 0, 0), 1);
+    EXPECT_TRUE(fixed.translation);
+    EXPECT_EQ(fixed.previousDelta[0], 0.0f);
+    Lumo::translationGate(fixed, translation(0, 0, 0), translation(1, 0, 0), 0);
+    EXPECT_FALSE(fixed.translation);
+}
+
+TEST(CoordinateWrapTest, TextureCoordinateDeltasWrapToTheNearestEquivalent) {
+    EXPECT_EQ(Lumo::wrapCoordinateDelta(31.0f, 32.0f), -1.0f);
+    EXPECT_EQ(Lumo::wrapCoordinateDelta(-31.0f, 32.0f), 1.0f);
+    EXPECT_EQ(Lumo::wrapCoordinateDelta(16.0f, 32.0f), 16.0f);  // not beyond half
+    EXPECT_EQ(Lumo::wrapCoordinateDelta(70.0f, 32.0f), 6.0f);
+    EXPECT_EQ(Lumo::wrapCoordinateDelta(31.0f, 0.0f), 31.0f);  // no wrap
+}
+
+TEST(CoordinateWrapTest, TileOffsetsFollowMovesButNotWrapsOrJumps) {
+    // size 8: wrap 32, jumps of 16 or more keep the offset.
+    float offset = 0.0f;
+    float delta = 0.0f;
+    EXPECT_EQ(Lumo::updateTileCoordinate(12.0f, 10.0f, offset, delta, 8.0f, 0), 2.0f);
+    EXPECT_EQ(offset, 2.0f);
+    EXPECT_EQ(delta, 12.0f);
+    offset = 1.0f;  // 40 is 9 + 32 - a wrap of the same texel
+    Lumo::updateTileCoordinate(42.0f, 9.0f, offset, delta, 8.0f, 0);
+    EXPECT_EQ(offset, 1.0f);
+    EXPECT_EQ(delta, 41.0f);
+    offset = 1.0f;  // the same with clamping counts as a jump of 33
+    Lumo::updateTileCoordinate(42.0f, 9.0f, offset, delta, 8.0f, 2);
+    EXPECT_EQ(offset, 1.0f);
+    offset = 0.0f;  // a jump
+    Lumo::updateTileCoordinate(30.0f, 10.0f, offset, delta, 8.0f, 2);
+    EXPECT_EQ(offset, 0.0f);
+    offset = 0.0f;  // size 0: plain equality decides
+    Lumo::updateTileCoordinate(0.0f, 0.0f, offset, delta, 0.0f, 0);
+    EXPECT_EQ(offset, 0.0f);
+}
+
+Lumo::MatrixGroupSettings group(uint32_t id, uint8_t order = 0) {
+    Lumo::MatrixGroupSettings s;
+    s.id = id;
+    s.order = order;
+    return s;
+}
+
+TEST(TransformPairingTest, IdsPairInIdOrderAndIdZeroIsNeverPaired) {
+    const Lumo::MatrixGroupSettings current[] = {group(0), group(5), group(0xFFFFFFFF),
+                                                 group(7), group(5), group(9, 1)};
+    const Lumo::MatrixGroupSettings previous[] = {group(5),    group(7), group(5),
+                                                  group(9, 1), group(0), group(0xFFFFFFFF)};
+    std::vector<const Lumo::MatrixGroupSettings*> a;
+    std::vector<const Lumo::MatrixGroupSettings*> b;
+    for (const auto& s : current) a.push_back(&s);
+    for (const auto& s : previous) b.push_back(&s);
+    std::vector<std::pair<uint32_t, uint32_t>> pairs;
+    std::vector<uint32_t> unmatched;
+    Lumo::matchTransformsById(a, b, pairs, unmatched);
+    const std::vector<std::pair<uint32_t, uint32_t>> expected = {{1, 0}, {4, 2}, {3, 1}};
+    EXPECT_EQ(pairs, expected);
+    EXPECT_EQ(unmatched, std::vector<uint32_t>{0});
+}
+
+TEST(TransformPairingTest, EqualCostsAreTakenCurrentMajor) {
+    EXPECT_EQ(Lumo::matchByCost(2, 2, {1.0f, 1.0f, 1.0f, 1.0f}),
+              (std::vector<std::pair<uint32_t, uint32_t>>{{0, 0}, {1, 1}}));
+    EXPECT_EQ(Lumo::matchByCost(2, 2, {3.0f, 1.0f, 2.0f, 5.0f}),
+              (std::vector<std::pair<uint32_t, uint32_t>>{{0, 1}, {1, 0}}));
+    EXPECT_EQ(Lumo::matchByCost(3, 1, {2.0f, 1.0f, 1.0f}), (std::vector<std::pair<uint32_t, uint32_t>>{{1, 0}}));
+}
+
+TEST(TransformPairingTest, BoundsRefuseAChangeOfHandedness) {
+    TransformDecision previous;
+    DrawMatrix mirrored = translation(1, 0, 0);
+    mirrored.m[2][2] = -1.0f;
+    const Lumo::TransformBounds refused =
+        Lumo::transformBounds(mirrored, DrawMatrix::identity(), translation(0, 0, 0), DrawMatrix::identity(), previous);
+    EXPECT_FALSE(refused.valid);
+    EXPECT_EQ(refused.distances[0], FLT_MAX);
+
+    previous.previousDelta = {1.0f, 0.0f, 0.0f, 0.0f};
+    const Lumo::TransformBounds kept = Lumo::transformBounds(translation(3, 0, 0), DrawMatrix::identity(),
+                                                             translation(0, 0, 0), DrawMatrix::identity(), previous);
+    ASSERT_TRUE(kept.valid);
+    EXPECT_FLOAT_EQ(kept.distances[0], 2.0f);  // from the predicted place, 1
+    EXPECT_FLOAT_EQ(kept.distances[1], 0.0f);
+    EXPECT_FLOAT_EQ(kept.distances[2], 3.0f);
+}
+
+// A workload of one pair and one perspective projection whose view transform
+// belongs to `viewGroup`, and one model transform per entry of `modelIds`
+// drawing two vertices each.
+void buildWorkload(Lumo::Workload& w, uint32_t viewGroup, const std::vector<uint32_t>& modelIds, float shift) {
+    Lumo::DrawData& d = w.drawData;
+    d.transformGroups = {group(viewGroup)};
+    d.viewTransforms = {translation(0, 0, shift)};
+    d.projTransforms = {DrawMatrix::identity()};
+    d.viewProjTransforms = {DrawMatrix::identity()};
+    d.projectionGroupIndices = {0};
+    for (uint32_t id : modelIds) {
+        Lumo::MatrixGroupSettings s = group(id);
+        s.vert = 1;
+        s.tc = 1;
+        d.worldTransformGroupIndices.push_back(static_cast<uint32_t>(d.transformGroups.size()));
+        d.transformGroups.push_back(s);
+        d.worldTransformVertexIndices.push_back(d.vertexCount());
+        d.worldTransforms.push_back(translation(shift, 0, 0));
+        for (int v = 0; v < 2; v++) {
+            d.viewProjIndices.push_back(0);
+            d.positions.insert(d.positions.end(), {float(v) + shift, 0.0f, 0.0f});
+            d.texcoords.insert(d.texcoords.end(), {shift * 31.0f, 0.0f});
+        }
+    }
+    d.coordinateWrap = {32.0f, 32.0f};
+    w.fbPairs.resize(1);
+    w.fbPairCount = 1;
+    w.fbPairs[0].projections.resize(1);
+    w.fbPairs[0].projectionCount = 1;
+    w.fbPairs[0].projections[0].type = Lumo::projectionPerspective;
+}
+
+TEST(TransformMatcherTest, AFramePairsItsTransformsWithThePreviousFrame) {
+    std::array<Lumo::Workload, 2> workloads;
+    buildWorkload(workloads[0], 0xFFFFFFFF, {5, 0, 7}, 0.0f);
+    buildWorkload(workloads[1], 0xFFFFFFFF, {7, 5, 0}, 1.0f);
+    const Lumo::TransformMatcher matcher(Lumo::InterpolationGates{0.0f, 2.0f});
+    Lumo::TransformFrame previous;
+    Lumo::TransformFrame current;
+    const uint32_t previousIndex = 0;
+    const uint32_t currentIndex = 1;
+    matcher.buildFrameGroups(previous, workloads.data(), &previousIndex, 1);
+    Lumo::FrameMatchResult result;
+    matcher.processFrame(previous, workloads.data(), Lumo::TransformFrame(), result);
+    EXPECT_TRUE(previous.hasData);
+    EXPECT_TRUE(result.velocitiesChanged.empty());
+
+    matcher.buildFrameGroups(current, workloads.data(), &currentIndex, 1);
+    ASSERT_EQ(current.perspectiveGroups.size(), 1u);
+    matcher.processFrame(current, workloads.data(), previous, result);
+    const Lumo::WorkloadTransforms& record = current.workloads[1];
+    ASSERT_EQ(record.modelDecisions.size(), 3u);
+    EXPECT_EQ(record.modelDecisions[0].matched, 1u);  // id 7
+    EXPECT_EQ(record.modelDecisions[0].matchedIndex, 2u);
+    EXPECT_EQ(record.modelDecisions[1].matchedIndex, 0u);  // id 5
+    EXPECT_EQ(record.modelDecisions[2].matched, 0u);       // id 0: never paired
+    // The view transform of id 0xFFFFFFFF pairs with the one at its place.
+    ASSERT_EQ(record.viewDecisions.size(), 1u);
+    EXPECT_EQ(record.viewDecisions[0].matched, 1u);
+    EXPECT_TRUE(record.viewDecisions[0].translation);
+
+    // Vertex deltas of the paired transforms; coordinates moved by 31 wrap to -1.
+    EXPECT_EQ(result.velocitiesChanged, std::vector<uint32_t>{1});
+    EXPECT_EQ(result.texcoordVelocitiesChanged, std::vector<uint32_t>{1});
+    const Lumo::DrawData& d = workloads[1].drawData;
+    EXPECT_EQ(d.velocities[0], 1.0f);
+    EXPECT_EQ(d.texcoordVelocities[0], -1.0f);
+    EXPECT_EQ(d.texcoordVelocities[1], 0.0f);
+    EXPECT_EQ(d.velocities[12], 0.0f);  // the id-0 transform's vertices
+}
+
+TEST(TransformMatcherTest, ViewTransformsOfIdZeroAreNotPaired) {
+    std::array<Lumo::Workload, 2> workloads;
+    buildWorkload(workloads[0], 0, {}, 0.0f);
+    buildWorkload(workloads[1], 0, {}, 1.0f);
+    const Lumo::TransformMatcher matcher(Lumo::InterpolationGates{});
+    Lumo::TransformFrame previous;
+    Lumo::TransformFrame current;
+    const uint32_t indices[] = {0, 1};
+    Lumo::FrameMatchResult result;
+    matcher.buildFrameGroups(previous, workloads.data(), &indices[0], 1);
+    matcher.processFrame(previous, workloads.data(), Lumo::TransformFrame(), result);
+    matcher.buildFrameGroups(current, workloads.data(), &indices[1], 1);
+    matcher.processFrame(current, workloads.data(), previous, result);
+    EXPECT_EQ(current.workloads[1].viewDecisions[0].matched, 0u);
+    EXPECT_FALSE(current.workloads[1].viewDecisions[0].translation);
+}
+
+}  // namespace
