@@ -208,10 +208,10 @@ protected:
     }
 
     // Draws the graphics pipeline `p` once over a new `w` x `h` colour target
-    // of `format` with set 0 and its push constants (if any), and returns the
-    // target's texels.
+    // of `format` (cleared to `clear` first, if given) with set 0 and its push
+    // constants (if any), and returns the target's texels.
     std::vector<uint8_t> drawOnce(const Lumo::LibraryPipeline& p, RenderDescriptorSet* set, const void* constants,
-                                  RenderFormat format, uint32_t w, uint32_t h) {
+                                  RenderFormat format, uint32_t w, uint32_t h, const RenderColor* clear = nullptr) {
         auto output = device->createTexture(RenderTextureDesc::ColorTarget(w, h, format));
         RenderFramebufferDesc fb;
         fb.colorAttachments.push_back(output.get());
@@ -220,6 +220,7 @@ protected:
         list->barriers(RenderBarrierStage::GRAPHICS,
                        RenderTextureBarrier{output.get(), RenderTextureLayout::COLOR_WRITE});
         list->setFramebuffer(framebuffer.get());
+        if (clear != nullptr) list->clearColor(0, *clear);
         list->setViewports(RenderViewport{0, 0, float(w), float(h), 0, 1});
         list->setScissors(RenderRect{0, 0, int32_t(w), int32_t(h)});
         list->setPipeline(p.pipeline.get());
@@ -1349,23 +1350,9 @@ TEST_F(FixedProgramsTest, PostProcessBlursAlongTheFlowAndMapsTones) {
         set.set->setTexture(set.gInput, input.get(), RenderTextureLayout::SHADER_READ);
         set.set->setTexture(set.gFlow, flowTexture.get(), RenderTextureLayout::SHADER_READ);
         set.set->setTexture(set.gLumaAvg, lumaTexture.get(), RenderTextureLayout::SHADER_READ);
-        auto output = device->createTexture(RenderTextureDesc::ColorTarget(w, 1, library->targetColorFormat()));
-        RenderFramebufferDesc fb;
-        fb.colorAttachments.push_back(output.get());
-        auto framebuffer = device->createFramebuffer(fb);
-        list->begin();
-        list->barriers(RenderBarrierStage::GRAPHICS,
-                       RenderTextureBarrier{output.get(), RenderTextureLayout::COLOR_WRITE});
-        list->setFramebuffer(framebuffer.get());
-        list->clearColor(0, RenderColor{0.0f, 0.0f, 0.0f, 0.0f});
-        list->setViewports(RenderViewport{0, 0, float(w), 1.0f, 0, 1});
-        list->setScissors(RenderRect{0, 0, int32_t(w), 1});
-        list->setPipeline(library->postProcess.pipeline.get());
-        list->setGraphicsPipelineLayout(library->postProcess.layout.get());
-        list->setGraphicsDescriptorSet(set.set.get(), 0);
-        list->drawInstanced(3, 1, 0, 0);
-        submitAndWait();
-        const std::vector<uint8_t> texels = readTexture(output.get());
+        const RenderColor transparent{0.0f, 0.0f, 0.0f, 0.0f};
+        const std::vector<uint8_t> texels =
+            drawOnce(library->postProcess, set.set.get(), nullptr, library->targetColorFormat(), w, 1, &transparent);
 
         // The blurred samples lie at u - f s / 2 + f s i / n: their mean on the
         // ramp is the ramp at the mean position. Pixels whose samples would
