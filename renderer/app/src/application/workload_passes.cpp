@@ -11,6 +11,7 @@
 #include "lumo/render/framebuffer_manager.h"
 #include "lumo/render/framebuffer_storage.h"
 #include "lumo/render/shader_library.h"
+#include "lumo/render/texture_cache.h"
 #include "lumo/render_worker.h"
 
 namespace Lumo {
@@ -207,6 +208,11 @@ void WorkloadQueue::renderWorkload(uint32_t index, const FrameRender& frame) {
         callsBefore += pairCalls;
     }
 
+    // No texture the draws sample is freed until they ran.
+    if (ext.textureCache != nullptr) {
+        ext.textureCache->waitForGPUUploads();
+        ext.textureCache->lockTextures();
+    }
     std::unique_lock<std::mutex> idleWork(idleWorkMutex);
     prism::RenderCommandList& list = *worker->commandList;
     list.begin();
@@ -261,6 +267,7 @@ void WorkloadQueue::renderWorkload(uint32_t index, const FrameRender& frame) {
     worker->wait();
     fbManager.texturePool.releaseAll();
     idleWork.unlock();
+    if (ext.textureCache != nullptr) ext.textureCache->unlockTextures();
 
     if (queryPool != nullptr) {
         queryPool->queryResults();
