@@ -362,4 +362,80 @@ TEST(TransformMatcherTest, ViewTransformsOfIdZeroAreNotPaired) {
     EXPECT_FALSE(current.workloads[1].viewDecisions[0].translation);
 }
 
+// Two model transforms of id 0xFFFFFFFF, each drawn by its own call (told
+// apart by its combiner) with one tile; `swapped` lists them the other way.
+void buildKeyedWorkload(Lumo::Workload& w, bool swapped, float tileStart, bool mirrorFirst) {
+    buildWorkload(w, 0xFFFFFFFF, {0xFFFFFFFF, 0xFFFFFFFF}, 0.0f);
+    for (uint32_t t = 0; t < 2; t++) {
+        const uint32_t kind = swapped ? 1 - t : t;
+        w.drawData.worldTransforms[t] = translation(10.0f * kind, 0, 0);
+        Lumo::DrawCall call;
+        call.minWorldIndex = static_cast<uint16_t>(t);
+        call.maxWorldIndex = static_cast<uint16_t>(t);
+        call.combineWord0 = 0x100 + kind;
+        call.triangleCount = 1;
+        call.tileIndex = t;
+        call.tileCount = 1;
+        w.fbPairs[0].projections[0].drawCalls.push_back(call);
+        Lumo::RDPTile tile;
+        tile.masks = 8;
+        tile.maskt = 8;
+        tile.uls = tileStart + float(kind);
+        w.rdpTiles.push_back(tile);
+        Lumo::DrawCallTile drawTile;
+        drawTile.textureHash = 0xABC0 + kind;
+        w.drawCallTiles.push_back(drawTile);
+    }
+    if (mirrorFirst) w.drawData.worldTransforms[0].m[2][2] = -1.0f;
+}
+
+TEST(TransformMatcherTest, DrawKeysPairTransformsAndTilesWhereverTheyStand) {
+    for (bool mirrored : {false, true}) {
+        std::array<Lumo::Workload, 2> workloads;
+        buildKeyedWorkload(workloads[0], false, 10.0f, false);
+        buildKeyedWorkload(workloads[1], true, 12.0f, mirrored);
+        const Lumo::TransformMatcher matcher(Lumo::InterpolationGates{});
+        Lumo::TransformFrame previous;
+        Lumo::TransformFrame current;
+        const uint32_t indices[] = {0, 1};
+        Lumo::FrameMatchResult result;
+        matcher.buildFrameGroups(previous, workloads.data(), &indices[0], 1);
+        matcher.processFrame(previous, workloads.data(), Lumo::TransformFrame(), result);
+        matcher.buildFrameGroups(current, workloads.data(), &indices[1], 1);
+        matcher.processFrame(current, workloads.data(), previous, result);
+
+        const Lumo::WorkloadTransforms& record = current.workloads[1];
+        // Current transform 1 draws what previous transform 0 drew.
+        EXPECT_EQ(record.modelDecisions[1].matched, 1u);
+        EXPECT_EQ(record.modelDecisions[1].matchedIndex, 0u);
+        // A transform whose handedness changed is never paired.
+        EXPECT_EQ(record.modelDecisions[0].matched, mirrored ? 0u : 1u) << mirrored;
+        if (!mirrored) EXPECT_EQ(record.modelDecisions[0].matchedIndex, 1u);
+
+        // The tiles pair by key with equal texture hashes; uls moved by 2.
+        EXPECT_TRUE(result.tilesChanged);
+        ASSERT_TRUE(record.tiles[1].set);
+        EXPECT_EQ(record.tiles[1].offsets[0], 2.0f);
+        EXPECT_EQ(record.tiles[1].deltas[0], 12.0f);
+    }
+}
+
+TEST(TransformMatcherTest, TilesOfDifferentTexturesDoNotPairInAutomaticMode) {
+    std::array<Lumo::Workload, 2> workloads;
+    buildKeyedWorkload(workloads[0], false, 10.0f, false);
+    buildKeyedWorkload(workloads[1], false, 12.0f, false);
+    workloads[1].drawCallTiles[0].textureHash = 0x5555;
+    const Lumo::TransformMatcher matcher(Lumo::InterpolationGates{});
+    Lumo::TransformFrame previous;
+    Lumo::TransformFrame current;
+    const uint32_t indices[] = {0, 1};
+    Lumo::FrameMatchResult result;
+    matcher.buildFrameGroups(previous, workloads.data(), &indices[0], 1);
+    matcher.processFrame(previous, workloads.data(), Lumo::TransformFrame(), result);
+    matcher.buildFrameGroups(current, workloads.data(), &indices[1], 1);
+    matcher.processFrame(current, workloads.data(), previous, result);
+    EXPECT_FALSE(current.workloads[1].tiles[0].set);
+    EXPECT_TRUE(current.workloads[1].tiles[1].set);
+}
+
 }  // namespace

@@ -8,6 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
+#include <tuple>
+
+#include <xxhash.h>
 
 #include "hostos/platform/platform.h"
 
@@ -104,6 +108,68 @@ bool sameProjection(const Workload* workloads, const ProjectionGroupEntry& a, co
     }
     return matrixDistanceL1(viewOf(workloads, a), viewOf(workloads, b)) < 1e-6f &&
            matrixDistanceL1(projOf(workloads, a), projOf(workloads, b)) < 1e-6f;
+}
+
+const WorkloadTransforms* previousRecordOf(const TransformFrame& previous, uint32_t workload) {
+    if (!previous.hasData || workload >= previous.workloads.size() || !previous.workloads[workload].valid) {
+        return nullptr;
+    }
+    return &previous.workloads[workload];
+}
+
+// One draw call of a group entry under its key.
+struct DrawKeyEntry {
+    uint32_t entry = 0;
+    const DrawCall* call = nullptr;
+    bool free = false;   // its transforms pair through the keys
+    bool mixed = false;  // its tiles pair
+    bool autoTiles = false;
+};
+
+std::multimap<uint64_t, DrawKeyEntry> buildDrawKeys(const Workload* workloads, const ProjectionGroup& group) {
+    std::multimap<uint64_t, DrawKeyEntry> keys;
+    for (uint32_t e = 0; e < group.size(); e++) {
+        const Workload& w = workloads[group[e].workloadIndex];
+        for (const DrawCall& call : projectionOf(workloads, group[e]).drawCalls) {
+            DrawKeyEntry entry;
+            entry.entry = e;
+            entry.call = &call;
+            uint32_t h = 0;
+            if (call.minWorldIndex != 0xFFFF) {
+                for (uint32_t t = call.minWorldIndex; t <= call.maxWorldIndex; t++) {
+                    const MatrixGroupSettings& s = *modelSettings(w, t);
+                    h = s.id ^ (h * 33u);
+                    entry.free |= s.id == groupIdAny || (s.id != groupIdNone && s.order == 1);
+                    entry.mixed |= s.tile != 0;
+                    entry.autoTiles |= s.tile == 2;
+                }
+            }
+            const uint32_t words[7] = {call.combineWord0,
+                                       call.combineWord1,
+                                       call.otherModeL,
+                                       call.otherModeH,
+                                       call.geometryMode,
+                                       call.triangleCount,
+                                       h};
+            keys.emplace(XXH3_64bits(words, sizeof(words)), entry);
+        }
+    }
+    return keys;
+}
+
+bool sameTileLayout(const RDPTile& a, const RDPTile& b) {
+    return a.fmt == b.fmt && a.siz == b.siz && a.stride == b.stride && a.masks == b.masks && a.maskt == b.maskt &&
+           a.shifts == b.shifts && a.shiftt == b.shiftt && a.cms == b.cms && a.cmt == b.cmt;
+}
+
+// The look-at entry a call's first face selects.
+bool lookAtOf(const Workload& w, const DrawCall& call, uint32_t& index) {
+    const DrawData& d = w.drawData;
+    if (call.faceIndicesStart >= d.faceIndices.size()) return false;
+    const uint32_t vertex = d.faceIndices[call.faceIndicesStart];
+    if (vertex >= d.lookAtIndices.size()) return false;
+    index = d.lookAtIndices[vertex] >> 2;
+    return index < d.rspLookAtVector.size();
 }
 
 }  // namespace transform_matcher_detail
@@ -456,7 +522,7 @@ void TransformMatcher::decideTransformPair(Workload& current, const Workload& pr
 
 void TransformMatcher::matchGroups(TransformFrame& frame, Workload* workloads, const TransformFrame& previous,
                                    const std::vector<ProjectionGroup>& currentGroups,
-                                   const std::vector<ProjectionGroup>& previousGroups) const {
+                                   const std::vector<ProjectionGroup>& previousGroups, FrameMatchResult& result) const {
     using namespace transform_matcher_detail;
     std::vector<float> costs;
     costs.reserve(currentGroups.size() * previousGroups.size());
@@ -522,6 +588,167 @@ void TransformMatcher::matchGroups(TransformFrame& frame, Workload* workloads, c
             decision.matched = 1;
             first = &decision;
         }
+        matchGroupDraws(frame, workloads, previous, current, prior, result);
+    }
+}
+
+void TransformMatcher::matchGroupDraws(TransformFrame& frame, Workload* workloads, const TransformFrame& previous,
+                                       const ProjectionGroup& current, const ProjectionGroup& prior,
+                                       FrameMatchResult& result) const {
+    using namespace transform_matcher_detail;
+    using Item = std::tuple<uint32_t, uint32_t, uint32_t, uint32_t>;  // current workload, index, previous ones
+    const std::multimap<uint64_t, DrawKeyEntry> currentKeys = buildDrawKeys(workloads, current);
+    const std::multimap<uint64_t, DrawKeyEntry> priorKeys = buildDrawKeys(workloads, prior);
+    std::set<Item> modelPairs;
+    std::set<Item> tilePairs;
+    std::set<Item> lookAtPairs;
+    for (const auto& [key, a] : currentKeys) {
+        const auto range = priorKeys.equal_range(key);
+        const uint32_t wa = current[a.entry].workloadIndex;
+        for (auto it = range.first; it != range.second; ++it) {
+            const DrawKeyEntry& b = it->second;
+            const uint32_t wb = prior[b.entry].workloadIndex;
+            const DrawCall& ca = *a.call;
+            const DrawCall& cb = *b.call;
+            if (a.free && b.free && ca.minWorldIndex != 0xFFFF && cb.minWorldIndex != 0xFFFF &&
+                ca.maxWorldIndex - ca.minWorldIndex == cb.maxWorldIndex - cb.minWorldIndex) {
+                for (uint32_t t = 0; t <= uint32_t(ca.maxWorldIndex - ca.minWorldIndex); t++) {
+                    const MatrixGroupSettings& sa = *modelSettings(workloads[wa], ca.minWorldIndex + t);
+                    const MatrixGroupSettings& sb = *modelSettings(workloads[wb], cb.minWorldIndex + t);
+                    if (sa.id == sb.id && (sa.id == groupIdAny || (sa.id != groupIdNone && sa.order == 1))) {
+                        modelPairs.emplace(wa, ca.minWorldIndex + t, wb, cb.minWorldIndex + t);
+                    }
+                }
+            }
+            if (a.mixed && b.mixed && ca.tileCount != 0 && ca.tileCount == cb.tileCount) {
+                for (uint32_t t = 0; t < ca.tileCount; t++) {
+                    const uint32_t ta = ca.tileIndex + t;
+                    const uint32_t tb = cb.tileIndex + t;
+                    const std::vector<DrawCallTile>& la = workloads[wa].drawCallTiles;
+                    const std::vector<DrawCallTile>& lb = workloads[wb].drawCallTiles;
+                    const bool hashed = a.autoTiles && b.autoTiles;
+                    if (!hashed || (ta < la.size() && tb < lb.size() && la[ta].textureHash == lb[tb].textureHash)) {
+                        tilePairs.emplace(wa, ta, wb, tb);
+                    }
+                }
+            }
+            constexpr uint32_t lookAtBits = (1u << 17) | (1u << 18);
+            uint32_t la = 0;
+            uint32_t lb = 0;
+            if ((ca.geometryMode & lookAtBits) == lookAtBits && (cb.geometryMode & lookAtBits) == lookAtBits &&
+                lookAtOf(workloads[wa], ca, la) && lookAtOf(workloads[wb], cb, lb)) {
+                lookAtPairs.emplace(wa, la, wb, lb);
+            }
+        }
+    }
+
+    // Previous items paired by this frame's records.
+    auto marked = [&](std::vector<bool> WorkloadTransforms::*bits, uint32_t wa, uint32_t wb, uint32_t index) {
+        const WorkloadTransforms& record = frame.workloads[wa];
+        const std::vector<bool>& list = record.*bits;
+        return record.previousWorkload == wb && index < list.size() && list[index];
+    };
+    auto mark = [&](std::vector<bool> WorkloadTransforms::*bits, uint32_t wa, uint32_t wb, uint32_t index) {
+        WorkloadTransforms& record = frame.workloads[wa];
+        std::vector<bool>& list = record.*bits;
+        if (record.previousWorkload == wb && index < list.size()) list[index] = true;
+    };
+
+    // Model transforms, nearest first.
+    struct Candidate {
+        Item item;
+        float cost;
+    };
+    std::vector<Candidate> candidates;
+    const DrawMatrix& currentViewProj =
+        workloads[current.front().workloadIndex]
+            .drawData.viewProjTransforms[projectionOf(workloads, current.front()).transformIndex];
+    const DrawMatrix& priorViewProj =
+        workloads[prior.front().workloadIndex]
+            .drawData.viewProjTransforms[projectionOf(workloads, prior.front()).transformIndex];
+    for (const Item& item : modelPairs) {
+        const auto [wa, a, wb, i] = item;
+        const WorkloadTransforms* previousRecord = previousRecordOf(previous, wb);
+        const TransformDecision previousDecision =
+            previousRecord != nullptr && i < previousRecord->modelDecisions.size() ? previousRecord->modelDecisions[i]
+                                                                                   : TransformDecision();
+        const TransformBounds bounds =
+            transformBounds(workloads[wa].drawData.worldTransforms[a], currentViewProj,
+                            workloads[wb].drawData.worldTransforms[i], priorViewProj, previousDecision);
+        if (!bounds.valid) continue;
+        float cost = 0.0f;
+        for (float d : bounds.distances) {
+            if (d < FLT_MAX) cost += d;
+        }
+        candidates.push_back({item, cost});
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& x, const Candidate& y) { return x.cost < y.cost; });
+    for (const Candidate& c : candidates) {
+        const auto [wa, a, wb, i] = c.item;
+        WorkloadTransforms& record = frame.workloads[wa];
+        if (record.modelDecisions[a].matched != 0 || marked(&WorkloadTransforms::matchedPreviousModels, wa, wb, i)) {
+            continue;
+        }
+        bool verts = false;
+        bool texcoords = false;
+        decideTransformPair(workloads[wa], workloads[wb], record, previousRecordOf(previous, wb), a, i, verts,
+                            texcoords);
+        mark(&WorkloadTransforms::matchedPreviousModels, wa, wb, i);
+        auto note = [wa = wa](std::vector<uint32_t>& list) {
+            if (std::find(list.begin(), list.end(), wa) == list.end()) list.push_back(wa);
+        };
+        if (verts) note(result.velocitiesChanged);
+        if (texcoords) note(result.texcoordVelocitiesChanged);
+    }
+
+    // Tiles: the carried offsets follow the coordinates.
+    for (const auto& [wa, ta, wb, tb] : tilePairs) {
+        WorkloadTransforms& record = frame.workloads[wa];
+        const std::vector<RDPTile>& la = workloads[wa].rdpTiles;
+        const std::vector<RDPTile>& lb = workloads[wb].rdpTiles;
+        if (ta >= record.tiles.size() || ta >= la.size() || tb >= lb.size()) continue;
+        if (record.tiles[ta].set || marked(&WorkloadTransforms::matchedPreviousTiles, wa, wb, tb)) continue;
+        if (!sameTileLayout(la[ta], lb[tb])) continue;
+        TileInterpolation& tile = record.tiles[ta];
+        const WorkloadTransforms* previousRecord = previousRecordOf(previous, wb);
+        if (previousRecord != nullptr && tb < previousRecord->tiles.size()) tile = previousRecord->tiles[tb];
+        const RDPTile& c = la[ta];
+        const RDPTile& p = lb[tb];
+        const float currentCoords[4] = {c.uls, c.ult, c.lrs, c.lrt};
+        const float previousCoords[4] = {p.uls, p.ult, p.lrs, p.lrt};
+        bool changed = false;
+        for (int k = 0; k < 4; k++) {
+            const bool sAxis = k % 2 == 0;
+            const float size = static_cast<float>(sAxis ? c.masks : c.maskt);
+            const uint8_t mode = static_cast<uint8_t>(sAxis ? c.cms : c.cmt);
+            changed |= updateTileCoordinate(currentCoords[k], previousCoords[k], tile.offsets[k], tile.deltas[k], size,
+                                            mode) != 0.0f;
+        }
+        tile.set = true;
+        mark(&WorkloadTransforms::matchedPreviousTiles, wa, wb, tb);
+        if (changed) result.tilesChanged = true;
+    }
+
+    // Look-at vectors.
+    for (const auto& [wa, la, wb, lb] : lookAtPairs) {
+        WorkloadTransforms& record = frame.workloads[wa];
+        if (la >= record.lookAts.size() || record.lookAts[la].set ||
+            marked(&WorkloadTransforms::matchedPreviousLookAts, wa, wb, lb)) {
+            continue;
+        }
+        LookAtInterpolation& entry = record.lookAts[la];
+        const WorkloadTransforms* previousRecord = previousRecordOf(previous, wb);
+        if (previousRecord != nullptr && lb < previousRecord->lookAts.size()) entry = previousRecord->lookAts[lb];
+        const RSPLookAt& c = workloads[wa].drawData.rspLookAtVector[la];
+        const RSPLookAt& p = workloads[wb].drawData.rspLookAtVector[lb];
+        for (int k = 0; k < 3; k++) {
+            entry.deltaX[k] = c.x[k] - p.x[k];
+            entry.deltaY[k] = c.y[k] - p.y[k];
+        }
+        entry.set = true;
+        mark(&WorkloadTransforms::matchedPreviousLookAts, wa, wb, lb);
+        result.vectorsChanged = true;
     }
 }
 
@@ -540,6 +767,8 @@ void TransformMatcher::processFrame(TransformFrame& frame, Workload* workloads, 
         const uint32_t models = static_cast<uint32_t>(current.drawData.worldTransforms.size());
         record.modelDecisions.assign(models, TransformDecision());
         record.viewDecisions.assign(current.drawData.viewTransforms.size(), TransformDecision());
+        record.tiles.assign(current.rdpTiles.size(), TileInterpolation());
+        record.lookAts.assign(current.drawData.rspLookAtVector.size(), LookAtInterpolation());
         record.valid = false;
         if (k >= previous.workloadIndices.size()) continue;
         const uint32_t b = previous.workloadIndices[k];
@@ -547,6 +776,8 @@ void TransformMatcher::processFrame(TransformFrame& frame, Workload* workloads, 
         record.previousWorkload = b;
         record.valid = true;
         record.matchedPreviousModels.assign(prior.drawData.worldTransforms.size(), false);
+        record.matchedPreviousTiles.assign(prior.rdpTiles.size(), false);
+        record.matchedPreviousLookAts.assign(prior.drawData.rspLookAtVector.size(), false);
 
         std::vector<const MatrixGroupSettings*> currentSettings(models);
         for (uint32_t t = 0; t < models; t++) currentSettings[t] = modelSettings(current, t);
@@ -569,8 +800,8 @@ void TransformMatcher::processFrame(TransformFrame& frame, Workload* workloads, 
         if (texcoords) result.texcoordVelocitiesChanged.push_back(d);
     }
 
-    matchGroups(frame, workloads, previous, frame.perspectiveGroups, previous.perspectiveGroups);
-    matchGroups(frame, workloads, previous, frame.orthographicGroups, previous.orthographicGroups);
+    matchGroups(frame, workloads, previous, frame.perspectiveGroups, previous.perspectiveGroups, result);
+    matchGroups(frame, workloads, previous, frame.orthographicGroups, previous.orthographicGroups, result);
     frame.hasData = true;
 }
 

@@ -105,12 +105,32 @@ struct ProjectionGroupEntry {
 // view and projection matrices.
 using ProjectionGroup = std::vector<ProjectionGroupEntry>;
 
+// The carried offsets of a paired tile's coordinates (uls, ult, lrs, lrt)
+// and their deltas.
+struct TileInterpolation {
+    std::array<float, 4> offsets{};
+    std::array<float, 4> deltas{};
+    bool set = false;
+};
+
+// The deltas of a paired look-at entry's two vectors.
+struct LookAtInterpolation {
+    std::array<float, 4> deltaX{};
+    std::array<float, 4> deltaY{};
+    bool set = false;
+};
+
 struct WorkloadTransforms {
     uint32_t previousWorkload = 0;
     bool valid = false;
     std::vector<TransformDecision> modelDecisions;
     std::vector<TransformDecision> viewDecisions;
+    std::vector<TileInterpolation> tiles;
+    std::vector<LookAtInterpolation> lookAts;
+    // What of the previous workload was paired.
     std::vector<bool> matchedPreviousModels;
+    std::vector<bool> matchedPreviousTiles;
+    std::vector<bool> matchedPreviousLookAts;
 };
 
 struct TransformFrame {
@@ -125,6 +145,8 @@ struct FrameMatchResult {
     // Workloads whose vertex or texture-coordinate deltas were written.
     std::vector<uint32_t> velocitiesChanged;
     std::vector<uint32_t> texcoordVelocitiesChanged;
+    bool tilesChanged = false;
+    bool vectorsChanged = false;
 };
 
 class TransformMatcher {
@@ -144,7 +166,11 @@ private:
                              bool& texcoordsChanged) const;
     void matchGroups(TransformFrame& frame, Workload* workloads, const TransformFrame& previous,
                      const std::vector<ProjectionGroup>& currentGroups,
-                     const std::vector<ProjectionGroup>& previousGroups) const;
+                     const std::vector<ProjectionGroup>& previousGroups, FrameMatchResult& result) const;
+    // The draws of a group pair matched through their keys: model
+    // transforms, tiles and look-at entries.
+    void matchGroupDraws(TransformFrame& frame, Workload* workloads, const TransformFrame& previous,
+                         const ProjectionGroup& current, const ProjectionGroup& prior, FrameMatchResult& result) const;
 
     InterpolationGates gates;
 };
