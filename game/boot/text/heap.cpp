@@ -186,14 +186,76 @@ void heap_free(uint8_t* rdram, MipsContext* ctx) {
     g.ret(p);
 }
 
+// The page-aligned allocators: the plain allocator with a 4 KB alignment mask,
+// which returns to 8 bytes afterwards.
+namespace heap_detail {
+inline constexpr uint32_t kAlignDefault = 7;
+inline constexpr uint32_t kAlignPage = 0xFFF;
+
+inline void alloc_with_mask(uint8_t* rdram, MipsContext* ctx, uint32_t allocator) {
+    Guest g(rdram, ctx);
+    g.w32(sym::heap_align_mask, kAlignPage);
+    const uint32_t block = call(rdram, ctx, allocator, g.a0());
+    g.w32(sym::heap_align_mask, kAlignDefault);
+    g.ret(block);
+}
+
+// The plain allocator, then the n requested bytes cleared when it gave a block.
+inline void alloc_cleared(uint8_t* rdram, MipsContext* ctx, uint32_t allocator) {
+    Guest g(rdram, ctx);
+    const uint32_t n = g.a0();
+    const uint32_t block = call(rdram, ctx, allocator, n);
+    if (block != 0) call(rdram, ctx, sym::mem_zero, block, n);
+    g.ret(block);
+}
+}  // namespace heap_detail
+
+void heap_alloc_page_aligned(uint8_t* rdram, MipsContext* ctx) {
+    heap_detail::alloc_with_mask(rdram, ctx, sym::heap_alloc);
+}
+
+void heap_alloc_high_page_aligned(uint8_t* rdram, MipsContext* ctx) {
+    heap_detail::alloc_with_mask(rdram, ctx, sym::heap_alloc_high);
+}
+
+void heap_alloc_zeroed(uint8_t* rdram, MipsContext* ctx) { heap_detail::alloc_cleared(rdram, ctx, sym::heap_alloc); }
+
+void heap_alloc_high_zeroed(uint8_t* rdram, MipsContext* ctx) {
+    heap_detail::alloc_cleared(rdram, ctx, sym::heap_alloc_high);
+}
+
+// a0 = destination, a1 = source, a2 = bytes: copied one byte at a time upwards.
+void mem_copy(uint8_t* rdram, MipsContext* ctx) {
+    Guest g(rdram, ctx);
+    const uint32_t d = g.a0(), s = g.a1(), n = g.a2();
+    for (uint32_t i = 0; i < n; i++) g.w8(d + i, g.u8(s + i));
+}
+
+// Walks the list from the first trailer and repairs every broken back link on
+// the way.
+void heap_verify(uint8_t* rdram, MipsContext* ctx) {
+    Guest g(rdram, ctx);
+    using namespace heap_detail;
+    for (uint32_t cur = desc(g, heap_descriptor::first_trailer); cur != 0; cur = field(g, cur, ht::next)) {
+        const uint32_t nx = field(g, cur, ht::next);
+        if (nx != 0 && field(g, nx, ht::prev) != cur) call(rdram, ctx, sym::heap_repair, cur);
+    }
+}
+
 // clang-format off
 QV_REGISTER_FUNCTIONS(boot,
     QV_FN(mem_zero, 0x74),
+    QV_FN(mem_copy, 0x30),
     QV_FN(heap_init, 0x8C),
     QV_FN(heap_alloc, 0xA4),
+    QV_FN(heap_alloc_page_aligned, 0x30),
     QV_FN(heap_alloc_high, 0x9C),
+    QV_FN(heap_alloc_high_page_aligned, 0x30),
+    QV_FN(heap_alloc_zeroed, 0x34),
+    QV_FN(heap_alloc_high_zeroed, 0x34),
     QV_FN(heap_repair, 0xA8),
-    QV_FN(heap_free, 0x90))
+    QV_FN(heap_free, 0x90),
+    QV_FN(heap_verify, 0xA0))
 // clang-format on
 
 }  // namespace game::boot

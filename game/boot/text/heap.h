@@ -34,5 +34,11 @@ void heap_alloc(uint8_t* rdram, MipsContext* ctx);
 void heap_alloc_high(uint8_t* rdram, MipsContext* ctx);
 void heap_repair(uint8_t* rdram, MipsContext* ctx);
 void heap_free(uint8_t* rdram, MipsContext* ctx);
+void heap_alloc_page_aligned(uint8_t* rdram, MipsContext* ctx);
+void heap_alloc_high_page_aligned(uint8_t* rdram, MipsContext* ctx);
+void heap_alloc_zeroed(uint8_t* rdram, MipsContext* ctx);
+void heap_alloc_high_zeroed(uint8_t* rdram, MipsContext* ctx);
+void mem_copy(uint8_t* rdram, MipsContext* ctx);
+void heap_verify(uint8_t* rdram, MipsContext* ctx);
 
 }  // namespace game::boot

@@ -141,6 +141,61 @@ TEST_F(HeapTest, MemZeroClearsExactlyItsRange) {
     }
 }
 
+TEST_F(HeapTest, PageAlignedAllocationsRestoreTheMaskAndZeroedOnesClearTheRequest) {
+    constexpr uint32_t kPageBase = 0x80401000, kPageSize = 0x4000;
+    put_bytes(kPageBase, std::vector<uint8_t>(kPageSize, 0xEE));
+    call(sym::heap_init, {kPageBase, kPageSize});
+    // The first gap starts at the first trailer's end; the next page is one
+    // page up, and the high block sits on the highest page below the end trailer.
+    EXPECT_EQ(call(sym::heap_alloc_page_aligned, {100}), kPageBase + 0x1000);
+    EXPECT_EQ(get32(sym::heap_align_mask), 7u);
+    EXPECT_EQ(call(sym::heap_alloc_high_page_aligned, {100}), kPageBase + 0x3000);
+    EXPECT_EQ(get32(sym::heap_align_mask), 7u);
+
+    // Only the n requested bytes are cleared, not the rounding.
+    const uint32_t low = call(sym::heap_alloc, {5});
+    call(sym::heap_free, {low});
+    put_bytes(low, std::vector<uint8_t>(8, 0xEE));
+    EXPECT_EQ(call(sym::heap_alloc_zeroed, {5}), low);
+    EXPECT_EQ(get_bytes(low, 8), (std::vector<uint8_t>{0, 0, 0, 0, 0, 0xEE, 0xEE, 0xEE}));
+    // The top gap lies above the high page block, under the end trailer.
+    const uint32_t expected_high = (kPageBase + kPageSize - 16 - 24) & ~7u;
+    put_bytes(expected_high, std::vector<uint8_t>(8, 0xEE));
+    const uint32_t high = call(sym::heap_alloc_high_zeroed, {3});
+    EXPECT_EQ(high, expected_high);
+    EXPECT_EQ(get_bytes(high, 4), (std::vector<uint8_t>{0, 0, 0, 0xEE}));
+
+    // A failed allocation returns 0 and clears nothing.
+    auto& zero = fake(sym::mem_zero);
+    EXPECT_EQ(call(sym::heap_alloc_zeroed, {kPageSize}), 0u);
+    EXPECT_EQ(call(sym::heap_alloc_high_zeroed, {kPageSize}), 0u);
+    EXPECT_EQ(zero.count(), 0u);
+}
+
+TEST_F(HeapTest, VerifyRepairsEveryBrokenBackLinkAndMemCopyCopiesUpwards) {
+    init();
+    const uint32_t a = alloc(8), b = alloc(8);
+    (void)b;
+    const auto good = blocks();
+    // Break the back link of the block after a: the verify links it to a again.
+    const uint32_t a_trailer = a + 8;
+    const uint32_t b_trailer = get32(a_trailer + ht::next);
+    put32(b_trailer + ht::prev, 0x80000010);
+    call(sym::heap_verify);
+    EXPECT_EQ(get32(b_trailer + ht::prev), a_trailer);
+    EXPECT_EQ(blocks(), good);
+    // An intact list is left as it is.
+    const auto before = snapshot();
+    call(sym::heap_verify);
+    expect_only_changed(before, {});
+
+    // mem_copy goes byte by byte upwards: an overlapping copy one byte up
+    // repeats the first byte.
+    put_bytes(0x80500000, {1, 2, 3, 4, 5});
+    call(sym::mem_copy, {0x80500001, 0x80500000, 4});
+    EXPECT_EQ(get_bytes(0x80500000, 6), (std::vector<uint8_t>{1, 1, 1, 1, 1, 0}));
+}
+
 // The mode bootstrap's order: a fresh heap over the overlay area, then the
 // engine core's pools carved from it.
 TEST_F(HeapTest, ProcessPoolsAreCarvedFromTheHeap) {
