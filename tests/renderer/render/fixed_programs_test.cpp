@@ -1957,3 +1957,29 @@ TEST_F(FixedProgramsTest, HighColourRebuildsTheTargetsInSixteenBitChannels) {
         ASSERT_EQ(std::memcmp(&shown[i * 4], expected, 4), 0) << "pixel " << i;
     }
 }
+
+// A library made from its flags alone builds its two halves when the set-up
+// hands it the interface and the device: the same programs, drawn the same.
+TEST_F(FixedProgramsTest, TheTwoHalvesBuildFromTheInterfacesShaderFormat) {
+    Lumo::ShaderLibrary fromFlags(false, true);
+    EXPECT_TRUE(fromFlags.hardwareResolve);
+    EXPECT_EQ(fromFlags.textureCopy.pipeline, nullptr);
+    fromFlags.setupCommonPipelines(renderInterface.get(), device.get());
+    prism::RenderMultisampling one;
+    fromFlags.setupMultisamplingPipelines(renderInterface.get(), device.get(), one);
+    EXPECT_EQ(fromFlags.shaderFormat, RenderShaderFormat::SPIRV);
+    for (const Lumo::LibraryPipeline* p :
+         {&fromFlags.textureCopy, &fromFlags.rspProcessFull, &fromFlags.videoInterfacePixel, &fromFlags.visualization,
+          &fromFlags.rtCopyColorToDepth, &fromFlags.rspVertexTestZMS}) {
+        EXPECT_NE(p->pipeline, nullptr);
+        EXPECT_NE(p->layout, nullptr);
+    }
+    EXPECT_EQ(fromFlags.textureResolve.pipeline, nullptr);  // one sample: not built
+    constexpr uint32_t w = 5, h = 3;
+    const std::vector<uint8_t> image = randomImage(w, h);
+    auto input = uploadTexture(RenderTextureDesc::Texture2D(w, h, 1, RenderFormat::R8G8B8A8_UNORM), image.data(), 4);
+    Lumo::TextureCopyDescriptorSet copy(device.get());
+    copy.set->setTexture(copy.gInput, input.get(), RenderTextureLayout::SHADER_READ);
+    const Lumo::TextureCopyCB cb{{0, 0}, {float(w), float(h)}};
+    EXPECT_EQ(drawOnce(fromFlags.textureCopy, copy.set.get(), &cb, RenderFormat::R8G8B8A8_UNORM, w, h), image);
+}

@@ -25,6 +25,14 @@ std::unique_ptr<prism::RenderShader> makeShader(prism::RenderDevice* device, con
     return device->createShader(words, size, entry, prism::RenderShaderFormat::SPIRV);
 }
 
+// A stored program in the form of `format`: this build stores SPIR-V only,
+// so any other format gets no bytes.
+std::unique_ptr<prism::RenderShader> makeShader(prism::RenderDevice* device, prism::RenderShaderFormat format,
+                                                const uint32_t* words, size_t size, const char* entry) {
+    if (format != prism::RenderShaderFormat::SPIRV) return device->createShader(nullptr, 0, entry, format);
+    return device->createShader(words, size, entry, format);
+}
+
 // A layout of zero or one push-constant block (at offset 0, for `stage`) and
 // the sets in order.
 std::unique_ptr<prism::RenderPipelineLayout> makeLayout(
@@ -42,12 +50,12 @@ std::unique_ptr<prism::RenderPipelineLayout> makeLayout(
 
 // A compute pipeline of the stored program at `words` with one push-constant
 // block of `blockSize` bytes (none when 0) and the sets in order.
-void buildCompute(prism::RenderDevice* device, LibraryPipeline& out, const uint32_t* words, size_t size,
-                  uint32_t blockSize, std::initializer_list<const prism::RenderDescriptorSetDesc*> sets,
-                  uint32_t groupX, uint32_t groupY) {
+void buildCompute(prism::RenderDevice* device, prism::RenderShaderFormat format, LibraryPipeline& out,
+                  const uint32_t* words, size_t size, uint32_t blockSize,
+                  std::initializer_list<const prism::RenderDescriptorSetDesc*> sets, uint32_t groupX, uint32_t groupY) {
     std::unique_ptr<prism::RenderPipelineLayout> layout =
         makeLayout(device, blockSize, prism::RenderShaderStageFlag::COMPUTE, sets);
-    std::unique_ptr<prism::RenderShader> shader = makeShader(device, words, size, "CSMain");
+    std::unique_ptr<prism::RenderShader> shader = makeShader(device, format, words, size, "CSMain");
     prism::RenderComputePipelineDesc desc;
     desc.pipelineLayout = layout.get();
     desc.computeShader = shader.get();
@@ -59,13 +67,13 @@ void buildCompute(prism::RenderDevice* device, LibraryPipeline& out, const uint3
 
 // A graphics pipeline of the shared full-screen vertex program and the stored
 // pixel program at `words`, with a pixel-stage block of `blockSize` bytes.
-void buildGraphics(prism::RenderDevice* device, LibraryPipeline& out, const prism::RenderShader* vertexShader,
-                   const uint32_t* words, size_t size, uint32_t blockSize,
+void buildGraphics(prism::RenderDevice* device, prism::RenderShaderFormat format, LibraryPipeline& out,
+                   const prism::RenderShader* vertexShader, const uint32_t* words, size_t size, uint32_t blockSize,
                    std::initializer_list<const prism::RenderDescriptorSetDesc*> sets, prism::RenderFormat colorFormat,
                    bool depth, const prism::RenderMultisampling& multisampling, bool alphaBlend = false) {
     std::unique_ptr<prism::RenderPipelineLayout> layout =
         makeLayout(device, blockSize, prism::RenderShaderStageFlag::PIXEL, sets);
-    std::unique_ptr<prism::RenderShader> shader = makeShader(device, words, size, "PSMain");
+    std::unique_ptr<prism::RenderShader> shader = makeShader(device, format, words, size, "PSMain");
     prism::RenderGraphicsPipelineDesc desc;
     desc.pipelineLayout = layout.get();
     desc.vertexShader = vertexShader;
@@ -122,81 +130,84 @@ void ShaderLibrary::setupCommonPipelines() {
     // The samplers come first: layouts embed them as immutable samplers.
     nearestSamplers.setup(device, prism::RenderFilter::NEAREST, false);
     linearSamplers.setup(device, prism::RenderFilter::LINEAR, true);
+    fullScreenShader = makeShader(device, shaderFormat, S::fullScreenVSSPIRV, S::fullScreenVSSPIRVSize, "VSMain");
 
     const FbChangesClearDescriptorSet changesClear;
-    buildCompute(device, fbChangesClear, S::fbChangesClearCSSPIRV, S::fbChangesClearCSSPIRVSize, 0,
+    buildCompute(device, shaderFormat, fbChangesClear, S::fbChangesClearCSSPIRV, S::fbChangesClearCSSPIRVSize, 0,
                  {&changesClear.builder.desc()}, 1, 1);
     const FbChangesReadDescriptorSet changesRead;
     const FbChangesWriteDescriptorSet changesWrite;
-    buildCompute(device, fbChangesUploadCompare, S::fbChangesUploadCompareCSSPIRV, S::fbChangesUploadCompareCSSPIRVSize,
-                 sizeof(FbCommonCB), {&changesRead.builder.desc(), &changesWrite.builder.desc()}, 8, 8);
-    buildCompute(device, fbChangesUpload, S::fbChangesUploadCSSPIRV, S::fbChangesUploadCSSPIRVSize, sizeof(FbCommonCB),
+    buildCompute(device, shaderFormat, fbChangesUploadCompare, S::fbChangesUploadCompareCSSPIRV,
+                 S::fbChangesUploadCompareCSSPIRVSize, sizeof(FbCommonCB),
                  {&changesRead.builder.desc(), &changesWrite.builder.desc()}, 8, 8);
+    buildCompute(device, shaderFormat, fbChangesUpload, S::fbChangesUploadCSSPIRV, S::fbChangesUploadCSSPIRVSize,
+                 sizeof(FbCommonCB), {&changesRead.builder.desc(), &changesWrite.builder.desc()}, 8, 8);
     const FbReinterpretDescriptorSet reinterpret;
-    buildCompute(device, fbReinterpret, S::fbReinterpretCSSPIRV, S::fbReinterpretCSSPIRVSize, sizeof(FbReinterpretCB),
-                 {&reinterpret.builder.desc()}, 8, 8);
+    buildCompute(device, shaderFormat, fbReinterpret, S::fbReinterpretCSSPIRV, S::fbReinterpretCSSPIRVSize,
+                 sizeof(FbReinterpretCB), {&reinterpret.builder.desc()}, 8, 8);
     const FbWriteBufferDescriptorSet fbBuffer;
     const FbWriteTextureDescriptorSet fbTexture;
-    buildCompute(device, fbWriteColor, S::fbWriteColorCSSPIRV, S::fbWriteColorCSSPIRVSize, sizeof(FbCommonCB),
-                 {&fbBuffer.builder.desc(), &fbTexture.builder.desc()}, 8, 8);
-    buildCompute(device, fbWriteDepth, S::fbWriteDepthCSSPIRV, S::fbWriteDepthCSSPIRVSize, sizeof(FbCommonCB),
-                 {&fbBuffer.builder.desc(), &fbTexture.builder.desc()}, 8, 8);
-    buildCompute(device, fbWriteDepthMS, S::fbWriteDepthMSCSSPIRV, S::fbWriteDepthMSCSSPIRVSize, sizeof(FbCommonCB),
-                 {&fbBuffer.builder.desc(), &fbTexture.builder.desc()}, 8, 8);
+    buildCompute(device, shaderFormat, fbWriteColor, S::fbWriteColorCSSPIRV, S::fbWriteColorCSSPIRVSize,
+                 sizeof(FbCommonCB), {&fbBuffer.builder.desc(), &fbTexture.builder.desc()}, 8, 8);
+    buildCompute(device, shaderFormat, fbWriteDepth, S::fbWriteDepthCSSPIRV, S::fbWriteDepthCSSPIRVSize,
+                 sizeof(FbCommonCB), {&fbBuffer.builder.desc(), &fbTexture.builder.desc()}, 8, 8);
+    buildCompute(device, shaderFormat, fbWriteDepthMS, S::fbWriteDepthMSCSSPIRV, S::fbWriteDepthMSCSSPIRVSize,
+                 sizeof(FbCommonCB), {&fbBuffer.builder.desc(), &fbTexture.builder.desc()}, 8, 8);
     const HistogramAverageDescriptorSet average;
-    buildCompute(device, histogramAverage, S::histogramAverageCSSPIRV, S::histogramAverageCSSPIRVSize,
+    buildCompute(device, shaderFormat, histogramAverage, S::histogramAverageCSSPIRV, S::histogramAverageCSSPIRVSize,
                  sizeof(HistogramAverageCB), {&average.builder.desc()}, 8, 8);
     const HistogramClearDescriptorSet clear;
-    buildCompute(device, histogramClear, S::histogramClearCSSPIRV, S::histogramClearCSSPIRVSize, 0,
+    buildCompute(device, shaderFormat, histogramClear, S::histogramClearCSSPIRV, S::histogramClearCSSPIRVSize, 0,
                  {&clear.builder.desc()}, 8, 8);
     const HistogramSetDescriptorSet setValue;
-    buildCompute(device, histogramSet, S::histogramSetCSSPIRV, S::histogramSetCSSPIRVSize, sizeof(HistogramSetCB),
-                 {&setValue.builder.desc()}, 1, 1);
+    buildCompute(device, shaderFormat, histogramSet, S::histogramSetCSSPIRV, S::histogramSetCSSPIRVSize,
+                 sizeof(HistogramSetCB), {&setValue.builder.desc()}, 1, 1);
     const LuminanceHistogramDescriptorSet luminance;
-    buildCompute(device, luminanceHistogram, S::luminanceHistogramCSSPIRV, S::luminanceHistogramCSSPIRVSize,
-                 sizeof(LuminanceHistogramCB), {&luminance.builder.desc()}, 8, 8);
-    buildCompute(device, idle, S::idleCSSPIRV, S::idleCSSPIRVSize, 0, {}, 1, 1);
+    buildCompute(device, shaderFormat, luminanceHistogram, S::luminanceHistogramCSSPIRV,
+                 S::luminanceHistogramCSSPIRVSize, sizeof(LuminanceHistogramCB), {&luminance.builder.desc()}, 8, 8);
+    buildCompute(device, shaderFormat, idle, S::idleCSSPIRV, S::idleCSSPIRVSize, 0, {}, 1, 1);
     const RSPModifyDescriptorSet modify;
-    buildCompute(device, rspModify, S::rspModifyCSSPIRV, S::rspModifyCSSPIRVSize, sizeof(RSPModifyCB),
+    buildCompute(device, shaderFormat, rspModify, S::rspModifyCSSPIRV, S::rspModifyCSSPIRVSize, sizeof(RSPModifyCB),
                  {&modify.builder.desc()}, 64, 1);
     const RSPSmoothNormalDescriptorSet smoothNormal;
-    buildCompute(device, rspSmoothNormal, S::rspSmoothNormalCSSPIRV, S::rspSmoothNormalCSSPIRVSize,
+    buildCompute(device, shaderFormat, rspSmoothNormal, S::rspSmoothNormalCSSPIRV, S::rspSmoothNormalCSSPIRVSize,
                  sizeof(RSPSmoothNormalCB), {&smoothNormal.builder.desc()}, 64, 1);
     const RSPWorldDescriptorSet world;
-    buildCompute(device, rspWorld, S::rspWorldCSSPIRV, S::rspWorldCSSPIRVSize, sizeof(RSPWorldCB),
+    buildCompute(device, shaderFormat, rspWorld, S::rspWorldCSSPIRV, S::rspWorldCSSPIRVSize, sizeof(RSPWorldCB),
                  {&world.builder.desc()}, 64, 1);
     const TextureCopyDescriptorSet copy;
-    buildGraphics(device, textureCopy, fullScreenShader.get(), S::textureCopyPSSPIRV, S::textureCopyPSSPIRVSize,
-                  sizeof(TextureCopyCB), {&copy.builder.desc()}, targetColorFormat(), false, {});
+    buildGraphics(device, shaderFormat, textureCopy, fullScreenShader.get(), S::textureCopyPSSPIRV,
+                  S::textureCopyPSSPIRVSize, sizeof(TextureCopyCB), {&copy.builder.desc()}, targetColorFormat(), false,
+                  {});
     const ComposeDescriptorSet compose(*this);
-    buildGraphics(device, this->compose, fullScreenShader.get(), S::composePSSPIRV, S::composePSSPIRVSize, 0,
-                  {&compose.builder.desc()}, prism::RenderFormat::R32G32B32A32_FLOAT, false, {}, true);
+    buildGraphics(device, shaderFormat, this->compose, fullScreenShader.get(), S::composePSSPIRV, S::composePSSPIRVSize,
+                  0, {&compose.builder.desc()}, prism::RenderFormat::R32G32B32A32_FLOAT, false, {}, true);
     const TextureDecodeDescriptorSet decode;
-    buildCompute(device, boxFilter, S::boxFilterCSSPIRV, S::boxFilterCSSPIRVSize, sizeof(BoxFilterCB),
+    buildCompute(device, shaderFormat, boxFilter, S::boxFilterCSSPIRV, S::boxFilterCSSPIRVSize, sizeof(BoxFilterCB),
                  {&decode.builder.desc()}, 8, 8);
-    buildCompute(device, boxFilterHighColor, S::boxFilterHighColorCSSPIRV, S::boxFilterHighColorCSSPIRVSize,
-                 sizeof(BoxFilterCB), {&decode.builder.desc()}, 8, 8);
+    buildCompute(device, shaderFormat, boxFilterHighColor, S::boxFilterHighColorCSSPIRV,
+                 S::boxFilterHighColorCSSPIRVSize, sizeof(BoxFilterCB), {&decode.builder.desc()}, 8, 8);
     const FilterDescriptorSet filter(*this);
-    buildCompute(device, bicubicScaling, S::bicubicScalingCSSPIRV, S::bicubicScalingCSSPIRVSize, sizeof(BicubicCB),
-                 {&filter.builder.desc()}, 8, 8);
-    buildCompute(device, gaussianFilter, S::gaussianFilterCSSPIRV, S::gaussianFilterCSSPIRVSize, sizeof(TextureCB),
-                 {&filter.builder.desc()}, 8, 8);
-    buildCompute(device, textureDecode, S::textureDecodeCSSPIRV, S::textureDecodeCSSPIRVSize, sizeof(TextureDecodeCB),
-                 {&decode.builder.desc()}, 8, 8);
+    buildCompute(device, shaderFormat, bicubicScaling, S::bicubicScalingCSSPIRV, S::bicubicScalingCSSPIRVSize,
+                 sizeof(BicubicCB), {&filter.builder.desc()}, 8, 8);
+    buildCompute(device, shaderFormat, gaussianFilter, S::gaussianFilterCSSPIRV, S::gaussianFilterCSSPIRVSize,
+                 sizeof(TextureCB), {&filter.builder.desc()}, 8, 8);
+    buildCompute(device, shaderFormat, textureDecode, S::textureDecodeCSSPIRV, S::textureDecodeCSSPIRVSize,
+                 sizeof(TextureDecodeCB), {&decode.builder.desc()}, 8, 8);
     const RSPProcessDescriptorSet process;
-    buildCompute(device, rspProcessFull, S::rspProcessCSSPIRV, S::rspProcessCSSPIRVSize, sizeof(RSPProcessCB),
-                 {&process.builder.desc()}, 64, 1);
+    buildCompute(device, shaderFormat, rspProcessFull, S::rspProcessCSSPIRV, S::rspProcessCSSPIRVSize,
+                 sizeof(RSPProcessCB), {&process.builder.desc()}, 64, 1);
     // The video-interface output: one program through either border sampler
     // fixed in its layout, and the pixel-sharpened program.
     const VideoInterfaceDescriptorSet linearVideo(linearSamplers.borderBorder.get());
     const VideoInterfaceDescriptorSet nearestVideo(nearestSamplers.borderBorder.get());
-    buildGraphics(device, videoInterfaceLinear, fullScreenShader.get(), S::videoInterfacePSSPIRV,
+    buildGraphics(device, shaderFormat, videoInterfaceLinear, fullScreenShader.get(), S::videoInterfacePSSPIRV,
                   S::videoInterfacePSSPIRVSize, sizeof(VideoInterfaceCB), {&linearVideo.builder.desc()}, presentFormat,
                   false, {});
-    buildGraphics(device, videoInterfaceNearest, fullScreenShader.get(), S::videoInterfacePSSPIRV,
+    buildGraphics(device, shaderFormat, videoInterfaceNearest, fullScreenShader.get(), S::videoInterfacePSSPIRV,
                   S::videoInterfacePSSPIRVSize, sizeof(VideoInterfaceCB), {&nearestVideo.builder.desc()}, presentFormat,
                   false, {});
-    buildGraphics(device, videoInterfacePixel, fullScreenShader.get(), S::videoInterfacePixelPSSPIRV,
+    buildGraphics(device, shaderFormat, videoInterfacePixel, fullScreenShader.get(), S::videoInterfacePixelPSSPIRV,
                   S::videoInterfacePixelPSSPIRVSize, sizeof(VideoInterfaceCB), {&linearVideo.builder.desc()},
                   presentFormat, false, {});
 }
@@ -247,7 +258,7 @@ FrameDescriptorSet::FrameDescriptorSet(const ShaderLibrary& library, bool raytra
     create(device);
 }
 
-ShaderLibrary::ShaderLibrary(prism::RenderDevice* device) : device(device) {
+void ShaderLibrary::setupFirstPicture() {
     using namespace shader_library_detail;
     namespace S = Lumo::Shaders;
 
@@ -295,17 +306,42 @@ ShaderLibrary::ShaderLibrary(prism::RenderDevice* device) : device(device) {
     videoLayoutDesc.pushConstantRanges.push_back({0, 0, videoInterfaceParamsSize, prism::RenderShaderStageFlag::PIXEL});
     videoLayoutDesc.descriptorSetDescs.push_back(*videoInterfaceSetDesc);
     videoInterfaceLayout = device->createPipelineLayout(videoLayoutDesc);
-    fullScreenShader = makeShader(device, S::fullScreenVSSPIRV, S::fullScreenVSSPIRVSize, "VSMain");
     videoInterfaceShader = makeShader(device, S::viOutputPSSPIRV, S::viOutputPSSPIRVSize, "PSMain");
+}
+
+ShaderLibrary::ShaderLibrary(bool usesHDR, bool usesHardwareResolve)
+    : highColor(usesHDR), hardwareResolve(usesHardwareResolve), device(nullptr) {}
+
+ShaderLibrary::ShaderLibrary(prism::RenderDevice* device) : device(device) {
+    useDevice(device, prism::RenderShaderFormat::SPIRV);
+    setupCommonPipelines();
+    setupMultisamplingPipelines({});
+}
+
+void ShaderLibrary::useDevice(prism::RenderDevice* newDevice, prism::RenderShaderFormat format) {
+    device = newDevice;
+    shaderFormat = format;
     // Without descriptor indexing every texture of an array counts against
     // the stage's sampled images: `visualization` takes two arrays besides
     // three other textures.
     const prism::RenderDeviceCapabilities& capabilities = device->getCapabilities();
+    textureArrayUpperBound = TextureArrayDescriptorSet::boundlessUpperBound;
     if (!capabilities.descriptorIndexing) {
-        textureArrayUpperBound = std::min(smallTextureArrayUpperBound, (capabilities.maxSampledImagesPerStage - 3) / 2);
+        textureArrayUpperBound = std::min(shader_library_detail::smallTextureArrayUpperBound,
+                                          (capabilities.maxSampledImagesPerStage - 3) / 2);
     }
+    if (rasterLayout == nullptr) setupFirstPicture();
+}
+
+void ShaderLibrary::setupCommonPipelines(prism::RenderInterface* renderInterface, prism::RenderDevice* newDevice) {
+    useDevice(newDevice, renderInterface->getCapabilities().shaderFormat);
     setupCommonPipelines();
-    setupMultisamplingPipelines({});
+}
+
+void ShaderLibrary::setupMultisamplingPipelines(prism::RenderInterface* renderInterface, prism::RenderDevice* newDevice,
+                                                const prism::RenderMultisampling& multisampling) {
+    useDevice(newDevice, renderInterface->getCapabilities().shaderFormat);
+    setupMultisamplingPipelines(multisampling);
 }
 
 ShaderLibrary::~ShaderLibrary() = default;
@@ -317,34 +353,37 @@ prism::RenderFormat ShaderLibrary::targetColorFormat() const {
 void ShaderLibrary::setupMultisamplingPipelines(const prism::RenderMultisampling& multisampling) {
     using namespace shader_library_detail;
     namespace S = Lumo::Shaders;
+    fullScreenShader = makeShader(device, shaderFormat, S::fullScreenVSSPIRV, S::fullScreenVSSPIRVSize, "VSMain");
     const FbChangesDrawDescriptorSet changesDraw;
-    buildGraphics(device, fbChangesDrawColor, fullScreenShader.get(), S::fbChangesDrawColorPSSPIRV,
+    buildGraphics(device, shaderFormat, fbChangesDrawColor, fullScreenShader.get(), S::fbChangesDrawColorPSSPIRV,
                   S::fbChangesDrawColorPSSPIRVSize, sizeof(FbChangesDrawCommonCB), {&changesDraw.builder.desc()},
                   targetColorFormat(), false, multisampling);
-    buildGraphics(device, fbChangesDrawDepth, fullScreenShader.get(), S::fbChangesDrawDepthPSSPIRV,
+    buildGraphics(device, shaderFormat, fbChangesDrawDepth, fullScreenShader.get(), S::fbChangesDrawDepthPSSPIRV,
                   S::fbChangesDrawDepthPSSPIRVSize, sizeof(FbChangesDrawCommonCB), {&changesDraw.builder.desc()},
                   targetColorFormat(), true, multisampling);
     const TextureCopyDescriptorSet copy;
-    buildGraphics(device, rtCopyDepthToColor, fullScreenShader.get(), S::rtCopyDepthToColorPSSPIRV,
+    buildGraphics(device, shaderFormat, rtCopyDepthToColor, fullScreenShader.get(), S::rtCopyDepthToColorPSSPIRV,
                   S::rtCopyDepthToColorPSSPIRVSize, sizeof(RenderTargetCopyCB), {&copy.builder.desc()},
                   targetColorFormat(), false, {});
-    buildGraphics(device, rtCopyColorToDepth, fullScreenShader.get(), S::rtCopyColorToDepthPSSPIRV,
+    buildGraphics(device, shaderFormat, rtCopyColorToDepth, fullScreenShader.get(), S::rtCopyColorToDepthPSSPIRV,
                   S::rtCopyColorToDepthPSSPIRVSize, sizeof(RenderTargetCopyCB), {&copy.builder.desc()},
                   targetColorFormat(), true, {});
     const PostProcessDescriptorSet post(*this);
-    buildGraphics(device, postProcess, fullScreenShader.get(), S::postProcessPSSPIRV, S::postProcessPSSPIRVSize, 0,
-                  {&post.builder.desc()}, targetColorFormat(), false, multisampling, true);
+    buildGraphics(device, shaderFormat, postProcess, fullScreenShader.get(), S::postProcessPSSPIRV,
+                  S::postProcessPSSPIRVSize, 0, {&post.builder.desc()}, targetColorFormat(), false, multisampling,
+                  true);
     const FrameDescriptorSet frame(*this, device->getCapabilities().raytracing);
     const TextureArrayDescriptorSet textures(nullptr, 0, textureArrayUpperBound);
     const FramebufferDescriptorSet framebuffer;
     buildGraphics(
-        device, visualization, fullScreenShader.get(), S::visualizationPSSPIRV, S::visualizationPSSPIRVSize, 0,
+        device, shaderFormat, visualization, fullScreenShader.get(), S::visualizationPSSPIRV,
+        S::visualizationPSSPIRVSize, 0,
         {&frame.builder.desc(), &textures.builder.desc(), &textures.builder.desc(), &framebuffer.builder.desc()},
         targetColorFormat(), false, multisampling, true);
     const RSPVertexTestZDescriptorSet vertexTest;
-    buildCompute(device, rspVertexTestZ, S::rspVertexTestZCSSPIRV, S::rspVertexTestZCSSPIRVSize,
+    buildCompute(device, shaderFormat, rspVertexTestZ, S::rspVertexTestZCSSPIRV, S::rspVertexTestZCSSPIRVSize,
                  sizeof(RSPVertexTestZCB), {&vertexTest.builder.desc(), &framebuffer.builder.desc()}, 1, 1);
-    buildCompute(device, rspVertexTestZMS, S::rspVertexTestZMSCSSPIRV, S::rspVertexTestZMSCSSPIRVSize,
+    buildCompute(device, shaderFormat, rspVertexTestZMS, S::rspVertexTestZMSCSSPIRV, S::rspVertexTestZMSCSSPIRVSize,
                  sizeof(RSPVertexTestZCB), {&vertexTest.builder.desc(), &framebuffer.builder.desc()}, 1, 1);
     // The resolve and the copies from a multisampled input read it with a
     // fixed count: built only for the counts they are stored for, else left
@@ -373,11 +412,13 @@ void ShaderLibrary::setupMultisamplingPipelines(const prism::RenderMultisampling
         default: break;
     }
     if (resolve.words != nullptr) {
-        buildGraphics(device, rtCopyColorToDepthMS, fullScreenShader.get(), colorToDepth.words, colorToDepth.size,
-                      sizeof(RenderTargetCopyCB), {&copy.builder.desc()}, targetColorFormat(), true, multisampling);
-        buildGraphics(device, rtCopyDepthToColorMS, fullScreenShader.get(), depthToColor.words, depthToColor.size,
-                      sizeof(RenderTargetCopyCB), {&copy.builder.desc()}, targetColorFormat(), false, multisampling);
-        buildGraphics(device, textureResolve, fullScreenShader.get(), resolve.words, resolve.size,
+        buildGraphics(device, shaderFormat, rtCopyColorToDepthMS, fullScreenShader.get(), colorToDepth.words,
+                      colorToDepth.size, sizeof(RenderTargetCopyCB), {&copy.builder.desc()}, targetColorFormat(), true,
+                      multisampling);
+        buildGraphics(device, shaderFormat, rtCopyDepthToColorMS, fullScreenShader.get(), depthToColor.words,
+                      depthToColor.size, sizeof(RenderTargetCopyCB), {&copy.builder.desc()}, targetColorFormat(), false,
+                      multisampling);
+        buildGraphics(device, shaderFormat, textureResolve, fullScreenShader.get(), resolve.words, resolve.size,
                       sizeof(TextureCopyCB), {&copy.builder.desc()}, targetColorFormat(), false, {});
     }
 }

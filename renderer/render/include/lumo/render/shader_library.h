@@ -445,12 +445,22 @@ public:
     // Bindings of the vertex transform's set (see rsp_process.comp).
     static constexpr uint32_t rspProcessBindingCount = 15;
 
+    // The flags only; the two set-ups below build the pipelines.
+    ShaderLibrary(bool usesHDR, bool usesHardwareResolve);
+    // Everything at once for `device`, from the SPIR-V programs, with one
+    // sample.
     explicit ShaderLibrary(prism::RenderDevice* device);
     ~ShaderLibrary();
 
-    // The samplers and the fixed compute programs; building again replaces them.
+    // The samplers and the common half, from the programs of the interface's
+    // shader format (none for a format this build does not store); building
+    // again replaces them.
+    void setupCommonPipelines(prism::RenderInterface* renderInterface, prism::RenderDevice* device);
+    // The half that depends on the render targets' sample count.
+    void setupMultisamplingPipelines(prism::RenderInterface* renderInterface, prism::RenderDevice* device,
+                                     const prism::RenderMultisampling& multisampling);
+    // The same on the library's device and shader format.
     void setupCommonPipelines();
-    // The pipelines that depend on the render targets' sample count.
     void setupMultisamplingPipelines(const prism::RenderMultisampling& multisampling);
 
     // The colour format of the library's graphics pipelines.
@@ -468,6 +478,7 @@ public:
     uint32_t textureArrayUpperBound = TextureArrayDescriptorSet::boundlessUpperBound;
 
     prism::RenderDevice* device;
+    prism::RenderShaderFormat shaderFormat = prism::RenderShaderFormat::SPIRV;
     std::unique_ptr<prism::RenderDescriptorSetDesc> rspProcessSetDesc;
     std::unique_ptr<prism::RenderPipelineLayout> rspProcessLayout;
     std::unique_ptr<prism::RenderPipeline> rspProcess;
@@ -525,6 +536,11 @@ public:
     LibraryPipeline videoInterfacePixel;
 
 private:
+    // Takes the device and shader format of a set-up; the first picture's
+    // pipelines are made with the first device.
+    void useDevice(prism::RenderDevice* newDevice, prism::RenderShaderFormat format);
+    void setupFirstPicture();
+
     std::unique_ptr<prism::RenderShader> rspProcessShader;
     std::unique_ptr<prism::RenderShader> rasterVertexShader;
     std::unique_ptr<prism::RenderShader> rasterPixelShader;
