@@ -28,6 +28,26 @@ bool matchesHistory(const Framebuffer& fb, const VIHistory::Entry& entry, const 
 
 }  // namespace present_queue_detail
 
+DisplayFrameSource chooseDisplayFrame(uint32_t i, uint32_t& count, uint32_t sampleCount,
+                                      const InterpolationProgress& r) {
+    DisplayFrameSource choice;
+    if (count == 1) {
+        choice.posted = r.total;
+        return choice;
+    }
+    if (sampleCount <= 1 && i == 0) return choice;  // the frame drawn into the framebuffer itself
+    const uint32_t d = generatedFrameIndex(i, sampleCount);
+    if (r.generated > d) {
+        choice.posted = r.presented + 1;
+    } else {
+        count = std::min(i + 1, r.generated);
+        choice.posted = r.total;
+    }
+    choice.kind = i < count ? DisplayFrameSource::Generated : DisplayFrameSource::Nothing;
+    choice.targetIndex = d;
+    return choice;
+}
+
 PresentQueue::PresentQueue() : FrameRing<PresentEntry>(0), presents(slots) {}
 
 PresentQueue::~PresentQueue() { stop(); }
@@ -289,26 +309,24 @@ void PresentQueue::presentEntry(PresentEntry& entry, bool& swapChainValid) {
     }
 
     for (uint32_t i = 0; i < count; i++) {
-        RenderTarget* source = nullptr;
-        uint32_t c = 0;
-        if (count == 1) {
-            source = target;
-            c = r.total;
-        } else if (sampleCount <= 1 && i == 0) {
-            source = target;
-        } else {
-            const uint32_t d = sampleCount > 1 ? i : i - 1;
+        DisplayFrameSource choice;
+        {
             std::unique_lock<std::mutex> lock(shared.progressMutex);
-            shared.progressCondition.wait(
-                lock, [&] { return r.generated > d || (r.generated == d && r.stopped) || !running; });
-            if (r.generated > d) {
-                c = r.presented + 1;
-            } else {
-                count = std::min(i + 1, r.generated);
-                c = r.total;
+            if (count > 1 && (sampleCount > 1 || i > 0)) {
+                const uint32_t d = generatedFrameIndex(i, sampleCount);
+                shared.progressCondition.wait(
+                    lock, [&] { return r.generated > d || (r.generated == d && r.stopped) || !running; });
             }
-            if (i < count && d < shared.interpolationTargets.size()) source = shared.interpolationTargets[d].get();
+            choice = chooseDisplayFrame(i, count, sampleCount, r);
         }
+        RenderTarget* source = nullptr;
+        if (choice.kind == DisplayFrameSource::Own) {
+            source = target;
+        } else if (choice.kind == DisplayFrameSource::Generated &&
+                   choice.targetIndex < shared.interpolationTargets.size()) {
+            source = shared.interpolationTargets[choice.targetIndex].get();
+        }
+        const uint32_t c = choice.posted;
         bool acquired = false;
         uint32_t index = 0;
         if (i < count && swapChainValid) {

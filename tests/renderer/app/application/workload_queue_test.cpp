@@ -376,3 +376,57 @@ TEST(PresentThread, EntriesWaitForTheirWorkloadAndAreMarkedPresented) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PresentThread, DisplayFramesComeFromTheFramebufferOrTheGeneratedTargets) {
+    using Source = Lumo::DisplayFrameSource;
+    struct Frame {
+        Source::Kind kind;
+        uint32_t target;
+    };
+    struct Case {
+        const char* name;
+        uint32_t sampleCount;
+        uint32_t total;
+        uint32_t generated;  // when every frame was asked for
+        bool stopped;
+        std::vector<Frame> frames;  // what each shown frame displays
+    };
+    const Case cases[] = {
+        {"one frame", 1, 1, 0, false, {{Source::Own, 0}}},
+        {"single sample: the first from the framebuffer",
+         1,
+         3,
+         2,
+         false,
+         {{Source::Own, 0}, {Source::Generated, 0}, {Source::Generated, 1}}},
+        {"multisampled: all generated",
+         4,
+         3,
+         3,
+         false,
+         {{Source::Generated, 0}, {Source::Generated, 1}, {Source::Generated, 2}}},
+        {"stopped after two of four", 1, 4, 1, true, {{Source::Own, 0}, {Source::Generated, 0}}},
+    };
+    for (const Case& c : cases) {
+        Lumo::InterpolationProgress r{0, c.generated, c.total, c.stopped};
+        uint32_t count = c.total;
+        std::vector<Frame> shown;
+        uint32_t lastPosted = 0;
+        for (uint32_t i = 0; i < count; i++) {
+            const Source choice = Lumo::chooseDisplayFrame(i, count, c.sampleCount, r);
+            if (choice.kind != Source::Nothing) shown.push_back({choice.kind, choice.targetIndex});
+            if (choice.posted != 0) r.presented = lastPosted = choice.posted;
+        }
+        ASSERT_EQ(shown.size(), c.frames.size()) << c.name;
+        for (size_t i = 0; i < shown.size(); i++) {
+            EXPECT_EQ(shown[i].kind, c.frames[i].kind) << c.name << " frame " << i;
+            EXPECT_EQ(shown[i].target, c.frames[i].target) << c.name << " frame " << i;
+        }
+        // The record ends fully presented, so the workload thread never waits.
+        EXPECT_EQ(lastPosted, c.stopped || c.total == 1 ? c.total : c.generated) << c.name;
+    }
+}
+
+}  // namespace

@@ -44,6 +44,23 @@ struct PresentQueueExternal {
     uint32_t graphicsAPI = 4;  // none until start
 };
 
+// Where display frame i of an entry's `count` frames comes from: the
+// framebuffer's own target, an interpolation target the workload thread
+// generated, or nothing (generation stopped before it).
+struct DisplayFrameSource {
+    enum Kind { Own, Generated, Nothing };
+    Kind kind = Own;
+    uint32_t targetIndex = 0;  // of a generated frame
+    uint32_t posted = 0;       // the progress to post once shown; 0: none
+};
+// The generated frame that display frame i (i > 0, or any i with
+// multisampling) waits for.
+inline uint32_t generatedFrameIndex(uint32_t i, uint32_t sampleCount) { return sampleCount > 1 ? i : i - 1; }
+// Display frame i, with the progress record as it is once that frame was
+// generated or generation stopped; a stop lowers `count` to the frames made.
+DisplayFrameSource chooseDisplayFrame(uint32_t i, uint32_t& count, uint32_t sampleCount,
+                                      const InterpolationProgress& r);
+
 class PresentQueue : public FrameRing<PresentEntry>, public PresentedId {
 public:
     PresentQueue();
