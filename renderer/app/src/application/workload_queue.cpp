@@ -213,7 +213,10 @@ void WorkloadQueue::updateFrameParameters(const Workload& workload) {
         std::lock_guard<std::mutex> lock(shared.framebufferListMutex);
         if (renderFramebufferManager != nullptr) renderFramebufferManager->reset();
         if (shared.renderTargetManager != nullptr) shared.renderTargetManager->destroyAll();
-        if (shared.framebufferManager != nullptr) *shared.framebufferManager = FramebufferManager();
+        // The records stay (the state holds them); the targets they were
+        // drawn into are gone, so their rows come from RDRAM again when the
+        // targets are made anew, and the tile copies of the old targets go.
+        if (shared.framebufferManager != nullptr) shared.framebufferManager->destroyTileCopies();
         shared.interpolationTargets.clear();
     }
     if (configChanged) {

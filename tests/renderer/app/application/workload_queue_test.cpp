@@ -145,6 +145,34 @@ TEST(WorkloadThread, PausingRendersTheLastSlotAgainWithoutMovingTheBarrier) {
     queue.stop();
 }
 
+TEST(WorkloadThread, DiscardedCachesOrANewSwapChainSizeDropEveryTarget) {
+    for (const bool sizeChanged : {false, true}) {
+        Lumo::FramebufferManager framebuffers;
+        Lumo::RenderTargetManager targets;
+        Lumo::SharedFrameResources shared;
+        shared.framebufferManager = &framebuffers;
+        shared.renderTargetManager = &targets;
+        targets.get(Lumo::RenderTargetKey(0x100000, 320, 2, Lumo::renderTargetUsageColor));
+        shared.interpolationTargets.push_back(std::make_unique<Lumo::RenderTarget>(
+            0x100000, Lumo::renderTargetUsageColor, Lumo::makeMultisampling(1, false), false));
+        shared.discardCaches = !sizeChanged;
+        shared.sizeChanged = sizeChanged;
+        WorkloadQueue queue;
+        Lumo::WorkloadQueueExternal ext;
+        ext.sharedResources = &shared;
+        queue.start(ext);
+        queue.current().workloadId = 1;
+        queue.publishWorkload();
+        queue.waitForProcessedId(1);
+        queue.waitUntilIdle();
+        queue.stop();
+        EXPECT_TRUE(targets.targets.empty()) << sizeChanged;
+        EXPECT_TRUE(shared.interpolationTargets.empty()) << sizeChanged;
+        EXPECT_FALSE(shared.discardCaches);
+        EXPECT_FALSE(shared.sizeChanged);
+    }
+}
+
 TEST(WorkloadThread, StopReleasesEveryWaiter) {
     HeldPresents presents;
     WorkloadQueue queue;
