@@ -47,6 +47,22 @@ void message_frame_call(uint8_t* rdram, MipsContext* ctx, uint32_t key, std::ini
     c.call(sym::text_window_set_params);
 }
 
+// The frame's two ramped values after one step of a tenth of the open
+// values, up (sign 1) or down (sign -1).
+struct FrameRamp {
+    int32_t p, q;
+    int16_t r1, r2;
+};
+FrameRamp message_step_ramps(const Guest& g, uint32_t win, int32_t sign) {
+    using namespace message_window;
+    FrameRamp r{g.u8(win + open_1), g.u8(win + open_2), 0, 0};
+    r.r1 = static_cast<int16_t>(g.s16(win + ramp_1) + sign * ((r.p * 16) / 10));
+    r.r2 = static_cast<int16_t>(g.s16(win + ramp_2) + sign * ((r.q * 16) / 10));
+    g.w16(win + ramp_1, static_cast<uint16_t>(r.r1));
+    g.w16(win + ramp_2, static_cast<uint16_t>(r.r2));
+    return r;
+}
+
 uint32_t message_frame_type(const Guest& g) { return g.u16(message_detail::layout(message_layout::frame_type)); }
 
 }  // namespace
@@ -198,17 +214,12 @@ void message_state_frame_opening(uint8_t* rdram, MipsContext* ctx) {
     if (type != 0) return;
 
     const uint32_t win = message_detail::window_record(g);
-    const int32_t p = g.u8(win + open_1);
-    const int32_t q = g.u8(win + open_2);
-    const int16_t r1 = static_cast<int16_t>(g.s16(win + ramp_1) + (p * 16) / 10);
-    const int16_t r2 = static_cast<int16_t>(g.s16(win + ramp_2) + (q * 16) / 10);
-    g.w16(win + ramp_1, static_cast<uint16_t>(r1));
-    g.w16(win + ramp_2, static_cast<uint16_t>(r2));
-    if (r1 < p * 16 && r2 < q * 16) {
-        message_frame_call(rdram, ctx, sym::message_frame_key_opening, {r1 >> 4, r2 >> 4});
+    const FrameRamp r = message_step_ramps(g, win, 1);
+    if (r.r1 < r.p * 16 && r.r2 < r.q * 16) {
+        message_frame_call(rdram, ctx, sym::message_frame_key_opening, {r.r1 >> 4, r.r2 >> 4});
         return;
     }
-    message_frame_call(rdram, ctx, sym::message_frame_key_opened, {p, q});
+    message_frame_call(rdram, ctx, sym::message_frame_key_opened, {r.p, r.q});
     message_detail::goto_state(rdram, ctx, process, sym::func_80017BB8_187B8);
 }
 
@@ -235,13 +246,8 @@ void message_state_frame_closing(uint8_t* rdram, MipsContext* ctx) {
     if (type != 0) return;
 
     const uint32_t win = message_detail::window_record(g);
-    const int32_t p = g.u8(win + open_1);
-    const int32_t q = g.u8(win + open_2);
-    const int16_t r1 = static_cast<int16_t>(g.s16(win + ramp_1) - (p * 16) / 10);
-    const int16_t r2 = static_cast<int16_t>(g.s16(win + ramp_2) - (q * 16) / 10);
-    g.w16(win + ramp_1, static_cast<uint16_t>(r1));
-    g.w16(win + ramp_2, static_cast<uint16_t>(r2));
-    if (r1 < 1 || r2 < 1) {
+    const FrameRamp r = message_step_ramps(g, win, -1);
+    if (r.r1 < 1 || r.r2 < 1) {
         g.w16(win + ramp_1, 0);
         g.w16(win + ramp_2, 0);
         for (uint32_t i = 0; i < 3; i++) g.w16(win + closed_words + 2 * i, 0);
@@ -249,7 +255,7 @@ void message_state_frame_closing(uint8_t* rdram, MipsContext* ctx) {
         message_detail::goto_state(rdram, ctx, process, sym::func_80017BB8_187B8);
         return;
     }
-    message_frame_call(rdram, ctx, sym::message_frame_key_closing, {r1 >> 4, r2 >> 4});
+    message_frame_call(rdram, ctx, sym::message_frame_key_closing, {r.r1 >> 4, r.r2 >> 4});
 }
 
 // clang-format off

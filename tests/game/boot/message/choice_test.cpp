@@ -33,13 +33,7 @@ protected:
             words.push_back(target(i));
         }
         words.push_back(choices_end());
-        uint32_t at = kScript;
-        for (const uint32_t w : words) {
-            put32(at, w);
-            at += 4;
-        }
-        call(sym::message_window_open, {kScript});
-        put32(kProcessHandler, sym::func_80017BB8_187B8);
+        open(words);
         put16(layout(ml::frame_type), 1);
         put16(layout(ml::choice_indent), kIndent);
         put16(layout(ml::char_delay), 0);

@@ -97,8 +97,9 @@ protected:
     static uint32_t choice(uint32_t i) { return sym::message_choice + mc::kSize * i; }
     static uint32_t variable(uint32_t i) { return kVariables + 2 * i; }
 
-    // Opens a message with a script written at kScript.
-    void open(std::initializer_list<uint32_t> words) {
+    // Opens a message with a script written at kScript; the process starts
+    // at the script step.
+    void open(const std::vector<uint32_t>& words) {
         uint32_t at = kScript;
         for (const uint32_t w : words) {
             put32(at, w);
@@ -128,16 +129,10 @@ protected:
 
     // Opens a message whose script first sets up window 0 with a frame that
     // opens at once, then runs the given words; the set-up takes three frames.
-    void open_window(std::initializer_list<uint32_t> words) {
+    void open_window(const std::vector<uint32_t>& words) {
         std::vector<uint32_t> all = {text(), 0xFC00FF00};
         all.insert(all.end(), words.begin(), words.end());
-        uint32_t at = kScript;
-        for (const uint32_t w : all) {
-            put32(at, w);
-            at += 4;
-        }
-        call(sym::message_window_open, {kScript});
-        put32(kProcessHandler, sym::func_80017BB8_187B8);
+        open(all);
         put16(layout(ml::frame_type), 1);
         EXPECT_EQ(step(), sym::func_80019898_1A498);
         EXPECT_EQ(step(), sym::message_state_frame_opening);
