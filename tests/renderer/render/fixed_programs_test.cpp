@@ -232,6 +232,16 @@ protected:
         return readTexture(output.get());
     }
 
+    // The texture copy `p` of the whole `w` x `h` `input` into a target of
+    // `format`; the target's texels.
+    std::vector<uint8_t> drawTextureCopy(const Lumo::LibraryPipeline& p, RenderTexture* input, RenderFormat format,
+                                         uint32_t w, uint32_t h) {
+        Lumo::TextureCopyDescriptorSet copy(device.get());
+        copy.set->setTexture(copy.gInput, input, RenderTextureLayout::SHADER_READ);
+        const Lumo::TextureCopyCB cb{{0, 0}, {float(w), float(h)}};
+        return drawOnce(p, copy.set.get(), &cb, format, w, h);
+    }
+
     // A sampled texture holding `bytes` (rows packed), left in SHADER_READ.
     std::unique_ptr<RenderTexture> uploadTexture(const RenderTextureDesc& desc, const void* bytes, uint32_t texelSize) {
         auto texture = device->createTexture(desc);
@@ -1938,11 +1948,8 @@ TEST_F(FixedProgramsTest, HighColourRebuildsTheTargetsInSixteenBitChannels) {
     constexpr uint32_t w = 6, h = 4;
     const std::vector<uint8_t> image = randomImage(w, h);
     auto input = uploadTexture(RenderTextureDesc::Texture2D(w, h, 1, RenderFormat::R8G8B8A8_UNORM), image.data(), 4);
-    Lumo::TextureCopyDescriptorSet copy(device.get());
-    copy.set->setTexture(copy.gInput, input.get(), RenderTextureLayout::SHADER_READ);
-    const Lumo::TextureCopyCB copyCb{{0, 0}, {float(w), float(h)}};
     const std::vector<uint8_t> wide =
-        drawOnce(library->textureCopy, copy.set.get(), &copyCb, library->targetColorFormat(), w, h);
+        drawTextureCopy(library->textureCopy, input.get(), library->targetColorFormat(), w, h);
     ASSERT_EQ(wide.size(), image.size() * 2);
     for (size_t i = 0; i < image.size(); i++) {
         ASSERT_EQ(uint32_t(wide[i * 2] | wide[i * 2 + 1] << 8), image[i] * 257u) << "channel " << i;
@@ -1978,8 +1985,5 @@ TEST_F(FixedProgramsTest, TheTwoHalvesBuildFromTheInterfacesShaderFormat) {
     constexpr uint32_t w = 5, h = 3;
     const std::vector<uint8_t> image = randomImage(w, h);
     auto input = uploadTexture(RenderTextureDesc::Texture2D(w, h, 1, RenderFormat::R8G8B8A8_UNORM), image.data(), 4);
-    Lumo::TextureCopyDescriptorSet copy(device.get());
-    copy.set->setTexture(copy.gInput, input.get(), RenderTextureLayout::SHADER_READ);
-    const Lumo::TextureCopyCB cb{{0, 0}, {float(w), float(h)}};
-    EXPECT_EQ(drawOnce(fromFlags.textureCopy, copy.set.get(), &cb, RenderFormat::R8G8B8A8_UNORM, w, h), image);
+    EXPECT_EQ(drawTextureCopy(fromFlags.textureCopy, input.get(), RenderFormat::R8G8B8A8_UNORM, w, h), image);
 }
