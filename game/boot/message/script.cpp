@@ -160,7 +160,7 @@ void func_800183D0_18FD0(uint8_t* rdram, MipsContext* ctx) {
     switch (op) {
         case 0: g.w16(save, call(rdram, ctx, sym::func_80002BE0_37E0, controller)); break;
         case 1: g.w16(save, call(rdram, ctx, sym::func_80002D00_3900, controller)); break;
-        case 2: g.w16(save, call(rdram, ctx, sym::save_file_create_numbered, 1u)); break;
+        case 2: g.w16(save, call(rdram, ctx, sym::pak_save_file_create, 1u)); break;
         case 3: g.w16(save, call(rdram, ctx, sym::func_8000303C_3C3C, controller, g.u8(save_2 + 1))); break;
         case 4: {
             GuestFrame blocks(ctx, 8);
@@ -169,15 +169,15 @@ void func_800183D0_18FD0(uint8_t* rdram, MipsContext* ctx) {
             break;
         }
         case 5: call(rdram, ctx, sym::message_window_set_preset, g.u16(save)); break;
-        case 6: call(rdram, ctx, sym::save_directory_cursor_call); break;
-        case 7: call(rdram, ctx, sym::save_file_create_numbered, 0u); break;
-        case 8: g.w16(save, call(rdram, ctx, sym::save_file_create_numbered, 2u)); break;
+        case 6: call(rdram, ctx, sym::message_cmd_list_redraw); break;
+        case 7: call(rdram, ctx, sym::pak_save_file_create, 0u); break;
+        case 8: g.w16(save, call(rdram, ctx, sym::pak_save_file_create, 2u)); break;
         case 9: {
             GuestFrame found(ctx, 8);
             g.w16(save, call(rdram, ctx, sym::func_80002DBC_39BC, controller, 0u, found.addr()));
             break;
         }
-        case 10: g.w16(save, call(rdram, ctx, sym::save_pak_check, controller)); break;
+        case 10: g.w16(save, call(rdram, ctx, sym::save_file_has_saves, controller)); break;
         default: break;
     }
 }

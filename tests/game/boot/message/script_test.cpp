@@ -153,15 +153,11 @@ TEST_F(MessageScriptTest, SaveOperations) {
         bool stores;
     };
     const Case cases[] = {
-        {0, sym::func_80002BE0_37E0, {3}, true},
-        {1, sym::func_80002D00_3900, {3}, true},
-        {2, sym::save_file_create_numbered, {1}, true},
-        {3, sym::func_8000303C_3C3C, {3, 0x21}, true},
-        {6, sym::save_directory_cursor_call, {}, false},
-        {7, sym::save_file_create_numbered, {0}, false},
-        {8, sym::save_file_create_numbered, {2}, true},
-        {9, sym::func_80002DBC_39BC, {3, 0}, true},
-        {10, sym::save_pak_check, {3}, true},
+        {0, sym::func_80002BE0_37E0, {3}, true},      {1, sym::func_80002D00_3900, {3}, true},
+        {2, sym::pak_save_file_create, {1}, true},    {3, sym::func_8000303C_3C3C, {3, 0x21}, true},
+        {6, sym::message_cmd_list_redraw, {}, false}, {7, sym::pak_save_file_create, {0}, false},
+        {8, sym::pak_save_file_create, {2}, true},    {9, sym::func_80002DBC_39BC, {3, 0}, true},
+        {10, sym::save_file_has_saves, {3}, true},
     };
     for (const Case& c : cases) {
         auto& callee = fake(c.callee).returns(0x77);
