@@ -180,4 +180,56 @@ TEST_F(InverseTest, ArccosineHandlesItsEndsAndTheQuarterTurnBeforeTheTable) {
     EXPECT_EQ(atan.call().f14, x);
 }
 
+// The routines over the true tables, computed here: sine and cosine agree with
+// the library's at every angle, the inverse routines give back the angle to
+// within a unit or two of the table's rounding.
+class TrueTableTest : public testkit::GameTest {
+protected:
+    static constexpr double kPi = 3.14159265358979323846;
+    static double radians(double a) { return a * 2.0 * kPi / 8192.0; }
+    void SetUp() override {
+        GameTest::SetUp();
+        load_registered_functions();
+        for (uint32_t i = 0; i <= 0x800; i++) {
+            putf(sym::angle_sine_table + 4 * i, static_cast<float>(std::sin(radians(i))));
+            const double a = std::atan(i / 2048.0) * 8192.0 / (2.0 * kPi);
+            put16(sym::angle_atan_table + 2 * i, static_cast<uint16_t>(std::lround(a)));
+        }
+        putd(sym::asin_zero_root, 1e-6);
+        putd(sym::asin_zero_cosine, 1e-3);
+        putd(sym::acos_zero_root, 1e-6);
+        putd(sym::acos_zero_value, 1e-3);
+        fake(sym::math_sqrtf).does([](uint8_t*, MipsContext* c) { c->f0.fl = std::sqrt(c->f12.fl); });
+    }
+    float trig(uint32_t fn, uint32_t angle) { return game::GuestCall(rdram(), ctx()).a(0, angle).call(fn).f0(); }
+    int32_t result(uint32_t fn, float u, float v = 0.0f) {
+        return static_cast<int32_t>(game::GuestCall(rdram(), ctx()).f12(u).f14(v).call(fn).v0());
+    }
+    // The distance between two angles on the circle.
+    static int32_t apart(int32_t a, int32_t b) {
+        const int32_t d = ((a - b) % 8192 + 8192) % 8192;
+        return d > 4096 ? 8192 - d : d;
+    }
+};
+
+TEST_F(TrueTableTest, TrigonometryAgreesWithTheComputedTables) {
+    for (uint32_t a = 0; a < 0x2000; a++) {
+        EXPECT_NEAR(trig(sym::angle_sin, a), std::sin(radians(a)), 1e-6) << a;
+        EXPECT_NEAR(trig(sym::angle_cos, a), std::cos(radians(a)), 1e-6) << a;
+    }
+    for (uint32_t a = 0; a < 0x2000; a += 7) {
+        const float u = static_cast<float>(3.0 * std::sin(radians(a)));
+        const float v = static_cast<float>(3.0 * std::cos(radians(a)));
+        EXPECT_LE(apart(result(sym::angle_atan2, u, v), static_cast<int32_t>(a)), 2) << a;
+    }
+    for (int32_t a = -2000; a <= 2000; a += 37) {
+        const float x = static_cast<float>(std::sin(radians(a)));
+        EXPECT_LE(std::abs(result(sym::angle_asin, x) - a), 2) << a;
+    }
+    for (int32_t a = 10; a <= 4086; a += 37) {
+        const float x = static_cast<float>(std::cos(radians(a)));
+        EXPECT_LE(std::abs(result(sym::angle_acos, x) - a), 2) << a;
+    }
+}
+
 }  // namespace
