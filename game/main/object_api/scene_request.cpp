@@ -65,9 +65,16 @@ void func_8012FE50_1028620(uint8_t* rdram, MipsContext* ctx) {
     g.ret(1);
 }
 
+// () -> the kind of the last stored request.
+void scene_transition_kind(uint8_t* rdram, MipsContext* ctx) {
+    Guest g(rdram, ctx);
+    g.ret(g.u8(scene_request_detail::kTransitionKind));
+}
+
 // clang-format off
 QV_REGISTER_FUNCTIONS(file_8,
-    QV_FN(func_8012FE50_1028620, 0xF0))
+    QV_FN(func_8012FE50_1028620, 0xF0),
+    QV_FN(scene_transition_kind, 0xC))
 // clang-format on
 
 }  // namespace game::main

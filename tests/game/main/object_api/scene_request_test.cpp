@@ -58,6 +58,13 @@ TEST_F(SceneRequestTest, EveryKindStoresTheRequestAndItsClass) {
     }
 }
 
+TEST_F(SceneRequestTest, KindOfTheLastStoredRequestIsReadBack) {
+    EXPECT_EQ(request(24, 40, 1, 1, 0), 1u);
+    EXPECT_EQ(call(sym::scene_transition_kind), 24u);
+    EXPECT_EQ(request(9, 41, 1, 1, 0), 0u);
+    EXPECT_EQ(call(sym::scene_transition_kind), 24u) << "a refused request leaves it";
+}
+
 TEST_F(SceneRequestTest, PendingRequestOrStagedLoadingRefusesANewOne) {
     // Two requests in one frame: the first is stored, the second refused.
     EXPECT_EQ(request(9, 40, 2, 1, 0), 1u);
