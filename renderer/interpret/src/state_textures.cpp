@@ -6,6 +6,8 @@
 #include <xxhash.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "lumo/app/configurations.h"
 #include "lumo/interpret/reinterpretation.h"
@@ -19,6 +21,8 @@ namespace state_textures_detail {
 constexpr uint32_t rdramBytes = 0x800000;
 // The most bytes a texture read from RDRAM takes.
 constexpr uint32_t rdramTextureBytes = 4096;
+// The words of one texture memory image.
+constexpr uint32_t tmemImageWords = 1024;
 
 }  // namespace state_textures_detail
 
@@ -45,9 +49,10 @@ void State::replayLoads(Workload& w, uint32_t pairIndex, uint32_t& loadCursor, u
     const uint32_t loadCount = static_cast<uint32_t>(w.loadOperations.size());
     const uint32_t tileCount = static_cast<uint32_t>(w.drawCallTiles.size());
     for (uint32_t j = 0; j < pair.projectionCount; j++) {
-        for (const DrawCall& call : pair.projections[j].drawCalls) {
+        for (DrawCall& call : pair.projections[j].drawCalls) {
             const uint32_t loadEnd = std::min(call.loadIndex + call.loadCount, loadCount);
             for (; loadCursor < loadEnd; loadCursor++) rdp->replayLoad(w.loadOperations[loadCursor]);
+            if (call.tileCount > 0) call.tmemIndex = captureTMEMImage(w);
             const uint32_t tileEnd = std::min(call.tileIndex + call.tileCount, tileCount);
             for (; tileCursor < tileEnd; tileCursor++) {
                 resolveTileTexture(w, tileCursor);
@@ -55,6 +60,22 @@ void State::replayLoads(Workload& w, uint32_t pairIndex, uint32_t& loadCursor, u
             }
         }
     }
+}
+
+uint32_t State::captureTMEMImage(Workload& w) const {
+    using state_textures_detail::tmemImageWords;
+    static_assert(sizeof(RDP::tmem) == tmemImageWords * 4);
+    static_assert(std::endian::native == std::endian::little);
+    std::vector<uint32_t>& images = w.tmemImages;
+    const size_t count = images.size() / tmemImageWords;
+    // Calls between two loads share the image.
+    if (count > 0 && std::memcmp(&images[(count - 1) * tmemImageWords], rdp->tmem.data(), rdp->tmem.size()) == 0) {
+        return static_cast<uint32_t>(count - 1);
+    }
+    images.resize((count + 1) * tmemImageWords);
+    // Byte i lands in bits 8 * (i % 4) of word i / 4 on this little-endian host.
+    std::memcpy(&images[count * tmemImageWords], rdp->tmem.data(), rdp->tmem.size());
+    return static_cast<uint32_t>(count);
 }
 
 uint64_t State::hashRDRAMTexture(const DrawCallTile& t, std::vector<uint8_t>& bytes) const {

@@ -256,9 +256,12 @@ void main() {
     PSAlpha = vec4(0.0, 0.0, 0.0, 1.0);
     return;
   }
-  // Texture coordinates in S10.5: rectangles step from their top-left pixel.
-  // (A select, not a branch, so that specialised programs drop it unused.)
-  vec2 rectST = texStart + (vec2(pixel) - floor(rect.xy)) * texStep;
+  // Texture coordinates in S10.5: rectangles step from their top-left pixel,
+  // flipped ones with s down the rows and t along them.
+  // (Selects, not branches, so that specialised programs drop them unused.)
+  vec2 rectOffset = vec2(pixel) - floor(rect.xy);
+  rectOffset = mix(rectOffset, rectOffset.yx, bvec2((kind & 4u) != 0u));
+  vec2 rectST = texStart + rectOffset * texStep;
   vec2 st = mix(texCoord, rectST, bvec2((kind & 1u) != 0u));
   ivec2 fixedST = ivec2(floor(st * 32.0));
   uint texFilter = cycleType == 2u ? 0u : (rpOmH >> 12) & 3u;

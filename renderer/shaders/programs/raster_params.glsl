@@ -3,7 +3,7 @@
 // the first 80 bytes only; the cache's programs (BLENDER) read all 128.
 layout(push_constant, scalar) uniform RasterParams {
   vec2 resolution;  // render-target pixels
-  uint kind;        // bit 0: rectangle, bit 1: 32-bit target pixels
+  uint kind;        // bit 0: rectangle, bit 1: 32-bit target pixels, bit 2: flipped rectangle
   uint flags;       // the draw's RenderParams flags (bit 3: smooth shading)
   vec4 rect;        // rectangles: left, top, right, bottom in render pixels
   vec4 primColor;

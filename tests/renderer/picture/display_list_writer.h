@@ -33,6 +33,7 @@ inline uint16_t rgba5551(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
 struct Vertex {
     int16_t x, y, z;
     uint8_t r, g, b, a;
+    int16_t s = 0, t = 0;  // texture coordinates, S10.5
 };
 
 // Appends F3DEX2 commands at a guest offset.
@@ -112,7 +113,7 @@ inline void writeVertexRecords(uint8_t* rdram, uint32_t address, const std::vect
         const uint32_t at = 0x80000000u | (address + 16 * static_cast<uint32_t>(i));
         dirura::mem_w32(rdram, at, uint32_t(uint16_t(v.x)) << 16 | uint16_t(v.y));
         dirura::mem_w32(rdram, at + 4, uint32_t(uint16_t(v.z)) << 16);
-        dirura::mem_w32(rdram, at + 8, 0);
+        dirura::mem_w32(rdram, at + 8, uint32_t(uint16_t(v.s)) << 16 | uint16_t(v.t));
         dirura::mem_w32(rdram, at + 12, uint32_t(v.r) << 24 | uint32_t(v.g) << 16 | uint32_t(v.b) << 8 | v.a);
     }
 }

@@ -260,31 +260,89 @@ TEST_F(RenderToRAM, PairsIntoTheSameImageKeepEachOthersPixels) {
     }
 }
 
-// A copy-mode texture rectangle puts the texels down unchanged, four to a
-// step of dsdx 4.0, lower right corner included. Off until texture memory
-// reaches the raster programs of render to RAM.
-TEST_F(RenderToRAM, DISABLED_CopyModeTextureRectangleCopiesTheTexels) {
-    constexpr uint32_t textureAddress = dataAddress + 0x400;
-    uint16_t texels[4][4];
-    for (uint32_t y = 0; y < 4; y++) {
-        for (uint32_t x = 0; x < 4; x++) {
-            texels[y][x] = rgba5551(3 + 8 * x, 2 + 9 * y, 31 - 7 * x, 1);
-            dirura::mem_w16(rdram, 0x80000000u | (textureAddress + 2 * (4 * y + x)), texels[y][x]);
+// A 4x4 RGBA16 texture in RDRAM, loaded into TMEM at word `tmemWord` and
+// described by tile 0 (clamped to its 4x4 texels).
+class TexturedRenderToRAM : public RenderToRAM {
+protected:
+    static constexpr uint32_t textureAddress = dataAddress + 0x400;
+
+    // Writes the texels at `address`; `seed` varies the colours.
+    void writeTexture(uint32_t address, uint32_t seed) {
+        for (uint32_t y = 0; y < 4; y++) {
+            for (uint32_t x = 0; x < 4; x++) {
+                texels[y][x] = rgba5551((3 + 8 * x + seed) & 31, (2 + 9 * y + seed) & 31, (31 - 7 * x) & 31, 1);
+                dirura::mem_w16(rdram, 0x80000000u | (address + 2 * (4 * y + x)), texels[y][x]);
+            }
         }
     }
+
+    static void loadTexture(ListWriter& list, uint32_t address, uint32_t tmemWord) {
+        list.command(0xFD100000u | 3, address);                         // texture image: RGBA, 16-bit, 4 wide
+        list.command(0xF5100000u | 1u << 9 | tmemWord, 7u << 24);       // load tile 7: one word per row
+        list.command(0xF4000000u, 7u << 24 | (3 * 4) << 12 | (3 * 4));  // load 4x4 texels
+        list.command(0xF5100000u | 1u << 9 | tmemWord, 0);              // tile 0, the same layout
+        list.command(0xF2000000u, (3 * 4) << 12 | (3 * 4));             // tile 0's size
+    }
+
+    // A texture rectangle (flipped: G_TEXRECTFLIP) at whole pixels, its
+    // lower right edge as the command takes it; s, t at the upper left and
+    // the steps in s10.5 / s5.10.
+    static void textureRectangle(ListWriter& list, bool flip, uint32_t ulx, uint32_t uly, uint32_t lrx, uint32_t lry,
+                                 int16_t s, int16_t t, int16_t dsdx, int16_t dtdy) {
+        list.command((flip ? 0xE5000000u : 0xE4000000u) | (lrx * 4) << 12 | (lry * 4), (ulx * 4) << 12 | (uly * 4));
+        list.command(0xE1000000u, uint32_t(uint16_t(s)) << 16 | uint16_t(t));
+        list.command(0xF1000000u, uint32_t(uint16_t(dsdx)) << 16 | uint16_t(dtdy));
+    }
+
+    // A texel's four channels in 8 bits, as the texture unit widens them.
+    std::array<int, 4> texel8(int x, int y) const {
+        const uint16_t w = texels[std::clamp(y, 0, 3)][std::clamp(x, 0, 3)];
+        const auto widen = [](int c) { return c << 3 | c >> 2; };
+        return {widen(w >> 11), widen((w >> 6) & 31), widen((w >> 1) & 31), (w & 1) * 255};
+    }
+
+    // The 16-bit pixel of the texel sample at s, t (s10.5) of the clamped
+    // 4x4 tile: the nearest texel, or the three-point bilinear filter.
+    uint16_t sample(int32_t s, int32_t t, bool bilinear) const {
+        const auto axis = [](int32_t c, int& i, int& frac) {
+            i = c >> 5;
+            frac = c & 31;
+            if (c < 0) i = frac = 0;
+            if (i >= 3) i = 3, frac = 0;
+        };
+        int si, sf, ti, tf;
+        axis(s, si, sf);
+        axis(t, ti, tf);
+        std::array<int, 4> c = texel8(si, ti);
+        if (bilinear) {
+            const std::array<int, 4> c00 = c, c10 = texel8(si + 1, ti), c01 = texel8(si, ti + 1),
+                                     c11 = texel8(si + 1, ti + 1);
+            for (int k = 0; k < 4; k++) {
+                c[k] = sf + tf < 32
+                           ? c00[k] + ((sf * (c10[k] - c00[k]) + tf * (c01[k] - c00[k]) + 16) >> 5)
+                           : c11[k] + (((32 - sf) * (c01[k] - c11[k]) + (32 - tf) * (c10[k] - c11[k]) + 16) >> 5);
+            }
+        }
+        return rgba5551(uint32_t(c[0]) >> 3, uint32_t(c[1]) >> 3, uint32_t(c[2]) >> 3, c[3] >= 128 ? 1 : 0);
+    }
+
+    uint16_t texels[4][4] = {};
+};
+
+// Texel 0 in colour and alpha, both cycles.
+constexpr CombinerMode combinerTexel0{15, 15, 31, 1, 7, 7, 7, 1};
+
+// A copy-mode texture rectangle puts the texels down unchanged, four to a
+// step of dsdx 4.0, lower right corner included.
+TEST_F(TexturedRenderToRAM, CopyModeTextureRectangleCopiesTheTexels) {
+    writeTexture(textureAddress, 0);
     fillImage(colorAddress, background);
     ListWriter list(rdram, listAddress);
     beginList(list, false);
     list.scissor(0, 0, imageWidth * 4, imageHeight * 4);
     list.otherModes(otherModeHigh(2), 0);
-    list.command(0xFD100000u | 3, textureAddress);                  // texture image: RGBA, 16-bit, 4 wide
-    list.command(0xF5100000u | 1u << 9, 7u << 24);                  // load tile 7: one word per row at TMEM 0
-    list.command(0xF4000000u, 7u << 24 | (3 * 4) << 12 | (3 * 4));  // load 4x4 texels
-    list.command(0xF5100000u | 1u << 9, 0);                         // tile 0, the same layout
-    list.command(0xF2000000u, (3 * 4) << 12 | (3 * 4));             // tile 0's size
-    list.command(0xE4000000u | (7 * 4) << 12 | (7 * 4), (4 * 4) << 12 | (4 * 4));
-    list.command(0xE1000000u, 0);                      // s, t = 0
-    list.command(0xF1000000u, 0x1000u << 16 | 0x400);  // dsdx 4.0, dtdy 1.0
+    loadTexture(list, textureAddress, 0);
+    textureRectangle(list, false, 4, 4, 7, 7, 0, 0, 0x1000, 0x400);  // dsdx 4.0, dtdy 1.0
     list.fullSync();
     list.end();
     runTask();
@@ -293,6 +351,117 @@ TEST_F(RenderToRAM, DISABLED_CopyModeTextureRectangleCopiesTheTexels) {
             const bool inside = x >= 4 && x < 8 && y >= 4 && y < 8;
             const uint16_t expected = inside ? texels[y - 4][x - 4] : background;
             ASSERT_EQ(pixel(colorAddress, x, y), expected) << "at " << x << "," << y;
+        }
+    }
+}
+
+// One-cycle texture rectangles through the combiner's texel 0: the texel
+// coordinate of a pixel steps from its left and top edges, sampled at the
+// nearest texel or bilinearly (fractions of one half between texels, the
+// tile's clamp at its edge); a flipped rectangle steps s down the rows and
+// t along them, mirroring the texture about its diagonal.
+TEST_F(TexturedRenderToRAM, OneCycleTextureRectangleSamplesItsTile) {
+    const struct {
+        const char* name;
+        bool bilinear;
+        bool flip;
+        int16_t s, t, dsdx, dtdy;
+    } cases[] = {
+        {"point, one texel a pixel", false, false, 0, 0, 0x400, 0x400},
+        {"point, half a texel a pixel", false, false, 0, 0, 0x200, 0x200},
+        {"point, stepping backwards", false, false, 3 * 32, 0, -0x200, 0x400},
+        {"bilinear, half a texel a pixel", true, false, 0, 0, 0x200, 0x200},
+        {"bilinear, offset a quarter texel", true, false, 8, 24, 0x200, 0x100},
+        {"point, flipped", false, true, 0, 0, 0x400, 0x200},
+        {"bilinear, flipped", true, true, 0, 0, 0x200, 0x400},
+    };
+    constexpr uint32_t left = 4, top = 6, right = 12, bottom = 14;  // lower right exclusive
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeTexture(textureAddress, 0);
+        fillImage(colorAddress, background);
+        ListWriter list(rdram, listAddress);
+        beginList(list, false);
+        list.scissor(0, 0, imageWidth * 4, imageHeight * 4);
+        list.otherModes(otherModeHigh(0) | (c.bilinear ? 2u << 12 : 0u), 0);
+        combinerTexel0.write(list);
+        loadTexture(list, textureAddress, 0);
+        textureRectangle(list, c.flip, left, top, right, bottom, c.s, c.t, c.dsdx, c.dtdy);
+        list.fullSync();
+        list.end();
+        runTask();
+        for (uint32_t y = 0; y < imageHeight; y++) {
+            for (uint32_t x = 0; x < imageWidth; x++) {
+                const bool inside = x >= left && x < right && y >= top && y < bottom;
+                uint16_t expected = background;
+                if (inside) {
+                    // s5.10 steps times whole pixels, in s10.5.
+                    const int32_t dx = int32_t(x - left), dy = int32_t(y - top);
+                    const int32_t s = c.s + ((c.flip ? dy : dx) * c.dsdx >> 5);
+                    const int32_t t = c.t + ((c.flip ? dx : dy) * c.dtdy >> 5);
+                    expected = sample(s, t, c.bilinear);
+                }
+                ASSERT_EQ(pixel(colorAddress, x, y), expected) << "at " << x << "," << y;
+            }
+        }
+    }
+}
+
+// Two rectangles whose textures go through the same texture memory each
+// draw the texels loaded for them.
+TEST_F(TexturedRenderToRAM, EachDrawSamplesTheTextureMemoryOfItsLoads) {
+    constexpr uint32_t secondAddress = textureAddress + 0x100;
+    writeTexture(secondAddress, 5);
+    uint16_t second[4][4];
+    std::copy(&texels[0][0], &texels[0][0] + 16, &second[0][0]);
+    writeTexture(textureAddress, 0);
+    fillImage(colorAddress, background);
+    ListWriter list(rdram, listAddress);
+    beginList(list, false);
+    list.scissor(0, 0, imageWidth * 4, imageHeight * 4);
+    list.otherModes(otherModeHigh(0), 0);
+    combinerTexel0.write(list);
+    loadTexture(list, textureAddress, 0);
+    textureRectangle(list, false, 0, 0, 4, 4, 0, 0, 0x400, 0x400);
+    loadTexture(list, secondAddress, 0);
+    textureRectangle(list, false, 8, 0, 12, 4, 0, 0, 0x400, 0x400);
+    list.fullSync();
+    list.end();
+    runTask();
+    for (uint32_t y = 0; y < 4; y++) {
+        for (uint32_t x = 0; x < 4; x++) {
+            ASSERT_EQ(pixel(colorAddress, x, y), texels[y][x]) << "first at " << x << "," << y;
+            ASSERT_EQ(pixel(colorAddress, x + 8, y), second[y][x]) << "second at " << x << "," << y;
+        }
+    }
+}
+
+// A textured triangle pair over the image, its texture coordinates spreading
+// the 4x4 texels over 8x8 pixels each, samples the nearest texel at every
+// pixel centre.
+TEST_F(TexturedRenderToRAM, TexturedTrianglesSampleAtPixelCentres) {
+    writeTexture(textureAddress, 0);
+    const auto v = [](int16_t x, int16_t y) {
+        return Vertex{x, y, 0, 0xFF, 0xFF, 0xFF, 0xFF, int16_t(x * 4), int16_t(y * 4)};
+    };
+    const uint32_t address = writeVertices(0, {v(0, 0), v(32, 0), v(0, 32), v(32, 32)});
+    fillImage(colorAddress, background);
+    ListWriter list(rdram, listAddress);
+    beginList(list, false);
+    list.otherModes(otherModeHigh(0), 0);
+    list.geometryMode(0, 0x4);
+    list.command(0xD7000002u, 0xFFFFFFFFu);  // texture on, tile 0, scale 1
+    combinerTexel0.write(list);
+    loadTexture(list, textureAddress, 0);
+    list.vertices(address, 4, 0);
+    list.triangle(0, 1, 2);
+    list.triangle(2, 1, 3);
+    list.fullSync();
+    list.end();
+    runTask();
+    for (uint32_t y = 0; y < imageHeight; y++) {
+        for (uint32_t x = 0; x < imageWidth; x++) {
+            ASSERT_EQ(pixel(colorAddress, x, y), texels[y / 8][x / 8]) << "at " << x << "," << y;
         }
     }
 }

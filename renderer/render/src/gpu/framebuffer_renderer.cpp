@@ -100,6 +100,31 @@ FixedRect scissorOf(const Projection& projection) {
     return area;
 }
 
+// The workload's draw tiles as the raster programs read them: each used
+// tile's descriptor with the clamp box the call captured (a call with its
+// texture off samples the upper-left texel only), then two zero records.
+void buildRasterTiles(const Workload& w, std::vector<RasterTile>& out) {
+    out.clear();
+    const size_t n = std::min(w.drawCallTiles.size(), w.rdpTiles.size());
+    out.reserve(n + 2);
+    for (size_t i = 0; i < n; i++) {
+        const DrawCallTile& t = w.drawCallTiles[i];
+        if (t.used == 0) {
+            out.push_back(RasterTile{});
+            continue;
+        }
+        const RDPTile& g = w.rdpTiles[i];
+        RasterTile r = rasterTileFrom(t.tile);
+        r.lrs = static_cast<uint32_t>(g.lrs);
+        r.lrt = static_cast<uint32_t>(g.lrt);
+        r.cms = g.cms;
+        r.cmt = g.cmt;
+        out.push_back(r);
+    }
+    out.push_back(RasterTile{});
+    out.push_back(RasterTile{});
+}
+
 bool samplesFramebuffer(const Workload& w, const DrawCall& call) {
     for (uint32_t t = call.tileIndex; t < call.tileIndex + call.tileCount && t < w.drawCallTiles.size(); t++) {
         if (w.drawCallTiles[t].framebufferTexture != 0) return true;
@@ -651,6 +676,7 @@ void FramebufferRenderer::prepareVertexTests(const Workload& w) {
 }
 
 void FramebufferRenderer::submitDrawCallUploads(RenderWorker* worker) {
+    using framebuffer_renderer_detail::buildRasterTiles;
     if (workload != nullptr) prepareVertexTests(*workload);
     BufferUpload indices;
     indices.data = renderIndicesList.data();
@@ -659,6 +685,27 @@ void FramebufferRenderer::submitDrawCallUploads(RenderWorker* worker) {
     indices.stride = sizeof(RenderIndices);
     indices.bufferFlags = prism::RenderBufferFlag::STORAGE;
     indices.bufferPair = &renderIndicesBuffer;
+    std::vector<BufferUpload> list = {indices};
+    if (textureInputs && workload != nullptr) {
+        buildRasterTiles(*workload, rasterTileList);
+        BufferUpload tiles;
+        tiles.data = rasterTileList.data();
+        tiles.end = rasterTileList.size();
+        tiles.stride = sizeof(RasterTile);
+        tiles.bufferFlags = prism::RenderBufferFlag::STORAGE;
+        tiles.bufferPair = &rasterTilesBuffer;
+        constexpr uint32_t imageWords = 1024;
+        if (emptyTMEM.empty()) emptyTMEM.assign(imageWords, 0);
+        const std::vector<uint32_t>& images = workload->tmemImages.empty() ? emptyTMEM : workload->tmemImages;
+        BufferUpload tmem;
+        tmem.data = images.data();
+        tmem.end = images.size();
+        tmem.stride = 4;
+        tmem.bufferFlags = prism::RenderBufferFlag::STORAGE;
+        tmem.bufferPair = &tmemBuffer;
+        list.push_back(tiles);
+        list.push_back(tmem);
+    }
     BufferUpload frame;
     frame.data = &frameParams;
     frame.begin = 0;
@@ -666,7 +713,14 @@ void FramebufferRenderer::submitDrawCallUploads(RenderWorker* worker) {
     frame.stride = sizeof(FrameParams);
     frame.bufferFlags = prism::RenderBufferFlag::CONSTANT;
     frame.bufferPair = &frameParamsBuffer;
-    uploader->submit(worker, {indices, frame});
+    list.push_back(frame);
+    uploader->submit(worker, list);
+    if (textureInputs && streamSet != nullptr) {
+        const prism::RenderBufferStructuredView tileView{sizeof(RasterTile), 0};
+        const prism::RenderBufferStructuredView wordView{4, 0};
+        streamSet->setBuffer(RasterBinding::Tiles, rasterTilesBuffer.gpuBuffer.get(), UINT64_MAX, &tileView);
+        streamSet->setBuffer(RasterBinding::TMEM, tmemBuffer.gpuBuffer.get(), UINT64_MAX, &wordView);
+    }
 }
 
 void FramebufferRenderer::recordBufferUploads(RenderWorker* worker, const std::vector<BufferUploader*>& uploaders,
@@ -722,6 +776,7 @@ void FramebufferRenderer::setDepthMode(RenderWorker* worker, PairResources& pair
 
 void FramebufferRenderer::bindRasterInputs(const Workload& w, const prism::RenderDescriptorSetDesc* desc,
                                            bool textured) {
+    textureInputs = textured && desc != nullptr;
     if (desc == nullptr) return;
     if (streamSet == nullptr || streamSetDesc != desc) {
         streamSet = device->createDescriptorSet(*desc);
@@ -736,21 +791,8 @@ void FramebufferRenderer::bindRasterInputs(const Workload& w, const prism::Rende
     const prism::RenderBufferStructuredView vec2View{8, 0};
     streamSet->setBuffer(RasterBinding::Texcoords, w.outputBuffers[OutputBufferTexcoords].gpuBuffer.get(), UINT64_MAX,
                          &vec2View);
-    // The workload carries no tile records or TMEM images for the GPU yet:
-    // zero-filled ones keep the set complete.
-    if (emptyTiles == nullptr) {
-        emptyTiles = device->createBuffer(
-            prism::RenderBufferDesc::UploadBuffer(2 * sizeof(RasterTile), prism::RenderBufferFlag::STORAGE));
-        std::memset(emptyTiles->map(), 0, 2 * sizeof(RasterTile));
-        emptyTiles->unmap();
-        emptyTMEM = device->createBuffer(prism::RenderBufferDesc::UploadBuffer(4096, prism::RenderBufferFlag::STORAGE));
-        std::memset(emptyTMEM->map(), 0, 4096);
-        emptyTMEM->unmap();
-    }
-    const prism::RenderBufferStructuredView tileView{sizeof(RasterTile), 0};
-    const prism::RenderBufferStructuredView wordView{4, 0};
-    streamSet->setBuffer(RasterBinding::Tiles, emptyTiles.get(), UINT64_MAX, &tileView);
-    streamSet->setBuffer(RasterBinding::TMEM, emptyTMEM.get(), UINT64_MAX, &wordView);
+    // The tile records and texture memory images are bound once uploaded
+    // (submitDrawCallUploads).
 }
 
 void FramebufferRenderer::recordRenderPass(RenderWorker* worker, uint32_t pairIndex) {
@@ -913,15 +955,21 @@ RasterParams FramebufferRenderer::rasterParamsFor(const Instruction& in, const P
         p.rect[1] = y;
         p.rect[2] = x + width;
         p.rect[3] = y + height;
-        // The texture coordinates of the upper-left and lower-right corners
-        // (first and fourth vertex) spread over the rectangle's pixels.
+        // The texture coordinates of the upper-left corner, and their steps
+        // along the top edge (to the second vertex) and down the left edge
+        // (to the third) spread over the rectangle's pixels. A flipped
+        // rectangle steps t along the rows and s down them.
         const std::vector<float>& tc = workload->drawData.rectTexcoords;
         const size_t first = 2 * static_cast<size_t>(in.first);
-        if (first + 7 < tc.size() && width > 0.0f && height > 0.0f) {
+        if (first + 5 < tc.size() && width > 0.0f && height > 0.0f) {
+            const float alongX[2] = {(tc[first + 2] - tc[first]) / width, (tc[first + 3] - tc[first + 1]) / width};
+            const float alongY[2] = {(tc[first + 4] - tc[first]) / height, (tc[first + 5] - tc[first + 1]) / height};
+            const bool flipped = alongX[1] != 0.0f || alongY[0] != 0.0f;
             p.texStart[0] = tc[first];
             p.texStart[1] = tc[first + 1];
-            p.texStep[0] = (tc[first + 6] - tc[first]) / width;
-            p.texStep[1] = (tc[first + 7] - tc[first + 1]) / height;
+            p.texStep[0] = flipped ? alongY[0] : alongX[0];
+            p.texStep[1] = flipped ? alongX[1] : alongY[1];
+            if (flipped) p.kind |= RasterKind::Flipped;
         }
     }
     std::memcpy(p.primColor, call.rdpParams.primColor, sizeof(p.primColor));
@@ -935,7 +983,7 @@ RasterParams FramebufferRenderer::rasterParamsFor(const Instruction& in, const P
     p.fogColor = packRasterColor(call.rdpParams.fogColor);
     p.fillColor = call.fillColor;
     p.tileIndex = call.tileIndex;
-    p.tmemIndex = 0;
+    p.tmemIndex = call.tmemIndex;
     p.noiseSeed = frameParams.frameCount;
     p.ditherNoiseStrength = frameParams.ditherNoiseStrength;
     return p;

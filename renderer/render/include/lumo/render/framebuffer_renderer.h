@@ -186,7 +186,9 @@ public:
                             const prism::RenderMultisampling& multisampling);
     // Converts the draw calls of one pair into instructions (pair index 0 upwards).
     void recordFramebufferPair(const FramebufferPairParams& params);
-    // Uploads the RenderIndices and FrameParams through the renderer's own uploader.
+    // Uploads the RenderIndices, FrameParams, the workload's tile records and
+    // its texture memory images through the renderer's own uploader, and
+    // binds the last two for the raster programs.
     void submitDrawCallUploads(RenderWorker* worker);
     // The barriers and copies of the given uploaders and the own one, and the
     // vertex transform between them.
@@ -211,6 +213,7 @@ public:
 
     const std::vector<Instruction>& instructions() const { return instructionList; }
     const std::vector<RenderIndices>& renderIndices() const { return renderIndicesList; }
+    const std::vector<RasterTile>& rasterTiles() const { return rasterTileList; }
     const PairResources& pair(uint32_t index) const { return pairResources[index]; }
     const FrameParams& frame() const { return frameParams; }
 
@@ -240,6 +243,12 @@ private:
     FrameParams frameParams;
     BufferPair renderIndicesBuffer;
     BufferPair frameParamsBuffer;
+    // The workload's draw tiles as the raster programs read them, two zero
+    // records after them (a call without tiles, or with one, reads those).
+    std::vector<RasterTile> rasterTileList;
+    BufferPair rasterTilesBuffer;
+    BufferPair tmemBuffer;
+    bool textureInputs = false;  // the pairs draw with the ubershader's layout
 
     std::unique_ptr<prism::RenderTexture> dummyColorTexture;
     std::unique_ptr<prism::RenderTextureView> dummyColorView;
@@ -255,8 +264,8 @@ private:
     const prism::RenderPipeline* noisePipelines[3] = {};
     const prism::RenderDescriptorSetDesc* streamSetDesc = nullptr;
     std::unique_ptr<prism::RenderDescriptorSet> streamSet;
-    std::unique_ptr<prism::RenderBuffer> emptyTiles;
-    std::unique_ptr<prism::RenderBuffer> emptyTMEM;
+    // One zero-filled image for a workload without texture memory images.
+    std::vector<uint32_t> emptyTMEM;
     // The indices drawn inside vertex-test runs, written by the test.
     BufferPair vertexTestIndices;
     std::unique_ptr<RSPVertexTestZDescriptorSet> vertexTestSet;

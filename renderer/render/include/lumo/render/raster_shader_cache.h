@@ -62,8 +62,9 @@ static_assert(sizeof(RasterParams) == 128);
 // Bits of RasterParams::kind.
 namespace RasterKind {
 enum : uint32_t {
-    Rectangle = 1u << 0,     // six vertices made from `rect`; else triangles from the index buffer
-    Framebuffer32 = 1u << 1  // the target holds 32-bit pixels (the fill colour is one word)
+    Rectangle = 1u << 0,      // six vertices made from `rect`; else triangles from the index buffer
+    Framebuffer32 = 1u << 1,  // the target holds 32-bit pixels (the fill colour is one word)
+    Flipped = 1u << 2         // rectangles: s steps down the rows and t along them (texStep is s, t per pixel)
 };
 }
 
