@@ -1,5 +1,5 @@
-// Frame interpolation's matching: decompositions that rebuild their matrix,
-// the translation, rotation and scale gates, tile and texture-coordinate
+// Frame interpolation's matching: blends of mirrored frames, the
+// translation, rotation and scale gates, tile and texture-coordinate
 // wraps, pairing by group id and by cost, and a frame matched against the
 // previous one.
 #include <gtest/gtest.h>
@@ -38,73 +38,39 @@ void expectNear(const DrawMatrix& a, const DrawMatrix& b, float tolerance = 1e-5
     }
 }
 
-TEST(TransformDecompositionTest, ComposingADecompositionRebuildsTheMatrix) {
-    // Rotation, unequal scales, skew, translation and a perspective column.
-    DrawMatrix m = rotationZ(30.0f);
-    m.m[0][0] *= 2.0f;
-    m.m[0][1] *= 2.0f;
-    m.m[1][0] += 0.3f;
-    m.m[2][2] = 0.5f;
-    m.m[2][0] = 0.2f;
-    m.m[3][0] = 10.0f;
-    m.m[3][1] = -4.0f;
-    m.m[3][2] = 7.0f;
-    m.m[2][3] = -1.0f;
-    m.m[3][3] = 0.0f;
-    const Lumo::TransformDecomposition d = Lumo::decomposeTransform(m);
-    ASSERT_EQ(d.valid, 1);
-    EXPECT_EQ(d.flip, 0);
-    expectNear(Lumo::composeTransform(d), m);
-
-    DrawMatrix mirrored = rotationZ(45.0f, 3.0f);
-    mirrored.m[0][0] = -mirrored.m[0][0];
-    mirrored.m[0][1] = -mirrored.m[0][1];
-    const Lumo::TransformDecomposition f = Lumo::decomposeTransform(mirrored);
-    ASSERT_EQ(f.valid, 1);
-    EXPECT_EQ(f.flip, 1);
-    expectNear(Lumo::composeTransform(f), mirrored);
-
-    DrawMatrix flat = DrawMatrix::identity();
-    flat.m[1][1] = 0.0f;
-    EXPECT_EQ(Lumo::decomposeTransform(flat).valid, 0);
-}
-
-TEST(TransformDecompositionTest, BlendsTakeTheShorterArcAndOnlyTheChosenParts) {
-    const Lumo::TransformDecomposition a = Lumo::decomposeTransform(rotationZ(0.0f));
-    Lumo::TransformDecomposition b = Lumo::decomposeTransform(rotationZ(90.0f));
-    for (float& v : b.rotation) v = -v;  // the same rotation the long way round
-    for (bool spherical : {false, true}) {
-        const auto half = Lumo::blendDecomposition(a, b, 0.5f, true, true, true, true, true, spherical);
-        expectNear(Lumo::composeTransform(half), rotationZ(45.0f));
-    }
-    // Without rotation the current rotation is taken.
-    const auto none = Lumo::blendDecomposition(a, b, 0.5f, true, false, true, true, true, true);
-    expectNear(Lumo::composeTransform(none), rotationZ(90.0f));
-
-    const DrawMatrix p = translation(0.0f, 0.0f, 0.0f);
-    const DrawMatrix c = translation(10.0f, 0.0f, 0.0f);
-    EXPECT_FLOAT_EQ(Lumo::blendMatrices(p, c, 0.25f, true, false, false).m[3][0], 2.5f);
-    EXPECT_FLOAT_EQ(Lumo::blendMatrices(p, c, 0.25f, false, true, true).m[3][0], 10.0f);
-}
-
 TEST(TransformDecisionTest, MirroredFramesBlendThroughTheNearestHalfTurn) {
-    // The previous frame mirrored along x, the current one a plain turn:
-    // at t = 0 the in-between matrix is still the previous one.
-    DrawMatrix previous = DrawMatrix::identity();
-    previous.m[0][0] = -1.0f;
-    const DrawMatrix current = rotationZ(10.0f);
-    TransformDecision decision;
-    decision.rotation = decision.scale = decision.translation = true;
-    decision.storeDecomposition(previous, true);
-    decision.storeDecomposition(current, true);
-    DrawMatrix out;
-    decision.interpolate(out, 0.0f, previous, current, true);
-    expectNear(out, previous);
-    decision.interpolate(out, 1.0f, previous, current, true);
-    expectNear(out, current);
+    // The previous frame a turn mirrored along x, the current one a plain
+    // turn: at t = 0 the in-between matrix is still the previous one.
+    for (int axis = 0; axis < 3; axis++) {
+        DrawMatrix previous = rotationZ(30.0f);
+        for (int j = 0; j < 3; j++) previous.m[axis][j] = -previous.m[axis][j];
+        const DrawMatrix current = rotationZ(40.0f);
+        TransformDecision decision;
+        decision.rotation = decision.scale = decision.translation = true;
+        decision.storeDecomposition(previous, true);
+        decision.storeDecomposition(current, true);
+        DrawMatrix out;
+        decision.interpolate(out, 0.0f, previous, current, true);
+        expectNear(out, previous);
+        decision.interpolate(out, 1.0f, previous, current, true);
+        expectNear(out, current);
+        // Half way the unmirrored axes have turned half as far; the mirrored one
+        // passes through zero length.
+        decision.interpolate(out, 0.5f, previous, current, true);
+        const DrawMatrix half = rotationZ(35.0f);
+        for (int i = 0; i < 4; i++) {
+            for (int j = 0; j < 4; j++) {
+                EXPECT_NEAR(out.m[i][j], i == axis && j < 3 ? 0.0f : half.m[i][j], 1e-3f)
+                    << axis << ":" << i << "," << j;
+            }
+        }
+    }
 
     // Without decompositions the rows blend linearly.
-    decision.storeDecomposition(current, false);
+    TransformDecision decision;
+    decision.translation = true;
+    decision.storeDecomposition(translation(4, 0, 0), false);
+    DrawMatrix out;
     decision.interpolate(out, 0.5f, translation(0, 0, 0), translation(4, 0, 0), false);
     EXPECT_FLOAT_EQ(out.m[3][0], 2.0f);
 }
@@ -306,25 +272,35 @@ void buildWorkload(Lumo::Workload& w, uint32_t viewGroup, const std::vector<uint
     w.fbPairs[0].projections[0].type = Lumo::projectionPerspective;
 }
 
+// Workload 0 matched as the previous frame, then workload 1 as the current one.
+struct MatchedFrames {
+    Lumo::TransformFrame previous;
+    Lumo::TransformFrame current;
+    Lumo::FrameMatchResult first;  // of the previous frame, matched against nothing
+    Lumo::FrameMatchResult result;
+};
+
+MatchedFrames matchFrames(std::array<Lumo::Workload, 2>& workloads) {
+    const Lumo::TransformMatcher matcher(Lumo::InterpolationGates{});
+    MatchedFrames m;
+    const uint32_t indices[] = {0, 1};
+    matcher.buildFrameGroups(m.previous, workloads.data(), &indices[0], 1);
+    matcher.processFrame(m.previous, workloads.data(), Lumo::TransformFrame(), m.first);
+    matcher.buildFrameGroups(m.current, workloads.data(), &indices[1], 1);
+    matcher.processFrame(m.current, workloads.data(), m.previous, m.result);
+    return m;
+}
+
 TEST(TransformMatcherTest, AFramePairsItsTransformsWithThePreviousFrame) {
     std::array<Lumo::Workload, 2> workloads;
     buildWorkload(workloads[0], 0xFFFFFFFF, {5, 0, 7}, 0.0f);
     buildWorkload(workloads[1], 0xFFFFFFFF, {7, 5, 0}, 1.0f);
-    const Lumo::TransformMatcher matcher(Lumo::InterpolationGates{0.0f, 2.0f});
-    Lumo::TransformFrame previous;
-    Lumo::TransformFrame current;
-    const uint32_t previousIndex = 0;
-    const uint32_t currentIndex = 1;
-    matcher.buildFrameGroups(previous, workloads.data(), &previousIndex, 1);
-    Lumo::FrameMatchResult result;
-    matcher.processFrame(previous, workloads.data(), Lumo::TransformFrame(), result);
-    EXPECT_TRUE(previous.hasData);
-    EXPECT_TRUE(result.velocitiesChanged.empty());
-
-    matcher.buildFrameGroups(current, workloads.data(), &currentIndex, 1);
-    ASSERT_EQ(current.perspectiveGroups.size(), 1u);
-    matcher.processFrame(current, workloads.data(), previous, result);
-    const Lumo::WorkloadTransforms& record = current.workloads[1];
+    const MatchedFrames m = matchFrames(workloads);
+    EXPECT_TRUE(m.previous.hasData);
+    EXPECT_TRUE(m.first.velocitiesChanged.empty());
+    ASSERT_EQ(m.current.perspectiveGroups.size(), 1u);
+    const Lumo::FrameMatchResult& result = m.result;
+    const Lumo::WorkloadTransforms& record = m.current.workloads[1];
     ASSERT_EQ(record.modelDecisions.size(), 3u);
     EXPECT_EQ(record.modelDecisions[0].matched, 1u);  // id 7
     EXPECT_EQ(record.modelDecisions[0].matchedIndex, 2u);
@@ -349,17 +325,9 @@ TEST(TransformMatcherTest, ViewTransformsOfIdZeroAreNotPaired) {
     std::array<Lumo::Workload, 2> workloads;
     buildWorkload(workloads[0], 0, {}, 0.0f);
     buildWorkload(workloads[1], 0, {}, 1.0f);
-    const Lumo::TransformMatcher matcher(Lumo::InterpolationGates{});
-    Lumo::TransformFrame previous;
-    Lumo::TransformFrame current;
-    const uint32_t indices[] = {0, 1};
-    Lumo::FrameMatchResult result;
-    matcher.buildFrameGroups(previous, workloads.data(), &indices[0], 1);
-    matcher.processFrame(previous, workloads.data(), Lumo::TransformFrame(), result);
-    matcher.buildFrameGroups(current, workloads.data(), &indices[1], 1);
-    matcher.processFrame(current, workloads.data(), previous, result);
-    EXPECT_EQ(current.workloads[1].viewDecisions[0].matched, 0u);
-    EXPECT_FALSE(current.workloads[1].viewDecisions[0].translation);
+    const MatchedFrames m = matchFrames(workloads);
+    EXPECT_EQ(m.current.workloads[1].viewDecisions[0].matched, 0u);
+    EXPECT_FALSE(m.current.workloads[1].viewDecisions[0].translation);
 }
 
 // Two model transforms of id 0xFFFFFFFF, each drawn by its own call (told
@@ -394,17 +362,10 @@ TEST(TransformMatcherTest, DrawKeysPairTransformsAndTilesWhereverTheyStand) {
         std::array<Lumo::Workload, 2> workloads;
         buildKeyedWorkload(workloads[0], false, 10.0f, false);
         buildKeyedWorkload(workloads[1], true, 12.0f, mirrored);
-        const Lumo::TransformMatcher matcher(Lumo::InterpolationGates{});
-        Lumo::TransformFrame previous;
-        Lumo::TransformFrame current;
-        const uint32_t indices[] = {0, 1};
-        Lumo::FrameMatchResult result;
-        matcher.buildFrameGroups(previous, workloads.data(), &indices[0], 1);
-        matcher.processFrame(previous, workloads.data(), Lumo::TransformFrame(), result);
-        matcher.buildFrameGroups(current, workloads.data(), &indices[1], 1);
-        matcher.processFrame(current, workloads.data(), previous, result);
+        const MatchedFrames m = matchFrames(workloads);
+        const Lumo::FrameMatchResult& result = m.result;
 
-        const Lumo::WorkloadTransforms& record = current.workloads[1];
+        const Lumo::WorkloadTransforms& record = m.current.workloads[1];
         // Current transform 1 draws what previous transform 0 drew.
         EXPECT_EQ(record.modelDecisions[1].matched, 1u);
         EXPECT_EQ(record.modelDecisions[1].matchedIndex, 0u);
@@ -425,17 +386,9 @@ TEST(TransformMatcherTest, TilesOfDifferentTexturesDoNotPairInAutomaticMode) {
     buildKeyedWorkload(workloads[0], false, 10.0f, false);
     buildKeyedWorkload(workloads[1], false, 12.0f, false);
     workloads[1].drawCallTiles[0].textureHash = 0x5555;
-    const Lumo::TransformMatcher matcher(Lumo::InterpolationGates{});
-    Lumo::TransformFrame previous;
-    Lumo::TransformFrame current;
-    const uint32_t indices[] = {0, 1};
-    Lumo::FrameMatchResult result;
-    matcher.buildFrameGroups(previous, workloads.data(), &indices[0], 1);
-    matcher.processFrame(previous, workloads.data(), Lumo::TransformFrame(), result);
-    matcher.buildFrameGroups(current, workloads.data(), &indices[1], 1);
-    matcher.processFrame(current, workloads.data(), previous, result);
-    EXPECT_FALSE(current.workloads[1].tiles[0].set);
-    EXPECT_TRUE(current.workloads[1].tiles[1].set);
+    const MatchedFrames m = matchFrames(workloads);
+    EXPECT_FALSE(m.current.workloads[1].tiles[0].set);
+    EXPECT_TRUE(m.current.workloads[1].tiles[1].set);
 }
 
 }  // namespace

@@ -14,12 +14,17 @@
 #include <xxhash.h>
 
 #include "hostos/platform/platform.h"
+#include "lumo/render/buffer_uploader.h"
 
 namespace Lumo {
 
 namespace transform_matcher_detail {
 
 using Vec3 = std::array<float, 3>;
+
+float matrixDifferenceOf(const DrawMatrix& a, const DrawMatrix& b) {
+    return matrixDifference(toFloat4x4(a), toFloat4x4(b));
+}
 
 Vec3 row(const DrawMatrix& m, int i) { return {m.m[i][0], m.m[i][1], m.m[i][2]}; }
 float length(const Vec3& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
@@ -106,8 +111,8 @@ bool sameProjection(const Workload* workloads, const ProjectionGroupEntry& a, co
             return false;
         }
     }
-    return matrixDistanceL1(viewOf(workloads, a), viewOf(workloads, b)) < 1e-6f &&
-           matrixDistanceL1(projOf(workloads, a), projOf(workloads, b)) < 1e-6f;
+    return matrixDifferenceOf(viewOf(workloads, a), viewOf(workloads, b)) < 1e-6f &&
+           matrixDifferenceOf(projOf(workloads, a), projOf(workloads, b)) < 1e-6f;
 }
 
 const WorkloadTransforms* previousRecordOf(const TransformFrame& previous, uint32_t workload) {
@@ -172,7 +177,38 @@ bool lookAtOf(const Workload& w, const DrawCall& call, uint32_t& index) {
     return index < d.rspLookAtVector.size();
 }
 
+// A matched pair's decision: the previous frame's decision for the previous
+// item carried over, then the gates with the group's modes and the
+// decomposition of the current matrix.
+void decidePair(TransformDecision& decision, const std::vector<TransformDecision>* previousDecisions,
+                const DrawMatrix& previous, const DrawMatrix& current, const MatrixGroupSettings& s,
+                uint32_t previousIndex, const InterpolationGates& gates) {
+    if (previousDecisions != nullptr && previousIndex < previousDecisions->size()) {
+        decision = (*previousDecisions)[previousIndex];
+    } else {
+        decision.reset();
+    }
+    translationGate(decision, previous, current, s.pos);
+    rotationScaleGate(decision, previous, current, s.rot, s.sca, s.skew, gates);
+    decision.perspective = s.persp == 1;
+    decision.storeDecomposition(current, s.optionFlag == 1);
+    decision.matchedIndex = previousIndex;
+    decision.matched = 1;
+}
+
 }  // namespace transform_matcher_detail
+
+float4x4 toFloat4x4(const DrawMatrix& matrix) {
+    float4x4 out;
+    std::memcpy(out.m, matrix.m, sizeof(out.m));
+    return out;
+}
+
+DrawMatrix toDrawMatrix(const float4x4& matrix) {
+    DrawMatrix out;
+    std::memcpy(out.m, matrix.m, sizeof(out.m));
+    return out;
+}
 
 float rotationGateFrom(const char* value) {
     if (value == nullptr || value[0] == '\0') return 0.0f;
@@ -194,41 +230,38 @@ const InterpolationGates& interpolationGates() {
 
 void TransformDecision::storeDecomposition(const DrawMatrix& matrix, bool enabled) {
     const uint8_t other = currentSlot ^ 1;
-    decompositions[other] = enabled ? decomposeTransform(matrix) : TransformDecomposition{};
-    if (!enabled) decompositions[other].rotation = {};
+    decompositions[other] = enabled ? DecomposedTransform(toFloat4x4(matrix)) : DecomposedTransform();
     currentSlot = other;
     decompositionEnabled = enabled ? 1 : 0;
 }
 
 void TransformDecision::interpolate(DrawMatrix& out, float t, const DrawMatrix& previous, const DrawMatrix& current,
                                     bool spherical) const {
-    const TransformDecomposition& cur = decompositions[currentSlot];
-    const TransformDecomposition& prevSlot = decompositions[currentSlot ^ 1];
+    const DecomposedTransform& cur = decompositions[currentSlot];
+    const DecomposedTransform& prevSlot = decompositions[currentSlot ^ 1];
     if (decompositionEnabled == 0 || cur.valid == 0 || prevSlot.valid == 0) {
-        out = blendMatrices(previous, current, t, translation, rotation, perspective);
+        out = toDrawMatrix(
+            lerpMatrixParts(toFloat4x4(previous), toFloat4x4(current), translation, rotation, perspective, t));
         return;
     }
-    TransformDecomposition prev = prevSlot;
-    if (prev.flip != cur.flip) {
+    DecomposedTransform prev = prevSlot;
+    if (prev.flipped != cur.flipped) {
         // A mirrored basis is the same as a half turn with two scales
         // negated; take the half turn whose rotation lies nearest.
-        auto dot4 = [](const std::array<float, 4>& a, const std::array<float, 4>& b) {
-            return a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3];
-        };
-        // A half turn about an axis is the quaternion (axis, 0), composed
-        // before the previous rotation.
-        auto halfTurn = [](const std::array<float, 4>& q, int axis) {
-            const float x = q[0], y = q[1], z = q[2], w = q[3];
+        auto dot4 = [](const float4& a, const float4& b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; };
+        // The previous rotation with a half turn about an axis before it.
+        auto halfTurn = [](const float4& q, int axis) {
+            const float x = q.x, y = q.y, z = q.z, w = q.w;
             switch (axis) {
-                case 0: return std::array<float, 4>{w, z, -y, -x};
-                case 1: return std::array<float, 4>{-z, w, x, -y};
-                default: return std::array<float, 4>{y, -x, w, -z};
+                case 0: return float4{w, z, -y, -x};
+                case 1: return float4{-z, w, x, -y};
+                default: return float4{y, -x, w, -z};
             }
         };
-        TransformDecomposition best = prev;
+        DecomposedTransform best = prev;
         float bestDot = std::fabs(dot4(prev.rotation, cur.rotation));
         for (int axis = 0; axis < 3; axis++) {
-            TransformDecomposition candidate = prev;
+            DecomposedTransform candidate = prev;
             candidate.rotation = halfTurn(prev.rotation, axis);
             for (int i = 0; i < 3; i++) {
                 if (i != axis) candidate.scale[i] = -candidate.scale[i];
@@ -241,8 +274,9 @@ void TransformDecision::interpolate(DrawMatrix& out, float t, const DrawMatrix& 
         }
         prev = best;
     }
-    out =
-        composeTransform(blendDecomposition(prev, cur, t, translation, rotation, scale, skew, perspective, spherical));
+    const DecomposedTransform blend =
+        interpolateTransforms(prev, cur, t, translation, rotation, scale, skew, perspective, spherical);
+    out = toDrawMatrix(composeMatrix(blend.rotation, blend.scale, blend.skew, blend.translation, blend.perspective));
 }
 
 void translationGate(TransformDecision& decision, const DrawMatrix& previous, const DrawMatrix& current, uint8_t mode) {
@@ -270,9 +304,9 @@ void rotationScaleGate(TransformDecision& decision, const DrawMatrix& previous, 
     decision.skew = skewMode == 1;
     if (rotationMode == 2) {
         // R = previous^-1 x current; the inverse of a rotation is its transpose.
-        const DrawMatrix p = normalizedRotation(previous);
-        const DrawMatrix c = normalizedRotation(current);
-        DrawMatrix r;
+        const float3x4 p = normalizeRows3(toFloat4x4(previous));
+        const float3x4 c = normalizeRows3(toFloat4x4(current));
+        float4x4 r;
         for (int i = 0; i < 3; i++) {
             for (int j = 0; j < 3; j++) {
                 float sum = 0.0f;
@@ -280,7 +314,7 @@ void rotationScaleGate(TransformDecision& decision, const DrawMatrix& previous, 
                 r.m[i][j] = sum;
             }
         }
-        const float cosine = std::clamp((trace3x3(r) - 1.0f) * 0.5f, -1.0f, 1.0f);
+        const float cosine = std::clamp((matrixTrace3(r) - 1.0f) * 0.5f, -1.0f, 1.0f);
         decision.angle = std::acos(cosine);
         decision.rotation = true;
         const float degrees = decision.angle * 57.29578f;
@@ -471,21 +505,9 @@ void TransformMatcher::decideTransformPair(Workload& current, const Workload& pr
                                            const WorkloadTransforms* previousRecord, uint32_t a, uint32_t i,
                                            bool& vertsChanged, bool& texcoordsChanged) const {
     using namespace transform_matcher_detail;
-    TransformDecision& decision = record.modelDecisions[a];
-    if (previousRecord != nullptr && i < previousRecord->modelDecisions.size()) {
-        decision = previousRecord->modelDecisions[i];
-    } else {
-        decision.reset();
-    }
     const MatrixGroupSettings& s = *modelSettings(current, a);
-    const DrawMatrix& cur = current.drawData.worldTransforms[a];
-    const DrawMatrix& prev = previous.drawData.worldTransforms[i];
-    translationGate(decision, prev, cur, s.pos);
-    rotationScaleGate(decision, prev, cur, s.rot, s.sca, s.skew, gates);
-    decision.perspective = s.persp == 1;
-    decision.storeDecomposition(cur, s.optionFlag == 1);
-    decision.matchedIndex = i;
-    decision.matched = 1;
+    decidePair(record.modelDecisions[a], previousRecord != nullptr ? &previousRecord->modelDecisions : nullptr,
+               previous.drawData.worldTransforms[i], current.drawData.worldTransforms[a], s, i, gates);
     if (i < record.matchedPreviousModels.size()) record.matchedPreviousModels[i] = true;
 
     const auto [curStart, curEnd] = vertexRange(current, a);
@@ -528,8 +550,8 @@ void TransformMatcher::matchGroups(TransformFrame& frame, Workload* workloads, c
     costs.reserve(currentGroups.size() * previousGroups.size());
     for (const ProjectionGroup& gi : currentGroups) {
         for (const ProjectionGroup& gj : previousGroups) {
-            costs.push_back(matrixDistanceL1(projOf(workloads, gi.front()), projOf(workloads, gj.front())) +
-                            matrixDistanceL1(viewOf(workloads, gi.front()), viewOf(workloads, gj.front())));
+            costs.push_back(matrixDifferenceOf(projOf(workloads, gi.front()), projOf(workloads, gj.front())) +
+                            matrixDifferenceOf(viewOf(workloads, gi.front()), viewOf(workloads, gj.front())));
         }
     }
     const auto pairs =
@@ -568,24 +590,9 @@ void TransformMatcher::matchGroups(TransformFrame& frame, Workload* workloads, c
                 decision.reset();
                 continue;
             }
-            const WorkloadTransforms* previousRecord = previous.hasData &&
-                                                               other.workloadIndex < previous.workloads.size() &&
-                                                               previous.workloads[other.workloadIndex].valid
-                                                           ? &previous.workloads[other.workloadIndex]
-                                                           : nullptr;
-            if (previousRecord != nullptr && priorView < previousRecord->viewDecisions.size()) {
-                decision = previousRecord->viewDecisions[priorView];
-            } else {
-                decision.reset();
-            }
-            const DrawMatrix& cur = w.drawData.viewTransforms[view];
-            const DrawMatrix& prev = pw.drawData.viewTransforms[priorView];
-            translationGate(decision, prev, cur, modes.pos);
-            rotationScaleGate(decision, prev, cur, modes.rot, modes.sca, modes.skew, gates);
-            decision.perspective = modes.persp == 1;
-            decision.storeDecomposition(cur, modes.optionFlag == 1);
-            decision.matchedIndex = priorView;
-            decision.matched = 1;
+            const WorkloadTransforms* previousRecord = previousRecordOf(previous, other.workloadIndex);
+            decidePair(decision, previousRecord != nullptr ? &previousRecord->viewDecisions : nullptr,
+                       pw.drawData.viewTransforms[priorView], w.drawData.viewTransforms[view], modes, priorView, gates);
             first = &decision;
         }
         matchGroupDraws(frame, workloads, previous, current, prior, result);
@@ -803,6 +810,30 @@ void TransformMatcher::processFrame(TransformFrame& frame, Workload* workloads, 
     matchGroups(frame, workloads, previous, frame.perspectiveGroups, previous.perspectiveGroups, result);
     matchGroups(frame, workloads, previous, frame.orthographicGroups, previous.orthographicGroups, result);
     frame.hasData = true;
+}
+
+bool TransformMatcher::submitDeltaUploads(Workload* workloads, const FrameMatchResult& result, RenderWorker* worker,
+                                          BufferUploader* uploader) {
+    std::vector<BufferUpload> uploads;
+    auto add = [&](Workload& w, const std::vector<float>& list, DrawBuffer buffer) {
+        BufferUpload upload;
+        upload.data = list.data();
+        upload.begin = 0;
+        upload.end = list.size();
+        upload.stride = sizeof(float);
+        upload.bufferFlags = prism::RenderBufferFlag::STORAGE;
+        upload.bufferPair = &w.drawBuffers[buffer];
+        uploads.push_back(upload);
+    };
+    for (uint32_t index : result.velocitiesChanged) {
+        add(workloads[index], workloads[index].drawData.velocities, DrawBufferVelocities);
+    }
+    for (uint32_t index : result.texcoordVelocitiesChanged) {
+        add(workloads[index], workloads[index].drawData.texcoordVelocities, DrawBufferTexcoordVelocities);
+    }
+    if (uploads.empty()) return false;
+    uploader->submit(worker, uploads);
+    return true;
 }
 
 }  // namespace Lumo

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "lumo/app/transform_decomposition.h"
+#include "lumo/interpret/transform.h"
 #include "lumo/render/workload.h"
 
 namespace Lumo {
@@ -34,8 +34,12 @@ float scaleGateFrom(const char* value);
 // Both read once per process.
 const InterpolationGates& interpolationGates();
 
+// A draw-data matrix as the transform functions take it (the same rows).
+float4x4 toFloat4x4(const DrawMatrix& matrix);
+DrawMatrix toDrawMatrix(const float4x4& matrix);
+
 struct TransformDecision {
-    std::array<TransformDecomposition, 2> decompositions{};
+    std::array<DecomposedTransform, 2> decompositions{};
     std::array<float, 4> previousDelta{};
     float angle = 0.0f;  // radians between the two frames
     uint8_t currentSlot = 0;
@@ -149,6 +153,9 @@ struct FrameMatchResult {
     bool vectorsChanged = false;
 };
 
+class RenderWorker;
+class BufferUploader;
+
 class TransformMatcher {
 public:
     explicit TransformMatcher(InterpolationGates gates = interpolationGates()) : gates(gates) {}
@@ -159,6 +166,12 @@ public:
     // decisions and the vertex and coordinate deltas of the workloads.
     void processFrame(TransformFrame& frame, Workload* workloads, const TransformFrame& previous,
                       FrameMatchResult& result) const;
+
+    // Hands the changed vertex and coordinate deltas of the frame's workloads
+    // to the uploader, whose copies the caller records; true when any were
+    // handed over.
+    static bool submitDeltaUploads(Workload* workloads, const FrameMatchResult& result, RenderWorker* worker,
+                                   BufferUploader* uploader);
 
 private:
     void decideTransformPair(Workload& current, const Workload& previous, WorkloadTransforms& record,
