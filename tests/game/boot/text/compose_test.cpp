@@ -9,6 +9,7 @@
 #include "game/kit.h"
 #include "testkit/guest.h"
 #include "testkit/registered.h"
+#include "text_rig.h"
 
 namespace {
 
@@ -32,9 +33,7 @@ protected:
         blit_ = &fake(sym::glyph_blit);
     }
     uint32_t compose(uint32_t slot, int32_t x, int32_t y, const std::string& text, std::vector<uint32_t> values = {}) {
-        std::vector<uint8_t> bytes(text.begin(), text.end());
-        bytes.push_back(0);
-        put_bytes(kText, bytes);
+        put_bytes(kText, text_rig::c_string(text));
         game::GuestCall c(rdram(), ctx());
         c.a(0, slot).a(1, static_cast<uint32_t>(x)).a(2, static_cast<uint32_t>(y)).a(3, kText);
         for (size_t i = 0; i < values.size(); i++) c.stack(4 + i, values[i]);

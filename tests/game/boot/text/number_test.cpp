@@ -8,6 +8,7 @@
 #include "game/kit.h"
 #include "testkit/guest.h"
 #include "testkit/registered.h"
+#include "text_rig.h"
 
 namespace {
 
@@ -32,11 +33,7 @@ protected:
         for (uint32_t a = kBuf; get8(a) != 0 && s.size() < 16; a++) s += static_cast<char>(get8(a));
         return s;
     }
-    void put_text(uint32_t addr, const std::string& s) {
-        std::vector<uint8_t> bytes(s.begin(), s.end());
-        bytes.push_back(0);
-        put_bytes(addr, bytes);
-    }
+    void put_text(uint32_t addr, const std::string& s) { put_bytes(addr, text_rig::c_string(s)); }
     void printf(uint32_t line, int16_t x, int16_t y, const std::string& format, std::vector<uint32_t> values = {}) {
         put_text(kFormat, format);
         game::GuestCall c(rdram(), ctx());

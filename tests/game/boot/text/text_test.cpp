@@ -10,6 +10,7 @@
 #include "sym/main.h"
 #include "testkit/guest.h"
 #include "testkit/registered.h"
+#include "text_rig.h"
 
 namespace {
 
@@ -32,11 +33,7 @@ protected:
         testkit::install_registered_functions(game::sections::boot);
         goto_ = &fake(sym::process_goto);
     }
-    void put_text(uint32_t addr, const std::string& s) {
-        std::vector<uint8_t> bytes(s.begin(), s.end());
-        bytes.push_back(0);
-        put_bytes(addr, bytes);
-    }
+    void put_text(uint32_t addr, const std::string& s) { put_bytes(addr, text_rig::c_string(s)); }
     // A call with the text at a1 (set_params) or a3 (compose) and the values
     // after it as variadic words.
     uint32_t call_with(uint32_t routine, std::vector<uint32_t> fixed, const std::string& text,
