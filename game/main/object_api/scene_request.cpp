@@ -15,6 +15,9 @@ inline constexpr uint32_t kTransitionPending = sym::game_state + 0x17D;   // u8
 inline constexpr uint32_t kSceneClass = sym::game_state + 0x17F;          // u8
 inline constexpr uint32_t kTransitionLoadMode = sym::game_state + 0x180;  // u8
 inline constexpr uint32_t kStagedLoading = sym::staged_load_state;        // u8: staged loading on
+inline constexpr uint32_t kLocationNumber = sym::game_state + 0x2E;       // u16
+inline constexpr uint32_t kStateByte16 = sym::game_state + 0x16;          // u8
+inline constexpr uint32_t kDemoInputSource = 2;
 inline constexpr uint32_t kLastKind = 36;
 inline constexpr int kClassUnchanged = -1;
 
@@ -71,10 +74,44 @@ void scene_transition_kind(uint8_t* rdram, MipsContext* ctx) {
     g.ret(g.u8(scene_request_detail::kTransitionKind));
 }
 
+// () -> the number that keys the saved actors of the location: fixed numbers
+// for the demonstrations, else the scene index of the last scene start.
+void location_number_get(uint8_t* rdram, MipsContext* ctx) {
+    using namespace scene_request_detail;
+    Guest g(rdram, ctx);
+    if (call(rdram, ctx, sym::option_get_bd5b) == kDemoInputSource) {
+        const uint32_t demo = call(rdram, ctx, sym::option_get_bd5d);
+        if (demo == 1 || demo == 103) {
+            g.ret(3);
+            return;
+        }
+        if (demo == 2) {
+            g.ret(50);
+            return;
+        }
+    }
+    g.ret(g.u16(kLocationNumber));
+}
+
+// () -> the byte game_state +0x16.
+void state_byte_16_get(uint8_t* rdram, MipsContext* ctx) {
+    Guest g(rdram, ctx);
+    g.ret(g.u8(scene_request_detail::kStateByte16));
+}
+
+// (value) Stores the low byte in game_state +0x16.
+void state_byte_16_put(uint8_t* rdram, MipsContext* ctx) {
+    Guest g(rdram, ctx);
+    g.w8(scene_request_detail::kStateByte16, g.a0());
+}
+
 // clang-format off
 QV_REGISTER_FUNCTIONS(file_8,
     QV_FN(func_8012FE50_1028620, 0xF0),
-    QV_FN(scene_transition_kind, 0xC))
+    QV_FN(scene_transition_kind, 0xC),
+    QV_FN(location_number_get, 0x68),
+    QV_FN(state_byte_16_get, 0xC),
+    QV_FN(state_byte_16_put, 0x10))
 // clang-format on
 
 }  // namespace game::main

@@ -65,6 +65,30 @@ TEST_F(SceneRequestTest, KindOfTheLastStoredRequestIsReadBack) {
     EXPECT_EQ(call(sym::scene_transition_kind), 24u) << "a refused request leaves it";
 }
 
+TEST_F(SceneRequestTest, LocationNumberIsFixedForTheDemonstrations) {
+    auto& source = fake(sym::option_get_bd5b);
+    auto& demo = fake(sym::option_get_bd5d);
+    put16(sym::game_state + 0x2E, 0x1234);
+    struct Case {
+        uint32_t source, demo, location;
+    };
+    const Case cases[] = {{2, 1, 3},      {2, 103, 3},    {2, 2, 50},    {2, 0, 0x1234},
+                          {2, 3, 0x1234}, {1, 1, 0x1234}, {0, 2, 0x1234}};
+    for (const Case& c : cases) {
+        source.returns(c.source);
+        demo.returns(c.demo);
+        EXPECT_EQ(call(sym::location_number_get), c.location) << c.source << " " << c.demo;
+    }
+}
+
+TEST_F(SceneRequestTest, StateByte16IsStoredAndReadBack) {
+    const auto before = snapshot();
+    call(sym::state_byte_16_put, {0x1A5});
+    EXPECT_EQ(get8(sym::game_state + 0x16), 0xA5u);
+    expect_only_changed(before, {{sym::game_state + 0x16, sym::game_state + 0x17}});
+    EXPECT_EQ(call(sym::state_byte_16_get), 0xA5u);
+}
+
 TEST_F(SceneRequestTest, PendingRequestOrStagedLoadingRefusesANewOne) {
     // Two requests in one frame: the first is stored, the second refused.
     EXPECT_EQ(request(9, 40, 2, 1, 0), 1u);
