@@ -260,6 +260,35 @@ TEST_F(RenderToRAM, PairsIntoTheSameImageKeepEachOthersPixels) {
     }
 }
 
+// A rasteriser triangle given by its edges (a screen-space triangle, no
+// vertex transform) covers the pixel centres inside it: here the upper-left
+// half of the image, corners (0, 0), (0, 32) and (32, 0).
+TEST_F(RenderToRAM, ScreenSpaceTriangleCoversItsPixels) {
+    const uint16_t red = rgba5551(31, 0, 0, 1);
+    fillImage(colorAddress, background);
+    ListWriter setup(rdram, listAddress);
+    beginList(setup, false);
+    setup.scissor(0, 0, imageWidth * 4, imageHeight * 4);
+    setup.otherModes(otherModeHigh(0), 0);
+    setup.primColor(0xFF0000FF);
+    setup.combine(combinerPrimitive);
+    setup.end();
+    runTask();
+    // G_TRI_FILL: YL 32, YM = YH = 0 (quarter pixels); XL 32, XH 0 (s15.16), a vertical major edge.
+    const uint32_t triangle[8] = {0x08000000u | 32 * 4, 0, 32u << 16, 0, 0, 0, 0, 0};
+    state->rdp->drawRawTriangle(triangle);
+    ListWriter sync(rdram, listAddress);
+    sync.fullSync();
+    sync.end();
+    runTask();
+    for (uint32_t y = 0; y < imageHeight; y++) {
+        for (uint32_t x = 0; x < imageWidth; x++) {
+            if (x + y == 31) continue;  // centres on the long edge
+            ASSERT_EQ(pixel(colorAddress, x, y), x + y < 31 ? red : background) << "at " << x << "," << y;
+        }
+    }
+}
+
 // A 4x4 RGBA16 texture in RDRAM, loaded into TMEM at word `tmemWord` and
 // described by tile 0 (clamped to its 4x4 texels).
 class TexturedRenderToRAM : public RenderToRAM {

@@ -392,6 +392,8 @@ void FramebufferRenderer::recordFramebufferPair(const FramebufferPairParams& par
     pair.runEntries.clear();
     pair.storage = params.storage;
     pair.colorIs32Bit = fbPair.colorSiz == 3;
+    pair.resScale[0] = params.resScale[0];
+    pair.resScale[1] = params.resScale[1];
 
     const float invRatio = pairInverseRatio(fbPair.scissorArea, params.nativeAspect, params.targetAspect);
     const int adjust = aspectAdjusts(fbPair.scissorArea, params.nativeAspect) ? 1 : 0;
@@ -718,8 +720,10 @@ void FramebufferRenderer::submitDrawCallUploads(RenderWorker* worker) {
     if (textureInputs && streamSet != nullptr) {
         const prism::RenderBufferStructuredView tileView{sizeof(RasterTile), 0};
         const prism::RenderBufferStructuredView wordView{4, 0};
-        streamSet->setBuffer(RasterBinding::Tiles, rasterTilesBuffer.gpuBuffer.get(), UINT64_MAX, &tileView);
-        streamSet->setBuffer(RasterBinding::TMEM, tmemBuffer.gpuBuffer.get(), UINT64_MAX, &wordView);
+        for (prism::RenderDescriptorSet* set : {streamSet.get(), screenTriangleSet.get()}) {
+            set->setBuffer(RasterBinding::Tiles, rasterTilesBuffer.gpuBuffer.get(), UINT64_MAX, &tileView);
+            set->setBuffer(RasterBinding::TMEM, tmemBuffer.gpuBuffer.get(), UINT64_MAX, &wordView);
+        }
     }
 }
 
@@ -757,6 +761,7 @@ void FramebufferRenderer::bindPairState(prism::RenderCommandList& list, PairReso
         if (streamSet != nullptr) list.setGraphicsDescriptorSet(streamSet.get(), 0);
     }
     list.setViewports(pair.viewport);
+    screenTriangleSetBound = false;
     boundKind = -1;
     boundIndexBuffer = -1;
     boundPipeline = nullptr;
@@ -780,17 +785,25 @@ void FramebufferRenderer::bindRasterInputs(const Workload& w, const prism::Rende
     if (desc == nullptr) return;
     if (streamSet == nullptr || streamSetDesc != desc) {
         streamSet = device->createDescriptorSet(*desc);
+        screenTriangleSet = device->createDescriptorSet(*desc);
         streamSetDesc = desc;
     }
     const prism::RenderBufferStructuredView vec4View{16, 0};
-    streamSet->setBuffer(RasterBinding::Positions, w.outputBuffers[OutputBufferPositions].gpuBuffer.get(), UINT64_MAX,
-                         &vec4View);
-    streamSet->setBuffer(RasterBinding::Colors, w.outputBuffers[OutputBufferColors].gpuBuffer.get(), UINT64_MAX,
-                         &vec4View);
-    if (!textured) return;
     const prism::RenderBufferStructuredView vec2View{8, 0};
-    streamSet->setBuffer(RasterBinding::Texcoords, w.outputBuffers[OutputBufferTexcoords].gpuBuffer.get(), UINT64_MAX,
-                         &vec2View);
+    const auto bindStreams = [&](prism::RenderDescriptorSet& set, const prism::RenderBuffer* positions,
+                                 const prism::RenderBuffer* colors, const prism::RenderBuffer* texcoords) {
+        // The rectangle streams exist once a rectangle or screen triangle was uploaded.
+        if (positions == nullptr || colors == nullptr || (textured && texcoords == nullptr)) return;
+        set.setBuffer(RasterBinding::Positions, positions, UINT64_MAX, &vec4View);
+        set.setBuffer(RasterBinding::Colors, colors, UINT64_MAX, &vec4View);
+        if (textured) set.setBuffer(RasterBinding::Texcoords, texcoords, UINT64_MAX, &vec2View);
+    };
+    bindStreams(*streamSet, w.outputBuffers[OutputBufferPositions].gpuBuffer.get(),
+                w.outputBuffers[OutputBufferColors].gpuBuffer.get(),
+                w.outputBuffers[OutputBufferTexcoords].gpuBuffer.get());
+    bindStreams(*screenTriangleSet, w.drawBuffers[DrawBufferRectPositions].gpuBuffer.get(),
+                w.drawBuffers[DrawBufferRectColors].gpuBuffer.get(),
+                w.drawBuffers[DrawBufferRectTexcoords].gpuBuffer.get());
     // The tile records and texture memory images are bound once uploaded
     // (submitDrawCallUploads).
 }
@@ -837,12 +850,18 @@ void FramebufferRenderer::recordInstructionRun(RenderWorker* worker, PairResourc
             case kindScreenTriangles:
             case kindRectangle: {
                 // Draws need the colour target and a pipeline; a depth-only pair has only fills.
-                // The raster programs make no screen triangles from the rectangle streams yet.
                 const int32_t indexChoice = (in.flags & flagVertexTestIndices) != 0 ? 1 : 0;
                 if (color == nullptr || in.pipeline == nullptr || rectEmpty(in.scissor) ||
-                    in.kind == kindScreenTriangles ||
-                    (in.kind == kindTriangles && indexViews[indexChoice].buffer.ref == nullptr)) {
+                    (in.kind == kindTriangles && indexViews[indexChoice].buffer.ref == nullptr) ||
+                    (in.kind == kindScreenTriangles &&
+                     workload->drawBuffers[DrawBufferRectPositions].gpuBuffer == nullptr)) {
                     break;
+                }
+                // Screen triangles read the rectangle streams through a set of their own.
+                const bool screenTriangles = in.kind == kindScreenTriangles;
+                if (screenTriangles != screenTriangleSetBound && pipelineLayout != nullptr) {
+                    list.setGraphicsDescriptorSet(screenTriangles ? screenTriangleSet.get() : streamSet.get(), 0);
+                    screenTriangleSetBound = screenTriangles;
                 }
                 if (in.kind != boundKind || (in.kind == kindTriangles && indexChoice != boundIndexBuffer)) {
                     if (in.kind == kindTriangles) list.setIndexBuffer(&indexViews[indexChoice]);
@@ -867,6 +886,8 @@ void FramebufferRenderer::recordInstructionRun(RenderWorker* worker, PairResourc
                 list.setGraphicsPushConstants(0, &push, 0, pushSize);
                 if (in.kind == kindTriangles) {
                     list.drawIndexedInstanced(3 * in.triangleCount, 1, in.first, 0, 0);
+                } else if (screenTriangles) {
+                    list.drawInstanced(3 * in.triangleCount, 1, in.first, 0);
                 } else {
                     list.drawInstanced(6, 1, 0, 0);
                 }
@@ -938,6 +959,11 @@ RasterParams FramebufferRenderer::rasterParamsFor(const Instruction& in, const P
     const DrawCall& call = *in.call;
     p.resolution[0] = pair.viewport.width;
     p.resolution[1] = pair.viewport.height;
+    if (in.kind == kindScreenTriangles) {
+        // Their positions are console pixels: the target in console pixels.
+        p.resolution[0] /= pair.resScale[0];
+        p.resolution[1] /= pair.resScale[1];
+    }
     p.kind =
         (in.kind == kindRectangle ? RasterKind::Rectangle : 0u) | (pair.colorIs32Bit ? RasterKind::Framebuffer32 : 0u);
     p.flags = in.params.flags;

@@ -174,6 +174,7 @@ public:
         std::vector<std::vector<uint32_t>> runs;
         std::vector<RunEntry> runEntries;
         prism::RenderViewport viewport;
+        float resScale[2] = {1.0f, 1.0f};
         bool colorIs32Bit = false;
     };
 
@@ -264,6 +265,10 @@ private:
     const prism::RenderPipeline* noisePipelines[3] = {};
     const prism::RenderDescriptorSetDesc* streamSetDesc = nullptr;
     std::unique_ptr<prism::RenderDescriptorSet> streamSet;
+    // The same bindings over the rectangle streams, for screen-space
+    // triangles (their positions in console pixels).
+    std::unique_ptr<prism::RenderDescriptorSet> screenTriangleSet;
+    bool screenTriangleSetBound = false;
     // One zero-filled image for a workload without texture memory images.
     std::vector<uint32_t> emptyTMEM;
     // The indices drawn inside vertex-test runs, written by the test.
