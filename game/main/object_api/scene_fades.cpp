@@ -54,8 +54,16 @@ inline void colour_fade(uint8_t* rdram, MipsContext* ctx, uint32_t manager, uint
     f.a(0, manager).a(1, c).a(2, c).a(3, c).a(4, kFadeFrames).a(5, 0).a(6, mode).a(7, 0).call(sym::fade_start);
 }
 
-inline uint32_t special_fade(uint32_t style) {
-    return style == 3 ? sym::special_fade_five : style == 4 ? sym::special_fade_pair_b : sym::special_fade_pair_c;
+// Styles 3, 4 and 5 start special fade A, B or C with the picture drawn;
+// false for any other style.
+inline bool special_fade(uint8_t* rdram, MipsContext* ctx, uint32_t manager, uint32_t style, Direction direction) {
+    if (style < 3 || style > 5) return false;
+    Guest(rdram, ctx).w16(sym::frame_hold_word, kDraw);
+    const uint32_t fn = style == 3   ? sym::special_fade_five
+                        : style == 4 ? sym::special_fade_pair_b
+                                     : sym::special_fade_pair_c;
+    call(rdram, ctx, fn, manager, direction);
+    return true;
 }
 }  // namespace scene_fades_detail
 
@@ -102,9 +110,7 @@ void func_8012FBC4_1028394(uint8_t* rdram, MipsContext* ctx) {
         g.w8(kFadeBusy, 0);
         colour_fade(rdram, ctx, manager, style, kFadeInMode);
         g.ret(1);
-    } else if (style >= 3 && style <= 5) {
-        g.w16(sym::frame_hold_word, kDraw);
-        call(rdram, ctx, special_fade(style), manager, kIn);
+    } else if (special_fade(rdram, ctx, manager, style, kIn)) {
         g.ret(1);
     } else {
         g.w16(sym::frame_hold_word, style == 6 ? kHoldPicture : kDraw);
@@ -125,9 +131,7 @@ void func_8012FD1C_10284EC(uint8_t* rdram, MipsContext* ctx) {
         g.w8(kFadeMode, 0);
         colour_fade(rdram, ctx, manager, style, kFadeOutMode);
         g.ret(1);
-    } else if (style >= 3 && style <= 5) {
-        g.w16(sym::frame_hold_word, kDraw);
-        call(rdram, ctx, special_fade(style), manager, kOut);
+    } else if (special_fade(rdram, ctx, manager, style, kOut)) {
         g.ret(1);
     } else {
         // Style 7 and above leave the drawing mode as it is.
