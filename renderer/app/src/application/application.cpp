@@ -9,6 +9,7 @@
 #include "lumo/interpret/display_list_interpreter.h"
 #include "lumo/interpret/state.h"
 #include "lumo/render/buffer_uploader.h"
+#include "lumo/render/render_target.h"
 #include "lumo/render/shader_library.h"
 #include "lumo/render_worker.h"
 #include "prism/sdl_window.h"
@@ -16,6 +17,9 @@
 // The X headers behind the SDL window name a macro after a set-up result.
 #ifdef Success
 #undef Success
+#endif
+#ifdef None
+#undef None
 #endif
 
 namespace Lumo {
@@ -75,6 +79,14 @@ SetupResult Application::setup(uint32_t threadId) {
     directWorker = std::make_unique<RenderWorker>(device, "Framebuffer Graphics", prism::RenderCommandListType::DIRECT);
     workloadWorker = std::make_unique<RenderWorker>(device, "Workload Graphics", prism::RenderCommandListType::DIRECT);
     presentWorker = std::make_unique<RenderWorker>(device, "Present Graphics", prism::RenderCommandListType::DIRECT);
+
+    // Antialiasing the device cannot give the colour and the depth targets
+    // alike falls back to none before anything is built for it.
+    const uint32_t samples = userConfig.msaaSampleCount();
+    if ((device->getSampleCountsSupported(RenderTarget::colorBufferFormat(graphics.usesHDR)) & samples) == 0 ||
+        (device->getSampleCountsSupported(RenderTarget::depthBufferFormat()) & samples) == 0) {
+        userConfig.antialiasing = UserConfiguration::Antialiasing::None;
+    }
     shaderLibrary = std::make_unique<ShaderLibrary>(device);
     shaderLibrary->hardwareResolve = graphics.hardwareResolve;
     drawDataUploader = std::make_unique<BufferUploader>(device);

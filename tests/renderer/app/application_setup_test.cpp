@@ -1,0 +1,106 @@
+// The application's set-up without a window on lavapipe: the configuration
+// file in its data folder (written when missing or damaged, read and
+// validated otherwise) and the antialiasing the device cannot give.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "lumo/app/application.h"
+
+namespace {
+
+class ApplicationSetupTest : public testing::Test {
+protected:
+    void SetUp() override {
+        folder = std::filesystem::temp_directory_path() / ("qv-app-setup-" + std::to_string(getpid()));
+        std::filesystem::remove_all(folder);
+        unsetenv("DISPLAY");  // no window of its own either
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    // An application on Vulkan whose data folder is `folder`, set up (with
+    // the configuration file when `useFile`); its set-up result and standard
+    // error.
+    std::unique_ptr<Lumo::Application> setUp(
+        Lumo::SetupResult* result, std::string* errors,
+        Lumo::UserConfiguration::Antialiasing antialiasing = Lumo::UserConfiguration::Antialiasing::None,
+        bool useFile = true) {
+        Lumo::ApplicationCore core;
+        core.rdram = rdram.data();
+        core.miInterruptRegister = &mi;
+        Lumo::ApplicationConfiguration configuration;
+        configuration.useApplicationDataFolder = false;
+        configuration.appDataPath = folder;
+        configuration.useConfigurationFile = useFile;
+        auto application = std::make_unique<Lumo::Application>(core, configuration);
+        application->userConfig.antialiasing = antialiasing;
+        application->userConfig.graphicsAPI = Lumo::UserConfiguration::GraphicsAPI::Vulkan;
+        testing::internal::CaptureStderr();
+        *result = application->setup(0);
+        *errors = testing::internal::GetCapturedStderr();
+        return application;
+    }
+
+    std::string fileText() const {
+        std::ifstream in(folder / "lumo.json");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    std::filesystem::path folder;
+    std::vector<uint8_t> rdram = std::vector<uint8_t>(0x800000);
+    uint32_t mi = 0;
+};
+
+TEST_F(ApplicationSetupTest, TheConfigurationFileIsWrittenWhenMissingOrDamagedAndReadOtherwise) {
+    Lumo::SetupResult result;
+    std::string errors;
+    // Missing: the folder is made by the construction, the configuration
+    // written.
+    setUp(&result, &errors);
+    ASSERT_EQ(result, Lumo::SetupResult::Success) << errors;
+    Lumo::UserConfiguration vulkan;
+    vulkan.graphicsAPI = Lumo::UserConfiguration::GraphicsAPI::Vulkan;
+    std::ostringstream written;
+    vulkan.write(written);
+    EXPECT_EQ(fileText(), written.str());
+
+    // Present: read and validated, and left as it is.
+    const std::string edited = R"({"configuration": {"downsampleMultiplier": 99, "graphicsAPI": "Vulkan"}})";
+    std::ofstream(folder / "lumo.json") << edited;
+    auto application = setUp(&result, &errors);
+    EXPECT_EQ(application->userConfig.downsampleMultiplier, 32);
+    EXPECT_EQ(fileText(), edited);
+
+    // Damaged: the message, the defaults, and the file written anew.
+    std::ostringstream defaults;
+    Lumo::UserConfiguration().write(defaults);
+    std::ofstream(folder / "lumo.json") << "{ damaged";
+    application = setUp(&result, &errors);
+    EXPECT_NE(errors.find("JSON parsing error: "), std::string::npos) << errors;
+    EXPECT_EQ(fileText(), defaults.str());
+}
+
+TEST_F(ApplicationSetupTest, AntialiasingTheDeviceLacksFallsBackToNone) {
+    // Lavapipe multisamples with 4 samples, never with 2.
+    struct Case {
+        Lumo::UserConfiguration::Antialiasing wanted;
+        Lumo::UserConfiguration::Antialiasing kept;
+    };
+    const Case cases[] = {
+        {Lumo::UserConfiguration::Antialiasing::MSAA4X, Lumo::UserConfiguration::Antialiasing::MSAA4X},
+        {Lumo::UserConfiguration::Antialiasing::MSAA2X, Lumo::UserConfiguration::Antialiasing::None}};
+    for (const Case& c : cases) {
+        Lumo::SetupResult result;
+        std::string errors;
+        auto application = setUp(&result, &errors, c.wanted, false);
+        ASSERT_EQ(result, Lumo::SetupResult::Success) << errors;
+        EXPECT_EQ(application->userConfig.antialiasing, c.kept) << static_cast<int>(c.wanted);
+    }
+}
+
+}  // namespace
