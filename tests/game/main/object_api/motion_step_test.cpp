@@ -123,7 +123,9 @@ TEST_F(MotionStepTest, AnimationWrappersRunOnlyWhileActive) {
         EXPECT_EQ(a.a[2], 0x11u);
         EXPECT_EQ(a.stack[0], 0x33u);
         EXPECT_EQ(a.stack[1], 0x44u);
-        if (step == sym::model_animate_blend) EXPECT_EQ(a.stack[2], 0x55u);
+        if (step == sym::model_animate_blend) {
+            EXPECT_EQ(a.stack[2], 0x55u);
+        }
         result = 1;
         EXPECT_EQ(run_wrapper(), 0u);
         EXPECT_EQ(get16(kAnim + 0x78), 0u);

@@ -76,7 +76,9 @@ TEST_F(PadDispatchTest, PadSlotsByGameModeAndInputSource) {
         EXPECT_EQ(slot(kNeutralCopy), kNeutral);
         EXPECT_EQ(tick_->count() - ticks, c.ticks);
         EXPECT_EQ(feed_->count() - feeds, c.feeds);
-        if (c.feeds) EXPECT_EQ(feed_->calls().back().a[0], kPlayer);
+        if (c.feeds) {
+            EXPECT_EQ(feed_->calls().back().a[0], kPlayer);
+        }
         EXPECT_EQ(get16(kFrameCounter), 0u) << "0xFFFF wraps to 0";
         EXPECT_EQ(get32(sym::readout_idle_frames), idle + 1) << "layer 0 has no display object";
     }
