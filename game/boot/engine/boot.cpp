@@ -70,7 +70,7 @@ void main_thread(uint8_t* rdram, MipsContext* ctx) {
 
     static constexpr struct {
         uint32_t file, dest;
-    } kFirstFiles[] = {{2, 0x800CE9C0}, {4, 0x800F41C0}, {5, 0x8038F800}, {7, 0x800F51C0}, {8, sections::file_8.ram}};
+    } kFirstFiles[] = {{2, 0x800CE9C0}, {4, 0x800F41C0}, {5, 0x8038F800}, {7, sym::text_slot_textures}, {8, sections::file_8.ram}};
     for (const auto& f : kFirstFiles) call(rdram, ctx, sym::file_load, f.file, f.dest);
 
     call(rdram, ctx, sym::heap_init, 0x801BF1A0, 0x1D0660);

@@ -64,14 +64,15 @@ inline constexpr int32_t kCentreOffset = 1000;
 
 // The slot textures: 14 of 256 x 14 texels at 4 bits, 128 bytes a row, each
 // shared by slots 2k (upper two bits of every texel) and 2k + 1 (lower two);
-// they lie directly below their copy areas, 3584 bytes each.
+// their copy areas, 3584 bytes each, follow them.
 namespace slot_texture {
 inline constexpr uint32_t kBytes = 1792;
 inline constexpr uint32_t kCopyBytes = 3584;
 inline constexpr uint32_t kCount = 14;
 inline constexpr uint32_t kRowBytes = 128;
 inline constexpr uint32_t kWidth = 256;
-inline constexpr uint32_t kBase = sym::text_slot_copy_areas - kCount * kBytes;
+inline constexpr uint32_t kBase = sym::text_slot_textures;
+static_assert(kBase + kCount * kBytes == sym::text_slot_copy_areas);
 inline constexpr uint32_t texture(uint32_t slot) { return kBase + kBytes * (slot / 2); }
 inline constexpr uint32_t copy_area(uint32_t slot) { return sym::text_slot_copy_areas + kCopyBytes * (slot / 2); }
 }  // namespace slot_texture

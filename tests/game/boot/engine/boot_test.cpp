@@ -145,7 +145,7 @@ TEST_F(MainThreadTest, SetUpRunsInOrderWithItsArguments) {
     EXPECT_EQ(get32(sym::gfx_task_queue_address), sym::rcp_scheduler + 0x40);
     const auto& loads = fakes_[sym::file_load]->calls();
     const uint32_t files[5][2] = {
-        {2, 0x800CE9C0}, {4, 0x800F41C0}, {5, 0x8038F800}, {7, 0x800F51C0}, {8, game::sections::file_8.ram}};
+        {2, 0x800CE9C0}, {4, 0x800F41C0}, {5, 0x8038F800}, {7, sym::text_slot_textures}, {8, game::sections::file_8.ram}};
     for (int i = 0; i < 5; i++) {
         EXPECT_EQ(loads[i].a[0], files[i][0]);
         EXPECT_EQ(loads[i].a[1], files[i][1]);

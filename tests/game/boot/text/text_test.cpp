@@ -165,8 +165,8 @@ TEST_F(TextTest, SlotProcessPointsEachSlotAtItsTexturePlaneAndCopiesChangedSlots
         EXPECT_EQ(get8(ts::record(27) + ts::glyphs + 7), 0x27u);
         const struct {
             uint32_t slot, texture, copy;
-        } planes[] = {{0, 0x800F51C0, sym::text_slot_copy_areas},
-                      {1, 0x800F51C0, sym::text_slot_copy_areas},
+        } planes[] = {{0, sym::text_slot_textures, sym::text_slot_copy_areas},
+                      {1, sym::text_slot_textures, sym::text_slot_copy_areas},
                       {26, 0x800FACC0, sym::text_slot_copy_areas + 13 * 3584},
                       {27, 0x800FACC0, sym::text_slot_copy_areas + 13 * 3584}};
         for (const auto& p : planes) {
@@ -265,7 +265,7 @@ TEST_F(GlyphTest, BlitReplacesTheSlotsPlaneOfTheCellAndKeepsThePartners) {
         {5, 6, (0x84 >> 2) | 0xCC},  // lower plane, even glyph: its upper bits moved down
         {5, 7, 0x30 | 0xCC},         // lower plane, odd glyph: its lower bits
     };
-    const uint32_t texture = 0x800F51C0 + 2 * 1792;
+    const uint32_t texture = sym::text_slot_textures + 2 * 1792;
     for (const auto& c : cases) {
         // The partner keeps its 0x11 or 0xCC bits of 0xDD, under a full cell of
         // this slot's earlier glyph.
