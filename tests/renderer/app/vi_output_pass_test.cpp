@@ -2,6 +2,11 @@
 // the pass drawn on lavapipe, read back as pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
 #include "gpu_fixture.h"
 #include "lumo/app/vi_output_pass.h"
 #include "lumo/render/shader_library.h"
@@ -127,6 +132,7 @@ TEST_F(VIOutputPassTest, DrawsThePictureBetweenBlackBars) {
     params.resScale = {0.2f, 0.2f, 1.0f, 1.0f};  // 320 x 240 at 0.2 is 64 x 48
     params.sourceWidth = srcW;
     params.sourceHeight = srcH;
+    params.filtering = 0;
     params.vi = viOfWidth(320);
     params.useVISize = false;
     Lumo::VIOutputPass pass;
@@ -145,6 +151,239 @@ TEST_F(VIOutputPassTest, DrawsThePictureBetweenBlackBars) {
             ASSERT_EQ(p[3], 255) << x << "," << y;
         }
     }
+}
+
+// A picture of 8 x 6 blocks of 4 x 4 texels, each block its own colour, in
+// the top-left 32 x 24 texels of a 40 x 28 source whose other texels are
+// green and lie outside the picture. It is shown four times enlarged in a
+// 160 x 96 output, between bars 16 pixels wide.
+class VIFilterTest : public VIOutputPassTest {
+protected:
+    static constexpr uint32_t srcW = 40, srcH = 28, videoW = 32, videoH = 24, block = 4;
+    static constexpr uint32_t outW = 160, outH = 96, barW = 16, zoom = 4;
+
+    struct Rgb {
+        float c[3];
+    };
+
+    static Rgb blockColor(uint32_t bx, uint32_t by) {
+        return {{float(40 + bx * 24) / 255.0f, float(30 + by * 35) / 255.0f, float((bx + by) % 2 ? 200 : 60) / 255.0f}};
+    }
+    static Rgb texel(int32_t x, int32_t y) {
+        if (x >= int32_t(videoW) || y >= int32_t(videoH)) return {{0.0f, 1.0f, 0.0f}};
+        return blockColor(uint32_t(x) / block, uint32_t(y) / block);
+    }
+
+    void SetUp() override {
+        VIOutputPassTest::SetUp();
+        library = std::make_unique<Lumo::ShaderLibrary>(device.get());
+        source = device->createTexture(
+            prism::RenderTextureDesc::ColorTarget(srcW, srcH, prism::RenderFormat::R8G8B8A8_UNORM));
+        sourceView =
+            source->createTextureView(prism::RenderTextureViewDesc::Texture2D(prism::RenderFormat::R8G8B8A8_UNORM));
+        prism::RenderFramebufferDesc sourceDesc;
+        sourceDesc.colorAttachments.push_back(source.get());
+        auto sourceFramebuffer = device->createFramebuffer(sourceDesc);
+        list->begin();
+        list->barriers(prism::RenderBarrierStage::GRAPHICS,
+                       prism::RenderTextureBarrier{source.get(), prism::RenderTextureLayout::COLOR_WRITE});
+        list->setFramebuffer(sourceFramebuffer.get());
+        list->clearColor(0, prism::RenderColor{0, 1, 0, 1});
+        for (uint32_t by = 0; by < videoH / block; by++) {
+            for (uint32_t bx = 0; bx < videoW / block; bx++) {
+                const Rgb c = blockColor(bx, by);
+                const prism::RenderRect r{int32_t(bx * block), int32_t(by * block), int32_t((bx + 1) * block),
+                                          int32_t((by + 1) * block)};
+                list->clearColor(0, prism::RenderColor{c.c[0], c.c[1], c.c[2], 1}, {&r, 1});
+            }
+        }
+        list->barriers(prism::RenderBarrierStage::GRAPHICS,
+                       prism::RenderTextureBarrier{source.get(), prism::RenderTextureLayout::SHADER_READ});
+        submitAndWait();
+    }
+
+    void TearDown() override {
+        sourceView.reset();
+        source.reset();
+        library.reset();
+        VIOutputPassTest::TearDown();
+    }
+
+    // Draws the picture with `pass` and reads the output back (blue, green,
+    // red, alpha).
+    std::vector<uint8_t> draw(Lumo::VIOutputPass& pass, int32_t filtering, bool gamma) {
+        auto output = device->createTexture(
+            prism::RenderTextureDesc::ColorTarget(outW, outH, prism::RenderFormat::B8G8R8A8_UNORM));
+        prism::RenderFramebufferDesc outputDesc;
+        outputDesc.colorAttachments.push_back(output.get());
+        auto outputFramebuffer = device->createFramebuffer(outputDesc);
+        list->begin();
+        list->barriers(prism::RenderBarrierStage::GRAPHICS,
+                       prism::RenderTextureBarrier{output.get(), prism::RenderTextureLayout::COLOR_WRITE});
+        list->setFramebuffer(outputFramebuffer.get());
+        list->clearColor(0, prism::RenderColor{0, 0, 0, 1});
+        SizedSwapChain swapChain(outW, outH);
+        Lumo::VIOutputParams params;
+        params.device = device.get();
+        params.commandList = list.get();
+        params.sourceTexture = source.get();
+        params.sourceView = sourceView.get();
+        params.swapChain = &swapChain;
+        params.shaderLibrary = library.get();
+        params.resScale = {0.1f, 0.1f, 1.0f, 1.0f};  // 320 x 240 at 0.1 is 32 x 24
+        params.sourceWidth = srcW;
+        params.sourceHeight = srcH;
+        params.filtering = filtering;
+        params.vi = viOfWidth(320);
+        if (gamma) params.vi.status |= 0x8;
+        pass.render(params);
+        submitAndWait();
+        return readTexture(output.get());
+    }
+
+    // The output the program should give at pixel (x, y), in 0..1: the
+    // source read at texel position `a` through a bilinear or nearest filter,
+    // raised to the gamma.
+    static Rgb model(uint32_t x, uint32_t y, int32_t filtering, float gamma) {
+        if (x < barW || x >= outW - barW) return {{0, 0, 0}};
+        const float video[2] = {float(videoW), float(videoH)};
+        const float t[2] = {(float(x - barW) + 0.5f) / float(outW - 2 * barW), (float(y) + 0.5f) / float(outH)};
+        float a[2];
+        for (int i = 0; i < 2; i++) {
+            const float u = t[i] * video[i];
+            a[i] = u;
+            if (filtering == 2) {
+                const float f = std::floor(u + 0.5f);
+                a[i] = std::clamp((u - f) / (1.0f / float(zoom)) + f, f - 0.5f, f + 0.5f);
+            }
+            a[i] = std::clamp(a[i], 0.5f, video[i] - 0.5f);
+        }
+        Rgb out{};
+        if (filtering == 0) {
+            out = texel(int32_t(std::floor(a[0])), int32_t(std::floor(a[1])));
+        } else {
+            const float px = a[0] - 0.5f, py = a[1] - 0.5f;
+            const int32_t x0 = int32_t(std::floor(px)), y0 = int32_t(std::floor(py));
+            const float fx = px - float(x0), fy = py - float(y0);
+            for (int c = 0; c < 3; c++) {
+                out.c[c] = (texel(x0, y0).c[c] * (1 - fx) + texel(x0 + 1, y0).c[c] * fx) * (1 - fy) +
+                           (texel(x0, y0 + 1).c[c] * (1 - fx) + texel(x0 + 1, y0 + 1).c[c] * fx) * fy;
+            }
+        }
+        for (float& c : out.c) c = std::pow(c, gamma);
+        return out;
+    }
+
+    // True when every texel the filter can reach from (x, y) belongs to one
+    // block, inside the picture.
+    static bool inBlockInterior(uint32_t x, uint32_t y) {
+        if (x < barW || x >= outW - barW) return false;
+        const float u[2] = {(float(x - barW) + 0.5f) / float(zoom), (float(y) + 0.5f) / float(zoom)};
+        for (float v : u) {
+            const float inBlock = std::fmod(v, float(block));
+            if (inBlock < 1.0f || inBlock > float(block) - 1.0f) return false;
+        }
+        return true;
+    }
+
+    // Compares the output with the model at the pixels `where` picks; counts
+    // the compared pixels.
+    template <typename Where>
+    static int expectModel(const std::vector<uint8_t>& pixels, int32_t filtering, float gamma, Where where) {
+        int compared = 0;
+        for (uint32_t y = 0; y < outH; y++) {
+            for (uint32_t x = 0; x < outW; x++) {
+                if (!where(x, y)) continue;
+                compared++;
+                const Rgb m = model(x, y, filtering, gamma);
+                const uint8_t* p = &pixels[(y * outW + x) * 4];
+                const int expected[3] = {int(std::lround(m.c[2] * 255)), int(std::lround(m.c[1] * 255)),
+                                         int(std::lround(m.c[0] * 255))};
+                for (int c = 0; c < 3; c++) {
+                    EXPECT_NEAR(p[c], expected[c], 1) << "mode " << filtering << " at " << x << "," << y;
+                    if (std::abs(p[c] - expected[c]) > 1) return compared;
+                }
+                EXPECT_EQ(p[3], 255);
+            }
+        }
+        return compared;
+    }
+
+    std::unique_ptr<Lumo::ShaderLibrary> library;
+    std::unique_ptr<prism::RenderTexture> source;
+    std::unique_ptr<prism::RenderTextureView> sourceView;
+};
+
+TEST_F(VIFilterTest, NearestShowsEveryTexelAsASharpBlockWithAndWithoutGamma) {
+    for (const bool gamma : {false, true}) {
+        Lumo::VIOutputPass pass;
+        const std::vector<uint8_t> pixels = draw(pass, 0, gamma);
+        expectModel(pixels, 0, gamma ? 0.45454544f : 1.0f, [](uint32_t, uint32_t) { return true; });
+    }
+}
+
+TEST_F(VIFilterTest, LinearBlendsAcrossBlockEdges) {
+    for (const bool gamma : {false, true}) {
+        Lumo::VIOutputPass pass;
+        const std::vector<uint8_t> pixels = draw(pass, 1, gamma);
+        EXPECT_GT(expectModel(pixels, 1, gamma ? 0.45454544f : 1.0f, inBlockInterior), 0);
+        // The four pixels within half a texel of an edge between blocks blend
+        // the two: red, which grows from block to block, rises strictly
+        // through them between the two blocks' values.
+        for (uint32_t y = 0; y < outH; y++) {
+            if (!inBlockInterior(barW + 2 * zoom, y)) continue;
+            for (uint32_t bx = 1; bx < videoW / block; bx++) {
+                const uint32_t edge = barW + bx * block * zoom;
+                int previous = pixels[(y * outW + edge - 3) * 4 + 2];
+                for (uint32_t x = edge - 2; x <= edge + 2; x++) {
+                    const int red = pixels[(y * outW + x) * 4 + 2];
+                    EXPECT_GT(red, previous) << x << "," << y << " gamma " << gamma;
+                    previous = red;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(VIFilterTest, PixelScalingKeepsEveryTexelCrisp) {
+    for (const bool gamma : {false, true}) {
+        Lumo::VIOutputPass pass;
+        const std::vector<uint8_t> pixels = draw(pass, 2, gamma);
+        EXPECT_GT(expectModel(pixels, 2, gamma ? 0.45454544f : 1.0f, inBlockInterior), 0);
+        // Four times enlarged, every output pixel is read at the centre of
+        // its texel: each texel is one flat square of 4 x 4 pixels.
+        for (uint32_t y = 0; y < outH; y++) {
+            for (uint32_t x = barW; x < outW - barW; x++) {
+                const uint32_t cornerX = barW + (x - barW) / zoom * zoom, cornerY = y / zoom * zoom;
+                for (uint32_t c = 0; c < 4; c++) {
+                    ASSERT_EQ(pixels[(y * outW + x) * 4 + c], pixels[(cornerY * outW + cornerX) * 4 + c])
+                        << x << "," << y << " gamma " << gamma;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(VIFilterTest, TheSetIsMadeAgainOnlyWhenTheSamplerChanges) {
+    Lumo::VIOutputPass pass;
+    EXPECT_EQ(pass.descriptorSet(), nullptr);
+    draw(pass, 1, false);
+    const Lumo::VideoInterfaceDescriptorSet* linearSet = pass.descriptorSet();
+    ASSERT_NE(linearSet, nullptr);
+    EXPECT_EQ(pass.descriptorSampler(), library->linearSamplers.borderBorder.get());
+    draw(pass, 2, false);
+    EXPECT_EQ(pass.descriptorSet(), linearSet) << "pixel scaling reads through the same linear sampler";
+    // The nearest draw after the linear ones is drawn through a set of its
+    // own sampler: the picture is sharp everywhere.
+    const std::vector<uint8_t> pixels = draw(pass, 0, false);
+    EXPECT_NE(pass.descriptorSet(), linearSet);
+    EXPECT_EQ(pass.descriptorSampler(), library->nearestSamplers.borderBorder.get());
+    expectModel(pixels, 0, 1.0f, [](uint32_t, uint32_t) { return true; });
+    const Lumo::VideoInterfaceDescriptorSet* nearestSet = pass.descriptorSet();
+    draw(pass, 0, true);
+    EXPECT_EQ(pass.descriptorSet(), nearestSet);
+    draw(pass, 7, false);  // any other mode is linear
+    EXPECT_EQ(pass.descriptorSampler(), library->linearSamplers.borderBorder.get());
 }
 
 }  // namespace

@@ -147,8 +147,10 @@ TEST_F(RuntimePictureTest, TaskDrawsIntoGuestMemoryBeforeItsCompletionAndTheWind
     EXPECT_EQ(centreAtCompletion, red);
 
     // A screen update with the VI showing the image on a full NTSC screen: the
-    // window shows it fitted, keeping its aspect ratio, each window pixel
-    // taking the nearest image pixel.
+    // window shows it fitted, keeping its aspect ratio, each image pixel a
+    // flat block (the default filtering is pixel scaling). The blue pixel is
+    // read one in from the left edge: at the edge the software device's
+    // filter reaches into the black border even at a texel's centre.
     std::array<uint32_t, 14> vi{};
     vi[0] = 0x3002;                         // 16-bit colour
     vi[1] = colorAddress + 2 * imageWidth;  // the origin is one line in
@@ -171,8 +173,8 @@ TEST_F(RuntimePictureTest, TaskDrawsIntoGuestMemoryBeforeItsCompletionAndTheWind
     prism::RenderViewport fit;
     prism::RenderRect scissor;
     Lumo::fitVIToOutput(uint32_t(width), uint32_t(height), registers, {1.0f, 1.0f, 1.0f, 1.0f}, 1, true, fit, scissor);
-    const int cornerX = int(fit.x + fit.width / imageWidth * 0.5f);
-    const int cornerY = int(fit.y + fit.height / imageHeight * 0.5f);
+    const int cornerX = int(fit.x + fit.width / imageWidth * 1.5f);
+    const int cornerY = int(fit.y + fit.height / imageHeight * 8.5f);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     bool shown = false;
     while (!shown && std::chrono::steady_clock::now() < deadline) {

@@ -6,18 +6,6 @@
 
 namespace Lumo {
 
-namespace vi_output_pass_detail {
-
-// The output program's push constants (video_interface.frag).
-struct VideoInterfaceParams {
-    float textureResolution[2];
-    float videoResolution[2];
-};
-
-constexpr prism::RenderFormat swapChainFormat = prism::RenderFormat::B8G8R8A8_UNORM;
-
-}  // namespace vi_output_pass_detail
-
 void fitVIToOutput(uint32_t outputWidth, uint32_t outputHeight, const VI& vi, const std::array<float, 4>& resScale,
                    uint32_t downsample, bool useVISize, prism::RenderViewport& viewport, prism::RenderRect& scissor) {
     float c[2] = {320.0f, 240.0f};
@@ -48,14 +36,25 @@ void fitVIToSwapChain(const prism::RenderSwapChain* swapChain, const VI& vi, con
                   scissor);
 }
 
+VIOutputPass::VIOutputPass() = default;
+VIOutputPass::~VIOutputPass() = default;
+
 void VIOutputPass::render(const VIOutputParams& params) {
-    using namespace vi_output_pass_detail;
     ShaderLibrary& library = *params.shaderLibrary;
     prism::RenderCommandList& list = *params.commandList;
-    // The stored output program samples through the library's nearest
-    // sampler, fixed in its layout, so the set is made once.
-    if (descriptorSet == nullptr) descriptorSet = params.device->createDescriptorSet(*library.videoInterfaceSetDesc);
-    descriptorSet->setTexture(0, params.sourceTexture, prism::RenderTextureLayout::SHADER_READ, params.sourceView);
+    const LibraryPipeline* pipeline = &library.videoInterfaceLinear;
+    const prism::RenderSampler* chosen = library.linearSamplers.borderBorder.get();
+    if (params.filtering == 0) {
+        pipeline = &library.videoInterfaceNearest;
+        chosen = library.nearestSamplers.borderBorder.get();
+    } else if (params.filtering == 2) {
+        pipeline = &library.videoInterfacePixel;
+    }
+    if (set == nullptr || sampler != chosen) {
+        set = std::make_unique<VideoInterfaceDescriptorSet>(chosen, params.device);
+        sampler = chosen;
+    }
+    set->set->setTexture(set->gInput, params.sourceTexture, prism::RenderTextureLayout::SHADER_READ, params.sourceView);
 
     prism::RenderViewport viewport;
     prism::RenderRect scissor;
@@ -63,17 +62,18 @@ void VIOutputPass::render(const VIOutputParams& params) {
                      scissor);
     list.setViewports(viewport);
     list.setScissors(scissor);
-    list.setPipeline(library.videoInterfacePipeline(swapChainFormat));
-    list.setGraphicsPipelineLayout(library.videoInterfaceLayout.get());
-    list.setGraphicsDescriptorSet(descriptorSet.get(), 0);
+    list.setPipeline(pipeline->pipeline.get());
+    list.setGraphicsPipelineLayout(pipeline->layout.get());
+    list.setGraphicsDescriptorSet(set->set.get(), 0);
 
     // The picture's size in source pixels comes from the interface's own
     // output size whether or not it was used for fitting.
     const VIOutputSize size = params.vi.outputSize();
     const float divisor = static_cast<float>(params.downsample);
-    const VideoInterfaceParams push{
-        {static_cast<float>(params.sourceWidth), static_cast<float>(params.sourceHeight)},
-        {params.resScale[0] * size.width / divisor, params.resScale[1] * size.height / divisor}};
+    const VideoInterfaceCB push{{params.resScale[0] * static_cast<float>(size.width) / divisor,
+                                 params.resScale[1] * static_cast<float>(size.height) / divisor},
+                                {static_cast<float>(params.sourceWidth), static_cast<float>(params.sourceHeight)},
+                                params.vi.gamma()};
     list.setGraphicsPushConstants(0, &push);
     list.drawInstanced(3, 1, 0, 0);
 }

@@ -14,7 +14,6 @@ namespace shader_library_detail {
 // The raster programs' push constants (see raster.vert).
 constexpr uint32_t rasterParamsSize = 80;
 constexpr uint32_t rspProcessParamsSize = 16;
-constexpr uint32_t videoInterfaceParamsSize = 16;
 // The presentation format the video-interface pipelines write.
 constexpr prism::RenderFormat presentFormat = prism::RenderFormat::B8G8R8A8_UNORM;
 // Texture arrays on devices without descriptor indexing.
@@ -292,21 +291,6 @@ void ShaderLibrary::setupFirstPicture() {
     rasterLayout = device->createPipelineLayout(rasterLayoutDesc);
     rasterVertexShader = makeShader(device, S::rasterVSSPIRV, S::rasterVSSPIRVSize, "VSMain");
     rasterPixelShader = makeShader(device, S::rasterPSSPIRV, S::rasterPSSPIRVSize, "PSMain");
-
-    prism::RenderSamplerDesc samplerDesc;
-    samplerDesc.minFilter = samplerDesc.magFilter = prism::RenderFilter::NEAREST;
-    samplerDesc.mipmapMode = prism::RenderMipmapMode::NEAREST;
-    samplerDesc.addressU = samplerDesc.addressV = samplerDesc.addressW = prism::RenderTextureAddressMode::CLAMP;
-    nearestSampler = device->createSampler(samplerDesc);
-    prism::RenderDescriptorSetBuilder video;
-    video.addTexture(0);
-    video.addImmutableSampler(1, nearestSampler.get());
-    videoInterfaceSetDesc = std::make_unique<prism::RenderDescriptorSetDesc>(video.desc());
-    prism::RenderPipelineLayoutDesc videoLayoutDesc;
-    videoLayoutDesc.pushConstantRanges.push_back({0, 0, videoInterfaceParamsSize, prism::RenderShaderStageFlag::PIXEL});
-    videoLayoutDesc.descriptorSetDescs.push_back(*videoInterfaceSetDesc);
-    videoInterfaceLayout = device->createPipelineLayout(videoLayoutDesc);
-    videoInterfaceShader = makeShader(device, S::viOutputPSSPIRV, S::viOutputPSSPIRVSize, "PSMain");
 }
 
 ShaderLibrary::ShaderLibrary(bool usesHDR, bool usesHardwareResolve)
@@ -436,19 +420,6 @@ const prism::RenderPipeline* ShaderLibrary::rasterPipeline(bool depthTest, bool 
         desc.depthWriteEnabled = depthWrite;
         desc.depthFunction =
             depthTest ? prism::RenderComparisonFunction::LESS : prism::RenderComparisonFunction::ALWAYS;
-        slot = device->createGraphicsPipeline(desc);
-    }
-    return slot.get();
-}
-
-const prism::RenderPipeline* ShaderLibrary::videoInterfacePipeline(prism::RenderFormat format) {
-    std::unique_ptr<prism::RenderPipeline>& slot = videoInterfacePipelines[format];
-    if (slot == nullptr) {
-        prism::RenderGraphicsPipelineDesc desc;
-        desc.pipelineLayout = videoInterfaceLayout.get();
-        desc.vertexShader = fullScreenShader.get();
-        desc.pixelShader = videoInterfaceShader.get();
-        desc.renderTargetFormats = {format};
         slot = device->createGraphicsPipeline(desc);
     }
     return slot.get();

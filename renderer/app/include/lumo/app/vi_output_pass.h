@@ -16,6 +16,7 @@
 namespace Lumo {
 
 class ShaderLibrary;
+struct VideoInterfaceDescriptorSet;
 
 struct VIOutputParams {
     prism::RenderDevice* device = nullptr;
@@ -42,10 +43,21 @@ void fitVIToSwapChain(const prism::RenderSwapChain* swapChain, const VI& vi, con
 
 class VIOutputPass {
 public:
+    VIOutputPass();
+    ~VIOutputPass();
+
+    // Nearest filtering draws through the library's nearest border sampler,
+    // linear and pixel scaling through its linear one. The sampler is fixed
+    // in the set's layout, so the set is made again when it changes.
     void render(const VIOutputParams& params);
 
+    // The set the last draw bound and the sampler it was made with.
+    const VideoInterfaceDescriptorSet* descriptorSet() const { return set.get(); }
+    const prism::RenderSampler* descriptorSampler() const { return sampler; }
+
 private:
-    std::unique_ptr<prism::RenderDescriptorSet> descriptorSet;
+    std::unique_ptr<VideoInterfaceDescriptorSet> set;
+    const prism::RenderSampler* sampler = nullptr;
 };
 
 }  // namespace Lumo

@@ -2,12 +2,11 @@
 // with the descriptor-set types their layouts are made of (which the passes
 // also use to make the sets they bind): the fixed pipelines in two halves,
 // the common one and the one that depends on the sample count, and the
-// first picture's vertex transform, raster pipelines (one per depth mode)
-// and window output per format.
+// first picture's vertex transform and raster pipelines (one per depth
+// mode).
 #pragma once
 
 #include <cstddef>
-#include <map>
 #include <memory>
 
 #include "prism/descriptor_set_builder.h"
@@ -467,8 +466,6 @@ public:
     prism::RenderFormat targetColorFormat() const;
     // The raster pipeline with depth test and depth write as given.
     const prism::RenderPipeline* rasterPipeline(bool depthTest, bool depthWrite);
-    // The video-interface pipeline drawing into targets of `format`.
-    const prism::RenderPipeline* videoInterfacePipeline(prism::RenderFormat format);
 
     bool highColor = false;
     bool hardwareResolve = false;
@@ -484,9 +481,6 @@ public:
     std::unique_ptr<prism::RenderPipeline> rspProcess;
     std::unique_ptr<prism::RenderDescriptorSetDesc> rasterSetDesc;
     std::unique_ptr<prism::RenderPipelineLayout> rasterLayout;
-    std::unique_ptr<prism::RenderDescriptorSetDesc> videoInterfaceSetDesc;
-    std::unique_ptr<prism::RenderPipelineLayout> videoInterfaceLayout;
-    std::unique_ptr<prism::RenderSampler> nearestSampler;
 
     SamplerSet linearSamplers;
     SamplerSet nearestSamplers;
@@ -545,9 +539,7 @@ private:
     std::unique_ptr<prism::RenderShader> rasterVertexShader;
     std::unique_ptr<prism::RenderShader> rasterPixelShader;
     std::unique_ptr<prism::RenderShader> fullScreenShader;
-    std::unique_ptr<prism::RenderShader> videoInterfaceShader;
     std::unique_ptr<prism::RenderPipeline> rasterPipelines[4];
-    std::map<prism::RenderFormat, std::unique_ptr<prism::RenderPipeline>> videoInterfacePipelines;
 };
 
 // Filters of one image into another; the sampler is the library's nearest
