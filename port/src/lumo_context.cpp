@@ -20,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "dirura/log.h"
 #include "hostos/events.h"
@@ -32,9 +33,18 @@
 #include "qv/host_io.h"
 #include "qv/port_state.h"
 
-// The X headers behind SDL name a macro after a set-up result.
+#if defined(__linux__)
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#endif
+
+// The X headers name macros after a set-up result and other words.
 #ifdef Success
 #undef Success
+#endif
+#ifdef None
+#undef None
 #endif
 
 namespace qv {
@@ -57,6 +67,7 @@ void checkInterrupts() {}
 
 // Module state shared with the input and menu threads.
 std::atomic<Lumo::Application*> currentApplication{nullptr};
+std::atomic<void*> gameWindow{nullptr};
 std::atomic<int> pendingDeveloperMode{-1};
 std::atomic<int> pendingVsync{-1};
 std::atomic<int> inspectorToggleRequest{0};
@@ -131,6 +142,7 @@ void setWindowFullScreen(Lumo::Application& application, uint32_t wm_option) {
 class LumoContext final : public hostos::renderer::RendererContext {
 public:
     LumoContext(uint8_t* rdram, hostos::WindowHandle window) : rdram(rdram) {
+        gameWindow.store(window.window);
         Lumo::ApplicationCore core;
         core.window = window.window;
         core.header = blocks.header.data();
@@ -477,6 +489,71 @@ bool is_developer_panel_open() { return lumo_context_detail::developerPanelOpen.
 bool is_developer_mode() { return lumo_context_detail::developerSnapshot.load() != 0; }
 
 uint64_t get_display_list_count() { return lumo_context_detail::displayListCount.load(); }
+
+bool write_bmp(const char* path, int width, int height, const uint8_t* topDownBgrx) {
+    if (width <= 0 || height <= 0) return false;
+    const uint32_t rowBytes = 4u * static_cast<uint32_t>(width);
+    const uint32_t imageBytes = rowBytes * static_cast<uint32_t>(height);
+    uint8_t header[54] = {'B', 'M'};
+    auto put32 = [&header](int offset, uint32_t value) {
+        for (int i = 0; i < 4; i++) header[offset + i] = static_cast<uint8_t>(value >> (8 * i));
+    };
+    put32(2, 54 + imageBytes);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<uint32_t>(width));
+    put32(22, static_cast<uint32_t>(height));
+    header[26] = 1;   // planes
+    header[28] = 32;  // bits per pixel
+    put32(34, imageBytes);
+    std::FILE* file = std::fopen(path, "wb");
+    if (file == nullptr) return false;
+    bool ok = std::fwrite(header, 1, sizeof(header), file) == sizeof(header);
+    for (int y = height - 1; ok && y >= 0; y--) {
+        ok = std::fwrite(topDownBgrx + static_cast<size_t>(y) * rowBytes, 1, rowBytes, file) == rowBytes;
+    }
+    return std::fclose(file) == 0 && ok;
+}
+
+bool capture_sdl_window_bmp(void* window, const char* path) {
+#if defined(__linux__)
+    if (window == nullptr) return false;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(static_cast<SDL_Window*>(window), &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    Display* display = info.info.x11.display;
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, info.info.x11.window, &attributes) == 0) return false;
+    const int width = attributes.width;
+    const int height = attributes.height;
+    if (width <= 0 || height <= 0) return false;
+    XSync(display, False);
+    XImage* image = XGetImage(display, info.info.x11.window, 0, 0, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (image == nullptr) return false;
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    for (int y = 0; y < height; y++) {
+        for (int x = 0; x < width; x++) {
+            const unsigned long value = XGetPixel(image, x, y);
+            uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
+            p[0] = static_cast<uint8_t>(value & 0xFF);
+            p[1] = static_cast<uint8_t>((value >> 8) & 0xFF);
+            p[2] = static_cast<uint8_t>((value >> 16) & 0xFF);
+            p[3] = 0;
+        }
+    }
+    XDestroyImage(image);
+    return write_bmp(path, width, height, pixels.data());
+#else
+    (void)window;
+    (void)path;
+    return false;
+#endif
+}
+
+bool capture_window_bmp(const char* path) {
+    return capture_sdl_window_bmp(lumo_context_detail::gameWindow.load(), path);
+}
 
 std::unique_ptr<hostos::renderer::RendererContext> create_render_context(uint8_t* rdram, hostos::WindowHandle window,
                                                                          bool) {

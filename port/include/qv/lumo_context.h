@@ -56,4 +56,13 @@ bool is_developer_panel_open();
 bool is_developer_mode();
 uint64_t get_display_list_count();
 
+// Writes the game window's client area (the one handed to the renderer
+// context) as a 32-bit bottom-up BMP file; true when the file was written.
+bool capture_window_bmp(const char* path);
+// The same for a given SDL window.
+bool capture_sdl_window_bmp(void* window, const char* path);
+// Writes `width` x `height` pixels (B, G, R, unused bytes; rows top down)
+// as a 32-bit BMP file with its rows bottom up.
+bool write_bmp(const char* path, int width, int height, const uint8_t* topDownBgrx);
+
 }  // namespace qv
