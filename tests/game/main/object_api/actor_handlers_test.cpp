@@ -60,11 +60,6 @@ protected:
         }
         return out;
     }
-    // A fresh fixture for the next case of a table.
-    void reset() {
-        TearDown();
-        SetUp();
-    }
     void run_handler(uint32_t handler) {
         mark_ = call_log().size();
         args({kProcess, kList});

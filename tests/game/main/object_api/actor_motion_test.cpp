@@ -33,10 +33,6 @@ protected:
     }
     static uint32_t object(uint32_t i) { return 0x80340000 + 0x100 * i; }
     static uint32_t model(uint32_t i) { return 0x80360000 + 0x100 * i; }
-    void reset() {
-        TearDown();
-        SetUp();
-    }
 };
 
 TEST_F(ActorMotionTest, EachRequestSetsItsVelocityAndIsCleared) {

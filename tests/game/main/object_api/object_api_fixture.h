@@ -24,6 +24,13 @@ protected:
         fake(sym::angle_cos).does([](uint8_t*, MipsContext* c) { c->f0.fl = cos13(static_cast<uint32_t>(c->r4)); });
     }
 
+    // A fresh fixture (memory, function map and fakes) for the next case of a
+    // table.
+    void reset() {
+        TearDown();
+        SetUp();
+    }
+
     // The engine's 13-bit sine and cosine, as their table would give them.
     static float sin13(uint32_t a) { return static_cast<float>(std::sin((a & 0x1FFF) * kTwoPi / 8192.0)); }
     static float cos13(uint32_t a) { return static_cast<float>(std::cos((a & 0x1FFF) * kTwoPi / 8192.0)); }

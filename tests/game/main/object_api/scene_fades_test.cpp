@@ -27,10 +27,6 @@ protected:
             put32(sym::special_fade_c_descriptor + 4 * i, 0xC0 + i);
         }
     }
-    void reset() {
-        TearDown();
-        SetUp();
-    }
     // process_spawn handing out fresh processes, 0 for the calls in `fail`.
     testkit::Fake& spawner(std::vector<size_t> fail = {}) {
         auto& spawn = fake(sym::process_spawn).records_stack(3);
