@@ -46,10 +46,14 @@ uint16_t expectedWord(const Color& c) {
 
 class RenderToRAM : public PictureTest {
 protected:
-    // Two triangles over the whole image in `shade`, drawn after `setup`.
+    // Two triangles over the whole image in `shade`, drawn after `setup`;
+    // their texture coordinates are four times the pixel coordinates.
     void drawFullImage(uint32_t shade, uint32_t geometryMode, const std::function<void(ListWriter&)>& setup) {
         const auto v = [&](int16_t x, int16_t y) {
-            return Vertex{x, y, 0, uint8_t(shade >> 24), uint8_t(shade >> 16), uint8_t(shade >> 8), uint8_t(shade)};
+            Vertex r{x, y, 0, uint8_t(shade >> 24), uint8_t(shade >> 16), uint8_t(shade >> 8), uint8_t(shade)};
+            r.s = int16_t(x * 4);
+            r.t = int16_t(y * 4);
+            return r;
         };
         const uint32_t address = writeVertices(0, {v(0, 0), v(32, 0), v(0, 32), v(32, 32)});
         fillImage(colorAddress, background);
@@ -470,24 +474,11 @@ TEST_F(TexturedRenderToRAM, EachDrawSamplesTheTextureMemoryOfItsLoads) {
 // pixel centre.
 TEST_F(TexturedRenderToRAM, TexturedTrianglesSampleAtPixelCentres) {
     writeTexture(textureAddress, 0);
-    const auto v = [](int16_t x, int16_t y) {
-        return Vertex{x, y, 0, 0xFF, 0xFF, 0xFF, 0xFF, int16_t(x * 4), int16_t(y * 4)};
-    };
-    const uint32_t address = writeVertices(0, {v(0, 0), v(32, 0), v(0, 32), v(32, 32)});
-    fillImage(colorAddress, background);
-    ListWriter list(rdram, listAddress);
-    beginList(list, false);
-    list.otherModes(otherModeHigh(0), 0);
-    list.geometryMode(0, 0x4);
-    list.command(0xD7000002u, 0xFFFFFFFFu);  // texture on, tile 0, scale 1
-    combinerTexel0.write(list);
-    loadTexture(list, textureAddress, 0);
-    list.vertices(address, 4, 0);
-    list.triangle(0, 1, 2);
-    list.triangle(2, 1, 3);
-    list.fullSync();
-    list.end();
-    runTask();
+    drawFullImage(0xFFFFFFFF, 0x4, [&](ListWriter& list) {
+        list.command(0xD7000002u, 0xFFFFFFFFu);  // texture on, tile 0, scale 1
+        combinerTexel0.write(list);
+        loadTexture(list, textureAddress, 0);
+    });
     for (uint32_t y = 0; y < imageHeight; y++) {
         for (uint32_t x = 0; x < imageWidth; x++) {
             ASSERT_EQ(pixel(colorAddress, x, y), texels[y / 8][x / 8]) << "at " << x << "," << y;

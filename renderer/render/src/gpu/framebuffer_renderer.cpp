@@ -125,6 +125,17 @@ void buildRasterTiles(const Workload& w, std::vector<RasterTile>& out) {
     out.push_back(RasterTile{});
 }
 
+// An upload of `count` elements of `stride` bytes from `data`, all of them.
+BufferUpload wholeUpload(const void* data, uint64_t count, uint64_t stride, uint32_t flags, BufferPair& pair) {
+    BufferUpload upload;
+    upload.data = data;
+    upload.end = count;
+    upload.stride = stride;
+    upload.bufferFlags = flags;
+    upload.bufferPair = &pair;
+    return upload;
+}
+
 bool samplesFramebuffer(const Workload& w, const DrawCall& call) {
     for (uint32_t t = call.tileIndex; t < call.tileIndex + call.tileCount && t < w.drawCallTiles.size(); t++) {
         if (w.drawCallTiles[t].framebufferTexture != 0) return true;
@@ -678,44 +689,22 @@ void FramebufferRenderer::prepareVertexTests(const Workload& w) {
 }
 
 void FramebufferRenderer::submitDrawCallUploads(RenderWorker* worker) {
-    using framebuffer_renderer_detail::buildRasterTiles;
+    using namespace framebuffer_renderer_detail;
     if (workload != nullptr) prepareVertexTests(*workload);
-    BufferUpload indices;
-    indices.data = renderIndicesList.data();
-    indices.begin = 0;
-    indices.end = renderIndicesList.size();
-    indices.stride = sizeof(RenderIndices);
-    indices.bufferFlags = prism::RenderBufferFlag::STORAGE;
-    indices.bufferPair = &renderIndicesBuffer;
-    std::vector<BufferUpload> list = {indices};
+    constexpr uint32_t storage = prism::RenderBufferFlag::STORAGE;
+    std::vector<BufferUpload> list = {
+        wholeUpload(renderIndicesList.data(), renderIndicesList.size(), sizeof(RenderIndices), storage,
+                    renderIndicesBuffer),
+        wholeUpload(&frameParams, 1, sizeof(FrameParams), prism::RenderBufferFlag::CONSTANT, frameParamsBuffer)};
     if (textureInputs && workload != nullptr) {
         buildRasterTiles(*workload, rasterTileList);
-        BufferUpload tiles;
-        tiles.data = rasterTileList.data();
-        tiles.end = rasterTileList.size();
-        tiles.stride = sizeof(RasterTile);
-        tiles.bufferFlags = prism::RenderBufferFlag::STORAGE;
-        tiles.bufferPair = &rasterTilesBuffer;
         constexpr uint32_t imageWords = 1024;
         if (emptyTMEM.empty()) emptyTMEM.assign(imageWords, 0);
         const std::vector<uint32_t>& images = workload->tmemImages.empty() ? emptyTMEM : workload->tmemImages;
-        BufferUpload tmem;
-        tmem.data = images.data();
-        tmem.end = images.size();
-        tmem.stride = 4;
-        tmem.bufferFlags = prism::RenderBufferFlag::STORAGE;
-        tmem.bufferPair = &tmemBuffer;
-        list.push_back(tiles);
-        list.push_back(tmem);
+        list.push_back(
+            wholeUpload(rasterTileList.data(), rasterTileList.size(), sizeof(RasterTile), storage, rasterTilesBuffer));
+        list.push_back(wholeUpload(images.data(), images.size(), 4, storage, tmemBuffer));
     }
-    BufferUpload frame;
-    frame.data = &frameParams;
-    frame.begin = 0;
-    frame.end = 1;
-    frame.stride = sizeof(FrameParams);
-    frame.bufferFlags = prism::RenderBufferFlag::CONSTANT;
-    frame.bufferPair = &frameParamsBuffer;
-    list.push_back(frame);
     uploader->submit(worker, list);
     if (textureInputs && streamSet != nullptr) {
         const prism::RenderBufferStructuredView tileView{sizeof(RasterTile), 0};
