@@ -80,7 +80,9 @@ function(qv_test name)
   # The suites are listed when CTest starts, once per build of the executable.
   # Tests sharing a resource (the one virtual X server's screen, where
   # windows overlap) take a lock and never run side by side.
-  set(props "TIMEOUT ${ARG_TIMEOUT}")
+  # Tests never write into the user's own data folders: the game's and the
+  # renderer's data folders of a test run live in the build tree.
+  set(props "TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT [==[XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data-home]==]")
   if(ARG_LABELS)
     string(APPEND props " LABELS [==[${ARG_LABELS}]==]")
   endif()
