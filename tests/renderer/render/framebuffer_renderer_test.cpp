@@ -259,6 +259,61 @@ TEST_F(PairPreparation, DrawsTakeTheSpecialisedPipelineUnlessUbershadersOnly) {
     EXPECT_EQ(prepare().pipeline, ubershader);
 }
 
+// The raster programs' tile records of a workload: each used tile's
+// descriptor with the clamp box its call captured (a call with its texture
+// off keeps to the upper-left texel), zeros for an unused tile and two zero
+// records after the last, for calls reading a second tile they lack.
+TEST_F(PairPreparation, TexturedDrawsUploadTheWorkloadsTileRecords) {
+    Lumo::RasterShaderCache cache(1, 1);
+    cache.setupUbershader(device.get(), prism::RenderShaderFormat::SPIRV, false, {});
+    cache.getUbershader()->waitForPipelineCreation();
+    params.rasterShaderCache = &cache;
+    Lumo::Projection& p = projection(Lumo::projectionRectangle);
+    Lumo::DrawCall call;
+    call.rect = pixels(0, 0, 320, 240);
+    call.scissor = pixels(0, 0, 320, 240);
+    call.tileCount = 3;
+    p.addDrawCall(call);
+    Lumo::TileDescriptor d;
+    d.fmt = 2;
+    d.siz = 1;
+    d.line = 4;
+    d.tmem = 256;
+    d.masks = 5;
+    d.uls = 8;
+    d.ult = 12;
+    d.lrs = 124;
+    d.lrt = 60;
+    workload.drawCallTiles.resize(3);
+    workload.rdpTiles.resize(3);
+    for (uint32_t i : {0u, 2u}) {
+        workload.drawCallTiles[i].used = 1;
+        workload.drawCallTiles[i].tile = d;
+        workload.rdpTiles[i].cms = d.cms;
+        workload.rdpTiles[i].cmt = d.cmt | 2u;  // no mask in t: clamped
+        workload.rdpTiles[i].lrs = d.lrs;
+        workload.rdpTiles[i].lrt = d.lrt;
+    }
+    // The third tile's call had its texture off.
+    workload.rdpTiles[2].lrs = d.uls;
+    workload.rdpTiles[2].lrt = d.ult;
+    workload.rdpTiles[2].cms = workload.rdpTiles[2].cmt = 2;
+    prepare();
+    renderer->submitDrawCallUploads(worker.get());
+    renderer->waitForUploaders();
+
+    const std::vector<Lumo::RasterTile>& tiles = renderer->rasterTiles();
+    ASSERT_EQ(tiles.size(), 5u);
+    const auto field = [](const Lumo::RasterTile& t) {
+        return std::vector<uint32_t>{t.fmt, t.siz, t.line, t.tmem, t.masks, t.uls, t.ult, t.lrs, t.lrt, t.cms, t.cmt};
+    };
+    EXPECT_EQ(field(tiles[0]), (std::vector<uint32_t>{2, 1, 4, 256, 5, 8, 12, 124, 60, 0, 2}));
+    EXPECT_EQ(field(tiles[1]), std::vector<uint32_t>(11, 0));
+    EXPECT_EQ(field(tiles[2]), (std::vector<uint32_t>{2, 1, 4, 256, 5, 8, 12, 8, 12, 2, 2}));
+    EXPECT_EQ(field(tiles[3]), std::vector<uint32_t>(11, 0));
+    EXPECT_EQ(field(tiles[4]), std::vector<uint32_t>(11, 0));
+}
+
 TEST_F(PairPreparation, TheCallLimitAndNullScissorsDropCalls) {
     // A projection whose draws have neither rectangle nor scissor covers nothing.
     Lumo::Projection& skipped = projection(Lumo::projectionPerspective, viewport(0, 0, 320, 240));
