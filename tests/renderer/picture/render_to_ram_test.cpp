@@ -469,6 +469,53 @@ TEST_F(TexturedRenderToRAM, EachDrawSamplesTheTextureMemoryOfItsLoads) {
     }
 }
 
+// Without render to RAM the loads are replayed at full sync for the workload
+// thread: each textured call names the texture memory image of its loads, a
+// call after no new load shares the image before it, and the images hold
+// texture memory's bytes in order (texel 0 of the 16-bit texture first, high
+// byte first).
+TEST_F(TexturedRenderToRAM, TheWorkloadRoadGivesEachCallItsTextureMemoryImage) {
+    rig.emulator.renderToRAM = false;
+    constexpr uint32_t secondAddress = textureAddress + 0x100;
+    writeTexture(secondAddress, 5);
+    const uint16_t secondFirst = texels[0][0];
+    writeTexture(textureAddress, 0);
+    ListWriter list(rdram, listAddress);
+    beginList(list, false);
+    list.scissor(0, 0, imageWidth * 4, imageHeight * 4);
+    list.otherModes(otherModeHigh(0), 0);
+    combinerTexel0.write(list);
+    loadTexture(list, textureAddress, 0);
+    textureRectangle(list, false, 0, 0, 4, 4, 0, 0, 0x400, 0x400);
+    loadTexture(list, secondAddress, 0);
+    textureRectangle(list, false, 8, 0, 12, 4, 0, 0, 0x400, 0x400);
+    textureRectangle(list, false, 16, 0, 20, 4, 0, 0, 0x400, 0x400);
+    list.fullSync();
+    list.end();
+    runTask();
+    rig.queue->waitUntilIdle();
+
+    const Lumo::Workload* published = nullptr;
+    for (const Lumo::Workload& w : rig.queue->workloads) {
+        if (w.fbPairCount > 0 && !w.tmemImages.empty()) published = &w;
+    }
+    ASSERT_NE(published, nullptr);
+    std::vector<uint32_t> indices;
+    for (uint32_t j = 0; j < published->fbPairs[0].projectionCount; j++) {
+        for (const Lumo::DrawCall& call : published->fbPairs[0].projections[j].drawCalls) {
+            if (call.tileCount > 0) indices.push_back(call.tmemIndex);
+        }
+    }
+    EXPECT_EQ(indices, (std::vector<uint32_t>{0, 1, 1}));
+    ASSERT_EQ(published->tmemImages.size(), 2u * 1024);
+    const auto firstTexel = [&](uint32_t image) {
+        const uint32_t word = published->tmemImages[image * 1024];
+        return uint16_t((word & 0xFF) << 8 | (word >> 8 & 0xFF));
+    };
+    EXPECT_EQ(firstTexel(0), texels[0][0]);
+    EXPECT_EQ(firstTexel(1), secondFirst);
+}
+
 // A textured triangle pair over the image, its texture coordinates spreading
 // the 4x4 texels over 8x8 pixels each, samples the nearest texel at every
 // pixel centre.
