@@ -392,3 +392,45 @@ TEST(TransformMatcherTest, TilesOfDifferentTexturesDoNotPairInAutomaticMode) {
 }
 
 }  // namespace
+
+namespace {
+
+// The world matrices of a generated frame: a matched model transform moves
+// from its place in the previous game frame, an unmatched one is drawn where
+// the newest frame has it.
+TEST(WorldTransformInterpolationTest, MatchedTransformsMoveAndUnmatchedOnesStayAtTheNewest) {
+    std::array<Lumo::Workload, 2> workloads;
+    buildWorkload(workloads[0], 0xFFFFFFFF, {5, 0}, 0.0f);
+    buildWorkload(workloads[1], 0xFFFFFFFF, {5, 0}, 2.0f);
+    for (Lumo::Workload& w : workloads) w.drawData.transformGroups[1].pos = 1;  // id 5 always moves
+    const MatchedFrames m = matchFrames(workloads);
+
+    const struct {
+        float previousWeight;
+        float currentWeight;
+        float previousX;
+        float currentX;
+    } cases[] = {{0.0f, 0.5f, 0.0f, 1.0f}, {0.5f, 1.0f, 1.0f, 2.0f}};
+    for (const auto& c : cases) {
+        Lumo::WorldTransformLists lists;
+        Lumo::interpolateWorldTransforms(workloads.data(), 1, m.current, c.previousWeight, c.currentWeight, lists);
+        ASSERT_EQ(lists.current.size(), 2u);
+        ASSERT_EQ(lists.previous.size(), 2u);
+        expectNear(lists.current[0], translation(c.currentX, 0, 0));
+        expectNear(lists.previous[0], translation(c.previousX, 0, 0));
+        expectNear(lists.current[1], translation(2, 0, 0));  // id 0: never matched
+        expectNear(lists.previous[1], translation(2, 0, 0));
+        // The inverse transpose of a translation by x has -x in its last column.
+        ASSERT_EQ(lists.inverseTransposes.size(), 2u);
+        EXPECT_NEAR(lists.inverseTransposes[0].m[0][3], -c.currentX, 1e-5f);
+    }
+
+    // A workload the frame did not pair with an earlier one keeps its own
+    // matrices: only the inverse transposes are made.
+    Lumo::WorldTransformLists first;
+    Lumo::interpolateWorldTransforms(workloads.data(), 0, m.previous, 0.0f, 0.5f, first);
+    EXPECT_TRUE(first.current.empty());
+    EXPECT_EQ(first.inverseTransposes.size(), 2u);
+}
+
+}  // namespace

@@ -836,4 +836,49 @@ bool TransformMatcher::submitDeltaUploads(Workload* workloads, const FrameMatchR
     return true;
 }
 
+namespace {
+
+DrawMatrix inverseTranspose(const DrawMatrix& m) {
+    const float4x4 inverse = inverseMatrix(toFloat4x4(m));
+    DrawMatrix r;
+    for (int i = 0; i < 4; i++) {
+        for (int j = 0; j < 4; j++) r.m[i][j] = inverse.m[j][i];
+    }
+    return r;
+}
+
+}  // namespace
+
+void interpolateWorldTransforms(const Workload* workloads, uint32_t index, const TransformFrame& frame,
+                                float previousWeight, float currentWeight, WorldTransformLists& out) {
+    const std::vector<DrawMatrix>& world = workloads[index].drawData.worldTransforms;
+    out.previous.clear();
+    out.current.clear();
+    out.inverseTransposes.clear();
+    const WorkloadTransforms* record =
+        index < frame.workloads.size() && frame.workloads[index].valid ? &frame.workloads[index] : nullptr;
+    if (record == nullptr) {
+        for (const DrawMatrix& m : world) out.inverseTransposes.push_back(inverseTranspose(m));
+        return;
+    }
+    const std::vector<DrawMatrix>& prior = workloads[record->previousWorkload].drawData.worldTransforms;
+    for (size_t t = 0; t < world.size(); t++) {
+        const DrawMatrix& m = world[t];
+        const TransformDecision* decision = t < record->modelDecisions.size() ? &record->modelDecisions[t] : nullptr;
+        if (decision != nullptr && decision->matched != 0 && decision->matchedIndex < prior.size()) {
+            const DrawMatrix& from = prior[decision->matchedIndex];
+            DrawMatrix atPrevious;
+            DrawMatrix atCurrent;
+            decision->interpolate(atPrevious, previousWeight, from, m, true);
+            decision->interpolate(atCurrent, currentWeight, from, m, true);
+            out.previous.push_back(atPrevious);
+            out.current.push_back(atCurrent);
+        } else {
+            out.previous.push_back(m);
+            out.current.push_back(m);
+        }
+        out.inverseTransposes.push_back(inverseTranspose(out.current.back()));
+    }
+}
+
 }  // namespace Lumo

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "lumo/app/workload_queue.h"
+#include "lumo/render/buffer_uploader.h"
 #include "lumo/render/framebuffer_manager.h"
 #include "lumo/render/framebuffer_storage.h"
 #include "lumo/render/shader_library.h"
@@ -141,6 +142,26 @@ void WorkloadQueue::renderWorkload(uint32_t index, const FrameRender& frame) {
 
     if (frame.frameTarget != nullptr && sampleCount < 2) targetManager.setOverride(frame.displayKey, frame.frameTarget);
 
+    // The world matrices between the two game frames go to the workload's
+    // world-matrix buffer before the vertices are transformed.
+    std::vector<BufferUploader*> uploaders;
+    if (frame.uploadsPending && ext.uploaderB != nullptr) uploaders.push_back(ext.uploaderB);
+    if (frame.currentFrame != nullptr && frame.previousFrame != nullptr && frame.previousFrame->hasData &&
+        worldTransformUploader != nullptr) {
+        interpolateWorldTransforms(workloads.data(), index, *frame.currentFrame, frame.previousWeight,
+                                   frame.currentWeight, worldTransforms);
+        if (!worldTransforms.current.empty()) {
+            BufferUpload upload;
+            upload.data = worldTransforms.current.data();
+            upload.end = worldTransforms.current.size();
+            upload.stride = sizeof(DrawMatrix);
+            upload.bufferFlags = prism::RenderBufferFlag::STORAGE;
+            upload.bufferPair = &workload.drawBuffers[DrawBufferWorldTransforms];
+            worldTransformUploader->submit(worker, {upload});
+            uploaders.push_back(worldTransformUploader.get());
+        }
+    }
+
     vertexTransformPass->setup(workload);
     std::set<RenderTarget*> resized;
     const uint32_t pairCount = workload.fbPairCount;
@@ -221,7 +242,7 @@ void WorkloadQueue::renderWorkload(uint32_t index, const FrameRender& frame) {
         list.writeTimestamp(queryPool.get(), 0);
     }
     framebufferRenderer->submitDrawCallUploads(worker);
-    framebufferRenderer->recordBufferUploads(worker, {}, vertexTransformPass.get());
+    framebufferRenderer->recordBufferUploads(worker, uploaders, vertexTransformPass.get());
     const RAMSnapshotStore noSnapshots;
     const auto recordOperations = [&](const std::vector<FramebufferOperation>& operations, uint32_t p) {
         if (operations.empty()) return;

@@ -130,6 +130,7 @@ void WorkloadQueue::start(const WorkloadQueueExternal& external) {
         framebufferRenderer = std::make_unique<FramebufferRenderer>(ext.worker, ext.shaderLibrary);
         renderFramebufferManager = std::make_unique<RenderFramebufferManager>(ext.device);
         queryPool = ext.device->createQueryPool(2);
+        worldTransformUploader = std::make_unique<BufferUploader>(ext.device);
     }
     running = true;
     workloadThread = std::thread([this] { workloadLoop(); });
@@ -240,6 +241,17 @@ void WorkloadQueue::processSlot(uint32_t c) {
     SharedFrameResources* shared = ext.sharedResources;
     if (shared != nullptr) updateFrameParameters(workload);
 
+    // A repeated workload keeps the frame it was matched in; a new one
+    // makes the current frame the previous one.
+    const std::vector<uint32_t>& shown = transformFrames[currentFrameIndex].workloadIndices;
+    if (!workload.repeat || (!shown.empty() && shown.front() != c)) {
+        previousFrameIndex = currentFrameIndex;
+        currentFrameIndex ^= 1;
+    }
+    TransformFrame& currentFrame = transformFrames[currentFrameIndex];
+    const TransformFrame& previousFrame = transformFrames[previousFrameIndex];
+    transformMatcher.buildFrameGroups(currentFrame, workloads.data(), &c, 1);
+
     // The framebuffers this workload drew, newest first, and the one on
     // screen among them.
     RenderTargetKey displayKey;
@@ -263,6 +275,18 @@ void WorkloadQueue::processSlot(uint32_t c) {
 
     const uint32_t targetRate = frameParameters.targetRate;
     const uint32_t gameRate = workload.gameRate;
+    FrameMatchResult matched;
+    bool uploadsPending = false;
+    if (targetRate != 0) {
+        matchingTimer.reset();
+        matchingTimer.start();
+        transformMatcher.processFrame(currentFrame, workloads.data(), previousFrame, matched);
+        if (ext.worker != nullptr && ext.uploaderB != nullptr) {
+            uploadsPending = TransformMatcher::submitDeltaUploads(workloads.data(), matched, ext.worker, ext.uploaderB);
+        }
+        matchingTimer.end();
+        matchingTimer.log();
+    }
     const bool generate =
         targetRate != 0 && !workload.repeat && gameRate != 0 && targetRate > gameRate && !displayKey.isNull();
     double frameTime = 0.0;
@@ -325,6 +349,11 @@ void WorkloadQueue::processSlot(uint32_t c) {
         frame.frameTime = static_cast<float>(frameTime);
         frame.displayKey = displayKey;
         frame.selectedPair = selectedPair;
+        frame.currentFrame = &currentFrame;
+        frame.previousFrame = &previousFrame;
+        frame.uploadsPending = uploadsPending;
+        frame.tilesChanged = matched.tilesChanged;
+        frame.vectorsChanged = matched.vectorsChanged;
         if (generate) {
             generation.nextWeights(gameRate, targetRate, frame.previousWeight, frame.currentWeight);
         }

@@ -153,6 +153,21 @@ struct FrameMatchResult {
     bool vectorsChanged = false;
 };
 
+// The world matrices of a workload between two game frames: at the
+// previous weight, at the current weight, and the inverse transposes of the
+// current ones.
+struct WorldTransformLists {
+    std::vector<DrawMatrix> previous;
+    std::vector<DrawMatrix> current;
+    std::vector<DrawMatrix> inverseTransposes;
+};
+// Fills `out` for workload `index` of `frame`. When the frame paired the
+// workload with one of the previous frame, each matched matrix moves from
+// its matched previous matrix and an unmatched one stays at the newest;
+// otherwise only the inverse transposes are made.
+void interpolateWorldTransforms(const Workload* workloads, uint32_t index, const TransformFrame& frame,
+                                float previousWeight, float currentWeight, WorldTransformLists& out);
+
 class RenderWorker;
 class BufferUploader;
 

@@ -20,6 +20,7 @@
 #include "lumo/app/frame_ring.h"
 #include "lumo/app/presented_id.h"
 #include "lumo/app/shared_frame_resources.h"
+#include "lumo/app/transform_matcher.h"
 #include "lumo/app/user_configuration.h"
 #include "lumo/interpret/profiling_timer.h"
 #include "lumo/render/framebuffer_manager.h"
@@ -122,6 +123,15 @@ struct FrameRender {
     int32_t selectedPair = -1;
     RenderTarget* frameTarget = nullptr;
     uint32_t frameIndex = 0;
+    // The matched transforms of this game frame and the one before; null
+    // when nothing was matched.
+    const TransformFrame* currentFrame = nullptr;
+    const TransformFrame* previousFrame = nullptr;
+    // What the matching handed over: vertex and coordinate deltas on their
+    // way to the GPU, tile and look-at records written.
+    bool uploadsPending = false;
+    bool tilesChanged = false;
+    bool vectorsChanged = false;
 };
 
 class WorkloadQueue : public FrameRing<Workload> {
@@ -193,6 +203,16 @@ public:
     ProfilingTimer gpuTimer{120};
     ProfilingTimer matchingTimer{120};
     ProfilingTimer workloadTimer{120};
+    // The transforms of the game frame shown and of the one before; they
+    // swap roles for every new workload.
+    std::array<TransformFrame, 2> transformFrames;
+    uint32_t previousFrameIndex = 1;
+    uint32_t currentFrameIndex = 0;
+    TransformMatcher transformMatcher;
+    // The interpolated world matrices of the frame being rendered and the
+    // uploader that takes them to the workload's world-matrix buffer.
+    WorldTransformLists worldTransforms;
+    std::unique_ptr<BufferUploader> worldTransformUploader;
 
     // Kept by the workload thread between slots.
     FrameParameters frameParameters;
