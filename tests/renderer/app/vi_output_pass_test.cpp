@@ -85,50 +85,81 @@ private:
     uint32_t w, h;
 };
 
-class VIOutputPassTest : public prism_test::GpuTest {};
+class VIOutputPassTest : public prism_test::GpuTest {
+protected:
+    struct Fill {
+        prism::RenderRect rect;
+        prism::RenderColor color;
+    };
+
+    void TearDown() override {
+        sourceView.reset();
+        source.reset();
+        library.reset();
+        GpuTest::TearDown();
+    }
+
+    // The library, and a source of w x h texels cleared rectangle by
+    // rectangle, left in the shader-read layout.
+    void makeSource(uint32_t w, uint32_t h, const std::vector<Fill>& fills) {
+        library = std::make_unique<Lumo::ShaderLibrary>(device.get());
+        source =
+            device->createTexture(prism::RenderTextureDesc::ColorTarget(w, h, prism::RenderFormat::R8G8B8A8_UNORM));
+        sourceView =
+            source->createTextureView(prism::RenderTextureViewDesc::Texture2D(prism::RenderFormat::R8G8B8A8_UNORM));
+        prism::RenderFramebufferDesc sourceDesc;
+        sourceDesc.colorAttachments.push_back(source.get());
+        auto sourceFramebuffer = device->createFramebuffer(sourceDesc);
+        list->begin();
+        list->barriers(prism::RenderBarrierStage::GRAPHICS,
+                       prism::RenderTextureBarrier{source.get(), prism::RenderTextureLayout::COLOR_WRITE});
+        list->setFramebuffer(sourceFramebuffer.get());
+        for (const Fill& fill : fills) list->clearColor(0, fill.color, {&fill.rect, 1});
+        list->barriers(prism::RenderBarrierStage::GRAPHICS,
+                       prism::RenderTextureBarrier{source.get(), prism::RenderTextureLayout::SHADER_READ});
+        submitAndWait();
+    }
+
+    // Draws the source with `pass` into an output of w x h cleared to opaque
+    // black, as the present queue does, and reads it back (blue, green, red,
+    // alpha). `params` gives the picture's fields.
+    std::vector<uint8_t> drawInto(Lumo::VIOutputPass& pass, Lumo::VIOutputParams params, uint32_t w, uint32_t h) {
+        auto output =
+            device->createTexture(prism::RenderTextureDesc::ColorTarget(w, h, prism::RenderFormat::B8G8R8A8_UNORM));
+        prism::RenderFramebufferDesc outputDesc;
+        outputDesc.colorAttachments.push_back(output.get());
+        auto outputFramebuffer = device->createFramebuffer(outputDesc);
+        list->begin();
+        list->barriers(prism::RenderBarrierStage::GRAPHICS,
+                       prism::RenderTextureBarrier{output.get(), prism::RenderTextureLayout::COLOR_WRITE});
+        list->setFramebuffer(outputFramebuffer.get());
+        list->clearColor(0, prism::RenderColor{0, 0, 0, 1});
+        SizedSwapChain swapChain(w, h);
+        params.device = device.get();
+        params.commandList = list.get();
+        params.sourceTexture = source.get();
+        params.sourceView = sourceView.get();
+        params.swapChain = &swapChain;
+        params.shaderLibrary = library.get();
+        pass.render(params);
+        submitAndWait();
+        return readTexture(output.get());
+    }
+
+    std::unique_ptr<Lumo::ShaderLibrary> library;
+    std::unique_ptr<prism::RenderTexture> source;
+    std::unique_ptr<prism::RenderTextureView> sourceView;
+};
 
 TEST_F(VIOutputPassTest, DrawsThePictureBetweenBlackBars) {
     // A 64 x 48 picture, red on its left half and blue on its right, shown in
     // a 160 x 90 output: it fills the height, scaled by 90 / 48 = 1.875, so it
     // covers columns 20 to 139 and the halves meet at column 80.
     constexpr uint32_t outW = 160, outH = 90, srcW = 64, srcH = 48;
-    Lumo::ShaderLibrary library(device.get());
-    auto source =
-        device->createTexture(prism::RenderTextureDesc::ColorTarget(srcW, srcH, prism::RenderFormat::R8G8B8A8_UNORM));
-    auto sourceView =
-        source->createTextureView(prism::RenderTextureViewDesc::Texture2D(prism::RenderFormat::R8G8B8A8_UNORM));
-    prism::RenderFramebufferDesc sourceDesc;
-    sourceDesc.colorAttachments.push_back(source.get());
-    auto sourceFramebuffer = device->createFramebuffer(sourceDesc);
-    auto output =
-        device->createTexture(prism::RenderTextureDesc::ColorTarget(outW, outH, prism::RenderFormat::B8G8R8A8_UNORM));
-    prism::RenderFramebufferDesc outputDesc;
-    outputDesc.colorAttachments.push_back(output.get());
-    auto outputFramebuffer = device->createFramebuffer(outputDesc);
-
-    list->begin();
-    list->barriers(prism::RenderBarrierStage::GRAPHICS,
-                   prism::RenderTextureBarrier{source.get(), prism::RenderTextureLayout::COLOR_WRITE});
-    list->setFramebuffer(sourceFramebuffer.get());
-    const prism::RenderRect left{0, 0, srcW / 2, srcH}, right{srcW / 2, 0, srcW, srcH};
-    list->clearColor(0, prism::RenderColor{1, 0, 0, 1}, {&left, 1});
-    list->clearColor(0, prism::RenderColor{0, 0, 1, 1}, {&right, 1});
-    const prism::RenderTextureBarrier toDraw[] = {
-        {source.get(), prism::RenderTextureLayout::SHADER_READ},
-        {output.get(), prism::RenderTextureLayout::COLOR_WRITE},
-    };
-    list->barriers(prism::RenderBarrierStage::GRAPHICS, toDraw);
-    list->setFramebuffer(outputFramebuffer.get());
-    list->clearColor(0, prism::RenderColor{0, 0, 0, 1});
-
-    SizedSwapChain swapChain(outW, outH);
+    makeSource(srcW, srcH,
+               {{{0, 0, srcW / 2, srcH}, prism::RenderColor{1, 0, 0, 1}},
+                {{srcW / 2, 0, srcW, srcH}, prism::RenderColor{0, 0, 1, 1}}});
     Lumo::VIOutputParams params;
-    params.device = device.get();
-    params.commandList = list.get();
-    params.sourceTexture = source.get();
-    params.sourceView = sourceView.get();
-    params.swapChain = &swapChain;
-    params.shaderLibrary = &library;
     params.resScale = {0.2f, 0.2f, 1.0f, 1.0f};  // 320 x 240 at 0.2 is 64 x 48
     params.sourceWidth = srcW;
     params.sourceHeight = srcH;
@@ -136,10 +167,7 @@ TEST_F(VIOutputPassTest, DrawsThePictureBetweenBlackBars) {
     params.vi = viOfWidth(320);
     params.useVISize = false;
     Lumo::VIOutputPass pass;
-    pass.render(params);
-    submitAndWait();
-
-    const std::vector<uint8_t> texels = readTexture(output.get());
+    const std::vector<uint8_t> texels = drawInto(pass, params, outW, outH);
     for (uint32_t y = 0; y < outH; y++) {
         for (uint32_t x = 0; x < outW; x++) {
             const uint8_t* p = &texels[(y * outW + x) * 4];  // blue, green, red, alpha
@@ -176,69 +204,28 @@ protected:
 
     void SetUp() override {
         VIOutputPassTest::SetUp();
-        library = std::make_unique<Lumo::ShaderLibrary>(device.get());
-        source = device->createTexture(
-            prism::RenderTextureDesc::ColorTarget(srcW, srcH, prism::RenderFormat::R8G8B8A8_UNORM));
-        sourceView =
-            source->createTextureView(prism::RenderTextureViewDesc::Texture2D(prism::RenderFormat::R8G8B8A8_UNORM));
-        prism::RenderFramebufferDesc sourceDesc;
-        sourceDesc.colorAttachments.push_back(source.get());
-        auto sourceFramebuffer = device->createFramebuffer(sourceDesc);
-        list->begin();
-        list->barriers(prism::RenderBarrierStage::GRAPHICS,
-                       prism::RenderTextureBarrier{source.get(), prism::RenderTextureLayout::COLOR_WRITE});
-        list->setFramebuffer(sourceFramebuffer.get());
-        list->clearColor(0, prism::RenderColor{0, 1, 0, 1});
+        std::vector<Fill> fills = {{{0, 0, srcW, srcH}, prism::RenderColor{0, 1, 0, 1}}};
         for (uint32_t by = 0; by < videoH / block; by++) {
             for (uint32_t bx = 0; bx < videoW / block; bx++) {
                 const Rgb c = blockColor(bx, by);
-                const prism::RenderRect r{int32_t(bx * block), int32_t(by * block), int32_t((bx + 1) * block),
-                                          int32_t((by + 1) * block)};
-                list->clearColor(0, prism::RenderColor{c.c[0], c.c[1], c.c[2], 1}, {&r, 1});
+                fills.push_back(
+                    {{int32_t(bx * block), int32_t(by * block), int32_t((bx + 1) * block), int32_t((by + 1) * block)},
+                     prism::RenderColor{c.c[0], c.c[1], c.c[2], 1}});
             }
         }
-        list->barriers(prism::RenderBarrierStage::GRAPHICS,
-                       prism::RenderTextureBarrier{source.get(), prism::RenderTextureLayout::SHADER_READ});
-        submitAndWait();
+        makeSource(srcW, srcH, fills);
     }
 
-    void TearDown() override {
-        sourceView.reset();
-        source.reset();
-        library.reset();
-        VIOutputPassTest::TearDown();
-    }
-
-    // Draws the picture with `pass` and reads the output back (blue, green,
-    // red, alpha).
+    // Draws the picture with `pass` and reads the output back.
     std::vector<uint8_t> draw(Lumo::VIOutputPass& pass, int32_t filtering, bool gamma) {
-        auto output = device->createTexture(
-            prism::RenderTextureDesc::ColorTarget(outW, outH, prism::RenderFormat::B8G8R8A8_UNORM));
-        prism::RenderFramebufferDesc outputDesc;
-        outputDesc.colorAttachments.push_back(output.get());
-        auto outputFramebuffer = device->createFramebuffer(outputDesc);
-        list->begin();
-        list->barriers(prism::RenderBarrierStage::GRAPHICS,
-                       prism::RenderTextureBarrier{output.get(), prism::RenderTextureLayout::COLOR_WRITE});
-        list->setFramebuffer(outputFramebuffer.get());
-        list->clearColor(0, prism::RenderColor{0, 0, 0, 1});
-        SizedSwapChain swapChain(outW, outH);
         Lumo::VIOutputParams params;
-        params.device = device.get();
-        params.commandList = list.get();
-        params.sourceTexture = source.get();
-        params.sourceView = sourceView.get();
-        params.swapChain = &swapChain;
-        params.shaderLibrary = library.get();
         params.resScale = {0.1f, 0.1f, 1.0f, 1.0f};  // 320 x 240 at 0.1 is 32 x 24
         params.sourceWidth = srcW;
         params.sourceHeight = srcH;
         params.filtering = filtering;
         params.vi = viOfWidth(320);
         if (gamma) params.vi.status |= 0x8;
-        pass.render(params);
-        submitAndWait();
-        return readTexture(output.get());
+        return drawInto(pass, params, outW, outH);
     }
 
     // The output the program should give at pixel (x, y), in 0..1: the
@@ -308,10 +295,6 @@ protected:
         }
         return compared;
     }
-
-    std::unique_ptr<Lumo::ShaderLibrary> library;
-    std::unique_ptr<prism::RenderTexture> source;
-    std::unique_ptr<prism::RenderTextureView> sourceView;
 };
 
 TEST_F(VIFilterTest, NearestShowsEveryTexelAsASharpBlockWithAndWithoutGamma) {
