@@ -84,7 +84,7 @@ QV_REGISTER_FUNCTIONS(file_8,
     QV_FN(encounter_return_flags_set, 0x28),
     QV_FN(player_control_take, 0x3C),
     QV_FN(battle_flag_set, 0x14),
-    QV_FN(battle_flag_get, 0x10),
+    QV_FN(battle_flag_get, 0xC),
     QV_FN(sound_channels_save, 0x58),
     QV_FN(sound_channels_restore, 0x4C))
 // clang-format on
