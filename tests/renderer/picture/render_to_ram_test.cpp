@@ -293,6 +293,9 @@ TEST_F(RenderToRAM, ScreenSpaceTriangleCoversItsPixels) {
     }
 }
 
+// Texel 0 in colour and alpha, both cycles.
+constexpr CombinerMode combinerTexel0{15, 15, 31, 1, 7, 7, 7, 1};
+
 // A 4x4 RGBA16 texture in RDRAM, loaded into TMEM at word `tmemWord` and
 // described by tile 0 (clamped to its 4x4 texels).
 class TexturedRenderToRAM : public RenderToRAM {
@@ -359,11 +362,34 @@ protected:
         return rgba5551(uint32_t(c[0]) >> 3, uint32_t(c[1]) >> 3, uint32_t(c[2]) >> 3, c[3] >= 128 ? 1 : 0);
     }
 
+    // Rectangles at x 0 and 8 (with `third`, at 16 too, after no new load)
+    // draw a texture each, one texel a pixel, both loaded at texture memory
+    // word 0. Leaves the first texture in `texels`; returns the second.
+    std::array<std::array<uint16_t, 4>, 4> drawTwoTextures(bool third) {
+        constexpr uint32_t secondAddress = textureAddress + 0x100;
+        writeTexture(secondAddress, 5);
+        std::array<std::array<uint16_t, 4>, 4> second;
+        for (uint32_t y = 0; y < 4; y++) std::copy(texels[y], texels[y] + 4, second[y].begin());
+        writeTexture(textureAddress, 0);
+        fillImage(colorAddress, background);
+        ListWriter list(rdram, listAddress);
+        beginList(list, false);
+        list.scissor(0, 0, imageWidth * 4, imageHeight * 4);
+        list.otherModes(otherModeHigh(0), 0);
+        combinerTexel0.write(list);
+        loadTexture(list, textureAddress, 0);
+        textureRectangle(list, false, 0, 0, 4, 4, 0, 0, 0x400, 0x400);
+        loadTexture(list, secondAddress, 0);
+        textureRectangle(list, false, 8, 0, 12, 4, 0, 0, 0x400, 0x400);
+        if (third) textureRectangle(list, false, 16, 0, 20, 4, 0, 0, 0x400, 0x400);
+        list.fullSync();
+        list.end();
+        runTask();
+        return second;
+    }
+
     uint16_t texels[4][4] = {};
 };
-
-// Texel 0 in colour and alpha, both cycles.
-constexpr CombinerMode combinerTexel0{15, 15, 31, 1, 7, 7, 7, 1};
 
 // A copy-mode texture rectangle puts the texels down unchanged, four to a
 // step of dsdx 4.0, lower right corner included.
@@ -443,24 +469,7 @@ TEST_F(TexturedRenderToRAM, OneCycleTextureRectangleSamplesItsTile) {
 // Two rectangles whose textures go through the same texture memory each
 // draw the texels loaded for them.
 TEST_F(TexturedRenderToRAM, EachDrawSamplesTheTextureMemoryOfItsLoads) {
-    constexpr uint32_t secondAddress = textureAddress + 0x100;
-    writeTexture(secondAddress, 5);
-    uint16_t second[4][4];
-    std::copy(&texels[0][0], &texels[0][0] + 16, &second[0][0]);
-    writeTexture(textureAddress, 0);
-    fillImage(colorAddress, background);
-    ListWriter list(rdram, listAddress);
-    beginList(list, false);
-    list.scissor(0, 0, imageWidth * 4, imageHeight * 4);
-    list.otherModes(otherModeHigh(0), 0);
-    combinerTexel0.write(list);
-    loadTexture(list, textureAddress, 0);
-    textureRectangle(list, false, 0, 0, 4, 4, 0, 0, 0x400, 0x400);
-    loadTexture(list, secondAddress, 0);
-    textureRectangle(list, false, 8, 0, 12, 4, 0, 0, 0x400, 0x400);
-    list.fullSync();
-    list.end();
-    runTask();
+    const auto second = drawTwoTextures(false);
     for (uint32_t y = 0; y < 4; y++) {
         for (uint32_t x = 0; x < 4; x++) {
             ASSERT_EQ(pixel(colorAddress, x, y), texels[y][x]) << "first at " << x << "," << y;
@@ -476,23 +485,7 @@ TEST_F(TexturedRenderToRAM, EachDrawSamplesTheTextureMemoryOfItsLoads) {
 // byte first).
 TEST_F(TexturedRenderToRAM, TheWorkloadRoadGivesEachCallItsTextureMemoryImage) {
     rig.emulator.renderToRAM = false;
-    constexpr uint32_t secondAddress = textureAddress + 0x100;
-    writeTexture(secondAddress, 5);
-    const uint16_t secondFirst = texels[0][0];
-    writeTexture(textureAddress, 0);
-    ListWriter list(rdram, listAddress);
-    beginList(list, false);
-    list.scissor(0, 0, imageWidth * 4, imageHeight * 4);
-    list.otherModes(otherModeHigh(0), 0);
-    combinerTexel0.write(list);
-    loadTexture(list, textureAddress, 0);
-    textureRectangle(list, false, 0, 0, 4, 4, 0, 0, 0x400, 0x400);
-    loadTexture(list, secondAddress, 0);
-    textureRectangle(list, false, 8, 0, 12, 4, 0, 0, 0x400, 0x400);
-    textureRectangle(list, false, 16, 0, 20, 4, 0, 0, 0x400, 0x400);
-    list.fullSync();
-    list.end();
-    runTask();
+    const auto second = drawTwoTextures(true);
     rig.queue->waitUntilIdle();
 
     const Lumo::Workload* published = nullptr;
@@ -513,7 +506,7 @@ TEST_F(TexturedRenderToRAM, TheWorkloadRoadGivesEachCallItsTextureMemoryImage) {
         return uint16_t((word & 0xFF) << 8 | (word >> 8 & 0xFF));
     };
     EXPECT_EQ(firstTexel(0), texels[0][0]);
-    EXPECT_EQ(firstTexel(1), secondFirst);
+    EXPECT_EQ(firstTexel(1), second[0][0]);
 }
 
 // A textured triangle pair over the image, its texture coordinates spreading
