@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "lumo/app/configurations.h"
-#include "lumo/app/workload_queue.h"
+#include "lumo/app/frame_ring.h"
 #include "lumo/interpret/display_list_interpreter.h"
 #include "lumo/interpret/state.h"
 

@@ -8,7 +8,7 @@
 
 #include "lumo/app/configurations.h"
 #include "lumo/app/user_configuration.h"
-#include "lumo/app/workload_queue.h"
+#include "lumo/app/frame_ring.h"
 #include "lumo/interpret/display_list_interpreter.h"
 #include "lumo/interpret/state.h"
 #include "lumo/render/raster_shader_cache.h"
@@ -163,7 +163,7 @@ void State::fullSync() {
     buildMaterials(w);
 
     stampWorkload(w, 0);
-    if (references.workloadQueue != nullptr) references.workloadQueue->publishWorkload();
+    if (references.workloadQueue != nullptr) references.workloadQueue->publish();
     displayListTimer.reset();
     displayListTimer.start();
 

@@ -3,9 +3,7 @@
 // configuration window is drawn into the interface frame.
 #include <imgui.h>
 
-#include "lumo/app/present_queue.h"
-#include "lumo/app/shared_frame_resources.h"
-#include "lumo/app/workload_queue.h"
+#include "lumo/interpret/present_hand_over.h"
 #include "lumo/interpret/state.h"
 #include "lumo/render/raster_shader_cache.h"
 #include "lumo/render/texture_cache.h"
@@ -21,13 +19,12 @@ constexpr size_t rdramBytes = 0x800000;
 GameEditorStatistics statisticsOf(State& s) {
     GameEditorStatistics statistics;
     const StateSetup& r = s.references;
-    PresentQueue* present = r.presentQueue;
-    WorkloadQueue* workload = r.workloadQueue;
-    const ProfilingTimer* presentTimer = present != nullptr ? &present->presentTimer : nullptr;
-    const ProfilingTimer* renderTimer = workload != nullptr ? &workload->renderTimer : nullptr;
-    const ProfilingTimer* gpuTimer = workload != nullptr ? &workload->gpuTimer : nullptr;
-    const ProfilingTimer* matchingTimer = workload != nullptr ? &workload->matchingTimer : nullptr;
-    const ProfilingTimer* workloadTimer = workload != nullptr ? &workload->workloadTimer : nullptr;
+    const FrameThreadStatistics& threads = r.frameThreads;
+    const ProfilingTimer* presentTimer = threads.presentTimer;
+    const ProfilingTimer* renderTimer = threads.renderTimer;
+    const ProfilingTimer* gpuTimer = threads.gpuTimer;
+    const ProfilingTimer* matchingTimer = threads.matchingTimer;
+    const ProfilingTimer* workloadTimer = threads.workloadTimer;
     const GameEditorTimer chart[] = {
         {"Present", presentTimer},
         {"Renderer (CPU)", renderTimer},
@@ -58,10 +55,8 @@ GameEditorStatistics statisticsOf(State& s) {
     for (const GameEditorAverage& a : averages) {
         if (a.timer != nullptr) statistics.averages.push_back(a);
     }
-    if (workload != nullptr) {
-        statistics.ubershadersOnly = &workload->ubershadersOnly;
-        statistics.ubershadersVisible = &workload->ubershadersVisible;
-    }
+    statistics.ubershadersOnly = threads.ubershadersOnly;
+    statistics.ubershadersVisible = threads.ubershadersVisible;
     if (r.rasterShaderCache != nullptr) {
         statistics.specializedShaders = static_cast<uint32_t>(r.rasterShaderCache->shaderCount());
     }
@@ -93,7 +88,7 @@ GameEditorDevice deviceOf(const State& s) {
 
 void State::updateScreen(const VI& vi, bool fromFullSync) {
     using namespace state_screen_detail;
-    PresentQueue* queue = references.presentQueue;
+    PresentHandOver* queue = references.presentQueue;
     PresentEntry scratch;
     PresentEntry& entry = queue != nullptr ? queue->current() : scratch;
     entry.rdramCopy.clear();
@@ -117,7 +112,7 @@ void State::updateScreen(const VI& vi, bool fromFullSync) {
         // up into the render target before the present thread draws it.
         context.recordFramebufferChanges = [this, worker, queue](Framebuffer& fb, PresentEntry& e) {
             std::unique_lock<std::mutex> lock;
-            if (queue != nullptr) lock = std::unique_lock<std::mutex>(queue->renderMutex);
+            if (queue != nullptr) lock = std::unique_lock<std::mutex>(queue->renderLock());
             std::vector<Framebuffer*> changed = {&fb};
             std::vector<uint32_t> erase;
             const RAMSnapshotStore noSnapshots;

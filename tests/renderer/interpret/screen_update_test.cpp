@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "lumo/app/configurations.h"
+#include "lumo/app/frame_ring.h"
+#include "lumo/interpret/present_hand_over.h"
 #include "lumo/interpret/profiling_timer.h"
 #include "lumo/interpret/screen_update.h"
 #include "lumo/render/framebuffer_manager.h"
@@ -216,6 +218,56 @@ TEST_F(EarlyPresent, FullSyncPresentsTheImageTheVideoInterfaceShows) {
         drawFrame();
         EXPECT_EQ(state.presentCounter, c.presents) << "after full sync";
     }
+}
+
+// The state hands its frames to whatever threads it was given at set-up: a
+// present hand-over that records what it gets, and a bare workload ring.
+class RecordingPresents : public Lumo::PresentHandOver {
+public:
+    Lumo::PresentEntry& current() override { return slots[cursor]; }
+    void publishPresent() override {
+        published.push_back(slots[cursor]);
+        cursor = (cursor + 1) % 2;
+    }
+    std::mutex& renderLock() override { return lock; }
+
+    Lumo::PresentEntry slots[2];
+    uint32_t cursor = 0;
+    std::vector<Lumo::PresentEntry> published;
+    std::mutex lock;
+};
+
+class HandOver : public lumo_test::LumoTest {
+protected:
+    HandOver() {
+        Lumo::StateSetup setup = state.references;
+        setup.presentQueue = &presents;
+        setup.workloadQueue = &workloads;
+        state.setup(setup);
+    }
+    RecordingPresents presents;
+    Lumo::FrameRing<Lumo::Workload> workloads{Lumo::FrameRing<Lumo::Workload>::ringSize - 1};
+};
+
+TEST_F(HandOver, ScreenUpdatesAndFullSyncsReachTheThreadsGivenAtSetUp) {
+    state.updateScreen(picture(), false);
+    ASSERT_EQ(presents.published.size(), 1u);
+    EXPECT_EQ(presents.published[0].vi.registers.origin, fbAddress + 640);
+    EXPECT_EQ(presents.cursor, 1u);
+    // The same registers again: nothing new to show.
+    state.updateScreen(picture(), false);
+    EXPECT_EQ(presents.published.size(), 1u);
+
+    state.rdp->setColorImage(0, 2, 320, fbAddress);
+    state.rdp->setScissor(0, 0, 0, 320 * 4, 240 * 4);
+    state.rdp->setOtherMode(3u << 20, 0);
+    state.rdp->setFillColor(0xF801F801);
+    state.rdp->fillRect(0, 0, 40, 40);
+    state.fullSync();
+    const Lumo::FrameRing<Lumo::Workload>::Cursors cursors = workloads.cursors();
+    EXPECT_EQ(cursors.write, 1u);
+    EXPECT_EQ(workloads.lastPublishedIndex(), 0u);
+    EXPECT_FALSE(workloads.slots[0].fbPairs.empty());
 }
 
 }  // namespace

@@ -118,6 +118,13 @@ SetupResult Application::setup(uint32_t threadId) {
     record.workloadQueue = workloadQueue.get();
     record.presentQueue = presentQueue.get();
     record.sharedResources = sharedResources.get();
+    record.frameThreads.presentTimer = &presentQueue->presentTimer;
+    record.frameThreads.renderTimer = &workloadQueue->renderTimer;
+    record.frameThreads.gpuTimer = &workloadQueue->gpuTimer;
+    record.frameThreads.matchingTimer = &workloadQueue->matchingTimer;
+    record.frameThreads.workloadTimer = &workloadQueue->workloadTimer;
+    record.frameThreads.ubershadersOnly = &workloadQueue->ubershadersOnly;
+    record.frameThreads.ubershadersVisible = &workloadQueue->ubershadersVisible;
     record.emulatorConfig = &emulatorConfig;
     record.enhancementConfig = &enhancementConfig;
     record.userConfig = &userConfig;

@@ -4,6 +4,10 @@
 // at its own cursor, in order. The slot the consumer completed last (the
 // barrier) is never refilled until the next one completes, so a repeated
 // slot can always be taken again.
+//
+// The ring is a plain record of slots and cursors: it belongs to the
+// application's lower half (lumo_app_core), so the state hands frames over
+// through it without knowing the threads that take them.
 #pragma once
 
 #include <array>
@@ -35,6 +39,9 @@ public:
         }
         cursorCondition.notify_all();
     }
+
+    // The slot the producer fills (read without a lock, by the producer).
+    Slot& current() { return slots[writeCursor]; }
 
     // The slot published last (read without a lock, by the producer).
     uint32_t lastPublishedIndex() const { return writeCursor == 0 ? ringSize - 1 : writeCursor - 1; }

@@ -19,6 +19,7 @@
 #include "lumo/app/presented_id.h"
 #include "lumo/app/shared_frame_resources.h"
 #include "lumo/app/vi_output_pass.h"
+#include "lumo/interpret/present_hand_over.h"
 #include "lumo/interpret/profiling_timer.h"
 #include "lumo/interpret/screen_update.h"
 #include "lumo/render/framebuffer_manager.h"
@@ -61,7 +62,7 @@ inline uint32_t generatedFrameIndex(uint32_t i, uint32_t sampleCount) { return s
 DisplayFrameSource chooseDisplayFrame(uint32_t i, uint32_t& count, uint32_t sampleCount,
                                       const InterpolationProgress& r);
 
-class PresentQueue : public FrameRing<PresentEntry>, public PresentedId {
+class PresentQueue : public FrameRing<PresentEntry>, public PresentedId, public PresentHandOver {
 public:
     PresentQueue();
     ~PresentQueue();
@@ -74,11 +75,12 @@ public:
 
     // Called by the state after it filled the entry at the write cursor;
     // polls while the ring is full.
-    void publishPresent() { publish(); }
+    void publishPresent() override { publish(); }
     void requeueLastPresent() { requeueLast(); }
     // Returns once no entry is being handled.
     void waitUntilIdle();
-    PresentEntry& current() { return slots[writeCursor]; }
+    PresentEntry& current() override { return slots[writeCursor]; }
+    std::mutex& renderLock() override { return renderMutex; }
 
     // Shows one entry; clears `swapChainValid` when the swap chain failed.
     void presentEntry(PresentEntry& entry, bool& swapChainValid);

@@ -4,6 +4,7 @@
 // the references to the application's objects handed over at set-up.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -118,14 +119,28 @@ class Application;
 class ApplicationWindow;
 class DisplayListInterpreter;
 class RenderWorker;
-class WorkloadQueue;
-class PresentQueue;
-class SharedFrameResources;
+class PresentHandOver;
+struct SharedFrameResources;
 class RasterShaderCache;
 class TextureCache;
 struct EmulatorConfiguration;
 struct EnhancementConfiguration;
 struct UserConfiguration;
+
+template <typename Slot>
+class FrameRing;
+
+// What the render statistics show of the application's workload and present
+// threads; null: not shown.
+struct FrameThreadStatistics {
+    const ProfilingTimer* presentTimer = nullptr;
+    const ProfilingTimer* renderTimer = nullptr;
+    const ProfilingTimer* gpuTimer = nullptr;
+    const ProfilingTimer* matchingTimer = nullptr;
+    const ProfilingTimer* workloadTimer = nullptr;
+    std::atomic<bool>* ubershadersOnly = nullptr;
+    std::atomic<bool>* ubershadersVisible = nullptr;
+};
 
 // Graphics API numbers.
 enum class GraphicsAPI : uint32_t { D3D12 = 0, Vulkan = 1, Metal = 2 };
@@ -142,9 +157,12 @@ struct StateSetup {
     BufferUploader* drawDataUploader = nullptr;
     BufferUploader* recordUploader = nullptr;
     BufferUploader* tileUploader = nullptr;
-    WorkloadQueue* workloadQueue = nullptr;
-    PresentQueue* presentQueue = nullptr;
+    // The workload thread's ring: the state fills the slot at its write
+    // cursor and publishes it at full sync.
+    FrameRing<Workload>* workloadQueue = nullptr;
+    PresentHandOver* presentQueue = nullptr;
     SharedFrameResources* sharedResources = nullptr;
+    FrameThreadStatistics frameThreads;
     RasterShaderCache* rasterShaderCache = nullptr;
     TextureCache* textureCache = nullptr;
     EmulatorConfiguration* emulatorConfig = nullptr;

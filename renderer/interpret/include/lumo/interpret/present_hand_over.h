@@ -1,0 +1,27 @@
+// The thread that shows the pictures, as the state sees it. At every screen
+// update the state fills the entry at the write cursor and publishes it; while
+// it records GPU work into the targets that thread reads it holds the render
+// lock. The application's present queue implements this and is handed to the
+// state at set-up; the state knows nothing else of it.
+#pragma once
+
+#include <mutex>
+
+#include "lumo/interpret/screen_update.h"
+
+namespace Lumo {
+
+class PresentHandOver {
+public:
+    // The entry the state fills next.
+    virtual PresentEntry& current() = 0;
+    // Hands the filled entry over; polls while every slot is taken.
+    virtual void publishPresent() = 0;
+    // Held by the present thread while it draws an entry.
+    virtual std::mutex& renderLock() = 0;
+
+protected:
+    ~PresentHandOver() = default;
+};
+
+}  // namespace Lumo
