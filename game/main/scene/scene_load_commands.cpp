@@ -140,25 +140,16 @@ void func_80125968_101E138(uint8_t* rdram, MipsContext* ctx) {
                 g.w16(gs + sc::kStartAngle, 0);
                 break;
             case 4:
-                words = 4;
-                sc::light_bytes(g, p, sc::kLightColors + 0, sc::kLightBytesCopy + 0, 3);
-                break;
             case 5:
-                words = 4;
-                sc::light_bytes(g, p, sc::kLightColors + 3, sc::kLightBytesCopy + 3, 3);
-                break;
             case 6:
-                words = 4;
-                sc::light_bytes(g, p, sc::kLightColors + 6, sc::kLightBytesCopy + 6, 3);
-                break;
             case 7:
+            case 8: {
+                // Three bytes each: ambient colour, light 1 colour and direction, light 2 colour and direction.
+                const uint32_t at = 3 * static_cast<uint32_t>(opcode - 4);
                 words = 4;
-                sc::light_bytes(g, p, sc::kLightColors + 9, sc::kLightBytesCopy + 9, 3);
+                sc::light_bytes(g, p, sc::kLightColors + at, sc::kLightBytesCopy + at, 3);
                 break;
-            case 8:
-                words = 4;
-                sc::light_bytes(g, p, sc::kLightColors + 12, sc::kLightBytesCopy + 12, 3);
-                break;
+            }
             case 9:
                 words = 5;
                 sc::light_bytes(g, p, sc::kLightColors + 18, sc::kLightBytesCopy + 15, 4);
