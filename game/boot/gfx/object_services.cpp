@@ -2,6 +2,7 @@
 // table, flag operations over a tree, the kind table of a model, and the
 // fixed-to-float matrix conversion.
 #include "boot/gfx/gfx.h"
+#include "sym/main.h"
 
 namespace game::boot {
 
@@ -89,7 +90,7 @@ void func_8000C3B0_CFB0(uint8_t* rdram, MipsContext* ctx) {
             mark = 0x100;
             break;
         case 19:
-            result = 0x8017AF38;
+            result = sym::tinted_slot_display_list;
             mark = 0x400;
             break;
         case 20: result = 0x8017AD28; break;

@@ -18,9 +18,6 @@ constexpr uint32_t kPosition = 0x04, kRotation = 0x10;
 constexpr uint32_t kDrawFlags = 0x24, kDisplayList = 0x30, kTint = 0x4C;  // slot record
 constexpr uint32_t kDrawFixedList = 0x400;
 constexpr uint32_t kSceneTint = sym::game_state + 0xF32;  // four bytes
-// The main segment's display list of a tinted slot object (the one that the
-// boot segment's object services also hand out for draw kind 19).
-constexpr uint32_t kTintedSlotDisplayList = 0x8017AF38;
 
 }  // namespace
 
@@ -56,7 +53,7 @@ void object_set_slot_dl_tint(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t object = g.u32(sym::process_object_list + 4 * g.a0());
     const uint32_t slot = g.u32(object + kSlotRecord);
     g.w32(slot + kDrawFlags, g.u32(slot + kDrawFlags) | kDrawFixedList);
-    g.w32(slot + kDisplayList, kTintedSlotDisplayList);
+    g.w32(slot + kDisplayList, sym::tinted_slot_display_list);
     for (uint32_t i = 0; i < 4; i++) g.w8(slot + kTint + i, g.u8(kSceneTint + i));
 }
 

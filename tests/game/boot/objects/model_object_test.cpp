@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "objects_fixture.h"
+#include "sym/main.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ TEST_F(ModelObjectTest, InitFillsTheModelRecordAndKeepsTheKindMark) {
     EXPECT_EQ(get32(rec + 0x24), 0x00010413u);
     EXPECT_EQ(get32(rec + 0x28), 0x06001000u);
     EXPECT_EQ(get16(rec + 0x2C), 8);
-    EXPECT_EQ(get32(rec + 0x30), 0x8017AF38u);
+    EXPECT_EQ(get32(rec + 0x30), sym::tinted_slot_display_list);
     EXPECT_EQ(get32(rec + 0x34), 0u);
     EXPECT_EQ(get8(rec + 0x3A), 0);
     for (uint32_t off : {0x18u, 0x1Cu, 0x20u}) EXPECT_EQ(getf(rec + off), 2.0f) << off;
