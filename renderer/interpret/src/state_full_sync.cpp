@@ -5,10 +5,11 @@
 #include <bit>
 #include <climits>
 #include <cmath>
+#include <vector>
 
 #include "lumo/app/configurations.h"
-#include "lumo/app/user_configuration.h"
 #include "lumo/app/frame_ring.h"
+#include "lumo/app/user_configuration.h"
 #include "lumo/interpret/display_list_interpreter.h"
 #include "lumo/interpret/state.h"
 #include "lumo/render/raster_shader_cache.h"
@@ -139,7 +140,13 @@ void State::fullSync() {
         }
         w.commitListCounts();
     }
-    if (references.textureCache != nullptr) references.textureCache->waitForGPUUploads();
+    if (references.textureCache != nullptr) {
+        references.textureCache->waitForGPUUploads();
+        // Textures unused for too long go; their keys are queued again when
+        // a later load brings them back.
+        std::vector<uint64_t> evicted;
+        if (references.textureCache->evictTextures(workloadId, evicted)) textureLoadTracker.forgetHashes(evicted);
+    }
     if (toRAM) {
         framebufferManager.storeRAMHashes(rdram);
         checkFramebuffersPending = true;

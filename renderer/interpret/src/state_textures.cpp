@@ -24,6 +24,13 @@ constexpr uint32_t rdramTextureBytes = 4096;
 // The words of one texture memory image.
 constexpr uint32_t tmemImageWords = 1024;
 
+// Marks a cached texture as used in this frame, so that eviction keeps it.
+void markUsed(TextureCache* cache, uint64_t hash, uint64_t frame) {
+    if (cache == nullptr || hash == 0) return;
+    TextureUse use;
+    cache->useTexture(hash, frame, use);
+}
+
 }  // namespace state_textures_detail
 
 TextureLoadSource State::textureLoadSource() const {
@@ -55,9 +62,19 @@ void State::replayLoads(Workload& w, uint32_t pairIndex, uint32_t& loadCursor, u
             if (call.tileCount > 0) call.tmemIndex = captureTMEMImage(w);
             const uint32_t tileEnd = std::min(call.tileIndex + call.tileCount, tileCount);
             for (; tileCursor < tileEnd; tileCursor++) {
+                DrawCallTile& t = w.drawCallTiles[tileCursor];
                 resolveTileTexture(w, tileCursor);
-                resolveFramebufferTexture(w.drawCallTiles[tileCursor], call, pair, context);
+                resolveFramebufferTexture(t, call, pair, context);
+                if (t.used != 0 && t.framebufferTexture == 0) {
+                    state_textures_detail::markUsed(references.textureCache, t.textureHash, workloadId);
+                }
             }
+        }
+    }
+    // The palettes the pair's conversions read.
+    for (const FramebufferOperation& op : pair.operations) {
+        if (op.type == FramebufferOperation::typeReinterpret) {
+            state_textures_detail::markUsed(references.textureCache, op.tlutHash, workloadId);
         }
     }
 }

@@ -1,6 +1,7 @@
 // The application's set-up without a window on lavapipe: the configuration
 // file in its data folder (written when missing or damaged, read and
-// validated otherwise) and the antialiasing the device cannot give.
+// validated otherwise), the antialiasing the device cannot give, and the
+// texture cache handed to the state and the workload thread.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,6 +10,9 @@
 #include <sstream>
 
 #include "lumo/app/application.h"
+#include "lumo/interpret/state.h"
+#include "lumo/render/replacement_packs.h"
+#include "lumo/render/texture_cache.h"
 
 namespace {
 
@@ -101,6 +105,25 @@ TEST_F(ApplicationSetupTest, AntialiasingTheDeviceLacksFallsBackToNone) {
         ASSERT_EQ(result, Lumo::SetupResult::Success) << errors;
         EXPECT_EQ(application->userConfig.antialiasing, c.kept) << static_cast<int>(c.wanted);
     }
+}
+
+// One texture cache, with its replacement packs, serves the display-list
+// state (which evicts) and the workload thread (which holds the use lock
+// while it draws); its replacement budget is two thirds of the video memory,
+// 512 MiB at least.
+TEST_F(ApplicationSetupTest, TheTextureCacheServesTheStateAndTheWorkloadThread) {
+    Lumo::SetupResult result;
+    std::string errors;
+    auto application = setUp(&result, &errors);
+    ASSERT_EQ(result, Lumo::SetupResult::Success) << errors;
+    Lumo::TextureCache* cache = application->textureCache();
+    ASSERT_NE(cache, nullptr);
+    EXPECT_NE(application->replacementPacks(), nullptr);
+    EXPECT_EQ(application->state()->references.textureCache, cache);
+    auto* queue = static_cast<Lumo::WorkloadQueue*>(application->state()->references.workloadQueue);
+    ASSERT_NE(queue, nullptr);
+    EXPECT_EQ(queue->ext.textureCache, cache);
+    EXPECT_GE(cache->textureMap.replacementMap.memoryBudget, 512ull * 1024 * 1024);
 }
 
 }  // namespace

@@ -4,13 +4,17 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <thread>
 
 #include "lumo/interpret/display_list_interpreter.h"
 #include "lumo/interpret/state.h"
 #include "lumo/render/buffer_uploader.h"
 #include "lumo/render/render_target.h"
+#include "lumo/render/replacement_packs.h"
 #include "lumo/render/shader_library.h"
+#include "lumo/render/texture_cache.h"
 #include "lumo/render_worker.h"
 #include "prism/sdl_window.h"
 
@@ -26,6 +30,8 @@ namespace Lumo {
 
 namespace application_detail {
 constexpr prism::RenderFormat swapChainFormat = prism::RenderFormat::B8G8R8A8_UNORM;
+// The least the replacement textures may keep in video memory.
+constexpr uint64_t minimumReplacementBudget = 512ull * 1024 * 1024;
 }  // namespace application_detail
 
 Application::Application(const ApplicationCore& core, const ApplicationConfiguration& configuration)
@@ -50,9 +56,14 @@ Application::~Application() {
     sharedResources.reset();
     swapChain.reset();
     drawDataUploader.reset();
+    // The packs' stream threads stop before the cache they fill.
+    replacementPacksObject.reset();
+    textureCacheObject.reset();
     shaderLibrary.reset();
     presentWorker.reset();
     workloadWorker.reset();
+    textureCopyWorker.reset();
+    textureDirectWorker.reset();
     directWorker.reset();
 }
 
@@ -77,6 +88,9 @@ SetupResult Application::setup(uint32_t threadId) {
     prism::RenderDevice* device = graphics.device.get();
     if (RenderHookInit init = getRenderHookInit(); init != nullptr) init(graphics.renderInterface.get(), device);
     directWorker = std::make_unique<RenderWorker>(device, "Framebuffer Graphics", prism::RenderCommandListType::DIRECT);
+    textureDirectWorker =
+        std::make_unique<RenderWorker>(device, "Texture Direct", prism::RenderCommandListType::DIRECT);
+    textureCopyWorker = std::make_unique<RenderWorker>(device, "Texture Copy", prism::RenderCommandListType::COPY);
     workloadWorker = std::make_unique<RenderWorker>(device, "Workload Graphics", prism::RenderCommandListType::DIRECT);
     presentWorker = std::make_unique<RenderWorker>(device, "Present Graphics", prism::RenderCommandListType::DIRECT);
 
@@ -89,6 +103,14 @@ SetupResult Application::setup(uint32_t threadId) {
     }
     shaderLibrary = std::make_unique<ShaderLibrary>(device);
     shaderLibrary->hardwareResolve = graphics.hardwareResolve;
+    const uint32_t threadsAvailable = std::max(1u, std::thread::hardware_concurrency());
+    const uint32_t streamThreads = std::max(1u, threadsAvailable / 4);
+    textureCacheObject = std::make_unique<TextureCache>(textureDirectWorker.get(), textureCopyWorker.get(),
+                                                        streamThreads, shaderLibrary.get());
+    const uint64_t videoMemory = device->getDescription().dedicatedVideoMemory;
+    textureCacheObject->setReplacementMemoryBudget(
+        std::max(videoMemory / 3 * 2, application_detail::minimumReplacementBudget));
+    replacementPacksObject = std::make_unique<ReplacementPacks>(*textureCacheObject, streamThreads);
     drawDataUploader = std::make_unique<BufferUploader>(device);
     workloadQueue = std::make_unique<WorkloadQueue>();
     presentQueue = std::make_unique<PresentQueue>();
@@ -114,6 +136,7 @@ SetupResult Application::setup(uint32_t threadId) {
     record.swapChain = swapChain.get();
     record.directWorker = directWorker.get();
     record.shaderLibrary = shaderLibrary.get();
+    record.textureCache = textureCacheObject.get();
     record.drawDataUploader = drawDataUploader.get();
     record.workloadQueue = workloadQueue.get();
     record.presentQueue = presentQueue.get();
@@ -156,6 +179,7 @@ SetupResult Application::setup(uint32_t threadId) {
     workloadExt.presentQueue = presentQueue.get();
     workloadExt.sharedResources = sharedResources.get();
     workloadExt.shaderLibrary = shaderLibrary.get();
+    workloadExt.textureCache = textureCacheObject.get();
     workloadExt.graphicsAPI = static_cast<uint32_t>(GraphicsAPI::Vulkan);
     workloadExt.rdram = core.rdram;
     workloadQueue->start(workloadExt);

@@ -27,6 +27,8 @@ class State;
 class RenderWorker;
 class BufferUploader;
 class ShaderLibrary;
+class TextureCache;
+class ReplacementPacks;
 
 // What the host hands to the application: the window and the console's
 // memory and registers.
@@ -90,6 +92,8 @@ public:
     State* state() { return stateObject.get(); }
     DisplayListInterpreter* interpreter() { return interpreterObject.get(); }
     SharedFrameResources* sharedFrameResources() { return sharedResources.get(); }
+    TextureCache* textureCache() { return textureCacheObject.get(); }
+    ReplacementPacks* replacementPacks() { return replacementPacksObject.get(); }
     prism::RenderSwapChain* swapChainObject() { return swapChain.get(); }
     ApplicationWindow* window() { return appWindow.get(); }
     UserConfiguration::GraphicsAPI resolvedGraphicsAPI() const { return graphics.resolvedAPI; }
@@ -114,8 +118,13 @@ private:
     GraphicsDeviceSetup graphics;
     bool deinitHookCalled = false;
     std::unique_ptr<RenderWorker> directWorker;
+    std::unique_ptr<RenderWorker> textureDirectWorker;
+    std::unique_ptr<RenderWorker> textureCopyWorker;
     std::unique_ptr<RenderWorker> workloadWorker;
     std::unique_ptr<RenderWorker> presentWorker;
+    std::unique_ptr<TextureCache> textureCacheObject;
+    // Made after the cache and destroyed before it.
+    std::unique_ptr<ReplacementPacks> replacementPacksObject;
     std::unique_ptr<ShaderLibrary> shaderLibrary;
     std::unique_ptr<BufferUploader> drawDataUploader;
     std::unique_ptr<WorkloadQueue> workloadQueue;
