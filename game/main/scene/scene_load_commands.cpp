@@ -114,7 +114,14 @@ void func_80125968_101E138(uint8_t* rdram, MipsContext* ctx) {
     if (g.u8(st + sc::kListUnfinished) != 0) {
         p = g.u32(st + sc::kResumePoint);
     } else {
-        p = g.u32(g.u32(sym::scene_table + 4 * (g.a0() & 0xFFFF)) + 0x0C);
+        const uint32_t record = g.u32(sym::scene_table + 4 * (g.a0() & 0xFFFF));
+        if (record == 0) {
+            // A scene index without a record has no list: it ends at once.
+            call(rdram, ctx, sym::staged_load_reset);
+            g.ret(1);
+            return;
+        }
+        p = g.u32(record + 0x0C);
         g.w32(st + sc::kFileRead, 0);
         if (g.u8(st + sc::kStagedOn) != 0) g.w8(st + sc::kListUnfinished, 1);
     }

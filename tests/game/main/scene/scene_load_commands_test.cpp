@@ -73,6 +73,12 @@ TEST_F(SceneLoadCommandsTest, EmptyListEndsAtOnceAndSwitchesStagedLoadingOff) {
     EXPECT_EQ(get8(sym::staged_load_state + 0x21), 0u);
     EXPECT_EQ(get32(sym::staged_load_state + 0x24), 0u);
     EXPECT_TRUE(load_->calls().empty());
+
+    // A scene index without a record ends the same way.
+    put8(sym::staged_load_state, 1);
+    EXPECT_EQ(call(sym::func_80125968_101E138, {kScene + 1, 0}), 1u);
+    EXPECT_EQ(get8(sym::staged_load_state), 0u);
+    EXPECT_EQ(get8(sym::staged_load_state + 0x21), 0u);
 }
 
 TEST_F(SceneLoadCommandsTest, CommandsWriteTheirFieldsAndConsumeTheirOperands) {
