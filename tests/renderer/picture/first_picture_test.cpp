@@ -3,6 +3,8 @@
 // pixel by pixel with what the console draws.
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <functional>
 #include <vector>
 
 #include "picture_fixture.h"
@@ -76,8 +78,10 @@ TEST_F(PictureTest, RectanglesCoverTheirPixelsAndNothingElse) {
 // every pixel is then checked: the triangle's are `inside`. With `movedThird`
 // the third vertex is moved on the screen to that pixel after its load (the
 // modify-vertex command, in quarter pixels) and is drawn there.
+// `before` adds commands ahead of the vertex load.
 void drawAndCheckTriangle(PictureTest& t, const std::vector<std::array<uint8_t, 3>>& colors, uint32_t geometryMode,
-                          uint16_t inside, const std::array<uint32_t, 2>* movedThird = nullptr) {
+                          uint16_t inside, const std::array<uint32_t, 2>* movedThird = nullptr,
+                          const std::function<void(ListWriter&)>& before = {}) {
     double corners[3][2] = {{3, 2}, {28, 9}, {10, 27}};
     std::vector<Vertex> vertices;
     for (int i = 0; i < 3; i++) {
@@ -91,6 +95,7 @@ void drawAndCheckTriangle(PictureTest& t, const std::vector<std::array<uint8_t, 
     list.otherModes(otherModeHigh(0), 0);
     list.combine(combinerShade);
     list.geometryMode(0, geometryMode);
+    if (before) before(list);
     list.vertices(address, 3, 0);
     if (movedThird != nullptr) {
         list.command(0x02180000u | 2 * 2, ((*movedThird)[0] * 4) << 16 | ((*movedThird)[1] * 4));
@@ -129,6 +134,48 @@ TEST_F(PictureTest, AModifiedVertexDrawsWhereItWasMoved) {
     const std::array<uint8_t, 3> green = {0, 0xF8, 0};
     const std::array<uint32_t, 2> moved = {20, 27};
     drawAndCheckTriangle(*this, {green, green, green}, 0x200004, rgba5551(0, 31, 0, 1), &moved);
+}
+
+// With lighting on, the colour bytes are the normal: the shade is the
+// ambient colour plus the directional light's colour times the cosine between
+// the normal and the light's direction, never below the ambient.
+TEST_F(PictureTest, LitTriangleDrawsItsLightsShade) {
+    constexpr uint32_t lightAddress = dataAddress + 0x400;
+    const uint8_t lightColor[3] = {200, 120, 40};
+    const uint8_t ambient[3] = {40, 40, 40};
+    const int8_t direction[3] = {0, 90, 90};
+    const auto lightWord = [](const uint8_t(&c)[3]) { return uint32_t(c[0]) << 24 | c[1] << 16 | c[2] << 8; };
+    dirura::mem_w32(rdram, 0x80000000u | lightAddress, lightWord(lightColor));
+    dirura::mem_w32(rdram, 0x80000000u | (lightAddress + 4), lightWord(lightColor));
+    dirura::mem_w32(rdram, 0x80000000u | (lightAddress + 8),
+                    uint32_t(uint8_t(direction[0])) << 24 | uint32_t(uint8_t(direction[1])) << 16 |
+                        uint32_t(uint8_t(direction[2])) << 8);
+    dirura::mem_w32(rdram, 0x80000000u | (lightAddress + 16), lightWord(ambient));
+    dirura::mem_w32(rdram, 0x80000000u | (lightAddress + 20), lightWord(ambient));
+    const auto lights = [&](ListWriter& list) {
+        list.command(0xDB020000u, 24);                                            // one light
+        list.command(0xDC000000u | 1u << 19 | 6u << 8 | 10u, lightAddress);       // light 0
+        list.command(0xDC000000u | 1u << 19 | 9u << 8 | 10u, lightAddress + 16);  // ambient
+    };
+
+    const struct {
+        const char* name;
+        int8_t normal[3];
+    } cases[] = {{"towards the light", {0, 0, 127}}, {"away from it", {0, -127, 0}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double length = std::sqrt(double(direction[1]) * direction[1] + double(direction[2]) * direction[2]);
+        double cosine = 0.0;
+        for (int i = 0; i < 3; i++) cosine += c.normal[i] / 127.0 * direction[i] / length;
+        uint32_t channel[3];
+        for (int i = 0; i < 3; i++) {
+            const double shade = std::min(1.0, (ambient[i] + lightColor[i] * std::max(cosine, 0.0)) / 255.0);
+            channel[i] = static_cast<uint32_t>(std::lround(shade * 255.0)) >> 3;
+        }
+        const std::array<uint8_t, 3> normal = {uint8_t(c.normal[0]), uint8_t(c.normal[1]), uint8_t(c.normal[2])};
+        drawAndCheckTriangle(*this, {normal, normal, normal}, 0x220004,  // lighting, shade, smooth
+                             rgba5551(channel[0], channel[1], channel[2], 1), nullptr, lights);
+    }
 }
 
 TEST_F(PictureTest, NearerTriangleWinsInEitherOrder) {

@@ -26,7 +26,7 @@ public:
         GpuTest::SetUp();
         if (HasFatalFailure()) return;
         rig.open(device.get(), rdram, &miRegister, microcodes.database);
-        ASSERT_NE(rig.library->rspProcess, nullptr);
+        ASSERT_NE(rig.library->rspProcess.pipeline, nullptr);
         interpreter = rig.interpreter.get();
         state = rig.state.get();
         writeScreenSpaceTransforms();

@@ -14,6 +14,7 @@
 #include "gpu_fixture.h"
 #include "lumo/render/color_conversion.h"
 #include "lumo/render/shader_library.h"
+#include "lumo/render/workload.h"
 
 namespace {
 
@@ -1612,15 +1613,6 @@ TEST_F(FixedProgramsTest, VisualizationShowsTheChosenImage) {
     }
 }
 
-// The light record of the vertex pipeline's GPU half.
-struct GpuLight {
-    float posDir[3];
-    float col[3];
-    float colc[3];
-    uint32_t kc, kl, kq;
-};
-static_assert(sizeof(GpuLight) == 48);
-
 // A matrix times a column vector (w = 0): a row vector times the transpose.
 std::array<double, 3> transposeTimes(const float* m, const double* d) {
     std::array<double, 3> r{};
@@ -1659,7 +1651,7 @@ TEST_F(FixedProgramsTest, VertexPipelineTransformsLightsAndFogs) {
     const float viewports[3][6] = {{160, 120, 511, 160, 120, 511}, {80, -60, 100, 90, 70, 200}, {1, 1, 1, 0, 0, 0}};
     const float fogs[2][2] = {{1.0f, 128.0f}, {-2.5f, 300.0f}};
     const float lookAts[2][6] = {{1, 0, 0, 0, 1, 0}, {0.6f, 0.0f, 0.8f, 0.3f, -2.0f, 0.5f}};
-    std::vector<GpuLight> lights = {
+    std::vector<Lumo::RSPLight> lights = {
         {{0.3f, -0.8f, 0.5f}, {0.6f, 0.5f, 0.4f}, {}, 0, 0, 0},  // directional
         {{-2.0f, 1.0f, 3.0f}, {0.7f, 0.8f, 0.9f}, {}, 0, 0, 0},  // directional, not unit length
         {{10, -20, 30}, {0.2f, 0.3f, 0.25f}, {}, 16, 0, 0},      // point, attenuation 1 / 1.5
@@ -1731,7 +1723,7 @@ TEST_F(FixedProgramsTest, VertexPipelineTransformsLightsAndFogs) {
     };
     bindStructured(set.rspViewportVector, viewports, sizeof(viewports), 24);
     bindStructured(set.rspFogVector, fogs, sizeof(fogs), 8);
-    bindStructured(set.rspLightVector, lights.data(), lights.size() * sizeof(GpuLight), 48);
+    bindStructured(set.rspLightVector, lights.data(), lights.size() * sizeof(Lumo::RSPLight), 48);
     bindStructured(set.rspLookAtVector, lookAts, sizeof(lookAts), 24);
     bindStructured(set.viewProjTransforms, viewProj.data(), viewProj.size() * 4, 64);
     bindStructured(set.worldTransforms, world.data(), world.size() * 4, 64);
@@ -1746,8 +1738,7 @@ TEST_F(FixedProgramsTest, VertexPipelineTransformsLightsAndFogs) {
     set.set->setBuffer(set.dstCol, dstCol.get(), UINT64_MAX, &vec4View);
 
     const Lumo::RSPProcessCB cb{start, count, 0.25f, 0.75f};
-    runCompute(library->rspProcessFull, set.set.get(), &cb, (count + 63) / 64,
-               {dstPos.get(), dstTc.get(), dstCol.get()});
+    runCompute(library->rspProcess, set.set.get(), &cb, (count + 63) / 64, {dstPos.get(), dstTc.get(), dstCol.get()});
     const auto read = [&](RenderBuffer* b, size_t floatsPerVertex) {
         std::vector<float> out(total * floatsPerVertex);
         std::memcpy(out.data(), readBuffer(b, out.size() * 4).data(), out.size() * 4);
@@ -1806,7 +1797,7 @@ TEST_F(FixedProgramsTest, VertexPipelineTransformsLightsAndFogs) {
             for (int i = 0; i < 3; i++) rgb[i] = lights[l0 + lc - 1].col[i];
             const Vec4 q = rowTimes({pos[v * 3], pos[v * 3 + 1], pos[v * 3 + 2], 1.0f}, w);
             for (uint32_t i = l0; i + 1 < l0 + lc; i++) {
-                const GpuLight& light = lights[i];
+                const Lumo::RSPLight& light = lights[i];
                 double scale;
                 if (light.kc == 0) {
                     scale = std::max(dot3(n, direction(light.posDir)), 0.0);
@@ -1976,7 +1967,7 @@ TEST_F(FixedProgramsTest, TheTwoHalvesBuildFromTheInterfacesShaderFormat) {
     fromFlags.setupMultisamplingPipelines(renderInterface.get(), device.get(), one);
     EXPECT_EQ(fromFlags.shaderFormat, RenderShaderFormat::SPIRV);
     for (const Lumo::LibraryPipeline* p :
-         {&fromFlags.textureCopy, &fromFlags.rspProcessFull, &fromFlags.videoInterfacePixel, &fromFlags.visualization,
+         {&fromFlags.textureCopy, &fromFlags.rspProcess, &fromFlags.videoInterfacePixel, &fromFlags.visualization,
           &fromFlags.rtCopyColorToDepth, &fromFlags.rspVertexTestZMS}) {
         EXPECT_NE(p->pipeline, nullptr);
         EXPECT_NE(p->layout, nullptr);

@@ -17,13 +17,6 @@ namespace Lumo {
 
 namespace framebuffer_renderer_detail {
 
-struct RSPProcessCB {
-    uint32_t vertexStart;
-    uint32_t vertexCount;
-    float prevFrameWeight;
-    float curFrameWeight;
-};
-
 constexpr uint32_t cycleCopy = 2;
 constexpr uint32_t cycleFill = 3;
 constexpr uint32_t zCompare = 0x10;
@@ -220,53 +213,90 @@ float pairInverseRatio(const FixedRect& pairScissor, float nativeAspect, float t
     return 1.0f / aspectScale;
 }
 
+// Copies `bytes` of `data` into a host-visible buffer of the pass, made
+// again when too small; an empty list still gets a buffer to bind.
+void VertexTransformPass::fillRecords(HostRecords& records, const void* data, uint64_t bytes, uint32_t flags,
+                                      prism::RenderFormat format) {
+    if (records.buffer == nullptr || records.capacity < bytes) {
+        records.view.reset();
+        records.capacity = BufferUploader::capacityFor(bytes);
+        records.buffer = library->device->createBuffer(prism::RenderBufferDesc::UploadBuffer(records.capacity, flags));
+        if (format != prism::RenderFormat::UNKNOWN) records.view = records.buffer->createBufferFormattedView(format);
+    }
+    if (bytes > 0) {
+        std::memcpy(records.buffer->map(), data, bytes);
+        records.buffer->unmap();
+    }
+}
+
 void VertexTransformPass::setup(Workload& w) {
     workload = &w;
-    vertexCount = w.drawData.vertexCount();
-    descriptorSet = library->device->createDescriptorSet(*library->rspProcessSetDesc);
-    const DrawBuffer inputs[12] = {DrawBufferPositions,          DrawBufferVelocities, DrawBufferTexcoords,
-                                   DrawBufferTexcoordVelocities, DrawBufferColors,     DrawBufferViewProjIndices,
-                                   DrawBufferWorldIndices,       DrawBufferFogIndices, DrawBufferViewProjTransforms,
-                                   DrawBufferWorldTransforms,    DrawBufferViewport,   DrawBufferFog};
-    const uint32_t strides[12] = {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, sizeof(RSPViewport), sizeof(RSPFog)};
-    for (uint32_t i = 0; i < 12; i++) {
-        const prism::RenderBufferStructuredView view{strides[i], 0};
-        descriptorSet->setBuffer(i, w.drawBuffers[inputs[i]].gpuBuffer.get(), UINT64_MAX, &view);
-    }
-    const uint32_t outputStrides[3] = {16, 8, 16};
-    for (uint32_t i = 0; i < OutputBufferCount; i++) {
-        const prism::RenderBufferStructuredView view{outputStrides[i], 0};
-        descriptorSet->setBuffer(12 + i, w.outputBuffers[i].gpuBuffer.get(), UINT64_MAX, &view);
-    }
+    const DrawData& d = w.drawData;
+    vertexCount = d.vertexCount();
+    processSet.reset();
+    if (vertexCount == 0) return;
+    processSet = std::make_unique<RSPProcessDescriptorSet>(library->device);
+    prism::RenderDescriptorSet& set = *processSet->set;
+    const auto formatted = [&](uint32_t binding, DrawBuffer input, size_t view) {
+        BufferPair& pair = w.drawBuffers[input];
+        set.setBuffer(binding, pair.gpuBuffer.get(), UINT64_MAX, nullptr, pair.formattedViews.at(view).get());
+    };
+    formatted(processSet->srcPos, DrawBufferPositions, 0);
+    formatted(processSet->srcVel, DrawBufferVelocities, 0);
+    formatted(processSet->srcTc, DrawBufferTexcoords, 0);
+    formatted(processSet->srcTcVel, DrawBufferTexcoordVelocities, 0);
+    formatted(processSet->srcCol, DrawBufferColors, 0);
+    formatted(processSet->srcNorm, DrawBufferColors, 1);
+    formatted(processSet->srcViewProjIndices, DrawBufferViewProjIndices, 0);
+    formatted(processSet->srcWorldIndices, DrawBufferWorldIndices, 0);
+    formatted(processSet->srcFogIndices, DrawBufferFogIndices, 0);
+    formatted(processSet->srcLightIndices, DrawBufferLightIndices, 0);
+    formatted(processSet->srcLightCounts, DrawBufferLightCounts, 0);
+    formatted(processSet->srcLookAtIndices, DrawBufferLookAtIndices, 0);
 
-    const std::vector<uint32_t>& records = w.drawData.modifyPositions;
+    // The light and look-at records are read straight from the host.
+    constexpr uint32_t storage = prism::RenderBufferFlag::STORAGE;
+    fillRecords(lightRecords, d.rspLightVector.data(), d.rspLightVector.size() * sizeof(RSPLight), storage,
+                prism::RenderFormat::UNKNOWN);
+    fillRecords(lookAtRecords, d.rspLookAtVector.data(), d.rspLookAtVector.size() * sizeof(RSPLookAt), storage,
+                prism::RenderFormat::UNKNOWN);
+    const auto structured = [&](uint32_t binding, prism::RenderBuffer* buffer, uint32_t stride) {
+        const prism::RenderBufferStructuredView view{stride, 0};
+        set.setBuffer(binding, buffer, UINT64_MAX, &view);
+    };
+    structured(processSet->rspViewportVector, w.drawBuffers[DrawBufferViewport].gpuBuffer.get(), sizeof(RSPViewport));
+    structured(processSet->rspFogVector, w.drawBuffers[DrawBufferFog].gpuBuffer.get(), sizeof(RSPFog));
+    structured(processSet->rspLightVector, lightRecords.buffer.get(), sizeof(RSPLight));
+    structured(processSet->rspLookAtVector, lookAtRecords.buffer.get(), sizeof(RSPLookAt));
+    structured(processSet->viewProjTransforms, w.drawBuffers[DrawBufferViewProjTransforms].gpuBuffer.get(),
+               sizeof(DrawMatrix));
+    structured(processSet->worldTransforms, w.drawBuffers[DrawBufferWorldTransforms].gpuBuffer.get(),
+               sizeof(DrawMatrix));
+    structured(processSet->dstPos, w.outputBuffers[OutputBufferPositions].gpuBuffer.get(), 16);
+    structured(processSet->dstTc, w.outputBuffers[OutputBufferTexcoords].gpuBuffer.get(), 8);
+    structured(processSet->dstCol, w.outputBuffers[OutputBufferColors].gpuBuffer.get(), 16);
+
+    const std::vector<uint32_t>& records = d.modifyPositions;
     modifyCount = static_cast<uint32_t>(records.size() / 2);
     if (modifyCount == 0) return;
-    const uint64_t bytes = uint64_t(modifyCount) * 8;
-    if (modifyBuffer == nullptr || modifyCapacity < bytes) {
-        modifyCapacity = BufferUploader::capacityFor(bytes);
-        modifyView.reset();
-        modifyBuffer = library->device->createBuffer(
-            prism::RenderBufferDesc::UploadBuffer(modifyCapacity, prism::RenderBufferFlag::FORMAT));
-        modifyView = modifyBuffer->createBufferFormattedView(prism::RenderFormat::R32_UINT);
-    }
-    std::memcpy(modifyBuffer->map(), records.data(), bytes);
-    modifyBuffer->unmap();
+    fillRecords(modifyRecords, records.data(), uint64_t(modifyCount) * 8, prism::RenderBufferFlag::FORMAT,
+                prism::RenderFormat::R32_UINT);
     if (modifySet == nullptr) modifySet = std::make_unique<RSPModifyDescriptorSet>(library->device);
     const prism::RenderBufferStructuredView positions{16, 0};
-    modifySet->set->setBuffer(modifySet->srcModifyPos, modifyBuffer.get(), UINT64_MAX, nullptr, modifyView.get());
+    modifySet->set->setBuffer(modifySet->srcModifyPos, modifyRecords.buffer.get(), UINT64_MAX, nullptr,
+                              modifyRecords.view.get());
     modifySet->set->setBuffer(modifySet->screenPos, w.outputBuffers[OutputBufferPositions].gpuBuffer.get(), UINT64_MAX,
                               &positions);
 }
 
 VertexTransformPass::~VertexTransformPass() {
-    // The view goes before its buffer.
-    modifyView.reset();
+    // The sets go before the buffers they name.
+    modifySet.reset();
+    processSet.reset();
 }
 
 void VertexTransformPass::record(RenderWorker* worker) {
-    using framebuffer_renderer_detail::RSPProcessCB;
-    if (workload == nullptr || vertexCount == 0) return;
+    if (workload == nullptr || vertexCount == 0 || processSet == nullptr) return;
     prism::RenderCommandList& list = *worker->commandList;
     prism::RenderBufferBarrier before[OutputBufferCount];
     prism::RenderBufferBarrier after[OutputBufferCount];
@@ -275,11 +305,11 @@ void VertexTransformPass::record(RenderWorker* worker) {
         after[i] = {workload->outputBuffers[i].gpuBuffer.get(), prism::RenderBufferAccess::READ};
     }
     list.barriers(prism::RenderBarrierStage::COMPUTE, before);
-    list.setPipeline(library->rspProcess.get());
-    list.setComputePipelineLayout(library->rspProcessLayout.get());
+    list.setPipeline(library->rspProcess.pipeline.get());
+    list.setComputePipelineLayout(library->rspProcess.layout.get());
     const RSPProcessCB constants{0, vertexCount, 0.0f, 1.0f};
     list.setComputePushConstants(0, &constants);
-    list.setComputeDescriptorSet(descriptorSet.get(), 0);
+    list.setComputeDescriptorSet(processSet->set.get(), 0);
     list.dispatch((vertexCount + 63) / 64, 1, 1);
     list.barriers(prism::RenderBarrierStage::GRAPHICS, after);
     if (modifyCount == 0 || modifySet == nullptr) return;

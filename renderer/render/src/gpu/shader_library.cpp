@@ -13,7 +13,6 @@ namespace shader_library_detail {
 
 // The raster programs' push constants (see raster.vert).
 constexpr uint32_t rasterParamsSize = 80;
-constexpr uint32_t rspProcessParamsSize = 16;
 // The presentation format the video-interface pipelines write.
 constexpr prism::RenderFormat presentFormat = prism::RenderFormat::B8G8R8A8_UNORM;
 // Texture arrays on devices without descriptor indexing.
@@ -194,8 +193,8 @@ void ShaderLibrary::setupCommonPipelines() {
     buildCompute(device, shaderFormat, textureDecode, S::textureDecodeCSSPIRV, S::textureDecodeCSSPIRVSize,
                  sizeof(TextureDecodeCB), {&decode.builder.desc()}, 8, 8);
     const RSPProcessDescriptorSet process;
-    buildCompute(device, shaderFormat, rspProcessFull, S::rspProcessCSSPIRV, S::rspProcessCSSPIRVSize,
-                 sizeof(RSPProcessCB), {&process.builder.desc()}, 64, 1);
+    buildCompute(device, shaderFormat, rspProcess, S::rspProcessCSSPIRV, S::rspProcessCSSPIRVSize, sizeof(RSPProcessCB),
+                 {&process.builder.desc()}, 64, 1);
     // The video-interface output: one program through either border sampler
     // fixed in its layout, and the pixel-sharpened program.
     const VideoInterfaceDescriptorSet linearVideo(linearSamplers.borderBorder.get());
@@ -260,26 +259,6 @@ FrameDescriptorSet::FrameDescriptorSet(const ShaderLibrary& library, bool raytra
 void ShaderLibrary::setupFirstPicture() {
     using namespace shader_library_detail;
     namespace S = Lumo::Shaders;
-
-    prism::RenderDescriptorSetBuilder rsp;
-    for (uint32_t b = 0; b < rspProcessBindingCount; b++) {
-        if (b >= 12) {
-            rsp.addReadWriteStructuredBuffer(b);
-        } else {
-            rsp.addStructuredBuffer(b);
-        }
-    }
-    rspProcessSetDesc = std::make_unique<prism::RenderDescriptorSetDesc>(rsp.desc());
-    prism::RenderPipelineLayoutDesc rspLayout;
-    rspLayout.pushConstantRanges.push_back({0, 0, rspProcessParamsSize, prism::RenderShaderStageFlag::COMPUTE});
-    rspLayout.descriptorSetDescs.push_back(*rspProcessSetDesc);
-    rspProcessLayout = device->createPipelineLayout(rspLayout);
-    rspProcessShader = makeShader(device, S::vertexTransformCSSPIRV, S::vertexTransformCSSPIRVSize, "CSMain");
-    prism::RenderComputePipelineDesc computeDesc;
-    computeDesc.pipelineLayout = rspProcessLayout.get();
-    computeDesc.computeShader = rspProcessShader.get();
-    computeDesc.threadGroupSizeX = 64;
-    rspProcess = device->createComputePipeline(computeDesc);
 
     prism::RenderDescriptorSetBuilder raster;
     raster.addStructuredBuffer(0);

@@ -18,6 +18,17 @@ BufferUpload listUpload(const std::vector<T>& list, uint64_t previous, uint64_t 
     return upload;
 }
 
+// A per-vertex list the vertex program reads through formatted views, one
+// view per format given.
+template <typename T>
+BufferUpload vertexUpload(const std::vector<T>& list, uint64_t previous, BufferPair& pair,
+                          std::initializer_list<prism::RenderFormat> formats) {
+    BufferUpload upload =
+        listUpload(list, previous, sizeof(T), prism::RenderBufferFlag::STORAGE | prism::RenderBufferFlag::FORMAT, pair);
+    for (prism::RenderFormat format : formats) upload.formats.push_back(static_cast<uint32_t>(format));
+    return upload;
+}
+
 // Makes a buffer of at least `bytes` (half again, in 256-byte steps).
 void ensureBuffer(prism::RenderDevice* device, BufferPair& pair, uint64_t bytes, uint32_t flags) {
     if (pair.gpuBuffer != nullptr && pair.capacity >= bytes) return;
@@ -29,22 +40,26 @@ void ensureBuffer(prism::RenderDevice* device, BufferPair& pair, uint64_t bytes,
 
 void Workload::submitUploads(RenderWorker* worker, BufferUploader* uploader) {
     using workload_uploads_detail::listUpload;
+    using workload_uploads_detail::vertexUpload;
+    using F = prism::RenderFormat;
     constexpr uint32_t storage = prism::RenderBufferFlag::STORAGE;
     const DrawData& d = drawData;
     auto& u = uploadedCounts;
     auto& b = drawBuffers;
     const std::vector<BufferUpload> list = {
-        listUpload(d.positions, u[DrawBufferPositions], 4, storage, b[DrawBufferPositions]),
-        listUpload(d.velocities, u[DrawBufferVelocities], 4, storage, b[DrawBufferVelocities]),
-        listUpload(d.texcoords, u[DrawBufferTexcoords], 4, storage, b[DrawBufferTexcoords]),
-        listUpload(d.texcoordVelocities, u[DrawBufferTexcoordVelocities], 4, storage, b[DrawBufferTexcoordVelocities]),
-        listUpload(d.colors, u[DrawBufferColors], 4, storage, b[DrawBufferColors]),
-        listUpload(d.viewProjIndices, u[DrawBufferViewProjIndices], 2, storage, b[DrawBufferViewProjIndices]),
-        listUpload(d.worldIndices, u[DrawBufferWorldIndices], 2, storage, b[DrawBufferWorldIndices]),
-        listUpload(d.fogIndices, u[DrawBufferFogIndices], 2, storage, b[DrawBufferFogIndices]),
-        listUpload(d.lightIndices, u[DrawBufferLightIndices], 2, storage, b[DrawBufferLightIndices]),
-        listUpload(d.lightCounts, u[DrawBufferLightCounts], 1, storage, b[DrawBufferLightCounts]),
-        listUpload(d.lookAtIndices, u[DrawBufferLookAtIndices], 2, storage, b[DrawBufferLookAtIndices]),
+        vertexUpload(d.positions, u[DrawBufferPositions], b[DrawBufferPositions], {F::R32_FLOAT}),
+        vertexUpload(d.velocities, u[DrawBufferVelocities], b[DrawBufferVelocities], {F::R32_FLOAT}),
+        vertexUpload(d.texcoords, u[DrawBufferTexcoords], b[DrawBufferTexcoords], {F::R32_FLOAT}),
+        vertexUpload(d.texcoordVelocities, u[DrawBufferTexcoordVelocities], b[DrawBufferTexcoordVelocities],
+                     {F::R32_FLOAT}),
+        // The colour bytes are the normal of a lit vertex.
+        vertexUpload(d.colors, 4 * u[DrawBufferColors], b[DrawBufferColors], {F::R8_UINT, F::R8_SINT}),
+        vertexUpload(d.viewProjIndices, u[DrawBufferViewProjIndices], b[DrawBufferViewProjIndices], {F::R16_UINT}),
+        vertexUpload(d.worldIndices, u[DrawBufferWorldIndices], b[DrawBufferWorldIndices], {F::R16_UINT}),
+        vertexUpload(d.fogIndices, u[DrawBufferFogIndices], b[DrawBufferFogIndices], {F::R16_UINT}),
+        vertexUpload(d.lightIndices, u[DrawBufferLightIndices], b[DrawBufferLightIndices], {F::R16_UINT}),
+        vertexUpload(d.lightCounts, u[DrawBufferLightCounts], b[DrawBufferLightCounts], {F::R8_UINT}),
+        vertexUpload(d.lookAtIndices, u[DrawBufferLookAtIndices], b[DrawBufferLookAtIndices], {F::R16_UINT}),
         listUpload(d.faceIndices, u[DrawBufferFaceIndices], 4, storage | prism::RenderBufferFlag::INDEX,
                    b[DrawBufferFaceIndices]),
         listUpload(d.rdpParams, u[DrawBufferRDPParams], sizeof(RDPParams), storage, b[DrawBufferRDPParams]),

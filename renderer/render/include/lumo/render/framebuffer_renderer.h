@@ -28,8 +28,9 @@ namespace Lumo {
 
 class RenderWorker;
 
-// Takes every vertex of a workload through its matrices and viewport on the
-// GPU (the shader library's rspProcess), writing the workload's output
+// Takes every vertex of a workload through its matrices, lights, texture
+// generation, fog and viewport on the GPU (the shader library's
+// rspProcess), writing the workload's output
 // buffers, then applies the display list's vertex modifications to the screen
 // positions (rspModify).
 class VertexTransformPass {
@@ -42,14 +43,25 @@ public:
     void record(RenderWorker* worker);
 
 private:
+    // Records the pass hands the GPU from the host.
+    struct HostRecords {
+        std::unique_ptr<prism::RenderBuffer> buffer;
+        std::unique_ptr<prism::RenderBufferFormattedView> view;  // before the buffer when released
+        uint64_t capacity = 0;
+
+        ~HostRecords() { view.reset(); }
+    };
+    void fillRecords(HostRecords& records, const void* data, uint64_t bytes, uint32_t flags,
+                     prism::RenderFormat format);
+
     ShaderLibrary* library;
-    std::unique_ptr<prism::RenderDescriptorSet> descriptorSet;
     Workload* workload = nullptr;
     uint32_t vertexCount = 0;
     uint32_t modifyCount = 0;
-    std::unique_ptr<prism::RenderBuffer> modifyBuffer;  // the records as pairs of words
-    std::unique_ptr<prism::RenderBufferFormattedView> modifyView;
-    uint64_t modifyCapacity = 0;
+    HostRecords lightRecords;   // RSPLight
+    HostRecords lookAtRecords;  // RSPLookAt
+    HostRecords modifyRecords;  // the modification records as pairs of words
+    std::unique_ptr<RSPProcessDescriptorSet> processSet;
     std::unique_ptr<RSPModifyDescriptorSet> modifySet;
 };
 

@@ -441,8 +441,6 @@ public:
     // Formats of the render targets the raster pipelines draw into.
     static constexpr prism::RenderFormat colorFormat = prism::RenderFormat::R8G8B8A8_UNORM;
     static constexpr prism::RenderFormat depthFormat = prism::RenderFormat::D32_FLOAT;
-    // Bindings of the vertex transform's set (see rsp_process.comp).
-    static constexpr uint32_t rspProcessBindingCount = 15;
 
     // The flags only; the two set-ups below build the pipelines.
     ShaderLibrary(bool usesHDR, bool usesHardwareResolve);
@@ -476,9 +474,6 @@ public:
 
     prism::RenderDevice* device;
     prism::RenderShaderFormat shaderFormat = prism::RenderShaderFormat::SPIRV;
-    std::unique_ptr<prism::RenderDescriptorSetDesc> rspProcessSetDesc;
-    std::unique_ptr<prism::RenderPipelineLayout> rspProcessLayout;
-    std::unique_ptr<prism::RenderPipeline> rspProcess;
     std::unique_ptr<prism::RenderDescriptorSetDesc> rasterSetDesc;
     std::unique_ptr<prism::RenderPipelineLayout> rasterLayout;
 
@@ -507,9 +502,8 @@ public:
     LibraryPipeline postProcess;
     LibraryPipeline rspModify;
     // The whole vertex pipeline's GPU half, lights and texture generation
-    // included (RSPProcessDescriptorSet); `rspProcess` above is the
-    // framebuffer renderer's unlit transform of its draw data.
-    LibraryPipeline rspProcessFull;
+    // included (RSPProcessDescriptorSet).
+    LibraryPipeline rspProcess;
     LibraryPipeline rspVertexTestZ;
     LibraryPipeline rspSmoothNormal;
     LibraryPipeline rspWorld;
@@ -535,7 +529,6 @@ private:
     void useDevice(prism::RenderDevice* newDevice, prism::RenderShaderFormat format);
     void setupFirstPicture();
 
-    std::unique_ptr<prism::RenderShader> rspProcessShader;
     std::unique_ptr<prism::RenderShader> rasterVertexShader;
     std::unique_ptr<prism::RenderShader> rasterPixelShader;
     std::unique_ptr<prism::RenderShader> fullScreenShader;

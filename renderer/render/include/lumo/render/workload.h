@@ -43,17 +43,18 @@ struct RSPFog {
     float offset = 0.0f;
 };
 
-// A light as the lighting pass reads it: colour, its copy, and the direction
-// (directional lights) or the untransformed position with the attenuation
-// factors (point lights; kc = 0 marks a directional light).
+// A light as the vertex program reads it: the direction (directional
+// lights) or the untransformed position (point lights), the colour and its
+// copy, then the attenuation factors (kc = 0 marks a directional light).
 struct RSPLight {
+    float posDir[3] = {};
     float col[3] = {};
     float colc[3] = {};
-    float posDir[3] = {};
     uint32_t kc = 0;
     uint32_t kl = 0;
     uint32_t kq = 0;
 };
+static_assert(sizeof(RSPLight) == 48);
 
 // The two look-at directions of texture generation.
 struct RSPLookAt {
