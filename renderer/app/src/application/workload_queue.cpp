@@ -125,16 +125,44 @@ WorkloadQueue::~WorkloadQueue() { stop(); }
 
 void WorkloadQueue::start(const WorkloadQueueExternal& external) {
     ext = external;
-    if (ext.device != nullptr && ext.worker != nullptr && ext.shaderLibrary != nullptr) {
-        vertexTransformPass = std::make_unique<VertexTransformPass>(ext.shaderLibrary);
-        framebufferRenderer = std::make_unique<FramebufferRenderer>(ext.worker, ext.shaderLibrary);
-        renderFramebufferManager = std::make_unique<RenderFramebufferManager>(ext.device);
-        queryPool = ext.device->createQueryPool(2);
-        worldTransformUploader = std::make_unique<BufferUploader>(ext.device);
-    }
+    createGPUObjects();
     running = true;
     workloadThread = std::thread([this] { workloadLoop(); });
     idleThread = std::thread([this] { idleLoop(); });
+}
+
+void WorkloadQueue::createGPUObjects() {
+    if (ext.device == nullptr || ext.worker == nullptr || ext.shaderLibrary == nullptr) return;
+    vertexTransformPass = std::make_unique<VertexTransformPass>(ext.shaderLibrary);
+    framebufferRenderer = std::make_unique<FramebufferRenderer>(ext.worker, ext.shaderLibrary);
+    renderFramebufferManager = std::make_unique<RenderFramebufferManager>(ext.device);
+    queryPool = ext.device->createQueryPool(2);
+    worldTransformUploader = std::make_unique<BufferUploader>(ext.device);
+}
+
+void WorkloadQueue::selectTransformFrame(uint32_t c) {
+    // A repeated workload keeps the frame it was matched in; a new one
+    // makes the current frame the previous one.
+    const std::vector<uint32_t>& shown = transformFrames[currentFrameIndex].workloadIndices;
+    if (!workloads[c].repeat || (!shown.empty() && shown.front() != c)) {
+        previousFrameIndex = currentFrameIndex;
+        currentFrameIndex ^= 1;
+    }
+    transformMatcher.buildFrameGroups(transformFrames[currentFrameIndex], workloads.data(), &c, 1);
+}
+
+void WorkloadQueue::matchTransformFrame(FrameRender& frame) {
+    matchingTimer.reset();
+    matchingTimer.start();
+    FrameMatchResult matched;
+    TransformFrame& current = transformFrames[currentFrameIndex];
+    transformMatcher.processFrame(current, workloads.data(), transformFrames[previousFrameIndex], matched);
+    frame.uploadsPending = ext.worker != nullptr && ext.uploaderB != nullptr &&
+                           TransformMatcher::submitDeltaUploads(workloads.data(), matched, ext.worker, ext.uploaderB);
+    frame.tilesChanged = matched.tilesChanged;
+    frame.vectorsChanged = matched.vectorsChanged;
+    matchingTimer.end();
+    matchingTimer.log();
 }
 
 void WorkloadQueue::stop() {
@@ -240,17 +268,7 @@ void WorkloadQueue::processSlot(uint32_t c) {
 
     SharedFrameResources* shared = ext.sharedResources;
     if (shared != nullptr) updateFrameParameters(workload);
-
-    // A repeated workload keeps the frame it was matched in; a new one
-    // makes the current frame the previous one.
-    const std::vector<uint32_t>& shown = transformFrames[currentFrameIndex].workloadIndices;
-    if (!workload.repeat || (!shown.empty() && shown.front() != c)) {
-        previousFrameIndex = currentFrameIndex;
-        currentFrameIndex ^= 1;
-    }
-    TransformFrame& currentFrame = transformFrames[currentFrameIndex];
-    const TransformFrame& previousFrame = transformFrames[previousFrameIndex];
-    transformMatcher.buildFrameGroups(currentFrame, workloads.data(), &c, 1);
+    selectTransformFrame(c);
 
     // The framebuffers this workload drew, newest first, and the one on
     // screen among them.
@@ -275,18 +293,11 @@ void WorkloadQueue::processSlot(uint32_t c) {
 
     const uint32_t targetRate = frameParameters.targetRate;
     const uint32_t gameRate = workload.gameRate;
-    FrameMatchResult matched;
-    bool uploadsPending = false;
-    if (targetRate != 0) {
-        matchingTimer.reset();
-        matchingTimer.start();
-        transformMatcher.processFrame(currentFrame, workloads.data(), previousFrame, matched);
-        if (ext.worker != nullptr && ext.uploaderB != nullptr) {
-            uploadsPending = TransformMatcher::submitDeltaUploads(workloads.data(), matched, ext.worker, ext.uploaderB);
-        }
-        matchingTimer.end();
-        matchingTimer.log();
-    }
+    // What every frame of this workload shares: the matched transforms.
+    FrameRender matched;
+    matched.currentFrame = &transformFrames[currentFrameIndex];
+    matched.previousFrame = &transformFrames[previousFrameIndex];
+    if (targetRate != 0) matchTransformFrame(matched);
     const bool generate =
         targetRate != 0 && !workload.repeat && gameRate != 0 && targetRate > gameRate && !displayKey.isNull();
     double frameTime = 0.0;
@@ -345,15 +356,10 @@ void WorkloadQueue::processSlot(uint32_t c) {
                 continue;
             }
         }
-        FrameRender frame;
+        FrameRender frame = matched;
         frame.frameTime = static_cast<float>(frameTime);
         frame.displayKey = displayKey;
         frame.selectedPair = selectedPair;
-        frame.currentFrame = &currentFrame;
-        frame.previousFrame = &previousFrame;
-        frame.uploadsPending = uploadsPending;
-        frame.tilesChanged = matched.tilesChanged;
-        frame.vectorsChanged = matched.vectorsChanged;
         if (generate) {
             generation.nextWeights(gameRate, targetRate, frame.previousWeight, frame.currentWeight);
         }

@@ -145,6 +145,9 @@ public:
     // Copies the hand-over record, makes the GPU objects when there is a
     // device, and starts the workload thread and then the idle thread.
     void start(const WorkloadQueueExternal& external);
+    // The GPU objects of the workload passes, when the hand-over record has
+    // a device.
+    void createGPUObjects();
     // Stops and joins both threads; every waiter is released.
     void stop();
 
@@ -163,6 +166,12 @@ public:
     Workload& current() { return slots[writeCursor]; }
     uint64_t currentProcessedId();
 
+    // Makes a new transform frame current for slot `c` (a repeated slot
+    // keeps its own) and groups its projections.
+    void selectTransformFrame(uint32_t c);
+    // Matches the current transform frame with the previous one; the deltas
+    // go to the GPU and `frame` receives the frames and what was handed over.
+    void matchTransformFrame(FrameRender& frame);
     // One display frame of slot `index` (workload passes).
     void renderWorkload(uint32_t index, const FrameRender& frame);
     // Fills pairTargets for pair `index` of the slot being rendered; false

@@ -1,0 +1,128 @@
+// Frames generated between game frames, on lavapipe with the validation
+// layer: three game frames draw one triangle whose model matrix moves right
+// by 4 pixels per frame. The workload passes render the last one at the
+// weights of a 30 to 60 frames-per-second run, and the picture read back
+// from the render target shows the triangle halfway between the last two
+// game frames, then at the newest place.
+#include <gtest/gtest.h>
+
+#include "lumo/app/workload_queue.h"
+#include "picture_fixture.h"
+
+namespace picture_test {
+namespace {
+
+class GeneratedFrameTest : public PictureTest {
+protected:
+    void SetUp() override {
+        PictureTest::SetUp();
+        if (HasFatalFailure()) return;
+        // The rig's workload thread stays idle: this test renders the slots
+        // itself, so the frames are drawn in a known order.
+        rig.queue->stop();
+        rig.emulator.renderToRAM = false;
+        shared.framebufferManager = &state->framebufferManager;
+        shared.renderTargetManager = &state->renderTargetManager;
+        shared.sampleCount = state->renderTargetManager.multisampling.sampleCount;
+        shared.emulatorConfig.renderToRAM = false;
+        worker = std::make_unique<Lumo::RenderWorker>(device.get(), "Workload Graphics",
+                                                      prism::RenderCommandListType::DIRECT);
+        deltaUploader = std::make_unique<Lumo::BufferUploader>(device.get());
+        Lumo::WorkloadQueue& queue = *rig.queue;
+        queue.ext.device = device.get();
+        queue.ext.worker = worker.get();
+        queue.ext.uploaderB = deltaUploader.get();
+        queue.ext.sharedResources = &shared;
+        queue.ext.rasterShaderCache = rig.shaderCache.get();
+        queue.ext.shaderLibrary = rig.library.get();
+        queue.ext.rdram = rdram;
+        queue.createGPUObjects();
+    }
+
+    void TearDown() override {
+        if (rig.queue != nullptr) rig.queue.reset();
+        deltaUploader.reset();
+        worker.reset();
+        PictureTest::TearDown();
+    }
+
+    // One game frame: the triangle moved right by `x` pixels through the
+    // model-view matrix.
+    void drawGameFrame(double x) {
+        const double model[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {x, 0, 0, 1}};
+        writeMatrix(rdram, dataAddress + 0x40, model);
+        fillImage(colorAddress, 0x0001);  // opaque black
+        const uint32_t address =
+            writeVertices(0, {{1, 2, 0, 0, 0xF8, 0, 0xFF}, {9, 2, 0, 0, 0xF8, 0, 0xFF}, {1, 20, 0, 0, 0xF8, 0, 0xFF}});
+        ListWriter list(rdram, listAddress);
+        beginList(list, false);
+        // The image is cleared first, so each picture shows one triangle.
+        list.otherModes(otherModeHigh(3), 0);
+        list.fillColor(0x00010001);
+        list.fillRect(0, 0, (imageWidth - 1) * 4, (imageHeight - 1) * 4);
+        list.otherModes(otherModeHigh(0), 0);
+        list.combine(combinerShade);
+        list.geometryMode(0, 0x200004);
+        list.vertices(address, 3, 0);
+        list.triangle(0, 1, 2);
+        list.fullSync();
+        list.end();
+        runTask();
+    }
+
+    // The first column the triangle covers on row 4 of the rendered image,
+    // or -1.
+    int leftEdge() {
+        Lumo::RenderTarget* target = state->renderTargetManager.find(
+            Lumo::RenderTargetKey(colorAddress, imageWidth, 2, Lumo::renderTargetUsageColor));
+        EXPECT_NE(target, nullptr);
+        if (target == nullptr || target->isNull()) return -1;
+        const std::vector<uint8_t> pixels = readTexture(target->texture.get());
+        const uint32_t width = target->width;
+        for (uint32_t x = 0; x < imageWidth; x++) {
+            if (pixels[4 * (4 * width + x) + 1] > 0x80) return static_cast<int>(x);
+        }
+        return -1;
+    }
+
+    int renderAt(uint32_t slot, const Lumo::FrameRender& matched, float previousWeight, float currentWeight) {
+        Lumo::FrameRender frame = matched;
+        frame.previousWeight = previousWeight;
+        frame.currentWeight = currentWeight;
+        rig.queue->renderWorkload(slot, frame);
+        return leftEdge();
+    }
+
+    Lumo::SharedFrameResources shared;
+    std::unique_ptr<Lumo::RenderWorker> worker;
+    std::unique_ptr<Lumo::BufferUploader> deltaUploader;
+};
+
+TEST_F(GeneratedFrameTest, AMatchedTriangleIsDrawnHalfwayBetweenTwoGameFrames) {
+    Lumo::WorkloadQueue& queue = *rig.queue;
+    // The first move only teaches the matcher the motion (a move after a
+    // frame without one snaps); the second one, alike, is interpolated.
+    int edges[3] = {};
+    for (uint32_t slot = 0; slot < 3; slot++) {
+        drawGameFrame(4.0 * slot);
+        queue.selectTransformFrame(slot);
+        Lumo::FrameRender matched;
+        matched.currentFrame = &queue.transformFrames[queue.currentFrameIndex];
+        matched.previousFrame = &queue.transformFrames[queue.previousFrameIndex];
+        queue.matchTransformFrame(matched);
+        if (slot < 2) {
+            edges[slot] = renderAt(slot, matched, 0.0f, 1.0f);
+            queue.complete();  // as the workload thread does: the state may go on
+            continue;
+        }
+        const int halfway = renderAt(slot, matched, 0.0f, 0.5f);
+        const int newest = renderAt(slot, matched, 0.5f, 1.0f);
+        ASSERT_GE(edges[1], 0) << edges[0] << " " << halfway << " " << newest;
+        EXPECT_EQ(edges[1] - edges[0], 4);
+        EXPECT_EQ(halfway - edges[1], 2);
+        EXPECT_EQ(newest - edges[1], 4);
+    }
+}
+
+}  // namespace
+}  // namespace picture_test
