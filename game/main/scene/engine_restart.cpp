@@ -15,7 +15,7 @@ constexpr uint32_t kRestartSceneIndex = sym::game_state + 0x04;
 constexpr uint32_t kRestartSharedBlock = sym::game_state + 0x20;
 constexpr uint32_t kRestartManagerState = sym::game_state + 0x17E;
 // The overlay area: scene code from its start, the heap behind it.
-constexpr uint32_t kOverlayArea = 0x801BF1A0;
+constexpr uint32_t kOverlayArea = sections::file_9.ram;
 constexpr uint32_t kOverlayAreaSize = 0x1D0660;
 constexpr uint32_t kOverlayAreaEnd = kOverlayArea + kOverlayAreaSize;
 constexpr uint32_t kLogoFile = 55;

@@ -14,7 +14,7 @@ constexpr uint32_t kSceneIndex = 0x04;
 constexpr uint32_t kGameMode = 0x2C;
 constexpr uint32_t kPlayerVariant = 0xF4;
 constexpr uint32_t kPlayerForm = 0xF7;
-constexpr uint32_t kOverlayBase = 0x801BF1A0;  // common load address of every set's first overlay
+constexpr uint32_t kOverlayBase = sections::file_9.ram;  // common load address of every set's first overlay
 constexpr uint32_t kPlayerModel1 = 0x14C;      // player_attributes words of game mode 10
 constexpr uint32_t kPlayerModel2 = 0x14E;
 
