@@ -1,6 +1,6 @@
 #include "lumo/render/render_target.h"
 
-#include "lumo/render/shader_library.h"
+#include "lumo/render/library_descriptor_sets.h"
 
 #include <xxhash.h>
 

@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "lumo/render/replacement_image.h"
-#include "lumo/render/replacement_packs.h"
+#include "lumo/render/replacement_map.h"
+#include "lumo/textures/low_mip_cache.h"
 
 namespace Lumo {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "lumo/render/shader_library.h"
+#include "lumo/render/library_descriptor_sets.h"
 
 namespace Lumo {
 

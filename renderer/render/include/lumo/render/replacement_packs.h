@@ -31,14 +31,6 @@ namespace Lumo {
 
 class StreamThread;
 
-// Creates the textures of a low-mip cache file that `lowMipCacheTextures` does
-// not hold yet and records their uploads on `commandList` from one upload
-// buffer (kept in `uploadBuffer` until the list has run). False, with nothing
-// created, when the file is damaged. Adds the uploaded bytes to `totalBytes`.
-bool readLowMipCache(prism::RenderDevice* device, prism::RenderCommandList* commandList, const uint8_t* bytes,
-                     size_t byteCount, std::unique_ptr<prism::RenderBuffer>& uploadBuffer,
-                     std::unordered_map<std::string, LowMipCacheTexture>& lowMipCacheTextures, uint64_t& totalBytes);
-
 class ReplacementPacks {
 public:
     // Starts `streamThreadCount` stream threads, each with a copy worker on the
