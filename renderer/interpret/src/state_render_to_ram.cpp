@@ -322,7 +322,8 @@ void State::renderToRAM(Workload& w) {
         references.shaderLibrary == nullptr) {
         return;
     }
-    vertexProcessor->setup(w);
+    // Render to RAM draws the game frame itself: the current frame, whole.
+    vertexProcessor->setup(w, 0.0f, 1.0f);
     state_render_to_ram_detail::RenderToRAM(*this, w, worker, *references.shaderLibrary).run();
 }
 

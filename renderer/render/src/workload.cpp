@@ -124,6 +124,7 @@ void Workload::reset(uint64_t id) {
     fbPairs[0].reset();
     resetDrawData();
     uploadedCounts.fill(0);
+    outputUsed.fill(0);
 }
 
 void Workload::resetDrawData() {

@@ -162,7 +162,10 @@ void WorkloadQueue::renderWorkload(uint32_t index, const FrameRender& frame) {
         }
     }
 
-    vertexTransformPass->setup(workload);
+    // Every generated frame transforms all of the workload's vertices again,
+    // at its own weights.
+    workload.outputUsed.fill(0);
+    vertexTransformPass->setup(workload, frame.previousWeight, frame.currentWeight);
     std::set<RenderTarget*> resized;
     const uint32_t pairCount = workload.fbPairCount;
     for (uint32_t p = 0; p < pairCount; p++) {

@@ -229,12 +229,21 @@ void VertexTransformPass::fillRecords(HostRecords& records, const void* data, ui
     }
 }
 
-void VertexTransformPass::setup(Workload& w) {
+void VertexTransformPass::setup(Workload& w, float prevFrameWeight, float curFrameWeight) {
     workload = &w;
     const DrawData& d = w.drawData;
-    vertexCount = d.vertexCount();
+    const uint64_t start = w.outputUsed[OutputBufferPositions] / 16;
+    const uint64_t total = d.vertexCount();
+    process.vertexStart = static_cast<uint32_t>(start);
+    process.vertexCount = total > start ? static_cast<uint32_t>(total - start) : 0;
+    process.prevFrameWeight = prevFrameWeight;
+    process.curFrameWeight = curFrameWeight;
+    w.outputUsed[OutputBufferPositions] += uint64_t(process.vertexCount) * 16;
+    w.outputUsed[OutputBufferTexcoords] += uint64_t(process.vertexCount) * 8;
+    w.outputUsed[OutputBufferColors] += uint64_t(process.vertexCount) * 16;
     processSet.reset();
-    if (vertexCount == 0) return;
+    modifyCount = 0;
+    if (process.vertexCount == 0) return;
     processSet = std::make_unique<RSPProcessDescriptorSet>(library->device);
     prism::RenderDescriptorSet& set = *processSet->set;
     const auto formatted = [&](uint32_t binding, DrawBuffer input, size_t view) {
@@ -296,7 +305,7 @@ VertexTransformPass::~VertexTransformPass() {
 }
 
 void VertexTransformPass::record(RenderWorker* worker) {
-    if (workload == nullptr || vertexCount == 0 || processSet == nullptr) return;
+    if (workload == nullptr || process.vertexCount == 0 || processSet == nullptr) return;
     prism::RenderCommandList& list = *worker->commandList;
     prism::RenderBufferBarrier before[OutputBufferCount];
     prism::RenderBufferBarrier after[OutputBufferCount];
@@ -307,10 +316,9 @@ void VertexTransformPass::record(RenderWorker* worker) {
     list.barriers(prism::RenderBarrierStage::COMPUTE, before);
     list.setPipeline(library->rspProcess.pipeline.get());
     list.setComputePipelineLayout(library->rspProcess.layout.get());
-    const RSPProcessCB constants{0, vertexCount, 0.0f, 1.0f};
-    list.setComputePushConstants(0, &constants);
+    list.setComputePushConstants(0, &process);
     list.setComputeDescriptorSet(processSet->set.get(), 0);
-    list.dispatch((vertexCount + 63) / 64, 1, 1);
+    list.dispatch((process.vertexCount + 63) / 64, 1, 1);
     list.barriers(prism::RenderBarrierStage::GRAPHICS, after);
     if (modifyCount == 0 || modifySet == nullptr) return;
     list.barriers(prism::RenderBarrierStage::COMPUTE, before[OutputBufferPositions]);

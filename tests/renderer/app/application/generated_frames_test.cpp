@@ -1,9 +1,10 @@
 // Frames generated between game frames, on lavapipe with the validation
-// layer: three game frames draw one triangle whose model matrix moves right
-// by 4 pixels per frame. The workload passes render the last one at the
-// weights of a 30 to 60 frames-per-second run, and the picture read back
-// from the render target shows the triangle halfway between the last two
-// game frames, then at the newest place.
+// layer: three game frames draw one triangle that moves right by 4 pixels
+// per frame, either through its model matrix or through its own vertex
+// positions (a matrix group that interpolates vertices). The workload passes
+// render the last one at the weights of a 30 to 60 frames-per-second run,
+// and the picture read back from the render target shows the triangle
+// halfway between the last two game frames, then at the newest place.
 #include <gtest/gtest.h>
 
 #include "lumo/app/workload_queue.h"
@@ -47,14 +48,29 @@ protected:
     }
 
     // One game frame: the triangle moved right by `x` pixels through the
-    // model-view matrix.
-    void drawGameFrame(double x) {
-        const double model[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {x, 0, 0, 1}};
+    // model-view matrix, or, with `throughVertices`, through the vertex
+    // positions under a matrix group whose vertices are interpolated.
+    void drawGameFrame(int16_t x, bool throughVertices = false) {
+        const double mx = throughVertices ? 0 : x;
+        const int16_t vx = throughVertices ? x : 0;
+        const double model[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {mx, 0, 0, 1}};
         writeMatrix(rdram, dataAddress + 0x40, model);
         fillImage(colorAddress, 0x0001);  // opaque black
-        const uint32_t address =
-            writeVertices(0, {{1, 2, 0, 0, 0xF8, 0, 0xFF}, {9, 2, 0, 0, 0xF8, 0, 0xFF}, {1, 20, 0, 0, 0xF8, 0, 0xFF}});
+        const uint32_t address = writeVertices(0, {{int16_t(1 + vx), 2, 0, 0, 0xF8, 0, 0xFF},
+                                                   {int16_t(9 + vx), 2, 0, 0, 0xF8, 0, 0xFF},
+                                                   {int16_t(1 + vx), 20, 0, 0, 0xF8, 0, 0xFF}});
         ListWriter list(rdram, listAddress);
+        if (throughVertices) {
+            // Matrix group 0x51, pushed before the model-view load: position,
+            // rotation, scale, skew and perspective by default (2), vertices
+            // interpolated (1), tiles by default, matched in order.
+            constexpr uint8_t extendedByte = 0x64;
+            state->setExtendedCommandByte(extendedByte);
+            const uint32_t fields =
+                1 | 1 << 2 | 2 << 3 | 2 << 5 | 2 << 7 | 2 << 9 | 2 << 11 | 1 << 13 | 2 << 15 | 1 << 17 | 2 << 24;
+            list.command(uint32_t(extendedByte) << 24 | 12, 0x51);
+            list.command(fields, 0);
+        }
         beginList(list, false);
         // The image is cleared first, so each picture shows one triangle.
         list.otherModes(otherModeHigh(3), 0);
@@ -98,13 +114,16 @@ protected:
     std::unique_ptr<Lumo::BufferUploader> deltaUploader;
 };
 
-TEST_F(GeneratedFrameTest, AMatchedTriangleIsDrawnHalfwayBetweenTwoGameFrames) {
+class GeneratedFrameMotionTest : public GeneratedFrameTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(GeneratedFrameMotionTest, AMatchedTriangleIsDrawnHalfwayBetweenTwoGameFrames) {
+    const bool throughVertices = GetParam();
     Lumo::WorkloadQueue& queue = *rig.queue;
     // The first move only teaches the matcher the motion (a move after a
     // frame without one snaps); the second one, alike, is interpolated.
     int edges[3] = {};
     for (uint32_t slot = 0; slot < 3; slot++) {
-        drawGameFrame(4.0 * slot);
+        drawGameFrame(int16_t(4 * slot), throughVertices);
         queue.selectTransformFrame(slot);
         Lumo::FrameRender matched;
         matched.currentFrame = &queue.transformFrames[queue.currentFrameIndex];
@@ -123,6 +142,11 @@ TEST_F(GeneratedFrameTest, AMatchedTriangleIsDrawnHalfwayBetweenTwoGameFrames) {
         EXPECT_EQ(newest - edges[1], 4);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Motion, GeneratedFrameMotionTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "ThroughVertices" : "ThroughModelMatrix";
+                         });
 
 }  // namespace
 }  // namespace picture_test

@@ -38,8 +38,11 @@ public:
     explicit VertexTransformPass(ShaderLibrary* library) : library(library) {}
     ~VertexTransformPass();
     // Binds the workload's draw-data and output buffers and copies its
-    // modification records for the GPU.
-    void setup(Workload& workload);
+    // modification records for the GPU. The vertices not yet in the output
+    // buffers are transformed, moved by their deltas to where they stand at
+    // the given weights of the previous and current game frame (1 = current);
+    // the output buffers' used sizes advance past them.
+    void setup(Workload& workload, float prevFrameWeight, float curFrameWeight);
     void record(RenderWorker* worker);
 
 private:
@@ -56,7 +59,7 @@ private:
 
     ShaderLibrary* library;
     Workload* workload = nullptr;
-    uint32_t vertexCount = 0;
+    RSPProcessCB process{};
     uint32_t modifyCount = 0;
     HostRecords lightRecords;   // RSPLight
     HostRecords lookAtRecords;  // RSPLookAt

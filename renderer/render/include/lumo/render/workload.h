@@ -506,6 +506,9 @@ struct Workload {
     std::array<uint64_t, DrawBufferCount> uploadedCounts{};
     std::array<BufferPair, DrawBufferCount> drawBuffers;
     std::array<BufferPair, OutputBufferCount> outputBuffers;
+    // Bytes of each output buffer already written by a vertex transform; the
+    // next transform starts after them.
+    std::array<uint64_t, OutputBufferCount> outputUsed{};
 
     // Back to an empty frame with identifier `id`; GPU buffers are kept.
     void reset(uint64_t id);
