@@ -434,3 +434,78 @@ TEST(WorldTransformInterpolationTest, MatchedTransformsMoveAndUnmatchedOnesStayA
 }
 
 }  // namespace
+
+namespace {
+
+// The camera of a generated frame: the view moves from the matched view of
+// the previous game frame, the projection blends with it, and the target's
+// aspect narrows the projection's x column as the group's aspect mode says.
+void setCamera(Lumo::Workload& w, float projectionX, uint8_t aspectMode, const Lumo::FixedRect& rect) {
+    Lumo::DrawData& d = w.drawData;
+    d.transformGroups[0].aspect = aspectMode;
+    d.projTransforms[0].m[0][0] = projectionX;
+    // A 320x240 viewport; the pair's scissor covers it.
+    Lumo::RSPViewport viewport;
+    viewport.scale[0] = viewport.translate[0] = 160.0f;
+    viewport.scale[1] = viewport.translate[1] = 120.0f;
+    d.rspViewportVector = {viewport};
+    d.clipRatios = {1, 1, -1, -1};
+    d.viewportOrigins = {2048};
+    w.fbPairs[0].scissorArea = Lumo::FixedRect(0, 0, 1280, 960);
+    w.fbPairs[0].projections[0].rect = rect;
+}
+
+TEST(ViewTransformInterpolationTest, TheCameraMovesBetweenGameFramesWithTheTargetAspect) {
+    const Lumo::FixedRect full(0, 0, 1280, 960);
+    const Lumo::FixedRect leftHalf(0, 0, 640, 960);
+    const Lumo::FixedRect tall(0, 0, 1280, 1280);  // cut to the viewport: still wide
+    const struct {
+        uint8_t aspectMode;
+        Lumo::FixedRect rect;
+        float a;  // the expected x-column factor for an aspect scale of 2
+    } aspects[] = {{2, leftHalf, 0.5f}, {1, full, 1.0f}, {0, full, 0.5f}, {0, leftHalf, 1.0f}, {0, tall, 0.5f}};
+    for (const auto& aspect : aspects) {
+        std::array<Lumo::Workload, 2> workloads;
+        buildWorkload(workloads[0], 0xFFFFFFFF, {}, 0.0f);
+        buildWorkload(workloads[1], 0xFFFFFFFF, {}, 2.0f);
+        setCamera(workloads[0], 1.0f, aspect.aspectMode, aspect.rect);
+        setCamera(workloads[1], 3.0f, aspect.aspectMode, aspect.rect);
+        const MatchedFrames m = matchFrames(workloads);
+        const float a = aspect.a;
+        const struct {
+            float previousWeight;
+            float currentWeight;
+        } weights[] = {{0.0f, 0.5f}, {0.5f, 1.0f}};
+        for (const auto& w : weights) {
+            Lumo::ViewTransformLists lists;
+            Lumo::interpolateViewTransforms(workloads.data(), 1, m.current, &m.previous, w.previousWeight,
+                                            w.currentWeight, 2.0f, lists);
+            ASSERT_EQ(lists.viewProjections.size(), 1u);
+            const float z = 2.0f * w.currentWeight;
+            const float x = (1.0f + 2.0f * w.currentWeight) * a;
+            expectNear(lists.views[0], translation(0, 0, z));
+            expectNear(lists.previousViews[0], translation(0, 0, 2.0f * w.previousWeight));
+            EXPECT_NEAR(lists.projections[0].m[0][0], x, 1e-5f);
+            EXPECT_NEAR(lists.previousProjections[0].m[0][0], (1.0f + 2.0f * w.previousWeight) * a, 1e-5f);
+            // The view-projection is the view times the projection.
+            DrawMatrix expected = translation(0, 0, z);
+            expected.m[0][0] = x;
+            expectNear(lists.viewProjections[0], expected);
+        }
+    }
+
+    // Without a previous frame the newest camera stands, only narrowed.
+    std::array<Lumo::Workload, 2> workloads;
+    buildWorkload(workloads[0], 0xFFFFFFFF, {}, 0.0f);
+    buildWorkload(workloads[1], 0xFFFFFFFF, {}, 2.0f);
+    setCamera(workloads[0], 1.0f, 2, full);
+    setCamera(workloads[1], 3.0f, 2, full);
+    const MatchedFrames m = matchFrames(workloads);
+    Lumo::ViewTransformLists lists;
+    Lumo::interpolateViewTransforms(workloads.data(), 1, m.current, nullptr, 0.0f, 0.5f, 2.0f, lists);
+    expectNear(lists.views[0], translation(0, 0, 2.0f));
+    EXPECT_NEAR(lists.projections[0].m[0][0], 1.5f, 1e-5f);
+    expectNear(lists.previousProjections[0], lists.projections[0]);
+}
+
+}  // namespace

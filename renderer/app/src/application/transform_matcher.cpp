@@ -15,6 +15,7 @@
 
 #include "hostos/platform/platform.h"
 #include "lumo/render/buffer_uploader.h"
+#include "lumo/render/viewport_rect.h"
 
 namespace Lumo {
 
@@ -879,6 +880,114 @@ void interpolateWorldTransforms(const Workload* workloads, uint32_t index, const
         }
         out.inverseTransposes.push_back(inverseTranspose(out.current.back()));
     }
+}
+
+namespace {
+
+// How much a projection's x column is narrowed for the target's aspect.
+float aspectFactor(const Workload& w, const FramebufferPair& pair, const Projection& projection, float aspectScale) {
+    const uint32_t t = projection.transformIndex;
+    const DrawData& d = w.drawData;
+    switch (transform_matcher_detail::viewSettings(w, t)->aspect) {
+        case 1: return 1.0f;
+        case 2: return 1.0f / aspectScale;
+        default: break;
+    }
+    if (t >= d.rspViewportVector.size() || 4 * t + 3 >= d.clipRatios.size()) return 1.0f;
+    const FixedRect r = projection.rect.intersection(viewportRectangle(d.rspViewportVector[t], &d.clipRatios[4 * t]));
+    const uint16_t origin = t < d.viewportOrigins.size() ? d.viewportOrigins[t] : 2048;
+    const FixedRect& scissor = pair.scissorArea;
+    const bool wide = r.width(true, true) > r.height(true, true);
+    if (!r.isEmpty() && origin == 2048 && r.ulx <= scissor.ulx && r.lrx >= scissor.lrx && wide) {
+        return 1.0f / aspectScale;
+    }
+    return 1.0f;
+}
+
+void scaleFirstColumn(DrawMatrix& m, float a) {
+    for (int i = 0; i < 4; i++) m.m[i][0] *= a;
+}
+
+DrawMatrix blendElements(const DrawMatrix& p, const DrawMatrix& c, float w) {
+    DrawMatrix r;
+    for (int i = 0; i < 4; i++) {
+        for (int j = 0; j < 4; j++) r.m[i][j] = p.m[i][j] + (c.m[i][j] - p.m[i][j]) * w;
+    }
+    return r;
+}
+
+DrawMatrix product(const DrawMatrix& a, const DrawMatrix& b) { return toDrawMatrix(toFloat4x4(a) * toFloat4x4(b)); }
+
+void interpolateGroups(const Workload* workloads, uint32_t index, const TransformFrame& frame,
+                       const TransformFrame* previous, const std::vector<ProjectionGroup>& groups, float previousWeight,
+                       float currentWeight, float aspectScale, ViewTransformLists& out) {
+    const Workload& w = workloads[index];
+    const DrawData& d = w.drawData;
+    const WorkloadTransforms* record =
+        previous != nullptr && index < frame.workloads.size() && frame.workloads[index].valid ? &frame.workloads[index]
+                                                                                              : nullptr;
+    for (const ProjectionGroup& group : groups) {
+        for (const ProjectionGroupEntry& entry : group) {
+            if (entry.workloadIndex != index || entry.pairIndex >= w.fbPairs.size()) continue;
+            const FramebufferPair& pair = w.fbPairs[entry.pairIndex];
+            if (entry.projectionIndex >= pair.projections.size()) continue;
+            const Projection& projection = pair.projections[entry.projectionIndex];
+            const uint32_t t = projection.transformIndex;
+            if (projection.rect.isNull() || t >= d.viewTransforms.size() || t >= d.projTransforms.size() ||
+                t >= d.viewProjTransforms.size()) {
+                continue;
+            }
+
+            const TransformDecision* decision = nullptr;
+            const DrawData* prior = nullptr;
+            if (record != nullptr && t < record->viewDecisions.size() && record->viewDecisions[t].matched != 0) {
+                const DrawData& pd = workloads[record->previousWorkload].drawData;
+                const uint32_t m = record->viewDecisions[t].matchedIndex;
+                if (m < pd.viewTransforms.size() && m < pd.projTransforms.size()) {
+                    decision = &record->viewDecisions[t];
+                    prior = &pd;
+                }
+            }
+            const float a = aspectFactor(w, pair, projection, aspectScale);
+            DrawMatrix view = d.viewTransforms[t];
+            DrawMatrix proj = d.projTransforms[t];
+            scaleFirstColumn(proj, a);
+            DrawMatrix previousView = view;
+            DrawMatrix previousProj = proj;
+            if (decision != nullptr) {
+                const DrawMatrix& fromView = prior->viewTransforms[decision->matchedIndex];
+                DrawMatrix fromProj = prior->projTransforms[decision->matchedIndex];
+                scaleFirstColumn(fromProj, a);
+                decision->interpolate(view, currentWeight, fromView, d.viewTransforms[t], true);
+                decision->interpolate(previousView, previousWeight, fromView, d.viewTransforms[t], true);
+                if (decision->translation || decision->rotation) {
+                    previousProj = blendElements(fromProj, proj, previousWeight);
+                    proj = blendElements(fromProj, proj, currentWeight);
+                }
+            }
+            out.views[t] = view;
+            out.projections[t] = proj;
+            out.viewProjections[t] = product(view, proj);
+            out.previousViews[t] = previousView;
+            out.previousProjections[t] = previousProj;
+            out.previousViewProjections[t] = product(previousView, previousProj);
+        }
+    }
+}
+
+}  // namespace
+
+void interpolateViewTransforms(const Workload* workloads, uint32_t index, const TransformFrame& frame,
+                               const TransformFrame* previous, float previousWeight, float currentWeight,
+                               float aspectScale, ViewTransformLists& out) {
+    const DrawData& d = workloads[index].drawData;
+    out.views = out.previousViews = d.viewTransforms;
+    out.projections = out.previousProjections = d.projTransforms;
+    out.viewProjections = out.previousViewProjections = d.viewProjTransforms;
+    interpolateGroups(workloads, index, frame, previous, frame.perspectiveGroups, previousWeight, currentWeight,
+                      aspectScale, out);
+    interpolateGroups(workloads, index, frame, previous, frame.orthographicGroups, previousWeight, currentWeight,
+                      aspectScale, out);
 }
 
 }  // namespace Lumo

@@ -168,6 +168,25 @@ struct WorldTransformLists {
 void interpolateWorldTransforms(const Workload* workloads, uint32_t index, const TransformFrame& frame,
                                 float previousWeight, float currentWeight, WorldTransformLists& out);
 
+// The view, projection and view-projection matrices of a workload at the
+// current weight and at the previous weight, indexed like its view list.
+struct ViewTransformLists {
+    std::vector<DrawMatrix> views;
+    std::vector<DrawMatrix> projections;
+    std::vector<DrawMatrix> viewProjections;
+    std::vector<DrawMatrix> previousViews;
+    std::vector<DrawMatrix> previousProjections;
+    std::vector<DrawMatrix> previousViewProjections;
+};
+// Fills `out` for workload `index` of `frame`: every view of a drawn
+// projection moves from its matched view of `previous` (null: none), its
+// projection blends with the matched one when the view's position or
+// rotation is interpolated, and a wide full-width projection has its x
+// column narrowed by `aspectScale` as its group's aspect mode says.
+void interpolateViewTransforms(const Workload* workloads, uint32_t index, const TransformFrame& frame,
+                               const TransformFrame* previous, float previousWeight, float currentWeight,
+                               float aspectScale, ViewTransformLists& out);
+
 class RenderWorker;
 class BufferUploader;
 
