@@ -3,10 +3,12 @@
 #include <imgui.h>
 
 #include <atomic>
+#include <filesystem>
 #include <mutex>
 
 #include "lumo/app/shared_frame_resources.h"
 #include "lumo/interpret/profiling_timer.h"
+#include "lumo/render/replacement_packs.h"
 #include "lumo/render/shader_library.h"
 
 namespace Lumo {
@@ -32,6 +34,20 @@ bool checkbox(const char* label, uint32_t& value) {
     const bool changed = ImGui::Checkbox(label, &b);
     if (changed) value = b ? 1 : 0;
     return changed;
+}
+
+// The typed paths, split at ';', empty pieces dropped.
+std::vector<ReplacementDirectory> typedDirectories(const GameEditorMemory& memory) {
+    std::vector<ReplacementDirectory> directories;
+    const std::string text(memory.texturePath.data());
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(';', start);
+        if (end == std::string::npos) end = text.size();
+        if (end > start) directories.push_back({std::filesystem::path(text.substr(start, end - start)), ""});
+        start = end + 1;
+    }
+    return directories;
 }
 
 }  // namespace game_editor_detail
@@ -154,6 +170,91 @@ GameEditorEdits drawConfigurationTab(UserConfiguration& user, EmulatorConfigurat
     return edits;
 }
 
+void drawTexturesTab(const GameEditorTextures& textures, GameEditorMemory& memory) {
+    using namespace game_editor_detail;
+    ReplacementPacks* packs = textures.packs;
+    bool loaded = false;
+    bool singleFolder = false;
+    ReplacementConfiguration defaults;
+    if (packs != nullptr) {
+        // A snapshot: the operations below take the replacement lock themselves.
+        std::lock_guard<std::mutex> lock(packs->cache.textureMapMutex);
+        const ReplacementMap& map = packs->cache.textureMap.replacementMap;
+        for (const ReplacementDirectory& d : map.directories) {
+            ImGui::Text("Texture replacement path: %s", d.path.string().c_str());
+        }
+        loaded = !map.directories.empty();
+        singleFolder = map.singleFolder;
+        defaults = map.database.configuration;
+    }
+    if (loaded) {
+        ImGui::BeginDisabled(!singleFolder);
+        static const char* const shiftNames[] = {"None", "Half"};
+        ReplacementShift shift =
+            defaults.defaultShift == ReplacementShift::None ? ReplacementShift::None : ReplacementShift::Half;
+        if (enumCombo("Default Shift", shift, shiftNames, 2)) packs->setReplacementDefaultShift(shift);
+        static const char* const operationNames[] = {"Preload", "Stream", "Stall"};
+        ReplacementOperation operation = defaults.defaultOperation == ReplacementOperation::Auto
+                                             ? ReplacementOperation::Stream
+                                             : defaults.defaultOperation;
+        if (enumCombo("Default Operation", operation, operationNames, 3)) {
+            packs->setReplacementDefaultOperation(operation);
+        }
+        if (operation != ReplacementOperation::Stream) {
+            ImGui::Text("Operation modes other than 'Stream' are not good for performance.");
+            ImGui::Text("Only set this if you know what you're doing!");
+        }
+        ImGui::EndDisabled();
+        if (!singleFolder) {
+            ImGui::Text("Properties can only be edited when loading a texture pack as a single directory.");
+        }
+    }
+
+    // A negative height: the remaining height less 64 pixels.
+    ImGui::BeginChild("##textureReplacements", ImVec2(0.0f, -64.0f));
+    ImGui::EndChild();
+
+    // There is no file dialog: the buttons take the path typed here.
+    ImGui::InputText("Path", memory.texturePath.data(), memory.texturePath.size());
+    const std::vector<ReplacementDirectory> typed = typedDirectories(memory);
+    if (packs != nullptr) {
+        const auto loadOne = [&] {
+            if (!typed.empty()) packs->loadReplacementDirectory(typed.front());
+        };
+        if (ImGui::Button("Load pack")) loadOne();
+        ImGui::SameLine();
+        if (ImGui::Button("Load directory")) loadOne();
+        ImGui::SameLine();
+        if (ImGui::Button("Save directory")) packs->saveReplacementDatabase();
+        ImGui::SameLine();
+    }
+    if (textures.dumpPath != nullptr) {
+        if (textures.dumpPath->empty()) {
+            if (ImGui::Button("Start dumping textures") && !typed.empty()) {
+                *textures.dumpPath = typed.front().path.string();
+                if (textures.dumpedHashes != nullptr) textures.dumpedHashes->clear();
+            }
+        } else if (ImGui::Button("Stop dumping textures")) {
+            textures.dumpPath->clear();
+        }
+    }
+    if (packs == nullptr) return;
+    if (singleFolder) {
+        ImGui::SameLine();
+        if (ImGui::Button("Remove unused entries")) packs->removeUnresolvedReplacementEntries();
+    }
+    if (loaded) {
+        ImGui::SameLine();
+        if (ImGui::Button("Unload textures")) packs->unloadReplacements();
+    }
+    const auto loadList = [&] {
+        if (!typed.empty()) packs->loadReplacementDirectories(typed);
+    };
+    if (ImGui::Button("Load packs")) loadList();
+    ImGui::SameLine();
+    if (ImGui::Button("Load directories")) loadList();
+}
+
 void drawRenderTab(const GameEditorStatistics& statistics, const GameEditorDevice& device) {
     // The chart: one plot line per timer over the same frame, its samples
     // read from the ring's current position on.
@@ -167,6 +268,15 @@ void drawRenderTab(const GameEditorStatistics& statistics, const GameEditorDevic
     for (const GameEditorAverage& a : statistics.averages) {
         const double average = a.timer->average();
         ImGui::Text(a.format, average, 1000.0 / average);
+    }
+    if (statistics.replacementPacks != nullptr) {
+        const ReplacementPacks::MemoryStats pool = statistics.replacementPacks->getReplacementMemoryStats();
+        constexpr double megabyte = 1.0 / (1024.0 * 1024.0);
+        ImGui::Text("Texture Pool Used: %.1f MB\n", static_cast<double>(pool.usedBytes) * megabyte);
+        ImGui::Text("Texture Pool Cached: %.1f MB\n", static_cast<double>(pool.cachedBytes) * megabyte);
+        ImGui::Text("Texture Pool Limit: %1.f MB\n", static_cast<double>(pool.memoryBudget) * megabyte);
+        ImGui::Text("Average Texture Stream: %fms\n",
+                    static_cast<double>(statistics.replacementPacks->getAverageStreamingTime()) / 1000.0);
     }
     ImGui::Text("Specialized Shaders: %u", statistics.specializedShaders);
     // The workload thread reads these without a lock.

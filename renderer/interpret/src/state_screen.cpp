@@ -57,6 +57,7 @@ GameEditorStatistics statisticsOf(State& s) {
     }
     statistics.ubershadersOnly = threads.ubershadersOnly;
     statistics.ubershadersVisible = threads.ubershadersVisible;
+    statistics.replacementPacks = r.replacementPacks;
     if (r.rasterShaderCache != nullptr) {
         statistics.specializedShaders = static_cast<uint32_t>(r.rasterShaderCache->shaderCount());
     }
@@ -150,11 +151,8 @@ void State::renderGameEditor() {
                 ImGui::EndTabItem();
             }
             if (ImGui::BeginTabItem("Textures")) {
-                if (textureDumpPath.empty()) {
-                    ImGui::Text("Texture dumping is off.");
-                } else if (ImGui::Button("Stop dumping textures")) {
-                    textureDumpPath.clear();
-                }
+                drawTexturesTab({references.replacementPacks, &textureDumpPath, &textureLoadTracker.dumpedHashes},
+                                gameEditorMemory);
                 ImGui::EndTabItem();
             }
             if (ImGui::BeginTabItem("Render")) {

@@ -5,6 +5,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -12,6 +13,8 @@
 #include "lumo/app/shared_frame_resources.h"
 #include "lumo/interpret/game_editor.h"
 #include "lumo/interpret/profiling_timer.h"
+#include "lumo/render/replacement_packs.h"
+#include "testkit/files.h"
 
 namespace {
 
@@ -173,6 +176,133 @@ TEST_F(GameEditor, RenderTabSwitchesTheWorkloadThreadsFlags) {
     renderFrame();
     EXPECT_FALSE(visible.load());
     EXPECT_TRUE(only.load());
+}
+
+// The textures tab against packs made on disk, driven through its buttons
+// and combos with the path typed into its field.
+class GameEditorTextures : public GameEditor {
+protected:
+    GameEditorTextures() {
+        first = temp.path() / "first";
+        testkit::write_text(first / "lumo.json", R"({"textures": [
+            {"path": "textures/a", "hashes": {"lumo": "00000000000000a1"}},
+            {"hashes": {"lumo": "00000000000000c3"}}
+        ]})");
+        testkit::write_text(first / "textures/a.dds", "a");
+        second = temp.path() / "second";
+        testkit::write_text(second / "lumo.json", R"({"textures": []})");
+    }
+
+    void type(const std::string& text) {
+        std::memset(memory.texturePath.data(), 0, memory.texturePath.size());
+        std::memcpy(memory.texturePath.data(), text.data(), text.size());
+    }
+    void frame() {
+        ImGui::NewFrame();
+        ImGui::SetNextWindowSize(ImVec2(800, 600));
+        ImGui::Begin("Game editor");
+        Lumo::drawTexturesTab({&packs, &dumpPath, &dumpedHashes}, memory);
+        window = ImGui::GetCurrentWindow()->ID;
+        ImGui::End();
+        ImGui::Render();
+    }
+    ImGuiID idOf(const char* label) {
+        ImGuiWindow* w = ImGui::FindWindowByID(window);
+        return w->GetID(label);
+    }
+    void click(const char* label) {
+        frame();
+        ImGui::ActivateItem(idOf(label));
+        frame();
+    }
+    // Opens the combo and picks entry `index` of its popup.
+    void choose(const char* combo, int index) {
+        click(combo);
+        ImGuiWindow* popup = ImGui::FindWindowByName("##Combo_00");
+        if (popup == nullptr || !popup->Active) return;  // the combo did not open
+        const char* const* names = std::strcmp(combo, "Default Shift") == 0 ? shiftNames : operationNames;
+        popup->IDStack.push_back(popup->GetIDNoKeepAlive(index));
+        const ImGuiID item = popup->GetIDNoKeepAlive(names[index]);
+        popup->IDStack.pop_back();
+        ImGui::ActivateItem(item);
+        frame();
+        frame();
+    }
+    Lumo::ReplacementMap& map() { return cache.textureMap.replacementMap; }
+
+    static constexpr const char* shiftNames[] = {"None", "Half"};
+    static constexpr const char* operationNames[] = {"Preload", "Stream", "Stall"};
+    testkit::TempFolder temp;
+    std::filesystem::path first, second;
+    Lumo::TextureCache cache;
+    Lumo::ReplacementPacks packs{cache, 0};
+    std::string dumpPath;
+    std::set<uint64_t> dumpedHashes;
+    ImGuiID window = 0;
+};
+
+TEST_F(GameEditorTextures, ASingleFolderIsLoadedEditedSavedAndUnloaded) {
+    type(first.string());
+    click("Load directory");
+    ASSERT_EQ(map().directories.size(), 1u);
+    EXPECT_EQ(map().directories[0].path, first);
+    EXPECT_TRUE(map().singleFolder);
+
+    choose("Default Operation", 0);
+    EXPECT_EQ(map().database.configuration.defaultOperation, Lumo::ReplacementOperation::Preload);
+    choose("Default Shift", 0);
+    EXPECT_EQ(map().database.configuration.defaultShift, Lumo::ReplacementShift::None);
+
+    // The entry with neither path nor file goes; the saved database holds
+    // the edits.
+    click("Remove unused entries");
+    EXPECT_EQ(map().database.textures.size(), 1u);
+    click("Save directory");
+    const std::string saved = testkit::read_text(first / "lumo.json");
+    EXPECT_NE(saved.find("preload"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("00000000000000c3"), std::string::npos) << saved;
+
+    click("Unload textures");
+    EXPECT_TRUE(map().directories.empty());
+    EXPECT_FALSE(map().singleFolder);
+}
+
+// A list of packs is loaded at once in the typed order; it is not a single
+// folder, so its defaults and entries cannot be edited from here.
+TEST_F(GameEditorTextures, AListOfPacksIsLoadedAtOnceAndNotEditable) {
+    type(first.string() + ";" + second.string() + ";");
+    click("Load directories");
+    ASSERT_EQ(map().directories.size(), 2u);
+    EXPECT_EQ(map().directories[0].path, first);
+    EXPECT_EQ(map().directories[1].path, second);
+    EXPECT_FALSE(map().singleFolder);
+
+    const Lumo::ReplacementConfiguration before = map().database.configuration;
+    choose("Default Operation", 2);
+    EXPECT_EQ(map().database.configuration.defaultOperation, before.defaultOperation);
+    click("Remove unused entries");
+    click("Save directory");
+    EXPECT_EQ(testkit::read_text(first / "lumo.json").find("preload"), std::string::npos);
+
+    // An empty path loads nothing and keeps what is loaded.
+    type("");
+    click("Load packs");
+    EXPECT_EQ(map().directories.size(), 2u);
+}
+
+TEST_F(GameEditorTextures, DumpingStartsInTheTypedFolderAndForgetsDumpedHashes) {
+    dumpedHashes = {1, 2};
+    click("Start dumping textures");  // nothing typed: stays off
+    EXPECT_TRUE(dumpPath.empty());
+    type((temp.path() / "dump").string());
+    click("Start dumping textures");
+    EXPECT_EQ(dumpPath, (temp.path() / "dump").string());
+    EXPECT_TRUE(dumpedHashes.empty());
+    dumpedHashes = {3};
+    click("Stop dumping textures");
+    EXPECT_TRUE(dumpPath.empty());
+    click("Start dumping textures");
+    EXPECT_TRUE(dumpedHashes.empty());
 }
 
 }  // namespace

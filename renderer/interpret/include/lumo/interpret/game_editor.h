@@ -1,11 +1,14 @@
 // The renderer's developer window, "Game editor": the user, emulator and
-// enhancement settings, the texture dump, and the frame-time statistics.
+// enhancement settings, the texture packs and dump, and the frame-time
+// statistics.
 // The widgets are drawn with Dear ImGui into the current interface frame;
 // what the edits change is handed on by publishGameEditorEdits.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,7 @@
 namespace Lumo {
 
 class ProfilingTimer;
+class ReplacementPacks;
 class ShaderLibrary;
 struct SharedFrameResources;
 
@@ -58,6 +62,8 @@ struct GameEditorStatistics {
     uint32_t specializedShaders = 0;
     std::atomic<bool>* ubershadersOnly = nullptr;  // null: not shown
     std::atomic<bool>* ubershadersVisible = nullptr;
+    // The texture pool lines: shown when the packs are given.
+    ReplacementPacks* replacementPacks = nullptr;
 };
 
 // Which groups of settings a frame of the window changed.
@@ -80,6 +86,17 @@ bool graphicsAPIAvailable(UserConfiguration::GraphicsAPI api);
 struct GameEditorMemory {
     // The colour format on the first draw; -1: not drawn yet.
     int32_t firstColorFormat = -1;
+    // The path typed for the texture buttons that take a file or a folder:
+    // one path, or several separated by ';' for "Load packs" and "Load
+    // directories" (loaded at once, in the order typed).
+    std::array<char, 1024> texturePath{};
+};
+
+// What the "Textures" tab works on.
+struct GameEditorTextures {
+    ReplacementPacks* packs = nullptr;  // null: no pack controls
+    std::string* dumpPath = nullptr;    // empty: dumping off
+    std::set<uint64_t>* dumpedHashes = nullptr;
 };
 
 // Draws the "Configuration" tab's widgets (inside an open tab) and returns
@@ -88,6 +105,10 @@ struct GameEditorMemory {
 GameEditorEdits drawConfigurationTab(UserConfiguration& user, EmulatorConfiguration& emulator,
                                      EnhancementConfiguration& enhancement, const GameEditorDevice& device,
                                      GameEditorMemory& memory, ShaderLibrary* shaderLibrary);
+
+// Draws the "Textures" tab: the loaded pack paths, the single folder's
+// defaults, the pack and dump buttons.
+void drawTexturesTab(const GameEditorTextures& textures, GameEditorMemory& memory);
 
 // Draws the "Render" tab's chart, averages, shader counts and device lines.
 void drawRenderTab(const GameEditorStatistics& statistics, const GameEditorDevice& device);

@@ -123,6 +123,7 @@ class PresentHandOver;
 struct SharedFrameResources;
 class RasterShaderCache;
 class TextureCache;
+class ReplacementPacks;
 struct EmulatorConfiguration;
 struct EnhancementConfiguration;
 struct UserConfiguration;
@@ -165,6 +166,7 @@ struct StateSetup {
     FrameThreadStatistics frameThreads;
     RasterShaderCache* rasterShaderCache = nullptr;
     TextureCache* textureCache = nullptr;
+    ReplacementPacks* replacementPacks = nullptr;  // the configuration window's pack controls
     EmulatorConfiguration* emulatorConfig = nullptr;
     EnhancementConfiguration* enhancementConfig = nullptr;
     UserConfiguration* userConfig = nullptr;
