@@ -15,6 +15,10 @@ constexpr uint32_t kStatusFlags = 0x30;
 constexpr uint32_t kStartDelay = 0x3C;  // u16
 constexpr uint32_t kAlpha = 0x90;       // u8 (kinds 0, 3, 4, 5)
 constexpr uint32_t kStep = 0x90;        // kind 1: four byte steps R, G, B, A
+constexpr uint32_t kPhase = 0x92;       // s16, degrees (kinds 3 to 7)
+constexpr uint32_t kGrowth = 0x94;      // float (kinds 3 to 7)
+constexpr uint32_t kRiseSpeed = 0x9C;   // float: kind 7's first vertical speed
+constexpr uint32_t kVelocity = 0x40;    // floats x, y, z
 
 constexpr uint32_t kAnimationOver = 0x20;  // status flag
 constexpr uint32_t kSpriteFlag = 0x20;     // motion flag
@@ -24,8 +28,10 @@ constexpr uint32_t kObjPriority = 0x24;
 // Draw priorities (words, not addresses).
 // symbol-scan: off
 constexpr uint32_t kPriorityParticle = 0x80000300;
+constexpr uint32_t kPriorityKind7 = 0x80000500;
 // symbol-scan: on
 constexpr uint32_t kObjSlot = 0x30;
+constexpr uint32_t kSlotScale = 0x18;  // floats x, y, z
 constexpr uint32_t kSlotKind = 0x24;
 constexpr uint32_t kSlotData = 0x30;
 constexpr uint32_t kSlotColor = 0x48;   // R, G, B, A
@@ -69,6 +75,74 @@ uint32_t color_list(uint8_t* rdram, MipsContext* ctx, uint32_t process, uint32_t
     return call(rdram, ctx, sym::process_color_display_list, process, 255, 255, 255, alpha);
 }
 
+// Kinds 3 to 7: sin or cos of a phase in degrees, converted to a 13-bit angle
+// by dividing it by a constant and truncating to 16 bits.
+double phase_sin(uint8_t* rdram, MipsContext* ctx, int16_t phase, double div, uint32_t fn) {
+    const int32_t a = static_cast<int16_t>(trunc_to_s32(static_cast<double>(phase) / div));
+    GuestCall c(rdram, ctx);
+    c.a(0, static_cast<uint32_t>(a)).call(fn);
+    return static_cast<double>(c.f0());
+}
+
+// Random velocity of kinds 3 and 7: x before z, each from a draw below 200.
+float random_speed(uint8_t* rdram, MipsContext* ctx, double div) {
+    const int32_t r = static_cast<int32_t>(call(rdram, ctx, sym::random_below, 200));
+    return static_cast<float>((static_cast<double>(r) - 100.0) / div);
+}
+
+// The pulsing sprite's binding of kinds 3 and 4: sprite entry, material kind
+// 15 with its data table, half-transparent.
+void bind_pulse_sprite(uint8_t* rdram, MipsContext* ctx, uint32_t process, uint32_t list) {
+    Guest g(rdram, ctx);
+    g.w8(process + kAlpha, 248);
+    call(rdram, ctx, sym::object_set_model_entry, process, 0, 3, 2);
+    call(rdram, ctx, sym::model_bind_word40, process, 1, 0);
+    const uint32_t slot = slot_of(g, list);
+    g.w32(slot + kSlotKind, 0x0006000F);
+    g.w32(slot + kSlotData, call(rdram, ctx, sym::func_8000C3B0_CFB0, g.u32(list)));
+    g.w8(slot + kSlotColor + 3, 128);
+}
+
+void set_sprite_flag(const Guest& g, uint32_t process) {
+    g.w32(process + kMotionFlags, g.u32(process + kMotionFlags) | kSpriteFlag);
+}
+
+// The pulse of kinds 3, 4 and 5: fade, swell towards a limit, advance the
+// phase and set (or add to) the scale from its sine and cosine:
+//   x = growth * (x0 + sin * xs),  y = growth * (y0 + cos * ys).
+struct Pulse {
+    double fade, limit, rise;
+    bool blue_step;
+    int phase_step;
+    double sin_div, x0, xs, cos_div, y0, ys, end;
+    bool accumulate;
+};
+
+void pulse_step(uint8_t* rdram, MipsContext* ctx, const Pulse& p) {
+    Guest g(rdram, ctx);
+    const uint32_t process = g.a0();
+    const uint32_t slot = slot_of(g, g.a1());
+    g.w8(slot + kSlotColor + 3, byte_fade(g, process + kAlpha, p.fade));
+    if (static_cast<double>(g.f32(process + kGrowth)) < p.limit) {
+        g.wf32(process + kGrowth, static_cast<float>(static_cast<double>(g.f32(process + kGrowth)) + p.rise));
+    }
+    if (p.blue_step && g.u8(slot + kSlotColor + 2) != 0) g.w8(slot + kSlotColor + 2, g.u8(slot + kSlotColor + 2) - 5);
+    int32_t phase = g.s16(process + kPhase) + p.phase_step;
+    if (phase >= 361) phase -= 360;
+    g.w16(process + kPhase, static_cast<uint32_t>(phase));
+    const int16_t ph = g.s16(process + kPhase);
+    const double growth = g.f32(process + kGrowth);
+    const double s = phase_sin(rdram, ctx, ph, p.sin_div, sym::angle_sin);
+    double x = growth * (p.x0 + s * p.xs);
+    if (p.accumulate) x = static_cast<double>(g.f32(slot + kSlotScale)) + x;
+    g.wf32(slot + kSlotScale, static_cast<float>(x));
+    const double c = phase_sin(rdram, ctx, ph, p.cos_div, sym::angle_cos);
+    double y = growth * (p.y0 + c * p.ys);
+    if (p.accumulate) y = static_cast<double>(g.f32(slot + kSlotScale + 4)) + y;
+    g.wf32(slot + kSlotScale + 4, static_cast<float>(y));
+    if (static_cast<double>(g.u8(process + kAlpha)) < p.end) destroy(rdram, ctx, process);
+}
+
 }  // namespace
 
 // Kind 0: white, drawn through the process's colour display list, fading.
@@ -90,9 +164,9 @@ void particle_kind0_start(uint8_t* rdram, MipsContext* ctx) {
 void particle_kind0_step(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t process = g.a0();
-    const uint8_t alpha = byte_fade(g, process + kAlpha, g.D(K(0x18)));
+    const uint8_t alpha = byte_fade(g, process + kAlpha, g.D(K(0x00)));
     color_list(rdram, ctx, process, alpha);
-    if (static_cast<double>(g.u8(process + kAlpha)) < g.D(K(0x20))) destroy(rdram, ctx, process);
+    if (static_cast<double>(g.u8(process + kAlpha)) < g.D(K(0x08))) destroy(rdram, ctx, process);
 }
 
 // Kind 1: a colour that decays per channel by the steps its spawner set.
@@ -153,6 +227,161 @@ void particle_kind2_step(uint8_t* rdram, MipsContext* ctx) {
     if ((g.u32(process + kStatusFlags) & kAnimationOver) != 0) destroy(rdram, ctx, process);
 }
 
+// Kind 3: magenta, half transparent, with a random velocity and a pulsing scale.
+void particle_kind3_start(uint8_t* rdram, MipsContext* ctx) {
+    Guest g(rdram, ctx);
+    const uint32_t process = g.a0();
+    const uint32_t list = g.a1();
+    bind_pulse_sprite(rdram, ctx, process, list);
+    const uint32_t slot = slot_of(g, list);
+    g.w8(slot + kSlotColor, 255);
+    g.w8(slot + kSlotColor + 1, 0);
+    g.w8(slot + kSlotColor + 2, 255);
+    set_sprite_flag(g, process);
+    g.wf32(process + kVelocity, random_speed(rdram, ctx, g.D(K(0x10))));
+    g.wf32(process + kVelocity + 4, g.F(K(0x18)));
+    g.wf32(process + kVelocity + 8, random_speed(rdram, ctx, g.D(K(0x20))));
+    g.wf32(slot + kSlotScale, 0.0f);
+    g.wf32(slot + kSlotScale + 4, 0.0f);
+    go(rdram, ctx, process, sym::particle_kind3_step);
+}
+
+void particle_kind3_step(uint8_t* rdram, MipsContext* ctx) {
+    Guest g(rdram, ctx);
+    const Pulse p{g.D(K(0x28)), 1.0,          g.D(K(0x30)), true,         10,           g.D(K(0x38)), g.D(K(0x48)),
+                  g.D(K(0x40)), g.D(K(0x50)), g.D(K(0x60)), g.D(K(0x58)), g.D(K(0x68)), false};
+    pulse_step(rdram, ctx, p);
+}
+
+// Kind 4: a growing, pulsing sprite after its start delay.
+void particle_kind4_start(uint8_t* rdram, MipsContext* ctx) {
+    Guest g(rdram, ctx);
+    const uint32_t process = g.a0();
+    const uint32_t list = g.a1();
+    if (!start_delay_over(g, process)) return;
+    bind_pulse_sprite(rdram, ctx, process, list);
+    set_sprite_flag(g, process);
+    const uint32_t slot = slot_of(g, list);
+    g.wf32(slot + kSlotScale, 0.0f);
+    g.wf32(slot + kSlotScale + 4, 0.0f);
+    go(rdram, ctx, process, sym::particle_kind4_step);
+}
+
+void particle_kind4_step(uint8_t* rdram, MipsContext* ctx) {
+    Guest g(rdram, ctx);
+    const Pulse p{g.D(K(0x70)), 1.0,          g.D(K(0x78)), false,        5,   g.D(K(0x80)), g.D(K(0x90)), g.D(K(0x88)),
+                  g.D(K(0x98)), g.D(K(0xA8)), g.D(K(0xA0)), g.D(K(0xB0)), true};
+    pulse_step(rdram, ctx, p);
+}
+
+// Kind 5: black, growing, pulsing.
+void particle_kind5_start(uint8_t* rdram, MipsContext* ctx) {
+    Guest g(rdram, ctx);
+    const uint32_t process = g.a0();
+    const uint32_t list = g.a1();
+    bind_pulse_sprite(rdram, ctx, process, list);
+    const uint32_t slot = slot_of(g, list);
+    for (uint32_t i = 0; i < 3; i++) g.w8(slot + kSlotColor + i, 0);
+    set_sprite_flag(g, process);
+    for (uint32_t i = 0; i < 3; i++) g.wf32(slot + kSlotScale + 4 * i, 0.0f);
+    go(rdram, ctx, process, sym::particle_kind5_step);
+}
+
+void particle_kind5_step(uint8_t* rdram, MipsContext* ctx) {
+    Guest g(rdram, ctx);
+    const Pulse p{g.D(K(0xB8)), g.D(K(0xC0)), g.D(K(0xC8)), false, 20,           g.D(K(0xD0)), g.D(K(0xD8)),
+                  0.5,          g.D(K(0xE0)), g.D(K(0xE8)), 0.5,   g.D(K(0xF0)), true};
+    pulse_step(rdram, ctx, p);
+}
+
+// Kind 6: orange, stretching, until its alpha runs out.
+void particle_kind6_start(uint8_t* rdram, MipsContext* ctx) {
+    Guest g(rdram, ctx);
+    const uint32_t process = g.a0();
+    const uint32_t list = g.a1();
+    if (!start_delay_over(g, process)) return;
+    call(rdram, ctx, sym::object_set_model_entry, process, 0, 3, 3);
+    const uint32_t slot = slot_of(g, list);
+    g.w32(slot + kSlotKind, g.u32(slot + kSlotKind) | 0x100);
+    g.w32(slot + kSlotData, 0xC017B558);
+    g.w8(slot + kSlotColor + 3, 128);
+    g.w8(slot + kSlotColor, 255);
+    g.w8(slot + kSlotColor + 1, 80);
+    g.w8(slot + kSlotColor + 2, 0);
+    for (uint32_t i = 0; i < 3; i++) g.wf32(slot + kSlotScale + 4 * i, 0.0f);
+    g.w8(process + kAlpha, 80);
+    go(rdram, ctx, process, sym::particle_kind6_step);
+}
+
+void particle_kind6_step(uint8_t* rdram, MipsContext* ctx) {
+    Guest g(rdram, ctx);
+    const uint32_t process = g.a0();
+    const uint32_t slot = slot_of(g, g.a1());
+    const double grow = g.D(K(0xF8));
+    g.wf32(slot + kSlotScale, static_cast<float>(static_cast<double>(g.f32(slot + kSlotScale)) + grow));
+    g.wf32(slot + kSlotScale + 4, g.F(K(0x100)));
+    g.wf32(slot + kSlotScale + 8, static_cast<float>(static_cast<double>(g.f32(slot + kSlotScale + 8)) + grow));
+    const uint8_t alpha = g.u8(slot + kSlotColor + 3);
+    if (alpha == 0) {
+        destroy(rdram, ctx, process);
+        return;
+    }
+    g.w8(slot + kSlotColor + 3, alpha - 15);
+    if (g.u8(slot + kSlotColor + 3) < 15) destroy(rdram, ctx, process);
+}
+
+// Kind 7: animated, with a random velocity and a pulsing scale; it rises by
+// its first vertical speed when it has one.
+void particle_kind7_start(uint8_t* rdram, MipsContext* ctx) {
+    Guest g(rdram, ctx);
+    const uint32_t process = g.a0();
+    const uint32_t list = g.a1();
+    if (!start_delay_over(g, process)) return;
+    const uint32_t slot = slot_of(g, list);
+    g.w8(slot + kSlotColor + 3, 248);
+    call(rdram, ctx, sym::object_set_model_entry, process, 0, 3, 2);
+    set_sprite_flag(g, process);
+    play_once(rdram, ctx, process, 1.0f);
+    g.w32(slot + kSlotKind, 0x00060100);
+    g.w32(slot + kSlotData, 0xC017B3E0);
+    g.w32(g.u32(list) + kObjPriority, kPriorityKind7);
+    g.wf32(process + kVelocity, random_speed(rdram, ctx, g.D(K(0x108))));
+    const float rise = g.f32(process + kRiseSpeed);
+    g.wf32(process + kVelocity + 4, rise != 0.0f ? rise : g.F(K(0x110)));
+    g.wf32(process + kVelocity + 8, random_speed(rdram, ctx, g.D(K(0x118))));
+    g.wf32(slot + kSlotScale, 0.0f);
+    g.wf32(slot + kSlotScale + 4, 0.0f);
+    go(rdram, ctx, process, sym::particle_kind7_step);
+}
+
+void particle_kind7_step(uint8_t* rdram, MipsContext* ctx) {
+    Guest g(rdram, ctx);
+    const uint32_t process = g.a0();
+    const uint32_t slot = slot_of(g, g.a1());
+    if (static_cast<double>(g.f32(process + kGrowth)) < 1.0) {
+        g.wf32(process + kGrowth, static_cast<float>(static_cast<double>(g.f32(process + kGrowth)) + g.D(K(0x120))));
+    }
+    if (g.u8(slot + kSlotColor + 2) != 0) g.w8(slot + kSlotColor + 2, g.u8(slot + kSlotColor + 2) - 5);
+    g.w16(process + kPhase, static_cast<uint32_t>(g.s16(process + kPhase) + 10));
+    const int16_t ph = g.s16(process + kPhase);
+    const double growth = g.f32(process + kGrowth);
+    const uint32_t alpha = slot + kSlotColor + 3;
+    if (g.f32(process + kRiseSpeed) != 0.0f) {
+        g.w8(alpha, g.u8(alpha) - 16);
+        const double s = phase_sin(rdram, ctx, ph, g.D(K(0x130)), sym::angle_sin);
+        g.wf32(slot + kSlotScale, static_cast<float>((g.D(K(0x158)) * s + g.D(K(0x148))) * growth));
+        g.wf32(slot + kSlotScale + 4, static_cast<float>(g.D(K(0x150)) * growth + g.D(K(0x148))));
+        if (g.u8(alpha) < 128) destroy(rdram, ctx, process);
+        return;
+    }
+    byte_fade(g, alpha, g.D(K(0x160)));
+    const double s = phase_sin(rdram, ctx, ph, g.D(K(0x130)), sym::angle_sin);
+    g.wf32(slot + kSlotScale, static_cast<float>((g.D(K(0x170)) + g.D(K(0x178)) * s) * growth));
+    const double c = phase_sin(rdram, ctx, ph, g.D(K(0x168)), sym::angle_cos);
+    g.wf32(slot + kSlotScale + 4, static_cast<float>((g.D(K(0x180)) + g.D(K(0x188)) * c) * growth));
+    if (g.u8(alpha) < 32) destroy(rdram, ctx, process);
+}
+
 // clang-format off
 QV_REGISTER_FUNCTIONS(file_8,
     QV_FN(particle_kind0_start, 0xCC),
@@ -160,7 +389,17 @@ QV_REGISTER_FUNCTIONS(file_8,
     QV_FN(particle_kind1_start, 0xB0),
     QV_FN(particle_kind1_step, 0xAC),
     QV_FN(particle_kind2_start, 0x134),
-    QV_FN(particle_kind2_step, 0x34))
+    QV_FN(particle_kind2_step, 0x34),
+    QV_FN(particle_kind3_start, 0x170),
+    QV_FN(particle_kind3_step, 0x284),
+    QV_FN(particle_kind4_start, 0xE4),
+    QV_FN(particle_kind4_step, 0x288),
+    QV_FN(particle_kind5_start, 0xF4),
+    QV_FN(particle_kind5_step, 0x28C),
+    QV_FN(particle_kind6_start, 0x94),
+    QV_FN(particle_kind6_step, 0xA4),
+    QV_FN(particle_kind7_start, 0x190),
+    QV_FN(particle_kind7_step, 0x290))
 // clang-format on
 
 }  // namespace game::main::particle_kinds

@@ -67,8 +67,8 @@ protected:
 };
 
 TEST_F(ParticleTest, Kind0FadesThroughItsColourListToTheEnd) {
-    constant(0x18, 12.5);
-    constant(0x20, 20.0);
+    constant(0x00, 12.5);
+    constant(0x08, 20.0);
     start(sym::particle_kind0_start);
     ASSERT_TRUE(frame());
     EXPECT_EQ(get8(kProcess + 0x90), 248);
@@ -99,8 +99,8 @@ TEST_F(ParticleTest, Kind0FadesThroughItsColourListToTheEnd) {
 }
 
 TEST_F(ParticleTest, ByteFadeBelowZeroStoresFull) {
-    constant(0x18, 5.0);
-    constant(0x20, 0.0);
+    constant(0x00, 5.0);
+    constant(0x08, 0.0);
     put8(kProcess + 0x90, 3);
     start(sym::particle_kind0_step);
     ASSERT_TRUE(frame());
@@ -170,6 +170,232 @@ TEST_F(ParticleTest, Kind2DrawsWarmColours) {
     EXPECT_EQ(get32(kSlot + 0x30), 0x8017B4F8u);
     EXPECT_EQ(get32(kHandler), sym::particle_kind2_step);
     EXPECT_TRUE(frame());
+}
+
+// Kinds 3 to 7: the engine's sine and cosine stand in as fixed values, and
+// record the angles they are asked for.
+class PulseTest : public ParticleTest {
+protected:
+    void SetUp() override {
+        ParticleTest::SetUp();
+        sin_ = &fake(sym::angle_sin).returns_f(0.5f);
+        cos_ = &fake(sym::angle_cos).returns_f(0.25f);
+        material_ = &fake(sym::func_8000C3B0_CFB0).returns(0xC017B388);
+        bind_ = &fake(sym::model_bind_word40);
+        random_ = &fake(sym::random_below).does([this](uint8_t*, MipsContext* c) {
+            EXPECT_EQ(c->r4, 200);
+            c->r2 = static_cast<int32_t>(draws_.at(next_draw_++));
+        });
+    }
+    float scale(int i) { return getf(kSlot + 0x18 + 4 * i); }
+    uint32_t last_angle(const testkit::Fake* f) { return f->call(f->count() - 1).a[0]; }
+
+    testkit::Fake* sin_ = nullptr;
+    testkit::Fake* cos_ = nullptr;
+    testkit::Fake* material_ = nullptr;
+    testkit::Fake* bind_ = nullptr;
+    testkit::Fake* random_ = nullptr;
+    std::vector<uint32_t> draws_ = {150, 50};
+    size_t next_draw_ = 0;
+};
+
+TEST_F(PulseTest, Kind3SwellsPulsesAndWrapsItsPhaseUntilFaded) {
+    constant(0x10, 10.0);    // velocity x divisor
+    constant_f(0x18, 3.5f);  // velocity y
+    constant(0x20, 25.0);    // velocity z divisor
+    constant(0x28, 5.0);     // fade
+    constant(0x30, 0.25);    // growth per frame
+    constant(0x38, 1.0);     // phase to sine angle
+    constant(0x40, 4.0);
+    constant(0x48, 2.0);
+    constant(0x50, 1.0);  // phase to cosine angle
+    constant(0x58, 2.0);
+    constant(0x60, 1.0);
+    constant(0x68, 20.0);  // end below this alpha
+    start(sym::particle_kind3_start);
+    ASSERT_TRUE(frame());
+    EXPECT_EQ(get8(kProcess + 0x90), 248);
+    EXPECT_EQ(get_bytes(kSlot + 0x48, 4), (std::vector<uint8_t>{255, 0, 255, 128}));
+    EXPECT_EQ(get32(kSlot + 0x24), 0x0006000Fu);
+    EXPECT_EQ(get32(kSlot + 0x30), 0xC017B388u);
+    EXPECT_EQ(material_->call().a[0], kObject);
+    EXPECT_EQ(bind_->call().a[1], 1u);
+    EXPECT_EQ(get32(kProcess + 0x2C) & 0x20, 0x20u);
+    EXPECT_EQ(getf(kProcess + 0x40), 5.0f);  // (150 - 100) / 10
+    EXPECT_EQ(getf(kProcess + 0x44), 3.5f);
+    EXPECT_EQ(getf(kProcess + 0x48), -2.0f);  // (50 - 100) / 25
+    EXPECT_EQ(get32(kHandler), sym::particle_kind3_step);
+
+    struct Expect {
+        int step;
+        float growth;
+        uint32_t phase;
+        uint8_t alpha, blue;
+    };
+    const Expect table[] = {
+        {1, 0.25f, 10, 243, 250}, {4, 1.0f, 40, 228, 235}, {36, 1.0f, 360, 68, 75},
+        {37, 1.0f, 10, 63, 70},   {45, 1.0f, 90, 23, 30},
+    };
+    int step = 0;
+    for (const Expect& e : table) {
+        while (step < e.step) {
+            ASSERT_TRUE(frame());
+            step++;
+        }
+        SCOPED_TRACE(step);
+        EXPECT_EQ(getf(kProcess + 0x94), e.growth);
+        EXPECT_EQ(get16(kProcess + 0x92), e.phase);
+        EXPECT_EQ(last_angle(sin_), e.phase);
+        EXPECT_EQ(last_angle(cos_), e.phase);
+        EXPECT_EQ(get8(kProcess + 0x90), e.alpha);
+        EXPECT_EQ(get8(kSlot + 0x4B), e.alpha);
+        EXPECT_EQ(get8(kSlot + 0x4A), e.blue);
+        EXPECT_EQ(scale(0), e.growth * 4.0f);  // growth * (2 + 0.5 * 4)
+        EXPECT_EQ(scale(1), e.growth * 1.5f);  // growth * (1 + 0.25 * 2)
+    }
+    EXPECT_FALSE(frame());  // 18 is below 20
+    EXPECT_EQ(get8(kProcess + 0x90), 18);
+}
+
+TEST_F(PulseTest, Kind4WaitsThenAddsToItsScale) {
+    constant(0x70, 10.0);  // fade
+    constant(0x78, 0.5);   // growth per frame
+    constant(0x80, 2.0);   // phase to sine angle
+    constant(0x88, 2.0);
+    constant(0x90, 1.0);
+    constant(0x98, 1.0);  // phase to cosine angle
+    constant(0xA0, 4.0);
+    constant(0xA8, 0.0);
+    constant(0xB0, 200.0);  // end
+    put16(kProcess + 0x3C, 2);
+    put_bytes(kSlot + 0x48, {1, 2, 3, 4});
+    start(sym::particle_kind4_start);
+    ASSERT_TRUE(frame());
+    ASSERT_TRUE(frame());
+    EXPECT_EQ(get32(kHandler), sym::particle_kind4_start);
+    ASSERT_TRUE(frame());
+    EXPECT_EQ(get32(kHandler), sym::particle_kind4_step);
+    EXPECT_EQ(get_bytes(kSlot + 0x48, 4), (std::vector<uint8_t>{1, 2, 3, 128}));
+    EXPECT_EQ(random_->count(), 0u);
+    const float xs[] = {1.0f, 3.0f, 5.0f, 7.0f};
+    const float ys[] = {0.5f, 1.5f, 2.5f, 3.5f};
+    const uint32_t sin_angles[] = {2, 5, 7, 10};  // phase 5, 10, 15, 20 halved, truncated
+    for (int n = 0; n < 4; n++) {
+        ASSERT_TRUE(frame());
+        EXPECT_EQ(scale(0), xs[n]);
+        EXPECT_EQ(scale(1), ys[n]);
+        EXPECT_EQ(last_angle(sin_), sin_angles[n]);
+        EXPECT_EQ(get8(kSlot + 0x4A), 3) << "no blue step";
+    }
+    EXPECT_FALSE(frame());  // 198 is below 200
+}
+
+TEST_F(PulseTest, Kind5BlackAndItsPhaseWrapsPast360) {
+    constant(0xB8, 10.0);  // fade
+    constant(0xC0, 0.3);   // growth limit
+    constant(0xC8, 0.25);  // growth per frame
+    constant(0xD0, 1.0);   // phase to sine angle
+    constant(0xD8, 0.75);
+    constant(0xE0, 1.0);  // phase to cosine angle
+    constant(0xE8, 0.375);
+    constant(0xF0, 50.0);  // end
+    put_bytes(kSlot + 0x48, {9, 9, 9, 9});
+    putf(kSlot + 0x20, 3.0f);
+    start(sym::particle_kind5_start);
+    ASSERT_TRUE(frame());
+    EXPECT_EQ(get_bytes(kSlot + 0x48, 4), (std::vector<uint8_t>{0, 0, 0, 128}));
+    EXPECT_EQ(scale(2), 0.0f);
+    const float growth[] = {0.25f, 0.5f, 0.5f};
+    float x = 0.0f;
+    for (int n = 1; n <= 19; n++) {
+        ASSERT_TRUE(frame());
+        const float gr = growth[n < 3 ? n - 1 : 2];
+        EXPECT_EQ(getf(kProcess + 0x94), gr);
+        x += gr;  // growth * (0.75 + 0.5 * 0.5)
+        EXPECT_EQ(scale(0), x);
+        if (n == 18) {
+            EXPECT_EQ(get16(kProcess + 0x92), 360);
+        }
+    }
+    EXPECT_EQ(get16(kProcess + 0x92), 20);
+    EXPECT_EQ(scale(1), 0.25f * 0.5f + 0.5f * 0.5f * 18);  // growth * (0.5 * 0.25 + 0.375)
+    EXPECT_FALSE(frame());                                 // 48 is below 50
+}
+
+TEST_F(PulseTest, Kind6StretchesAndEndsOnItsEighthStep) {
+    constant(0xF8, 0.5);
+    constant_f(0x100, 2.0f);
+    put32(kSlot + 0x24, 0x00060005);
+    start(sym::particle_kind6_start);
+    ASSERT_TRUE(frame());
+    EXPECT_EQ(get32(kSlot + 0x24), 0x00060105u);
+    EXPECT_EQ(get32(kSlot + 0x30), 0xC017B558u);
+    EXPECT_EQ(get_bytes(kSlot + 0x48, 4), (std::vector<uint8_t>{255, 80, 0, 128}));
+    EXPECT_EQ(get8(kProcess + 0x90), 80);
+    EXPECT_EQ(run_to_end(), 8);
+    EXPECT_EQ(get8(kSlot + 0x4B), 8);
+    EXPECT_EQ(scale(0), 4.0f);
+    EXPECT_EQ(scale(1), 2.0f);
+    EXPECT_EQ(scale(2), 4.0f);
+    EXPECT_EQ(sin_->count() + cos_->count(), 0u);
+}
+
+TEST_F(PulseTest, Kind6WithNoAlphaEndsAtOnce) {
+    start(sym::particle_kind6_step);
+    EXPECT_FALSE(frame());
+    EXPECT_EQ(get8(kSlot + 0x4B), 0);
+}
+
+TEST_F(PulseTest, Kind7RisesOrDriftsByItsFirstVerticalSpeed) {
+    constant(0x108, 10.0);     // velocity x divisor
+    constant_f(0x110, 0.75f);  // default vertical velocity
+    constant(0x118, 25.0);     // velocity z divisor
+    constant(0x120, 0.5);      // growth per frame
+    constant(0x130, 1.0);      // phase to sine angle
+    constant(0x148, 0.125);
+    constant(0x150, 2.0);
+    constant(0x158, 4.0);
+    constant(0x160, 30.0);  // fade without a first speed
+    constant(0x168, 1.0);   // phase to cosine angle
+    constant(0x170, 1.0);
+    constant(0x178, 2.0);
+    constant(0x180, 3.0);
+    constant(0x188, 4.0);
+    struct Case {
+        float rise, velocity_y;
+        int steps;
+        uint8_t last_alpha;
+        float x, y;  // scale at full growth
+    };
+    const Case cases[] = {
+        {0.0f, 0.75f, 8, 8, 1.0f + 2.0f * 0.5f, 3.0f + 4.0f * 0.25f},
+        {1.5f, 1.5f, 8, 120, 4.0f * 0.5f + 0.125f, 2.0f + 0.125f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rise);
+        next_draw_ = 0;
+        put16(kProcess + 0x3C, 0);
+        put16(kProcess + 0x92, 0);
+        putf(kProcess + 0x94, 0.0f);
+        putf(kProcess + 0x9C, c.rise);
+        put_bytes(kSlot + 0x48, {0, 0, 15, 0});
+        start(sym::particle_kind7_start);
+        ASSERT_TRUE(frame());
+        EXPECT_EQ(get8(kSlot + 0x4B), 248);
+        // symbol-scan: off
+        EXPECT_EQ(get32(kObject + 0x24), 0x80000500u);  // a draw priority
+        // symbol-scan: on
+        EXPECT_EQ(getf(kProcess + 0x40), 5.0f);
+        EXPECT_EQ(getf(kProcess + 0x44), c.velocity_y);
+        EXPECT_EQ(getf(kProcess + 0x48), -2.0f);
+        EXPECT_EQ(get32(kHandler), sym::particle_kind7_step);
+        EXPECT_EQ(run_to_end(), c.steps);
+        EXPECT_EQ(get8(kSlot + 0x4B), c.last_alpha);
+        EXPECT_EQ(get8(kSlot + 0x4A), 0) << "blue falls by 5 and stays at 0";
+        EXPECT_EQ(get16(kProcess + 0x92), 80) << "no wrap";
+        EXPECT_EQ(scale(0), c.x);
+        EXPECT_EQ(scale(1), c.y);
+    }
 }
 
 }  // namespace
