@@ -307,9 +307,10 @@ VertexTransformPass::~VertexTransformPass() {
 void VertexTransformPass::record(RenderWorker* worker) {
     if (workload == nullptr || process.vertexCount == 0 || processSet == nullptr) return;
     prism::RenderCommandList& list = *worker->commandList;
-    prism::RenderBufferBarrier before[OutputBufferCount];
-    prism::RenderBufferBarrier after[OutputBufferCount];
-    for (uint32_t i = 0; i < OutputBufferCount; i++) {
+    constexpr uint32_t streams = OutputBufferColors + 1;
+    prism::RenderBufferBarrier before[streams];
+    prism::RenderBufferBarrier after[streams];
+    for (uint32_t i = 0; i < streams; i++) {
         before[i] = {workload->outputBuffers[i].gpuBuffer.get(), prism::RenderBufferAccess::WRITE};
         after[i] = {workload->outputBuffers[i].gpuBuffer.get(), prism::RenderBufferAccess::READ};
     }
@@ -755,7 +756,8 @@ void FramebufferRenderer::submitDrawCallUploads(RenderWorker* worker) {
 }
 
 void FramebufferRenderer::recordBufferUploads(RenderWorker* worker, const std::vector<BufferUploader*>& uploaders,
-                                              VertexTransformPass* vertexTransform) {
+                                              VertexTransformPass* vertexTransform,
+                                              WorldVertexProcessor* worldVertices) {
     prism::RenderCommandList& list = *worker->commandList;
     if (!dummyColorReady && dummyColorTexture != nullptr) {
         list.barriers(prism::RenderBarrierStage::GRAPHICS_AND_COMPUTE,
@@ -773,6 +775,7 @@ void FramebufferRenderer::recordBufferUploads(RenderWorker* worker, const std::v
     uploader->recordCopies(worker);
     for (BufferUploader* u : uploaders) u->recordBarriersAfter(worker);
     if (vertexTransform != nullptr) vertexTransform->record(worker);
+    if (worldVertices != nullptr) worldVertices->record(worker, library);
     uploader->recordBarriersAfter(worker);
     lastUploaders = uploaders;
 }

@@ -110,6 +110,9 @@ void Workload::sizeOutputBuffers(prism::RenderDevice* device) {
     ensureBuffer(device, outputBuffers[OutputBufferPositions], n * 16, flags);
     ensureBuffer(device, outputBuffers[OutputBufferTexcoords], n * 8, flags);
     ensureBuffer(device, outputBuffers[OutputBufferColors], n * 16, flags);
+    for (OutputBuffer world : {OutputBufferWorldPositions, OutputBufferWorldNormals, OutputBufferWorldVelocities}) {
+        ensureBuffer(device, outputBuffers[world], n * 16, flags);
+    }
 }
 
 }  // namespace Lumo

@@ -23,6 +23,7 @@
 #include "lumo/render/render_target_manager.h"
 #include "lumo/render/shader_library.h"
 #include "lumo/render/workload.h"
+#include "lumo/render/world_vertex_processor.h"
 
 namespace Lumo {
 
@@ -207,9 +208,10 @@ public:
     // binds the last two for the raster programs.
     void submitDrawCallUploads(RenderWorker* worker);
     // The barriers and copies of the given uploaders and the own one, and the
-    // vertex transform between them.
+    // vertex transform and the world vertex processing (when given) between
+    // them.
     void recordBufferUploads(RenderWorker* worker, const std::vector<BufferUploader*>& uploaders,
-                             VertexTransformPass* vertexTransform);
+                             VertexTransformPass* vertexTransform, WorldVertexProcessor* worldVertices = nullptr);
     // Records the render pass of a prepared pair.
     void recordRenderPass(RenderWorker* worker, uint32_t pairIndex);
     void waitForUploaders();

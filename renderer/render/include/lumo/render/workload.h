@@ -460,11 +460,25 @@ enum DrawBuffer : uint32_t {
     DrawBufferRectColors,
     DrawBufferViewProjTransforms,
     DrawBufferWorldTransforms,
+    // The world matrices between two game frames: at the earlier weight, and
+    // the inverse transposes of those at the later one.
+    DrawBufferPreviousWorldTransforms,
+    DrawBufferWorldInverseTransposes,
     DrawBufferCount
 };
 
-// The buffers the vertex transform writes and the raster programs read.
-enum OutputBuffer : uint32_t { OutputBufferPositions, OutputBufferTexcoords, OutputBufferColors, OutputBufferCount };
+// The buffers the vertex transform writes and the raster programs read, then
+// the world-space positions, normals and velocities the world vertex
+// processor writes (the fourth is not used).
+enum OutputBuffer : uint32_t {
+    OutputBufferPositions,
+    OutputBufferTexcoords,
+    OutputBufferColors,
+    OutputBufferWorldPositions = 4,
+    OutputBufferWorldNormals,
+    OutputBufferWorldVelocities,
+    OutputBufferCount
+};
 
 struct Workload {
     uint64_t serial = 0;  // the full-sync counter when the slot was begun
