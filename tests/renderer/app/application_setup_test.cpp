@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "lumo/app/application.h"
+#include "lumo/app/support_services.h"
 #include "lumo/interpret/state.h"
 #include "lumo/render/replacement_packs.h"
 #include "lumo/render/texture_cache.h"
@@ -124,6 +125,62 @@ TEST_F(ApplicationSetupTest, TheTextureCacheServesTheStateAndTheWorkloadThread) 
     ASSERT_NE(queue, nullptr);
     EXPECT_EQ(queue->ext.textureCache, cache);
     EXPECT_GE(cache->textureMap.replacementMap.memoryBudget, 512ull * 1024 * 1024);
+}
+
+// What the application held when the host's deinit hook ran.
+struct TeardownSeen {
+    Lumo::Application* application = nullptr;
+    int calls = 0;
+    bool stateGone = false, queuesGone = false, sharedKept = false, cacheKept = false, deviceKept = false;
+};
+TeardownSeen teardownSeen;
+
+void recordTeardown() {
+    Lumo::Application* a = teardownSeen.application;
+    teardownSeen.calls++;
+    teardownSeen.stateGone = a->state() == nullptr;
+    teardownSeen.queuesGone = a->workloadQueueObject() == nullptr && a->presentQueueObject() == nullptr;
+    teardownSeen.sharedKept = a->sharedFrameResources() != nullptr;
+    teardownSeen.cacheKept = a->textureCache() != nullptr;
+    teardownSeen.deviceKept = a->device() != nullptr;
+}
+
+// The end stops the frame threads and releases the state and both queues
+// before the host's deinit hook, which still finds the shared frame
+// resources, the texture cache and the device; afterwards only the
+// interpreter (and the window) remain, and a second end calls nothing.
+TEST_F(ApplicationSetupTest, EndReleasesInItsOrderAndIsHarmlessTwice) {
+    Lumo::SetupResult result;
+    std::string errors;
+    auto application = setUp(&result, &errors, Lumo::UserConfiguration::Antialiasing::None, false);
+    ASSERT_EQ(result, Lumo::SetupResult::Success) << errors;
+    Lumo::WorkloadQueue* workload = application->workloadQueueObject();
+    ASSERT_NE(workload, nullptr);
+    EXPECT_TRUE(workload->workloadThread.joinable());
+    EXPECT_TRUE(workload->idleThread.joinable());
+    EXPECT_TRUE(application->presentQueueObject()->presentThread.joinable());
+
+    teardownSeen = TeardownSeen{};
+    teardownSeen.application = application.get();
+    Lumo::setRenderHooks(nullptr, nullptr, recordTeardown);
+    application->end();
+    EXPECT_EQ(teardownSeen.calls, 1);
+    EXPECT_TRUE(teardownSeen.stateGone);
+    EXPECT_TRUE(teardownSeen.queuesGone);
+    EXPECT_TRUE(teardownSeen.sharedKept);
+    EXPECT_TRUE(teardownSeen.cacheKept);
+    EXPECT_TRUE(teardownSeen.deviceKept);
+
+    EXPECT_EQ(application->device(), nullptr);
+    EXPECT_EQ(application->sharedFrameResources(), nullptr);
+    EXPECT_EQ(application->textureCache(), nullptr);
+    EXPECT_EQ(application->replacementPacks(), nullptr);
+    EXPECT_NE(application->interpreter(), nullptr);
+
+    application->end();
+    application.reset();
+    EXPECT_EQ(teardownSeen.calls, 1);
+    Lumo::setRenderHooks(nullptr, nullptr, nullptr);
 }
 
 }  // namespace

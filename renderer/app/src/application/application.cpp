@@ -46,25 +46,9 @@ Application::Application(const ApplicationCore& core, const ApplicationConfigura
 
 Application::~Application() {
     end();
-    // The present thread goes before the workload thread it waits for; the
-    // state's GPU objects and the queues' buffers go before the device.
-    presentQueue.reset();
-    if (workloadQueue != nullptr) workloadQueue->stop();
-    stateObject.reset();
+    // The window goes first (its message hook with it), then the interpreter.
+    appWindow.reset();
     interpreterObject.reset();
-    workloadQueue.reset();
-    sharedResources.reset();
-    swapChain.reset();
-    drawDataUploader.reset();
-    // The packs' stream threads stop before the cache they fill.
-    replacementPacksObject.reset();
-    textureCacheObject.reset();
-    shaderLibrary.reset();
-    presentWorker.reset();
-    workloadWorker.reset();
-    textureCopyWorker.reset();
-    textureDirectWorker.reset();
-    directWorker.reset();
 }
 
 SetupResult Application::setup(uint32_t threadId) {
@@ -227,11 +211,36 @@ void Application::updateScreen() {
 }
 
 void Application::end() {
+    // Both frame threads stop before anything they use goes: the present
+    // thread first, since it waits for the workloads; then the GPU finishes
+    // what they submitted.
+    if (presentQueue != nullptr) presentQueue->stop();
+    if (workloadQueue != nullptr) workloadQueue->stop();
     if (graphics.device != nullptr) graphics.device->waitIdle();
-    if (graphics.device != nullptr && !deinitHookCalled) {
-        deinitHookCalled = true;
+    const bool deviceMade = graphics.device != nullptr;
+
+    stateObject.reset();
+    workloadQueue.reset();
+    presentQueue.reset();
+    // The host's hook pairs with its init hook, which only runs once a
+    // device exists; a second end finds no device and calls nothing.
+    if (deviceMade) {
         if (RenderHookDeinit deinit = getRenderHookDeinit(); deinit != nullptr) deinit();
     }
+    drawDataUploader.reset();
+    sharedResources.reset();
+    // The packs' stream threads stop before the cache they fill.
+    replacementPacksObject.reset();
+    textureCacheObject.reset();
+    directWorker.reset();
+    textureDirectWorker.reset();
+    textureCopyWorker.reset();
+    swapChain.reset();
+    workloadWorker.reset();
+    presentWorker.reset();
+    shaderLibrary.reset();
+    graphics.device.reset();
+    graphics.renderInterface.reset();
 }
 
 }  // namespace Lumo

@@ -68,8 +68,10 @@ public:
     void processDisplayLists(uint8_t* rdram, uint32_t address, uint32_t end, bool hle);
     // Per video-interface update: hands the registers to the present thread.
     void updateScreen();
-    // Waits for the GPU and the workload thread and calls the host's deinit
-    // hook once; the application stays valid.
+    // Stops the frame threads, waits for the GPU and releases every GPU-side
+    // component in a fixed order, calling the host's deinit hook after the
+    // queues; the interpreter and the window stay until destruction. A
+    // second call does nothing.
     void end();
     // F1 to F4: 0 the inspector, 1 nothing, 2 presenting from RDRAM, 3 the
     // replacement textures.
@@ -96,6 +98,9 @@ public:
     ReplacementPacks* replacementPacks() { return replacementPacksObject.get(); }
     prism::RenderSwapChain* swapChainObject() { return swapChain.get(); }
     ApplicationWindow* window() { return appWindow.get(); }
+    WorkloadQueue* workloadQueueObject() { return workloadQueue.get(); }
+    PresentQueue* presentQueueObject() { return presentQueue.get(); }
+    prism::RenderDevice* device() { return graphics.device.get(); }
     UserConfiguration::GraphicsAPI resolvedGraphicsAPI() const { return graphics.resolvedAPI; }
     bool sampleLocationsSupported() const;
 
@@ -116,7 +121,6 @@ private:
 
     std::unique_ptr<ApplicationWindow> appWindow;
     GraphicsDeviceSetup graphics;
-    bool deinitHookCalled = false;
     std::unique_ptr<RenderWorker> directWorker;
     std::unique_ptr<RenderWorker> textureDirectWorker;
     std::unique_ptr<RenderWorker> textureCopyWorker;
