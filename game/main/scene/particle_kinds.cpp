@@ -382,6 +382,87 @@ void particle_kind7_step(uint8_t* rdram, MipsContext* ctx) {
     if (g.u8(alpha) < 32) destroy(rdram, ctx, process);
 }
 
+// Kind 8: a particle styled by a row of the style table, flying by its
+// velocity, accelerating and fading.
+namespace {
+// Work fields of kind 8.
+constexpr uint32_t kStyleRow = 0x90;      // u8
+constexpr uint32_t kStyleOptions = 0x91;  // u8, bit 0: the animation loops
+constexpr uint32_t kAlphaStep = 0x92;     // s16
+constexpr uint32_t kLift = 0x94;          // float, added to velocity y
+constexpr uint32_t kStartPos = 0x98;      // floats x, y, z
+constexpr uint32_t kStartScale = 0xA4;    // float
+constexpr uint32_t kStartColor = 0xA8;    // R, G, B, A, then second R, G, B
+constexpr uint32_t kStyleRowSize = 28;
+constexpr uint32_t kPauseHoldFlags = sym::game_state + 0xEF0;  // u16
+}  // namespace
+
+void particle_kind8_start(uint8_t* rdram, MipsContext* ctx) {
+    Guest g(rdram, ctx);
+    const uint32_t process = g.a0();
+    const uint32_t row = sym::particle_style_table + kStyleRowSize * g.u8(process + kStyleRow);
+    uint32_t object = 0;
+    {
+        GuestFrame f(ctx, 16);
+        for (uint32_t i = 0; i < 16; i += 4) g.w32(f.addr(i), g.u32(sym::spawn_slot_object_descriptor + i));
+        g.w32(f.addr(4), g.u32(row + 0x10));
+        object = call(rdram, ctx, sym::object_create, process, f.addr());
+    }
+    if (object == 0) {
+        destroy(rdram, ctx, process);
+        return;
+    }
+    call(rdram, ctx, sym::process_list_objects, process);
+    const uint32_t slot = g.u32(g.u32(sym::process_object_list) + kObjSlot);
+    for (uint32_t i = 0; i < 3; i++) {
+        g.w32(slot + 0x04 + 4 * i, g.u32(process + kStartPos + 4 * i));
+        g.w32(slot + kSlotScale + 4 * i, g.u32(process + kStartScale));
+    }
+    for (uint32_t i = 0; i < 4; i++) g.w8(slot + kSlotColor + i, g.u8(process + kStartColor + i));
+    for (uint32_t i = 0; i < 3; i++) g.w8(slot + kSlotColor2 + i, g.u8(process + kStartColor + 4 + i));
+    call(rdram, ctx, sym::object_set_model_entry, process, 0, g.u16(row + 0x02), g.u16(row + 0x04));
+    if (g.u16(row + 0x06) != 0) {
+        const uint32_t mode = (g.u8(process + kStyleOptions) & 1) != 0 ? 1 : 0;
+        GuestCall c(rdram, ctx);
+        c.a(0, process).a(1, g.u16(row + 0x06)).a(2, g.u16(row + 0x08)).a(3, f32_bits(1.0f));
+        c.stack(4, mode).stack(5, 0).call(sym::model_sequence_start_on);
+    }
+    if (g.u16(row + 0x0A) != 0) {
+        GuestCall c(rdram, ctx);
+        c.a(0, process).a(1, g.u16(row + 0x0A)).a(2, g.u16(row + 0x0C)).a(3, 0).stack(4, 0);
+        c.call(sym::object_bind_word44);
+    }
+    g.w32(slot + kSlotKind, g.u32(row + 0x14));
+    g.w32(slot + kSlotData, g.u32(row + 0x18) | 0x40000000);
+    call(rdram, ctx, sym::process_set_pausable, process);
+    go(rdram, ctx, process, sym::particle_kind8_step);
+}
+
+void particle_kind8_step(uint8_t* rdram, MipsContext* ctx) {
+    Guest g(rdram, ctx);
+    const uint32_t process = g.a0();
+    const uint32_t slot = slot_of(g, g.a1());
+    // The particle freezes during a pause only while the player holds it.
+    const bool hold = (g.u16(kPauseHoldFlags) & 0x10) != 0;
+    call(rdram, ctx, hold ? sym::process_set_pausable : sym::process_clear_pausable, process);
+    for (uint32_t i = 0; i < 3; i++) {
+        g.wf32(slot + 0x04 + 4 * i, g.f32(slot + 0x04 + 4 * i) + g.f32(process + kVelocity + 4 * i));
+    }
+    g.wf32(process + kVelocity + 4, g.f32(process + kVelocity + 4) + g.f32(process + kLift));
+    const int32_t v = g.s16(process + kAlphaStep) + static_cast<int32_t>(g.u8(slot + kSlotColor + 3));
+    const uint8_t alpha = v < 24 ? 0 : (v >= 256 ? 255 : static_cast<uint8_t>(v));
+    g.w8(slot + kSlotColor + 3, alpha);
+    if ((g.u32(process + kStatusFlags) & kAnimationOver) != 0 || alpha == 0) destroy(rdram, ctx, process);
+}
+
+// Resets the first byte of each of the eight records before the style table:
+// 255 in the first seven, 0 in the last.
+void particle_table_bytes_reset(uint8_t* rdram, MipsContext* ctx) {
+    Guest g(rdram, ctx);
+    for (uint32_t i = 0; i < 7; i++) g.w8(sym::particle_table_bytes + 4 * i, 255);
+    g.w8(sym::particle_table_bytes + 4 * 7, 0);
+}
+
 // clang-format off
 QV_REGISTER_FUNCTIONS(file_8,
     QV_FN(particle_kind0_start, 0xCC),
@@ -399,7 +480,10 @@ QV_REGISTER_FUNCTIONS(file_8,
     QV_FN(particle_kind6_start, 0x94),
     QV_FN(particle_kind6_step, 0xA4),
     QV_FN(particle_kind7_start, 0x190),
-    QV_FN(particle_kind7_step, 0x290))
+    QV_FN(particle_kind7_step, 0x290),
+    QV_FN(particle_kind8_start, 0x248),
+    QV_FN(particle_kind8_step, 0x108),
+    QV_FN(particle_table_bytes_reset, 0x48))
 // clang-format on
 
 }  // namespace game::main::particle_kinds

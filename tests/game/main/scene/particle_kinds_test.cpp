@@ -398,4 +398,152 @@ TEST_F(PulseTest, Kind7RisesOrDriftsByItsFirstVerticalSpeed) {
     }
 }
 
+// Kind 8: styled by a row of the style table.
+class StyledTest : public ParticleTest {
+protected:
+    static constexpr uint32_t kRow = 3;
+    static constexpr uint32_t kRowAddr = sym::particle_style_table + 28 * kRow;
+
+    void SetUp() override {
+        ParticleTest::SetUp();
+        create_ = &fake(sym::object_create).does([this](uint8_t* r, MipsContext* c) {
+            const uint32_t desc = static_cast<uint32_t>(c->r5);
+            for (uint32_t i = 0; i < 16; i += 4) descriptor_.push_back(dirura::mem_u32(r, desc + i));
+            c->r2 = static_cast<int32_t>(create_result_);
+        });
+        fake(sym::process_list_objects).does([](uint8_t* r, MipsContext*) {
+            dirura::mem_w32(r, sym::process_object_list, kObject);
+        });
+        sequence_ = &fake(sym::model_sequence_start_on).records_stack(2);
+        bind44_ = &fake(sym::object_bind_word44).records_stack(1);
+        set_pausable_ = &fake(sym::process_set_pausable);
+        clear_pausable_ = &fake(sym::process_clear_pausable);
+        for (uint32_t i = 0; i < 16; i += 4) put32(sym::spawn_slot_object_descriptor + i, 0x11111111 * (i / 4 + 1));
+        put_bytes(kRowAddr, {0, 0, 0, 3, 0, 9, 0, 5, 0, 6, 0, 7, 0, 8, 0, 0});
+        put32(kRowAddr + 0x10, 0x00000123);
+        put32(kRowAddr + 0x14, 0x00060104);
+        put32(kRowAddr + 0x18, 0x0017B000);
+        put8(kProcess + 0x90, kRow);
+        putf(kProcess + 0x98, 1.0f);
+        putf(kProcess + 0x9C, 2.0f);
+        putf(kProcess + 0xA0, 3.0f);
+        putf(kProcess + 0xA4, 0.5f);
+        put_bytes(kProcess + 0xA8, {10, 20, 30, 200, 40, 50, 60});
+    }
+
+    testkit::Fake* create_ = nullptr;
+    testkit::Fake* sequence_ = nullptr;
+    testkit::Fake* bind44_ = nullptr;
+    testkit::Fake* set_pausable_ = nullptr;
+    testkit::Fake* clear_pausable_ = nullptr;
+    std::vector<uint32_t> descriptor_;
+    uint32_t create_result_ = kObject;
+};
+
+TEST_F(StyledTest, SetUpBuildsItsObjectFromTheStyleRow) {
+    put8(kProcess + 0x91, 1);
+    start(sym::particle_kind8_start);
+    ASSERT_TRUE(frame());
+    EXPECT_EQ(create_->call().a[0], kProcess);
+    EXPECT_EQ(descriptor_, (std::vector<uint32_t>{0x11111111, 0x123, 0x33333333, 0x44444444}));
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(getf(kSlot + 0x04 + 4 * i), 1.0f + i);
+        EXPECT_EQ(getf(kSlot + 0x18 + 4 * i), 0.5f);
+    }
+    EXPECT_EQ(get_bytes(kSlot + 0x48, 7), (std::vector<uint8_t>{10, 20, 30, 200, 40, 50, 60}));
+    EXPECT_EQ(entry_->call().a[1], 0u);
+    EXPECT_EQ(entry_->call().a[2], 3u);
+    EXPECT_EQ(entry_->call().a[3], 9u);
+    const testkit::FakeCall& seq = sequence_->call();
+    EXPECT_EQ(seq.a[1], 5u);
+    EXPECT_EQ(seq.a[2], 6u);
+    EXPECT_EQ(seq.a[3], game::f32_bits(1.0f));
+    EXPECT_EQ(seq.stack, (std::vector<uint32_t>{1, 0})) << "looping, object 0";
+    EXPECT_EQ(bind44_->call().a[1], 7u);
+    EXPECT_EQ(bind44_->call().a[2], 8u);
+    EXPECT_EQ(bind44_->call().a[3], 0u);
+    EXPECT_EQ(bind44_->call().stack[0], 0u);
+    EXPECT_EQ(get32(kSlot + 0x24), 0x00060104u);
+    EXPECT_EQ(get32(kSlot + 0x30), 0x4017B000u);
+    EXPECT_EQ(set_pausable_->count(), 1u);
+    EXPECT_EQ(get32(kHandler), sym::particle_kind8_step);
+}
+
+TEST_F(StyledTest, SetUpWithoutAnimationOrSecondBinding) {
+    put16(kRowAddr + 0x06, 0);
+    put16(kRowAddr + 0x0A, 0);
+    start(sym::particle_kind8_start);
+    ASSERT_TRUE(frame());
+    EXPECT_EQ(entry_->count(), 1u);
+    EXPECT_EQ(sequence_->count() + bind44_->count(), 0u);
+    EXPECT_EQ(get32(kSlot + 0x24), 0x00060104u);
+}
+
+TEST_F(StyledTest, NoDisplayObjectEndsTheParticleAtOnce) {
+    create_result_ = 0;
+    start(sym::particle_kind8_start);
+    EXPECT_FALSE(frame());
+    EXPECT_EQ(entry_->count() + goto_->count(), 0u);
+}
+
+TEST_F(StyledTest, FliesAcceleratesAndFollowsThePauseHold) {
+    putf(kProcess + 0x40, 1.0f);
+    putf(kProcess + 0x44, 2.0f);
+    putf(kProcess + 0x48, -0.5f);
+    putf(kProcess + 0x94, -0.25f);
+    put8(kSlot + 0x4B, 100);
+    start(sym::particle_kind8_step);
+    ASSERT_TRUE(frame());
+    put16(sym::game_state + 0xEF0, 0x10);
+    ASSERT_TRUE(frame());
+    EXPECT_EQ(getf(kSlot + 0x04), 2.0f);
+    EXPECT_EQ(getf(kSlot + 0x08), 3.75f);  // 2 + 1.75
+    EXPECT_EQ(getf(kSlot + 0x0C), -1.0f);
+    EXPECT_EQ(getf(kProcess + 0x44), 1.5f);
+    EXPECT_EQ(clear_pausable_->count(), 1u);
+    EXPECT_EQ(set_pausable_->count(), 1u);
+    EXPECT_EQ(get8(kSlot + 0x4B), 100) << "no alpha step";
+}
+
+TEST_F(StyledTest, AlphaStepsSaturateAndEndTheParticle) {
+    struct Case {
+        uint8_t alpha;
+        int16_t step;
+        int frames;  // frame on which it ends, or -1: still alive after 300
+        uint8_t last;
+    };
+    const Case cases[] = {
+        {40, -20, 1, 0},     // 20 is below 24
+        {23, 0, 1, 0},       // below 24 with no step
+        {24, 0, -1, 24},     // never fades
+        {200, 30, -1, 255},  // saturates
+        {250, -10, 23, 0},   // 250 - 220 = 30, then 20
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.alpha);
+        put8(kSlot + 0x4B, c.alpha);
+        put16(kProcess + 0x92, static_cast<uint16_t>(c.step));
+        start(sym::particle_kind8_step);
+        EXPECT_EQ(run_to_end(300), c.frames);
+        EXPECT_EQ(get8(kSlot + 0x4B), c.last);
+    }
+}
+
+TEST_F(StyledTest, EndsWhenItsAnimationHasPlayedOut) {
+    put8(kSlot + 0x4B, 24);
+    start(sym::particle_kind8_step);
+    for (int n = 0; n < 10; n++) ASSERT_TRUE(frame());
+    put32(kProcess + 0x30, 0x20);
+    EXPECT_FALSE(frame());
+}
+
+TEST_F(ParticleTest, TableBytesResetMarksTheFirstSevenRecords) {
+    for (uint32_t i = 0; i < 32; i++) put8(sym::particle_table_bytes + i, 7);
+    call(sym::particle_table_bytes_reset);
+    for (uint32_t i = 0; i < 32; i++) {
+        const uint8_t expect = (i % 4 != 0) ? 7 : (i < 28 ? 255 : 0);
+        EXPECT_EQ(get8(sym::particle_table_bytes + i), expect) << i;
+    }
+}
+
 }  // namespace
