@@ -146,6 +146,24 @@ void WorkloadQueue::renderWorkload(uint32_t index, const FrameRender& frame) {
     // world-matrix buffer before the vertices are transformed.
     std::vector<BufferUploader*> uploaders;
     if (frame.uploadsPending && ext.uploaderB != nullptr) uploaders.push_back(ext.uploaderB);
+    // The camera between the two game frames, and the target's aspect.
+    const bool previousHasData = frame.previousFrame != nullptr && frame.previousFrame->hasData;
+    if (frame.currentFrame != nullptr && transformUploader != nullptr &&
+        (std::fabs(frameParameters.aspectScale - 1.0f) > 0.000001f || previousHasData)) {
+        interpolateViewTransforms(workloads.data(), index, *frame.currentFrame,
+                                  previousHasData ? frame.previousFrame : nullptr, frame.previousWeight,
+                                  frame.currentWeight, frameParameters.aspectScale, viewTransforms);
+        if (!viewTransforms.viewProjections.empty()) {
+            BufferUpload upload;
+            upload.data = viewTransforms.viewProjections.data();
+            upload.end = viewTransforms.viewProjections.size();
+            upload.stride = sizeof(DrawMatrix);
+            upload.bufferFlags = prism::RenderBufferFlag::STORAGE;
+            upload.bufferPair = &workload.drawBuffers[DrawBufferViewProjTransforms];
+            transformUploader->submit(worker, {upload});
+            uploaders.push_back(transformUploader.get());
+        }
+    }
     if (frame.currentFrame != nullptr && frame.previousFrame != nullptr && frame.previousFrame->hasData &&
         worldTransformUploader != nullptr) {
         interpolateWorldTransforms(workloads.data(), index, *frame.currentFrame, frame.previousWeight,

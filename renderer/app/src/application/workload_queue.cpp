@@ -137,6 +137,7 @@ void WorkloadQueue::createGPUObjects() {
     framebufferRenderer = std::make_unique<FramebufferRenderer>(ext.worker, ext.shaderLibrary);
     renderFramebufferManager = std::make_unique<RenderFramebufferManager>(ext.device);
     queryPool = ext.device->createQueryPool(2);
+    transformUploader = std::make_unique<BufferUploader>(ext.device);
     worldTransformUploader = std::make_unique<BufferUploader>(ext.device);
 }
 

@@ -1,7 +1,8 @@
 // Frames generated between game frames, on lavapipe with the validation
 // layer: three game frames draw one triangle that moves right by 4 pixels
-// per frame, either through its model matrix or through its own vertex
-// positions (a matrix group that interpolates vertices). The workload passes
+// per frame, through its model matrix, through its own vertex positions (a
+// matrix group that interpolates vertices) or through the camera (a
+// translation multiplied onto the projection). The workload passes
 // render the last one at the weights of a 30 to 60 frames-per-second run,
 // and the picture read back from the render target shows the triangle
 // halfway between the last two game frames, then at the newest place.
@@ -12,6 +13,9 @@
 
 namespace picture_test {
 namespace {
+
+// What moves the triangle between game frames.
+enum class Motion { model, vertices, camera };
 
 class GeneratedFrameTest : public PictureTest {
 protected:
@@ -48,10 +52,14 @@ protected:
     }
 
     // One game frame: the triangle moved right by `x` pixels through the
-    // model-view matrix, or, with `throughVertices`, through the vertex
-    // positions under a matrix group whose vertices are interpolated.
-    void drawGameFrame(int16_t x, bool throughVertices = false) {
-        const double mx = throughVertices ? 0 : x;
+    // model-view matrix, through the vertex positions under a matrix group
+    // whose vertices are interpolated, or through the camera.
+    void drawGameFrame(int16_t x, Motion motion) {
+        const bool throughVertices = motion == Motion::vertices;
+        const bool throughCamera = motion == Motion::camera;
+        const double mx = motion == Motion::model ? x : 0;
+        const double camera[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {throughCamera ? x : 0.0, 0, 0, 1}};
+        writeMatrix(rdram, dataAddress + 0xC0, camera);
         const int16_t vx = throughVertices ? x : 0;
         const double model[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {mx, 0, 0, 1}};
         writeMatrix(rdram, dataAddress + 0x40, model);
@@ -72,6 +80,9 @@ protected:
             list.command(fields, 0);
         }
         beginList(list, false);
+        // The camera's translation multiplied onto the projection.
+        constexpr uint32_t projectionMultiply = 0xDA380000u | (4u ^ 1u);
+        if (throughCamera) list.command(projectionMultiply, dataAddress + 0xC0);
         // The image is cleared first, so each picture shows one triangle.
         list.otherModes(otherModeHigh(3), 0);
         list.fillColor(0x00010001);
@@ -114,16 +125,16 @@ protected:
     std::unique_ptr<Lumo::BufferUploader> deltaUploader;
 };
 
-class GeneratedFrameMotionTest : public GeneratedFrameTest, public testing::WithParamInterface<bool> {};
+class GeneratedFrameMotionTest : public GeneratedFrameTest, public testing::WithParamInterface<Motion> {};
 
 TEST_P(GeneratedFrameMotionTest, AMatchedTriangleIsDrawnHalfwayBetweenTwoGameFrames) {
-    const bool throughVertices = GetParam();
+    const Motion motion = GetParam();
     Lumo::WorkloadQueue& queue = *rig.queue;
     // The first move only teaches the matcher the motion (a move after a
     // frame without one snaps); the second one, alike, is interpolated.
     int edges[3] = {};
     for (uint32_t slot = 0; slot < 3; slot++) {
-        drawGameFrame(int16_t(4 * slot), throughVertices);
+        drawGameFrame(int16_t(4 * slot), motion);
         queue.selectTransformFrame(slot);
         Lumo::FrameRender matched;
         matched.currentFrame = &queue.transformFrames[queue.currentFrameIndex];
@@ -143,10 +154,16 @@ TEST_P(GeneratedFrameMotionTest, AMatchedTriangleIsDrawnHalfwayBetweenTwoGameFra
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Motion, GeneratedFrameMotionTest, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& info) {
-                             return info.param ? "ThroughVertices" : "ThroughModelMatrix";
-                         });
+std::string motionName(const testing::TestParamInfo<Motion>& info) {
+    switch (info.param) {
+        case Motion::model: return "ThroughModelMatrix";
+        case Motion::vertices: return "ThroughVertices";
+        default: return "ThroughCamera";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, GeneratedFrameMotionTest,
+                         testing::Values(Motion::model, Motion::vertices, Motion::camera), motionName);
 
 }  // namespace
 }  // namespace picture_test

@@ -222,6 +222,10 @@ public:
     // uploader that takes them to the workload's world-matrix buffer.
     WorldTransformLists worldTransforms;
     std::unique_ptr<BufferUploader> worldTransformUploader;
+    // The view and projection matrices of the frame being rendered and the
+    // uploader that takes their products to the view-projection buffer.
+    ViewTransformLists viewTransforms;
+    std::unique_ptr<BufferUploader> transformUploader;
 
     // Kept by the workload thread between slots.
     FrameParameters frameParameters;
