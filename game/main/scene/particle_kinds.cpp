@@ -103,6 +103,11 @@ void bind_pulse_sprite(uint8_t* rdram, MipsContext* ctx, uint32_t process, uint3
     g.w8(slot + kSlotColor + 3, 128);
 }
 
+// Clears the first n scale floats (x, y, z) of a slot record.
+void zero_scale(const Guest& g, uint32_t slot, uint32_t n) {
+    for (uint32_t i = 0; i < n; i++) g.wf32(slot + kSlotScale + 4 * i, 0.0f);
+}
+
 void set_sprite_flag(const Guest& g, uint32_t process) {
     g.w32(process + kMotionFlags, g.u32(process + kMotionFlags) | kSpriteFlag);
 }
@@ -241,8 +246,7 @@ void particle_kind3_start(uint8_t* rdram, MipsContext* ctx) {
     g.wf32(process + kVelocity, random_speed(rdram, ctx, g.D(K(0x10))));
     g.wf32(process + kVelocity + 4, g.F(K(0x18)));
     g.wf32(process + kVelocity + 8, random_speed(rdram, ctx, g.D(K(0x20))));
-    g.wf32(slot + kSlotScale, 0.0f);
-    g.wf32(slot + kSlotScale + 4, 0.0f);
+    zero_scale(g, slot, 2);
     go(rdram, ctx, process, sym::particle_kind3_step);
 }
 
@@ -262,8 +266,7 @@ void particle_kind4_start(uint8_t* rdram, MipsContext* ctx) {
     bind_pulse_sprite(rdram, ctx, process, list);
     set_sprite_flag(g, process);
     const uint32_t slot = slot_of(g, list);
-    g.wf32(slot + kSlotScale, 0.0f);
-    g.wf32(slot + kSlotScale + 4, 0.0f);
+    zero_scale(g, slot, 2);
     go(rdram, ctx, process, sym::particle_kind4_step);
 }
 
@@ -283,7 +286,7 @@ void particle_kind5_start(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t slot = slot_of(g, list);
     for (uint32_t i = 0; i < 3; i++) g.w8(slot + kSlotColor + i, 0);
     set_sprite_flag(g, process);
-    for (uint32_t i = 0; i < 3; i++) g.wf32(slot + kSlotScale + 4 * i, 0.0f);
+    zero_scale(g, slot, 3);
     go(rdram, ctx, process, sym::particle_kind5_step);
 }
 
@@ -308,7 +311,7 @@ void particle_kind6_start(uint8_t* rdram, MipsContext* ctx) {
     g.w8(slot + kSlotColor, 255);
     g.w8(slot + kSlotColor + 1, 80);
     g.w8(slot + kSlotColor + 2, 0);
-    for (uint32_t i = 0; i < 3; i++) g.wf32(slot + kSlotScale + 4 * i, 0.0f);
+    zero_scale(g, slot, 3);
     g.w8(process + kAlpha, 80);
     go(rdram, ctx, process, sym::particle_kind6_step);
 }
@@ -349,8 +352,7 @@ void particle_kind7_start(uint8_t* rdram, MipsContext* ctx) {
     const float rise = g.f32(process + kRiseSpeed);
     g.wf32(process + kVelocity + 4, rise != 0.0f ? rise : g.F(K(0x110)));
     g.wf32(process + kVelocity + 8, random_speed(rdram, ctx, g.D(K(0x118))));
-    g.wf32(slot + kSlotScale, 0.0f);
-    g.wf32(slot + kSlotScale + 4, 0.0f);
+    zero_scale(g, slot, 2);
     go(rdram, ctx, process, sym::particle_kind7_step);
 }
 
