@@ -247,8 +247,7 @@ void VertexTransformPass::setup(Workload& w, float prevFrameWeight, float curFra
     processSet = std::make_unique<RSPProcessDescriptorSet>(library->device);
     prism::RenderDescriptorSet& set = *processSet->set;
     const auto formatted = [&](uint32_t binding, DrawBuffer input, size_t view) {
-        BufferPair& pair = w.drawBuffers[input];
-        set.setBuffer(binding, pair.gpuBuffer.get(), UINT64_MAX, nullptr, pair.formattedViews.at(view).get());
+        bindFormattedBuffer(set, binding, w.drawBuffers[input], view);
     };
     formatted(processSet->srcPos, DrawBufferPositions, 0);
     formatted(processSet->srcVel, DrawBufferVelocities, 0);
@@ -270,8 +269,7 @@ void VertexTransformPass::setup(Workload& w, float prevFrameWeight, float curFra
     fillRecords(lookAtRecords, d.rspLookAtVector.data(), d.rspLookAtVector.size() * sizeof(RSPLookAt), storage,
                 prism::RenderFormat::UNKNOWN);
     const auto structured = [&](uint32_t binding, prism::RenderBuffer* buffer, uint32_t stride) {
-        const prism::RenderBufferStructuredView view{stride, 0};
-        set.setBuffer(binding, buffer, UINT64_MAX, &view);
+        bindStructuredBuffer(set, binding, buffer, stride);
     };
     structured(processSet->rspViewportVector, w.drawBuffers[DrawBufferViewport].gpuBuffer.get(), sizeof(RSPViewport));
     structured(processSet->rspFogVector, w.drawBuffers[DrawBufferFog].gpuBuffer.get(), sizeof(RSPFog));

@@ -25,25 +25,20 @@ void WorldVertexProcessor::setup(Workload& w, float prevFrameWeight, float curFr
     if (cb.vertexCount == 0) return;
 
     prism::RenderDescriptorSet& set = *descriptorSet->set;
-    const auto formatted = [&](uint32_t binding, DrawBuffer input, size_t view) {
-        BufferPair& pair = w.drawBuffers[input];
-        set.setBuffer(binding, pair.gpuBuffer.get(), UINT64_MAX, nullptr, pair.formattedViews.at(view).get());
-    };
-    formatted(descriptorSet->srcPos, DrawBufferPositions, 0);
-    formatted(descriptorSet->srcVel, DrawBufferVelocities, 0);
-    formatted(descriptorSet->srcNorm, DrawBufferColors, 1);  // the colour bytes of a lit vertex as a normal
-    formatted(descriptorSet->srcIndices, DrawBufferWorldIndices, 0);
-    const auto structured = [&](uint32_t binding, prism::RenderBuffer* buffer, uint32_t stride) {
-        const prism::RenderBufferStructuredView view{stride, 0};
-        set.setBuffer(binding, buffer, UINT64_MAX, &view);
-    };
+    const RSPWorldDescriptorSet& d = *descriptorSet;
+    bindFormattedBuffer(set, d.srcPos, w.drawBuffers[DrawBufferPositions], 0);
+    bindFormattedBuffer(set, d.srcVel, w.drawBuffers[DrawBufferVelocities], 0);
+    bindFormattedBuffer(set, d.srcNorm, w.drawBuffers[DrawBufferColors], 1);  // a lit vertex's colour bytes
+    bindFormattedBuffer(set, d.srcIndices, w.drawBuffers[DrawBufferWorldIndices], 0);
     constexpr uint32_t matrix = sizeof(DrawMatrix);
-    structured(descriptorSet->worldMats, w.drawBuffers[DrawBufferWorldTransforms].gpuBuffer.get(), matrix);
-    structured(descriptorSet->invTWorldMats, w.drawBuffers[DrawBufferWorldInverseTransposes].gpuBuffer.get(), matrix);
-    structured(descriptorSet->prevWorldMats, w.drawBuffers[DrawBufferPreviousWorldTransforms].gpuBuffer.get(), matrix);
-    structured(descriptorSet->dstPos, w.outputBuffers[OutputBufferWorldPositions].gpuBuffer.get(), 16);
-    structured(descriptorSet->dstNorm, w.outputBuffers[OutputBufferWorldNormals].gpuBuffer.get(), 16);
-    structured(descriptorSet->dstVel, w.outputBuffers[OutputBufferWorldVelocities].gpuBuffer.get(), 16);
+    const auto matrices = [&](DrawBuffer slot) { return w.drawBuffers[slot].gpuBuffer.get(); };
+    bindStructuredBuffer(set, d.worldMats, matrices(DrawBufferWorldTransforms), matrix);
+    bindStructuredBuffer(set, d.invTWorldMats, matrices(DrawBufferWorldInverseTransposes), matrix);
+    bindStructuredBuffer(set, d.prevWorldMats, matrices(DrawBufferPreviousWorldTransforms), matrix);
+    const uint32_t outputs[] = {d.dstPos, d.dstNorm, d.dstVel};
+    for (uint32_t i = 0; i < 3; i++) {
+        bindStructuredBuffer(set, outputs[i], w.outputBuffers[worldOutputs[i]].gpuBuffer.get(), 16);
+    }
 }
 
 void WorldVertexProcessor::record(RenderWorker* worker, ShaderLibrary* library) {

@@ -26,6 +26,17 @@ struct BufferPair {
     uint64_t capacity = 0;
 };
 
+// Binds a buffer pair's GPU buffer through its formatted view `view`, and a
+// buffer as structured records of `stride` bytes.
+inline void bindFormattedBuffer(prism::RenderDescriptorSet& set, uint32_t binding, BufferPair& pair, size_t view) {
+    set.setBuffer(binding, pair.gpuBuffer.get(), UINT64_MAX, nullptr, pair.formattedViews.at(view).get());
+}
+inline void bindStructuredBuffer(prism::RenderDescriptorSet& set, uint32_t binding, prism::RenderBuffer* buffer,
+                                 uint32_t stride) {
+    const prism::RenderBufferStructuredView view{stride, 0};
+    set.setBuffer(binding, buffer, UINT64_MAX, &view);
+}
+
 // One upload: bytes [begin * stride, end * stride) of data go to the same
 // range of the destination.
 struct BufferUpload {
