@@ -509,3 +509,62 @@ TEST(ViewTransformInterpolationTest, TheCameraMovesBetweenGameFramesWithTheTarge
 }
 
 }  // namespace
+
+namespace {
+
+// Tiles and look-at vectors of a generated frame: a paired tile's
+// coordinates move from their carried values, a paired look-at pair from
+// the previous frame's; unpaired entries and unpaired workloads stay.
+TEST(TileAndLookAtInterpolationTest, PairedEntriesMoveFromThePreviousFrame) {
+    std::array<Lumo::Workload, 2> workloads;
+    Lumo::Workload& w = workloads[1];
+    w.rdpTiles.resize(2);
+    w.rdpTiles[0].uls = 8.0f;
+    w.rdpTiles[0].lrt = 40.0f;
+    w.rdpTiles[1].uls = 8.0f;
+    w.drawData.rspLookAtVector.resize(2);
+    w.drawData.rspLookAtVector[0].x[0] = 1.0f;
+    w.drawData.rspLookAtVector[0].y[2] = -1.0f;
+    w.drawData.rspLookAtVector[1].x[0] = 1.0f;
+    Lumo::TransformFrame frame;
+    frame.workloads.resize(2);
+    Lumo::WorkloadTransforms& record = frame.workloads[1];
+    record.valid = true;
+    record.tiles.resize(2);
+    record.tiles[0].set = true;
+    record.tiles[0].deltas = {4.0f, 0.0f, 0.0f, 36.0f};  // came from uls 4, lrt 36
+    record.lookAts.resize(2);
+    record.lookAts[0].set = true;
+    record.lookAts[0].deltaX = {2.0f, 0.0f, 0.0f, 0.0f};
+    record.lookAts[0].deltaY = {0.0f, 0.0f, -1.0f, 0.0f};
+
+    const struct {
+        float weight;
+        float uls;
+        float lrt;
+        float lookX;
+        float lookY;
+    } cases[] = {{0.5f, 6.0f, 38.0f, 0.0f, -0.5f}, {1.0f, 8.0f, 40.0f, 1.0f, -1.0f}};
+    for (const auto& c : cases) {
+        std::vector<Lumo::RDPTile> tiles;
+        ASSERT_TRUE(Lumo::interpolateTiles(workloads.data(), 1, frame, c.weight, tiles));
+        ASSERT_EQ(tiles.size(), 2u);
+        EXPECT_FLOAT_EQ(tiles[0].uls, c.uls);
+        EXPECT_FLOAT_EQ(tiles[0].lrt, c.lrt);
+        EXPECT_FLOAT_EQ(tiles[1].uls, 8.0f);  // not paired
+        std::vector<Lumo::RSPLookAt> lookAts;
+        ASSERT_TRUE(Lumo::interpolateLookAts(workloads.data(), 1, frame, c.weight, lookAts));
+        ASSERT_EQ(lookAts.size(), 2u);
+        EXPECT_FLOAT_EQ(lookAts[0].x[0], c.lookX);
+        EXPECT_FLOAT_EQ(lookAts[0].y[2], c.lookY);
+        EXPECT_FLOAT_EQ(lookAts[1].x[0], 1.0f);
+    }
+
+    std::vector<Lumo::RDPTile> untouched(1);
+    std::vector<Lumo::RSPLookAt> untouchedLookAts;
+    EXPECT_FALSE(Lumo::interpolateTiles(workloads.data(), 0, frame, 0.5f, untouched));
+    EXPECT_FALSE(Lumo::interpolateLookAts(workloads.data(), 0, frame, 0.5f, untouchedLookAts));
+    EXPECT_EQ(untouched.size(), 1u);
+}
+
+}  // namespace

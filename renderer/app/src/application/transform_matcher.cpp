@@ -990,4 +990,35 @@ void interpolateViewTransforms(const Workload* workloads, uint32_t index, const 
                       aspectScale, out);
 }
 
+bool interpolateTiles(const Workload* workloads, uint32_t index, const TransformFrame& frame, float weight,
+                      std::vector<RDPTile>& out) {
+    if (index >= frame.workloads.size() || !frame.workloads[index].valid) return false;
+    const WorkloadTransforms& record = frame.workloads[index];
+    out = workloads[index].rdpTiles;
+    for (size_t i = 0; i < out.size() && i < record.tiles.size(); i++) {
+        if (!record.tiles[i].set) continue;
+        const std::array<float, 4>& d = record.tiles[i].deltas;
+        RDPTile& t = out[i];
+        float* coords[4] = {&t.uls, &t.ult, &t.lrs, &t.lrt};
+        for (int k = 0; k < 4; k++) *coords[k] = d[k] + (*coords[k] - d[k]) * weight;
+    }
+    return true;
+}
+
+bool interpolateLookAts(const Workload* workloads, uint32_t index, const TransformFrame& frame, float weight,
+                        std::vector<RSPLookAt>& out) {
+    if (index >= frame.workloads.size() || !frame.workloads[index].valid) return false;
+    const WorkloadTransforms& record = frame.workloads[index];
+    out = workloads[index].drawData.rspLookAtVector;
+    for (size_t i = 0; i < out.size() && i < record.lookAts.size(); i++) {
+        const LookAtInterpolation& entry = record.lookAts[i];
+        if (!entry.set) continue;
+        for (int k = 0; k < 3; k++) {
+            out[i].x[k] -= (1.0f - weight) * entry.deltaX[k];
+            out[i].y[k] -= (1.0f - weight) * entry.deltaY[k];
+        }
+    }
+    return true;
+}
+
 }  // namespace Lumo

@@ -187,6 +187,15 @@ void interpolateViewTransforms(const Workload* workloads, uint32_t index, const 
                                const TransformFrame* previous, float previousWeight, float currentWeight,
                                float aspectScale, ViewTransformLists& out);
 
+// The tile records and the look-at vector pairs of workload `index` at
+// `weight` between the two game frames: a paired tile's coordinates move
+// from their carried values, a paired look-at pair from the previous one.
+// False, with `out` left as it was, when the frame did not pair the workload.
+bool interpolateTiles(const Workload* workloads, uint32_t index, const TransformFrame& frame, float weight,
+                      std::vector<RDPTile>& out);
+bool interpolateLookAts(const Workload* workloads, uint32_t index, const TransformFrame& frame, float weight,
+                        std::vector<RSPLookAt>& out);
+
 class RenderWorker;
 class BufferUploader;
 
