@@ -57,7 +57,7 @@ TEST_F(HighlightViewTest, StartMakesTheSpriteAndHandsOver) {
     });
     auto& go = fake(sym::process_goto);
     put32(kObject + 0x30, kSlotRec);
-    put32(kObject + 0x24, 0x80000300);
+    put32(kObject + 0x24, 0x7FFF0300);
     call(sym::highlight_view_start, {kProcess, sym::process_object_list});
     ASSERT_EQ(create.count(), 1u);
     EXPECT_EQ(create.call().a[1], sym::spawn_slot_object_descriptor);

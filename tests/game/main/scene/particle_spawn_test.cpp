@@ -142,7 +142,9 @@ TEST_F(ParticleSpawnTest, KindedParticleAtItsLayerWithPriorityAndSize) {
         EXPECT_EQ(getf(kSlotRec + 12), 30.0f);
         ASSERT_EQ(priority_->count(), kind + 1);
         EXPECT_EQ(priority_->call(kind).a[0], kObject);
+        // A draw priority, not an address. symbol-scan: off
         EXPECT_EQ(priority_->call(kind).a[1], 0x80000300u);
+        // symbol-scan: on
         for (uint32_t i = 0; i < 3; i++) EXPECT_EQ(getf(kSlotRec + 0x18 + 4 * i), 0.75f + kind);
     }
     for (uint32_t kind : {8u, 9u, 0x80000000u, 0xFFFFFFFFu}) EXPECT_EQ(kinded(kind), 0u) << kind;
