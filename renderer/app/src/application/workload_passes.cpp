@@ -145,6 +145,7 @@ void WorkloadQueue::renderWorkload(uint32_t index, const FrameRender& frame) {
     // The world matrices between the two game frames go to the workload's
     // world-matrix buffer before the vertices are transformed.
     std::vector<BufferUploader*> uploaders;
+    bool worldMatricesUploaded = false;
     if (frame.uploadsPending && ext.uploaderB != nullptr) uploaders.push_back(ext.uploaderB);
     // The camera between the two game frames, and the target's aspect.
     const bool previousHasData = frame.previousFrame != nullptr && frame.previousFrame->hasData;
@@ -168,15 +169,27 @@ void WorkloadQueue::renderWorkload(uint32_t index, const FrameRender& frame) {
         worldTransformUploader != nullptr) {
         interpolateWorldTransforms(workloads.data(), index, *frame.currentFrame, frame.previousWeight,
                                    frame.currentWeight, worldTransforms);
-        if (!worldTransforms.current.empty()) {
+        // A workload the previous frame did not pair keeps its own matrices
+        // at both weights.
+        const std::vector<DrawMatrix>& world = workload.drawData.worldTransforms;
+        const std::vector<DrawMatrix>& current = worldTransforms.current.empty() ? world : worldTransforms.current;
+        const std::vector<DrawMatrix>& previous = worldTransforms.previous.empty() ? world : worldTransforms.previous;
+        const auto matrixUpload = [&](const std::vector<DrawMatrix>& list, DrawBuffer slot) {
             BufferUpload upload;
-            upload.data = worldTransforms.current.data();
-            upload.end = worldTransforms.current.size();
+            upload.data = list.data();
+            upload.end = world.size();
             upload.stride = sizeof(DrawMatrix);
             upload.bufferFlags = prism::RenderBufferFlag::STORAGE;
-            upload.bufferPair = &workload.drawBuffers[DrawBufferWorldTransforms];
-            worldTransformUploader->submit(worker, {upload});
+            upload.bufferPair = &workload.drawBuffers[slot];
+            return upload;
+        };
+        if (!world.empty() && worldTransforms.inverseTransposes.size() == world.size()) {
+            worldTransformUploader->submit(
+                worker, {matrixUpload(current, DrawBufferWorldTransforms),
+                         matrixUpload(previous, DrawBufferPreviousWorldTransforms),
+                         matrixUpload(worldTransforms.inverseTransposes, DrawBufferWorldInverseTransposes)});
             uploaders.push_back(worldTransformUploader.get());
+            worldMatricesUploaded = true;
         }
     }
 
@@ -184,6 +197,14 @@ void WorkloadQueue::renderWorkload(uint32_t index, const FrameRender& frame) {
     // at its own weights.
     workload.outputUsed.fill(0);
     vertexTransformPass->setup(workload, frame.previousWeight, frame.currentWeight);
+    // The world-space vertices, with the weights the other way round.
+    WorldVertexProcessor* worldVertices = worldMatricesUploaded ? worldVertexProcessor.get() : nullptr;
+    if (worldVertices != nullptr) {
+        for (OutputBuffer b : {OutputBufferWorldPositions, OutputBufferWorldNormals, OutputBufferWorldVelocities}) {
+            workload.outputUsed[b] = 0;
+        }
+        worldVertices->setup(workload, frame.currentWeight, frame.previousWeight);
+    }
     std::set<RenderTarget*> resized;
     const uint32_t pairCount = workload.fbPairCount;
     for (uint32_t p = 0; p < pairCount; p++) {
@@ -263,7 +284,7 @@ void WorkloadQueue::renderWorkload(uint32_t index, const FrameRender& frame) {
         list.writeTimestamp(queryPool.get(), 0);
     }
     framebufferRenderer->submitDrawCallUploads(worker);
-    framebufferRenderer->recordBufferUploads(worker, uploaders, vertexTransformPass.get());
+    framebufferRenderer->recordBufferUploads(worker, uploaders, vertexTransformPass.get(), worldVertices);
     const RAMSnapshotStore noSnapshots;
     const auto recordOperations = [&](const std::vector<FramebufferOperation>& operations, uint32_t p) {
         if (operations.empty()) return;

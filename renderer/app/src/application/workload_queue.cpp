@@ -134,6 +134,7 @@ void WorkloadQueue::start(const WorkloadQueueExternal& external) {
 void WorkloadQueue::createGPUObjects() {
     if (ext.device == nullptr || ext.worker == nullptr || ext.shaderLibrary == nullptr) return;
     vertexTransformPass = std::make_unique<VertexTransformPass>(ext.shaderLibrary);
+    worldVertexProcessor = std::make_unique<WorldVertexProcessor>(ext.device);
     framebufferRenderer = std::make_unique<FramebufferRenderer>(ext.worker, ext.shaderLibrary);
     renderFramebufferManager = std::make_unique<RenderFramebufferManager>(ext.device);
     queryPool = ext.device->createQueryPool(2);

@@ -8,6 +8,8 @@
 // halfway between the last two game frames, then at the newest place.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "lumo/app/workload_queue.h"
 #include "picture_fixture.h"
 
@@ -151,6 +153,48 @@ TEST_P(GeneratedFrameMotionTest, AMatchedTriangleIsDrawnHalfwayBetweenTwoGameFra
         EXPECT_EQ(edges[1] - edges[0], 4);
         EXPECT_EQ(halfway - edges[1], 2);
         EXPECT_EQ(newest - edges[1], 4);
+    }
+}
+
+// The world-space vertices of a generated frame: the triangle moved by its
+// model matrix stands between the two game frames' places, and its velocity
+// is the move since the matrix at the other weight.
+TEST_F(GeneratedFrameTest, WorldVerticesOfAGeneratedFrameStandBetweenTheGameFrames) {
+    Lumo::WorkloadQueue& queue = *rig.queue;
+    Lumo::FrameRender matched;
+    for (uint32_t slot = 0; slot < 3; slot++) {
+        drawGameFrame(int16_t(4 * slot), Motion::model);
+        queue.selectTransformFrame(slot);
+        matched.currentFrame = &queue.transformFrames[queue.currentFrameIndex];
+        matched.previousFrame = &queue.transformFrames[queue.previousFrameIndex];
+        queue.matchTransformFrame(matched);
+        if (slot < 2) {
+            renderAt(slot, matched, 0.0f, 1.0f);
+            queue.complete();
+        }
+    }
+    ASSERT_GE(renderAt(2, matched, 0.25f, 0.5f), 0);
+    Lumo::Workload& w = queue.workloads[2];
+    const auto read = [&](Lumo::OutputBuffer b) {
+        EXPECT_EQ(w.outputUsed[b], 3u * 16);
+        std::vector<float> out(12);
+        const std::vector<uint8_t> bytes = readBuffer(w.outputBuffers[b].gpuBuffer.get(), 48);
+        std::memcpy(out.data(), bytes.data(), 48);
+        return out;
+    };
+    const std::vector<float> position = read(Lumo::OutputBufferWorldPositions);
+    const std::vector<float> normal = read(Lumo::OutputBufferWorldNormals);
+    const std::vector<float> velocity = read(Lumo::OutputBufferWorldVelocities);
+    // At weight 0.5 the model stands 2 of its 4 pixels on, at 0.25 one.
+    const float x[3] = {1, 9, 1}, y[3] = {2, 2, 20};
+    for (uint32_t v = 0; v < 3; v++) {
+        SCOPED_TRACE(testing::Message() << "vertex " << v);
+        EXPECT_FLOAT_EQ(position[4 * v], x[v] + 6.0f);
+        EXPECT_FLOAT_EQ(position[4 * v + 1], y[v]);
+        EXPECT_FLOAT_EQ(position[4 * v + 3], 1.0f);
+        EXPECT_FLOAT_EQ(velocity[4 * v], 1.0f);
+        EXPECT_FLOAT_EQ(velocity[4 * v + 1], 0.0f);
+        EXPECT_FLOAT_EQ(normal[4 * v + 3], 1.0f);
     }
 }
 

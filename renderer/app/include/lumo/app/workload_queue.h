@@ -206,6 +206,7 @@ public:
     std::unique_ptr<FramebufferRenderer> framebufferRenderer;
     std::unique_ptr<RenderFramebufferManager> renderFramebufferManager;
     std::unique_ptr<VertexTransformPass> vertexTransformPass;
+    std::unique_ptr<WorldVertexProcessor> worldVertexProcessor;
     std::unique_ptr<RenderTarget> dummyDepthTarget;
     std::unique_ptr<prism::RenderQueryPool> queryPool;
     ProfilingTimer renderTimer{120};
