@@ -121,6 +121,7 @@ SetupResult Application::setup(uint32_t threadId) {
     record.directWorker = directWorker.get();
     record.shaderLibrary = shaderLibrary.get();
     record.textureCache = textureCacheObject.get();
+    record.replacementPacks = replacementPacksObject.get();
     record.drawDataUploader = drawDataUploader.get();
     record.workloadQueue = workloadQueue.get();
     record.presentQueue = presentQueue.get();
