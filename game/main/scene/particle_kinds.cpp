@@ -4,6 +4,7 @@
 // particle destroys itself.
 #include "game/kit.h"
 #include "sym/main.h"
+#include "main/scene/particle.h"
 
 namespace game::main::particle_kinds {
 
@@ -27,9 +28,9 @@ constexpr uint32_t kSpriteFlag = 0x20;     // motion flag
 constexpr uint32_t kObjPriority = 0x24;
 // Draw priorities (words, not addresses).
 // symbol-scan: off
-constexpr uint32_t kPriorityParticle = 0x80000300;
 constexpr uint32_t kPriorityKind7 = 0x80000500;
 // symbol-scan: on
+constexpr uint32_t kPriorityParticle = particle::kDrawPriority;
 constexpr uint32_t kObjSlot = 0x30;
 constexpr uint32_t kSlotScale = 0x18;  // floats x, y, z
 constexpr uint32_t kSlotKind = 0x24;

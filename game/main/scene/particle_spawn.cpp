@@ -3,6 +3,7 @@
 // the effect layers, so that a scene's particles stay bounded.
 #include "game/kit.h"
 #include "sym/main.h"
+#include "main/scene/particle.h"
 
 namespace game::main::particle_spawn {
 
@@ -14,9 +15,7 @@ constexpr uint32_t kKinds = 8, kPositionedKind = 8;
 constexpr uint32_t kEffectLayer = 4, kBoundedEffectLayer = 6;
 // A particle never takes one of the last 32 process records.
 constexpr uint32_t kFewestFreeRecords = 33;
-// A draw priority, not an address. symbol-scan: off
-constexpr uint32_t kParticlePriority = 0x80000300;
-// symbol-scan: on
+constexpr uint32_t kParticlePriority = particle::kDrawPriority;
 
 constexpr uint32_t kFirstObject = 0x24;
 constexpr uint32_t kModelRecord = 0x2C, kSlotRecord = 0x30;
