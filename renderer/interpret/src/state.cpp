@@ -38,7 +38,6 @@ void State::setup(const StateSetup& record) {
     if (record.device != nullptr && record.shaderLibrary != nullptr && record.directWorker != nullptr) {
         vertexProcessor = std::make_unique<VertexTransformPass>(record.shaderLibrary);
         framebufferRenderer = std::make_unique<FramebufferRenderer>(record.directWorker, record.shaderLibrary);
-        framebufferRenderer->setDirectShaderCache(record.rasterShaderCache);
     }
     if (record.shaderLibrary != nullptr) renderTargetManager.setUsesHDR(record.shaderLibrary->highColor);
     renderTargetManager.setMultisampling(currentMultisampling());

@@ -343,7 +343,6 @@ void FramebufferRenderer::createDummyTargets(RenderWorker*, uint8_t viewUbershad
     frameParams.ditherNoiseStrength = ditherNoiseStrength;
     pairCounter = 0;
     runIndexOffset = 0;
-    dummyMultisampling = multisampling;
     const bool highColor = library->highColor;
     if (dummyColorTexture == nullptr) {
         prism::RenderTextureDesc desc =
@@ -671,39 +670,6 @@ void FramebufferRenderer::recordFramebufferPair(const FramebufferPairParams& par
         pair.runs.push_back(std::move(indices));
         pair.runEntries.push_back({static_cast<uint32_t>(pair.runs.size() - 1), 0});
     }
-}
-
-void FramebufferRenderer::startFrame() {
-    directStorages.clear();
-    createDummyTargets(nullptr, 0, frameParams.ditherNoiseStrength, dummyMultisampling);
-}
-
-void FramebufferRenderer::recordFramebufferPair(RenderWorker* worker, Workload& w, uint32_t pairIndex,
-                                                RenderTarget* color, RenderTarget* depth) {
-    auto storage = std::make_unique<RenderFramebufferStorage>();
-    storage->colorTarget = color;
-    storage->depthTarget = depth;
-    prism::RenderFramebufferDesc desc;
-    desc.colorAttachments.push_back(color->texture.get());
-    desc.depthAttachment = depth->texture.get();
-    storage->framebuffer = device->createFramebuffer(desc);
-    desc.depthAttachmentReadOnly = true;
-    storage->readOnlyDepthFramebuffer = device->createFramebuffer(desc);
-
-    FramebufferPairParams params;
-    params.worker = worker;
-    params.storage = storage.get();
-    params.workload = &w;
-    params.pairIndex = pairIndex;
-    params.fbWidth = w.fbPairs[pairIndex].colorWidth;
-    params.scaledWidth = color->width;
-    params.scaledHeight = color->height;
-    params.rasterShaderCache = directShaderCache;
-    params.resScale = {color->resolutionScale[0], color->resolutionScale[1], 1.0f, 1.0f};
-    directStorages.push_back(std::move(storage));
-    recordFramebufferPair(params);
-    prepareVertexTests(w);
-    recordRenderPass(worker, pairCounter - 1);
 }
 
 void FramebufferRenderer::prepareVertexTests(const Workload& w) {

@@ -314,7 +314,6 @@ public:
     RenderTargetManager renderTargetManager;
     std::unique_ptr<FramebufferRenderer> framebufferRenderer;
     std::unique_ptr<VertexTransformPass> vertexProcessor;
-    FramebufferStorage framebufferStorage;
     uint64_t workloadId = 0;
     std::unique_ptr<RenderTarget> dummyDepthTarget;
     // The GPU framebuffers of render to RAM's (colour, depth) target pairs.

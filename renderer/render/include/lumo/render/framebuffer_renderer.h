@@ -219,16 +219,6 @@ public:
     // Releases the dummy textures (the next createDummyTargets makes them again).
     void resetGPUResources();
 
-    // Render to RAM on the display-list thread, each pair prepared and its
-    // pass recorded at once into the given targets (depth: the pair's depth
-    // target or a stand-in of at least the colour size), drawn with the
-    // cache's pipelines when one is given, else the library's own.
-    void setDirectShaderCache(RasterShaderCache* cache) { directShaderCache = cache; }
-    // Begins a frame; the previous frame's work must be finished.
-    void startFrame();
-    void recordFramebufferPair(RenderWorker* worker, Workload& workload, uint32_t pairIndex, RenderTarget* color,
-                               RenderTarget* depth);
-
     const std::vector<Instruction>& instructions() const { return instructionList; }
     const std::vector<RenderIndices>& renderIndices() const { return renderIndicesList; }
     const std::vector<RasterTile>& rasterTiles() const { return rasterTileList; }
@@ -274,7 +264,6 @@ private:
     std::unique_ptr<prism::RenderTextureView> dummyDepthView;
     bool dummyColorReady = false;
     bool dummyDepthReady = false;
-    prism::RenderMultisampling dummyMultisampling;
 
     // The workload's streams and the ubershader's objects for the pairs.
     const Workload* workload = nullptr;
@@ -292,8 +281,6 @@ private:
     BufferPair vertexTestIndices;
     std::unique_ptr<RSPVertexTestZDescriptorSet> vertexTestSet;
     uint32_t pushSize = sizeof(RasterParams);
-    RasterShaderCache* directShaderCache = nullptr;
-    std::vector<std::unique_ptr<RenderFramebufferStorage>> directStorages;
 
     // Recording state of the current run.
     bool readOnlyDepth = false;
