@@ -55,26 +55,6 @@ protected:
         GpuTest::TearDown();
     }
 
-    // The texels of one level of a four-byte format, rows packed.
-    std::vector<uint8_t> readLevel(prism::RenderTexture* texture, uint32_t level, uint32_t width, uint32_t height) {
-        const uint32_t rowWidth = 64;
-        auto readback = device->createBuffer(prism::RenderBufferDesc::ReadbackBuffer(uint64_t(rowWidth) * 4 * height));
-        list->begin();
-        list->barriers(prism::RenderBarrierStage::COPY,
-                       prism::RenderTextureBarrier{texture, prism::RenderTextureLayout::COPY_SOURCE});
-        list->copyTextureRegion(prism::RenderTextureCopyLocation::PlacedFootprint(
-                                    readback.get(), texture->getDesc().format, width, height, 1, rowWidth),
-                                prism::RenderTextureCopyLocation::Subresource(texture, level));
-        submitAndWait();
-        std::vector<uint8_t> texels;
-        const auto* mapped = static_cast<const uint8_t*>(readback->map());
-        for (uint32_t y = 0; y < height; y++) {
-            texels.insert(texels.end(), mapped + y * rowWidth * 4, mapped + y * rowWidth * 4 + width * 4);
-        }
-        readback->unmap();
-        return texels;
-    }
-
     // Names of this process's threads.
     static std::vector<std::string> threadNames() {
         std::vector<std::string> names;
@@ -123,8 +103,8 @@ TEST_F(ReplacementStreaming, LowMipCachesOfEveryPackGoUpOnce) {
     std::vector<uint8_t> level0(32), level1(8);
     for (uint8_t i = 0; i < 32; i++) level0[i] = 10 + i;
     for (uint8_t i = 0; i < 8; i++) level1[i] = 74 + i;
-    EXPECT_EQ(readLevel(low->texture.get(), 0, 4, 2), level0);
-    EXPECT_EQ(readLevel(low->texture.get(), 1, 2, 1), level1);
+    EXPECT_EQ(readTexture(low->texture.get(), 0), level0);
+    EXPECT_EQ(readTexture(low->texture.get(), 1), level1);
 
     packs->unloadReplacements();
     EXPECT_TRUE(map.lowMipCacheTextures.empty());
