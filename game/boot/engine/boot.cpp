@@ -73,7 +73,7 @@ void main_thread(uint8_t* rdram, MipsContext* ctx) {
     } kFirstFiles[] = {{2, 0x800CE9C0}, {4, 0x800F41C0}, {5, 0x8038F800}, {7, sym::text_slot_textures}, {8, sections::file_8.ram}};
     for (const auto& f : kFirstFiles) call(rdram, ctx, sym::file_load, f.file, f.dest);
 
-    call(rdram, ctx, sym::heap_init, 0x801BF1A0, 0x1D0660);
+    call(rdram, ctx, sym::heap_init, sections::file_9.ram, 0x1D0660);
     GuestCall(rdram, ctx).a(0, 10).a(1, 100).a(2, 10).a(3, 10).stack(4, 10).call(sym::process_system_init);
     call(rdram, ctx, sym::process_create_root, sym::boot_process_descriptor);
     call(rdram, ctx, sym::set_frame_time_target, 2);

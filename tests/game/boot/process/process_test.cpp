@@ -50,7 +50,7 @@ TEST_F(ProcessTest, PoolsFromTheGameHeapAtEveryModeSize) {
     register_function_override(sym::heap_alloc, game::boot::heap_alloc);
     register_function_override(sym::heap_free, game::boot::heap_free);
     put32(sym::heap_align_mask, 7);
-    constexpr uint32_t kArea = 0x801BF1A0, kAreaEnd = 0x8038F800;
+    constexpr uint32_t kArea = game::sections::file_9.ram, kAreaEnd = 0x8038F800;
     struct Counts {
         uint32_t processes, objects, matrices, models, slots;
     };

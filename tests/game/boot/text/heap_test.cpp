@@ -200,7 +200,7 @@ TEST_F(HeapTest, VerifyRepairsEveryBrokenBackLinkAndMemCopyCopiesUpwards) {
 // engine core's pools carved from it.
 TEST_F(HeapTest, ProcessPoolsAreCarvedFromTheHeap) {
     namespace sw = game::boot::system_work;
-    constexpr uint32_t kArea = 0x801BF1A0, kAreaSize = 0x8038F800 - 0x801BF1A0;
+    constexpr uint32_t kArea = game::sections::file_9.ram, kAreaSize = 0x8038F800 - kArea;
     call(sym::heap_init, {kArea, kAreaSize});
     game::GuestCall(rdram(), ctx()).a(0, 10).a(1, 100).a(2, 10).a(3, 10).stack(4, 10).call(sym::process_system_init);
     const uint32_t processes = kArea + 16;

@@ -125,7 +125,7 @@ TEST_F(EngineRestartTest, MinimalRestart) {
     restart(sym::engine_restart_minimal);
     EXPECT_EQ(get8(gs(0x17E)), 1u);
     EXPECT_EQ(get16(sym::frame_hold_word), 0u);
-    EXPECT_EQ(of(sym::heap_init).call().a[0], 0x801BF1A0u);
+    EXPECT_EQ(of(sym::heap_init).call().a[0], game::sections::file_9.ram);
     EXPECT_EQ(of(sym::heap_init).call().a[1], 0x1D0660u);
     expect_pools({100, 200, 400, 200, 100});
     EXPECT_EQ(of(sym::resource_alloc_shared_block).call().a[0], 0x4000u);

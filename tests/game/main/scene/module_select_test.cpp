@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr uint32_t kOverlayBase = 0x801BF1A0;
+constexpr uint32_t kOverlayBase = game::sections::file_9.ram;
 
 class ModuleSelectTest : public testkit::GameTest {
 protected:
