@@ -1,0 +1,56 @@
+// A title screen's process run frame by frame: process_goto is faked to store
+// the new handler, and each frame calls the handler the process holds.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "game/kit.h"
+#include "sym/main.h"
+#include "sym/title.h"
+#include "testkit/guest.h"
+
+namespace screens_test {
+
+class ScreenTest : public testkit::GameTest {
+protected:
+    static constexpr uint32_t kProcess = 0x80300000, kObjects = 0x80310000;
+
+    void SetUp() override {
+        GameTest::SetUp();
+        load_registered_functions();
+        goto_ = &fake(sym::process_goto).does([this](uint8_t*, MipsContext* c) {
+            put32(static_cast<uint32_t>(c->r4) + 0x1C, static_cast<uint32_t>(c->r5));
+        });
+        window_ = &fake(sym::text_window_set_params).records_stack(11);
+        compose_ = &fake(sym::text_slot_compose).records_stack(9);
+        request_ = &fake(sym::func_8012FE50_1028620).records_stack(1).returns(1);
+    }
+
+    void start(uint32_t handler) { put32(kProcess + 0x1C, handler); }
+    uint32_t handler() const { return get32(kProcess + 0x1C); }
+    // One frame of the process.
+    void frame() { call(handler(), {kProcess, kObjects}); }
+    void press(uint16_t buttons) { put16(sym::pad_record + 0x04, buttons); }
+    void stick(uint16_t directions) { put16(sym::pad_record + 0x0C, directions); }
+
+    // Window calls: a0, a1, then a2, a3 and the stack words in order.
+    static std::vector<uint32_t> window_values(const testkit::FakeCall& c) {
+        std::vector<uint32_t> v{c.a[2], c.a[3]};
+        v.insert(v.end(), c.stack.begin(), c.stack.end());
+        return v;
+    }
+    static std::vector<uint32_t> cover(uint32_t style, uint32_t alpha) {
+        return {8, 8, 304, 224, style, 0, 0, 0, alpha, 0, 0, 0, alpha};
+    }
+    // The composes of a slot, as (x, y, text).
+    std::vector<std::array<uint32_t, 3>> composes_of(uint32_t slot) const {
+        std::vector<std::array<uint32_t, 3>> out;
+        for (const auto& c : compose_->calls())
+            if (c.a[0] == slot) out.push_back({c.a[1], c.a[2], c.a[3]});
+        return out;
+    }
+
+    testkit::Fake *goto_ = nullptr, *window_ = nullptr, *compose_ = nullptr, *request_ = nullptr;
+};
+
+}  // namespace screens_test
