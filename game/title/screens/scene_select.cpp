@@ -12,6 +12,8 @@ constexpr uint32_t kPanelImage = 552;
 constexpr uint32_t kPanelFlags = 0x66;
 constexpr uint32_t kPanelX = 24, kPanelY = 86, kPieceWidth = 32, kLastPieceWidth = 16, kPieceHeight = 64;
 constexpr uint32_t kPanelPalette = 13;
+constexpr uint32_t kPanelWord28 = 0x100;
+constexpr uint32_t kPanelCoverWindow = 0, kPanelCoverStyle = 8;
 
 }  // namespace
 
@@ -27,6 +29,15 @@ void build_title_panel(uint8_t* rdram, MipsContext* ctx, uint32_t process, bool 
     }
 }
 
+void title_panel_setup(uint8_t* rdram, MipsContext* ctx, uint32_t process, uint32_t keys, uint32_t next) {
+    Guest g(rdram, ctx);
+    build_title_panel(rdram, ctx, process, true);
+    for (uint32_t i = 0; i < kPanelPieces; i++)
+        g.w16(g.u32(sym::process_object_list + 4 * i) + kObjectWord28, kPanelWord28);
+    set_cover_window(rdram, ctx, kPanelCoverWindow, keys, kPanelCoverStyle, 255);
+    go(rdram, ctx, process, next);
+}
+
 void set_panel_visible(uint8_t* rdram, MipsContext* ctx, uint32_t objects, uint32_t visible) {
     Guest g(rdram, ctx);
     for (uint32_t i = 0; i < kPanelPieces; i++) g.w8(g.u32(objects + 4 * i) + kObjectVisible, visible);
@@ -38,7 +49,6 @@ namespace game::title::screens::scene_select {
 
 namespace {
 
-constexpr uint32_t kPanelWord28 = 0x100;
 constexpr uint32_t kCoverWindow = 0, kCoverStyle = 8;
 
 // The list.
@@ -80,12 +90,7 @@ void scene_select_setup(uint8_t* rdram, MipsContext* ctx) {
 // (process, objects) Builds the title panel image behind the opaque cover.
 void scene_select_panel_setup(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
-    const uint32_t process = g.a0();
-    build_title_panel(rdram, ctx, process, true);
-    for (uint32_t i = 0; i < kPanelPieces; i++)
-        g.w16(g.u32(sym::process_object_list + 4 * i) + kObjectWord28, kPanelWord28);
-    set_cover_window(rdram, ctx, kCoverWindow, sym::title::scene_select_panel_keys, kCoverStyle, 255);
-    go(rdram, ctx, process, sym::title::scene_select_await_scene);
+    title_panel_setup(rdram, ctx, g.a0(), sym::title::scene_select_panel_keys, sym::title::scene_select_await_scene);
 }
 
 // (process, objects) Waits until no fade runs and the scene manager is steady.

@@ -71,6 +71,11 @@ inline uint32_t request_transition(uint8_t* rdram, MipsContext* ctx, uint32_t ki
 // entry 13 for both colours after each piece.
 void build_title_panel(uint8_t* rdram, MipsContext* ctx, uint32_t process, bool palette);
 
+// The panel set-up of the scene select and notice screens: the panel with
+// palette colours, word +0x28 of each piece 0x100, window 0 opaque under the
+// key string given; then the process goes to `next`.
+void title_panel_setup(uint8_t* rdram, MipsContext* ctx, uint32_t process, uint32_t keys, uint32_t next);
+
 // Sets the visible byte of the first nine objects of a list.
 void set_panel_visible(uint8_t* rdram, MipsContext* ctx, uint32_t objects, uint32_t visible);
 

@@ -48,6 +48,7 @@ protected:
 TEST_F(ButtonCodesTest, EachCompleteCodeIsStoredSoundedAndEndsTheWatch) {
     const uint32_t sounds[3] = {0x506, 0x509, 0x340};
     for (uint32_t n = 0; n < 3; n++) {
+        TearDown();
         SetUp();
         presses({kCodes[n][0], kCodes[n][1], kCodes[n][2], kCodes[n][3], kCodes[n][4]});
         EXPECT_EQ(code_number(), n + 1) << n;
@@ -59,9 +60,7 @@ TEST_F(ButtonCodesTest, EachCompleteCodeIsStoredSoundedAndEndsTheWatch) {
                   (std::vector<uint32_t>{15, 239, 98, sym::title::button_code_marker_text, 0, n, 0}));
         ASSERT_EQ(destroy_->count(), 1u);
         EXPECT_EQ(destroy_->call().a[0], kProcess);
-        TearDown();
     }
-    SetUp();
 }
 
 TEST_F(ButtonCodesTest, AnotherButtonBreaksTheCodeAndIsNotTakenAsItsStart) {
