@@ -1,18 +1,69 @@
-// The input-source options: where the game takes its input from in a scene.
+// The input-source options: where the game takes its input from in a scene,
+// and the demonstration block that a scene of the play classes resets.
 #include "game/kit.h"
 #include "sym/main.h"
 
 namespace game::main {
 
 namespace input_source_detail {
-inline constexpr uint32_t kInputSource = sym::game_state + 0x16B;  // u8: 0 none, 1/3/4 controller 1, 2 demo
-inline constexpr uint32_t kDemoLive = sym::game_state + 0x16C;     // u8: 1 live input in a demo scene
-inline constexpr uint32_t kDemoNumber = sym::game_state + 0x16D;   // u8: the demonstration played
+inline constexpr uint32_t kInputSourceNext = sym::game_state + 0x16A;      // u8: the source the next scene takes
+inline constexpr uint32_t kInputSource = sym::game_state + 0x16B;          // u8: 0 none, 1/3/4 controller 1, 2 demo
+inline constexpr uint32_t kDemoLive = sym::game_state + 0x16C;             // u8: 1 live input in a demo scene
+inline constexpr uint32_t kDemoNumber = sym::game_state + 0x16D;           // u8: the demonstration played
+inline constexpr uint32_t kDemoFrame = sym::game_state + 0x16E;            // u16: next record of the recording
+inline constexpr uint32_t kDemoRecording = sym::game_state + 0x170;        // KSEG0 address, 0 = none
+inline constexpr uint32_t kDemoExtraData = sym::game_state + 0x174;        // KSEG0 address, 0 = none
+inline constexpr uint32_t kDemoSavedDifficulty = sym::game_state + 0x17A;  // u16: difficulty + 1, 0 = none
+inline constexpr uint32_t kDifficulty = sym::game_state + 0x1D;            // u8
+
+// Stores the low byte of a0 when it is below `limit`; 1 when stored.
+void option_store_below(uint8_t* rdram, MipsContext* ctx, uint32_t address, uint32_t limit) {
+    Guest g(rdram, ctx);
+    const uint32_t value = g.a0() & 0xFF;
+    if (value >= limit) {
+        g.ret(0);
+        return;
+    }
+    g.w8(address, value);
+    g.ret(1);
+}
 }  // namespace input_source_detail
+
+// Back to normal play: controller input from the next scene on, no demo,
+// and the difficulty a demo parked put back.
+void demo_state_reset(uint8_t* rdram, MipsContext* ctx) {
+    using namespace input_source_detail;
+    Guest g(rdram, ctx);
+    call(rdram, ctx, sym::option_set_bd5a, 1u);
+    call(rdram, ctx, sym::option_set_bd5b, 0u);
+    call(rdram, ctx, sym::option_set_bd5c, 0u);
+    call(rdram, ctx, sym::option_set_bd5d, 0u);
+    const uint32_t saved = g.u16(kDemoSavedDifficulty);
+    if (saved != 0) {
+        g.w8(kDifficulty, (saved - 1) & 0xFF);
+        g.w16(kDemoSavedDifficulty, 0);
+    }
+    g.w16(kDemoFrame, 0);
+    g.w32(kDemoRecording, 0);
+    g.w32(kDemoExtraData, 0);
+}
+
+void option_get_bd5a(uint8_t* rdram, MipsContext* ctx) {
+    Guest g(rdram, ctx);
+    g.ret(g.u8(input_source_detail::kInputSourceNext));
+}
+
+void option_set_bd5a(uint8_t* rdram, MipsContext* ctx) {
+    input_source_detail::option_store_below(rdram, ctx, input_source_detail::kInputSourceNext, 5);
+}
 
 void option_get_bd5b(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     g.ret(g.u8(input_source_detail::kInputSource));
+}
+
+void option_set_bd5b(uint8_t* rdram, MipsContext* ctx) {
+    input_source_detail::option_store_below(rdram, ctx, input_source_detail::kInputSource, 5);
 }
 
 void option_get_bd5c(uint8_t* rdram, MipsContext* ctx) {
@@ -20,16 +71,30 @@ void option_get_bd5c(uint8_t* rdram, MipsContext* ctx) {
     g.ret(g.u8(input_source_detail::kDemoLive));
 }
 
+void option_set_bd5c(uint8_t* rdram, MipsContext* ctx) {
+    input_source_detail::option_store_below(rdram, ctx, input_source_detail::kDemoLive, 2);
+}
+
 void option_get_bd5d(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     g.ret(g.u8(input_source_detail::kDemoNumber));
 }
 
+void option_set_bd5d(uint8_t* rdram, MipsContext* ctx) {
+    input_source_detail::option_store_below(rdram, ctx, input_source_detail::kDemoNumber, 4);
+}
+
 // clang-format off
 QV_REGISTER_FUNCTIONS(file_8,
+    QV_FN(demo_state_reset, 0x5C),
+    QV_FN(option_get_bd5a, 0xC),
+    QV_FN(option_set_bd5a, 0x2C),
     QV_FN(option_get_bd5b, 0xC),
+    QV_FN(option_set_bd5b, 0x2C),
     QV_FN(option_get_bd5c, 0xC),
-    QV_FN(option_get_bd5d, 0xC))
+    QV_FN(option_set_bd5c, 0x2C),
+    QV_FN(option_get_bd5d, 0xC),
+    QV_FN(option_set_bd5d, 0x2C))
 // clang-format on
 
 }  // namespace game::main

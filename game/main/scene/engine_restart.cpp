@@ -175,7 +175,7 @@ void func_80123934_101C104(uint8_t* rdram, MipsContext* ctx) {
         if (area.area >= 0) {
             if (area.first) g.w16(kRestartSceneFlags, 1);
             call(rdram, ctx, sym::actor_records_clear);
-            call(rdram, ctx, sym::logo::area_records_register, static_cast<uint32_t>(area.area));
+            call(rdram, ctx, sym::logo::area_actor_records_register, static_cast<uint32_t>(area.area));
         }
     }
     call(rdram, ctx, sym::resource_free_shared_block);

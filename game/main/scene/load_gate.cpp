@@ -2,6 +2,8 @@
 // and an unfinished one keeps its owner until it is done. Group spawn and
 // group release requests wait for a frame without loads or releases, and a
 // released process hands its model files to a releaser that frees them later.
+#include "load_gate.h"
+
 #include "game/kit.h"
 #include "sym/main.h"
 
@@ -195,23 +197,72 @@ void process_resource_load_gated(uint8_t* rdram, MipsContext* ctx) {
     g.ret(gate::process_model_files_load(rdram, ctx, p, g.a1(), mask));
 }
 
-// Release handler: ends the process and leaves a releaser that frees its
-// model's files five frames later.
-void process_release_deferred(uint8_t* rdram, MipsContext* ctx) {
+// The gate as a new scene finds it: nothing pending, released or owned.
+void load_gate_reset(uint8_t* rdram, MipsContext* ctx) {
+    using gate::gs;
     Guest g(rdram, ctx);
-    const uint32_t p = g.a0();
-    g.w8(gate::gs(gate::kRelease), 1);
-    const uint32_t k = g.u16(p + gate::kModelId);
+    g.w8(gs(gate::kLoadPending), 0);
+    g.w8(gs(gate::kLoadPendingLast), 0);
+    g.w16(gs(gate::kReleaseMask), 0);
+    g.w8(gs(gate::kRelease), 0);
+    g.w8(gs(gate::kReleaseLast), 0);
+    g.w32(gs(gate::kOwner), 0);
+}
+
+void release_busy_get(uint8_t* rdram, MipsContext* ctx) {
+    Guest g(rdram, ctx);
+    g.ret(g.u8(gate::gs(gate::kReleaseLast)));
+}
+
+namespace gate {
+
+// Ends a released process and leaves a releaser that frees its model's files
+// five frames later.
+void release_and_leave_releaser(uint8_t* rdram, MipsContext* ctx, uint32_t p) {
+    Guest g(rdram, ctx);
+    g.w8(gs(kRelease), 1);
+    const uint32_t k = g.u16(p + kModelId);
     call(rdram, ctx, sym::process_destroy, p);
     if (k == 0) return;
     GuestCall c(rdram, ctx);
     c.a(0, p);
     for (uint32_t i = 0; i < 5; i++) c.a(1 + i, g.u32(sym::releaser_descriptor + 4 * i));
-    c.a(6, gate::kReleaserLayer);
+    c.a(6, kReleaserLayer);
     const uint32_t r = c.call(sym::process_spawn).v0();
     if (r == 0) return;
-    g.w16(r + gate::kModelId, k);
-    g.w16(r + gate::kReleaserWait, 5);
+    g.w16(r + kModelId, k);
+    g.w16(r + kReleaserWait, 5);
+}
+
+}  // namespace gate
+
+// Release handler of a gated process.
+void process_release_deferred(uint8_t* rdram, MipsContext* ctx) {
+    gate::release_and_leave_releaser(rdram, ctx, static_cast<uint32_t>(ctx->r4));
+}
+
+// The release handler of kind actors: the actor's kind slot is freed first.
+void actor_release_deferred(uint8_t* rdram, MipsContext* ctx) {
+    const uint32_t p = static_cast<uint32_t>(ctx->r4);
+    call(rdram, ctx, sym::actor_slot_release, p);
+    gate::release_and_leave_releaser(rdram, ctx, p);
+}
+
+// Main handler of a releaser: keeps the release mark up while it waits, then
+// frees both files of its model and ends.
+void resource_releaser_step(uint8_t* rdram, MipsContext* ctx) {
+    Guest g(rdram, ctx);
+    const uint32_t p = g.a0();
+    g.w8(gate::gs(gate::kRelease), 1);
+    const uint32_t wait = g.u16(p + gate::kReleaserWait);
+    g.w16(p + gate::kReleaserWait, wait - 1);
+    if (wait != 0) return;
+    const uint32_t k = g.u16(p + gate::kModelId);
+    for (uint32_t which = 0; which < 2; which++) {
+        const uint32_t file = gate::model_file(g, k, which);
+        if (file != 0) call(rdram, ctx, sym::resource_release, file);
+    }
+    call(rdram, ctx, sym::process_destroy, p);
 }
 
 // clang-format off
@@ -223,7 +274,8 @@ QV_REGISTER_FUNCTIONS(file_8,
     QV_FN(resource_load_gated, 0x108),
     QV_FN(process_model_load_gated, 0x1AC),
     QV_FN(process_resource_load_gated, 0x1C8),
-    QV_FN(process_release_deferred, 0x90))
+    QV_FN(process_release_deferred, 0x90),
+    QV_SHARED(actor_kind_end_handler, 0xAC, actor_release_deferred))
 // clang-format on
 
 }  // namespace game::main

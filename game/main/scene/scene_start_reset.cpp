@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/kit.h"
+#include "load_gate.h"
 #include "sym/main.h"
 
 namespace game::main {
@@ -184,8 +185,10 @@ void scene_start_reset(uint8_t* rdram, MipsContext* ctx) {
 
     start_clear_words(g, start_gs(0x20C), 4);
 
+    call(rdram, ctx, sym::demo_state_reset);
     call(rdram, ctx, sym::pause_disable);
     call(rdram, ctx, sym::resource_use_release_all);
+    load_gate_reset(rdram, ctx);
 
     const uint8_t load_mode = g.u8(kStartLoadMode);
     g.w16(start_gs(0x18C), 0);

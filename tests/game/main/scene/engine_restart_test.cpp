@@ -26,7 +26,7 @@ protected:
         for (uint32_t f :
              {sym::resource_table_clear, sym::heap_init, sym::process_system_init, sym::resource_free_shared_block,
               sym::resource_alloc_shared_block, sym::file_load_to_shared_block, sym::actor_records_clear,
-              sym::logo::area_records_register, sym::func_801256C4_101DE94, sym::sound_play,
+              sym::logo::area_actor_records_register, sym::func_801256C4_101DE94, sym::sound_play,
               sym::pad_reset_auto_repeat_all, sym::pad_set_auto_repeat, sym::event_flags_b_clear_all,
               sym::event_flags_c_clear_all, sym::event_flags_clear_all, sym::state_byte_16_put,
               sym::process_create_child, sym::process_goto, sym::memory_expanded_at_boot}) {
@@ -73,7 +73,7 @@ TEST_F(EngineRestartTest, FullRestartLoadsTheSceneAndBuildsTheHeapBehindIt) {
     const std::vector<uint32_t> order = {
         sym::resource_table_clear,       sym::func_801251BC_101D98C,       sym::heap_init,
         sym::resource_free_shared_block, sym::resource_alloc_shared_block, sym::file_load_to_shared_block,
-        sym::scene_transition_kind,      sym::actor_records_clear,         sym::logo::area_records_register,
+        sym::scene_transition_kind,      sym::actor_records_clear,         sym::logo::area_actor_records_register,
         sym::resource_free_shared_block, sym::func_801256C4_101DE94,       sym::process_system_init,
         sym::process_create_root};
     EXPECT_EQ(call_log(), order);
@@ -81,7 +81,7 @@ TEST_F(EngineRestartTest, FullRestartLoadsTheSceneAndBuildsTheHeapBehindIt) {
     EXPECT_EQ(of(sym::heap_init).call().a[1], 0x8038F800u - kCursor);
     EXPECT_EQ(of(sym::resource_alloc_shared_block).call().a[0], 0xC000u);
     EXPECT_EQ(of(sym::file_load_to_shared_block).call().a[0], 55u);
-    EXPECT_EQ(of(sym::logo::area_records_register).call().a[0], 2u);
+    EXPECT_EQ(of(sym::logo::area_actor_records_register).call().a[0], 2u);
     expect_pools({150, 500, 400, 250, 300});
     EXPECT_EQ(root_->call().a[0], sym::scene_manager_descriptor);
     EXPECT_EQ(get32(sym::run_current_process), kRoot);
@@ -106,14 +106,14 @@ TEST_F(EngineRestartTest, AreaRegistrationByScene) {
         put16(gs(0x04), c.scene);
         put16(gs(0x02), 0x40);
         kind_->returns(c.kind);
-        const size_t registered = of(sym::logo::area_records_register).count();
+        const size_t registered = of(sym::logo::area_actor_records_register).count();
         const size_t cleared = of(sym::actor_records_clear).count();
         restart(sym::func_80123934_101C104);
         const bool listed = c.area >= 0;
-        ASSERT_EQ(of(sym::logo::area_records_register).count() - registered, listed ? 1u : 0u);
+        ASSERT_EQ(of(sym::logo::area_actor_records_register).count() - registered, listed ? 1u : 0u);
         EXPECT_EQ(of(sym::actor_records_clear).count() - cleared, listed ? 1u : 0u);
         if (listed) {
-            EXPECT_EQ(of(sym::logo::area_records_register).calls().back().a[0], uint32_t(c.area));
+            EXPECT_EQ(of(sym::logo::area_actor_records_register).calls().back().a[0], uint32_t(c.area));
         }
         EXPECT_EQ(get16(gs(0x02)), c.first ? 1u : 0x40u);
     }

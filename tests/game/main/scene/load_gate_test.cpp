@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/kit.h"
+#include "load_gate.h"
 #include "sym/main.h"
 #include "testkit/guest.h"
 
@@ -225,6 +226,50 @@ TEST_F(LoadGateTest, ReleaseHandlerLeavesAReleaserForTheModel) {
     }
     EXPECT_EQ(destroy.count(), 3u);
     EXPECT_EQ(spawn.count(), 2u);
+}
+
+TEST_F(LoadGateTest, ActorReleaseFreesTheKindSlotFirst) {
+    fake(sym::process_destroy);
+    fake(sym::actor_slot_release);
+    auto& spawn = fake(sym::process_spawn).returns(0x80238000);
+    put16(kProcA + 0x36, 7);
+    args({kProcA});
+    run_at(sym::actor_kind_end_handler);
+    EXPECT_EQ(call_log(), (std::vector<uint32_t>{sym::actor_slot_release, sym::process_destroy, sym::process_spawn}));
+    EXPECT_EQ(spawn.call().a[0], kProcA);
+    EXPECT_EQ(gs8(0x186), 1u);
+    EXPECT_EQ(get16(0x80238000 + 0x90), 5u);
+}
+
+TEST_F(LoadGateTest, ReleaserFreesBothFilesOnItsSixthRun) {
+    auto& destroy = fake(sym::process_destroy);
+    auto& release = fake(sym::resource_release).returns(1);
+    put_model(3, 0, 0x51);  // first file none: only the second is freed
+    const uint32_t r = 0x80238000;
+    put16(r + 0x36, 3);
+    put16(r + 0x90, 5);
+    for (int run_no = 1; run_no <= 6; run_no++) {
+        gs8(0x186, 0);
+        args({r});
+        run(game::main::resource_releaser_step);
+        EXPECT_EQ(gs8(0x186), 1u) << "every run marks a release";
+        EXPECT_EQ(destroy.count(), run_no == 6 ? 1u : 0u) << run_no;
+    }
+    ASSERT_EQ(release.count(), 1u);
+    EXPECT_EQ(release.call().a[0], 0x51u);
+    EXPECT_EQ(destroy.call().a[0], r);
+}
+
+TEST_F(LoadGateTest, ResetOpensTheGateAndReleaseBusyReadsLastFramesMark) {
+    for (uint32_t off = 0x181; off < 0x18C; off++) gs8(off, 0xA5);
+    run(game::main::load_gate_reset);
+    for (uint32_t off : {0x181u, 0x182u, 0x184u, 0x185u, 0x186u, 0x187u, 0x188u, 0x189u, 0x18Au, 0x18Bu}) {
+        EXPECT_EQ(gs8(off), 0u) << std::hex << off;
+    }
+    EXPECT_EQ(gs8(0x183), 0xA5u) << "not a gate byte";
+    ASSERT_EQ(call(sym::release_group_request, {4}), 1u);
+    run(game::main::release_busy_get);
+    EXPECT_EQ(static_cast<uint32_t>(ctx()->r2), 1u);
 }
 
 }  // namespace

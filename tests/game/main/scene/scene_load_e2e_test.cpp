@@ -32,7 +32,7 @@ constexpr uint32_t kState = gs(0x17E);
 constexpr uint32_t kPending = gs(0x17D);
 constexpr uint16_t kScene = 37;
 constexpr uint32_t kOverlayBase = game::sections::file_9.ram;  // where a scene's first overlay goes
-constexpr uint16_t kOverlayCommon = 9;         // the overlays of game mode 1
+constexpr uint16_t kOverlayCommon = 9;                         // the overlays of game mode 1
 constexpr uint16_t kOverlayField = 10;
 constexpr uint16_t kResident[] = {143, 126, 118, 115};  // resident files of game mode 1
 constexpr uint16_t kSceneFileA = 300;                   // loaded by the scene's command list
@@ -43,7 +43,7 @@ constexpr uint32_t kNotBuilt[] = {sym::option_get_bd5b,
                                   sym::actor_records_save,
                                   sym::actor_records_restore,
                                   sym::actor_records_clear,
-                                  sym::logo::area_records_register,
+                                  sym::logo::area_actor_records_register,
                                   sym::event_flags_b_clear_all,
                                   sym::actor_links_reset,
                                   sym::particle_table_bytes_reset,

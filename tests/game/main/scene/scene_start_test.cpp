@@ -26,9 +26,9 @@ protected:
         GameTest::SetUp();
         load_registered_functions();
         kind_ = &fake(sym::scene_transition_kind).returns(1);
-        for (uint32_t f :
-             {sym::event_flags_b_clear_all, sym::actor_links_reset, sym::particle_table_bytes_reset, sym::pause_disable,
-              sym::resource_use_release_all, sym::func_80124ED0_101D6A0, sym::staged_load_begin, sym::process_goto}) {
+        for (uint32_t f : {sym::event_flags_b_clear_all, sym::actor_links_reset, sym::particle_table_bytes_reset,
+                           sym::demo_state_reset, sym::pause_disable, sym::resource_use_release_all,
+                           sym::func_80124ED0_101D6A0, sym::staged_load_begin, sym::process_goto}) {
             fakes_[f] = &fake(f);
         }
         // The previous scene's state: every byte of the block set.
@@ -104,12 +104,16 @@ TEST_F(SceneStartTest, PerSceneFieldsGetTheirStartingValues) {
     EXPECT_EQ(get_bytes(gs(0xF32), 4), (std::vector<uint8_t>{0, 0, 0, 185})) << "scene tint";
     EXPECT_EQ(get_bytes(gs(0xF45), 4), (std::vector<uint8_t>{0, 0, 0, 185})) << "saved tint";
 
-    const std::vector<uint32_t> order = {sym::scene_transition_kind, sym::event_flags_b_clear_all,
-                                         sym::actor_links_reset,     sym::particle_table_bytes_reset,
-                                         sym::pause_disable,         sym::resource_use_release_all,
-                                         sym::func_80124ED0_101D6A0, sym::process_goto};
+    const std::vector<uint32_t> order = {
+        sym::scene_transition_kind,      sym::event_flags_b_clear_all, sym::actor_links_reset,
+        sym::particle_table_bytes_reset, sym::demo_state_reset,        sym::pause_disable,
+        sym::resource_use_release_all,   sym::func_80124ED0_101D6A0,   sym::process_goto};
     EXPECT_EQ(call_log(), order);
     EXPECT_EQ(kind_->count(), 1u);
+    // The load gate starts the scene open, with nothing released or owned.
+    for (uint32_t off : {0x181u, 0x182u, 0x186u, 0x187u}) EXPECT_EQ(get8(gs(off)), 0u) << std::hex << off;
+    EXPECT_EQ(get16(gs(0x184)), 0u);
+    EXPECT_EQ(get32(gs(0x188)), 0u);
 }
 
 TEST_F(SceneStartTest, TransitionKind24KeepsTheStartPosition) {
