@@ -1,0 +1,99 @@
+// What the title process's menu states share: process and object fields, the
+// controller getters, text slots, handler changes, scene requests and the
+// camera shot of the menu screens.
+#pragma once
+
+#include "game/kit.h"
+#include "sym/main.h"
+#include "sym/title.h"
+
+namespace game::title::menu {
+
+// Process fields.
+inline constexpr uint32_t kFirstObject = 0x24;
+inline constexpr uint32_t kTimer = 0x3C;  // u16
+inline constexpr uint32_t kStep = 0x90;   // s8 alpha step of the fader
+
+// Display object fields, and the 2D slot record's.
+inline constexpr uint32_t kNextObject = 0x10;
+inline constexpr uint32_t kObjectU16_28 = 0x28;
+inline constexpr uint32_t kSlotRecord = 0x30;
+inline constexpr uint32_t kSlotX = 0x00, kSlotY = 0x02;  // s16
+inline constexpr uint32_t kSlotAlpha = 0x0B;
+
+// game_state fields.
+inline constexpr uint32_t kScene = sym::game_state + 0x04;       // u16
+inline constexpr uint32_t kDifficulty = sym::game_state + 0x1D;  // u8
+inline constexpr uint32_t kFadeBusy = sym::game_state + 0x164;   // u8
+inline constexpr uint32_t kDemoIndex = sym::game_state + 0x178;  // u16
+
+// Buttons of title_pad_pressed and stick bits of title_stick_pressed.
+inline constexpr uint32_t kConfirm = 0xB000;  // A, Z or START
+inline constexpr uint32_t kBack = 0x4000;     // B
+inline constexpr uint32_t kUp = 0x0800, kDown = 0x0400;
+
+// Fader states of D_801CC8CC.
+inline constexpr uint32_t kFaderGone = 0, kFaderMoving = 1, kFaderDone = 2;
+
+inline constexpr uint32_t kCentred = 2000;  // text x that centres a line
+inline constexpr uint32_t kIdleFrames = 900;
+inline constexpr uint32_t kMenuSound = 8;
+
+inline uint32_t pad_pressed(uint8_t* rdram, MipsContext* ctx) {
+    return call(rdram, ctx, sym::title::title_pad_pressed) & 0xFFFF;
+}
+inline uint32_t stick_pressed(uint8_t* rdram, MipsContext* ctx) {
+    return call(rdram, ctx, sym::title::title_stick_pressed) & 0xFFFF;
+}
+
+inline void go(uint8_t* rdram, MipsContext* ctx, uint32_t process, uint32_t handler) {
+    call(rdram, ctx, sym::process_goto, process, handler);
+}
+
+// Composes a text into a text slot at (x, y); extra words are its format
+// arguments.
+template <typename... Args>
+inline void compose(uint8_t* rdram, MipsContext* ctx, uint32_t slot, uint32_t x, uint32_t y, uint32_t text,
+                    Args... args) {
+    GuestCall c(rdram, ctx);
+    c.a(0, slot).a(1, x).a(2, y).a(3, text);
+    unsigned i = 4;
+    ((c.a(i++, static_cast<uint32_t>(args))), ...);
+    c.call(sym::text_slot_compose);
+}
+
+// A scene transition request; the fifth argument is a byte in a stack word.
+inline void scene_request(uint8_t* rdram, MipsContext* ctx, uint32_t kind, uint32_t scene, uint32_t fade_in,
+                          uint32_t fade_out, uint32_t extra) {
+    GuestCall c(rdram, ctx);
+    c.a(0, kind).a(1, scene).a(2, fade_in).a(3, fade_out).a(4, extra).call(sym::func_8012FE50_1028620);
+}
+
+// The camera shot of the menu screens, from the shot data at `shot`.
+inline void menu_camera_shot(uint8_t* rdram, MipsContext* ctx, uint32_t shot, uint32_t id, uint32_t process) {
+    GuestCall c(rdram, ctx);
+    c.a(0, shot).a(1, id).a(2, process).a(3, 0).a(4, 1);
+    const float floats[] = {3.0f, 0.0f, 120.0f, -22.0f, 3.0f, 0.0f, 42.5f, 0.0f, 0.0f, 30.0f};
+    unsigned i = 5;
+    for (float f : floats) c.stackf(i++, f);
+    c.a(15, 0xFFFFFFFFu).a(16, 0xFFFFFFFFu).call(sym::camera_set_shot);
+}
+
+// Blanks the text slots and windows and closes the message.
+inline void close_texts(uint8_t* rdram, MipsContext* ctx) {
+    call(rdram, ctx, sym::message_windows_reset);
+    call(rdram, ctx, sym::message_window_open, 0);
+}
+
+// The process timer: stores t - 1 and answers whether t was 0.
+inline bool timer_ran_out(const Guest& g, uint32_t process) {
+    const uint32_t t = g.u16(process + kTimer);
+    g.w16(process + kTimer, t - 1);
+    return t == 0;
+}
+
+// The handler that parks a process: it does nothing, so the process stays
+// until the scene changes.
+inline void parking_handler(uint8_t*, MipsContext*) {}
+
+}  // namespace game::title::menu
