@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "main/scene/placement.h"
+#include "main/scene/shared_bodies.h"
 
 namespace game::main::heading {
 

@@ -1,6 +1,7 @@
 // Process spawning by layer: the parent of a spawn comes from the layer
 // parents of the game state, and a full layer refuses the spawn.
 #include "game/kit.h"
+#include "main/scene/shared_bodies.h"
 #include "sym/main.h"
 
 namespace game::main::layer_spawn {

@@ -1,6 +1,7 @@
 // Velocity toward a point or along the facing direction, a stop exactly on the
 // target, a stored copy of the position, and settling on the collision surface.
 #include "main/scene/placement.h"
+#include "main/scene/shared_bodies.h"
 
 namespace game::main::point_motion {
 
