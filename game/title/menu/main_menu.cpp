@@ -10,7 +10,7 @@ namespace {
 // The menu's seven texts of one composer: the cursor mark, rows 0 to 3, row 4
 // and row 4 shown disabled, 16 bytes apart.
 constexpr uint32_t kTextSize = 16;
-constexpr uint32_t kMenuTop = 118, kRowHeight = 10;
+constexpr uint32_t kMenuTop = 118;
 constexpr uint32_t kRows = 5;
 constexpr uint32_t kDisabledArg = 6;
 

@@ -36,6 +36,7 @@ inline constexpr uint32_t kUp = 0x0800, kDown = 0x0400;
 inline constexpr uint32_t kFaderGone = 0, kFaderMoving = 1, kFaderDone = 2;
 
 inline constexpr uint32_t kCentred = 2000;  // text x that centres a line
+inline constexpr uint32_t kRowHeight = 10;  // between menu rows
 inline constexpr uint32_t kIdleFrames = 900;
 inline constexpr uint32_t kMenuSound = 8;
 
