@@ -3,12 +3,7 @@
 // screen runs and a scene transition leaves the title. Also the accessors of
 // the player's record fields that the records composer reads.
 #include "screens.h"
-
-namespace game::title::screens {
-
-void parking_handler(uint8_t*, MipsContext*) {}
-
-}  // namespace game::title::screens
+#include "title/parking.h"
 
 namespace game::title::screens::records {
 

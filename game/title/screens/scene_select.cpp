@@ -2,6 +2,7 @@
 // moved with the stick, and the chosen entry's action. Also the title panel
 // image that the notice and play record screens build the same way.
 #include "screens.h"
+#include "title/parking.h"
 
 namespace game::title::screens {
 

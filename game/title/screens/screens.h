@@ -79,7 +79,4 @@ void title_panel_setup(uint8_t* rdram, MipsContext* ctx, uint32_t process, uint3
 // Sets the visible byte of the first nine objects of a list.
 void set_panel_visible(uint8_t* rdram, MipsContext* ctx, uint32_t objects, uint32_t visible);
 
-// The handler that does nothing, on which a screen parks its process.
-void parking_handler(uint8_t* rdram, MipsContext* ctx);
-
 }  // namespace game::title::screens
