@@ -42,7 +42,8 @@ inline constexpr uint32_t kAutoRepeatDelay = 10, kAutoRepeatInterval = 2;
 // Veil states of D_801CC8CC.
 inline constexpr uint32_t kVeilNone = 0, kVeilMoving = 1, kVeilClosed = 2;
 
-inline constexpr uint32_t kCentred = 2000;  // text x that centres a line
+inline constexpr uint32_t kCentred = 2000;   // text x that centres a line
+inline constexpr uint32_t kTitleKind = 128;  // the kind object of the title screen
 
 // Controller 0's new presses and stick directions, through the title's getters.
 inline uint32_t pad_pressed(uint8_t* rdram, MipsContext* ctx) {
@@ -80,5 +81,13 @@ inline uint32_t list_objects(uint8_t* rdram, MipsContext* ctx, uint32_t process)
 
 // Entry i of the object list.
 inline uint32_t listed(const Guest& g, uint32_t i) { return g.u32(sym::process_object_list + 4 * i); }
+
+}  // namespace game::title::attract
+
+namespace game::title::attract {
+
+// The empty state of the title's static pieces (one body at several
+// addresses).
+void title_piece_parked(uint8_t* rdram, MipsContext* ctx);
 
 }  // namespace game::title::attract
