@@ -49,6 +49,29 @@ bool room_for(const Guest& g, uint32_t n) {
     return cursor >= buffer && cursor + kCommand * n + kCommand <= list_end(g);
 }
 
+// The state words of one logo.
+struct Logo {
+    uint32_t visible, alpha, counter, state;
+};
+constexpr Logo kFirstLogo{sym::logo::logo_first_visible, sym::logo::logo_first_alpha, sym::logo::logo_first_counter,
+                          sym::logo::logo_first_phase};
+constexpr Logo kSecondLogo{sym::logo::logo_second_visible, sym::logo::logo_second_alpha, sym::logo::logo_second_counter,
+                           sym::logo::logo_second_state};
+
+// A frame of a logo's fade in: the alpha rises by the step (as a byte) and
+// becomes opaque from 241 on, when the logo goes on to its hold.
+void fade_in(const Guest& g, const Logo& logo, uint32_t step, int32_t hold) {
+    g.w32(logo.visible, 1);
+    const uint32_t next = (g.u8(logo.alpha) + step) & 0xFF;
+    if (next < kOpaqueFrom) {
+        g.w8(logo.alpha, next);
+    } else {
+        g.w8(logo.alpha, 255);
+        g.w32(logo.state, static_cast<uint32_t>(hold));
+    }
+    g.w32(logo.counter, 0);
+}
+
 void emit(const Guest& g, uint32_t w0, uint32_t w1) {
     const uint32_t at = g.u32(sym::logo::logo_list_cursor);
     g.w32(sym::logo::logo_list_cursor, at + kCommand);
@@ -95,18 +118,7 @@ void logo_first_step(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t alpha = g.u8(sym::logo::logo_first_alpha);
     switch (g.s32(sym::logo::logo_first_phase)) {
-        case kFirstFadeIn: {
-            g.w32(sym::logo::logo_first_visible, 1);
-            const uint32_t next = (alpha + kFirstFadeInStep) & 0xFF;
-            if (next < kOpaqueFrom) {
-                g.w8(sym::logo::logo_first_alpha, next);
-            } else {
-                g.w8(sym::logo::logo_first_alpha, 255);
-                g.w32(sym::logo::logo_first_phase, kFirstHold);
-            }
-            g.w32(sym::logo::logo_first_counter, 0);
-            break;
-        }
+        case kFirstFadeIn: fade_in(g, kFirstLogo, kFirstFadeInStep, kFirstHold); break;
         case kFirstHold: {
             g.w32(sym::logo::logo_first_visible, 1);
             const int32_t counter = g.s32(sym::logo::logo_first_counter) + 1;
@@ -143,18 +155,7 @@ void func_80383D08_12F4D38(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t alpha = g.u8(sym::logo::logo_second_alpha);
     switch (g.u32(sym::logo::logo_second_state)) {
         case kSecondWaiting: g.w32(sym::logo::logo_second_visible, 0); break;
-        case kSecondFadeIn: {
-            g.w32(sym::logo::logo_second_visible, 1);
-            const uint32_t next = (alpha + kSecondFadeInStep) & 0xFF;
-            if (next < kOpaqueFrom) {
-                g.w8(sym::logo::logo_second_alpha, next);
-            } else {
-                g.w8(sym::logo::logo_second_alpha, 255);
-                g.w32(sym::logo::logo_second_state, kSecondHold);
-            }
-            g.w32(sym::logo::logo_second_counter, 0);
-            break;
-        }
+        case kSecondFadeIn: fade_in(g, kSecondLogo, kSecondFadeInStep, kSecondHold); break;
         case kSecondHold: {
             g.w32(sym::logo::logo_second_visible, 1);
             g.w8(sym::logo::logo_second_alpha, 255);
