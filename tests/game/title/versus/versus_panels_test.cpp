@@ -170,6 +170,25 @@ TEST_F(PanelTest, ReadyIsTakenBackWithBUntilBothAreReady) {
     EXPECT_EQ(gotos(), std::vector<uint32_t>{sym::title::versus_panel_edit});
 }
 
+// The second player to confirm makes both ready; the first player's B in the
+// same frame then takes nothing back.
+TEST_F(PanelTest, SecondReadyLocksTheFirst) {
+    constexpr uint32_t kOther = kProcess + 0x200;
+    put8(kOther + 0x90, 0);
+    put32(kReady, 1);
+    player(1);
+    put8(kCursors + 1, 3);
+    pad(1, kA, 0);
+    pad(0, kB, 0);
+    frame(sym::title::versus_panel_edit);
+    EXPECT_EQ(get32(kReady + 4), 1u);
+    EXPECT_EQ(gotos(), std::vector<uint32_t>{sym::title::versus_panel_ready});
+
+    frame(sym::title::versus_panel_ready, kOther);
+    EXPECT_EQ(get32(kReady), 1u);
+    EXPECT_TRUE(gotos().empty());
+}
+
 TEST_F(PanelTest, LeaveChangesTheSceneAfterTwentyFrames) {
     put16(kProcess + 0x3C, 20);
     for (int f = 0; f < 20; f++) {
