@@ -90,12 +90,15 @@ bool actor_animate(uint8_t* rdram, MipsContext* ctx, uint32_t process, uint32_t 
     return ended != 0;
 }
 
-// An actor step that applies a vector and moves on when its animation ends.
-void actor_step(uint8_t* rdram, MipsContext* ctx, uint32_t vector, uint32_t next) {
+// An actor step that, when its animation ends, applies a vector, makes its
+// own change (if any) and moves on.
+void actor_step(uint8_t* rdram, MipsContext* ctx, uint32_t vector, uint32_t next,
+                void (*on_end)(const Guest&) = nullptr) {
     Guest g(rdram, ctx);
     const uint32_t process = g.a0(), objects = g.a1();
     if (!actor_animate(rdram, ctx, process, objects)) return;
     apply_vector(rdram, ctx, objects, vector);
+    if (on_end != nullptr) on_end(g);
     go(rdram, ctx, process, next);
 }
 
@@ -188,12 +191,8 @@ void model_scene_actor_step1(uint8_t* rdram, MipsContext* ctx) {
 
 // (process, objects) Ends by starting the hop.
 void model_scene_actor_step2(uint8_t* rdram, MipsContext* ctx) {
-    Guest g(rdram, ctx);
-    const uint32_t process = g.a0(), objects = g.a1();
-    if (!actor_animate(rdram, ctx, process, objects)) return;
-    apply_vector(rdram, ctx, objects, 4);
-    g.wf32(sym::title::model_scene_hop_speed, kHopStartSpeed);
-    go(rdram, ctx, process, sym::title::model_scene_actor_hop);
+    actor_step(rdram, ctx, 4, sym::title::model_scene_actor_hop,
+               [](const Guest& g) { g.wf32(sym::title::model_scene_hop_speed, kHopStartSpeed); });
 }
 
 // (process, objects) Rises by the hop speed, which falls each frame; lands
@@ -216,12 +215,8 @@ void model_scene_actor_hop(uint8_t* rdram, MipsContext* ctx) {
 
 // (process, objects) Its end starts the scene's first shot.
 void model_scene_actor_step4(uint8_t* rdram, MipsContext* ctx) {
-    Guest g(rdram, ctx);
-    const uint32_t process = g.a0(), objects = g.a1();
-    if (!actor_animate(rdram, ctx, process, objects)) return;
-    apply_vector(rdram, ctx, objects, 6);
-    g.w8(sym::title::model_scene_state, kStateFirstShot);
-    go(rdram, ctx, process, sym::title::model_scene_actor_step5);
+    actor_step(rdram, ctx, 6, sym::title::model_scene_actor_step5,
+               [](const Guest& g) { g.w8(sym::title::model_scene_state, kStateFirstShot); });
 }
 
 void model_scene_actor_step5(uint8_t* rdram, MipsContext* ctx) {

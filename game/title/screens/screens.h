@@ -4,11 +4,11 @@
 #pragma once
 
 #include <algorithm>
-#include <initializer_list>
 
 #include "game/kit.h"
 #include "sym/main.h"
 #include "sym/title.h"
+#include "title/attract/attract.h"
 
 namespace game::title::screens {
 
@@ -38,20 +38,9 @@ inline constexpr uint32_t kPanelPieces = 9;
 
 inline uint32_t pad_pressed(const Guest& g) { return g.u16(kPadPressed); }
 
-// From the next frame on, the process runs the handler.
-inline void go(uint8_t* rdram, MipsContext* ctx, uint32_t process, uint32_t handler) {
-    call(rdram, ctx, sym::process_goto, process, handler);
-}
-
-// Composes a text into a text slot at (x, y) with its format arguments.
-inline void compose(uint8_t* rdram, MipsContext* ctx, uint32_t slot, uint32_t x, uint32_t y, uint32_t text,
-                    std::initializer_list<uint32_t> args = {}) {
-    GuestCall c(rdram, ctx);
-    c.a(0, slot).a(1, x).a(2, y).a(3, text);
-    unsigned i = 4;
-    for (uint32_t v : args) c.stack(i++, v);
-    c.call(sym::text_slot_compose);
-}
+// Handler changes and text slots, as the title's other screens make them.
+using attract::compose;
+using attract::go;
 
 // Sets a text window over the whole screen (8, 8, 304 x 224) with a style
 // value and both colours black at one alpha, under the key string given.

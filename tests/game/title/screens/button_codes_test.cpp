@@ -42,7 +42,7 @@ protected:
     }
     uint32_t code_number() const { return get8(sym::game_state + 0xF7); }
 
-    testkit::Fake *sound_ = nullptr, *destroy_ = nullptr, *summary_ = nullptr;
+    testkit::Fake *sound_ = nullptr, *summary_ = nullptr;
 };
 
 TEST_F(ButtonCodesTest, EachCompleteCodeIsStoredSoundedAndEndsTheWatch) {

@@ -9,15 +9,11 @@ using screens_test::PanelTest;
 
 class PlayRecordTest : public PanelTest {
 protected:
-    static constexpr uint32_t kChild = 0x80320000, kSlots = 0x80340000;
+    static constexpr uint32_t kSlots = 0x80340000;
 
     void SetUp() override {
         PanelTest::SetUp();
-        child_ = &fake(sym::process_create_child).returns(kChild);
-        destroy_ = &fake(sym::process_destroy);
-        reset_ = &fake(sym::message_windows_reset);
-        save_reset_ = &fake(sym::save_screen_reset);
-        save_open_ = &fake(sym::save_screen_open).returns(0);
+        fake_save_screen();
         start_ = &fake(sym::companion::companion_screen_start).returns(1);
         done_ = &fake(sym::companion::companion_screen_done).returns(0);
         for (uint32_t i = 0; i < 9; i++) {
@@ -46,8 +42,7 @@ protected:
         return {};
     }
 
-    testkit::Fake *child_ = nullptr, *destroy_ = nullptr, *reset_ = nullptr, *save_reset_ = nullptr,
-                  *save_open_ = nullptr, *start_ = nullptr, *done_ = nullptr;
+    testkit::Fake *start_ = nullptr, *done_ = nullptr;
 };
 
 TEST_F(PlayRecordTest, SetUpBuildsTheBluePanel) {

@@ -8,19 +8,10 @@ using screens_test::ScreenTest;
 
 class RecordsTest : public ScreenTest {
 protected:
-    static constexpr uint32_t kChild = 0x80320000;
-
     void SetUp() override {
         ScreenTest::SetUp();
-        child_ = &fake(sym::process_create_child).returns(kChild);
-        destroy_ = &fake(sym::process_destroy);
-        reset_ = &fake(sym::message_windows_reset);
-        save_reset_ = &fake(sym::save_screen_reset);
-        save_open_ = &fake(sym::save_screen_open).returns(0);
+        fake_save_screen();
     }
-
-    testkit::Fake *child_ = nullptr, *destroy_ = nullptr, *reset_ = nullptr, *save_reset_ = nullptr,
-                  *save_open_ = nullptr;
 };
 
 TEST_F(RecordsTest, CoverFadesOutWaitsFadesInSavesAndLeaves) {

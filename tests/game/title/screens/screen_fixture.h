@@ -13,7 +13,7 @@ namespace screens_test {
 
 class ScreenTest : public testkit::GameTest {
 protected:
-    static constexpr uint32_t kProcess = 0x80300000, kObjects = 0x80310000;
+    static constexpr uint32_t kProcess = 0x80300000, kObjects = 0x80310000, kChild = 0x80320000;
 
     void SetUp() override {
         GameTest::SetUp();
@@ -24,6 +24,16 @@ protected:
         window_ = &fake(sym::text_window_set_params).records_stack(11);
         compose_ = &fake(sym::text_slot_compose).records_stack(9);
         request_ = &fake(sym::func_8012FE50_1028620).records_stack(1).returns(1);
+    }
+
+    // The child process, the message windows and the save screen, which
+    // reports 0 (still running) until told otherwise.
+    void fake_save_screen() {
+        child_ = &fake(sym::process_create_child).returns(kChild);
+        destroy_ = &fake(sym::process_destroy);
+        reset_ = &fake(sym::message_windows_reset);
+        save_reset_ = &fake(sym::save_screen_reset);
+        save_open_ = &fake(sym::save_screen_open).returns(0);
     }
 
     void start(uint32_t handler) { put32(kProcess + 0x1C, handler); }
@@ -51,6 +61,8 @@ protected:
     }
 
     testkit::Fake *goto_ = nullptr, *window_ = nullptr, *compose_ = nullptr, *request_ = nullptr;
+    testkit::Fake *child_ = nullptr, *destroy_ = nullptr, *reset_ = nullptr, *save_reset_ = nullptr,
+                  *save_open_ = nullptr;
 };
 
 }  // namespace screens_test
