@@ -66,8 +66,9 @@ void pad_read(uint8_t* rdram, MipsContext* ctx) {
         g.w16(r + offsetof(PadRecord, stick_x), static_cast<uint16_t>(g.s8(d + offsetof(ContPad, stick_x))));
         g.w16(r + offsetof(PadRecord, stick_y), static_cast<uint16_t>(g.s8(d + offsetof(ContPad, stick_y))));
         // A demo scene replaces controller 0's input with its recording.
-        if (k == 0 && call(rdram, ctx, sym::option_get_bd5b) == kDemoInputSource && g.u16(kGameMode) == kDemoGameMode) {
-            if (call(rdram, ctx, sym::option_get_bd5c) != 0) {
+        if (k == 0 && call(rdram, ctx, sym::input_source_get) == kDemoInputSource &&
+            g.u16(kGameMode) == kDemoGameMode) {
+            if (call(rdram, ctx, sym::demo_live_get) != 0) {
                 call(rdram, ctx, sym::demo_live_tick);
             } else {
                 call(rdram, ctx, sym::demo_pad_feed, r);

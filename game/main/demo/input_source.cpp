@@ -34,10 +34,10 @@ void option_store_below(uint8_t* rdram, MipsContext* ctx, uint32_t address, uint
 void demo_state_reset(uint8_t* rdram, MipsContext* ctx) {
     using namespace input_source_detail;
     Guest g(rdram, ctx);
-    call(rdram, ctx, sym::option_set_bd5a, 1u);
-    call(rdram, ctx, sym::option_set_bd5b, 0u);
-    call(rdram, ctx, sym::option_set_bd5c, 0u);
-    call(rdram, ctx, sym::option_set_bd5d, 0u);
+    call(rdram, ctx, sym::input_source_next_set, 1u);
+    call(rdram, ctx, sym::input_source_set, 0u);
+    call(rdram, ctx, sym::demo_live_set, 0u);
+    call(rdram, ctx, sym::demo_number_set, 0u);
     const uint32_t saved = g.u16(kDemoSavedDifficulty);
     if (saved != 0) {
         g.w8(kDifficulty, (saved - 1) & 0xFF);
@@ -48,53 +48,53 @@ void demo_state_reset(uint8_t* rdram, MipsContext* ctx) {
     g.w32(kDemoExtraData, 0);
 }
 
-void option_get_bd5a(uint8_t* rdram, MipsContext* ctx) {
+void input_source_next_get(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     g.ret(g.u8(input_source_detail::kInputSourceNext));
 }
 
-void option_set_bd5a(uint8_t* rdram, MipsContext* ctx) {
+void input_source_next_set(uint8_t* rdram, MipsContext* ctx) {
     input_source_detail::option_store_below(rdram, ctx, input_source_detail::kInputSourceNext, 5);
 }
 
-void option_get_bd5b(uint8_t* rdram, MipsContext* ctx) {
+void input_source_get(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     g.ret(g.u8(input_source_detail::kInputSource));
 }
 
-void option_set_bd5b(uint8_t* rdram, MipsContext* ctx) {
+void input_source_set(uint8_t* rdram, MipsContext* ctx) {
     input_source_detail::option_store_below(rdram, ctx, input_source_detail::kInputSource, 5);
 }
 
-void option_get_bd5c(uint8_t* rdram, MipsContext* ctx) {
+void demo_live_get(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     g.ret(g.u8(input_source_detail::kDemoLive));
 }
 
-void option_set_bd5c(uint8_t* rdram, MipsContext* ctx) {
+void demo_live_set(uint8_t* rdram, MipsContext* ctx) {
     input_source_detail::option_store_below(rdram, ctx, input_source_detail::kDemoLive, 2);
 }
 
-void option_get_bd5d(uint8_t* rdram, MipsContext* ctx) {
+void demo_number_get(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     g.ret(g.u8(input_source_detail::kDemoNumber));
 }
 
-void option_set_bd5d(uint8_t* rdram, MipsContext* ctx) {
+void demo_number_set(uint8_t* rdram, MipsContext* ctx) {
     input_source_detail::option_store_below(rdram, ctx, input_source_detail::kDemoNumber, 4);
 }
 
 // clang-format off
 QV_REGISTER_FUNCTIONS(file_8,
     QV_FN(demo_state_reset, 0x5C),
-    QV_FN(option_get_bd5a, 0xC),
-    QV_FN(option_set_bd5a, 0x2C),
-    QV_FN(option_get_bd5b, 0xC),
-    QV_FN(option_set_bd5b, 0x2C),
-    QV_FN(option_get_bd5c, 0xC),
-    QV_FN(option_set_bd5c, 0x2C),
-    QV_FN(option_get_bd5d, 0xC),
-    QV_FN(option_set_bd5d, 0x2C))
+    QV_FN(input_source_next_get, 0xC),
+    QV_FN(input_source_next_set, 0x2C),
+    QV_FN(input_source_get, 0xC),
+    QV_FN(input_source_set, 0x2C),
+    QV_FN(demo_live_get, 0xC),
+    QV_FN(demo_live_set, 0x2C),
+    QV_FN(demo_number_get, 0xC),
+    QV_FN(demo_number_set, 0x2C))
 // clang-format on
 
 }  // namespace game::main

@@ -124,11 +124,11 @@ void pad_dispatch(uint8_t* rdram, MipsContext* ctx) {
     if (mode == kModeFirstController) {
         copy_pad(g, kPlayerPad, pad_record(0));
     } else if (mode != kModeNoPlayerInput) {
-        const uint32_t source = call(rdram, ctx, sym::option_get_bd5b);
+        const uint32_t source = call(rdram, ctx, sym::input_source_get);
         if (source == kSourceNeutral) {
             copy_pad(g, kPlayerPad, sym::neutral_pad);
         } else if (source == kSourceDemo) {
-            if (call(rdram, ctx, sym::option_get_bd5c) != 0) {
+            if (call(rdram, ctx, sym::demo_live_get) != 0) {
                 copy_pad(g, kPlayerPad, pad_record(0));
                 call(rdram, ctx, sym::demo_live_tick);
             } else {

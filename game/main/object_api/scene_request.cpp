@@ -79,8 +79,8 @@ void scene_transition_kind(uint8_t* rdram, MipsContext* ctx) {
 void location_number_get(uint8_t* rdram, MipsContext* ctx) {
     using namespace scene_request_detail;
     Guest g(rdram, ctx);
-    if (call(rdram, ctx, sym::option_get_bd5b) == kDemoInputSource) {
-        const uint32_t demo = call(rdram, ctx, sym::option_get_bd5d);
+    if (call(rdram, ctx, sym::input_source_get) == kDemoInputSource) {
+        const uint32_t demo = call(rdram, ctx, sym::demo_number_get);
         if (demo == 1 || demo == 103) {
             g.ret(3);
             return;

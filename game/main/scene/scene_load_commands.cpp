@@ -79,17 +79,17 @@ void start_position(Guest& g, uint32_t cmd) {
 // Opcode 19: a demonstration run with the given input source and demo number.
 void demo_setup(uint8_t* rdram, MipsContext* ctx, uint32_t a, uint32_t b) {
     Guest g(rdram, ctx);
-    call(rdram, ctx, sym::option_set_bd5a, 2);
-    call(rdram, ctx, sym::option_set_bd5c, a & 0xFF);
-    call(rdram, ctx, sym::option_set_bd5d, b & 0xFF);
-    const uint32_t demo = call(rdram, ctx, sym::option_get_bd5d);
+    call(rdram, ctx, sym::input_source_next_set, 2);
+    call(rdram, ctx, sym::demo_live_set, a & 0xFF);
+    call(rdram, ctx, sym::demo_number_set, b & 0xFF);
+    const uint32_t demo = call(rdram, ctx, sym::demo_number_get);
     if (demo == 0 || demo == 3) {
         call(rdram, ctx, sym::player_attributes_reset);
     } else if (demo == 2) {
         g.w16(sym::player_attributes + 0x00, 1365);
         g.w16(sym::player_attributes + 0x02, 1365);
     }
-    if (call(rdram, ctx, sym::option_get_bd5c) != 0) return;
+    if (call(rdram, ctx, sym::demo_live_get) != 0) return;
     switch (g.u16(sym::game_state + kGameMode)) {
         case 4: call(rdram, ctx, sym::sound_play, 109); break;
         case 5:

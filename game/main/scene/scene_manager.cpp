@@ -119,8 +119,8 @@ void scene_begin(uint8_t* rdram, MipsContext* ctx) {
     g.w32(kPlayerObjectPtr, player_object);
     if (player_object == 0) return;
 
-    const uint32_t source = call(rdram, ctx, sym::option_get_bd5a);
-    call(rdram, ctx, sym::option_set_bd5b, source);
+    const uint32_t source = call(rdram, ctx, sym::input_source_next_get);
+    call(rdram, ctx, sym::input_source_set, source);
     if ((source & 0xFF) == 2 || (source & 0xFF) == 4) {
         g.w16(kRandomSeed, 0);
         g.w16(kManagerFrameCounter, 0);

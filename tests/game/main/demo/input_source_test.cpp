@@ -22,10 +22,10 @@ TEST_F(InputSourceTest, SettersStoreOnlyValuesInTheirRange) {
         uint32_t set, get, field, first_refused;
     };
     const Case cases[] = {
-        {sym::option_set_bd5a, sym::option_get_bd5a, 0x16A, 5},
-        {sym::option_set_bd5b, sym::option_get_bd5b, 0x16B, 5},
-        {sym::option_set_bd5c, sym::option_get_bd5c, 0x16C, 2},
-        {sym::option_set_bd5d, sym::option_get_bd5d, 0x16D, 4},
+        {sym::input_source_next_set, sym::input_source_next_get, 0x16A, 5},
+        {sym::input_source_set, sym::input_source_get, 0x16B, 5},
+        {sym::demo_live_set, sym::demo_live_get, 0x16C, 2},
+        {sym::demo_number_set, sym::demo_number_get, 0x16D, 4},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(call(c.set, {c.first_refused - 1}), 1u) << std::hex << c.field;

@@ -24,8 +24,8 @@ protected:
         ObjectApiTest::SetUp();
         for (uint32_t c = 0; c < 4; c++) fill(sym::pad_record + 32 * c, static_cast<uint8_t>(kPad0 + c));
         fill(sym::neutral_pad, kNeutral);
-        source_ = &fake(sym::option_get_bd5b);
-        live_ = &fake(sym::option_get_bd5c);
+        source_ = &fake(sym::input_source_get);
+        live_ = &fake(sym::demo_live_get);
         feed_ = &fake(sym::demo_pad_feed).does([](uint8_t* rdram, MipsContext* c) {
             for (uint32_t k = 0; k < 32; k++) dirura::mem_w8(rdram, static_cast<uint32_t>(c->r4) + k, kDemo);
         });

@@ -66,8 +66,8 @@ TEST_F(SceneRequestTest, KindOfTheLastStoredRequestIsReadBack) {
 }
 
 TEST_F(SceneRequestTest, LocationNumberIsFixedForTheDemonstrations) {
-    auto& source = fake(sym::option_get_bd5b);
-    auto& demo = fake(sym::option_get_bd5d);
+    auto& source = fake(sym::input_source_get);
+    auto& demo = fake(sym::demo_number_get);
     put16(sym::game_state + 0x2E, 0x1234);
     struct Case {
         uint32_t source, demo, location;

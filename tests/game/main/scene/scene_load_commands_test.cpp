@@ -234,11 +234,11 @@ TEST_F(SceneLoadCommandsTest, StagedFileLoadStopsTheListToo) {
 }
 
 TEST_F(SceneLoadCommandsTest, DemonstrationSetUp) {
-    auto& set_a = fake(sym::option_set_bd5a);
-    auto& set_c = fake(sym::option_set_bd5c);
-    auto& set_d = fake(sym::option_set_bd5d);
-    auto& get_c = fake(sym::option_get_bd5c);
-    auto& get_d = fake(sym::option_get_bd5d);
+    auto& set_a = fake(sym::input_source_next_set);
+    auto& set_c = fake(sym::demo_live_set);
+    auto& set_d = fake(sym::demo_number_set);
+    auto& get_c = fake(sym::demo_live_get);
+    auto& get_d = fake(sym::demo_number_get);
     auto& reset = fake(sym::player_attributes_reset);
     struct Case {
         int16_t a, b;

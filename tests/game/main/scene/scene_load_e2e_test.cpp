@@ -39,7 +39,7 @@ constexpr uint16_t kSceneFileA = 300;                   // loaded by the scene's
 constexpr uint16_t kSceneFileB = 301;
 
 // Routines not written yet; they stand in as doing nothing.
-constexpr uint32_t kNotBuilt[] = {sym::option_get_bd5b,
+constexpr uint32_t kNotBuilt[] = {sym::input_source_get,
                                   sym::actor_records_save,
                                   sym::actor_records_restore,
                                   sym::actor_records_clear,
@@ -48,8 +48,8 @@ constexpr uint32_t kNotBuilt[] = {sym::option_get_bd5b,
                                   sym::actor_links_reset,
                                   sym::particle_table_bytes_reset,
                                   sym::demo_scripts_load,
-                                  sym::option_get_bd5a,
-                                  sym::option_set_bd5b,
+                                  sym::input_source_next_get,
+                                  sym::input_source_set,
                                   sym::camera_get_angles,
                                   sym::camera_get_roll,
                                   sym::current_area_code};

@@ -36,9 +36,9 @@ protected:
         destroy_ = &fake(sym::process_destroy);
         replace_ = &fake(sym::process_replace);
         create_root_ = &fake(sym::process_create_root).returns(kNewManager);
-        source_ = &fake(sym::option_get_bd5a).returns(0);
+        source_ = &fake(sym::input_source_next_get).returns(0);
         for (uint32_t f : {sym::shake_step, sym::random_below, sym::actor_records_save, sym::actor_records_restore,
-                           sym::option_set_bd5b}) {
+                           sym::input_source_set}) {
             fake(f);
         }
         fake(sym::process_goto).does([](uint8_t* rdram, MipsContext* c) {
