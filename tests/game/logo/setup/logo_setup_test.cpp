@@ -28,9 +28,11 @@ protected:
         alloc_ = &fake(sym::heap_alloc_zeroed).returns(kBuffer);
         vi_ = &fake(sym::vi_set_special_features);
         sound_ = &fake(sym::sound_play);
-        build_ = &fake(sym::logo::logo_build_display_list).does([this](uint8_t*, MipsContext*) {
-            skip_delay_at_build_ = get32(sym::logo::logo_skip_delay);
-        });
+        if (fake_build_) {
+            build_ = &fake(sym::logo::logo_build_display_list).does([this](uint8_t*, MipsContext*) {
+                skip_delay_at_build_ = get32(sym::logo::logo_skip_delay);
+            });
+        }
         goto_ = &fake(sym::process_goto);
     }
 
@@ -45,6 +47,7 @@ protected:
         put8(sym::logo::logo_second_alpha, 201);
     }
 
+    bool fake_build_ = true;
     bool object_made_ = true;
     uint32_t skip_delay_at_build_ = 0;
     testkit::Fake *create_ = nullptr, *list_ = nullptr, *alloc_ = nullptr, *vi_ = nullptr, *sound_ = nullptr;
@@ -119,6 +122,38 @@ TEST_F(LogoSetupTest, ObjectProcessMakesItsObjectAndIdles) {
     const auto before = snapshot();
     call(sym::logo::handler_nop, {kProcess, sym::process_object_list});
     expect_only_changed(before, {});
+}
+
+// With the screen's own list builder: the first list holds the layers already
+// shown, drawn with the alphas just reset, then the end command.
+class LogoFirstListTest : public LogoSetupTest {
+protected:
+    void SetUp() override {
+        fake_build_ = false;
+        LogoSetupTest::SetUp();
+    }
+};
+
+TEST_F(LogoFirstListTest, NoLayerShownGivesJustTheEndCommand) {
+    dirty_state();
+    for (uint32_t w : {sym::logo::logo_first_visible, sym::logo::logo_second_visible, sym::logo::logo_between_visible})
+        put32(w, 0);
+    call(sym::logo::logo_screen_init, {kProcess, sym::process_object_list});
+    EXPECT_EQ(get32(kBuffer), 0xDF000000u);
+    EXPECT_EQ(get32(kBuffer + 4), 0u);
+    EXPECT_EQ(get32(sym::logo::logo_list_cursor), kBuffer + 8);
+}
+
+TEST_F(LogoFirstListTest, ShownLayerIsDrawnWithItsResetAlpha) {
+    dirty_state();
+    put32(sym::logo::logo_second_visible, 0);
+    put32(sym::logo::logo_between_visible, 0);
+    put32(sym::logo::logo_first_visible, 1);
+    auto& draw = fake(sym::logo::logo_draw_image);
+    call(sym::logo::logo_screen_init, {kProcess, sym::process_object_list});
+    ASSERT_EQ(draw.count(), 1u);
+    EXPECT_EQ(draw.call().a[0], sym::logo::logo_first_textures);
+    EXPECT_EQ(draw.call().a[3], 0u);
 }
 
 }  // namespace
