@@ -53,10 +53,7 @@ void func_801C3CDC(uint8_t* rdram, MipsContext* ctx) {
 
 // (process, objects) Prepares the save screen.
 void title_continue_prepare(uint8_t* rdram, MipsContext* ctx) {
-    Guest g(rdram, ctx);
-    const uint32_t process = g.a0();
-    call(rdram, ctx, sym::load_screen_a_reset);
-    go(rdram, ctx, process, sym::title::title_file_select);
+    call_then_go(rdram, ctx, sym::load_screen_a_reset, sym::title::title_file_select);
 }
 
 // (process, objects) One frame of the save screen; a loaded slot goes on to

@@ -51,6 +51,14 @@ inline void go(uint8_t* rdram, MipsContext* ctx, uint32_t process, uint32_t hand
     call(rdram, ctx, sym::process_goto, process, handler);
 }
 
+// A one-frame state: runs a routine without arguments, then hands the process
+// (a0 of the state) to the next state.
+inline void call_then_go(uint8_t* rdram, MipsContext* ctx, uint32_t routine, uint32_t next) {
+    const uint32_t process = Guest(rdram, ctx).a0();
+    call(rdram, ctx, routine);
+    go(rdram, ctx, process, next);
+}
+
 // Composes a text into a text slot at (x, y); extra words are its format
 // arguments.
 template <typename... Args>

@@ -131,10 +131,7 @@ void title_difficulty_menu(uint8_t* rdram, MipsContext* ctx) {
 
 // (process, objects) Opens the new-game message.
 void title_newgame_notice_open(uint8_t* rdram, MipsContext* ctx) {
-    Guest g(rdram, ctx);
-    const uint32_t process = g.a0();
-    call(rdram, ctx, sym::save_message_open);
-    go(rdram, ctx, process, sym::title::title_newgame_notice_wait);
+    call_then_go(rdram, ctx, sym::save_message_open, sym::title::title_newgame_notice_wait);
 }
 
 // (process, objects) Waits until the message has closed.
