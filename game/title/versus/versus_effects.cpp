@@ -2,11 +2,7 @@
 // fighter preview with cycling colours, a flickering pair rising with random
 // colours, and four coloured lights that sweep past the fighter models, light
 // them by their distance and fade out.
-#include <cmath>
-
-#include "game/kit.h"
-#include "sym/main.h"
-#include "sym/title.h"
+#include "versus_block.h"
 
 namespace game::title::versus::effects {
 
@@ -17,8 +13,7 @@ constexpr uint32_t kFirstObject = 0x24;
 constexpr uint32_t kLightIndex = 0x90, kLightSpeed = 0x91;  // u8
 constexpr uint32_t kAngles = 0x94;                          // three s16: sparkle phases, light base colour
 constexpr uint32_t kIntensity = 0x9C;                       // float
-// Display object and slot record fields.
-constexpr uint32_t kSlot = 0x30;
+// Slot record fields.
 constexpr uint32_t kHeight = 0x08;  // float
 constexpr uint32_t kColour = 0x48;  // three bytes
 // The game's light record: colour bytes +0..+2, direction bytes +8..+10.
@@ -27,13 +22,6 @@ constexpr uint32_t kLightDirection = 8;
 constexpr float kSparkleTop = 30.0f, kFlickerTop = 60.0f;
 constexpr float kLitDistance = 140.0f, kAimLength = 125.0f;
 constexpr uint32_t kRandomColours = 256;
-
-// The console's float-to-word conversion in the current rounding mode; an
-// invalid result (NaN or out of range) gives 0x7FFFFFFF.
-int32_t cvt_w(float v) {
-    if (std::isnan(v) || v < -2147483648.0f || v >= 2147483648.0f) return 0x7FFFFFFF;
-    return static_cast<int32_t>(std::nearbyint(v));
-}
 
 uint32_t light_record(const Guest& g, uint32_t i, uint32_t which) {
     return g.u32(sym::title::versus_light_records + 8 * i + 4 * which);
@@ -132,7 +120,7 @@ void versus_light_sweep(uint8_t* rdram, MipsContext* ctx) {
     g.wf32(process + kIntensity, k);
     light_colour(g, process, k);
     if (static_cast<double>(k) < g.D(sym::title::versus_light_fade_threshold))
-        call(rdram, ctx, sym::process_goto, process, sym::title::versus_light_fade);
+        go(rdram, ctx, process, sym::title::versus_light_fade);
 }
 
 // (process, object list) A light dims step by step; below 0 it frees its slot

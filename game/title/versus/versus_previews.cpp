@@ -3,9 +3,7 @@
 // the player's fighters on the stick (handing over to a successor preview),
 // fades its model while the other ready player holds the same fighter, and
 // throws off a sparkle every ten frames.
-#include "game/kit.h"
-#include "sym/main.h"
-#include "sym/title.h"
+#include "versus_block.h"
 
 namespace game::title::versus::previews {
 
@@ -13,26 +11,20 @@ namespace {
 
 // Process fields.
 constexpr uint32_t kFirstChild = 0x08, kFirstObject = 0x24, kFrames = 0x3C, kSpawnRecord = 0x5C;
-constexpr uint32_t kPlayer = 0x90;                               // u8
 constexpr uint32_t kSpinA = 0x94, kSpinB = 0x96, kSpinC = 0x98;  // s16
 constexpr uint32_t kSpinSpare = 0x9A;                            // s16
 // Display object and model record fields.
-constexpr uint32_t kObjectVisible = 0x22, kModel = 0x2C;
 constexpr uint32_t kModelAlpha = 0x4B;   // u8
 constexpr uint32_t kSpawnHeight = 0x50;  // float of the spawn record
 
-constexpr uint32_t kPadStick = sym::pad_record + 0x0C;  // u16 of pad record p (32 bytes each)
-constexpr uint32_t kStickRight = 0x100, kStickLeft = 0x200;
 constexpr uint32_t kKindSlotObjects = sym::game_state + 0x28C;  // kinds 0x2000 and 0x4000
 constexpr uint32_t kSceneRoot = sym::game_state + 0x3C;
 
 constexpr uint32_t kFighterLine = 1;  // panel cursor on the fighter line
 constexpr uint32_t kChosenColour = 221, kPlainColour = 120;
 constexpr uint32_t kTextY = 145, kCentredOn = 1000;
-constexpr uint32_t kStepSound = 768;
 constexpr uint32_t kPreviewLayer = 3;
 constexpr uint32_t kTallFighter = 250;
-constexpr uint32_t kSegmentedBit = 0x40000000;  // model data passed with bit 30 set
 
 uint32_t taken(uint8_t* rdram, MipsContext* ctx, uint32_t p) {
     return call(rdram, ctx, sym::title::versus_same_fighter_taken, p);
@@ -66,10 +58,10 @@ void versus_preview_start(uint8_t* rdram, MipsContext* ctx) {
     if (p == 0) g.w16(model + 0x12, 0);
 
     if (taken(rdram, ctx, p) != 0) {
-        call(rdram, ctx, sym::process_set_model_data, process, sym::title::versus_model_taken | kSegmentedBit);
+        call(rdram, ctx, sym::process_set_model_data, process, sym::title::versus_model_taken | kSegmented);
         set_rgb_alpha(rdram, ctx, process, 0);
     } else {
-        call(rdram, ctx, sym::process_set_model_data, process, sym::title::versus_model_free | kSegmentedBit);
+        call(rdram, ctx, sym::process_set_model_data, process, sym::title::versus_model_free | kSegmented);
         set_rgb_alpha(rdram, ctx, process, 255);
     }
 
@@ -84,7 +76,7 @@ void versus_preview_start(uint8_t* rdram, MipsContext* ctx) {
     g.wf32(slot_model + 0x38, 25.0f + b);
     g.wf32(slot_model + 0x28, 50.0f + b);
 
-    call(rdram, ctx, sym::process_goto, process, sym::title::versus_preview_update);
+    go(rdram, ctx, process, sym::title::versus_preview_update);
 }
 
 // (process, object list) Each frame: the fighter line, the step to another
@@ -108,7 +100,7 @@ void versus_preview_update(uint8_t* rdram, MipsContext* ctx) {
 
     bool changed = false;
     if (cursor == kFighterLine && call(rdram, ctx, sym::title::versus_leave_chosen) == 0) {
-        const uint32_t stick = g.u16(kPadStick + 32 * p);
+        const uint32_t stick = stick_pressed(g, p);
         const uint32_t n = g.u8(sym::title::versus_fighter_counts + p);
         uint32_t i = g.u8(sym::title::versus_fighter_indices + p);
         // A player without fighters has nothing to step through.
@@ -126,7 +118,7 @@ void versus_preview_update(uint8_t* rdram, MipsContext* ctx) {
     }
 
     if (changed) {
-        call(rdram, ctx, sym::sound_play, kStepSound);
+        call(rdram, ctx, sym::sound_play, kSoundStep);
         GuestCall c(rdram, ctx);
         c.a(0, g.u32(kSceneRoot));
         for (uint32_t w = 0; w < 5; w++) c.a(1 + w, g.u32(sym::title::versus_preview_descriptor + 4 * w));
@@ -135,20 +127,20 @@ void versus_preview_update(uint8_t* rdram, MipsContext* ctx) {
         if (successor != 0) g.w8(successor + kPlayer, p);
         const uint32_t child = g.u32(process + kFirstChild);
         if (child != 0) {
-            g.w8(g.u32(process + kFirstObject) + kObjectVisible, 0);
+            g.w8(g.u32(process + kFirstObject) + kVisible, 0);
             call(rdram, ctx, sym::process_destroy, child);
         }
-        call(rdram, ctx, sym::process_goto, process, sym::actor_kind_end_handler);
+        go(rdram, ctx, process, sym::actor_kind_end_handler);
         return;
     }
 
     const uint32_t a = g.u8(model_of_first_object(g, process) + kModelAlpha);
     uint32_t alpha;
     if (taken(rdram, ctx, p) == 0) {
-        call(rdram, ctx, sym::process_set_model_data, process, sym::title::versus_model_free | kSegmentedBit);
+        call(rdram, ctx, sym::process_set_model_data, process, sym::title::versus_model_free | kSegmented);
         alpha = a == 255 ? 255 : (a + 8 > 255 ? 255 : a + 8);
     } else {
-        call(rdram, ctx, sym::process_set_model_data, process, sym::title::versus_model_taken | kSegmentedBit);
+        call(rdram, ctx, sym::process_set_model_data, process, sym::title::versus_model_taken | kSegmented);
         alpha = a < 8 ? 0 : a - 8;
     }
     set_rgb_alpha(rdram, ctx, process, alpha);
