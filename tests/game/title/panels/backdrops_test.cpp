@@ -87,6 +87,20 @@ TEST_F(BackdropsTest, BandsStackDownwardInTheGameStateColour) {
     expect_goto(sym::title::title_backdrop_drift);
 }
 
+TEST_F(BackdropsTest, AnExhaustedPoolLeavesOutTheMissingBandsOnly) {
+    free_objects_ = 2;
+    // A stale list entry from another process must not be written through.
+    put32(sym::process_object_list + 8, 0x80399000);
+    put32(0x80399000 + 0x30, 0x80399100);
+    run_handler(sym::title::title_bands_init);
+    ASSERT_EQ(entries_.size(), 2u);
+    EXPECT_EQ(entries_[1].index, 1u);
+    EXPECT_EQ(type_data_->count(), 2u);
+    EXPECT_EQ(get32(0x80399100 + 0x24), 0u);
+    EXPECT_EQ(getf(record(1) + 0x08), -160.0f);
+    expect_goto(sym::title::title_backdrop_drift);
+}
+
 TEST_F(BackdropsTest, VeilPanelIsClearFullScreenAndTheVeilWordIsItsProcess) {
     auto& kind = fake(sym::kind_slot_spawn);
     auto& panel = fake(sym::ui_panel_create).records_stack(7).does([this](uint8_t*, MipsContext* c) {
