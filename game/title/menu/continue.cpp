@@ -40,11 +40,8 @@ uint32_t entry_area(uint8_t* rdram, MipsContext* ctx) { return call(rdram, ctx, 
 void func_801C3CDC(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t process = g.a0();
-    const uint32_t held[] = {sym::title::title_sprite_panel_process, sym::title::title_menu_backdrops + 4};
-    for (uint32_t word : held) {
-        if (g.u32(word) != 0) call(rdram, ctx, sym::process_destroy, g.u32(word));
-        g.w32(word, 0);
-    }
+    destroy_held(rdram, ctx, sym::title::title_sprite_panel_process);
+    destroy_held(rdram, ctx, sym::title::title_menu_backdrops + 4);
     g.w32(sym::title::title_save_child,
           call(rdram, ctx, sym::process_create_child, process, sym::engine_child_descriptor_d));
     call(rdram, ctx, sym::player_template_load);
@@ -134,11 +131,7 @@ void title_continue_start(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t process = g.a0();
     scene_request(rdram, ctx, kContinueKind, g.u16(kScene), 6, 1, 2);
     call(rdram, ctx, sym::actor_links_reset);
-    const uint32_t child = g.u32(sym::title::title_save_child);
-    if (child != 0) {
-        call(rdram, ctx, sym::process_destroy, child);
-        g.w32(sym::title::title_save_child, 0);
-    }
+    destroy_held(rdram, ctx, sym::title::title_save_child);
     go(rdram, ctx, process, sym::title::func_801C40EC_11BDBBC);
 }
 

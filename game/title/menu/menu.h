@@ -6,8 +6,25 @@
 #include "game/kit.h"
 #include "sym/main.h"
 #include "sym/title.h"
+#include "title/options/menu.h"
+#include "title/parking.h"
 
 namespace game::title::menu {
+
+// The buttons, the pad reads, the handler switch, the held-process end and the
+// cursor wrap that all the title's small menus share.
+using options::destroy_held;
+using options::go;
+using options::kBack;
+using options::kCentred;
+using options::kConfirm;
+using options::kDown;
+using options::kRowCurrent;
+using options::kRowOther;
+using options::kUp;
+using options::pad_pressed;
+using options::stick_pressed;
+using options::wrap_row;
 
 // Process fields.
 inline constexpr uint32_t kFirstObject = 0x24;
@@ -27,29 +44,12 @@ inline constexpr uint32_t kDifficulty = sym::game_state + 0x1D;  // u8
 inline constexpr uint32_t kFadeBusy = sym::game_state + 0x164;   // u8
 inline constexpr uint32_t kDemoIndex = sym::game_state + 0x178;  // u16
 
-// Buttons of title_pad_pressed and stick bits of title_stick_pressed.
-inline constexpr uint32_t kConfirm = 0xB000;  // A, Z or START
-inline constexpr uint32_t kBack = 0x4000;     // B
-inline constexpr uint32_t kUp = 0x0800, kDown = 0x0400;
-
 // Fader states of D_801CC8CC.
 inline constexpr uint32_t kFaderGone = 0, kFaderMoving = 1, kFaderDone = 2;
 
-inline constexpr uint32_t kCentred = 2000;  // text x that centres a line
 inline constexpr uint32_t kRowHeight = 10;  // between menu rows
 inline constexpr uint32_t kIdleFrames = 900;
 inline constexpr uint32_t kMenuSound = 8;
-
-inline uint32_t pad_pressed(uint8_t* rdram, MipsContext* ctx) {
-    return call(rdram, ctx, sym::title::title_pad_pressed) & 0xFFFF;
-}
-inline uint32_t stick_pressed(uint8_t* rdram, MipsContext* ctx) {
-    return call(rdram, ctx, sym::title::title_stick_pressed) & 0xFFFF;
-}
-
-inline void go(uint8_t* rdram, MipsContext* ctx, uint32_t process, uint32_t handler) {
-    call(rdram, ctx, sym::process_goto, process, handler);
-}
 
 // A one-frame state: runs a routine without arguments, then hands the process
 // (a0 of the state) to the next state.
@@ -100,9 +100,5 @@ inline bool timer_ran_out(const Guest& g, uint32_t process) {
     g.w16(process + kTimer, t - 1);
     return t == 0;
 }
-
-// The handler that parks a process: it does nothing, so the process stays
-// until the scene changes.
-inline void parking_handler(uint8_t*, MipsContext*) {}
 
 }  // namespace game::title::menu

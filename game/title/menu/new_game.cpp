@@ -8,7 +8,6 @@ namespace game::title::menu {
 namespace {
 
 constexpr uint32_t kSubmenuTop = 138;
-constexpr uint32_t kRowCurrent = 2, kRowOther = 6;
 
 // Texts of the new-game submenu (12 bytes apart after the cursor mark).
 constexpr uint32_t kNewGameCursor = sym::title::title_newgame_texts;
@@ -40,15 +39,8 @@ uint32_t submenu_cursor(const Guest& g) { return g.u8(sym::title::title_submenu_
 // composes the cursor mark on its row.
 uint32_t move_cursor(uint8_t* rdram, MipsContext* ctx, uint32_t last, uint32_t mark) {
     Guest g(rdram, ctx);
-    if (stick_pressed(rdram, ctx) & kUp) {
-        const uint32_t row = submenu_cursor(g);
-        g.w8(sym::title::title_submenu_cursor, row == 0 ? last : row - 1);
-    }
-    if (stick_pressed(rdram, ctx) & kDown) {
-        const uint32_t row = submenu_cursor(g);
-        g.w8(sym::title::title_submenu_cursor, row == last ? 0 : row + 1);
-    }
-    const uint32_t row = submenu_cursor(g);
+    const uint32_t row = wrap_row(rdram, ctx, submenu_cursor(g), last);
+    g.w8(sym::title::title_submenu_cursor, row);
     compose(rdram, ctx, 0, kCentred, kSubmenuTop + kRowHeight * row, mark);
     return row;
 }
