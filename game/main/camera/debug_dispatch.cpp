@@ -12,6 +12,16 @@ namespace {
 
 constexpr uint32_t kBattlePhase = gs(0x1031), kLivePtr = gs(0xDC);
 constexpr uint32_t kAnimationRecord = 0x5C;
+constexpr uint32_t kNotInList = 255;
+
+// The index routine lies in the battle overlay; outside battles its address
+// may hold another overlay's code or none.
+bool battle_overlay_loaded() {
+    for (const dirura::LoadedSection& s : dirura::loaded_sections()) {
+        if (s.section == sections::file_11.number) return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -22,9 +32,14 @@ void func_80114728_100CEF8(uint8_t* rdram, MipsContext* ctx) {
 }
 
 // () Branches on the battle animation index of the player's animation
-// record; every case is empty. v0 keeps the index (0..37, or 255).
+// record; every case is empty. v0 keeps the index (0..37, or 255); without
+// the battle overlay it is 255.
 void func_80114758_100CF28(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
+    if (!battle_overlay_loaded()) {
+        g.ret(kNotInList);
+        return;
+    }
     const uint32_t record = g.u32(g.u32(kLivePtr) + kAnimationRecord);
     call(rdram, ctx, sym::battle::battle_actor_state_index, record);
 }

@@ -37,6 +37,11 @@ TEST_F(DebugDispatchTest, BattlePhaseBranchLeavesMemoryAndV0) {
 }
 
 TEST_F(DebugDispatchTest, AnimationBranchKeepsTheIndex) {
+    // The battle overlay is loaded.
+    static game::SectionTable table = game::build_section_table();
+    register_overlays(table.sections.data(), table.sections.size(), game::kNumSectionSlots, table.overlay_table.data(),
+                      table.overlay_table.size());
+    load_overlay(game::sections::file_11.number, game::sections::file_11.ram);
     for (uint32_t index : {0u, 37u, 255u}) {
         SCOPED_TRACE(index);
         auto& state_index = fake(sym::battle::battle_actor_state_index).returns(index);
@@ -47,6 +52,15 @@ TEST_F(DebugDispatchTest, AnimationBranchKeepsTheIndex) {
         EXPECT_EQ(state_index.call().a[0], kAnimation);
         EXPECT_EQ(v0(), index);
     }
+}
+
+TEST_F(DebugDispatchTest, AnimationBranchWithoutTheBattleOverlayIsNotInTheList) {
+    auto& state_index = fake(sym::battle::battle_actor_state_index).returns(3);
+    const auto before = snapshot();
+    run_at(sym::func_80114758_100CF28);
+    expect_only_changed(before, {});
+    EXPECT_EQ(state_index.count(), 0u);
+    EXPECT_EQ(v0(), 255u);
 }
 
 }  // namespace
