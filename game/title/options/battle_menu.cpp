@@ -2,17 +2,19 @@
 // scene, the battle series played with a saved character, the controller-pak
 // transfer screen and the way back. Every state is a handler of the title
 // process.
+#include "title/menu/menu.h"
 #include "title/options/menu.h"
 #include "title/parking.h"
 
 namespace game::title::options {
 
+using menu::compose;
+
 namespace {
 
 constexpr uint32_t kBackdrop = sym::title::title_menu_backdrops + 4;
 
-// Battle menu: cursor slot 0, rows in slots 1 to 4 from y 138, 10 apart.
-constexpr uint32_t kBattleTop = 138;
+// Battle menu: cursor slot 0, rows in slots 1 to 4 from the menu's top.
 constexpr uint32_t kBattleText = 20;  // distance between the opening texts
 constexpr uint32_t kBattleLastRow = 3;
 
@@ -38,18 +40,8 @@ constexpr uint32_t kDone = 1, kLeft = 2;
 constexpr uint32_t kNoArea = 0xFF;
 constexpr int32_t kLaterArea = 3;
 
-void battle_cursor(uint8_t* rdram, MipsContext* ctx, uint32_t text, uint32_t row) {
-    compose(rdram, ctx, 0, kCentred, kBattleTop + 10 * row, text);
-}
-
 void series_cursor(uint8_t* rdram, MipsContext* ctx, uint32_t text, uint32_t row) {
     compose(rdram, ctx, 1, kCentred, kSeriesTop + 10 * row, text);
-}
-
-// Blank slots and windows, and close the message of a save screen.
-void save_screen_close(uint8_t* rdram, MipsContext* ctx) {
-    call(rdram, ctx, sym::message_windows_reset);
-    call(rdram, ctx, sym::message_window_open, 0);
 }
 
 // The lettering and the backdrop go before a save screen opens, which then
@@ -70,9 +62,9 @@ void title_battle_menu_open(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t process = g.a0();
     const uint32_t texts = sym::title::title_battle_menu_texts;
     g.w8(kCursor, 0);
-    battle_cursor(rdram, ctx, texts, 0);
+    compose(rdram, ctx, 0, kCentred, kMenuTop, texts);
     for (uint32_t row = 0; row <= kBattleLastRow; row++) {
-        compose(rdram, ctx, 1 + row, kCentred, kBattleTop + 10 * row, texts + kBattleText * (1 + row));
+        compose(rdram, ctx, 1 + row, kCentred, kMenuTop + 10 * row, texts + kBattleText * (1 + row));
     }
     compose(rdram, ctx, 5, 0, 0, texts + 0x64);
     compose(rdram, ctx, 6, 0, 0, texts + 0x68);
@@ -84,16 +76,11 @@ void title_battle_menu_open(uint8_t* rdram, MipsContext* ctx) {
 void title_battle_menu(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t process = g.a0();
-    const uint32_t row = wrap_row(rdram, ctx, g.u8(kCursor), kBattleLastRow);
-    g.w8(kCursor, row);
-    battle_cursor(rdram, ctx, sym::title::title_battle_cursor_text, row & 0xFF);
-    if (pad_pressed(rdram, ctx) & kBack) go(rdram, ctx, process, sym::title::title_menu_reopen);
-    if ((pad_pressed(rdram, ctx) & kConfirm) == 0) return;
-    switch (g.u8(kCursor)) {
+    switch (submenu_frame(rdram, ctx, process, kBattleLastRow, kCentred, sym::title::title_battle_cursor_text)) {
         case 0:
             call(rdram, ctx, sym::pad_reset_auto_repeat, 0);
             call(rdram, ctx, sym::sound_play, kSoundStart);
-            scene_request(rdram, ctx, kSetUpKind, kSetUpScene);
+            menu::scene_request(rdram, ctx, kSetUpKind, kSetUpScene, 1, 1, 0);
             go(rdram, ctx, process, sym::title::func_801C43B0_11BDE80);
             break;
         case 1: go(rdram, ctx, process, sym::title::title_series_menu_open); break;
@@ -148,10 +135,7 @@ void title_series_prepare(uint8_t* rdram, MipsContext* ctx) {
 }
 
 void title_series_slot_open(uint8_t* rdram, MipsContext* ctx) {
-    Guest g(rdram, ctx);
-    const uint32_t process = g.a0();
-    call(rdram, ctx, sym::save_screen_prepare_battle);
-    go(rdram, ctx, process, sym::title::title_series_slot_select);
+    menu::call_then_go(rdram, ctx, sym::save_screen_prepare_battle, sym::title::title_series_slot_select);
 }
 
 // (process, objects) The battle save screen, each frame: a chosen save starts
@@ -161,7 +145,7 @@ void title_series_slot_select(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t process = g.a0();
     const uint32_t r = call(rdram, ctx, sym::func_801403F8_1038BC8);
     if (r == kDone) {
-        save_screen_close(rdram, ctx);
+        menu::close_texts(rdram, ctx);
         destroy_held(rdram, ctx, sym::title::title_save_child);
         // The area byte; 0xFF (no area) counts as below every area.
         const uint32_t area = call(rdram, ctx, sym::file_select_entry_area) & 0xFF;
@@ -171,10 +155,10 @@ void title_series_slot_select(uint8_t* rdram, MipsContext* ctx) {
         call(rdram, ctx, sym::series_opponent_current);
         call(rdram, ctx, sym::sound_play, kSoundStart);
         const uint32_t scene = call(rdram, ctx, sym::series_scene_get) & 0xFFFF;
-        scene_request(rdram, ctx, kSeriesKind, scene);
+        menu::scene_request(rdram, ctx, kSeriesKind, scene, 1, 1, 0);
         go(rdram, ctx, process, sym::title::func_801C47C4_11BE294);
     } else if (r == kLeft) {
-        scene_request(rdram, ctx, kReturnKind, kTitleScene);
+        menu::scene_request(rdram, ctx, kReturnKind, kTitleScene, 1, 1, 0);
         go(rdram, ctx, process, sym::title::func_801C47C4_11BE294);
     }
 }
@@ -203,11 +187,11 @@ void title_pak_transfer(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t process = g.a0();
     if (call(rdram, ctx, sym::func_801406A4_1038E74) == 0) return;
-    save_screen_close(rdram, ctx);
+    menu::close_texts(rdram, ctx);
     destroy_held(rdram, ctx, sym::title::title_save_child);
     destroy_held(rdram, ctx, sym::title::title_transfer_child);
     call(rdram, ctx, sym::pad_reset_auto_repeat, 0);
-    scene_request(rdram, ctx, kReturnKind, kTitleScene);
+    menu::scene_request(rdram, ctx, kReturnKind, kTitleScene, 1, 1, 0);
     go(rdram, ctx, process, sym::title::func_801C4954_11BE424);
 }
 

@@ -1,5 +1,6 @@
-// What the title's small menus share: the pad reads, the text slot composer,
-// the scene request and the handler switch of the title process.
+// What the title's small menus share: the buttons, the pad reads, the handler
+// switch, the submenu cursor with its wrap and frame, the row marks and the
+// end of a process held in a word.
 #pragma once
 
 #include "game/kit.h"
@@ -14,11 +15,13 @@ constexpr uint32_t kBack = 0x4000;     // B
 constexpr uint32_t kUp = 0x0800;
 constexpr uint32_t kDown = 0x0400;
 
-// Row of the submenu shown.
-constexpr uint32_t kCursor = sym::title::title_submenu_cursor;
-
 // Text slot x that centres a line on the screen.
 constexpr uint32_t kCentred = 2000;
+
+// Row of the submenu shown.
+constexpr uint32_t kCursor = sym::title::title_submenu_cursor;
+// y of a submenu's first row; rows lie 10 apart.
+constexpr uint32_t kMenuTop = 138;
 
 // Format arguments of a row text: the row of the current value, the others.
 constexpr uint32_t kRowCurrent = 2;
@@ -32,25 +35,8 @@ inline uint32_t stick_pressed(uint8_t* rdram, MipsContext* ctx) {
     return call(rdram, ctx, sym::title::title_stick_pressed) & 0xFFFF;
 }
 
-inline void compose(uint8_t* rdram, MipsContext* ctx, uint32_t slot, uint32_t x, uint32_t y, uint32_t text) {
-    call(rdram, ctx, sym::text_slot_compose, slot, x, y, text);
-}
-
-// A text with one format argument.
-inline void compose(uint8_t* rdram, MipsContext* ctx, uint32_t slot, uint32_t x, uint32_t y, uint32_t text,
-                    uint32_t arg) {
-    GuestCall c(rdram, ctx);
-    c.a(0, slot).a(1, x).a(2, y).a(3, text).a(4, arg).call(sym::text_slot_compose);
-}
-
 inline void go(uint8_t* rdram, MipsContext* ctx, uint32_t process, uint32_t handler) {
     call(rdram, ctx, sym::process_goto, process, handler);
-}
-
-// A scene transition of the given kind with fade-in and fade-out style 1.
-inline void scene_request(uint8_t* rdram, MipsContext* ctx, uint32_t kind, uint32_t scene) {
-    GuestCall c(rdram, ctx);
-    c.a(0, kind).a(1, scene).a(2, 1).a(3, 1).a(4, 0).call(sym::func_8012FE50_1028620);
 }
 
 // Ends the process held in a word and clears the word; a word left at 0 by a
@@ -68,6 +54,20 @@ inline uint32_t wrap_row(uint8_t* rdram, MipsContext* ctx, uint32_t row, uint32_
     if (stick_pressed(rdram, ctx) & kUp) row = row == 0 ? last : row - 1;
     if (stick_pressed(rdram, ctx) & kDown) row = row == last ? 0 : row + 1;
     return row;
+}
+
+// A wrapping submenu's frame up to its choice: the stick moves the cursor,
+// the cursor text goes to slot 0 at (x, row y), and Back returns to the main
+// menu. Answers the row when Confirm is pressed, else -1.
+inline int32_t submenu_frame(uint8_t* rdram, MipsContext* ctx, uint32_t process, uint32_t last, uint32_t x,
+                             uint32_t cursor_text) {
+    Guest g(rdram, ctx);
+    const uint32_t row = wrap_row(rdram, ctx, g.u8(kCursor), last);
+    g.w8(kCursor, row);
+    call(rdram, ctx, sym::text_slot_compose, 0, x, kMenuTop + 10 * (row & 0xFF), cursor_text);
+    if (pad_pressed(rdram, ctx) & kBack) go(rdram, ctx, process, sym::title::title_menu_reopen);
+    if ((pad_pressed(rdram, ctx) & kConfirm) == 0) return -1;
+    return g.u8(kCursor);
 }
 
 }  // namespace game::title::options

@@ -1,15 +1,17 @@
 // The title's option screen (row 3 of the main menu), which switches the
 // two-valued option of the game state, and the display-mode screen (row 4),
 // which hands the choice of picture to the main loop.
+#include "title/menu/menu.h"
 #include "title/options/menu.h"
 #include "title/parking.h"
 
 namespace game::title::options {
 
+using menu::compose;
+
 namespace {
 
 constexpr uint32_t kOptionByte = sym::game_state + 0x34C;
-constexpr uint32_t kTop = 138;
 
 // Option screen rows: the two values, then back.
 constexpr uint32_t kOptionLastRow = 2;
@@ -26,15 +28,15 @@ uint32_t row_arg(uint32_t row, uint32_t current) { return row == current ? kRowC
 
 // The option's two value rows, the current one marked.
 void option_values(uint8_t* rdram, MipsContext* ctx, uint32_t first, uint32_t second, uint32_t current) {
-    compose(rdram, ctx, 1, kCentred, kTop, first, row_arg(0, current));
-    compose(rdram, ctx, 2, kCentred, kTop + 10, second, row_arg(1, current));
+    compose(rdram, ctx, 1, kCentred, kMenuTop, first, row_arg(0, current));
+    compose(rdram, ctx, 2, kCentred, kMenuTop + 10, second, row_arg(1, current));
 }
 
 // The three mode rows from their text triple, the row of the given choice
 // marked.
 void mode_rows(uint8_t* rdram, MipsContext* ctx, const uint32_t (&texts)[3], uint32_t choice) {
     for (uint32_t row = 0; row < 3; row++) {
-        compose(rdram, ctx, 2 + row, kDisplayX, kTop + 10 * row, texts[row],
+        compose(rdram, ctx, 2 + row, kDisplayX, kMenuTop + 10 * row, texts[row],
                 kRowChoice[row] == choice ? kRowCurrent : kRowOther);
     }
 }
@@ -51,9 +53,9 @@ void title_option_open(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t texts = sym::title::title_option_open_texts;
     const uint32_t row = g.u8(kOptionByte) != 0 ? 1 : 0;
     g.w8(kCursor, row);
-    compose(rdram, ctx, 0, kCentred, kTop + 10 * row, texts);
+    compose(rdram, ctx, 0, kCentred, kMenuTop + 10 * row, texts);
     option_values(rdram, ctx, texts + 0xC, texts + 0x18, row);
-    compose(rdram, ctx, 3, kCentred, kTop + 20, texts + 0x24);
+    compose(rdram, ctx, 3, kCentred, kMenuTop + 20, texts + 0x24);
     for (uint32_t slot = 4; slot <= 6; slot++) compose(rdram, ctx, slot, 0, 0, texts + 0x30 + 4 * (slot - 4));
     go(rdram, ctx, process, sym::title::title_option_menu);
 }
@@ -64,12 +66,7 @@ void title_option_menu(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t process = g.a0();
     const uint32_t texts = sym::title::title_option_menu_texts;
-    const uint32_t row = wrap_row(rdram, ctx, g.u8(kCursor), kOptionLastRow);
-    g.w8(kCursor, row);
-    compose(rdram, ctx, 0, kCentred, kTop + 10 * (row & 0xFF), texts);
-    if (pad_pressed(rdram, ctx) & kBack) go(rdram, ctx, process, sym::title::title_menu_reopen);
-    if ((pad_pressed(rdram, ctx) & kConfirm) == 0) return;
-    switch (g.u8(kCursor)) {
+    switch (submenu_frame(rdram, ctx, process, kOptionLastRow, kCentred, texts)) {
         case 0:
             call(rdram, ctx, sym::sound_play, kSoundFirstValue);
             option_values(rdram, ctx, texts + 0xC, texts + 0x18, 0);
@@ -97,7 +94,7 @@ void title_display_open(uint8_t* rdram, MipsContext* ctx) {
         row = 0;
     }
     g.w8(kCursor, row);
-    compose(rdram, ctx, 0, kDisplayCursorX, kTop + 10 * row, texts);
+    compose(rdram, ctx, 0, kDisplayCursorX, kMenuTop + 10 * row, texts);
     compose(rdram, ctx, 1, 0, 0, texts + 0x4);
     uint32_t choice = call(rdram, ctx, sym::memory_is_expanded) & 0xFFFF;
     if (call_true(rdram, ctx, sym::is_hires_mode)) choice = kHigh;
@@ -109,7 +106,7 @@ void title_display_open(uint8_t* rdram, MipsContext* ctx) {
     } else {
         mode_rows(rdram, ctx, {texts + 0x08, texts + 0x18, texts + 0x2C}, kStandard);
     }
-    compose(rdram, ctx, 5, kDisplayX, kTop + 30, texts + 0x8C);
+    compose(rdram, ctx, 5, kDisplayX, kMenuTop + 30, texts + 0x8C);
     compose(rdram, ctx, 6, 0, 0, texts + 0x94);
     go(rdram, ctx, process, sym::title::title_display_menu);
 }
@@ -120,12 +117,7 @@ void title_display_menu(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t process = g.a0();
     const uint32_t texts = sym::title::title_display_menu_texts;
-    const uint32_t row = wrap_row(rdram, ctx, g.u8(kCursor), kDisplayLastRow);
-    g.w8(kCursor, row);
-    compose(rdram, ctx, 0, kDisplayCursorX, kTop + 10 * (row & 0xFF), texts);
-    if (pad_pressed(rdram, ctx) & kBack) go(rdram, ctx, process, sym::title::title_menu_reopen);
-    if ((pad_pressed(rdram, ctx) & kConfirm) == 0) return;
-    switch (g.u8(kCursor)) {
+    switch (submenu_frame(rdram, ctx, process, kDisplayLastRow, kDisplayCursorX, texts)) {
         case 0:
             mode_rows(rdram, ctx, {texts + 0x04, texts + 0x14, texts + 0x28}, kExpandedLow);
             g.w16(sym::title::title_display_choice, kExpandedLow);
