@@ -385,4 +385,32 @@ TEST_F(ScreenBuildTest, SetUpBuildsTheScreen) {
     EXPECT_EQ(gotos(), std::vector<uint32_t>{sym::title::versus_wait_players});
 }
 
+// With the memory expansion the kind-slot boxes are twice the size and take
+// the expanded words.
+TEST_F(ScreenBuildTest, ExpandedMemoryDoublesTheKindSlotBoxes) {
+    for (uint32_t i = 0; i < 2; i++) {
+        put32(sym::game_state + 0x28C + 4 * i, 0x80600000 + 0x100 * i);
+        put32(0x80600000 + 0x100 * i + 0x2C, 0x80610000 + 0x100 * i);
+        for (uint32_t w = 0; w < 4; w++) {
+            put32(sym::title::versus_kind_slot_words_expanded + 16 * i + 4 * w, 0x22220000 + 16 * i + w);
+        }
+    }
+    for (uint32_t f :
+         {sym::sound_play_channel, sym::player_bitset_count, sym::kind_slot_spawn, sym::process_create_child,
+          sym::process_spawn, sym::ui_sprite_create, sym::process_set_palette_colors}) {
+        fake(f);
+    }
+    fake(sym::memory_is_expanded).returns(1);
+    frame(sym::title::versus_setup_start);
+    for (uint32_t i = 0; i < 2; i++) {
+        SCOPED_TRACE(i);
+        const uint32_t m = 0x80610000 + 0x100 * i;
+        const int16_t x = i == 0 ? 60 : 340;
+        EXPECT_EQ((std::vector<int16_t>{int16_t(get16(m)), int16_t(get16(m + 2)), int16_t(get16(m + 4)),
+                                        int16_t(get16(m + 6))}),
+                  (std::vector<int16_t>{x, 40, int16_t(x + 240), 240}));
+        for (uint32_t w = 0; w < 4; w++) EXPECT_EQ(get32(m + 8 + 4 * w), 0x22220000 + 16 * i + w);
+    }
+}
+
 }  // namespace
