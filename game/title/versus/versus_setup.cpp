@@ -9,7 +9,7 @@ namespace game::title::versus::setup {
 namespace {
 
 // Display-object descriptor fields.
-constexpr uint32_t kDescriptorPriority = 0x4, kDescriptorKind = 0x8;
+constexpr uint32_t kDescriptorPriority = 0x4, kDescriptorGroups = 0x8;
 constexpr uint32_t kDescriptorSize = 16;
 
 constexpr uint32_t kKindSlots = sym::game_state + 0x28C;  // the objects of kinds 0x2000 and 0x4000
@@ -37,10 +37,10 @@ void copy_words(const Guest& g, uint32_t from, uint32_t to, uint32_t bytes) {
     for (uint32_t i = 0; i < bytes; i += 4) g.w32(to + i, g.u32(from + i));
 }
 
-// An object of the given kind from the descriptor copy.
-uint32_t create_kind(uint8_t* rdram, MipsContext* ctx, uint32_t process, uint32_t descriptor, uint32_t kind) {
+// An object in the given groups (u16 +8 of the descriptor copy).
+uint32_t create_in_groups(uint8_t* rdram, MipsContext* ctx, uint32_t process, uint32_t descriptor, uint32_t groups) {
     Guest g(rdram, ctx);
-    g.w16(descriptor + kDescriptorKind, kind);
+    g.w16(descriptor + kDescriptorGroups, groups);
     return call(rdram, ctx, sym::object_create, process, descriptor);
 }
 
@@ -132,10 +132,10 @@ void versus_setup_start(uint8_t* rdram, MipsContext* ctx) {
 
     // The backdrop: two objects with their slot data.
     g.w32(descriptor + kDescriptorPriority, static_cast<uint32_t>(-3));
-    create_kind(rdram, ctx, process, descriptor, 0x2000);
+    create_in_groups(rdram, ctx, process, descriptor, 0x2000);
     list_objects(rdram, ctx, process);
     g.w32(slot_record(g, listed(g, 0)) + kSlotData, sym::title::versus_backdrop_slot_data);
-    create_kind(rdram, ctx, process, descriptor, 0x4000);
+    create_in_groups(rdram, ctx, process, descriptor, 0x4000);
     list_objects(rdram, ctx, process);
     g.w32(slot_record(g, listed(g, 1)) + kSlotData, sym::title::versus_backdrop_slot_data + 0x48);
 
@@ -163,7 +163,7 @@ void versus_setup_start(uint8_t* rdram, MipsContext* ctx) {
     heading_sprite(rdram, ctx, process, counter, 182, 40, 16, 11, 13);
 
     // The frame around the screen.
-    create_kind(rdram, ctx, process, descriptor, 0x10);
+    create_in_groups(rdram, ctx, process, descriptor, 0x10);
     const uint32_t n = list_objects(rdram, ctx, process);
     call(rdram, ctx, sym::object_set_model_entry, process, n - 1, kPictures, 2);
     const uint32_t object = listed(g, n - 1);
@@ -228,7 +228,7 @@ void versus_stage_build(uint8_t* rdram, MipsContext* ctx) {
     g.wf32(slot_record(g, picture) + 0x38, 2.0f);
 
     for (uint32_t i = 0; i < 2; i++) {
-        create_kind(rdram, ctx, process, descriptor, 0x10);
+        create_in_groups(rdram, ctx, process, descriptor, 0x10);
         list_objects(rdram, ctx, process);
         call(rdram, ctx, sym::object_set_model_entry, process, k + i, kPictures, 3);
         const uint32_t arrow = listed(g, k + i);
