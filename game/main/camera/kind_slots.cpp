@@ -1,6 +1,7 @@
 // Kind slots: at most one display object for each of the shared screen
 // objects named by a one-bit kind, kept in a 16-word table indexed by the
-// kind's bit number and owned by one process.
+// kind's bit number and owned by one process; and the bit-number routine
+// that finds a kind's slot.
 #include "camera_mode.h"
 
 namespace game::main::kind_slots {
@@ -81,10 +82,20 @@ void kind_slot_remove(uint8_t* rdram, MipsContext* ctx) {
     g.ret(0);
 }
 
+// (u16 value) The index 0..15 of the value's lowest set bit; 16 for 0.
+void lowest_set_bit(uint8_t* rdram, MipsContext* ctx) {
+    Guest g(rdram, ctx);
+    const uint32_t value = g.a0() & 0xFFFF;
+    uint32_t index = 0;
+    while (index < 16 && (value & (1u << index)) == 0) index++;
+    g.ret(index);
+}
+
 // clang-format off
 QV_REGISTER_FUNCTIONS(file_8,
     QV_FN(kind_slot_spawn, 0x25C),
-    QV_FN(kind_slot_remove, 0x128))
+    QV_FN(kind_slot_remove, 0x128),
+    QV_FN(lowest_set_bit, 0x38))
 // clang-format on
 
 }  // namespace game::main::kind_slots

@@ -1,5 +1,5 @@
-// Kind slots: one object per kind, removal, the camera mirror's handler, and
-// values that name no kind.
+// Kind slots: one object per kind, removal, the camera mirror's handler,
+// values that name no kind, and the bit number of a kind.
 #include <gtest/gtest.h>
 
 #include "game/kit.h"
@@ -20,10 +20,6 @@ protected:
         GameTest::SetUp();
         load_registered_functions();
         put32(gs(0x250), kOwner);
-        fake(sym::lowest_set_bit).does([](uint8_t*, MipsContext* c) {
-            const uint32_t v = static_cast<uint32_t>(c->r4) & 0xFFFF;
-            c->r2 = v == 0 ? 16 : __builtin_ctz(v);
-        });
         auto make = [this](uint8_t*, MipsContext* c) { c->r2 = sext32(kFirstObject + 0x100 * made_++); };
         create_ = &fake(sym::object_create).does(make);
         mirror_ = &fake(sym::view_mirror_create).does(make);
@@ -121,6 +117,19 @@ TEST_F(KindSlotsTest, ValuesThatNameNoKindTouchNoSlot) {
     expect_only_changed(before, {});
     EXPECT_EQ(create_->count(), 0u);
     EXPECT_EQ(destroy_->count(), 0u);
+}
+
+TEST_F(KindSlotsTest, LowestSetBit) {
+    struct Case {
+        uint32_t value, index;
+    };
+    const Case cases[] = {{0x0001, 0}, {0x0040, 6}, {0x8000, 15}, {0x0C00, 10}, {0xFFFF, 0}, {0, 16}, {0xFFFF0000, 16}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        args({c.value});
+        run_at(sym::lowest_set_bit);
+        EXPECT_EQ(v0(), c.index);
+    }
 }
 
 }  // namespace
