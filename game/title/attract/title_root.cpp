@@ -201,8 +201,8 @@ void title_prompt_delay_state(uint8_t* rdram, MipsContext* ctx) {
     }
 }
 
-// (process, objects) The prompt: a confirm leads on to the menu lines; 900
-// frames without one start the next demo scene.
+// (process, objects) The prompt: a confirm leads on to the menu lines with
+// the counter at 30; 900 frames without one start the next demo scene.
 void title_prompt_state(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t process = g.a0();
@@ -213,7 +213,9 @@ void title_prompt_state(uint8_t* rdram, MipsContext* ctx) {
             go(rdram, ctx, panel, sym::title::title_logo_slide_up);
         }
         go(rdram, ctx, process, sym::title::title_menu_delayed_open);
+        // The menu lines state starts its own countdown from 30.
         g.w16(process + kCounter, kMenuLinesDelay);
+        return;
     }
     if (count_down(g, process)) {
         call(rdram, ctx, sym::sound_play, kDemoSound);

@@ -247,12 +247,15 @@ TEST_F(TitleRootTest, PromptConfirmHandsOnToTheMenuLines) {
     EXPECT_EQ(text(0).extra[0], 4u);
     EXPECT_EQ(handler(kPanel), sym::title::title_logo_slide_up);
     EXPECT_EQ(handler(kProcess), sym::title::title_menu_delayed_open);
-    EXPECT_EQ(get16(kProcess + kCounter), 29u);  // set to 30, then counted down in the same frame
+    EXPECT_EQ(get16(kProcess + kCounter), 30u);  // the menu lines state counts it down
     EXPECT_EQ(of(sym::title::title_demo_start).count(), 0u);
 
-    // Without a panel process nothing is sent to address 0.
+    // A confirm on the timeout's last frame still opens the menu, and without
+    // a panel process nothing is sent to address 0.
     put32(sym::title::title_sprite_panel_process, 0);
+    put16(kProcess + kCounter, 1);
     run_state(sym::title::title_prompt_state);
+    EXPECT_EQ(of(sym::title::title_demo_start).count(), 0u);
     EXPECT_EQ(get32(attract_test::kMainHandler), 0u);
     EXPECT_EQ(handler(kProcess), sym::title::title_menu_delayed_open);
 }
