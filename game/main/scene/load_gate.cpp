@@ -275,7 +275,7 @@ QV_REGISTER_FUNCTIONS(file_8,
     QV_FN(process_model_load_gated, 0x1AC),
     QV_FN(process_resource_load_gated, 0x1C8),
     QV_FN(process_release_deferred, 0x90),
-    QV_SHARED(actor_kind_end_handler, 0xAC, actor_release_deferred))
+    QV_FN(actor_release_deferred, 0xAC))
 // clang-format on
 
 }  // namespace game::main

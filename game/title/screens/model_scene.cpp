@@ -86,7 +86,7 @@ void apply_vector(uint8_t* rdram, MipsContext* ctx, uint32_t objects, uint32_t i
 bool actor_animate(uint8_t* rdram, MipsContext* ctx, uint32_t process, uint32_t objects) {
     Guest g(rdram, ctx);
     const uint32_t ended = call(rdram, ctx, sym::model_animate, objects, g.u32(process + kAnimation));
-    if (g.u8(sym::title::model_scene_state) >= kStateTextFade) go(rdram, ctx, process, sym::actor_kind_end_handler);
+    if (g.u8(sym::title::model_scene_state) >= kStateTextFade) go(rdram, ctx, process, sym::actor_release_deferred);
     return ended != 0;
 }
 
@@ -206,7 +206,7 @@ void model_scene_actor_hop(uint8_t* rdram, MipsContext* ctx) {
     g.wf32(model + kModelHeight, g.f32(model + kModelHeight) + speed);
     const float next = static_cast<float>(static_cast<double>(speed) - g.D(sym::title::model_scene_hop_deceleration));
     g.wf32(sym::title::model_scene_hop_speed, next);
-    if (g.u8(sym::title::model_scene_state) >= kStateTextFade) go(rdram, ctx, process, sym::actor_kind_end_handler);
+    if (g.u8(sym::title::model_scene_state) >= kStateTextFade) go(rdram, ctx, process, sym::actor_release_deferred);
     if (next <= 0.0f) {
         apply_vector(rdram, ctx, objects, 5);
         go(rdram, ctx, process, sym::title::model_scene_actor_step4);

@@ -130,7 +130,7 @@ void versus_preview_update(uint8_t* rdram, MipsContext* ctx) {
             g.w8(g.u32(process + kFirstObject) + kVisible, 0);
             call(rdram, ctx, sym::process_destroy, child);
         }
-        go(rdram, ctx, process, sym::actor_kind_end_handler);
+        go(rdram, ctx, process, sym::actor_release_deferred);
         return;
     }
 

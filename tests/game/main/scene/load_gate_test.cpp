@@ -234,7 +234,7 @@ TEST_F(LoadGateTest, ActorReleaseFreesTheKindSlotFirst) {
     auto& spawn = fake(sym::process_spawn).returns(0x80238000);
     put16(kProcA + 0x36, 7);
     args({kProcA});
-    run_at(sym::actor_kind_end_handler);
+    run_at(sym::actor_release_deferred);
     EXPECT_EQ(call_log(), (std::vector<uint32_t>{sym::actor_slot_release, sym::process_destroy, sym::process_spawn}));
     EXPECT_EQ(spawn.call().a[0], kProcA);
     EXPECT_EQ(gs8(0x186), 1u);

@@ -253,7 +253,7 @@ TEST_F(ModelSceneActorTest, FromTheTextOnTheActorEndsUnlessItsStepEndsTooInThatF
         putf(sym::title::model_scene_hop_speed, 2.0f);
         start(h);
         frame();
-        EXPECT_EQ(handler(), sym::actor_kind_end_handler) << std::hex << h;
+        EXPECT_EQ(handler(), sym::actor_release_deferred) << std::hex << h;
     }
     ends_ = true;
     start(sym::title::model_scene_actor_step5);

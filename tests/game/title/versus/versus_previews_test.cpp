@@ -171,7 +171,7 @@ TEST_F(PreviewTest, StepHandsOverToASuccessorAndEnds) {
     EXPECT_EQ(get8(kObject + 0x22), 0u);
     ASSERT_EQ(destroy_->count(), 1u);
     EXPECT_EQ(destroy_->call().a[0], kChild);
-    EXPECT_EQ(goto_->call().a[1], sym::actor_kind_end_handler);
+    EXPECT_EQ(goto_->call().a[1], sym::actor_release_deferred);
     // Nothing else this frame: no tint, no spin.
     EXPECT_EQ(rgb_->count(), 0u);
     EXPECT_EQ(get16(kProcess + 0x94), 7u);
