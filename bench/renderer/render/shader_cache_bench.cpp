@@ -40,6 +40,7 @@ BENCHMARK(BM_SpecializeRasterPixelShader);
 struct CacheRig {
     std::unique_ptr<prism::RenderInterface> renderInterface;
     std::unique_ptr<prism::RenderDevice> device;
+    std::unique_ptr<Lumo::ShaderLibrary> library;
     std::unique_ptr<Lumo::RasterShaderCache> cache;
     bool ready = false;
 };
@@ -52,7 +53,8 @@ CacheRig* rig() {
         r->device = r->renderInterface->createDevice("llvmpipe");
         if (r->device == nullptr) return r;
         r->cache = std::make_unique<Lumo::RasterShaderCache>(1, 2);
-        r->cache->setupUbershader(r->device.get(), prism::RenderShaderFormat::SPIRV, false, {});
+        r->library = std::make_unique<Lumo::ShaderLibrary>(r->device.get());
+        r->cache->setupUbershader(r->device.get(), prism::RenderShaderFormat::SPIRV, *r->library, {});
         r->cache->getUbershader()->waitForPipelineCreation();
         r->cache->submit(blendedLerp);
         for (int i = 0; i < 6000 && r->cache->findShader(blendedLerp) == nullptr; i++) {

@@ -62,7 +62,7 @@ void rdpTexRectFlipRaw(State* state, DisplayListCursor* cursor) {
 void rdpSetKeyGB(State* state, DisplayListCursor* cursor) {
     const uint32_t w0 = (*cursor)[0];
     const uint32_t w1 = (*cursor)[1];
-    state->rdp->setKeyGB(w1 >> 24, (w1 >> 16) & 0xFF, (w0 >> 12) & 0xFFF, (w1 >> 8) & 0xFF, w1 & 0xFF);
+    state->rdp->setKeyGB(w1 >> 24, (w1 >> 16) & 0xFF, (w0 >> 12) & 0xFFF, (w1 >> 8) & 0xFF, w1 & 0xFF, w0 & 0xFFF);
 }
 
 void rdpSetKeyR(State* state, DisplayListCursor* cursor) {

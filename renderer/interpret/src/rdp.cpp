@@ -41,6 +41,7 @@ void RDP::reset() {
     fillColor[0] = 0;
     keyCenter.fill(0.0f);
     keyScale.fill(0.0f);
+    keyWidth.fill(0);
     convert.fill(0);
     scissor[0] = FixedRect(0, 0, 8192, 8192);
     scissorMode[0] = 0;
@@ -168,15 +169,19 @@ void RDP::setConvert(int32_t k0, int32_t k1, int32_t k2, int32_t k3, int32_t k4,
     state->markChanged(State::flagConvert);
 }
 
-void RDP::setKeyR(uint32_t centerR, uint32_t scaleR, uint32_t) {
+void RDP::setKeyR(uint32_t centerR, uint32_t scaleR, uint32_t widthR) {
     keyCenter[0] = static_cast<float>(centerR) / 255.0f;
     keyScale[0] = static_cast<float>(scaleR) / 255.0f;
+    keyWidth[0] = widthR & 0xFFF;
     state->markChanged(State::flagKey);
 }
 
-void RDP::setKeyGB(uint32_t centerG, uint32_t scaleG, uint32_t, uint32_t centerB, uint32_t scaleB) {
+void RDP::setKeyGB(uint32_t centerG, uint32_t scaleG, uint32_t widthG, uint32_t centerB, uint32_t scaleB,
+                   uint32_t widthB) {
     keyCenter[1] = static_cast<float>(centerG) / 255.0f;
     keyScale[1] = static_cast<float>(scaleG) / 255.0f;
+    keyWidth[1] = widthG & 0xFFF;
+    keyWidth[2] = widthB & 0xFFF;
     keyCenter[2] = static_cast<float>(centerB) / 255.0f;
     keyScale[2] = static_cast<float>(scaleB) / 255.0f;
     state->markChanged(State::flagKey);

@@ -3,6 +3,7 @@
 // template into the current pair when something changed.
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 
 #include "lumo/app/configurations.h"
@@ -253,8 +254,12 @@ void State::updateDrawCall() {
     }
     if (has(flagKey)) {
         for (int i = 0; i < 3; i++) {
+            // The record has no room of its own for the width: the scale lane
+            // carries the scale register (bits 0-7) and the width (bits 8-19)
+            // as a whole number, exact in a float.
             c.rdpParams.keyCenter[i] = r.keyCenter[i];
-            c.rdpParams.keyScale[i] = r.keyScale[i];
+            const uint32_t scale = static_cast<uint32_t>(std::lround(r.keyScale[i] * 255.0f));
+            c.rdpParams.keyScale[i] = static_cast<float>(scale | (r.keyWidth[i] & 0xFFF) << 8);
         }
     }
     if (has(flagScissor)) {

@@ -22,9 +22,20 @@
 
 #include "raster_params.glsl"
 
+// The draw's values, read once in main.
+vec4 primColor;
+vec4 envColor;
 #ifdef BLENDER
-#include "raster_texture.glsl"
+vec4 blendColor;
+vec4 fogColor;
+uint tmemIndex;
+uint drawKind;
+uint fillColor;
+#endif
+
+#ifdef BLENDER
 #include "raster_noise.glsl"
+#include "raster_texture.glsl"
 #endif
 
 #ifdef SPECIALIZED
@@ -49,110 +60,154 @@ layout(location = 0, index = 1) out vec4 PSAlpha;
 
 // The per-pixel inputs of the combiner besides the draw's colours.
 struct CombinerInputs {
-  vec4 shade;
-  vec4 texel0;
-  vec4 texel1;
-  float noise;
+    vec4 shade;
+    vec4 texel0;
+    vec4 texel1;
+    float noise;
 };
 
 vec3 colorA(uint v, vec4 combined, CombinerInputs i) {
-  vec3 r = vec3(0.0);
-  if (v == 0u) r = combined.rgb;
-  else if (v == 1u) r = i.texel0.rgb;
-  else if (v == 2u) r = i.texel1.rgb;
-  else if (v == 3u) r = primColor.rgb;
-  else if (v == 4u) r = i.shade.rgb;
-  else if (v == 5u) r = envColor.rgb;
-  else if (v == 6u) r = vec3(1.0);
-  else if (v == 7u) r = vec3(i.noise);
-  return r;
+    vec3 r = vec3(0.0);
+    if (v == 0u)
+        r = combined.rgb;
+    else if (v == 1u)
+        r = i.texel0.rgb;
+    else if (v == 2u)
+        r = i.texel1.rgb;
+    else if (v == 3u)
+        r = primColor.rgb;
+    else if (v == 4u)
+        r = i.shade.rgb;
+    else if (v == 5u)
+        r = envColor.rgb;
+    else if (v == 6u)
+        r = vec3(1.0);
+    else if (v == 7u)
+        r = vec3(i.noise);
+    return r;
 }
 
 vec3 colorB(uint v, vec4 combined, CombinerInputs i) {
-  vec3 r = vec3(0.0);
-  if (v == 0u) r = combined.rgb;
-  else if (v == 1u) r = i.texel0.rgb;
-  else if (v == 2u) r = i.texel1.rgb;
-  else if (v == 3u) r = primColor.rgb;
-  else if (v == 4u) r = i.shade.rgb;
-  else if (v == 5u) r = envColor.rgb;
-  return r;
+    vec3 r = vec3(0.0);
+    if (v == 0u)
+        r = combined.rgb;
+    else if (v == 1u)
+        r = i.texel0.rgb;
+    else if (v == 2u)
+        r = i.texel1.rgb;
+    else if (v == 3u)
+        r = primColor.rgb;
+    else if (v == 4u)
+        r = i.shade.rgb;
+    else if (v == 5u)
+        r = envColor.rgb;
+    return r;
 }
 
 vec3 colorC(uint v, vec4 combined, CombinerInputs i) {
-  vec3 r = vec3(0.0);
-  if (v == 0u) r = combined.rgb;
-  else if (v == 1u) r = i.texel0.rgb;
-  else if (v == 2u) r = i.texel1.rgb;
-  else if (v == 3u) r = primColor.rgb;
-  else if (v == 4u) r = i.shade.rgb;
-  else if (v == 5u) r = envColor.rgb;
-  else if (v == 7u) r = vec3(combined.a);
-  else if (v == 8u) r = vec3(i.texel0.a);
-  else if (v == 9u) r = vec3(i.texel1.a);
-  else if (v == 10u) r = vec3(primColor.a);
-  else if (v == 11u) r = vec3(i.shade.a);
-  else if (v == 12u) r = vec3(envColor.a);
-  return r;
+    vec3 r = vec3(0.0);
+    if (v == 0u)
+        r = combined.rgb;
+    else if (v == 1u)
+        r = i.texel0.rgb;
+    else if (v == 2u)
+        r = i.texel1.rgb;
+    else if (v == 3u)
+        r = primColor.rgb;
+    else if (v == 4u)
+        r = i.shade.rgb;
+    else if (v == 5u)
+        r = envColor.rgb;
+    else if (v == 7u)
+        r = vec3(combined.a);
+    else if (v == 8u)
+        r = vec3(i.texel0.a);
+    else if (v == 9u)
+        r = vec3(i.texel1.a);
+    else if (v == 10u)
+        r = vec3(primColor.a);
+    else if (v == 11u)
+        r = vec3(i.shade.a);
+    else if (v == 12u)
+        r = vec3(envColor.a);
+    return r;
 }
 
 vec3 colorD(uint v, vec4 combined, CombinerInputs i) {
-  vec3 r = vec3(0.0);
-  if (v == 0u) r = combined.rgb;
-  else if (v == 1u) r = i.texel0.rgb;
-  else if (v == 2u) r = i.texel1.rgb;
-  else if (v == 3u) r = primColor.rgb;
-  else if (v == 4u) r = i.shade.rgb;
-  else if (v == 5u) r = envColor.rgb;
-  else if (v == 6u) r = vec3(1.0);
-  return r;
+    vec3 r = vec3(0.0);
+    if (v == 0u)
+        r = combined.rgb;
+    else if (v == 1u)
+        r = i.texel0.rgb;
+    else if (v == 2u)
+        r = i.texel1.rgb;
+    else if (v == 3u)
+        r = primColor.rgb;
+    else if (v == 4u)
+        r = i.shade.rgb;
+    else if (v == 5u)
+        r = envColor.rgb;
+    else if (v == 6u)
+        r = vec3(1.0);
+    return r;
 }
 
 // Alpha A, B and D share one table; C has its own.
 float alphaABD(uint v, vec4 combined, CombinerInputs i) {
-  float r = 0.0;
-  if (v == 0u) r = combined.a;
-  else if (v == 1u) r = i.texel0.a;
-  else if (v == 2u) r = i.texel1.a;
-  else if (v == 3u) r = primColor.a;
-  else if (v == 4u) r = i.shade.a;
-  else if (v == 5u) r = envColor.a;
-  else if (v == 6u) r = 1.0;
-  return r;
+    float r = 0.0;
+    if (v == 0u)
+        r = combined.a;
+    else if (v == 1u)
+        r = i.texel0.a;
+    else if (v == 2u)
+        r = i.texel1.a;
+    else if (v == 3u)
+        r = primColor.a;
+    else if (v == 4u)
+        r = i.shade.a;
+    else if (v == 5u)
+        r = envColor.a;
+    else if (v == 6u)
+        r = 1.0;
+    return r;
 }
 
 float alphaC(uint v, CombinerInputs i) {
-  float r = 0.0;
-  if (v == 1u) r = i.texel0.a;
-  else if (v == 2u) r = i.texel1.a;
-  else if (v == 3u) r = primColor.a;
-  else if (v == 4u) r = i.shade.a;
-  else if (v == 5u) r = envColor.a;
-  return r;
+    float r = 0.0;
+    if (v == 1u)
+        r = i.texel0.a;
+    else if (v == 2u)
+        r = i.texel1.a;
+    else if (v == 3u)
+        r = primColor.a;
+    else if (v == 4u)
+        r = i.shade.a;
+    else if (v == 5u)
+        r = envColor.a;
+    return r;
 }
 
 vec4 combine(uint a, uint b, uint c, uint d, uint aa, uint ab, uint ac, uint ad, vec4 combined, CombinerInputs i) {
-  vec3 rgb = (colorA(a, combined, i) - colorB(b, combined, i)) * colorC(c, combined, i) + colorD(d, combined, i);
-  float alpha =
-      (alphaABD(aa, combined, i) - alphaABD(ab, combined, i)) * alphaC(ac, i) + alphaABD(ad, combined, i);
-  return clamp(vec4(rgb, alpha), 0.0, 1.0);
+    vec3 rgb = (colorA(a, combined, i) - colorB(b, combined, i)) * colorC(c, combined, i) + colorD(d, combined, i);
+    float alpha = (alphaABD(aa, combined, i) - alphaABD(ab, combined, i)) * alphaC(ac, i) + alphaABD(ad, combined, i);
+    return clamp(vec4(rgb, alpha), 0.0, 1.0);
 }
 
 #ifdef BLENDER
 // Whether a combiner cycle (colour A, B, C, D and alpha A, B, C, D
 // selectors) reads texel t (1 or 2).
 bool cycleUsesTexel(uint a, uint b, uint c, uint d, uint aa, uint ab, uint ac, uint ad, uint t) {
-  return a == t || b == t || c == t || c == t + 7u || d == t || aa == t || ab == t || ac == t || ad == t;
+    return a == t || b == t || c == t || c == t + 7u || d == t || aa == t || ab == t || ac == t || ad == t;
 }
 
 // Whether the draw's combiner reads texel t: the second cycle's fields in
 // every mode, the first cycle's too in two-cycle mode.
 bool combinerUsesTexel(uint cL, uint cH, uint cycleType, uint t) {
-  bool second = cycleUsesTexel((cL >> 5) & 0xFu, (cH >> 24) & 0xFu, cL & 0x1Fu, (cH >> 6) & 7u, (cH >> 21) & 7u,
-                               (cH >> 3) & 7u, (cH >> 18) & 7u, cH & 7u, t);
-  bool first = cycleUsesTexel((cL >> 20) & 0xFu, (cH >> 28) & 0xFu, (cL >> 15) & 0x1Fu, (cH >> 15) & 7u,
-                              (cL >> 12) & 7u, (cH >> 12) & 7u, (cL >> 9) & 7u, (cH >> 9) & 7u, t);
-  return second || (cycleType == 1u && first);
+    bool second = cycleUsesTexel((cL >> 5) & 0xFu, (cH >> 24) & 0xFu, cL & 0x1Fu, (cH >> 6) & 7u, (cH >> 21) & 7u,
+                                 (cH >> 3) & 7u, (cH >> 18) & 7u, cH & 7u, t);
+    bool first = cycleUsesTexel((cL >> 20) & 0xFu, (cH >> 28) & 0xFu, (cL >> 15) & 0x1Fu, (cH >> 15) & 7u,
+                                (cL >> 12) & 7u, (cH >> 12) & 7u, (cL >> 9) & 7u, (cH >> 9) & 7u, t);
+    return second || (cycleType == 1u && first);
 }
 
 // A blender cycle reads memory when its P or M input is the framebuffer colour
@@ -161,176 +216,202 @@ bool cycleReadsMemory(uint p, uint a, uint m, uint b) { return (p == 1u && a != 
 
 // Whether the draw blends with the colour in memory (fill and copy never do).
 bool blendsWithMemory(uint otherL, uint cycleType) {
-  bool force = (otherL & 0x4000u) != 0u;
-  bool first = cycleReadsMemory((otherL >> 30) & 3u, (otherL >> 26) & 3u, (otherL >> 22) & 3u, (otherL >> 18) & 3u);
-  bool second = cycleReadsMemory((otherL >> 28) & 3u, (otherL >> 24) & 3u, (otherL >> 20) & 3u, (otherL >> 16) & 3u);
-  bool r = false;
-  if (cycleType == 0u) {
-    r = force ? first : ((otherL >> 30) & 3u) == 1u;
-  } else if (cycleType == 1u) {
-    r = force ? (second || first) : (((otherL >> 28) & 3u) == 1u || first);
-  }
-  return r;
+    bool force = (otherL & 0x4000u) != 0u;
+    bool first = cycleReadsMemory((otherL >> 30) & 3u, (otherL >> 26) & 3u, (otherL >> 22) & 3u, (otherL >> 18) & 3u);
+    bool second = cycleReadsMemory((otherL >> 28) & 3u, (otherL >> 24) & 3u, (otherL >> 20) & 3u, (otherL >> 16) & 3u);
+    bool r = false;
+    if (cycleType == 0u) {
+        r = force ? first : ((otherL >> 30) & 3u) == 1u;
+    } else if (cycleType == 1u) {
+        r = force ? (second || first) : (((otherL >> 28) & 3u) == 1u || first);
+    }
+    return r;
 }
 
 // The alpha compare in the console's 8-bit steps (bits 0-1 of the low
 // other-mode word: 1 threshold, 3 dither): a pixel is written only when its
 // alpha is at least the blend colour's alpha, or the pixel's random value.
 bool failsAlphaCompare(uint otherL, float alpha, uint noise) {
-  uint mode = otherL & 3u;
-  uint a = uint(round(alpha * 255.0));
-  bool fails = false;
-  if (mode == 1u) fails = a < (blendColorWord >> 24);
-  else if (mode == 3u) fails = a < ((noise >> 8) & 0xFFu);
-  return fails;
+    uint mode = otherL & 3u;
+    uint a = uint(round(alpha * 255.0));
+    bool fails = false;
+    if (mode == 1u)
+        fails = a < uint(round(blendColor.a * 255.0));
+    else if (mode == 3u)
+        fails = a < ((noise >> 8) & 0xFFu);
+    return fails;
 }
 
 vec3 blenderColor(uint v, vec3 pixel) {
-  vec3 r = pixel;
-  if (v == 2u) r = unpackUnorm4x8(blendColorWord).rgb;
-  else if (v == 3u) r = unpackUnorm4x8(fogColorWord).rgb;
-  return r;
+    vec3 r = pixel;
+    if (v == 2u)
+        r = blendColor.rgb;
+    else if (v == 3u)
+        r = fogColor.rgb;
+    return r;
 }
 
 float blenderAlpha(uint v, float pixelAlpha, vec4 shade) {
-  float r = pixelAlpha;
-  if (v == 1u) r = unpackUnorm4x8(fogColorWord).a;
-  else if (v == 2u) r = shade.a;
-  else if (v == 3u) r = 0.0;
-  return r;
+    float r = pixelAlpha;
+    if (v == 1u)
+        r = fogColor.a;
+    else if (v == 2u)
+        r = shade.a;
+    else if (v == 3u)
+        r = 0.0;
+    return r;
 }
 
 // The B weight of a cycle without memory: 1 - A, (memory alpha, taken as) 1,
 // 1, 0.
 float blenderWeightB(uint v, float a) {
-  float r = 1.0 - a;
-  if (v == 1u || v == 2u) r = 1.0;
-  else if (v == 3u) r = 0.0;
-  return r;
+    float r = 1.0 - a;
+    if (v == 1u || v == 2u)
+        r = 1.0;
+    else if (v == 3u)
+        r = 0.0;
+    return r;
 }
 
 // The fill register's colour at render column x: one RGBA8888 word for 32-bit
 // pixels, else the RGBA5551 word of the column's parity (even columns high).
 vec4 fillColorAt(uint x) {
-  vec4 r = unpackUnorm4x8(((fillColor & 0xFFu) << 24) | ((fillColor & 0xFF00u) << 8) | ((fillColor >> 8) & 0xFF00u) |
-                          (fillColor >> 24));
-  if ((kind & 2u) == 0u) {
-    uint w = (x & 1u) == 0u ? (fillColor >> 16) : (fillColor & 0xFFFFu);
-    r = vec4(rgba16Texel(w)) / 255.0;
-  }
-  return r;
+    vec4 r = unpackUnorm4x8(((fillColor & 0xFFu) << 24) | ((fillColor & 0xFF00u) << 8) | ((fillColor >> 8) & 0xFF00u) |
+                            (fillColor >> 24));
+    if ((drawKind & 2u) == 0u) {
+        uint w = (x & 1u) == 0u ? (fillColor >> 16) : (fillColor & 0xFFFFu);
+        r = vec4(rgba16Texel(w)) / 255.0;
+    }
+    return r;
 }
 #endif
 
 void main() {
-  uint rpCcL = ccL;
-  uint rpCcH = ccH;
-  uint rpOmH = omH;
-  uint rpFlags = flags;
+    RenderIndicesRecord indices = instanceRenderIndices[renderIndex];
+    RDPParamsRecord rdp = instanceRDPParams[indices.instanceIndex];
+    primColor = rdp.primColor;
+    envColor = rdp.envColor;
 #ifdef BLENDER
-  uint rpOmL = omL;
+    RasterDrawRecord draw = rasterDraws[renderIndex];
+    // The colours as the console's 8-bit registers hold them.
+    blendColor = floor(rdp.blendColor * 255.0 + 0.5) / 255.0;
+    fogColor = floor(rdp.fogColor * 255.0 + 0.5) / 255.0;
+    tmemIndex = draw.tmemIndex;
+    drawKind = draw.kind;
+    fillColor = draw.fillColor;
+    uint tileIndex = indices.rdpTileIndex;
+    vec4 rect = draw.rect;
 #endif
+    // The draw's words: fixed in a specialised program, else its call's record.
 #ifdef SPECIALIZED
-  rpCcL = rpColorCombinerL;
-  rpCcH = rpColorCombinerH;
-  rpOmH = rpOtherModeH;
-  rpOmL = rpOtherModeL;
-  rpFlags = rpFlagsValue;
+    uint rpCcL = rpColorCombinerL;
+    uint rpCcH = rpColorCombinerH;
+    uint rpOmH = rpOtherModeH;
+    uint rpOmL = rpOtherModeL;
+    uint rpFlags = rpFlagsValue;
+#else
+    RenderParamsRecord params = dynamicRenderParams[indices.instanceIndex];
+    uint rpCcL = params.ccL;
+    uint rpCcH = params.ccH;
+    uint rpOmH = params.omH;
+    uint rpOmL = params.omL;
+    uint rpFlags = params.flags;
 #endif
-  uint cycleType = (rpOmH >> 20) & 3u;
-  CombinerInputs inputs;
+    uint cycleType = (rpOmH >> 20) & 3u;
+    CombinerInputs inputs;
 #ifdef SMOOTH_ONLY
-  inputs.shade = shadeColor;
+    inputs.shade = shadeColor;
 #else
-  inputs.shade = (rpFlags & 8u) != 0u ? shadeColor : flatColor;
+    inputs.shade = (rpFlags & 8u) != 0u ? shadeColor : flatColor;
 #endif
-  inputs.texel0 = vec4(0.0);
-  inputs.texel1 = vec4(0.0);
-  inputs.noise = 0.0;
+    inputs.texel0 = vec4(0.0);
+    inputs.texel1 = vec4(0.0);
+    inputs.noise = 0.0;
 #ifdef BLENDER
-  uvec2 pixel = uvec2(gl_FragCoord.xy);
-  uint noise = pixelNoise(pixel, noiseSeed);
-  inputs.noise = float(noise >> 24) / 255.0;
-  if (cycleType == 3u) {
-    PSOutput = fillColorAt(pixel.x);
-    PSAlpha = vec4(0.0, 0.0, 0.0, 1.0);
-    return;
-  }
-  // Texture coordinates in S10.5: rectangles step from their top-left pixel,
-  // flipped ones with s down the rows and t along them.
-  // (Selects, not branches, so that specialised programs drop them unused.)
-  vec2 rectOffset = vec2(pixel) - floor(rect.xy);
-  rectOffset = mix(rectOffset, rectOffset.yx, bvec2((kind & 4u) != 0u));
-  vec2 rectST = texStart + rectOffset * texStep;
-  vec2 st = mix(texCoord, rectST, bvec2((kind & 1u) != 0u));
-  ivec2 fixedST = ivec2(floor(st * 32.0));
-  uint texFilter = cycleType == 2u ? 0u : (rpOmH >> 12) & 3u;
-  uint tlutType = (rpOmH >> 14) & 3u;
-  if (cycleType == 2u || combinerUsesTexel(rpCcL, rpCcH, cycleType, 1u)) {
-    inputs.texel0 = vec4(sampleTile(rdpTiles[tileIndex], fixedST, texFilter, tlutType)) / 255.0;
-  }
-  if (cycleType == 2u) {
-    // Copy mode writes texel 0 as it is; the alpha compare keeps texels
-    // whose alpha is not zero.
-    if ((rpOmL & 1u) != 0u && inputs.texel0.a == 0.0) {
-      discard;
+    uvec2 pixel = uvec2(gl_FragCoord.xy);
+    uint noise = pixelNoise(pixel, frameCount);
+    inputs.noise = float(noise >> 24) / 255.0;
+    if (cycleType == 3u) {
+        PSOutput = fillColorAt(pixel.x);
+        PSAlpha = vec4(0.0, 0.0, 0.0, 1.0);
+        return;
     }
-    PSOutput = inputs.texel0;
-    PSAlpha = vec4(0.0, 0.0, 0.0, 1.0);
-    return;
-  }
-  if (combinerUsesTexel(rpCcL, rpCcH, cycleType, 2u)) {
-    inputs.texel1 = vec4(sampleTile(rdpTiles[tileIndex + 1u], fixedST, texFilter, tlutType)) / 255.0;
-  }
+    // Texture coordinates in S10.5: rectangles step from their top-left pixel,
+    // flipped ones with s down the rows and t along them.
+    // (Selects, not branches, so that specialised programs drop them unused.)
+    vec2 rectOffset = vec2(pixel) - floor(rect.xy);
+    rectOffset = mix(rectOffset, rectOffset.yx, bvec2((drawKind & 4u) != 0u));
+    vec2 rectST = draw.texStart + rectOffset * draw.texStep;
+    vec2 st = mix(texCoord, rectST, bvec2((drawKind & 1u) != 0u));
+    ivec2 fixedST = ivec2(floor(st * 32.0));
+    uint texFilter = cycleType == 2u ? 0u : (rpOmH >> 12) & 3u;
+    uint tlutType = (rpOmH >> 14) & 3u;
+    if (cycleType == 2u || combinerUsesTexel(rpCcL, rpCcH, cycleType, 1u)) {
+        inputs.texel0 = vec4(sampleTile(rasterTiles[tileIndex], fixedST, texFilter, tlutType)) / 255.0;
+    }
+    if (cycleType == 2u) {
+        // Copy mode writes texel 0 as it is; the alpha compare keeps texels
+        // whose alpha is not zero.
+        if ((rpOmL & 1u) != 0u && inputs.texel0.a == 0.0) {
+            discard;
+        }
+        PSOutput = inputs.texel0;
+        PSAlpha = vec4(0.0, 0.0, 0.0, 1.0);
+        return;
+    }
+    if (combinerUsesTexel(rpCcL, rpCcH, cycleType, 2u)) {
+        inputs.texel1 = vec4(sampleTile(rasterTiles[tileIndex + 1u], fixedST, texFilter, tlutType)) / 255.0;
+    }
 #endif
-  vec4 combined = vec4(0.0);
-  if (cycleType == 1u) {
-    combined = combine((rpCcL >> 20) & 0xFu, (rpCcH >> 28) & 0xFu, (rpCcL >> 15) & 0x1Fu, (rpCcH >> 15) & 7u,
-                       (rpCcL >> 12) & 7u, (rpCcH >> 12) & 7u, (rpCcL >> 9) & 7u, (rpCcH >> 9) & 7u, combined, inputs);
-  }
-  vec4 result = combine((rpCcL >> 5) & 0xFu, (rpCcH >> 24) & 0xFu, rpCcL & 0x1Fu, (rpCcH >> 6) & 7u,
-                        (rpCcH >> 21) & 7u, (rpCcH >> 3) & 7u, (rpCcH >> 18) & 7u, rpCcH & 7u, combined, inputs);
+    vec4 combined = vec4(0.0);
+    if (cycleType == 1u) {
+        combined =
+            combine((rpCcL >> 20) & 0xFu, (rpCcH >> 28) & 0xFu, (rpCcL >> 15) & 0x1Fu, (rpCcH >> 15) & 7u,
+                    (rpCcL >> 12) & 7u, (rpCcH >> 12) & 7u, (rpCcL >> 9) & 7u, (rpCcH >> 9) & 7u, combined, inputs);
+    }
+    vec4 result = combine((rpCcL >> 5) & 0xFu, (rpCcH >> 24) & 0xFu, rpCcL & 0x1Fu, (rpCcH >> 6) & 7u,
+                          (rpCcH >> 21) & 7u, (rpCcH >> 3) & 7u, (rpCcH >> 18) & 7u, rpCcH & 7u, combined, inputs);
 #ifdef BLENDER
-  if (failsAlphaCompare(rpOmL, result.a, noise)) {
-    discard;
-  }
-  vec3 pixelColor = result.rgb;
-  if (cycleType == 1u) {
-    // The first blender cycle of two: mixes without memory (when it reads
-    // memory, the second cycle's weight stands for both).
-    uint p1 = (rpOmL >> 30) & 3u;
-    uint a1 = (rpOmL >> 26) & 3u;
-    uint m1 = (rpOmL >> 22) & 3u;
-    uint b1 = (rpOmL >> 18) & 3u;
-    if (!cycleReadsMemory(p1, a1, m1, b1)) {
-      float w = blenderAlpha(a1, result.a, inputs.shade);
-      pixelColor = blenderColor(p1, result.rgb) * w + blenderColor(m1, result.rgb) * blenderWeightB(b1, w);
+    if (failsAlphaCompare(rpOmL, result.a, noise)) {
+        discard;
     }
-  }
-  // The cycle whose result reaches memory: the first in one-cycle mode, the
-  // second in two-cycle mode.
-  uint shift = cycleType == 1u ? 16u : 18u;
-  uint p = (rpOmL >> (shift + 12u)) & 3u;
-  uint a = (rpOmL >> (shift + 8u)) & 3u;
-  uint m = (rpOmL >> (shift + 4u)) & 3u;
-  uint b = (rpOmL >> shift) & 3u;
-  float weight = blenderAlpha(a, result.a, inputs.shade);
-  vec3 color = blenderColor(p, pixelColor);
-  float alpha = 1.0;
-  if (blendsWithMemory(rpOmL, cycleType)) {
-    if (m == 1u && p != 1u) {
-      alpha = weight;
-    } else if (p == 1u && m != 1u) {
-      color = blenderColor(m, pixelColor);
-      alpha = 1.0 - weight;
+    vec3 pixelColor = result.rgb;
+    if (cycleType == 1u) {
+        // The first blender cycle of two: mixes without memory (when it reads
+        // memory, the second cycle's weight stands for both).
+        uint p1 = (rpOmL >> 30) & 3u;
+        uint a1 = (rpOmL >> 26) & 3u;
+        uint m1 = (rpOmL >> 22) & 3u;
+        uint b1 = (rpOmL >> 18) & 3u;
+        if (!cycleReadsMemory(p1, a1, m1, b1)) {
+            float w = blenderAlpha(a1, result.a, inputs.shade);
+            pixelColor = blenderColor(p1, result.rgb) * w + blenderColor(m1, result.rgb) * blenderWeightB(b1, w);
+        }
     }
-  } else if ((rpOmL & 0x4000u) != 0u && p != 1u && m != 1u) {
-    // Forced blending of two inputs that are not memory.
-    color = clamp(color * weight + blenderColor(m, pixelColor) * blenderWeightB(b, weight), 0.0, 1.0);
-  }
-  PSOutput = vec4(color, result.a);
-  PSAlpha = vec4(0.0, 0.0, 0.0, alpha);
+    // The cycle whose result reaches memory: the first in one-cycle mode, the
+    // second in two-cycle mode.
+    uint shift = cycleType == 1u ? 16u : 18u;
+    uint p = (rpOmL >> (shift + 12u)) & 3u;
+    uint a = (rpOmL >> (shift + 8u)) & 3u;
+    uint m = (rpOmL >> (shift + 4u)) & 3u;
+    uint b = (rpOmL >> shift) & 3u;
+    float weight = blenderAlpha(a, result.a, inputs.shade);
+    vec3 color = blenderColor(p, pixelColor);
+    float alpha = 1.0;
+    if (blendsWithMemory(rpOmL, cycleType)) {
+        if (m == 1u && p != 1u) {
+            alpha = weight;
+        } else if (p == 1u && m != 1u) {
+            color = blenderColor(m, pixelColor);
+            alpha = 1.0 - weight;
+        }
+    } else if ((rpOmL & 0x4000u) != 0u && p != 1u && m != 1u) {
+        // Forced blending of two inputs that are not memory.
+        color = clamp(color * weight + blenderColor(m, pixelColor) * blenderWeightB(b, weight), 0.0, 1.0);
+    }
+    PSOutput = vec4(color, result.a);
+    PSAlpha = vec4(0.0, 0.0, 0.0, alpha);
 #else
-  PSOutput = result;
+    PSOutput = result;
 #endif
 }

@@ -10,8 +10,8 @@
 // the negative noise alone.
 
 #define BLENDER 1
-#include "raster_params.glsl"
 #include "raster_noise.glsl"
+#include "raster_params.glsl"
 
 // The ubershader's vertex outputs, consumed by the alpha that the pipeline
 // weighs by zero.
@@ -21,11 +21,11 @@ layout(location = 2) in vec2 texCoord;
 layout(location = 0) out vec4 PSOutput;
 
 void main() {
-  uint seed = noiseSeed;
+    uint seed = frameCount;
 #if defined(NOISE_SUB) && !defined(NOISE_ALT)
-  seed ^= 0x5BD1E995u;
+    seed ^= 0x5BD1E995u;
 #endif
-  uint h = pixelNoise(uvec2(gl_FragCoord.xy), seed);
-  float n = float((h >> 24) & 7u) / 255.0 * ditherNoiseStrength;
-  PSOutput = vec4(vec3(n), shadeColor.a + flatColor.a + texCoord.x);
+    uint h = pixelNoise(uvec2(gl_FragCoord.xy), seed);
+    float n = float((h >> 24) & 7u) / 255.0 * ditherNoiseStrength;
+    PSOutput = vec4(vec3(n), shadeColor.a + flatColor.a + texCoord.x);
 }

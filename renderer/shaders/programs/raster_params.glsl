@@ -1,27 +1,71 @@
-// The push constants of the raster programs, one record per draw (the C++
-// form is Lumo::RasterParams). The shader library's own raster pipeline reads
-// the first 80 bytes only; the cache's programs (BLENDER) read all 128.
+// The inputs every raster program shares. The push constants name the draw
+// (its instruction index) and carry its clip-space transform; the rest comes
+// from the frame set (set 0): the frame constants, the workload's per-call
+// RDPParams and RenderParams records (by the draw's instance index) and the
+// renderer's own per-draw records. Sets 1 and 2 (texture arrays) and set 3
+// (the pair's framebuffer set) belong to the layout but are not read here.
+// The C++ forms are in lumo/render/raster_shader_cache.h and workload.h.
+
 layout(push_constant, scalar) uniform RasterParams {
-  vec2 resolution;  // render-target pixels
-  uint kind;        // bit 0: rectangle, bit 1: 32-bit target pixels, bit 2: flipped rectangle
-  uint flags;       // the draw's RenderParams flags (bit 3: smooth shading)
-  vec4 rect;        // rectangles: left, top, right, bottom in render pixels
-  vec4 primColor;
-  vec4 envColor;
-  uint ccL;
-  uint ccH;
-  uint omH;
-  float primDepth;
-#ifdef BLENDER
-  uint omL;
-  uint blendColorWord;  // RGBA8, red in bits 0-7
-  uint fogColorWord;
-  uint fillColor;  // one RGBA8888 word, or two RGBA5551 words (even x high)
-  vec2 texStart;   // rectangles: s, t at the top-left pixel, in texels
-  vec2 texStep;    // rectangles: texels per render pixel
-  uint tileIndex;  // texel 0's tile record; texel 1's follows
-  uint tmemIndex;  // the draw's TMEM image in the TMEM buffer, 1024 words each
-  uint noiseSeed;
-  float ditherNoiseStrength;
-#endif
+    uint renderIndex;
+    uint padding0;
+    uint padding1;
+    uint padding2;
+    vec2 screenScale;
+    vec2 screenOffset;
 };
+
+layout(set = 0, binding = 1, scalar) uniform FrParams {
+    uint frameCount;
+    uint viewUbershaders;
+    float ditherNoiseStrength;
+};
+
+// The rasteriser's values of one call (128 bytes).
+struct RDPParamsRecord {
+    vec4 primColor;
+    vec2 primLOD;  // LOD fraction, minimum level
+    vec2 primDepth;
+    vec4 envColor;
+    vec4 fogColor;
+    vec4 blendColor;
+    vec3 keyCenter;  // centre / 255
+    vec3 keyScale;   // scale (bits 0-7) and width (bits 8-19) of the key, as whole numbers
+    int convertK[6];
+};
+
+struct RenderIndicesRecord {
+    uint instanceIndex;
+    uint faceIndicesStart;
+    uint rdpTileIndex;
+    uint rdpTileCount;
+    uint highlightColor;
+};
+
+struct RenderParamsRecord {
+    uint ccL;
+    uint ccH;
+    uint omL;
+    uint omH;
+    uint flags;
+};
+
+struct RasterDrawRecord {
+    vec2 resolution;  // the vertex positions' space
+    uint kind;        // bit 0 rectangle, 1 32-bit target pixels, 2 flipped rectangle, 3 screen triangles
+    uint fillColor;   // one RGBA8888 word, or two RGBA5551 words (even x high)
+    vec4 rect;        // rectangles: left, top, right, bottom in render pixels
+    vec2 texStart;    // rectangles: s, t at the top-left pixel, in texels
+    vec2 texStep;     // rectangles: texels per render pixel
+    uint tmemIndex;   // the draw's TMEM image, 1024 words each
+    uint drawPadding0;
+    uint drawPadding1;
+    uint drawPadding2;
+};
+
+layout(set = 0, binding = 2, scalar) readonly buffer InstanceRDPParams { RDPParamsRecord instanceRDPParams[]; };
+layout(set = 0, binding = 5, scalar) readonly buffer InstanceRenderIndices {
+    RenderIndicesRecord instanceRenderIndices[];
+};
+layout(set = 0, binding = 6, scalar) readonly buffer DynamicRenderParams { RenderParamsRecord dynamicRenderParams[]; };
+layout(set = 0, binding = 37, scalar) readonly buffer RasterDraws { RasterDrawRecord rasterDraws[]; };

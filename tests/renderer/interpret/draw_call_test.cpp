@@ -90,10 +90,14 @@ TEST_F(DrawCalls, TheNextCallCarriesTheNewValues) {
     rdp().setFillColor(0x12345678);
     rdp().setCombine(0x0000000100000002ull);
     rdp().setPrimColor(0x40, 3, 0x00FF0000);
+    rdp().setKeyR(0x80, 0x20, 0xABC);
     draw();
     const std::vector<DrawCall> out = calls();
     ASSERT_EQ(out.size(), 2u);
     const DrawCall& c = out[1];
+    // The key's scale and width travel together in the scale lane.
+    EXPECT_EQ(c.rdpParams.keyCenter[0], 0x80 / 255.0f);
+    EXPECT_EQ(c.rdpParams.keyScale[0], float(0x20 | 0xABC << 8));
     EXPECT_EQ(c.rdpParams.envColor[0], 1.0f);
     EXPECT_EQ(c.rdpParams.envColor[3], 128 / 255.0f);
     EXPECT_EQ(c.fillColor, 0x12345678u);
@@ -102,7 +106,8 @@ TEST_F(DrawCalls, TheNextCallCarriesTheNewValues) {
     EXPECT_EQ(c.rdpParams.primColor[1], 1.0f);
     EXPECT_EQ(out[0].fillColor, 0u);
     EXPECT_EQ(out[0].changeFlagsAtFlush, (1u << State::flagEnvColor) | (1u << State::flagFillColor) |
-                                             (1u << State::flagCombine) | (1u << State::flagPrimColor));
+                                             (1u << State::flagCombine) | (1u << State::flagPrimColor) |
+                                             (1u << State::flagKey));
 }
 
 TEST_F(DrawCalls, UnchangedValuesAndChangesWithoutGeometryKeepOneCall) {

@@ -31,7 +31,7 @@ TEST_F(RasteriserCommands, TileAndImageFieldsAreCutFromTheWords) {
                                                                             (0x9u << 4) | 0x3u},  // G_SETTILE
              {0xF2000000 | (4u << 12) | 8u, 0x05000000 | (124u << 12) | 252u},                    // G_SETTILESIZE
              {0xEC000000 | 0xF, 0xF8000000 | (0x155u << 18) | (0x0AAu << 9) | 0x1FFu},            // G_SETCONVERT
-             {0xEA000000 | (0x123u << 12), 0x11223344},                                           // G_SETKEYGB
+             {0xEA000000 | (0x123u << 12) | 0x789u, 0x11223344},                                  // G_SETKEYGB
              {0xEB000000, (0x456u << 16) | 0x5566}});                                             // G_SETKEYR
     EXPECT_EQ(rdp().textureImage.width, 320);
     EXPECT_EQ(rdp().textureImage.siz, 2);
@@ -63,6 +63,9 @@ TEST_F(RasteriserCommands, TileAndImageFieldsAreCutFromTheWords) {
     EXPECT_EQ(rdp().keyScale[2], 0x44 / 255.0f);
     EXPECT_EQ(rdp().keyCenter[0], 0x55 / 255.0f);
     EXPECT_EQ(rdp().keyScale[0], 0x66 / 255.0f);
+    EXPECT_EQ(rdp().keyWidth[0], 0x456u);
+    EXPECT_EQ(rdp().keyWidth[1], 0x123u);
+    EXPECT_EQ(rdp().keyWidth[2], 0x789u);
 }
 
 TEST_F(RasteriserCommands, TextureImageOfAFamilyResolvesItsSegment) {

@@ -36,7 +36,7 @@ struct RendererRig {
         setup.workloadQueue = queue.get();
         setup.emulatorConfig = &emulator;
         shaderCache = std::make_unique<Lumo::RasterShaderCache>(1, 1);
-        shaderCache->setupUbershader(device, prism::RenderShaderFormat::SPIRV, false, {});
+        shaderCache->setupUbershader(device, prism::RenderShaderFormat::SPIRV, *library, {});
         shaderCache->getUbershader()->waitForPipelineCreation();
         setup.rasterShaderCache = shaderCache.get();
         state->setup(setup);

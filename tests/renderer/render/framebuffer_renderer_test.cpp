@@ -231,7 +231,7 @@ TEST_F(PairPreparation, VertexTestRunsGatherTheirDrawsIndices) {
 
 TEST_F(PairPreparation, DrawsTakeTheSpecialisedPipelineUnlessUbershadersOnly) {
     Lumo::RasterShaderCache cache(1, 1);
-    cache.setupUbershader(device.get(), prism::RenderShaderFormat::SPIRV, false, {});
+    cache.setupUbershader(device.get(), prism::RenderShaderFormat::SPIRV, *library, {});
     cache.getUbershader()->waitForPipelineCreation();
     params.rasterShaderCache = &cache;
     Lumo::Projection& p = projection(Lumo::projectionRectangle);
@@ -265,7 +265,7 @@ TEST_F(PairPreparation, DrawsTakeTheSpecialisedPipelineUnlessUbershadersOnly) {
 // records after the last, for calls reading a second tile they lack.
 TEST_F(PairPreparation, TexturedDrawsUploadTheWorkloadsTileRecords) {
     Lumo::RasterShaderCache cache(1, 1);
-    cache.setupUbershader(device.get(), prism::RenderShaderFormat::SPIRV, false, {});
+    cache.setupUbershader(device.get(), prism::RenderShaderFormat::SPIRV, *library, {});
     cache.getUbershader()->waitForPipelineCreation();
     params.rasterShaderCache = &cache;
     Lumo::Projection& p = projection(Lumo::projectionRectangle);
@@ -508,7 +508,7 @@ TEST_F(PassRecording, APairWithoutColourOnlyClearsItsDepth) {
 
 TEST_F(PassRecording, NoisyRectanglesAreDrawnAgainWithTheNoise) {
     Lumo::RasterShaderCache cache(1, 1);
-    cache.setupUbershader(device.get(), prism::RenderShaderFormat::SPIRV, false, {});
+    cache.setupUbershader(device.get(), prism::RenderShaderFormat::SPIRV, *library, {});
     cache.getUbershader()->waitForPipelineCreation();
     params.rasterShaderCache = &cache;
     params.ditherNoise = true;

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "gpu_fixture.h"
+#include "lumo/render/framebuffer_renderer.h"
 #include "lumo/render/raster_shader_cache.h"
 #include "raster_reference.h"
 
@@ -151,46 +152,57 @@ struct Scene {
     float texStep[2] = {1.0f, 1.0f};
     uint32_t kindBits = 0;
     uint32_t fillColor = 0;
-    uint32_t noiseSeed = 7;
+    uint32_t noiseSeed = 7;  // the frame count
+    uint32_t tileCount = 2;  // RenderIndices::rdpTileCount: the mip levels with LOD on
+    float primLOD[2] = {0.0f, 0.0f};
+    float keyCenter[3] = {0.0f, 0.0f, 0.0f};
+    float keyScale[3] = {0.0f, 0.0f, 0.0f};
+    int32_t convertK[6] = {0, 0, 0, 0, 0, 0};
 };
 
-// The push constants of a test draw: fixed colours and the record's words.
-RasterParams sceneParams(const RenderParams& rp, const Scene& scene) {
-    RasterParams params{};
-    params.resolution[0] = params.resolution[1] = float(kSize);
-    params.kind = (scene.rectangle ? Lumo::RasterKind::Rectangle : 0u) | scene.kindBits;
-    params.flags = rp.flags;
-    const float rect[4] = {0.0f, 0.0f, float(kSize), float(kSize)};
+// The per-call record of a test draw: fixed colours, the primitive depth
+// and the scene's key and convert values.
+Lumo::RDPParams sceneRDPParams(const Scene& scene) {
+    Lumo::RDPParams r{};
     const float prim[4] = {0.8f, 0.3f, 0.6f, 0.7f}, env[4] = {0.2f, 0.9f, 0.4f, 0.35f};
     const float blend[4] = {0.1f, 0.6f, 0.9f, 0.5f}, fog[4] = {0.7f, 0.7f, 0.2f, 0.45f};
-    std::memcpy(params.rect, rect, sizeof(rect));
-    std::memcpy(params.primColor, prim, sizeof(prim));
-    std::memcpy(params.envColor, env, sizeof(env));
-    params.blendColor = Lumo::packRasterColor(blend);
-    params.fogColor = Lumo::packRasterColor(fog);
-    params.ccL = rp.ccL;
-    params.ccH = rp.ccH;
-    params.omH = rp.omH;
-    params.omL = rp.omL;
-    params.primDepth = 0.5f;
-    params.fillColor = scene.fillColor;
-    std::memcpy(params.texStart, scene.texStart, sizeof(params.texStart));
-    std::memcpy(params.texStep, scene.texStep, sizeof(params.texStep));
-    params.noiseSeed = scene.noiseSeed;
-    params.ditherNoiseStrength = 1.0f;
-    return params;
+    std::memcpy(r.primColor, prim, sizeof(prim));
+    std::memcpy(r.envColor, env, sizeof(env));
+    std::memcpy(r.blendColor, blend, sizeof(blend));
+    std::memcpy(r.fogColor, fog, sizeof(fog));
+    r.primDepth[0] = 0.5f;
+    std::memcpy(r.primLOD, scene.primLOD, sizeof(r.primLOD));
+    std::memcpy(r.keyCenter, scene.keyCenter, sizeof(r.keyCenter));
+    std::memcpy(r.keyScale, scene.keyScale, sizeof(r.keyScale));
+    std::memcpy(r.convertK, scene.convertK, sizeof(r.convertK));
+    return r;
+}
+
+// The renderer's per-draw record of a test draw.
+Lumo::RasterDraw sceneDraw(const Scene& scene) {
+    Lumo::RasterDraw d{};
+    d.resolution[0] = d.resolution[1] = float(kSize);
+    d.kind = (scene.rectangle ? Lumo::RasterKind::Rectangle : 0u) | scene.kindBits;
+    const float rect[4] = {0.0f, 0.0f, float(kSize), float(kSize)};
+    std::memcpy(d.rect, rect, sizeof(rect));
+    d.fillColor = scene.fillColor;
+    std::memcpy(d.texStart, scene.texStart, sizeof(d.texStart));
+    std::memcpy(d.texStep, scene.texStep, sizeof(d.texStep));
+    return d;
 }
 
 class RasterShaderCacheTest : public prism_test::GpuTest {
 protected:
     void TearDown() override {
         cache.reset();
+        library.reset();
         GpuTest::TearDown();
     }
 
     void makeCache(uint32_t compileThreads, uint32_t pipelineThreads) {
+        if (library == nullptr) library = std::make_unique<Lumo::ShaderLibrary>(device.get());
         cache = std::make_unique<RasterShaderCache>(compileThreads, pipelineThreads);
-        cache->setupUbershader(device.get(), prism::RenderShaderFormat::SPIRV, false, {});
+        cache->setupUbershader(device.get(), prism::RenderShaderFormat::SPIRV, *library, {});
         cache->getUbershader()->waitForPipelineCreation();
     }
 
@@ -224,23 +236,45 @@ protected:
                                     {0.5f, 0.5f, 0.0f, 0.1f}, {0.9f, 0.9f, 0.9f, 1.0f},  {0.0f, 0.1f, 0.7f, 0.4f}};
         const float t = 0.75f * s;
         const float texcoords[6][2] = {{-2, -3}, {t, 1}, {1, t}, {t, 1}, {t + 3, t - 2}, {1, t}};
-        auto posBuffer = uploadBuffer(positions, sizeof(positions), prism::RenderBufferFlag::STORAGE);
-        auto colBuffer = uploadBuffer(colors, sizeof(colors), prism::RenderBufferFlag::STORAGE);
-        auto tcBuffer = uploadBuffer(texcoords, sizeof(texcoords), prism::RenderBufferFlag::STORAGE);
-        auto tileBuffer = uploadBuffer(scene.tiles.data(), scene.tiles.size() * sizeof(Lumo::RasterTile),
-                                       prism::RenderBufferFlag::STORAGE);
-        auto tmemBuffer = uploadBuffer(scene.tmem.data(), scene.tmem.size() * 4, prism::RenderBufferFlag::STORAGE);
+        // The frame set as the framebuffer renderer fills it, for one draw:
+        // instruction 0, call 0, its tiles from record 0.
+        constexpr uint32_t storage = prism::RenderBufferFlag::STORAGE;
+        const Lumo::FramebufferRenderer::FrameParams frame{scene.noiseSeed, 0, 1.0f};
+        const Lumo::RDPParams rdp = sceneRDPParams(scene);
+        const Lumo::FramebufferRenderer::RenderIndices indices{0, 0, 0, scene.tileCount, 0};
+        const Lumo::RasterDraw drawRecord = sceneDraw(scene);
+        std::unique_ptr<prism::RenderBuffer> buffers[] = {
+            uploadBuffer(positions, sizeof(positions), storage),
+            uploadBuffer(colors, sizeof(colors), storage),
+            uploadBuffer(texcoords, sizeof(texcoords), storage),
+            uploadBuffer(scene.tiles.data(), scene.tiles.size() * sizeof(Lumo::RasterTile), storage),
+            uploadBuffer(scene.tmem.data(), scene.tmem.size() * 4, storage),
+            uploadBuffer(&frame, sizeof(frame), prism::RenderBufferFlag::CONSTANT),
+            uploadBuffer(&rdp, sizeof(rdp), storage),
+            uploadBuffer(&indices, sizeof(indices), storage),
+            uploadBuffer(&rp, sizeof(rp), storage),
+            uploadBuffer(&drawRecord, sizeof(drawRecord), storage)};
+        Lumo::FrameDescriptorSet frameSet(*library, false, device.get());
+        const auto bind = [&](uint32_t binding, const prism::RenderBuffer* buffer, uint32_t stride) {
+            const prism::RenderBufferStructuredView view{stride, 0};
+            frameSet.set->setBuffer(frameSet.bindingIndex[binding], buffer, UINT64_MAX, &view);
+        };
+        namespace B = Lumo::RasterBinding;
+        bind(B::Positions, buffers[0].get(), 16);
+        bind(B::RectPositions, buffers[0].get(), 16);
+        bind(B::Colors, buffers[1].get(), 16);
+        bind(B::RectColors, buffers[1].get(), 16);
+        bind(B::Texcoords, buffers[2].get(), 8);
+        bind(B::RectTexcoords, buffers[2].get(), 8);
+        bind(B::Tiles, buffers[3].get(), sizeof(Lumo::RasterTile));
+        bind(B::TMEM, buffers[4].get(), 4);
+        frameSet.set->setBuffer(frameSet.FrParams, buffers[5].get(), sizeof(frame));
+        bind(2, buffers[6].get(), sizeof(rdp));
+        bind(5, buffers[7].get(), sizeof(indices));
+        bind(6, buffers[8].get(), sizeof(rp));
+        bind(B::Draws, buffers[9].get(), sizeof(drawRecord));
         Lumo::RasterUbershader* uber = cache->getUbershader();
-        auto set = device->createDescriptorSet(*uber->setDesc);
-        const prism::RenderBufferStructuredView vec4View{16, 0}, vec2View{8, 0}, wordView{4, 0};
-        const prism::RenderBufferStructuredView tileView{sizeof(Lumo::RasterTile), 0};
-        set->setBuffer(Lumo::RasterBinding::Positions, posBuffer.get(), UINT64_MAX, &vec4View);
-        set->setBuffer(Lumo::RasterBinding::Colors, colBuffer.get(), UINT64_MAX, &vec4View);
-        set->setBuffer(Lumo::RasterBinding::Texcoords, tcBuffer.get(), UINT64_MAX, &vec2View);
-        set->setBuffer(Lumo::RasterBinding::Tiles, tileBuffer.get(), UINT64_MAX, &tileView);
-        set->setBuffer(Lumo::RasterBinding::TMEM, tmemBuffer.get(), UINT64_MAX, &wordView);
-
-        RasterParams params = sceneParams(rp, scene);
+        const RasterParams params{0, {}, {1.0f, 1.0f}, {0.0f, 0.0f}};
 
         list->begin();
         const prism::RenderTextureBarrier targets[] = {{color.get(), prism::RenderTextureLayout::COLOR_WRITE},
@@ -253,11 +287,12 @@ protected:
         list->setScissors(prism::RenderRect{0, 0, int32_t(kSize), int32_t(kSize)});
         list->setPipeline(pipeline);
         list->setGraphicsPipelineLayout(uber->pipelineLayout.get());
-        list->setGraphicsDescriptorSet(set.get(), 0);
+        list->setGraphicsDescriptorSet(frameSet.set.get(), 0);
         list->setGraphicsPushConstants(0, &params);
         list->drawInstanced(6, 1, 0, 0);
         submitAndWait();
-        return readTexture(color.get());
+        std::vector<uint8_t> texels = readTexture(color.get());
+        return texels;
     }
 
     // The ubershader's pixels and the specialised shader's for one record.
@@ -274,6 +309,7 @@ protected:
         return {draw(uber, rp, scene), draw(special->pipeline.get(), rp, scene)};
     }
 
+    std::unique_ptr<Lumo::ShaderLibrary> library;
     std::unique_ptr<RasterShaderCache> cache;
 };
 
@@ -400,8 +436,9 @@ TEST_F(RasterShaderCacheTest, EachKeyIsBuiltOnceUntilCleared) {
 }
 
 TEST_F(RasterShaderCacheTest, EndsWithRecordsStillQueued) {
+    library = std::make_unique<Lumo::ShaderLibrary>(device.get());
     cache = std::make_unique<RasterShaderCache>(1, 1);
-    cache->setupUbershader(device.get(), prism::RenderShaderFormat::SPIRV, false, {});
+    cache->setupUbershader(device.get(), prism::RenderShaderFormat::SPIRV, *library, {});
     for (uint32_t i = 0; i < 64; i++) {
         RenderParams rp = combiner2(i & 15, 15, 31, 4, 7, 7, 7, 4);
         rp.flags = i << 8;
@@ -631,7 +668,6 @@ TEST_F(RasterShaderCacheTest, DrawModesMatchTheReference) {
     scene.tiles[0].masks = scene.tiles[0].maskt = 3;
     scene.tiles[1] = makeTile(3, 2, 8, 0);
     scene.tiles[1].masks = scene.tiles[1].maskt = 4;
-    const RasterParams params = sceneParams(RenderParams{}, scene);
     const ref::Color prim{0.8f, 0.3f, 0.6f, 0.7f}, env{0.2f, 0.9f, 0.4f, 0.35f};
     const ref::Color blend = ref::toColor({26, 153, 230, 128}), fog = ref::toColor({179, 179, 51, 115});
     const ref::Color clear{0.2f, 0.4f, 0.6f, 0.8f};
@@ -642,7 +678,7 @@ TEST_F(RasterShaderCacheTest, DrawModesMatchTheReference) {
         in.texel1 = ref::toColor(ref::sample(tmem, scene.tiles[1], int32_t(x) * 32, int32_t(y) * 32, 0, 0));
         in.prim = prim;
         in.env = env;
-        in.noise = float(ref::pixelNoise(x, y, params.noiseSeed) >> 24) / 255.0f;
+        in.noise = float(ref::pixelNoise(x, y, scene.noiseSeed) >> 24) / 255.0f;
         return in;
     };
     auto mix = [](const ref::Color& a, const ref::Color& b, float w) {
@@ -732,7 +768,7 @@ TEST_F(RasterShaderCacheTest, DrawModesMatchTheReference) {
         RenderParams rp = combiner2(15, 15, 31, 5, 7, 7, 7, 5);
         rp.omL = 3;  // dithered alpha compare
         cases.push_back({"dithered alpha compare", rp, scene, 1, [&](uint32_t x, uint32_t y) {
-                             const uint32_t threshold = (ref::pixelNoise(x, y, params.noiseSeed) >> 8) & 0xFF;
+                             const uint32_t threshold = (ref::pixelNoise(x, y, scene.noiseSeed) >> 8) & 0xFF;
                              return 89 >= threshold ? ref::toTexel(env) : cleared;
                          }});
     }

@@ -34,9 +34,13 @@ std::string disassemble(const std::vector<uint8_t>& bytes) {
     return text;
 }
 
+// Validated as the build validates the stored programs: with scalar block
+// layout, which the raster programs' records use.
 bool validates(const std::vector<uint8_t>& bytes) {
     spvtools::SpirvTools tools(SPV_ENV_VULKAN_1_1);
-    return tools.Validate(reinterpret_cast<const uint32_t*>(bytes.data()), bytes.size() / 4);
+    spvtools::ValidatorOptions options;
+    options.SetScalarBlockLayout(true);
+    return tools.Validate(reinterpret_cast<const uint32_t*>(bytes.data()), bytes.size() / 4, options);
 }
 
 // Parses `words`, expecting failure with `message` on standard error.

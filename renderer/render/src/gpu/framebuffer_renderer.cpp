@@ -25,8 +25,6 @@ constexpr uint32_t zModeMask = 0xC00;
 constexpr uint32_t zModeDecal = 0xC00;
 constexpr uint32_t coverageSave = 0x100;
 constexpr uint32_t ditherNoise = 2;
-// The shader library's own raster pipeline reads the record up to omL.
-constexpr uint32_t libraryRasterParamsSize = offsetof(RasterParams, omL);
 
 // A quarter-pixel edge in whole pixels, rounded up.
 int32_t edge(int32_t v) { return static_cast<int32_t>((static_cast<int64_t>(v) + 3) >> 2); }
@@ -339,6 +337,7 @@ void FramebufferRenderer::createDummyTargets(RenderWorker*, uint8_t viewUbershad
                                              const prism::RenderMultisampling& multisampling) {
     instructionList.clear();
     renderIndicesList.clear();
+    rasterDrawList.clear();
     frameParams.viewUbershaders = viewUbershaders;
     frameParams.ditherNoiseStrength = ditherNoiseStrength;
     pairCounter = 0;
@@ -424,15 +423,11 @@ void FramebufferRenderer::recordFramebufferPair(const FramebufferPairParams& par
         noisePipelines[0] = ubershader->noiseAddPipeline.get();
         noisePipelines[1] = ubershader->noiseSubPipeline.get();
         noisePipelines[2] = ubershader->noiseSubAltPipeline.get();
-        bindRasterInputs(w, ubershader->setDesc.get(), true);
-        pushSize = sizeof(RasterParams);
     } else {
         // Without a shader cache the library's own raster pipelines draw
-        // (shade and primitive colour only; they read the record's first 80 bytes).
-        pipelineLayout = library->rasterLayout.get();
+        // (shade and primitive colour only), in the same layout.
+        pipelineLayout = library->rasterPipelineLayout();
         noisePipelines[0] = noisePipelines[1] = noisePipelines[2] = nullptr;
-        bindRasterInputs(w, library->rasterSetDesc.get(), false);
-        pushSize = libraryRasterParamsSize;
     }
 
     pair.runs.clear();
@@ -664,6 +659,7 @@ void FramebufferRenderer::recordFramebufferPair(const FramebufferPairParams& par
             }
             indices.push_back(static_cast<uint32_t>(instructionList.size()));
             instructionList.push_back(in);
+            rasterDrawList.push_back(rasterDrawFor(in, pair));
         }
     }
     if (!indices.empty()) {
@@ -698,8 +694,9 @@ void FramebufferRenderer::submitDrawCallUploads(RenderWorker* worker) {
     std::vector<BufferUpload> list = {
         wholeUpload(renderIndicesList.data(), renderIndicesList.size(), sizeof(RenderIndices), storage,
                     renderIndicesBuffer),
-        wholeUpload(&frameParams, 1, sizeof(FrameParams), prism::RenderBufferFlag::CONSTANT, frameParamsBuffer)};
-    if (textureInputs && workload != nullptr) {
+        wholeUpload(&frameParams, 1, sizeof(FrameParams), prism::RenderBufferFlag::CONSTANT, frameParamsBuffer),
+        wholeUpload(rasterDrawList.data(), rasterDrawList.size(), sizeof(RasterDraw), storage, rasterDrawsBuffer)};
+    if (workload != nullptr) {
         buildRasterTiles(*workload, rasterTileList);
         constexpr uint32_t imageWords = 1024;
         if (emptyTMEM.empty()) emptyTMEM.assign(imageWords, 0);
@@ -707,16 +704,49 @@ void FramebufferRenderer::submitDrawCallUploads(RenderWorker* worker) {
         list.push_back(
             wholeUpload(rasterTileList.data(), rasterTileList.size(), sizeof(RasterTile), storage, rasterTilesBuffer));
         list.push_back(wholeUpload(images.data(), images.size(), 4, storage, tmemBuffer));
+        list.push_back(wholeUpload(workload->rdpTiles.data(), workload->rdpTiles.size(), sizeof(RDPTile), storage,
+                                   rdpTilesBuffer));
+        list.push_back(wholeUpload(workload->gpuTiles.data(), workload->gpuTiles.size(), sizeof(GPUTile), storage,
+                                   gpuTilesBuffer));
     }
     uploader->submit(worker, list);
-    if (textureInputs && streamSet != nullptr) {
-        const prism::RenderBufferStructuredView tileView{sizeof(RasterTile), 0};
-        const prism::RenderBufferStructuredView wordView{4, 0};
-        for (prism::RenderDescriptorSet* set : {streamSet.get(), screenTriangleSet.get()}) {
-            set->setBuffer(RasterBinding::Tiles, rasterTilesBuffer.gpuBuffer.get(), UINT64_MAX, &tileView);
-            set->setBuffer(RasterBinding::TMEM, tmemBuffer.gpuBuffer.get(), UINT64_MAX, &wordView);
-        }
+    if (workload != nullptr) bindFrameSet(*workload);
+}
+
+void FramebufferRenderer::bindFrameSet(const Workload& w) {
+    if (frameSet == nullptr) {
+        frameSet = std::make_unique<FrameDescriptorSet>(*library, device->getCapabilities().raytracing, device);
     }
+    if (textureSet == nullptr) {
+        textureSet = std::make_unique<TextureArrayDescriptorSet>(device, 1, library->textureArrayUpperBound);
+    }
+    if (emptyBuffer == nullptr) {
+        emptyBuffer =
+            device->createBuffer(prism::RenderBufferDesc::DefaultBuffer(256, prism::RenderBufferFlag::STORAGE));
+    }
+    prism::RenderDescriptorSet& set = *frameSet->set;
+    const auto bind = [&](uint32_t binding, const prism::RenderBuffer* buffer, uint32_t stride) {
+        const prism::RenderBufferStructuredView view{stride, 0};
+        set.setBuffer(frameSet->bindingIndex[binding], buffer != nullptr ? buffer : emptyBuffer.get(), UINT64_MAX,
+                      &view);
+    };
+    const auto drawBuffer = [&](DrawBuffer b) { return w.drawBuffers[b].gpuBuffer.get(); };
+    const auto outputBuffer = [&](OutputBuffer b) { return w.outputBuffers[b].gpuBuffer.get(); };
+    set.setBuffer(frameSet->FrParams, frameParamsBuffer.gpuBuffer.get(), sizeof(FrameParams));
+    bind(2, drawBuffer(DrawBufferRDPParams), sizeof(RDPParams));
+    bind(3, rdpTilesBuffer.gpuBuffer.get(), sizeof(RDPTile));
+    bind(4, gpuTilesBuffer.gpuBuffer.get(), sizeof(GPUTile));
+    bind(5, renderIndicesBuffer.gpuBuffer.get(), sizeof(RenderIndices));
+    bind(6, drawBuffer(DrawBufferRenderParams), sizeof(RenderParams));
+    bind(RasterBinding::TMEM, tmemBuffer.gpuBuffer.get(), 4);
+    bind(RasterBinding::Positions, outputBuffer(OutputBufferPositions), 16);
+    bind(RasterBinding::Colors, outputBuffer(OutputBufferColors), 16);
+    bind(RasterBinding::Texcoords, outputBuffer(OutputBufferTexcoords), 8);
+    bind(RasterBinding::RectPositions, drawBuffer(DrawBufferRectPositions), 16);
+    bind(RasterBinding::RectColors, drawBuffer(DrawBufferRectColors), 16);
+    bind(RasterBinding::RectTexcoords, drawBuffer(DrawBufferRectTexcoords), 8);
+    bind(RasterBinding::Tiles, rasterTilesBuffer.gpuBuffer.get(), sizeof(RasterTile));
+    bind(RasterBinding::Draws, rasterDrawsBuffer.gpuBuffer.get(), sizeof(RasterDraw));
 }
 
 void FramebufferRenderer::recordBufferUploads(RenderWorker* worker, const std::vector<BufferUploader*>& uploaders,
@@ -750,12 +780,15 @@ void FramebufferRenderer::waitForUploaders() {
 }
 
 void FramebufferRenderer::bindPairState(prism::RenderCommandList& list, PairResources& pair) {
-    if (pipelineLayout != nullptr) {
+    pairStateBound = pipelineLayout != nullptr && frameSet != nullptr;
+    if (pairStateBound) {
         list.setGraphicsPipelineLayout(pipelineLayout);
-        if (streamSet != nullptr) list.setGraphicsDescriptorSet(streamSet.get(), 0);
+        list.setGraphicsDescriptorSet(frameSet->set.get(), 0);
+        list.setGraphicsDescriptorSet(textureSet->set.get(), 1);
+        list.setGraphicsDescriptorSet(textureSet->set.get(), 2);
+        list.setGraphicsDescriptorSet((readOnlyDepth ? pair.setA : pair.setB)->set.get(), 3);
     }
     list.setViewports(pair.viewport);
-    screenTriangleSetBound = false;
     boundKind = -1;
     boundIndexBuffer = -1;
     boundPipeline = nullptr;
@@ -771,35 +804,8 @@ void FramebufferRenderer::setDepthMode(RenderWorker* worker, PairResources& pair
                   prism::RenderTextureBarrier{pair.storage->depthTarget->texture.get(), layout});
     list.setFramebuffer(readOnly ? pair.storage->readOnlyDepthFramebuffer.get() : pair.storage->framebuffer.get());
     readOnlyDepth = readOnly;
-}
-
-void FramebufferRenderer::bindRasterInputs(const Workload& w, const prism::RenderDescriptorSetDesc* desc,
-                                           bool textured) {
-    textureInputs = textured && desc != nullptr;
-    if (desc == nullptr) return;
-    if (streamSet == nullptr || streamSetDesc != desc) {
-        streamSet = device->createDescriptorSet(*desc);
-        screenTriangleSet = device->createDescriptorSet(*desc);
-        streamSetDesc = desc;
-    }
-    const prism::RenderBufferStructuredView vec4View{16, 0};
-    const prism::RenderBufferStructuredView vec2View{8, 0};
-    const auto bindStreams = [&](prism::RenderDescriptorSet& set, const prism::RenderBuffer* positions,
-                                 const prism::RenderBuffer* colors, const prism::RenderBuffer* texcoords) {
-        // The rectangle streams exist once a rectangle or screen triangle was uploaded.
-        if (positions == nullptr || colors == nullptr || (textured && texcoords == nullptr)) return;
-        set.setBuffer(RasterBinding::Positions, positions, UINT64_MAX, &vec4View);
-        set.setBuffer(RasterBinding::Colors, colors, UINT64_MAX, &vec4View);
-        if (textured) set.setBuffer(RasterBinding::Texcoords, texcoords, UINT64_MAX, &vec2View);
-    };
-    bindStreams(*streamSet, w.outputBuffers[OutputBufferPositions].gpuBuffer.get(),
-                w.outputBuffers[OutputBufferColors].gpuBuffer.get(),
-                w.outputBuffers[OutputBufferTexcoords].gpuBuffer.get());
-    bindStreams(*screenTriangleSet, w.drawBuffers[DrawBufferRectPositions].gpuBuffer.get(),
-                w.drawBuffers[DrawBufferRectColors].gpuBuffer.get(),
-                w.drawBuffers[DrawBufferRectTexcoords].gpuBuffer.get());
-    // The tile records and texture memory images are bound once uploaded
-    // (submitDrawCallUploads).
+    // The pair's set follows: the depth target readable, or the dummy while it is written.
+    if (pairStateBound) list.setGraphicsDescriptorSet((readOnly ? pair.setA : pair.setB)->set.get(), 3);
 }
 
 void FramebufferRenderer::recordRenderPass(RenderWorker* worker, uint32_t pairIndex) {
@@ -818,6 +824,7 @@ void FramebufferRenderer::recordRenderPass(RenderWorker* worker, uint32_t pairIn
     list.barriers(prism::RenderBarrierStage::GRAPHICS, barriers);
     list.setFramebuffer(pair.storage->framebuffer.get());
     readOnlyDepth = false;
+    pairStateBound = false;
     for (const RunEntry& entry : pair.runEntries) {
         setDepthMode(worker, pair, false);
         recordInstructionRun(worker, pair, pair.runs[entry.runIndex]);
@@ -851,12 +858,7 @@ void FramebufferRenderer::recordInstructionRun(RenderWorker* worker, PairResourc
                      workload->drawBuffers[DrawBufferRectPositions].gpuBuffer == nullptr)) {
                     break;
                 }
-                // Screen triangles read the rectangle streams through a set of their own.
                 const bool screenTriangles = in.kind == kindScreenTriangles;
-                if (screenTriangles != screenTriangleSetBound && pipelineLayout != nullptr) {
-                    list.setGraphicsDescriptorSet(screenTriangles ? screenTriangleSet.get() : streamSet.get(), 0);
-                    screenTriangleSetBound = screenTriangles;
-                }
                 if (in.kind != boundKind || (in.kind == kindTriangles && indexChoice != boundIndexBuffer)) {
                     if (in.kind == kindTriangles) list.setIndexBuffer(&indexViews[indexChoice]);
                     boundKind = in.kind;
@@ -876,8 +878,9 @@ void FramebufferRenderer::recordInstructionRun(RenderWorker* worker, PairResourc
                     list.setPipeline(in.pipeline);
                     boundPipeline = in.pipeline;
                 }
-                const RasterParams push = rasterParamsFor(in, pair);
-                list.setGraphicsPushConstants(0, &push, 0, pushSize);
+                const RasterParams push{
+                    index, {}, {in.screenScale[0], in.screenScale[1]}, {in.screenOffset[0], in.screenOffset[1]}};
+                list.setGraphicsPushConstants(0, &push, 0, sizeof(push));
                 if (in.kind == kindTriangles) {
                     list.drawIndexedInstanced(3 * in.triangleCount, 1, in.first, 0, 0);
                 } else if (screenTriangles) {
@@ -947,20 +950,20 @@ void FramebufferRenderer::recordNoise(prism::RenderCommandList& list, const Inst
     boundPipeline = nullptr;
 }
 
-RasterParams FramebufferRenderer::rasterParamsFor(const Instruction& in, const PairResources& pair) const {
-    using namespace framebuffer_renderer_detail;
-    RasterParams p{};
+RasterDraw FramebufferRenderer::rasterDrawFor(const Instruction& in, const PairResources& pair) const {
+    RasterDraw d{};
+    if (in.kind != kindTriangles && in.kind != kindScreenTriangles && in.kind != kindRectangle) return d;
     const DrawCall& call = *in.call;
-    p.resolution[0] = pair.viewport.width;
-    p.resolution[1] = pair.viewport.height;
+    d.resolution[0] = pair.viewport.width;
+    d.resolution[1] = pair.viewport.height;
     if (in.kind == kindScreenTriangles) {
         // Their positions are console pixels: the target in console pixels.
-        p.resolution[0] /= pair.resScale[0];
-        p.resolution[1] /= pair.resScale[1];
+        d.resolution[0] /= pair.resScale[0];
+        d.resolution[1] /= pair.resScale[1];
     }
-    p.kind =
-        (in.kind == kindRectangle ? RasterKind::Rectangle : 0u) | (pair.colorIs32Bit ? RasterKind::Framebuffer32 : 0u);
-    p.flags = in.params.flags;
+    d.kind = (in.kind == kindRectangle ? RasterKind::Rectangle : 0u) |
+             (in.kind == kindScreenTriangles ? RasterKind::ScreenTriangles : 0u) |
+             (pair.colorIs32Bit ? RasterKind::Framebuffer32 : 0u);
     if (in.kind == kindRectangle) {
         // The rectangle's corners in render pixels, from its clip-space scale and offset.
         const float halfW = pair.viewport.width / 2.0f;
@@ -971,10 +974,10 @@ RasterParams FramebufferRenderer::rasterParamsFor(const Instruction& in, const P
         const float height = in.screenScale[1] * pair.viewport.height;
         const float x = (in.screenOffset[0] - pixelX) * halfW + halfW - width / 2.0f;
         const float y = halfH - (in.screenOffset[1] - pixelY) * halfH - height / 2.0f;
-        p.rect[0] = x;
-        p.rect[1] = y;
-        p.rect[2] = x + width;
-        p.rect[3] = y + height;
+        d.rect[0] = x;
+        d.rect[1] = y;
+        d.rect[2] = x + width;
+        d.rect[3] = y + height;
         // The texture coordinates of the upper-left corner, and their steps
         // along the top edge (to the second vertex) and down the left edge
         // (to the third) spread over the rectangle's pixels. A flipped
@@ -985,28 +988,16 @@ RasterParams FramebufferRenderer::rasterParamsFor(const Instruction& in, const P
             const float alongX[2] = {(tc[first + 2] - tc[first]) / width, (tc[first + 3] - tc[first + 1]) / width};
             const float alongY[2] = {(tc[first + 4] - tc[first]) / height, (tc[first + 5] - tc[first + 1]) / height};
             const bool flipped = alongX[1] != 0.0f || alongY[0] != 0.0f;
-            p.texStart[0] = tc[first];
-            p.texStart[1] = tc[first + 1];
-            p.texStep[0] = flipped ? alongY[0] : alongX[0];
-            p.texStep[1] = flipped ? alongX[1] : alongY[1];
-            if (flipped) p.kind |= RasterKind::Flipped;
+            d.texStart[0] = tc[first];
+            d.texStart[1] = tc[first + 1];
+            d.texStep[0] = flipped ? alongY[0] : alongX[0];
+            d.texStep[1] = flipped ? alongX[1] : alongY[1];
+            if (flipped) d.kind |= RasterKind::Flipped;
         }
     }
-    std::memcpy(p.primColor, call.rdpParams.primColor, sizeof(p.primColor));
-    std::memcpy(p.envColor, call.rdpParams.envColor, sizeof(p.envColor));
-    p.ccL = in.params.ccL;
-    p.ccH = in.params.ccH;
-    p.omH = in.params.omH;
-    p.omL = in.params.omL;
-    p.primDepth = call.rdpParams.primDepth[0];
-    p.blendColor = packRasterColor(call.rdpParams.blendColor);
-    p.fogColor = packRasterColor(call.rdpParams.fogColor);
-    p.fillColor = call.fillColor;
-    p.tileIndex = call.tileIndex;
-    p.tmemIndex = call.tmemIndex;
-    p.noiseSeed = frameParams.frameCount;
-    p.ditherNoiseStrength = frameParams.ditherNoiseStrength;
-    return p;
+    d.fillColor = call.fillColor;
+    d.tmemIndex = call.tmemIndex;
+    return d;
 }
 
 }  // namespace Lumo

@@ -119,9 +119,22 @@ std::unique_ptr<prism::RenderPipeline> createRasterPipeline(const RasterPipeline
     return desc.device->createGraphicsPipeline(g);
 }
 
+std::unique_ptr<prism::RenderPipelineLayout> createRasterPipelineLayout(prism::RenderDevice* device,
+                                                                        const ShaderLibrary& library) {
+    const FrameDescriptorSet frame(library, device->getCapabilities().raytracing);
+    const TextureArrayDescriptorSet textures(nullptr, 0, library.textureArrayUpperBound);
+    const FramebufferDescriptorSet framebuffer;
+    prism::RenderPipelineLayoutDesc layoutDesc;
+    layoutDesc.pushConstantRanges.push_back({0, 0, sizeof(RasterParams), prism::RenderShaderStageFlag::GRAPHICS});
+    layoutDesc.descriptorSetDescs = {frame.builder.desc(), textures.builder.desc(), textures.builder.desc(),
+                                     framebuffer.builder.desc()};
+    return device->createPipelineLayout(layoutDesc);
+}
+
 RasterUbershader::RasterUbershader(prism::RenderDevice* device, prism::RenderShaderFormat format,
-                                   const prism::RenderMultisampling& multisampling, bool highColor,
+                                   const prism::RenderMultisampling& multisampling, const ShaderLibrary& library,
                                    uint32_t threadCount) {
+    const bool highColor = library.highColor;
     namespace S = Lumo::Shaders;
     using raster_cache_detail::createNoisePipeline;
     if (format != prism::RenderShaderFormat::SPIRV) {
@@ -136,17 +149,7 @@ RasterUbershader::RasterUbershader(prism::RenderDevice* device, prism::RenderSha
         pixelShader = device->createShader(S::rasterUberPSSPIRV, S::rasterUberPSSPIRVSize, "PSMain", format);
     }
 
-    prism::RenderDescriptorSetBuilder set;
-    set.addStructuredBuffer(RasterBinding::Positions);
-    set.addStructuredBuffer(RasterBinding::Colors);
-    set.addStructuredBuffer(RasterBinding::Texcoords);
-    set.addStructuredBuffer(RasterBinding::Tiles);
-    set.addStructuredBuffer(RasterBinding::TMEM);
-    setDesc = std::make_unique<prism::RenderDescriptorSetDesc>(set.desc());
-    prism::RenderPipelineLayoutDesc layoutDesc;
-    layoutDesc.pushConstantRanges.push_back({0, 0, pushConstantSize, prism::RenderShaderStageFlag::GRAPHICS});
-    layoutDesc.descriptorSetDescs.push_back(*setDesc);
-    pipelineLayout = device->createPipelineLayout(layoutDesc);
+    pipelineLayout = createRasterPipelineLayout(device, library);
 
     const uint32_t threads = std::max<uint32_t>(1, threadCount);
     const uint32_t lists = std::min<uint32_t>(threads, variantCount);
@@ -292,12 +295,13 @@ RasterShaderCache::~RasterShaderCache() {
 }
 
 void RasterShaderCache::setupUbershader(prism::RenderDevice* newDevice, prism::RenderShaderFormat newFormat,
-                                        bool highColor, const prism::RenderMultisampling& newMultisampling) {
+                                        const ShaderLibrary& library,
+                                        const prism::RenderMultisampling& newMultisampling) {
     using namespace raster_cache_detail;
     device = newDevice;
     format = newFormat;
     multisampling_ = newMultisampling;
-    auto next = std::make_unique<RasterUbershader>(device, format, multisampling_, highColor, pipelineThreadCount);
+    auto next = std::make_unique<RasterUbershader>(device, format, multisampling_, library, pipelineThreadCount);
     ubershader = std::move(next);
     if (format == prism::RenderShaderFormat::SPIRV) {
         for (uint32_t slot = 0; slot < moduleSlotCount; slot++) {

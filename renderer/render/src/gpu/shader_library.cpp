@@ -1,5 +1,7 @@
 #include "lumo/render/shader_library.h"
 
+#include "lumo/render/raster_shader_cache.h"
+
 #include <algorithm>
 #include <cfloat>
 #include <iterator>
@@ -12,7 +14,6 @@ namespace Lumo {
 namespace shader_library_detail {
 
 // The raster programs' push constants (see raster.vert).
-constexpr uint32_t rasterParamsSize = 80;
 // The presentation format the video-interface pipelines write.
 constexpr prism::RenderFormat presentFormat = prism::RenderFormat::B8G8R8A8_UNORM;
 // Texture arrays on devices without descriptor indexing.
@@ -260,14 +261,6 @@ void ShaderLibrary::setupFirstPicture() {
     using namespace shader_library_detail;
     namespace S = Lumo::Shaders;
 
-    prism::RenderDescriptorSetBuilder raster;
-    raster.addStructuredBuffer(0);
-    raster.addStructuredBuffer(1);
-    rasterSetDesc = std::make_unique<prism::RenderDescriptorSetDesc>(raster.desc());
-    prism::RenderPipelineLayoutDesc rasterLayoutDesc;
-    rasterLayoutDesc.pushConstantRanges.push_back({0, 0, rasterParamsSize, prism::RenderShaderStageFlag::GRAPHICS});
-    rasterLayoutDesc.descriptorSetDescs.push_back(*rasterSetDesc);
-    rasterLayout = device->createPipelineLayout(rasterLayoutDesc);
     rasterVertexShader = makeShader(device, S::rasterVSSPIRV, S::rasterVSSPIRVSize, "VSMain");
     rasterPixelShader = makeShader(device, S::rasterPSSPIRV, S::rasterPSSPIRVSize, "PSMain");
 }
@@ -293,7 +286,7 @@ void ShaderLibrary::useDevice(prism::RenderDevice* newDevice, prism::RenderShade
         textureArrayUpperBound = std::min(shader_library_detail::smallTextureArrayUpperBound,
                                           (capabilities.maxSampledImagesPerStage - 3) / 2);
     }
-    if (rasterLayout == nullptr) setupFirstPicture();
+    if (rasterVertexShader == nullptr) setupFirstPicture();
 }
 
 void ShaderLibrary::setupCommonPipelines(prism::RenderInterface* renderInterface, prism::RenderDevice* newDevice) {
@@ -386,11 +379,17 @@ void ShaderLibrary::setupMultisamplingPipelines(const prism::RenderMultisampling
     }
 }
 
+const prism::RenderPipelineLayout* ShaderLibrary::rasterPipelineLayout() {
+    // Made on first use: the frame set embeds the samplers of the common half.
+    if (rasterLayout == nullptr) rasterLayout = createRasterPipelineLayout(device, *this);
+    return rasterLayout.get();
+}
+
 const prism::RenderPipeline* ShaderLibrary::rasterPipeline(bool depthTest, bool depthWrite) {
     std::unique_ptr<prism::RenderPipeline>& slot = rasterPipelines[(depthTest ? 1 : 0) | (depthWrite ? 2 : 0)];
     if (slot == nullptr) {
         prism::RenderGraphicsPipelineDesc desc;
-        desc.pipelineLayout = rasterLayout.get();
+        desc.pipelineLayout = rasterPipelineLayout();
         desc.vertexShader = rasterVertexShader.get();
         desc.pixelShader = rasterPixelShader.get();
         desc.renderTargetFormats = {colorFormat};

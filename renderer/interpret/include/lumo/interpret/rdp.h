@@ -72,10 +72,11 @@ public:
     void setDepthImage(uint32_t address);
     void setScissor(uint8_t mode, int32_t ulx, int32_t uly, int32_t lrx, int32_t lry);  // 5
     void setScissorWithAlignment(uint8_t mode, int32_t ulx, int32_t uly, int32_t lrx, int32_t lry,
-                                 const ExtendedAlignment& alignment);                                      // 5
-    void setConvert(int32_t k0, int32_t k1, int32_t k2, int32_t k3, int32_t k4, int32_t k5);               // 23
-    void setKeyR(uint32_t centerR, uint32_t scaleR, uint32_t widthR);                                      // 24
-    void setKeyGB(uint32_t centerG, uint32_t scaleG, uint32_t widthG, uint32_t centerB, uint32_t scaleB);  // 24
+                                 const ExtendedAlignment& alignment);                         // 5
+    void setConvert(int32_t k0, int32_t k1, int32_t k2, int32_t k3, int32_t k4, int32_t k5);  // 23
+    void setKeyR(uint32_t centerR, uint32_t scaleR, uint32_t widthR);                         // 24
+    void setKeyGB(uint32_t centerG, uint32_t scaleG, uint32_t widthG, uint32_t centerB, uint32_t scaleB,
+                  uint32_t widthB);  // 24
     // Texture state (8).
     void setTextureImage(uint8_t fmt, uint8_t siz, uint16_t width, uint32_t address);
     void setTile(uint8_t tile, uint8_t fmt, uint8_t siz, uint16_t line, uint16_t tmem, uint8_t palette, uint8_t cmt,
@@ -206,6 +207,7 @@ public:
     std::array<int32_t, 6> convert{};
     std::array<float, 4> keyCenter{};
     std::array<float, 4> keyScale{};
+    std::array<uint32_t, 4> keyWidth{};  // the key windows' widths (4.8), r, g, b lanes used
 
     std::array<uint8_t, 256> carryBuffer{};
     uint32_t carryFill = 0;     // bytes held

@@ -203,9 +203,10 @@ public:
                             const prism::RenderMultisampling& multisampling);
     // Converts the draw calls of one pair into instructions (pair index 0 upwards).
     void recordFramebufferPair(const FramebufferPairParams& params);
-    // Uploads the RenderIndices, FrameParams, the workload's tile records and
-    // its texture memory images through the renderer's own uploader, and
-    // binds the last two for the raster programs.
+    // Uploads the RenderIndices, FrameParams, the per-draw RasterDraw records,
+    // the workload's tile records and its texture memory images through the
+    // renderer's own uploader, and binds them with the workload's per-call
+    // records and vertex streams in the frame set the raster programs read.
     void submitDrawCallUploads(RenderWorker* worker);
     // The barriers and copies of the given uploaders and the own one, and the
     // vertex transform and the world vertex processing (when given) between
@@ -222,6 +223,7 @@ public:
     const std::vector<Instruction>& instructions() const { return instructionList; }
     const std::vector<RenderIndices>& renderIndices() const { return renderIndicesList; }
     const std::vector<RasterTile>& rasterTiles() const { return rasterTileList; }
+    const std::vector<RasterDraw>& rasterDraws() const { return rasterDrawList; }
     const PairResources& pair(uint32_t index) const { return pairResources[index]; }
     const FrameParams& frame() const { return frameParams; }
 
@@ -231,14 +233,13 @@ private:
     void recordInstructionRun(RenderWorker* worker, PairResources& pair, const std::vector<uint32_t>& run);
     void bindPairState(prism::RenderCommandList& list, PairResources& pair);
     void setDepthMode(RenderWorker* worker, PairResources& pair, bool readOnly);
-    // Binds the workload's transformed streams in a set of the raster
-    // programs' layout (textured: the ubershader's, with coordinates, tiles and TMEM).
-    void bindRasterInputs(const Workload& w, const prism::RenderDescriptorSetDesc* desc, bool textured);
+    // Writes the frame set's buffers for the workload's draws.
+    void bindFrameSet(const Workload& w);
     void recordNoise(prism::RenderCommandList& list, const Instruction& in);
     // Sizes the vertex-test index buffer for the runs prepared so far and
     // binds the vertex test's inputs.
     void prepareVertexTests(const Workload& w);
-    RasterParams rasterParamsFor(const Instruction& in, const PairResources& pair) const;
+    RasterDraw rasterDrawFor(const Instruction& in, const PairResources& pair) const;
 
     ShaderLibrary* library;
     prism::RenderDevice* device;
@@ -256,7 +257,17 @@ private:
     std::vector<RasterTile> rasterTileList;
     BufferPair rasterTilesBuffer;
     BufferPair tmemBuffer;
-    bool textureInputs = false;  // the pairs draw with the ubershader's layout
+    // One RasterDraw per instruction.
+    std::vector<RasterDraw> rasterDrawList;
+    BufferPair rasterDrawsBuffer;
+    BufferPair rdpTilesBuffer;
+    BufferPair gpuTilesBuffer;
+    // The raster programs' sets: the frame set (0) and the texture array set
+    // (1 and 2); the pairs own their framebuffer sets (3).
+    std::unique_ptr<FrameDescriptorSet> frameSet;
+    std::unique_ptr<TextureArrayDescriptorSet> textureSet;
+    // Bound where a workload lacks a list (a buffer must be bound).
+    std::unique_ptr<prism::RenderBuffer> emptyBuffer;
 
     std::unique_ptr<prism::RenderTexture> dummyColorTexture;
     std::unique_ptr<prism::RenderTextureView> dummyColorView;
@@ -269,21 +280,15 @@ private:
     const Workload* workload = nullptr;
     const prism::RenderPipelineLayout* pipelineLayout = nullptr;
     const prism::RenderPipeline* noisePipelines[3] = {};
-    const prism::RenderDescriptorSetDesc* streamSetDesc = nullptr;
-    std::unique_ptr<prism::RenderDescriptorSet> streamSet;
-    // The same bindings over the rectangle streams, for screen-space
-    // triangles (their positions in console pixels).
-    std::unique_ptr<prism::RenderDescriptorSet> screenTriangleSet;
-    bool screenTriangleSetBound = false;
     // One zero-filled image for a workload without texture memory images.
     std::vector<uint32_t> emptyTMEM;
     // The indices drawn inside vertex-test runs, written by the test.
     BufferPair vertexTestIndices;
     std::unique_ptr<RSPVertexTestZDescriptorSet> vertexTestSet;
-    uint32_t pushSize = sizeof(RasterParams);
 
     // Recording state of the current run.
     bool readOnlyDepth = false;
+    bool pairStateBound = false;  // the raster layout and sets are bound
     int32_t boundKind = -1;
     int32_t boundIndexBuffer = -1;
     const prism::RenderPipeline* boundPipeline = nullptr;

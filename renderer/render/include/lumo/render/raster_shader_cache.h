@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "lumo/render/shader_library.h"
 #include "lumo/render/spirv_specializer.h"
 #include "lumo/render/workload.h"
 #include "prism/prism.h"
@@ -33,38 +34,37 @@ enum : uint32_t {
 }
 
 // The push constants of every raster program (raster_params.glsl), one
-// record per draw. The first 80 bytes are all the shader library's own raster
-// pipeline reads.
+// record per draw: the draw's index into the renderer's per-draw lists and its
+// clip-space transform. Everything else a draw reads comes from the frame set.
 struct RasterParams {
-    float resolution[2];  // render-target pixels
+    uint32_t renderIndex;  // the instruction index: RenderIndices and RasterDraw records
+    uint32_t padding[3];
+    float screenScale[2];
+    float screenOffset[2];
+};
+static_assert(sizeof(RasterParams) == 32);
+
+// What a raster program needs of one draw besides the workload's records
+// (structured buffer at RasterBinding::Draws, one per instruction).
+struct RasterDraw {
+    float resolution[2];  // the vertex positions' space: render-target pixels (console pixels for screen triangles)
     uint32_t kind;        // RasterKind bits
-    uint32_t flags;       // the draw's RenderParams flags
-    float rect[4];        // rectangles: left, top, right, bottom in render pixels
-    float primColor[4];
-    float envColor[4];
-    uint32_t ccL;
-    uint32_t ccH;
-    uint32_t omH;
-    float primDepth;
-    uint32_t omL;
-    uint32_t blendColor;  // RGBA8, red in bits 0-7 (packRasterColor)
-    uint32_t fogColor;    // RGBA8, red in bits 0-7
     uint32_t fillColor;   // the fill register: one RGBA8888 word, or two RGBA5551 (even x high)
+    float rect[4];        // rectangles: left, top, right, bottom in render pixels
     float texStart[2];    // rectangles: s, t at the top-left pixel, in texels
     float texStep[2];     // rectangles: texels per render pixel along x and y
-    uint32_t tileIndex;   // the draw's first RasterTile: texel 0, then texel 1
     uint32_t tmemIndex;   // the draw's TMEM image: 1024 words from word tmemIndex * 1024
-    uint32_t noiseSeed;   // the frame count, for noise and dithered alpha compare
-    float ditherNoiseStrength;
+    uint32_t padding[3];
 };
-static_assert(sizeof(RasterParams) == 128);
+static_assert(sizeof(RasterDraw) == 64);
 
-// Bits of RasterParams::kind.
+// Bits of RasterDraw::kind.
 namespace RasterKind {
 enum : uint32_t {
-    Rectangle = 1u << 0,      // six vertices made from `rect`; else triangles from the index buffer
-    Framebuffer32 = 1u << 1,  // the target holds 32-bit pixels (the fill colour is one word)
-    Flipped = 1u << 2         // rectangles: s steps down the rows and t along them (texStep is s, t per pixel)
+    Rectangle = 1u << 0,       // six vertices made from `rect`; else triangles
+    Framebuffer32 = 1u << 1,   // the target holds 32-bit pixels (the fill colour is one word)
+    Flipped = 1u << 2,         // rectangles: s steps down the rows and t along them (texStep is s, t per pixel)
+    ScreenTriangles = 1u << 3  // triangles from the rectangle streams instead of the transformed vertices
 };
 }
 
@@ -95,14 +95,20 @@ static_assert(sizeof(RasterTile) == 64);
 
 RasterTile rasterTileFrom(const TileDescriptor& tile);
 
-// Bindings of the raster programs' descriptor set (set 0).
+// Bindings of the frame set (set 0) that the raster programs read besides
+// FrParams, instanceRDPParams, instanceRenderIndices and DynamicRenderParams:
+// the frame set's byte-address and structured buffers of this renderer's own.
 namespace RasterBinding {
 enum : uint32_t {
-    Positions = 0,  // vec4 per vertex: screen x, y (render pixels), z, w
-    Colors = 1,     // vec4 per vertex
-    Texcoords = 2,  // vec2 per vertex, in texels
-    Tiles = 3,      // RasterTile records
-    TMEM = 4        // TMEM images, 4096 bytes each as 1024 words (byte i in bits 8 * (i % 4))
+    TMEM = 27,           // TMEM images, 4096 bytes each as 1024 words (byte i in bits 8 * (i % 4))
+    Positions = 28,      // vec4 per transformed vertex: screen x, y (render pixels), z, w
+    Colors = 29,         // vec4 per transformed vertex
+    Texcoords = 30,      // vec2 per transformed vertex, in texels
+    RectPositions = 31,  // the rectangle streams, for screen triangles (console pixels)
+    RectColors = 32,
+    RectTexcoords = 33,
+    Tiles = 36,  // RasterTile records, parallel to the workload's tiles
+    Draws = 37   // RasterDraw records, one per instruction
 };
 }
 
@@ -139,6 +145,11 @@ uint32_t ubershaderVariant(uint32_t otherModeL, uint32_t otherModeH);
 
 // The graphics pipeline of a raster record; null when the device refuses it.
 std::unique_ptr<prism::RenderPipeline> createRasterPipeline(const RasterPipelineDesc& desc);
+// The layout every raster pipeline shares: the 32-byte RasterParams for the
+// vertex and pixel stages, then set 0 the frame set, sets 1 and 2 the texture
+// array set, set 3 the framebuffer set.
+std::unique_ptr<prism::RenderPipelineLayout> createRasterPipelineLayout(prism::RenderDevice* device,
+                                                                        const ShaderLibrary& library);
 
 class RasterUbershader {
 public:
@@ -146,7 +157,8 @@ public:
     static constexpr uint32_t pushConstantSize = sizeof(RasterParams);
 
     RasterUbershader(prism::RenderDevice* device, prism::RenderShaderFormat format,
-                     const prism::RenderMultisampling& multisampling, bool highColor, uint32_t threadCount);
+                     const prism::RenderMultisampling& multisampling, const ShaderLibrary& library,
+                     uint32_t threadCount);
     ~RasterUbershader();
 
     const prism::RenderPipeline* getPipeline(bool depthTest, bool depthWrite, bool alphaAccumulate) const;
@@ -158,7 +170,6 @@ public:
     std::unique_ptr<prism::RenderPipeline> noiseAddPipeline;
     std::unique_ptr<prism::RenderPipeline> noiseSubPipeline;
     std::unique_ptr<prism::RenderPipeline> noiseSubAltPipeline;
-    std::unique_ptr<prism::RenderDescriptorSetDesc> setDesc;
     std::unique_ptr<prism::RenderPipelineLayout> pipelineLayout;
 
 private:
@@ -200,7 +211,7 @@ public:
 
     // Builds a new ubershader (the previous one goes once the new one exists)
     // and, for SPIR-V, parses the specialisation modules.
-    void setupUbershader(prism::RenderDevice* device, prism::RenderShaderFormat format, bool highColor,
+    void setupUbershader(prism::RenderDevice* device, prism::RenderShaderFormat format, const ShaderLibrary& library,
                          const prism::RenderMultisampling& multisampling);
     // Asks for a specialised shader; returns at once. A record is built at
     // most once until clearShaders.

@@ -201,8 +201,11 @@ public:
 
     // The colour format of the library's graphics pipelines.
     prism::RenderFormat targetColorFormat() const;
-    // The raster pipeline with depth test and depth write as given.
+    // The raster pipeline with depth test and depth write as given, drawing
+    // shade and primitive colours only, and its layout (the raster
+    // programs' shared one).
     const prism::RenderPipeline* rasterPipeline(bool depthTest, bool depthWrite);
+    const prism::RenderPipelineLayout* rasterPipelineLayout();
 
     bool highColor = false;
     bool hardwareResolve = false;
@@ -213,7 +216,6 @@ public:
 
     prism::RenderDevice* device;
     prism::RenderShaderFormat shaderFormat = prism::RenderShaderFormat::SPIRV;
-    std::unique_ptr<prism::RenderDescriptorSetDesc> rasterSetDesc;
     std::unique_ptr<prism::RenderPipelineLayout> rasterLayout;
 
     SamplerSet linearSamplers;

@@ -88,8 +88,8 @@ struct RDPParams {
     float envColor[4] = {};
     float fogColor[4] = {};
     float blendColor[4] = {};
-    float keyCenter[3] = {};
-    float keyScale[3] = {};
+    float keyCenter[3] = {};  // centre / 255
+    float keyScale[3] = {};   // scale | width << 8 (the key registers' fields, a whole number)
     int32_t convertK[6] = {};
 };
 static_assert(sizeof(RDPParams) == 128);
