@@ -83,11 +83,3 @@ inline uint32_t list_objects(uint8_t* rdram, MipsContext* ctx, uint32_t process)
 inline uint32_t listed(const Guest& g, uint32_t i) { return g.u32(sym::process_object_list + 4 * i); }
 
 }  // namespace game::title::attract
-
-namespace game::title::attract {
-
-// The empty state of the title's static pieces (one body at several
-// addresses).
-void title_piece_parked(uint8_t* rdram, MipsContext* ctx);
-
-}  // namespace game::title::attract

@@ -3,6 +3,7 @@
 // glide objects (an upper half gliding down, a lower half gliding up, and a
 // fixed background piece).
 #include "attract.h"
+#include "title/parking.h"
 
 namespace game::title::attract {
 
@@ -245,9 +246,6 @@ void title_glide_up_hold(uint8_t* rdram, MipsContext* ctx) {
     turn_to_half_turn(g, model_of(g, g.u32(g.a1())), -static_cast<int32_t>(kTurnStep));
 }
 
-// (process, objects) The empty state of the title's static pieces.
-void title_piece_parked(uint8_t*, MipsContext*) {}
-
 // clang-format off
 QV_REGISTER_FUNCTIONS(file_24,
     QV_FN(title_cycling_model_setup, 0x1F0),
@@ -259,7 +257,7 @@ QV_REGISTER_FUNCTIONS(file_24,
     QV_FN(title_glide_down_hold, 0xA4),
     QV_FN(title_glide_up_move, 0x70),
     QV_FN(title_glide_up_hold, 0x2C),
-    QV_SHARED(func_801C0B24_11BA5F4, 0xC, title_piece_parked))
+    QV_SHARED(func_801C0B24_11BA5F4, 0xC, parking_handler))
 // clang-format on
 
 }  // namespace game::title::attract

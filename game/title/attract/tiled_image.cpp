@@ -2,6 +2,7 @@
 // of fifteen 64 x 32 tiles drawn by a display list written once into a heap
 // block) and the four centred lines of the notice.
 #include "attract.h"
+#include "title/parking.h"
 
 namespace game::title::attract {
 
@@ -112,10 +113,10 @@ void title_notice_compose(uint8_t* rdram, MipsContext* ctx) {
 // clang-format off
 QV_REGISTER_FUNCTIONS(file_24,
     QV_FN(title_tiled_image_setup, 0x434),
-    QV_SHARED(func_801C0F64_11BAA34, 0xC, title_piece_parked),
+    QV_SHARED(func_801C0F64_11BAA34, 0xC, parking_handler),
     QV_FN(title_notice_start, 0x28),
     QV_FN(title_notice_compose, 0x9C),
-    QV_SHARED(func_801C1034_11BAB04, 0xC, title_piece_parked))
+    QV_SHARED(func_801C1034_11BAB04, 0xC, parking_handler))
 // clang-format on
 
 }  // namespace game::title::attract
