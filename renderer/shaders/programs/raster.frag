@@ -25,6 +25,12 @@
 // The draw's values, read once in main.
 vec4 primColor;
 vec4 envColor;
+vec3 keyCenter;     // the chroma key's centre (colour B 6)
+vec3 keyScale;      // its scale, 0 to 1 (colour C 6)
+vec3 keyWidth;      // its width, 4.8
+float convertK4;    // K4 / 255 (colour B 7)
+float convertK5;    // K5 / 255 (colour C 15)
+float primLODFrac;  // colour C 14, alpha C 6
 #ifdef BLENDER
 vec4 blendColor;
 vec4 fogColor;
@@ -64,6 +70,7 @@ struct CombinerInputs {
     vec4 texel0;
     vec4 texel1;
     float noise;
+    float lodFrac;  // colour C 13, alpha C 0
 };
 
 vec3 colorA(uint v, vec4 combined, CombinerInputs i) {
@@ -89,47 +96,35 @@ vec3 colorA(uint v, vec4 combined, CombinerInputs i) {
 
 vec3 colorB(uint v, vec4 combined, CombinerInputs i) {
     vec3 r = vec3(0.0);
-    if (v == 0u)
-        r = combined.rgb;
-    else if (v == 1u)
-        r = i.texel0.rgb;
-    else if (v == 2u)
-        r = i.texel1.rgb;
-    else if (v == 3u)
-        r = primColor.rgb;
-    else if (v == 4u)
-        r = i.shade.rgb;
-    else if (v == 5u)
-        r = envColor.rgb;
+    if (v == 0u) r = combined.rgb;
+    else if (v == 1u) r = i.texel0.rgb;
+    else if (v == 2u) r = i.texel1.rgb;
+    else if (v == 3u) r = primColor.rgb;
+    else if (v == 4u) r = i.shade.rgb;
+    else if (v == 5u) r = envColor.rgb;
+    else if (v == 6u) r = keyCenter;
+    else if (v == 7u) r = vec3(convertK4);
     return r;
 }
 
 vec3 colorC(uint v, vec4 combined, CombinerInputs i) {
     vec3 r = vec3(0.0);
-    if (v == 0u)
-        r = combined.rgb;
-    else if (v == 1u)
-        r = i.texel0.rgb;
-    else if (v == 2u)
-        r = i.texel1.rgb;
-    else if (v == 3u)
-        r = primColor.rgb;
-    else if (v == 4u)
-        r = i.shade.rgb;
-    else if (v == 5u)
-        r = envColor.rgb;
-    else if (v == 7u)
-        r = vec3(combined.a);
-    else if (v == 8u)
-        r = vec3(i.texel0.a);
-    else if (v == 9u)
-        r = vec3(i.texel1.a);
-    else if (v == 10u)
-        r = vec3(primColor.a);
-    else if (v == 11u)
-        r = vec3(i.shade.a);
-    else if (v == 12u)
-        r = vec3(envColor.a);
+    if (v == 0u) r = combined.rgb;
+    else if (v == 1u) r = i.texel0.rgb;
+    else if (v == 2u) r = i.texel1.rgb;
+    else if (v == 3u) r = primColor.rgb;
+    else if (v == 4u) r = i.shade.rgb;
+    else if (v == 5u) r = envColor.rgb;
+    else if (v == 6u) r = keyScale;
+    else if (v == 7u) r = vec3(combined.a);
+    else if (v == 8u) r = vec3(i.texel0.a);
+    else if (v == 9u) r = vec3(i.texel1.a);
+    else if (v == 10u) r = vec3(primColor.a);
+    else if (v == 11u) r = vec3(i.shade.a);
+    else if (v == 12u) r = vec3(envColor.a);
+    else if (v == 13u) r = vec3(i.lodFrac);
+    else if (v == 14u) r = vec3(primLODFrac);
+    else if (v == 15u) r = vec3(convertK5);
     return r;
 }
 
@@ -174,16 +169,13 @@ float alphaABD(uint v, vec4 combined, CombinerInputs i) {
 
 float alphaC(uint v, CombinerInputs i) {
     float r = 0.0;
-    if (v == 1u)
-        r = i.texel0.a;
-    else if (v == 2u)
-        r = i.texel1.a;
-    else if (v == 3u)
-        r = primColor.a;
-    else if (v == 4u)
-        r = i.shade.a;
-    else if (v == 5u)
-        r = envColor.a;
+    if (v == 0u) r = i.lodFrac;
+    else if (v == 1u) r = i.texel0.a;
+    else if (v == 2u) r = i.texel1.a;
+    else if (v == 3u) r = primColor.a;
+    else if (v == 4u) r = i.shade.a;
+    else if (v == 5u) r = envColor.a;
+    else if (v == 6u) r = primLODFrac;
     return r;
 }
 
@@ -226,6 +218,18 @@ bool blendsWithMemory(uint otherL, uint cycleType) {
         r = force ? (second || first) : (((otherL >> 28) & 3u) == 1u || first);
     }
     return r;
+}
+
+// The chroma key of a combined colour (8-bit channels): per channel 1 at the
+// key's centre, falling by scale / 256 for each step away from it from the
+// width (4.8) down, clamped to 0..1; the key is the least of the three. 1
+// means fully keyed.
+float chromaKey(vec3 color) {
+    vec3 c = floor(color * 255.0 + 0.5);
+    vec3 centre = floor(keyCenter * 255.0 + 0.5);
+    vec3 scale = floor(keyScale * 255.0 + 0.5);
+    vec3 k = clamp((keyWidth - abs(c - centre) * scale) / 256.0, 0.0, 1.0);
+    return min(k.r, min(k.g, k.b));
 }
 
 // The alpha compare in the console's 8-bit steps (bits 0-1 of the low
@@ -291,6 +295,15 @@ void main() {
     RDPParamsRecord rdp = instanceRDPParams[indices.instanceIndex];
     primColor = rdp.primColor;
     envColor = rdp.envColor;
+    primLODFrac = rdp.primLOD.x;
+    keyCenter = rdp.keyCenter;
+    // The scale lane holds the scale (bits 0-7) and the width (bits 8-19).
+    uvec3 keyFields = uvec3(rdp.keyScale);
+    keyScale = vec3(keyFields & 0xFFu) / 255.0;
+    keyWidth = vec3(keyFields >> 8);
+    // K4 and K5 are 9-bit signed.
+    convertK4 = float((rdp.convertK[4] << 23) >> 23) / 255.0;
+    convertK5 = float((rdp.convertK[5] << 23) >> 23) / 255.0;
 #ifdef BLENDER
     RasterDrawRecord draw = rasterDraws[renderIndex];
     // The colours as the console's 8-bit registers hold them.
@@ -327,6 +340,7 @@ void main() {
     inputs.texel0 = vec4(0.0);
     inputs.texel1 = vec4(0.0);
     inputs.noise = 0.0;
+    inputs.lodFrac = 0.0;
 #ifdef BLENDER
     uvec2 pixel = uvec2(gl_FragCoord.xy);
     uint noise = pixelNoise(pixel, frameCount);
@@ -372,6 +386,15 @@ void main() {
     vec4 result = combine((rpCcL >> 5) & 0xFu, (rpCcH >> 24) & 0xFu, rpCcL & 0x1Fu, (rpCcH >> 6) & 7u,
                           (rpCcH >> 21) & 7u, (rpCcH >> 3) & 7u, (rpCcH >> 18) & 7u, rpCcH & 7u, combined, inputs);
 #ifdef BLENDER
+    if ((rpOmH & 0x100u) != 0u) {
+        // Keyed: fully keyed pixels are not written, the soft edge fades the
+        // pixel's alpha.
+        float key = chromaKey(result.rgb);
+        if (key >= 1.0) {
+            discard;
+        }
+        result.a *= 1.0 - key;
+    }
     if (failsAlphaCompare(rpOmL, result.a, noise)) {
         discard;
     }

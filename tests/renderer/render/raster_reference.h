@@ -180,47 +180,71 @@ inline uint32_t pixelNoise(uint32_t x, uint32_t y, uint32_t seed) {
 
 using Color = std::array<float, 4>;
 
-// The colours a combiner cycle reads.
+// What a combiner cycle reads besides its colours: the chroma key's centre
+// and scale (0 to 1 per channel), the convert values K4 and K5 (9-bit
+// signed, as they were set) and the two LOD fractions.
 struct CombinerInputs {
     Color combined, texel0, texel1, prim, shade, env;
-    float noise;
+    float noise = 0.0f;
+    std::array<float, 3> keyCenter{}, keyScale{};
+    int32_t k4 = 0, k5 = 0;
+    float lodFrac = 0.0f, primLODFrac = 0.0f;
 };
 
+// A 9-bit signed convert value as a combiner input.
+inline float convertInput(int32_t k) { return float((k & 0x100) != 0 ? (k & 0x1FF) - 512 : k & 0x1FF) / 255.0f; }
+
 // One cycle of the colour combiner, (A - B) * C + D per channel, with the
-// console's input tables (colour A: 0 combined, 1 texel 0, 2 texel 1,
-// 3 primitive, 4 shade, 5 environment, 6 one, 7 noise; B the same to 5;
-// C adds 7 combined alpha, 8 and 9 the texels' alphas, 10 to 12 primitive,
-// shade and environment alpha; D to 6 one. Alpha A, B, D: 0 combined, 1 and
-// 2 texels, 3 primitive, 4 shade, 5 environment, 6 one; alpha C the same
-// without combined and one). Unlisted selectors are zero.
+// console's input tables. Colour A: 0 combined, 1 texel 0, 2 texel 1,
+// 3 primitive, 4 shade, 5 environment, 6 one, 7 noise. B: 0 to 5 as A,
+// 6 key centre, 7 K4. C: 0 to 5 as A, 6 key scale, 7 combined alpha, 8 and
+// 9 the texels' alphas, 10 to 12 primitive, shade and environment alpha,
+// 13 LOD fraction, 14 primitive LOD fraction, 15 K5. D: 0 to 5 as A, 6 one.
+// Alpha A, B, D: 0 combined, 1 and 2 texels, 3 primitive, 4 shade,
+// 5 environment, 6 one; alpha C: 0 LOD fraction, 1 to 5 as A, 6 primitive
+// LOD fraction. Unlisted selectors are zero.
 inline Color combine(const uint32_t sel[8], const CombinerInputs& in) {
-    auto rgb = [&](uint32_t v, int c, bool allowOne, bool allowNoise, bool isC) -> float {
-        const Color* table[] = {&in.combined, &in.texel0, &in.texel1, &in.prim, &in.shade, &in.env};
-        if (v < 6) return (*table[v])[c];
-        if (v == 6 && allowOne) return 1.0f;
-        if (v == 7 && allowNoise) return in.noise;
-        if (isC && v >= 7 && v <= 12) {
-            const Color* alphas[] = {&in.combined, &in.texel0, &in.texel1, &in.prim, &in.shade, &in.env};
-            return (*alphas[v - 7])[3];
-        }
-        return 0.0f;
+    const Color* colors[] = {&in.combined, &in.texel0, &in.texel1, &in.prim, &in.shade, &in.env};
+    auto common = [&](uint32_t v, int c) { return v < 6 ? (*colors[v])[c] : 0.0f; };
+    auto a = [&](uint32_t v, int c) { return v == 6 ? 1.0f : v == 7 ? in.noise : common(v, c); };
+    auto b = [&](uint32_t v, int c) { return v == 6 ? in.keyCenter[c] : v == 7 ? convertInput(in.k4) : common(v, c); };
+    auto cc = [&](uint32_t v, int c) {
+        if (v == 6) return in.keyScale[c];
+        if (v >= 7 && v <= 12) return (*colors[v - 7])[3];
+        if (v == 13) return in.lodFrac;
+        if (v == 14) return in.primLODFrac;
+        if (v == 15) return convertInput(in.k5);
+        return common(v, c);
     };
-    auto alpha = [&](uint32_t v, bool isC) -> float {
-        const Color* table[] = {&in.combined, &in.texel0, &in.texel1, &in.prim, &in.shade, &in.env};
-        if (isC && v == 0) return 0.0f;
-        if (v < 6) return (*table[v])[3];
-        if (v == 6 && !isC) return 1.0f;
-        return 0.0f;
+    auto d = [&](uint32_t v, int c) { return v == 6 ? 1.0f : common(v, c); };
+    auto alpha = [&](uint32_t v) { return v == 6 ? 1.0f : common(v, 3); };
+    auto alphaC = [&](uint32_t v) {
+        if (v == 0) return in.lodFrac;
+        if (v == 6) return in.primLODFrac;
+        return common(v, 3);
     };
     Color out{};
     for (int c = 0; c < 3; c++) {
-        const float a = rgb(sel[0], c, true, true, false), b = rgb(sel[1], c, false, false, false);
-        const float cc = rgb(sel[2], c, false, false, true), d = rgb(sel[3], c, true, false, false);
-        out[c] = std::clamp((a - b) * cc + d, 0.0f, 1.0f);
+        out[c] = std::clamp((a(sel[0], c) - b(sel[1], c)) * cc(sel[2], c) + d(sel[3], c), 0.0f, 1.0f);
     }
-    out[3] = std::clamp((alpha(sel[4], false) - alpha(sel[5], false)) * alpha(sel[6], true) + alpha(sel[7], false),
-                        0.0f, 1.0f);
+    out[3] = std::clamp((alpha(sel[4]) - alpha(sel[5])) * alphaC(sel[6]) + alpha(sel[7]), 0.0f, 1.0f);
     return out;
+}
+
+// The chroma key of a combined colour: per channel, with c the channel, x the
+// centre and s the scale in 8-bit steps and w the width (4.8), the key is
+// (w - |c - x| * s) / 256 clamped to 0..1, and the least of the three
+// counts. 1 is fully keyed (not written); below, the pixel's alpha is
+// multiplied by 1 - key.
+inline float chromaKey(const Texel& color, const std::array<uint32_t, 3>& centre, const std::array<uint32_t, 3>& scale,
+                       const std::array<uint32_t, 3>& width) {
+    float key = 1.0f;
+    for (int c = 0; c < 3; c++) {
+        const int32_t distance = std::abs(color[c] - int32_t(centre[c]));
+        const float k = std::clamp(float(int32_t(width[c]) - distance * int32_t(scale[c])) / 256.0f, 0.0f, 1.0f);
+        key = std::min(key, k);
+    }
+    return key;
 }
 
 inline Texel toTexel(const Color& c) {

@@ -3,6 +3,7 @@
 // table of combiner and blender modes, and one build per distinct key.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -159,6 +160,17 @@ struct Scene {
     float keyScale[3] = {0.0f, 0.0f, 0.0f};
     int32_t convertK[6] = {0, 0, 0, 0, 0, 0};
 };
+
+// A chroma key in a scene's record: centres, scales and widths per channel.
+void setKey(Scene& scene, const std::array<uint32_t, 3>& centre, const std::array<uint32_t, 3>& scale,
+            const std::array<uint32_t, 3>& width) {
+    for (int c = 0; c < 3; c++) {
+        scene.keyCenter[c] = float(centre[c]) / 255.0f;
+        scene.keyScale[c] = float(scale[c] | width[c] << 8);
+    }
+}
+
+constexpr uint32_t chromaKeyOn = 1u << 8;
 
 // The per-call record of a test draw: fixed colours, the primitive depth
 // and the scene's key and convert values.
@@ -384,6 +396,13 @@ TEST_F(RasterShaderCacheTest, SpecialisedShadersDrawTheUbershadersPixels) {
     add("dithered alpha compare", texel0, 3, cycleOne, smooth, textured);
     add("fog, then over memory", texels, blender1(3, 2, 0, 0) | blender2(0, 0, 1, 0) | forceBlend,
         cycleTwo | filterBilinear, smooth, textured);
+    Scene keyed = textured;
+    setKey(keyed, {30, 140, 220}, {4, 4, 4}, {600, 640, 560});
+    keyed.convertK[4] = 0x1F0;
+    keyed.convertK[5] = 0x0C0;
+    add("chroma key", texel0, 0, cycleOne | chromaKeyOn, smooth, keyed);
+    add("key and convert inputs", combiner2(1, 6, 6, 7, 1, 7, 7, 1), 0, cycleOne, smooth, keyed);
+    add("K4 and K5 inputs", combiner2(1, 7, 15, 4, 1, 7, 7, 1), 0, cycleOne, smooth, keyed);
 
     for (const Mode& m : modes) {
         cache->submit(m.rp);
@@ -668,6 +687,12 @@ TEST_F(RasterShaderCacheTest, DrawModesMatchTheReference) {
     scene.tiles[0].masks = scene.tiles[0].maskt = 3;
     scene.tiles[1] = makeTile(3, 2, 8, 0);
     scene.tiles[1].masks = scene.tiles[1].maskt = 4;
+    // A key window around grey with a soft edge 64 steps wide, and the
+    // convert values K4 = -16 and K5 = 192 (as set: 9 bits).
+    const std::array<uint32_t, 3> keyCentre{30, 140, 220}, keyScale{4, 4, 4}, keyWidth{600, 640, 560};
+    setKey(scene, keyCentre, keyScale, keyWidth);
+    scene.convertK[4] = 0x1F0;
+    scene.convertK[5] = 0x0C0;
     const ref::Color prim{0.8f, 0.3f, 0.6f, 0.7f}, env{0.2f, 0.9f, 0.4f, 0.35f};
     const ref::Color blend = ref::toColor({26, 153, 230, 128}), fog = ref::toColor({179, 179, 51, 115});
     const ref::Color clear{0.2f, 0.4f, 0.6f, 0.8f};
@@ -679,6 +704,12 @@ TEST_F(RasterShaderCacheTest, DrawModesMatchTheReference) {
         in.prim = prim;
         in.env = env;
         in.noise = float(ref::pixelNoise(x, y, scene.noiseSeed) >> 24) / 255.0f;
+        for (int c = 0; c < 3; c++) {
+            in.keyCenter[c] = float(keyCentre[c]) / 255.0f;
+            in.keyScale[c] = float(keyScale[c]) / 255.0f;
+        }
+        in.k4 = scene.convertK[4];
+        in.k5 = scene.convertK[5];
         return in;
     };
     auto mix = [](const ref::Color& a, const ref::Color& b, float w) {
@@ -708,6 +739,42 @@ TEST_F(RasterShaderCacheTest, DrawModesMatchTheReference) {
                              ref::CombinerInputs in = inputs(x, y);
                              in.combined = ref::combine(first, in);
                              return ref::toTexel(ref::combine(second, in));
+                         }});
+    }
+    {
+        const uint32_t sel[8] = {3, 6, 6, 5, 3, 7, 7, 3};  // (primitive - key centre) * key scale + environment
+        cases.push_back({"key centre and scale as inputs", combiner2(3, 6, 6, 5, 3, 7, 7, 3), scene, 1,
+                         [&, sel](uint32_t x, uint32_t y) { return ref::toTexel(ref::combine(sel, inputs(x, y))); }});
+    }
+    {
+        const uint32_t sel[8] = {1, 7, 15, 3, 1, 7, 7, 1};  // (texel 0 - K4) * K5 + primitive
+        cases.push_back({"K4 and K5 as inputs", combiner2(1, 7, 15, 3, 1, 7, 7, 1), scene, 1,
+                         [&, sel](uint32_t x, uint32_t y) { return ref::toTexel(ref::combine(sel, inputs(x, y))); }});
+    }
+    {
+        RenderParams rp = combiner2(15, 15, 31, 1, 7, 7, 7, 1);  // texel 0
+        rp.omH = cycleOne | chromaKeyOn;
+        // The window keys some texels wholly, some partly, and leaves some.
+        size_t keyed = 0, soft = 0, kept = 0;
+        for (uint32_t y = 0; y < kSize; y++) {
+            for (uint32_t x = 0; x < kSize; x++) {
+                const float key =
+                    ref::chromaKey(ref::sample(tmem, scene.tiles[0], int32_t(x) * 32, int32_t(y) * 32, 0, 0), keyCentre,
+                                   keyScale, keyWidth);
+                (key >= 1.0f ? keyed : key > 0.0f ? soft : kept)++;
+            }
+        }
+        EXPECT_GT(keyed, 0u);
+        EXPECT_GT(soft, 0u);
+        EXPECT_GT(kept, 0u);
+        cases.push_back({"chroma key", rp, scene, 1, [&](uint32_t x, uint32_t y) {
+                             const ref::Texel t =
+                                 ref::sample(tmem, scene.tiles[0], int32_t(x) * 32, int32_t(y) * 32, 0, 0);
+                             const float key = ref::chromaKey(t, keyCentre, keyScale, keyWidth);
+                             if (key >= 1.0f) return cleared;
+                             ref::Color c = ref::toColor(t);
+                             c[3] *= 1.0f - key;
+                             return ref::toTexel(c);
                          }});
     }
     {
