@@ -1,0 +1,91 @@
+// Points and angles of the camera modes that place the eye and the look-at
+// point themselves: three floats in guest memory, signed 13-bit angle
+// differences, and headings, sines and cosines through the game's routines.
+#pragma once
+
+#include "camera_mode.h"
+
+namespace game::main::camera {
+
+struct Vec3 {
+    float x, y, z;
+};
+
+inline Vec3 load3(const Guest& g, uint32_t a) { return {g.f32(a), g.f32(a + 4), g.f32(a + 8)}; }
+inline void store3(const Guest& g, uint32_t a, const Vec3& v) {
+    g.wf32(a, v.x);
+    g.wf32(a + 4, v.y);
+    g.wf32(a + 8, v.z);
+}
+inline void copy3(const Guest& g, uint32_t to, uint32_t from) {
+    for (uint32_t i = 0; i < 3; i++) g.w32(to + 4 * i, g.u32(from + 4 * i));
+}
+
+// A 13-bit angle difference as a signed value, -0x1000..0xFFF.
+inline int32_t signed13(int32_t v) {
+    v &= 0x1FFF;
+    return (v & 0x1000) != 0 ? v - 0x2000 : v;
+}
+
+// The 13-bit angle of a point seen from another, through the game's routine.
+inline int32_t heading_to(uint8_t* rdram, MipsContext* ctx, float to_x, float to_z, float from_x, float from_z) {
+    return static_cast<int32_t>(guest_atan2(rdram, ctx, to_z - from_z, to_x - from_x));
+}
+
+inline float angle_fn(uint8_t* rdram, MipsContext* ctx, uint32_t fn, int32_t angle) {
+    GuestCall c(rdram, ctx);
+    c.a(0, static_cast<uint32_t>(angle)).call(fn);
+    return c.f0();
+}
+
+// The start handler of the modes that need nothing more than the camera:
+// the camera object, the current set of the camera block put onto it, and
+// the hand-over by the pending shot's kind.
+inline void plain_camera_start(uint8_t* rdram, MipsContext* ctx, uint32_t process, uint32_t descriptor,
+                               uint32_t transition, uint32_t update) {
+    // Without a free display object there is no camera: the start is tried
+    // again next frame.
+    if (call(rdram, ctx, sym::object_create, process, descriptor) == 0) return;
+    call(rdram, ctx, sym::process_list_objects, process);
+    Guest g(rdram, ctx);
+    bind_camera(g, process);
+    call(rdram, ctx, sym::camera_apply_set, 0);
+    copy_view_params(g);
+    start_hand_over(rdram, ctx, process, transition, update);
+}
+
+// The control heading kept on the view (from the player's position of the
+// previous frame), and that position remembered for the next frame.
+inline void track_player(uint8_t* rdram, MipsContext* ctx, uint32_t last) {
+    Guest g(rdram, ctx);
+    GuestCall c(rdram, ctx);
+    c.f12(g.f32(last)).f14(g.f32(last + 8)).call(sym::camera_track_heading);
+    copy3(g, last, player_position(g));
+}
+
+// The up vector rebuilt for the view's new direction with the roll kept
+// (read before the view moved).
+inline void rebuild_up(uint8_t* rdram, MipsContext* ctx, int16_t roll) {
+    Guest g(rdram, ctx);
+    GuestFrame frame(ctx, 8);  // yaw, pitch
+    const uint32_t yaw = frame.addr(0), pitch = frame.addr(2);
+    call(rdram, ctx, sym::camera_get_angles, yaw, pitch);
+    const uint32_t view = view_record(g);
+    GuestCall c(rdram, ctx);
+    c.a(0, static_cast<uint32_t>(g.s16(yaw)))
+        .a(1, static_cast<uint32_t>(g.s16(pitch)))
+        .a(2, static_cast<uint32_t>(roll))
+        .a(3, view + kUp)
+        .stack(4, view + kUp + 4)
+        .stack(5, view + kUp + 8);
+    c.call(sym::camera_up_from_angles);
+}
+
+// The camera's present roll.
+inline int16_t present_roll(uint8_t* rdram, MipsContext* ctx) {
+    GuestFrame frame(ctx, 8);
+    call(rdram, ctx, sym::camera_get_roll, frame.addr(0));
+    return Guest(rdram, ctx).s16(frame.addr(0));
+}
+
+}  // namespace game::main::camera
