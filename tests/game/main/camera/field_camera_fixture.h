@@ -89,6 +89,22 @@ protected:
         put32(sym::process_object_list + 4, kMarker);
         put32(sym::process_object_list + 8, kMarker2);
     }
+    // A player standing at the origin and facing along +x (yaw 0x800: F = 0),
+    // the camera 60 behind it looking at its head (H = 0, T = 0), last
+    // frame's copies equal to the view, the camera following the player.
+    void standard_scene() {
+        bind_field_camera();
+        set_player(0.0f, 0.0f, 0.0f);
+        set_player_yaw(0x800);
+        put16(kAngles, 0x800);
+        set_prev(0.0f, 0.0f, 0.0f);
+        set_view(-60.0f, 25.0f, 0.0f, 0.0f, 15.0f, 0.0f);
+        set_copies(-60.0f, 25.0f, 0.0f, 0.0f, 15.0f, 0.0f);
+        put8(gs(0x230), 1);
+        set_anim(0x10);
+        put8(sym::distance_mode, 1);
+    }
+    void frame() { run_handler(sym::field_camera_update); }
     void set_anim(uint32_t n) { put32(kAnimRecord + 0x1C, 0x01680000 + n); }
     void set_player_yaw(uint16_t yaw) { put16(kPlayerRec + 0x12, yaw); }
     void set_prev(float x, float y, float z) {
