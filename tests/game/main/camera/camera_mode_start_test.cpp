@@ -22,6 +22,10 @@ const Mode kModes[] = {
      sym::free_camera_object_descriptor, sym::free_camera_measure},
     {"editor", sym::camera_editor_start, sym::camera_editor_transition, sym::func_801149C4_100D194,
      sym::camera_editor_object_descriptor, sym::camera_editor_measure},
+    {"rail", sym::rail_camera_start, sym::rail_camera_transition, sym::rail_camera_update,
+     sym::rail_camera_object_descriptor, 0},
+    {"offset", sym::offset_camera_start, sym::offset_camera_transition, sym::offset_camera_update,
+     sym::offset_camera_object_descriptor, 0},
 };
 
 class CameraModeStartTest : public CameraModeTest {
