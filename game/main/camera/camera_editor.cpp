@@ -18,7 +18,6 @@ constexpr uint16_t kA = 0x8000, kB = 0x4000, kPadUp = 0x0800, kPadDown = 0x0400,
 constexpr uint16_t kL = 0x0020, kR = 0x0010;
 
 constexpr uint32_t kDebugPad = 3, kRepeatButtons = 0xC000, kRepeatDelay = 10;
-constexpr uint32_t kMarkerModelTable = 0xCA;
 constexpr uint32_t kLastRow = 3, kLastColumn = 2;
 constexpr uint32_t kFovItem = 6, kMarkerItem = 9;
 constexpr float kFovLimit = 360.0f;
@@ -41,11 +40,6 @@ void print_value(uint8_t* rdram, MipsContext* ctx, const ValueLine& line, uint32
     GuestCall c(rdram, ctx);
     c.a(0, line.slot).a(1, line.x).a(2, line.y).a(3, sym::camera_editor_value_formats + line.format);
     c.stack(4, value).call(sym::text_slot_printf);
-}
-
-void set_marker_position(const Guest& g, uint32_t marker, uint32_t view) {
-    const uint32_t slot = g.u32(marker + kSlotRecord);
-    for (uint32_t i = 0; i < 3; i++) g.w32(slot + kPosition + 4 * i, g.u32(view + kLookAt + 4 * i));
 }
 
 // The cursor moves by the new presses and stick directions; rows 2 and 3
@@ -84,36 +78,22 @@ void edit_item(const Guest& g, uint32_t view, uint32_t marker, uint32_t item, fl
     }
 }
 
+// On the fourth controller A and B repeat after 10 frames.
+void repeat_a_and_b(uint8_t* rdram, MipsContext* ctx) {
+    call(rdram, ctx, sym::pad_reset_auto_repeat, kDebugPad);
+    call(rdram, ctx, sym::pad_set_auto_repeat, kRepeatButtons, kRepeatDelay, 0, kDebugPad);
+}
+
 }  // namespace
 
 // (process, object list) Makes the camera and the hidden marker, sets the
 // fourth controller's A and B to repeat, puts the current set of the camera
 // block onto the camera and hands over to the per-frame handler.
 void camera_editor_start(uint8_t* rdram, MipsContext* ctx) {
-    Guest g(rdram, ctx);
-    const uint32_t process = g.a0();
-    // Without a free display object there is no camera: nothing further is
-    // made and the start is tried again next frame.
-    if (call(rdram, ctx, sym::object_create, process, sym::camera_editor_object_descriptor) == 0) return;
-    const uint32_t marker = call(rdram, ctx, sym::object_create, process, sym::camera_editor_marker_descriptor);
-    call(rdram, ctx, sym::process_list_objects, process);
-    bind_camera(g, process);
-    if (marker != 0) g.w8(marker + kVisible, 0);
-    call(rdram, ctx, sym::camera_apply_set, 0);
-    g.w16(kRoll, 0);
-    call(rdram, ctx, sym::pad_reset_auto_repeat, kDebugPad);
-    call(rdram, ctx, sym::pad_set_auto_repeat, kRepeatButtons, kRepeatDelay, 0, kDebugPad);
-    const uint32_t view = view_record(g);
-    if (marker != 0) {
-        call(rdram, ctx, sym::object_set_model_entry, process, 1, kMarkerModelTable, 1);
-        const uint32_t slot = g.u32(marker + kSlotRecord);
-        const uint32_t scale = g.u32(sym::camera_editor_marker_scale);
-        for (uint32_t off : {0x20u, 0x1Cu, 0x18u}) g.w32(slot + off, scale);
-        set_marker_position(g, marker, view);
-    }
-    copy_view_params(g);
-    start_hand_over(rdram, ctx, process, sym::camera_editor_transition, sym::func_801149C4_100D194,
-                    sym::camera_editor_measure);
+    start_marker_camera(rdram, ctx,
+                        {sym::camera_editor_object_descriptor, sym::camera_editor_marker_descriptor, kRoll,
+                         sym::camera_editor_marker_scale, sym::camera_editor_transition, sym::func_801149C4_100D194,
+                         sym::camera_editor_measure, repeat_a_and_b});
 }
 
 // (process, object list) One transition frame; on arrival the view is
@@ -160,16 +140,11 @@ void func_801149C4_100D194(uint8_t* rdram, MipsContext* ctx) {
     const uint16_t pressed = g.u16(kDebugPressed);
     if ((pressed & kA) != 0) edit_item(g, view, marker, item, step, 1);
     if ((pressed & kB) != 0) edit_item(g, view, marker, item, step, -1);
-    if (marker != 0) set_marker_position(g, marker, view);
+    if (marker != 0) marker_to_look_at(g, marker, view);
 
-    const float dz = g.f32(view + kLookAt + 8) - g.f32(view + kEye + 8);
-    const float dx = g.f32(view + kLookAt) - g.f32(view + kEye);
-    g.w16(kControlHeading, guest_atan2(rdram, ctx, dz, dx));
+    heading_from_view(rdram, ctx, view);
     call(rdram, ctx, sym::camera_get_angles, kYaw, kPitch);
-    GuestCall c(rdram, ctx);
-    c.a(0, static_cast<uint32_t>(g.s16(kYaw))).a(1, static_cast<uint32_t>(g.s16(kPitch)));
-    c.a(2, static_cast<uint32_t>(g.s16(kRoll))).a(3, view + kUp).stack(4, view + kUp + 4).stack(5, view + kUp + 8);
-    c.call(sym::camera_up_from_angles);
+    up_from_angles(rdram, ctx, g.s16(kYaw), g.s16(kPitch), g.s16(kRoll), view);
 }
 
 // () Measures the present view's yaw, pitch and horizontal distance into the

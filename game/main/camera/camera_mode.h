@@ -62,6 +62,12 @@ inline uint32_t second_object(const Guest& g, uint32_t process) {
     return first == 0 ? 0 : g.u32(first + kNextObject);
 }
 
+// A debug camera's marker stands at the look-at point.
+inline void marker_to_look_at(const Guest& g, uint32_t marker, uint32_t view) {
+    const uint32_t slot = g.u32(marker + kSlotRecord);
+    for (uint32_t i = 0; i < 3; i++) g.w32(slot + kPosition + 4 * i, g.u32(view + kLookAt + 4 * i));
+}
+
 // The end of a start handler: a shot taken at once is finished (after the
 // mode's measurement, when it has one), a shot by transition starts moving,
 // and the process goes on with its per-frame handler.
@@ -77,6 +83,57 @@ inline void start_hand_over(uint8_t* rdram, MipsContext* ctx, uint32_t process, 
         case kShotByTransition: call(rdram, ctx, sym::camera_transition_or_enter, process, transition, update); break;
         default: call(rdram, ctx, sym::process_goto, process, update); break;
     }
+}
+
+// The start handler of a mode with a camera object only: the camera is made
+// and bound, the current set goes onto it, and the process hands over. Without
+// a free display object nothing further is made or written, and the start is
+// tried again next frame.
+inline void start_camera_mode(uint8_t* rdram, MipsContext* ctx, uint32_t descriptor, uint32_t transition,
+                              uint32_t update) {
+    Guest g(rdram, ctx);
+    const uint32_t process = g.a0();
+    if (call(rdram, ctx, sym::object_create, process, descriptor) == 0) return;
+    call(rdram, ctx, sym::process_list_objects, process);
+    bind_camera(g, process);
+    call(rdram, ctx, sym::camera_apply_set, 0);
+    copy_view_params(g);
+    start_hand_over(rdram, ctx, process, transition, update);
+}
+
+// What a debug camera with a marker model at its look-at point starts with.
+struct MarkerCamera {
+    uint32_t camera_descriptor, marker_descriptor;
+    uint32_t roll;          // the mode's s16 roll, reset to 0
+    uint32_t marker_scale;  // the float the marker's three scales take
+    uint32_t transition, update, measure;
+    void (*before_marker)(uint8_t*, MipsContext*);  // run before the marker's model is set; may be null
+};
+
+// The start handler of a debug camera: the camera and a hidden marker (left
+// out without a free display object), the current set on the camera, the
+// roll at 0, the marker's model, scale and position, and the hand-over.
+inline void start_marker_camera(uint8_t* rdram, MipsContext* ctx, const MarkerCamera& m) {
+    Guest g(rdram, ctx);
+    const uint32_t process = g.a0();
+    if (call(rdram, ctx, sym::object_create, process, m.camera_descriptor) == 0) return;
+    const uint32_t marker = call(rdram, ctx, sym::object_create, process, m.marker_descriptor);
+    call(rdram, ctx, sym::process_list_objects, process);
+    bind_camera(g, process);
+    if (marker != 0) g.w8(marker + kVisible, 0);
+    call(rdram, ctx, sym::camera_apply_set, 0);
+    g.w16(m.roll, 0);
+    if (m.before_marker != nullptr) m.before_marker(rdram, ctx);
+    if (marker != 0) {
+        constexpr uint32_t kMarkerModelTable = 0xCA;
+        call(rdram, ctx, sym::object_set_model_entry, process, 1, kMarkerModelTable, 1);
+        const uint32_t slot = g.u32(marker + kSlotRecord);
+        const uint32_t scale = g.u32(m.marker_scale);
+        for (uint32_t off : {0x18u, 0x1Cu, 0x20u}) g.w32(slot + off, scale);
+        marker_to_look_at(g, marker, view_record(g));
+    }
+    copy_view_params(g);
+    start_hand_over(rdram, ctx, process, m.transition, m.update, m.measure);
 }
 
 // A shot pending in a per-frame handler: taken at once (the target set put
@@ -126,6 +183,22 @@ inline uint32_t guest_atan2(uint8_t* rdram, MipsContext* ctx, float y, float x) 
 inline uint32_t signed_pitch(uint32_t angle) {
     angle &= 0x1FFF;
     return (angle & 0x1000) != 0 ? (angle | 0xFFFFE000u) : angle;
+}
+
+// The control heading follows the view's horizontal direction.
+inline void heading_from_view(uint8_t* rdram, MipsContext* ctx, uint32_t view) {
+    Guest g(rdram, ctx);
+    const float dz = g.f32(view + kLookAt + 8) - g.f32(view + kEye + 8);
+    const float dx = g.f32(view + kLookAt) - g.f32(view + kEye);
+    g.w16(kControlHeading, guest_atan2(rdram, ctx, dz, dx));
+}
+
+// The view's up vector rebuilt from yaw, pitch and roll (s16 values).
+inline void up_from_angles(uint8_t* rdram, MipsContext* ctx, int32_t yaw, int32_t pitch, int32_t roll, uint32_t view) {
+    GuestCall c(rdram, ctx);
+    c.a(0, static_cast<uint32_t>(yaw)).a(1, static_cast<uint32_t>(pitch)).a(2, static_cast<uint32_t>(roll));
+    c.a(3, view + kUp).stack(4, view + kUp + 4).stack(5, view + kUp + 8);
+    c.call(sym::camera_up_from_angles);
 }
 
 // The view's yaw (0..0x1FFF) and signed 13-bit pitch, its horizontal length,

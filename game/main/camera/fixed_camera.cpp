@@ -15,16 +15,8 @@ constexpr uint32_t kGameModeStill = 16;
 // (process, object list) Makes the camera object, puts the current set of
 // the camera block onto it and hands over to the per-frame handler.
 void fixed_camera_start(uint8_t* rdram, MipsContext* ctx) {
-    Guest g(rdram, ctx);
-    const uint32_t process = g.a0();
-    // Without a free display object there is no camera: the start is tried
-    // again next frame.
-    if (call(rdram, ctx, sym::object_create, process, sym::fixed_camera_object_descriptor) == 0) return;
-    call(rdram, ctx, sym::process_list_objects, process);
-    bind_camera(g, process);
-    call(rdram, ctx, sym::camera_apply_set, 0);
-    copy_view_params(g);
-    start_hand_over(rdram, ctx, process, sym::fixed_camera_transition, sym::fixed_camera_update);
+    start_camera_mode(rdram, ctx, sym::fixed_camera_object_descriptor, sym::fixed_camera_transition,
+                      sym::fixed_camera_update);
 }
 
 // (process, object list) One transition frame toward the shot's targets.

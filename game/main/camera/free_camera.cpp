@@ -25,7 +25,6 @@ constexpr uint16_t kStickUp = 0x800, kStickDown = 0x400, kStickLeft = 0x200, kSt
 
 constexpr uint32_t kTopSpeed = 6, kLastPage = 3;
 constexpr uint32_t kPageSlot = 7, kAngleSlot = 8, kTextX = 20, kPageY = 100, kAngleY = 110;
-constexpr uint32_t kMarkerModelTable = 0xCA;
 
 float angle_cos(uint8_t* rdram, MipsContext* ctx, uint32_t angle) {
     GuestCall c(rdram, ctx);
@@ -42,11 +41,6 @@ float angle_sin(uint8_t* rdram, MipsContext* ctx, uint32_t angle) {
 // A 13-bit angle kept in 0..0x1FFF, after a turn that may have left it.
 uint32_t wrap_turn(int32_t angle) {
     return static_cast<uint16_t>(angle) > 0x1FFF ? static_cast<uint32_t>(angle) & 0x1FFF : static_cast<uint32_t>(angle);
-}
-
-void set_marker_position(const Guest& g, uint32_t marker, uint32_t view) {
-    const uint32_t slot = g.u32(marker + kSlotRecord);
-    for (uint32_t i = 0; i < 3; i++) g.w32(slot + kPosition + 4 * i, g.u32(view + kLookAt + 4 * i));
 }
 
 // The page's adjustment and its read-out line.
@@ -118,28 +112,10 @@ void print_player_angle(uint8_t* rdram, MipsContext* ctx, uint32_t view) {
 // current set of the camera block onto the camera and hands over to the
 // per-frame handler.
 void free_camera_start(uint8_t* rdram, MipsContext* ctx) {
-    Guest g(rdram, ctx);
-    const uint32_t process = g.a0();
-    // Without a free display object there is no camera: nothing further is
-    // made and the start is tried again next frame.
-    if (call(rdram, ctx, sym::object_create, process, sym::free_camera_object_descriptor) == 0) return;
-    const uint32_t marker = call(rdram, ctx, sym::object_create, process, sym::free_camera_marker_descriptor);
-    call(rdram, ctx, sym::process_list_objects, process);
-    bind_camera(g, process);
-    if (marker != 0) g.w8(marker + kVisible, 0);
-    call(rdram, ctx, sym::camera_apply_set, 0);
-    g.w16(kRoll, 0);
-    const uint32_t view = view_record(g);
-    if (marker != 0) {
-        call(rdram, ctx, sym::object_set_model_entry, process, 1, kMarkerModelTable, 1);
-        const uint32_t slot = g.u32(marker + kSlotRecord);
-        const uint32_t scale = g.u32(sym::free_camera_marker_scale);
-        for (uint32_t off : {0x18u, 0x1Cu, 0x20u}) g.w32(slot + off, scale);
-        set_marker_position(g, marker, view);
-    }
-    copy_view_params(g);
-    start_hand_over(rdram, ctx, process, sym::free_camera_transition, sym::free_camera_update,
-                    sym::free_camera_measure);
+    start_marker_camera(
+        rdram, ctx,
+        {sym::free_camera_object_descriptor, sym::free_camera_marker_descriptor, kRoll, sym::free_camera_marker_scale,
+         sym::free_camera_transition, sym::free_camera_update, sym::free_camera_measure, nullptr});
 }
 
 // (process, object list) One transition frame; on arrival the view is
@@ -220,16 +196,14 @@ void free_camera_update(uint8_t* rdram, MipsContext* ctx) {
     }
     run_page(rdram, ctx, view, marker, step);
 
-    GuestCall c(rdram, ctx);
-    c.a(0, static_cast<uint32_t>(yaw)).a(1, static_cast<uint32_t>(pitch));
-    c.a(2, static_cast<uint32_t>(g.s16(kRoll))).a(3, view + kUp).stack(4, view + kUp + 4).stack(5, view + kUp + 8);
-    c.call(sym::camera_up_from_angles);
-    if (marker != 0) set_marker_position(g, marker, view);
+    up_from_angles(rdram, ctx, yaw, pitch, g.s16(kRoll), view);
+    if (marker != 0) marker_to_look_at(g, marker, view);
     print_player_angle(rdram, ctx, view);
 
     // The wall probe from last frame's eye to this frame's.
     if ((pressed & kDUp) != 0) g.w8(sym::free_camera_wall_probe, g.u8(sym::free_camera_wall_probe) == 0 ? 1 : 0);
     if (g.u8(sym::free_camera_wall_probe) != 0) {
+        GuestCall c(rdram, ctx);
         c.f12(old_eye[0]).f14(old_eye[1]).a(2, f32_bits(old_eye[2])).a(3, g.u32(view + kEye));
         c.stack(4, g.u32(view + kEye + 4)).stack(5, g.u32(view + kEye + 8));
         c.call(sym::collision_probe_any);
@@ -237,9 +211,7 @@ void free_camera_update(uint8_t* rdram, MipsContext* ctx) {
             for (uint32_t i = 0; i < 3; i++) g.w32(view + kEye + 4 * i, g.u32(kProbeCorrected + 4 * i));
         }
     }
-    const float dz = g.f32(view + kLookAt + 8) - g.f32(view + kEye + 8);
-    const float dx = g.f32(view + kLookAt) - g.f32(view + kEye);
-    g.w16(kControlHeading, guest_atan2(rdram, ctx, dz, dx));
+    heading_from_view(rdram, ctx, view);
 }
 
 // () Measures the present view into the free camera's yaw, pitch and

@@ -9,16 +9,8 @@ using namespace camera;
 // (process, object list) Makes the camera object, puts the current set of
 // the camera block onto it and hands over to the per-frame handler.
 void watch_camera_start(uint8_t* rdram, MipsContext* ctx) {
-    Guest g(rdram, ctx);
-    const uint32_t process = g.a0();
-    // Without a free display object there is no camera: the start is tried
-    // again next frame.
-    if (call(rdram, ctx, sym::object_create, process, sym::watch_camera_object_descriptor) == 0) return;
-    call(rdram, ctx, sym::process_list_objects, process);
-    bind_camera(g, process);
-    call(rdram, ctx, sym::camera_apply_set, 0);
-    copy_view_params(g);
-    start_hand_over(rdram, ctx, process, sym::watch_camera_transition, sym::watch_camera_update);
+    start_camera_mode(rdram, ctx, sym::watch_camera_object_descriptor, sym::watch_camera_transition,
+                      sym::watch_camera_update);
 }
 
 // (process, object list) One transition frame toward the pending shot.
@@ -50,13 +42,7 @@ void watch_camera_update(uint8_t* rdram, MipsContext* ctx) {
     for (uint32_t i = 0; i < 3; i++) g.w32(sym::watch_last_player_pos + 4 * i, g.u32(player + 4 * i));
 
     call(rdram, ctx, sym::camera_get_angles, yaw, pitch);
-    c.a(0, static_cast<uint32_t>(g.s16(yaw)))
-        .a(1, static_cast<uint32_t>(g.s16(pitch)))
-        .a(2, static_cast<uint32_t>(g.s16(roll)))
-        .a(3, view + kUp)
-        .stack(4, view + kUp + 4)
-        .stack(5, view + kUp + 8);
-    c.call(sym::camera_up_from_angles);
+    up_from_angles(rdram, ctx, g.s16(yaw), g.s16(pitch), g.s16(roll), view);
 }
 
 // clang-format off
