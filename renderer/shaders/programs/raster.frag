@@ -232,6 +232,36 @@ float chromaKey(vec3 color) {
     return min(k.r, min(k.g, k.b));
 }
 
+// The mip level of a texel footprint (the most texels a pixel step moves
+// along s or t) among `levels` tiles, and the LOD fraction between it and the
+// next, in 8-bit steps: below one texel level 0 and fraction 0; from level l
+// = floor(log2) up the fraction is footprint / 2^l - 1; at or past the last
+// level the last level with fraction 1.
+struct MipLevel {
+    uint level;
+    float frac;
+};
+
+MipLevel mipLevel(float footprint, uint levels) {
+    uint last = levels > 0u ? levels - 1u : 0u;
+    MipLevel m;
+    m.level = 0u;
+    m.frac = 0.0;
+    if (footprint >= 1.0) {
+        // floor(log2) and its power of two exactly, from the float's exponent.
+        uint l = (floatBitsToUint(footprint) >> 23) - 127u;
+        if (l < last) {
+            m.level = l;
+            float f = footprint / uintBitsToFloat((l + 127u) << 23) - 1.0;
+            m.frac = min(floor(f * 256.0), 255.0) / 255.0;
+        } else {
+            m.level = last;
+            m.frac = 1.0;
+        }
+    }
+    return m;
+}
+
 // The alpha compare in the console's 8-bit steps (bits 0-1 of the low
 // other-mode word: 1 threshold, 3 dither): a pixel is written only when its
 // alpha is at least the blend colour's alpha, or the pixel's random value.
@@ -295,7 +325,8 @@ void main() {
     RDPParamsRecord rdp = instanceRDPParams[indices.instanceIndex];
     primColor = rdp.primColor;
     envColor = rdp.envColor;
-    primLODFrac = rdp.primLOD.x;
+    // The record holds the 8-bit register over 256; as an input it is over 255.
+    primLODFrac = floor(rdp.primLOD.x * 256.0 + 0.5) / 255.0;
     keyCenter = rdp.keyCenter;
     // The scale lane holds the scale (bits 0-7) and the width (bits 8-19).
     uvec3 keyFields = uvec3(rdp.keyScale);
@@ -358,10 +389,28 @@ void main() {
     vec2 rectST = draw.texStart + rectOffset * draw.texStep;
     vec2 st = mix(texCoord, rectST, bvec2((drawKind & 1u) != 0u));
     ivec2 fixedST = ivec2(floor(st * 32.0));
+    // With LOD on, the footprint picks the tile of texel 0 among the call's
+    // levels, texel 1 takes the next, and the fraction between them is an input.
+    // Rectangles step by their texture steps; triangles by the coordinates'
+    // change between neighbouring pixels.
+    vec2 footprintX = abs(dFdx(texCoord));
+    vec2 footprintY = abs(dFdy(texCoord));
+    vec2 stepFootprint = abs(draw.texStep);
+    footprintX = mix(footprintX, stepFootprint, bvec2((drawKind & 1u) != 0u));
+    footprintY = mix(footprintY, stepFootprint, bvec2((drawKind & 1u) != 0u));
+    uint tile0 = tileIndex;
+    uint tile1 = tileIndex + 1u;
+    if ((rpOmH & 0x10000u) != 0u && cycleType != 2u) {
+        MipLevel m = mipLevel(max(max(footprintX.x, footprintX.y), max(footprintY.x, footprintY.y)),
+                              indices.rdpTileCount);
+        tile0 = tileIndex + m.level;
+        tile1 = tileIndex + min(m.level + 1u, max(indices.rdpTileCount, 1u) - 1u);
+        inputs.lodFrac = m.frac;
+    }
     uint texFilter = cycleType == 2u ? 0u : (rpOmH >> 12) & 3u;
     uint tlutType = (rpOmH >> 14) & 3u;
     if (cycleType == 2u || combinerUsesTexel(rpCcL, rpCcH, cycleType, 1u)) {
-        inputs.texel0 = vec4(sampleTile(rasterTiles[tileIndex], fixedST, texFilter, tlutType)) / 255.0;
+        inputs.texel0 = vec4(sampleTile(rasterTiles[tile0], fixedST, texFilter, tlutType)) / 255.0;
     }
     if (cycleType == 2u) {
         // Copy mode writes texel 0 as it is; the alpha compare keeps texels
@@ -374,7 +423,7 @@ void main() {
         return;
     }
     if (combinerUsesTexel(rpCcL, rpCcH, cycleType, 2u)) {
-        inputs.texel1 = vec4(sampleTile(rasterTiles[tileIndex + 1u], fixedST, texFilter, tlutType)) / 255.0;
+        inputs.texel1 = vec4(sampleTile(rasterTiles[tile1], fixedST, texFilter, tlutType)) / 255.0;
     }
 #endif
     vec4 combined = vec4(0.0);

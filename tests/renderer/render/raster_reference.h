@@ -231,6 +231,27 @@ inline Color combine(const uint32_t sel[8], const CombinerInputs& in) {
     return out;
 }
 
+// The mip level of a texel footprint (the most texels one pixel step moves
+// along s or t) among `levels` tiles and the LOD fraction towards the next
+// level in 8-bit steps (as an input, over 255): below one texel level 0 and
+// fraction 0; from level l = floor(log2(footprint)) the fraction is
+// footprint / 2^l - 1; at or past the last level, the last with fraction 1.
+struct MipLevel {
+    uint32_t level;
+    float frac;
+};
+
+inline MipLevel mipLevel(float footprint, uint32_t levels) {
+    const uint32_t last = levels > 0 ? levels - 1 : 0;
+    if (footprint < 1.0f) return {0, 0.0f};
+    int exponent = 0;
+    std::frexp(footprint, &exponent);
+    const uint32_t l = uint32_t(exponent - 1);
+    if (l >= last) return {last, 1.0f};
+    const float f = footprint / std::ldexp(1.0f, int(l)) - 1.0f;
+    return {l, std::min(std::floor(f * 256.0f), 255.0f) / 255.0f};
+}
+
 // The chroma key of a combined colour: per channel, with c the channel, x the
 // centre and s the scale in 8-bit steps and w the width (4.8), the key is
 // (w - |c - x| * s) / 256 clamped to 0..1, and the least of the three

@@ -171,6 +171,20 @@ void setKey(Scene& scene, const std::array<uint32_t, 3>& centre, const std::arra
 }
 
 constexpr uint32_t chromaKeyOn = 1u << 8;
+constexpr uint32_t lodOn = 1u << 16;
+
+// Four mip levels of an 8 x 8 RGBA16 texture, each at its own TMEM place,
+// level l shifting the coordinates right by l.
+std::vector<Lumo::RasterTile> mipTiles() {
+    std::vector<Lumo::RasterTile> tiles;
+    for (uint32_t level = 0; level < 4; level++) {
+        Lumo::RasterTile t = makeTile(0, 2, 2, 64 * level);
+        t.masks = t.maskt = 3;
+        t.shifts = t.shiftt = level;
+        tiles.push_back(t);
+    }
+    return tiles;
+}
 
 // The per-call record of a test draw: fixed colours, the primitive depth
 // and the scene's key and convert values.
@@ -403,6 +417,12 @@ TEST_F(RasterShaderCacheTest, SpecialisedShadersDrawTheUbershadersPixels) {
     add("chroma key", texel0, 0, cycleOne | chromaKeyOn, smooth, keyed);
     add("key and convert inputs", combiner2(1, 6, 6, 7, 1, 7, 7, 1), 0, cycleOne, smooth, keyed);
     add("K4 and K5 inputs", combiner2(1, 7, 15, 4, 1, 7, 7, 1), 0, cycleOne, smooth, keyed);
+    Scene mips = textured;
+    mips.tiles = mipTiles();
+    mips.tileCount = 4;
+    RenderParams lodLerp = combiner2(0, 15, 14, 1, 0, 7, 6, 1);  // combined * primitive LOD fraction + texel 0
+    addCombiner1(lodLerp, 2, 1, 13, 1, 2, 1, 0, 1);              // texel 1 over texel 0 by the LOD fraction
+    add("mip levels by the footprint", lodLerp, 0, cycleTwo | lodOn | filterBilinear, smooth, mips);
 
     for (const Mode& m : modes) {
         cache->submit(m.rp);
@@ -776,6 +796,51 @@ TEST_F(RasterShaderCacheTest, DrawModesMatchTheReference) {
                              c[3] *= 1.0f - key;
                              return ref::toTexel(c);
                          }});
+    }
+    {
+        // Texel 1 over texel 0 by the LOD fraction, then as it is.
+        const uint32_t lerp[8] = {2, 1, 13, 1, 2, 1, 0, 1};
+        RenderParams rp = combiner2(15, 15, 31, 0, 7, 7, 7, 0);
+        addCombiner1(rp, 2, 1, 13, 1, 2, 1, 0, 1);
+        rp.omH = cycleTwo | lodOn;
+        Scene mips = scene;
+        mips.tiles = mipTiles();
+        mips.tileCount = 4;
+        const struct {
+            const char* what;
+            float step[2];
+        } footprints[] = {{"LOD: magnified, level 0", {0.5f, 0.25f}},
+                          {"LOD: level 1 a quarter on", {2.5f, 1.0f}},
+                          {"LOD: level 2 exactly", {1.0f, 4.0f}},
+                          {"LOD: level 2 three quarters on", {3.0f, 7.0f}},
+                          {"LOD: past the last level", {16.0f, 3.0f}}};
+        for (const auto& f : footprints) {
+            std::memcpy(mips.texStep, f.step, sizeof(f.step));
+            const std::vector<Lumo::RasterTile> tiles = mips.tiles;
+            const float sx = f.step[0], sy = f.step[1];
+            cases.push_back({f.what, rp, mips, 1, [&, tiles, sx, sy, lerp](uint32_t x, uint32_t y) {
+                                 const ref::MipLevel m = ref::mipLevel(std::max(sx, sy), 4);
+                                 const int32_t s = int32_t(std::floor(float(x) * sx * 32.0f));
+                                 const int32_t t = int32_t(std::floor(float(y) * sy * 32.0f));
+                                 ref::CombinerInputs in = inputs(x, y);
+                                 in.texel0 = ref::toColor(ref::sample(tmem, tiles[m.level], s, t, 0, 0));
+                                 in.texel1 =
+                                     ref::toColor(ref::sample(tmem, tiles[std::min(m.level + 1, 3u)], s, t, 0, 0));
+                                 in.lodFrac = m.frac;
+                                 return ref::toTexel(ref::combine(lerp, in));
+                             }});
+        }
+    }
+    {
+        const uint32_t sel[8] = {6, 15, 14, 7, 6, 7, 6, 7};  // the primitive LOD fraction
+        Scene lod = scene;
+        lod.primLOD[0] = 0x60 / 256.0f;  // as the rasteriser state holds it
+        cases.push_back(
+            {"primitive LOD fraction", combiner2(6, 15, 14, 7, 6, 7, 6, 7), lod, 0, [&, sel](uint32_t x, uint32_t y) {
+                 ref::CombinerInputs in = inputs(x, y);
+                 in.primLODFrac = 0x60 / 255.0f;
+                 return ref::toTexel(ref::combine(sel, in));
+             }});
     }
     {
         RenderParams rp = combiner2(7, 15, 7, 7, 7, 7, 7, 0);  // noise times combined alpha
