@@ -38,12 +38,13 @@ inline uint32_t opponent_position(const Guest& g) {
     return g.u32(g.u32(process + kFirstObject) + kRecord) + kPosition;
 }
 
-// The samples of the fighters' positions while the side flags are set, and
-// the two points of this frame from them.
-inline void sample_fighters(const Guest& g, uint32_t state) {
+// The samples of the fighters' positions while the side flags are set (the
+// opponent's unless the caller keeps it), and the two points of this frame
+// from them.
+inline void sample_fighters(const Guest& g, uint32_t state, bool opponent_anew = true) {
     if (g.u8(kPlayerSide) != 0) copy3(g, state + kPlayerSample, player_position(g));
     copy3(g, state + kP1, state + kPlayerSample);
-    if (g.u8(kOpponentSide) != 0) copy3(g, state + kOpponentSample, opponent_position(g));
+    if (opponent_anew && g.u8(kOpponentSide) != 0) copy3(g, state + kOpponentSample, opponent_position(g));
     copy3(g, state + kP2, state + kOpponentSample);
 }
 
@@ -181,6 +182,104 @@ inline bool gate_closed(const Guest& g, uint32_t idle_counter) {
     }
     g.w32(idle_counter, 0);
     return false;
+}
+
+// What tells the two battle cameras apart.
+struct BattleCamera {
+    uint32_t state, saved_look;
+    uint32_t align, update;  // the alignment and follow handlers
+    int32_t line_offset;     // the wanted yaw is the fighters' direction less this
+    double growth;           // of the distance for every 20.0 beyond 20.0
+    uint32_t align_factor, align_eye_height, align_probe;
+    bool align_debug;  // the alignment runs the debug dispatch
+    // Run when the alignment arrives, with last frame's eye still on the
+    // camera; may be null.
+    void (*on_aligned)(uint8_t*, MipsContext*, const Pair&, const Vec3& look);
+};
+
+// The end of a start: the look-at remembered, the shot finished, the aligned
+// flag cleared, the view parameters on the camera, and the alignment before
+// the battle starts, else the follow handler.
+inline void start_hand_over_by_phase(uint8_t* rdram, MipsContext* ctx, uint32_t process, const BattleCamera& m) {
+    Guest g(rdram, ctx);
+    copy3(g, m.saved_look, view_record(g) + kLookAt);
+    call(rdram, ctx, sym::camera_shot_finish);
+    g.w8(kAlignedFlag, 0);
+    copy_view_params(g);
+    call(rdram, ctx, sym::process_goto, process, g.u8(kBattlePhase) != 0 ? m.update : m.align);
+}
+
+// One alignment frame: the look-at over the fighters' middle, then, while the
+// battle has not started, the yaw turned by at most 0x30 toward the
+// fighters' line less the mode's offset; once within 0x30 it takes that yaw,
+// raises the aligned flag and hands over to the follow handler. The eye
+// stands behind the look-at along the yaw, in front of any wall.
+inline void align_frame(uint8_t* rdram, MipsContext* ctx, uint32_t process, const BattleCamera& m) {
+    constexpr int32_t kStep = 0x30;
+    constexpr uint32_t kLastAlignPhase = 3;
+    Guest g(rdram, ctx);
+    if (!fighters_ready(g)) return;
+    sample_fighters(g, m.state);
+    const Pair pair = measure_pair(rdram, ctx, m.state);
+    const uint32_t view = view_record(g);
+    const Vec3 look = middle_look(pair);
+    store3(g, view + kLookAt, look);
+    store3(g, m.saved_look, look);
+    if (m.align_debug) run_debug_dispatch(rdram, ctx);
+    if (g.u8(kBattlePhase) > kLastAlignPhase) {
+        call(rdram, ctx, sym::process_goto, process, m.update);
+        return;
+    }
+
+    const int32_t wanted = static_cast<int32_t>((pair.direction - m.line_offset) & 0x1FFF);
+    const int32_t yaw0 = g.s16(m.state + kYaw);
+    const int32_t gap = signed13(wanted - yaw0);
+    int32_t yaw;
+    if (gap <= kStep && gap >= -kStep) {
+        yaw = wanted;
+        g.w8(kAlignedFlag, 1);
+        if (m.on_aligned != nullptr) m.on_aligned(rdram, ctx, pair, look);
+        call(rdram, ctx, sym::process_goto, process, m.update);
+    } else {
+        // Kept as an s16 without reduction; the next gap is taken modulo a
+        // turn again.
+        yaw = gap > 0 ? yaw0 + kStep : yaw0 - kStep;
+    }
+    const float distance = fighters_distance(pair.separation, m.growth, g.D(m.align_factor));
+    Vec3 eye = eye_behind(rdram, ctx, look, distance, yaw, pair.my, g.D(m.align_eye_height));
+    clip_eye(rdram, ctx, m.align_probe, look, eye);
+    store3(g, view + kEye, eye);
+    g.w16(m.state + kYaw, static_cast<uint32_t>(yaw));
+}
+
+// The head of a follow frame: nothing in the frozen phase; the view
+// parameters; a pending shot; nothing while the fighters are not ready.
+// False when the frame ends here.
+inline bool follow_frame_begins(uint8_t* rdram, MipsContext* ctx, uint32_t process, const BattleCamera& m) {
+    Guest g(rdram, ctx);
+    if (g.u8(kBattlePhase) == kPhaseFrozen) return false;
+    copy_view_params(g);
+    if (take_battle_shot(rdram, ctx, process, m.align)) return false;
+    return fighters_ready(g);
+}
+
+// The middle of a follow frame: the fighters sampled (the opponent unless
+// kept) and measured, the debug dispatch, and the look-at drifted toward
+// their middle and put onto the camera.
+struct FollowFrame {
+    Pair pair;
+    Vec3 look;
+};
+
+inline FollowFrame follow_look(uint8_t* rdram, MipsContext* ctx, const BattleCamera& m, bool opponent_anew) {
+    Guest g(rdram, ctx);
+    sample_fighters(g, m.state, opponent_anew);
+    FollowFrame f;
+    f.pair = measure_pair(rdram, ctx, m.state);
+    run_debug_dispatch(rdram, ctx);
+    f.look = drifted_look(g, m.saved_look, f.pair);
+    store3(g, view_record(g) + kLookAt, f.look);
+    return f;
 }
 
 }  // namespace game::main::camera::battle

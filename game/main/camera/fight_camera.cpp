@@ -16,16 +16,13 @@ namespace {
 constexpr uint32_t kState = sym::fight_camera_state;
 // The vertical and horizontal view angles the follow handler measures.
 constexpr uint32_t kPitchAngle = kState + 0x02, kYawAngle = kState + 0x40;
-// The heading is turned this much off the fighters' line, and by at most
-// kAlignStep a frame while aligning.
-constexpr int32_t kLineOffset = 0x200, kAlignStep = 0x30;
+// The wanted heading is the fighters' line turned by -0x200.
+constexpr int32_t kLineOffset = 0x200;
 // The player may stray this far from the view direction.
 constexpr int32_t kPlayerBand = 0x180;
-// The battle's phases before the fight, and those in which the opponent's
-// sample is not taken a second time.
-constexpr uint32_t kLastAlignPhase = 3;
 constexpr uint32_t kFastTurnEntry = 1;
 
+// The phases in which the opponent's sample is not taken a second time.
 bool phase_keeps_opponent(uint32_t phase) { return phase == 10 || phase == 11 || phase == 12 || phase == 14; }
 
 // The opponent's angle from the view direction, seen from the eye.
@@ -34,6 +31,26 @@ void store_opponent_angle(uint8_t* rdram, MipsContext* ctx, const Vec3& opponent
     const int32_t view = heading_to(rdram, ctx, look.x, look.z, eye.x, eye.z);
     Guest(rdram, ctx).w16(sym::fight_camera_opponent_angle, static_cast<uint32_t>(signed13(to_opponent - view)));
 }
+
+// On arrival the opponent's angle is measured from last frame's eye.
+void measure_on_arrival(uint8_t* rdram, MipsContext* ctx, const Pair& pair, const Vec3& look) {
+    Guest g(rdram, ctx);
+    store_opponent_angle(rdram, ctx, pair.p2, load3(g, view_record(g) + kEye), look);
+}
+
+constexpr BattleCamera kFightCamera = {
+    kState,
+    sym::fight_camera_saved_look,
+    sym::fight_camera_align,
+    sym::fight_camera_update,
+    kLineOffset,
+    0.25,
+    sym::fight_camera_distance_factor,
+    sym::fight_camera_eye_height,
+    sym::collision_probe_excl2,
+    true,
+    measure_on_arrival,
+};
 
 }  // namespace
 
@@ -54,13 +71,7 @@ void fight_camera_start(uint8_t* rdram, MipsContext* ctx) {
     } else {
         frame_samples(rdram, ctx, kState);
     }
-    const uint32_t view = view_record(g);
-    copy3(g, sym::fight_camera_saved_look, view + kLookAt);
-    call(rdram, ctx, sym::camera_shot_finish);
-    g.w8(kAlignedFlag, 0);
-    copy_view_params(g);
-    call(rdram, ctx, sym::process_goto, process,
-         g.u8(kBattlePhase) != 0 ? sym::fight_camera_update : sym::fight_camera_align);
+    start_hand_over_by_phase(rdram, ctx, process, kFightCamera);
 }
 
 // (process, object list) Before the fight: the look-at between the fighters,
@@ -68,39 +79,7 @@ void fight_camera_start(uint8_t* rdram, MipsContext* ctx) {
 // -0x200; once there, the aligned flag and the follow handler.
 void fight_camera_align(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
-    const uint32_t process = g.a0();
-    if (!fighters_ready(g)) return;
-    sample_fighters(g, kState);
-    const Pair pair = measure_pair(rdram, ctx, kState);
-    const uint32_t view = view_record(g);
-    const Vec3 look = middle_look(pair);
-    store3(g, view + kLookAt, look);
-    store3(g, sym::fight_camera_saved_look, look);
-    run_debug_dispatch(rdram, ctx);
-    if (g.u8(kBattlePhase) > kLastAlignPhase) {
-        call(rdram, ctx, sym::process_goto, process, sym::fight_camera_update);
-        return;
-    }
-
-    const int32_t wanted = static_cast<int16_t>(pair.direction - kLineOffset) & 0x1FFF;
-    const int32_t yaw = g.s16(kState + kYaw);
-    const int32_t gap = signed13(static_cast<int16_t>(wanted - yaw));
-    int32_t heading;
-    if (gap < kAlignStep + 1 && gap > -(kAlignStep + 1)) {
-        g.w8(kAlignedFlag, 1);
-        // Measured from last frame's eye.
-        store_opponent_angle(rdram, ctx, pair.p2, load3(g, view + kEye), look);
-        call(rdram, ctx, sym::process_goto, process, sym::fight_camera_update);
-        heading = wanted;
-    } else {
-        heading = gap > 0 ? yaw + kAlignStep : yaw - kAlignStep;
-    }
-
-    const float distance = fighters_distance(pair.separation, 0.25, g.D(sym::fight_camera_distance_factor));
-    Vec3 eye = eye_behind(rdram, ctx, look, distance, heading, pair.my, g.D(sym::fight_camera_eye_height));
-    clip_eye(rdram, ctx, sym::collision_probe_excl2, look, eye);
-    store3(g, view + kEye, eye);
-    g.w16(kState + kYaw, static_cast<uint32_t>(heading));
+    align_frame(rdram, ctx, g.a0(), kFightCamera);
 }
 
 // (process, object list) The fight: the look-at drifts toward the fighters'
@@ -110,27 +89,16 @@ void fight_camera_update(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t process = g.a0();
     const uint32_t animation = g.u32(g.u32(kLivePtr) + kAnimationRecord);
-    if (g.u8(kBattlePhase) == kPhaseFrozen) return;
-    copy_view_params(g);
-    if (take_battle_shot(rdram, ctx, process, sym::fight_camera_align)) return;
-    if (!fighters_ready(g)) return;
+    if (!follow_frame_begins(rdram, ctx, process, kFightCamera)) return;
     if (g.u8(kOpponentSide) != 0) {
         copy3(g, kState + kOpponentSample, opponent_position(g));
         copy3(g, kState + kP2, kState + kOpponentSample);
     }
     if (gate_closed(g, sym::fight_camera_idle_frames)) return;
-    if (g.u8(kPlayerSide) != 0) copy3(g, kState + kPlayerSample, player_position(g));
-    copy3(g, kState + kP1, kState + kPlayerSample);
-    if (g.u8(kOpponentSide) != 0 && !phase_keeps_opponent(g.u8(kBattlePhase))) {
-        copy3(g, kState + kOpponentSample, opponent_position(g));
-    }
-    copy3(g, kState + kP2, kState + kOpponentSample);
-    const Pair pair = measure_pair(rdram, ctx, kState);
-    run_debug_dispatch(rdram, ctx);
-
+    FollowFrame f = follow_look(rdram, ctx, kFightCamera, !phase_keeps_opponent(g.u8(kBattlePhase)));
+    const Pair& pair = f.pair;
+    Vec3& look = f.look;
     const uint32_t view = view_record(g);
-    Vec3 look = drifted_look(g, sym::fight_camera_saved_look, pair);
-    store3(g, view + kLookAt, look);
     const float distance = fighters_distance(pair.separation, 0.25, g.D(sym::fight_camera_far_factor));
 
     // The battle picks the yaw clear of walls around the preferred one.

@@ -14,10 +14,23 @@ namespace {
 
 constexpr uint32_t kState = sym::side_camera_state;
 // The side direction is the fighters' line turned by -0x800.
-constexpr int32_t kSideOffset = 0x800, kAlignStep = 48;
-constexpr uint32_t kLastAlignPhase = 3;
+constexpr int32_t kSideOffset = 0x800;
 // The separation readout: text slot 8 at (20, 110).
 constexpr uint32_t kReadoutSlot = 8, kReadoutX = 20, kReadoutY = 110;
+
+constexpr BattleCamera kSideCamera = {
+    kState,
+    sym::side_camera_saved_look,
+    sym::side_camera_align,
+    sym::side_camera_update,
+    kSideOffset,
+    0.5,
+    sym::side_camera_align_factor,
+    sym::side_camera_align_eye_height,
+    sym::collision_probe_any,
+    false,
+    nullptr,
+};
 
 // The separation with one decimal in the text slot.
 void print_separation(uint8_t* rdram, MipsContext* ctx, float separation) {
@@ -42,12 +55,7 @@ void side_camera_start(uint8_t* rdram, MipsContext* ctx) {
     bind_camera(g, process);
     sample_at_start(rdram, ctx, kState);
     frame_samples(rdram, ctx, kState);
-    copy3(g, sym::side_camera_saved_look, view_record(g) + kLookAt);
-    call(rdram, ctx, sym::camera_shot_finish);
-    g.w8(kAlignedFlag, 0);
-    copy_view_params(g);
-    call(rdram, ctx, sym::process_goto, process,
-         g.u8(kBattlePhase) != 0 ? sym::side_camera_update : sym::side_camera_align);
+    start_hand_over_by_phase(rdram, ctx, process, kSideCamera);
 }
 
 // (process, object list) Before the fight: the look-at between the fighters
@@ -55,35 +63,7 @@ void side_camera_start(uint8_t* rdram, MipsContext* ctx) {
 // of it, the aligned flag and the follow handler.
 void side_camera_align(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
-    const uint32_t process = g.a0();
-    if (!fighters_ready(g)) return;
-    sample_fighters(g, kState);
-    const Pair pair = measure_pair(rdram, ctx, kState);
-    const uint32_t view = view_record(g);
-    const Vec3 look = middle_look(pair);
-    store3(g, view + kLookAt, look);
-    store3(g, sym::side_camera_saved_look, look);
-    if (g.u8(kBattlePhase) > kLastAlignPhase) {
-        call(rdram, ctx, sym::process_goto, process, sym::side_camera_update);
-        return;
-    }
-
-    const int32_t target = static_cast<int32_t>((pair.direction - kSideOffset) & 0x1FFF);
-    const int32_t yaw0 = g.s16(kState + kYaw);
-    const int32_t gap = signed13(target - yaw0);
-    int32_t yaw;
-    if (gap < kAlignStep + 1 && gap > -(kAlignStep + 1)) {
-        yaw = target;
-        g.w8(kAlignedFlag, 1);
-        call(rdram, ctx, sym::process_goto, process, sym::side_camera_update);
-    } else {
-        yaw = gap > 0 ? yaw0 + kAlignStep : yaw0 - kAlignStep;
-    }
-    const float distance = fighters_distance(pair.separation, 0.5, g.D(sym::side_camera_align_factor));
-    Vec3 eye = eye_behind(rdram, ctx, look, distance, yaw, pair.my, g.D(sym::side_camera_align_eye_height));
-    clip_eye(rdram, ctx, sym::collision_probe_any, look, eye);
-    store3(g, view + kEye, eye);
-    g.w16(kState + kYaw, static_cast<uint32_t>(yaw));
+    align_frame(rdram, ctx, g.a0(), kSideCamera);
 }
 
 // (process, object list) The fight: the look-at drifts toward the fighters'
@@ -92,19 +72,12 @@ void side_camera_align(uint8_t* rdram, MipsContext* ctx) {
 void side_camera_update(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t process = g.a0();
-    if (g.u8(kBattlePhase) == kPhaseFrozen) return;
-    copy_view_params(g);
-    if (take_battle_shot(rdram, ctx, process, sym::side_camera_align)) return;
-    if (!fighters_ready(g)) return;
+    if (!follow_frame_begins(rdram, ctx, process, kSideCamera)) return;
     if (g.u8(kOpponentSide) != 0) copy3(g, kState + kOpponentSample, opponent_position(g));
     if (gate_closed(g, sym::side_camera_idle_frames)) return;
-    sample_fighters(g, kState);
-    const Pair pair = measure_pair(rdram, ctx, kState);
-    run_debug_dispatch(rdram, ctx);
-
-    const uint32_t view = view_record(g);
-    const Vec3 look = drifted_look(g, sym::side_camera_saved_look, pair);
-    store3(g, view + kLookAt, look);
+    const FollowFrame f = follow_look(rdram, ctx, kSideCamera, true);
+    const Pair& pair = f.pair;
+    const Vec3& look = f.look;
     print_separation(rdram, ctx, pair.separation);
     const float distance = fighters_distance(pair.separation, 0.5, g.D(sym::side_camera_far_factor));
 
@@ -112,7 +85,7 @@ void side_camera_update(uint8_t* rdram, MipsContext* ctx) {
     const int32_t yaw0 = g.s16(kState + kYaw);
     const int32_t yaw = (yaw0 + signed13(target - yaw0) / 16) & 0x1FFF;
     const Vec3 eye = eye_behind(rdram, ctx, look, distance, yaw, pair.my, g.D(sym::side_camera_far_eye_height));
-    store3(g, view + kEye, eye);
+    store3(g, view_record(g) + kEye, eye);
     g.w16(kControlHeading, static_cast<uint32_t>(yaw));
     g.w16(kState + kYaw, static_cast<uint32_t>(yaw));
     store3(g, sym::side_camera_saved_look, look);

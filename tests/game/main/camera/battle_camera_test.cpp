@@ -293,7 +293,9 @@ TEST_F(BattleCameraTest, SideAlignmentTurnsBy48UntilWithin48) {
         EXPECT_EQ(yaw(kSide), c.to);
         EXPECT_EQ(get8(gs(0x299)), c.aligned ? 1u : 0u);
         ASSERT_EQ(goto_->count(), gotos + (c.aligned ? 1 : 0));
-        if (c.aligned) EXPECT_EQ(goto_->calls().back().a[1], sym::side_camera_update);
+        if (c.aligned) {
+            EXPECT_EQ(goto_->calls().back().a[1], sym::side_camera_update);
+        }
     }
 
     // From the start's yaw of the line + 0x600 the camera turns by -48 for 74
@@ -305,7 +307,9 @@ TEST_F(BattleCameraTest, SideAlignmentTurnsBy48UntilWithin48) {
         headings({0x800});
         run_handler(sym::side_camera_align);
         frames++;
-        if (get8(gs(0x299)) == 0) EXPECT_EQ(yaw(kSide), 0xE00 - 48 * frames);
+        if (get8(gs(0x299)) == 0) {
+            EXPECT_EQ(yaw(kSide), 0xE00 - 48 * frames);
+        }
     }
     EXPECT_EQ(frames, 75);
     EXPECT_EQ(yaw(kSide), 0u);
@@ -409,7 +413,9 @@ TEST_F(BattleCameraTest, FollowYawEasesTowardTheTarget) {
         EXPECT_EQ(yaw(m), c.to);
         EXPECT_EQ(get16(gs(0x232)), c.to);  // the control heading follows
         EXPECT_EQ(index_->count(), indexed + (c.fast_turn ? 1 : 0));
-        if (c.fast_turn) EXPECT_EQ(index_->calls().back().a[0], kAnimation);
+        if (c.fast_turn) {
+            EXPECT_EQ(index_->calls().back().a[0], kAnimation);
+        }
     }
     // The battle picks the fight camera's yaw around the fighters' line less
     // 0x200 (here 0x400 less 0x200), at the frame's distance and look-at
@@ -522,7 +528,9 @@ TEST_F(BattleCameraTest, FollowPendingShotsByKind) {
             pend(kind);
             run_handler(m.update);
             EXPECT_EQ(apply_->count(), applied + (kind == 1 ? 1 : 0));
-            if (kind == 1) EXPECT_EQ(apply_->calls().back().a[0], 1u);
+            if (kind == 1) {
+                EXPECT_EQ(apply_->calls().back().a[0], 1u);
+            }
             EXPECT_EQ(finish_->count(), finished + (kind == 1 ? 1 : 0));
             EXPECT_EQ(get8(gs(0x2AD)), kind == 1 ? 1u : 0u);  // the fake finish leaves it
             EXPECT_EQ(get8(gs(0x2B5)), kind == 1 ? 1u : 0u);
