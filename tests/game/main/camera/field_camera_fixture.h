@@ -116,6 +116,16 @@ protected:
         const float v[6] = {ex, ey, ez, lx, ly, lz};
         for (uint32_t i = 0; i < 6; i++) putf(kProcess + 0x90 + 4 * i, v[i]);
     }
+    // The sine and cosine that the faked angle routines give.
+    static float wave(int32_t angle, bool sine) {
+        const uint32_t a = static_cast<uint32_t>(angle) & 0x1FFF;
+        if (a % 0x800 == 0) {
+            const float table[4] = {1.0f, 0.0f, -1.0f, 0.0f};
+            return table[(a / 0x800 + (sine ? 3 : 0)) % 4];
+        }
+        const double r = a * 6.283185307179586 / 8192.0;
+        return static_cast<float>(sine ? std::sin(r) : std::cos(r));
+    }
     float eye(uint32_t i) const { return getf(kView + 0x30 + 4 * i); }
     float look(uint32_t i) const { return getf(kView + 0x3C + 4 * i); }
     int16_t s16_at(uint32_t a) const { return static_cast<int16_t>(get16(a)); }
