@@ -88,7 +88,7 @@ void title_panel_cycle_start(uint8_t* rdram, MipsContext* ctx) {
         g.ret(0);
         return;
     }
-    call(rdram, ctx, sym::palette_cycle_phases_set, kPanelCyclePhases);
+    call(rdram, ctx, sym::pulse_phases_set, kPanelCyclePhases);
     g.w16(panel + kCounter, 0);
     go(rdram, ctx, panel, sym::title::title_logo_flash);
     g.ret(1);

@@ -86,7 +86,7 @@ void title_logo_flash(uint8_t* rdram, MipsContext* ctx) {
     g.w16(process + kTimer, t + 1);
     if (t < 15) return;
     g.w16(process + kTimer, 0);
-    call(rdram, ctx, sym::palette_cycle_phases_set, kPhaseReset);
+    call(rdram, ctx, sym::pulse_phases_set, kPhaseReset);
     go(rdram, ctx, process, sym::title::title_logo_glow);
 }
 

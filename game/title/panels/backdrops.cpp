@@ -65,7 +65,7 @@ void title_plates_init(uint8_t* rdram, MipsContext* ctx) {
         g.w16(rec + kAngles + 2, kQuarterTurn);
         call(rdram, ctx, sym::object_set_palette_color, plate, kPlatePalette);
     }
-    call(rdram, ctx, sym::palette_cycle_phases_set, 0);
+    call(rdram, ctx, sym::pulse_phases_set, 0);
     call(rdram, ctx, sym::process_goto, process, sym::title::title_backdrop_pulse);
 }
 

@@ -115,7 +115,7 @@ void versus_light_sweep(uint8_t* rdram, MipsContext* ctx) {
     g.w8(l2 + kLightDirection + 2, g.u8(l1 + kLightDirection + 2));
 
     GuestCall c(rdram, ctx);
-    const float distance = c.a(0, sym::title::versus_lit_point).a(1, position).call(sym::vec3_ptr_distance).f0();
+    const float distance = c.a(0, sym::title::versus_lit_point).a(1, position).call(sym::vec3_distance_between).f0();
     const float k = kLitDistance / distance;
     g.wf32(process + kIntensity, k);
     light_colour(g, process, k);

@@ -58,10 +58,10 @@ void versus_preview_start(uint8_t* rdram, MipsContext* ctx) {
     if (p == 0) g.w16(model + 0x12, 0);
 
     if (taken(rdram, ctx, p) != 0) {
-        call(rdram, ctx, sym::process_set_model_data, process, sym::title::versus_model_taken | kSegmented);
+        call(rdram, ctx, sym::process_models_override, process, sym::title::versus_model_taken | kSegmented);
         set_rgb_alpha(rdram, ctx, process, 0);
     } else {
-        call(rdram, ctx, sym::process_set_model_data, process, sym::title::versus_model_free | kSegmented);
+        call(rdram, ctx, sym::process_models_override, process, sym::title::versus_model_free | kSegmented);
         set_rgb_alpha(rdram, ctx, process, 255);
     }
 
@@ -137,10 +137,10 @@ void versus_preview_update(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t a = g.u8(model_of_first_object(g, process) + kModelAlpha);
     uint32_t alpha;
     if (taken(rdram, ctx, p) == 0) {
-        call(rdram, ctx, sym::process_set_model_data, process, sym::title::versus_model_free | kSegmented);
+        call(rdram, ctx, sym::process_models_override, process, sym::title::versus_model_free | kSegmented);
         alpha = a == 255 ? 255 : (a + 8 > 255 ? 255 : a + 8);
     } else {
-        call(rdram, ctx, sym::process_set_model_data, process, sym::title::versus_model_taken | kSegmented);
+        call(rdram, ctx, sym::process_models_override, process, sym::title::versus_model_taken | kSegmented);
         alpha = a < 8 ? 0 : a - 8;
     }
     set_rgb_alpha(rdram, ctx, process, alpha);

@@ -220,7 +220,7 @@ void versus_stage_build(uint8_t* rdram, MipsContext* ctx) {
     GuestCall c(rdram, ctx);
     c.a(0, process).a(1, 0x2004).a(2, 128).a(3, 141);
     for (uint32_t k = 4; k < 8; k++) c.a(k, 32);
-    c.a(8, 0).a(9, 0).a(10, 0).a(11, kPictures).a(12, 13).a(13, kPictures).a(14, 14).call(sym::ui_sprite2_create);
+    c.a(8, 0).a(9, 0).a(10, 0).a(11, kPictures).a(12, 13).a(13, kPictures).a(14, 14).call(sym::ui_sprite_create_dual);
     const uint32_t k = list_objects(rdram, ctx, process);
     const uint32_t picture = listed(g, k - 1);
     g.w32(sym::title::versus_stage_picture, picture);

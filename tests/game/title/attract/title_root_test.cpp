@@ -27,7 +27,7 @@ protected:
         });
         destroy_ = &fake(sym::process_destroy);
         for (uint32_t s : {sym::kind_slot_spawn, sym::pad_set_auto_repeat, sym::sound_play_channel, sym::sound_play,
-                           sym::title::title_demo_start, sym::palette_cycle_phases_set}) {
+                           sym::title::title_demo_start, sym::pulse_phases_set}) {
             stub(s);
         }
         // The veil process as its set-up leaves it: one clear 2D object, in
@@ -281,7 +281,7 @@ TEST_F(TitleRootTest, SecondShotWithAnEmptyPool) {
     EXPECT_EQ(s.floats, (std::vector<float>{3.0f, 0.0f, 120.0f, -22.0f, 3.0f, 0.0f, 42.5f, 0.0f, 0.0f, 30.0f}));
     EXPECT_EQ(handler(kVeil), sym::title::title_fader_fade_out);
     // No panel process: no colour cycle.
-    EXPECT_EQ(of(sym::palette_cycle_phases_set).count(), 0u);
+    EXPECT_EQ(of(sym::pulse_phases_set).count(), 0u);
     EXPECT_EQ(handler(kProcess), sym::title::title_wait_veil_clear_state);
 }
 
@@ -292,7 +292,7 @@ TEST_F(TitleRootTest, PanelCycleStartAndRootDestroy) {
     put32(sym::title::title_sprite_panel_process, kPanel);
     put16(kPanel + kCounter, 12);
     EXPECT_EQ(call(sym::title::title_panel_cycle_start), 1u);
-    EXPECT_EQ(of(sym::palette_cycle_phases_set).call().a[0], 0x1800u);
+    EXPECT_EQ(of(sym::pulse_phases_set).call().a[0], 0x1800u);
     EXPECT_EQ(get16(kPanel + kCounter), 0u);
     EXPECT_EQ(handler(kPanel), sym::title::title_logo_flash);
 

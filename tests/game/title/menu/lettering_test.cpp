@@ -77,7 +77,7 @@ TEST_F(LetteringTest, FlashForSixteenFramesThenGlowForThirtyTwo) {
     lettering();
     auto& pulse = fake(sym::object_pulse_palette_colors).records_stack(3);
     auto& alpha = fake(T::sprite_alpha_step_chain);
-    auto& phases = fake(sym::palette_cycle_phases_set);
+    auto& phases = fake(sym::pulse_phases_set);
     // Each pulse call as (object, step, channel, four palette entries).
     auto pulses = [&](size_t from) {
         std::vector<std::array<uint32_t, 7>> v;

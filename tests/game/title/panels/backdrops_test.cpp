@@ -27,7 +27,7 @@ TEST_F(BackdropsTest, PlatesWaitForTheirFileThenTakeTheirRows) {
     auto& gate = fake(sym::resource_load_gated).returns(0);
     auto& bind = fake(sym::object_bind_word44).records_stack(1);
     auto& palette = fake(sym::object_set_palette_color);
-    auto& phases = fake(sym::palette_cycle_phases_set);
+    auto& phases = fake(sym::pulse_phases_set);
 
     run_handler(sym::title::title_plates_init);
     ASSERT_EQ(gate.count(), 1u);

@@ -49,7 +49,7 @@ protected:
             n = std::sqrt(n);
             for (uint32_t i = 0; i < 3; i++) dirura::mem_wf32(r, v + 4 * i, x[i] / n * len);
         });
-        fake(sym::vec3_ptr_distance).does([](uint8_t* r, MipsContext* c) {
+        fake(sym::vec3_distance_between).does([](uint8_t* r, MipsContext* c) {
             const uint32_t a = static_cast<uint32_t>(c->r4), b = static_cast<uint32_t>(c->r5);
             float n = 0;
             for (uint32_t i = 0; i < 3; i++) {

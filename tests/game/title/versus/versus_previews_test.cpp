@@ -37,7 +37,7 @@ protected:
             const uint32_t d = static_cast<uint32_t>(c->r5);
             c->r2 = sext32(d == sym::title::versus_sparkle_descriptor ? kSparkle : kChild);
         });
-        model_data_ = &fake(sym::process_set_model_data);
+        model_data_ = &fake(sym::process_models_override);
         rgb_ = &fake(sym::process_set_rgb).records_stack(1);
         taken_ = &fake(sym::title::versus_same_fighter_taken);
         ready_ = &fake(sym::title::versus_both_ready);

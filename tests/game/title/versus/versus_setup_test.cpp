@@ -195,7 +195,7 @@ protected:
             descriptors_.push_back(get_bytes(static_cast<uint32_t>(c->r5), 16));
             c->r2 = sext32(make());
         });
-        fake(sym::ui_sprite2_create).records_stack(11).does([this](uint8_t*, MipsContext* c) {
+        fake(sym::ui_sprite_create_dual).records_stack(11).does([this](uint8_t*, MipsContext* c) {
             c->r2 = sext32(make());
         });
         fake(sym::process_list_objects).does([this](uint8_t*, MipsContext* c) {
