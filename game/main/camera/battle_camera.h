@@ -162,8 +162,8 @@ inline bool take_battle_shot(uint8_t* rdram, MipsContext* ctx, uint32_t process,
     if (g.u8(kShotPending) == 0) return false;
     switch (g.u8(kShotKind)) {
         case kShotAtOnce:
-            call(rdram, ctx, sym::camera_apply_set, 1);
-            call(rdram, ctx, sym::camera_shot_finish);
+            call(rdram, ctx, sym::camera_apply_slot, 1);
+            call(rdram, ctx, sym::camera_shot_release);
             return false;
         case kShotByTransition: call(rdram, ctx, sym::process_goto, process, align); return true;
         default:
@@ -203,7 +203,7 @@ struct BattleCamera {
 inline void start_hand_over_by_phase(uint8_t* rdram, MipsContext* ctx, uint32_t process, const BattleCamera& m) {
     Guest g(rdram, ctx);
     copy3(g, m.saved_look, view_record(g) + kLookAt);
-    call(rdram, ctx, sym::camera_shot_finish);
+    call(rdram, ctx, sym::camera_shot_release);
     g.w8(kAlignedFlag, 0);
     copy_view_params(g);
     call(rdram, ctx, sym::process_goto, process, g.u8(kBattlePhase) != 0 ? m.update : m.align);

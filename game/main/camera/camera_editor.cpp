@@ -110,7 +110,7 @@ void func_801149C4_100D194(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t process = g.a0();
     copy_view_params(g);
     if (take_pending_shot(rdram, ctx, process, sym::camera_editor_transition, sym::func_801149C4_100D194,
-                          sym::camera_put_points, sym::camera_editor_measure)) {
+                          sym::camera_apply_slot_position, sym::camera_editor_measure)) {
         return;
     }
     call(rdram, ctx, sym::camera_get_roll, kRoll);

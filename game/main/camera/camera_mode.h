@@ -77,10 +77,10 @@ inline void start_hand_over(uint8_t* rdram, MipsContext* ctx, uint32_t process, 
     switch (g.u8(kShotKind)) {
         case kShotAtOnce:
             if (measure != 0) call(rdram, ctx, measure);
-            call(rdram, ctx, sym::camera_shot_finish);
+            call(rdram, ctx, sym::camera_shot_release);
             call(rdram, ctx, sym::process_goto, process, update);
             break;
-        case kShotByTransition: call(rdram, ctx, sym::camera_transition_or_enter, process, transition, update); break;
+        case kShotByTransition: call(rdram, ctx, sym::camera_shot_step_goto, process, transition, update); break;
         default: call(rdram, ctx, sym::process_goto, process, update); break;
     }
 }
@@ -96,7 +96,7 @@ inline void start_camera_mode(uint8_t* rdram, MipsContext* ctx, uint32_t descrip
     if (call(rdram, ctx, sym::object_create, process, descriptor) == 0) return;
     call(rdram, ctx, sym::process_list_objects, process);
     bind_camera(g, process);
-    call(rdram, ctx, sym::camera_apply_set, 0);
+    call(rdram, ctx, sym::camera_apply_slot, 0);
     copy_view_params(g);
     start_hand_over(rdram, ctx, process, transition, update);
 }
@@ -121,7 +121,7 @@ inline void start_marker_camera(uint8_t* rdram, MipsContext* ctx, const MarkerCa
     call(rdram, ctx, sym::process_list_objects, process);
     bind_camera(g, process);
     if (marker != 0) g.w8(marker + kVisible, 0);
-    call(rdram, ctx, sym::camera_apply_set, 0);
+    call(rdram, ctx, sym::camera_apply_slot, 0);
     g.w16(m.roll, 0);
     if (m.before_marker != nullptr) m.before_marker(rdram, ctx);
     if (marker != 0) {
@@ -147,10 +147,10 @@ inline bool take_pending_shot(uint8_t* rdram, MipsContext* ctx, uint32_t process
         case kShotAtOnce:
             call(rdram, ctx, put_set, 1);
             if (measure != 0) call(rdram, ctx, measure);
-            call(rdram, ctx, sym::camera_shot_finish);
+            call(rdram, ctx, sym::camera_shot_release);
             return false;
         case kShotByTransition:
-            call(rdram, ctx, sym::camera_transition_or_enter, process, transition, update);
+            call(rdram, ctx, sym::camera_shot_step_goto, process, transition, update);
             return true;
         default:
             g.w8(kShotPending, 0);
@@ -162,9 +162,9 @@ inline bool take_pending_shot(uint8_t* rdram, MipsContext* ctx, uint32_t process
 // One transition frame of the measuring modes: when the camera has arrived,
 // the view is measured and the mode's per-frame handler takes over.
 inline void measured_transition(uint8_t* rdram, MipsContext* ctx, uint32_t process, uint32_t update, uint32_t measure) {
-    if (call(rdram, ctx, sym::camera_step) != 0) return;
+    if (call(rdram, ctx, sym::camera_shot_step) != 0) return;
     call(rdram, ctx, measure);
-    call(rdram, ctx, sym::camera_mode_enter, process, update);
+    call(rdram, ctx, sym::camera_shot_finish_goto, process, update);
 }
 
 inline float guest_sqrt(uint8_t* rdram, MipsContext* ctx, float v) {
@@ -198,7 +198,7 @@ inline void up_from_angles(uint8_t* rdram, MipsContext* ctx, int32_t yaw, int32_
     GuestCall c(rdram, ctx);
     c.a(0, static_cast<uint32_t>(yaw)).a(1, static_cast<uint32_t>(pitch)).a(2, static_cast<uint32_t>(roll));
     c.a(3, view + kUp).stack(4, view + kUp + 4).stack(5, view + kUp + 8);
-    c.call(sym::camera_up_from_angles);
+    c.call(sym::camera_set_up_vector);
 }
 
 // The view's yaw (0..0x1FFF) and signed 13-bit pitch, its horizontal length,

@@ -177,7 +177,7 @@ void frame_end(uint8_t* rdram, MipsContext* ctx, Frame& f) {
     GuestCall c(rdram, ctx);
     c.a(0, static_cast<uint32_t>(g.s16(angles.addr(0)))).a(1, static_cast<uint32_t>(g.s16(angles.addr(2))));
     c.a(2, static_cast<uint32_t>(f.roll)).a(3, view + kUp).stack(4, view + kUp + 4).stack(5, view + kUp + 8);
-    c.call(sym::camera_up_from_angles);
+    c.call(sym::camera_set_up_vector);
 }
 
 }  // namespace game::main::field_camera

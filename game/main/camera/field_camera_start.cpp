@@ -63,7 +63,7 @@ void field_camera_start(uint8_t* rdram, MipsContext* ctx) {
     if (marker2 != 0) g.w8(marker2 + kVisible, 0);
 
     bind_camera(g, process);
-    call(rdram, ctx, sym::camera_apply_set, 0);
+    call(rdram, ctx, sym::camera_apply_slot, 0);
     keep_view(rdram, ctx, process);
     if (marker1 != 0) set_up_marker(rdram, ctx, process, 1, marker1, sym::field_camera_marker1_scale);
     if (marker2 != 0) set_up_marker(rdram, ctx, process, 2, marker2, sym::field_camera_marker2_scale);
@@ -77,7 +77,7 @@ void field_camera_start(uint8_t* rdram, MipsContext* ctx) {
 void field_camera_transition(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t process = g.a0();
-    call(rdram, ctx, sym::camera_transition_step, process, sym::field_camera_update);
+    call(rdram, ctx, sym::camera_shot_step_finish, process, sym::field_camera_update);
     keep_view(rdram, ctx, process);
 }
 

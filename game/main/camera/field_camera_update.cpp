@@ -106,7 +106,7 @@ void field_camera_update(uint8_t* rdram, MipsContext* ctx) {
     if (g.u32(sym::debug_switch_word) != 0) call(rdram, ctx, sym::func_801130D0_100B8A0);
     copy_view_params(g);
     if (take_pending_shot(rdram, ctx, f.process, sym::field_camera_transition, sym::field_camera_update,
-                          sym::camera_apply_set)) {
+                          sym::camera_apply_slot)) {
         return;
     }
     const uint32_t stopper = g.u32(kStopperProcess);

@@ -67,7 +67,7 @@ void fight_camera_start(uint8_t* rdram, MipsContext* ctx) {
     sample_at_start(rdram, ctx, kState);
     run_debug_dispatch(rdram, ctx);
     if (g.u8(kBattlePhase) != 0) {
-        call(rdram, ctx, sym::camera_put_points, 0);
+        call(rdram, ctx, sym::camera_apply_slot_position, 0);
     } else {
         frame_samples(rdram, ctx, kState);
     }

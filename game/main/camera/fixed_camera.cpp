@@ -22,7 +22,7 @@ void fixed_camera_start(uint8_t* rdram, MipsContext* ctx) {
 // (process, object list) One transition frame toward the shot's targets.
 void fixed_camera_transition(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
-    call(rdram, ctx, sym::camera_transition_step, g.a0(), sym::fixed_camera_update);
+    call(rdram, ctx, sym::camera_shot_step_finish, g.a0(), sym::fixed_camera_update);
 }
 
 // (process, object list) Takes pending shots, keeps the control heading and
@@ -32,12 +32,12 @@ void fixed_camera_update(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t process = g.a0();
     copy_view_params(g);
     if (take_pending_shot(rdram, ctx, process, sym::fixed_camera_transition, sym::fixed_camera_update,
-                          sym::camera_apply_set)) {
+                          sym::camera_apply_slot)) {
         return;
     }
     GuestCall c(rdram, ctx);
     c.f12(g.f32(sym::fixed_last_player_pos)).f14(g.f32(sym::fixed_last_player_pos + 8));
-    c.call(sym::camera_track_heading);
+    c.call(sym::camera_track_yaw);
     if (g.u16(kGameMode) == kGameModeStill) return;
     const uint32_t player = player_position(g);
     for (uint32_t i = 0; i < 3; i++) g.w32(sym::fixed_last_player_pos + 4 * i, g.u32(player + 4 * i));

@@ -131,7 +131,7 @@ void free_camera_update(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t process = g.a0();
     copy_view_params(g);
     if (take_pending_shot(rdram, ctx, process, sym::free_camera_transition, sym::free_camera_update,
-                          sym::camera_apply_set, sym::free_camera_measure)) {
+                          sym::camera_apply_slot, sym::free_camera_measure)) {
         return;
     }
     const uint32_t view = view_record(g);

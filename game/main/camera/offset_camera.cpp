@@ -47,7 +47,7 @@ void offset_camera_start(uint8_t* rdram, MipsContext* ctx) {
 // (process, object list) One transition frame toward the pending shot.
 void offset_camera_transition(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
-    call(rdram, ctx, sym::camera_transition_step, g.a0(), sym::offset_camera_update);
+    call(rdram, ctx, sym::camera_shot_step_finish, g.a0(), sym::offset_camera_update);
 }
 
 // (process, object list) Takes pending shots, then puts the eye and the
@@ -58,7 +58,7 @@ void offset_camera_update(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t process = g.a0();
     copy_view_params(g);
     if (take_pending_shot(rdram, ctx, process, sym::offset_camera_transition, sym::offset_camera_update,
-                          sym::camera_apply_set)) {
+                          sym::camera_apply_slot)) {
         return;
     }
     const int16_t roll = present_roll(rdram, ctx);

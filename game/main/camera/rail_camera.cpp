@@ -38,7 +38,7 @@ void rail_camera_start(uint8_t* rdram, MipsContext* ctx) {
 // (process, object list) One transition frame toward the pending shot.
 void rail_camera_transition(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
-    call(rdram, ctx, sym::camera_transition_step, g.a0(), sym::rail_camera_update);
+    call(rdram, ctx, sym::camera_shot_step_finish, g.a0(), sym::rail_camera_update);
 }
 
 // (process, object list) Takes pending shots, then places the eye on the
@@ -50,7 +50,7 @@ void rail_camera_update(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t process = g.a0();
     copy_view_params(g);
     if (take_pending_shot(rdram, ctx, process, sym::rail_camera_transition, sym::rail_camera_update,
-                          sym::camera_apply_set)) {
+                          sym::camera_apply_slot)) {
         return;
     }
     const int16_t roll = present_roll(rdram, ctx);

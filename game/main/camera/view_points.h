@@ -49,7 +49,7 @@ inline void plain_camera_start(uint8_t* rdram, MipsContext* ctx, uint32_t proces
     call(rdram, ctx, sym::process_list_objects, process);
     Guest g(rdram, ctx);
     bind_camera(g, process);
-    call(rdram, ctx, sym::camera_apply_set, 0);
+    call(rdram, ctx, sym::camera_apply_slot, 0);
     copy_view_params(g);
     start_hand_over(rdram, ctx, process, transition, update);
 }
@@ -59,7 +59,7 @@ inline void plain_camera_start(uint8_t* rdram, MipsContext* ctx, uint32_t proces
 inline void track_player(uint8_t* rdram, MipsContext* ctx, uint32_t last) {
     Guest g(rdram, ctx);
     GuestCall c(rdram, ctx);
-    c.f12(g.f32(last)).f14(g.f32(last + 8)).call(sym::camera_track_heading);
+    c.f12(g.f32(last)).f14(g.f32(last + 8)).call(sym::camera_track_yaw);
     copy3(g, last, player_position(g));
 }
 
@@ -78,7 +78,7 @@ inline void rebuild_up(uint8_t* rdram, MipsContext* ctx, int16_t roll) {
         .a(3, view + kUp)
         .stack(4, view + kUp + 4)
         .stack(5, view + kUp + 8);
-    c.call(sym::camera_up_from_angles);
+    c.call(sym::camera_set_up_vector);
 }
 
 // The camera's present roll.

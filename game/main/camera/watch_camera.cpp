@@ -16,7 +16,7 @@ void watch_camera_start(uint8_t* rdram, MipsContext* ctx) {
 // (process, object list) One transition frame toward the pending shot.
 void watch_camera_transition(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
-    call(rdram, ctx, sym::camera_transition_step, g.a0(), sym::watch_camera_update);
+    call(rdram, ctx, sym::camera_shot_step_finish, g.a0(), sym::watch_camera_update);
 }
 
 // (process, object list) Takes pending shots, turns the look-at point onto
@@ -26,7 +26,7 @@ void watch_camera_update(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t process = g.a0();
     copy_view_params(g);
     if (take_pending_shot(rdram, ctx, process, sym::watch_camera_transition, sym::watch_camera_update,
-                          sym::camera_apply_set)) {
+                          sym::camera_apply_slot)) {
         return;
     }
     GuestFrame frame(ctx, 8);  // roll, yaw, pitch
@@ -38,7 +38,7 @@ void watch_camera_update(uint8_t* rdram, MipsContext* ctx) {
     for (uint32_t i = 0; i < 3; i++) g.w32(view + kLookAt + 4 * i, g.u32(player + 4 * i));
     GuestCall c(rdram, ctx);
     c.f12(g.f32(sym::watch_last_player_pos)).f14(g.f32(sym::watch_last_player_pos + 8));
-    c.call(sym::camera_track_heading);
+    c.call(sym::camera_track_yaw);
     for (uint32_t i = 0; i < 3; i++) g.w32(sym::watch_last_player_pos + 4 * i, g.u32(player + 4 * i));
 
     call(rdram, ctx, sym::camera_get_angles, yaw, pitch);

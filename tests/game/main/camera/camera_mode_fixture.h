@@ -47,13 +47,13 @@ protected:
             c->r2 = sext32(object);
         });
         list_ = &fake(sym::process_list_objects);
-        apply_ = &fake(sym::camera_apply_set);
-        put_points_ = &fake(sym::camera_put_points);
-        finish_ = &fake(sym::camera_shot_finish);
+        apply_ = &fake(sym::camera_apply_slot);
+        put_points_ = &fake(sym::camera_apply_slot_position);
+        finish_ = &fake(sym::camera_shot_release);
         goto_ = &fake(sym::process_goto);
-        transition_or_enter_ = &fake(sym::camera_transition_or_enter);
-        transition_step_ = &fake(sym::camera_transition_step);
-        track_ = &fake(sym::camera_track_heading);
+        transition_or_enter_ = &fake(sym::camera_shot_step_goto);
+        transition_step_ = &fake(sym::camera_shot_step_finish);
+        track_ = &fake(sym::camera_track_yaw);
         roll_ = &fake(sym::camera_get_roll).does([this](uint8_t*, MipsContext* c) {
             put16(static_cast<uint32_t>(c->r4), kRoll);
         });
@@ -61,12 +61,12 @@ protected:
             put16(static_cast<uint32_t>(c->r4), kYaw);
             put16(static_cast<uint32_t>(c->r5), kPitch);
         });
-        up_ = &fake(sym::camera_up_from_angles).records_stack(2);
+        up_ = &fake(sym::camera_set_up_vector).records_stack(2);
         model_entry_ = &fake(sym::object_set_model_entry);
         printf_ = &fake(sym::text_slot_printf).records_stack(4);
         probe_ = &fake(sym::collision_probe_any).records_stack(2);
-        step_ = &fake(sym::camera_step);
-        enter_ = &fake(sym::camera_mode_enter);
+        step_ = &fake(sym::camera_shot_step);
+        enter_ = &fake(sym::camera_shot_finish_goto);
         fake(sym::pad_reset_auto_repeat);
         fake(sym::pad_set_auto_repeat);
         fake(sym::math_sqrtf).does([](uint8_t*, MipsContext* c) { c->f0.fl = std::sqrt(c->f12.fl); });
