@@ -7,18 +7,20 @@
 // the second as "combined".
 //
 // Built with BLENDER (the raster shader cache's programs), the program also
-// samples the draw's two tiles from TMEM (raster_texture.glsl), gives the
-// combiner its noise input, draws copy mode (texel 0 as it is) and fill mode
-// (the fill colour), and runs the console's blender as far as a dual-source
-// blend can: in two-cycle mode the first blender cycle (fog, for one) mixes
-// without memory, and the cycle that reaches memory weighs the pixel against
-// the colour in memory through the second output's alpha (1 when the draw
-// does not blend). The alpha compare drops pixels whose alpha is below the
-// blend colour's (threshold) or a random value (dither). With SPECIALIZED the
-// draw's words come from specialisation constants instead of the push
-// constants, so that the specialiser can fold them; with SMOOTH_ONLY there is
-// no flat colour input. Without BLENDER (the shader library's pipeline) only
-// the inputs that need no texture exist.
+// samples the draw's tiles from TMEM (raster_texture.glsl), with texture LOD
+// the footprint's mip level and the next, gives the combiner its noise, key,
+// convert and LOD inputs, keys out colours near the chroma key, draws copy
+// mode (texel 0 as it is) and fill mode (the fill colour), and runs the
+// console's blender as far as a dual-source blend can: each cycle is
+// P * A + M * B, and the cycle that reaches memory leaves a colour and the
+// weight of memory in the two outputs for the pipeline's blend mode
+// (rasterBlendMode: memory weighed 1 - A, by its own alpha, or any weight
+// through the first of two cycles). The alpha compare drops pixels whose
+// alpha is below the blend colour's (threshold) or a random value (dither).
+// The draw's words come from its call's RenderParams record, or with
+// SPECIALIZED from specialisation constants, so that the specialiser can
+// fold them; with SMOOTH_ONLY there is no flat colour input. Without BLENDER
+// (the shader library's pipeline) only the inputs that need no texture exist.
 
 #include "raster_params.glsl"
 
@@ -307,6 +309,59 @@ float blenderWeightB(uint v, float a) {
     return r;
 }
 
+// A blender value: colour x plus memory's colour times y.
+struct BlenderValue {
+    vec3 x;
+    float y;
+};
+
+// P or M: 0 the pixel (in the second of two cycles the first's result),
+// 1 memory, 2 the blend colour, 3 the fog colour.
+BlenderValue blenderInput(uint v, BlenderValue pixel) {
+    BlenderValue r = pixel;
+    if (v == 1u) {
+        r.x = vec3(0.0);
+        r.y = 1.0;
+    } else if (v >= 2u) {
+        r.x = blenderColor(v, pixel.x);
+        r.y = 0.0;
+    }
+    return r;
+}
+
+// One blender cycle, P * A + M * B.
+BlenderValue blenderCycle(uint p, uint a, uint m, uint b, BlenderValue pixel, float pixelAlpha, vec4 shade) {
+    float w = blenderAlpha(a, pixelAlpha, shade);
+    float wb = blenderWeightB(b, w);
+    BlenderValue vp = blenderInput(p, pixel);
+    BlenderValue vm = blenderInput(m, pixel);
+    BlenderValue r;
+    r.x = vp.x * w + vm.x * wb;
+    r.y = vp.y * w + vm.y * wb;
+    return r;
+}
+
+// The blend mode of a draw that blends with memory (RasterBlend): 0 memory
+// alone on one side weighed 1 - A, 2 memory on the M side weighed by its own
+// alpha, 3 memory on the P side with the other side weighed by memory's
+// alpha, 1 anything else.
+uint blendModeOf(uint otherL, uint cycleType) {
+    bool two = cycleType == 1u;
+    uint shift = two ? 16u : 18u;
+    uint p = (otherL >> (shift + 12u)) & 3u;
+    uint m = (otherL >> (shift + 4u)) & 3u;
+    uint b = (otherL >> shift) & 3u;
+    bool firstReads =
+        two && cycleReadsMemory((otherL >> 30) & 3u, (otherL >> 26) & 3u, (otherL >> 22) & 3u, (otherL >> 18) & 3u);
+    bool mAlone = m == 1u && p != 1u && !(firstReads && p == 0u);
+    bool pAlone = p == 1u && m != 1u && !(firstReads && m == 0u);
+    uint mode = 1u;
+    if (b == 0u && (mAlone || pAlone)) mode = 0u;
+    else if (b == 1u && mAlone) mode = 2u;
+    else if (b == 1u && pAlone) mode = 3u;
+    return mode;
+}
+
 // The fill register's colour at render column x: one RGBA8888 word for 32-bit
 // pixels, else the RGBA5551 word of the column's parity (even columns high).
 vec4 fillColorAt(uint x) {
@@ -447,39 +502,45 @@ void main() {
     if (failsAlphaCompare(rpOmL, result.a, noise)) {
         discard;
     }
-    vec3 pixelColor = result.rgb;
+    // The first blender cycle of two, then the cycle whose result reaches
+    // memory (the first in one-cycle mode, the second in two-cycle mode),
+    // each P * A + M * B, as colours plus a part of memory.
+    BlenderValue blended;
+    blended.x = result.rgb;
+    blended.y = 0.0;
     if (cycleType == 1u) {
-        // The first blender cycle of two: mixes without memory (when it reads
-        // memory, the second cycle's weight stands for both).
-        uint p1 = (rpOmL >> 30) & 3u;
-        uint a1 = (rpOmL >> 26) & 3u;
-        uint m1 = (rpOmL >> 22) & 3u;
-        uint b1 = (rpOmL >> 18) & 3u;
-        if (!cycleReadsMemory(p1, a1, m1, b1)) {
-            float w = blenderAlpha(a1, result.a, inputs.shade);
-            pixelColor = blenderColor(p1, result.rgb) * w + blenderColor(m1, result.rgb) * blenderWeightB(b1, w);
-        }
+        blended = blenderCycle((rpOmL >> 30) & 3u, (rpOmL >> 26) & 3u, (rpOmL >> 22) & 3u, (rpOmL >> 18) & 3u, blended,
+                             result.a, inputs.shade);
     }
-    // The cycle whose result reaches memory: the first in one-cycle mode, the
-    // second in two-cycle mode.
     uint shift = cycleType == 1u ? 16u : 18u;
     uint p = (rpOmL >> (shift + 12u)) & 3u;
     uint a = (rpOmL >> (shift + 8u)) & 3u;
     uint m = (rpOmL >> (shift + 4u)) & 3u;
     uint b = (rpOmL >> shift) & 3u;
     float weight = blenderAlpha(a, result.a, inputs.shade);
-    vec3 color = blenderColor(p, pixelColor);
+    vec3 color = blenderInput(p, blended).x;
     float alpha = 1.0;
     if (blendsWithMemory(rpOmL, cycleType)) {
-        if (m == 1u && p != 1u) {
+        // The outputs for the pipeline's blend mode (rasterBlendMode).
+        uint mode = blendModeOf(rpOmL, cycleType);
+        if (mode == 0u && m == 1u) {
             alpha = weight;
-        } else if (p == 1u && m != 1u) {
-            color = blenderColor(m, pixelColor);
+        } else if (mode == 0u) {
+            color = blenderInput(m, blended).x;
             alpha = 1.0 - weight;
+        } else if (mode == 2u) {
+            color = color * weight;
+        } else if (mode == 3u) {
+            color = blenderInput(m, blended).x;
+            alpha = weight;
+        } else {
+            BlenderValue v = blenderCycle(p, a, m, b, blended, result.a, inputs.shade);
+            color = clamp(v.x, 0.0, 1.0);
+            alpha = clamp(v.y, 0.0, 1.0);
         }
     } else if ((rpOmL & 0x4000u) != 0u && p != 1u && m != 1u) {
         // Forced blending of two inputs that are not memory.
-        color = clamp(color * weight + blenderColor(m, pixelColor) * blenderWeightB(b, weight), 0.0, 1.0);
+        color = clamp(blenderCycle(p, a, m, b, blended, result.a, inputs.shade).x, 0.0, 1.0);
     }
     PSOutput = vec4(color, result.a);
     PSAlpha = vec4(0.0, 0.0, 0.0, alpha);

@@ -79,6 +79,37 @@ TEST(RasterPipelineState, FollowsTheDrawsWords) {
     }
 }
 
+// Which of the blend modes a blending draw takes: the standard weighing only
+// for memory alone on one side weighed 1 - A.
+TEST(RasterPipelineState, BlendModesFollowTheMemorySide) {
+    using Lumo::RasterBlend::Linear, Lumo::RasterBlend::MemoryAlpha, Lumo::RasterBlend::MemoryAlphaOver,
+        Lumo::RasterBlend::Standard;
+    const struct {
+        const char* what;
+        uint32_t omL, omH, mode;
+    } cases[] = {
+        {"no blending", blender1(0, 0, 1, 1), cycleOne, Standard},
+        {"pixel over memory", blender1(0, 0, 1, 0) | forceBlend, cycleOne, Standard},
+        {"memory over the pixel", blender1(1, 0, 0, 0), cycleOne, Standard},
+        {"memory by its own alpha", blender1(0, 0, 1, 1) | forceBlend, cycleOne, MemoryAlpha},
+        {"the pixel by memory's alpha", blender1(1, 0, 2, 1) | forceBlend, cycleOne, MemoryAlphaOver},
+        {"memory added", blender1(0, 0, 1, 2) | forceBlend, cycleOne, Linear},
+        {"memory on both sides", blender1(1, 0, 1, 0) | forceBlend, cycleOne, Linear},
+        {"two cycles, the second reads", blender1(3, 1, 0, 0) | blender2(0, 0, 1, 0) | forceBlend, cycleTwo, Standard},
+        {"two cycles, the first reads", blender1(0, 0, 1, 0) | blender2(0, 1, 3, 0) | forceBlend, cycleTwo, Linear},
+        {"two cycles, both read", blender1(0, 0, 1, 0) | blender2(0, 1, 1, 0) | forceBlend, cycleTwo, Linear},
+        {"two cycles, the first's memory unused", blender1(0, 0, 1, 0) | blender2(2, 1, 1, 0) | forceBlend, cycleTwo,
+         Standard},
+        {"copy", blender1(0, 0, 1, 1) | forceBlend, cycleCopy, Standard},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Lumo::rasterBlendMode(c.omL, c.omH), c.mode) << c.what;
+        RasterPipelineDesc d;
+        Lumo::setRasterPipelineState({0, 0, c.omL, c.omH, 0}, d);
+        EXPECT_EQ(d.blendMode, c.mode) << c.what;
+    }
+}
+
 TEST(RasterPipelineState, ThreadCountsForTheMachine) {
     const struct {
         uint32_t hardware, compile, pipeline;
@@ -331,7 +362,8 @@ protected:
             return {};
         }
         const uint32_t variant = Lumo::ubershaderVariant(rp.omL, rp.omH);
-        const auto* uber = cache->getUbershader()->getPipeline(variant & 1, variant & 2, variant & 4);
+        const auto* uber = cache->getUbershader()->getPipeline(variant & 1, variant & 2, variant & 4,
+                                                               Lumo::rasterBlendMode(rp.omL, rp.omH));
         return {draw(uber, rp, scene), draw(special->pipeline.get(), rp, scene)};
     }
 
@@ -422,6 +454,11 @@ TEST_F(RasterShaderCacheTest, SpecialisedShadersDrawTheUbershadersPixels) {
     mips.tileCount = 4;
     RenderParams lodLerp = combiner2(0, 15, 14, 1, 0, 7, 6, 1);  // combined * primitive LOD fraction + texel 0
     addCombiner1(lodLerp, 2, 1, 13, 1, 2, 1, 0, 1);              // texel 1 over texel 0 by the LOD fraction
+    add("memory by its own alpha", lerp, blender1(0, 0, 1, 1) | forceBlend, cycleOne, smooth);
+    add("the pixel by memory's alpha", lerp, blender1(1, 2, 0, 1) | forceBlend, cycleOne, smooth);
+    add("memory added", lerp, blender1(0, 2, 1, 2) | forceBlend, cycleOne, smooth);
+    add("two cycles, both read memory", twoCycle, blender1(0, 0, 1, 0) | blender2(0, 2, 1, 0) | forceBlend, cycleTwo,
+        smooth);
     add("mip levels by the footprint", lodLerp, 0, cycleTwo | lodOn | filterBilinear, smooth, mips);
 
     for (const Mode& m : modes) {
@@ -433,7 +470,8 @@ TEST_F(RasterShaderCacheTest, SpecialisedShadersDrawTheUbershadersPixels) {
         ASSERT_NE(special, nullptr);
         ASSERT_NE(special->pipeline, nullptr);
         const uint32_t variant = Lumo::ubershaderVariant(m.rp.omL, m.rp.omH);
-        const auto* uber = cache->getUbershader()->getPipeline(variant & 1, variant & 2, variant & 4);
+        const auto* uber = cache->getUbershader()->getPipeline(variant & 1, variant & 2, variant & 4,
+                                                               Lumo::rasterBlendMode(m.rp.omL, m.rp.omH));
         const std::vector<uint8_t> expected = draw(uber, m.rp, m.scene);
         const std::vector<uint8_t> actual = draw(special->pipeline.get(), m.rp, m.scene);
         ASSERT_EQ(actual.size(), expected.size());
@@ -514,7 +552,9 @@ TEST_F(RasterShaderCacheTest, AlphaCompareKeepsPixelsAtOrAboveTheBlendAlpha) {
         ASSERT_NE(special, nullptr);
         const uint32_t variant = Lumo::ubershaderVariant(c.rp.omL, c.rp.omH);
         const prism::RenderPipeline* pipelines[] = {
-            cache->getUbershader()->getPipeline(variant & 1, variant & 2, variant & 4), special->pipeline.get()};
+            cache->getUbershader()->getPipeline(variant & 1, variant & 2, variant & 4,
+                                                Lumo::rasterBlendMode(c.rp.omL, c.rp.omH)),
+            special->pipeline.get()};
         for (const prism::RenderPipeline* pipeline : pipelines) {
             const std::vector<uint8_t> texels = draw(pipeline, c.rp);
             size_t drawn = 0, kept = 0;
@@ -873,6 +913,39 @@ TEST_F(RasterShaderCacheTest, DrawModesMatchTheReference) {
                              c[3] = prim[3] + clear[3] * (1 - prim[3]);
                              return ref::toTexel(c);
                          }});
+    }
+    {
+        // The blender's other weights and two cycles reading memory, over
+        // the cleared target, with the primitive colour as the pixel.
+        RenderParams one = combiner2(15, 15, 31, 3, 7, 7, 7, 3);
+        RenderParams two = one;
+        addCombiner1(two, 15, 15, 31, 3, 7, 7, 7, 3);
+        const struct {
+            const char* what;
+            RenderParams rp;
+            uint32_t omL, omH;
+        } blends[] = {
+            {"memory by its own alpha", one, blender1(0, 0, 1, 1) | forceBlend, cycleOne},
+            {"memory by fog alpha, the blend colour by memory's alpha", one, blender1(1, 1, 2, 1) | forceBlend,
+             cycleOne},
+            {"memory added", one, blender1(0, 0, 1, 2) | forceBlend, cycleOne},
+            {"the first of two cycles reads memory", two, blender1(0, 0, 1, 0) | blender2(0, 1, 3, 0) | forceBlend,
+             cycleTwo},
+            {"both cycles read memory", two, blender1(0, 0, 1, 0) | blender2(0, 1, 1, 0) | forceBlend, cycleTwo},
+        };
+        for (const auto& b : blends) {
+            RenderParams rp = b.rp;
+            rp.omL = b.omL;
+            rp.omH = b.omH;
+            cases.push_back({b.what, rp, scene, 1, [&, rp](uint32_t, uint32_t) {
+                                 ref::BlendInputs in;
+                                 in.combined = prim;
+                                 in.memory = clear;
+                                 in.blend = blend;
+                                 in.fog = fog;
+                                 return ref::toTexel(ref::blendPixel(rp.omL, rp.omH, in));
+                             }});
+        }
     }
     {
         RenderParams rp = combiner2(15, 15, 31, 3, 7, 7, 7, 3);

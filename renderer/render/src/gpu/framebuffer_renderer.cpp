@@ -570,7 +570,8 @@ void FramebufferRenderer::recordFramebufferPair(const FramebufferPairParams& par
                 if (specialised != nullptr && specialised->pipeline != nullptr) {
                     in.pipeline = specialised->pipeline.get();
                 } else if (ubershader != nullptr) {
-                    in.pipeline = ubershader->getPipeline(depthTest, depthWrite, alphaAccumulate);
+                    in.pipeline = ubershader->getPipeline(depthTest, depthWrite, alphaAccumulate,
+                                                          rasterBlendMode(otherL, call.otherModeH));
                 } else {
                     in.pipeline = library->rasterPipeline(depthTest, depthWrite);
                 }

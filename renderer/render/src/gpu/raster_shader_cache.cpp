@@ -103,11 +103,31 @@ std::unique_ptr<prism::RenderPipeline> createRasterPipeline(const RasterPipeline
     g.depthTargetFormat = RenderTarget::depthBufferFormat();
     prism::RenderBlendDesc blend;
     if (desc.blendWithTarget) {
+        using B = prism::RenderBlend;
         blend.blendEnabled = true;
-        blend.srcBlend = prism::RenderBlend::SRC1_ALPHA;
-        blend.dstBlend = prism::RenderBlend::INV_SRC1_ALPHA;
-        blend.srcBlendAlpha = prism::RenderBlend::ONE;
-        blend.dstBlendAlpha = prism::RenderBlend::INV_SRC1_ALPHA;
+        blend.srcBlendAlpha = B::ONE;
+        switch (desc.blendMode) {
+            case RasterBlend::Linear:
+                blend.srcBlend = B::ONE;
+                blend.dstBlend = B::SRC1_ALPHA;
+                blend.dstBlendAlpha = B::SRC1_ALPHA;
+                break;
+            case RasterBlend::MemoryAlpha:
+                blend.srcBlend = B::ONE;
+                blend.dstBlend = B::DEST_ALPHA;
+                blend.dstBlendAlpha = B::ZERO;
+                break;
+            case RasterBlend::MemoryAlphaOver:
+                blend.srcBlend = B::DEST_ALPHA;
+                blend.dstBlend = B::SRC1_ALPHA;
+                blend.dstBlendAlpha = B::ZERO;
+                break;
+            default:
+                blend.srcBlend = B::SRC1_ALPHA;
+                blend.dstBlend = B::INV_SRC1_ALPHA;
+                blend.dstBlendAlpha = B::INV_SRC1_ALPHA;
+                break;
+        }
     }
     if (desc.alphaAccumulate) {
         blend.blendEnabled = true;
@@ -154,7 +174,7 @@ RasterUbershader::RasterUbershader(prism::RenderDevice* device, prism::RenderSha
     const uint32_t threads = std::max<uint32_t>(1, threadCount);
     const uint32_t lists = std::min<uint32_t>(threads, variantCount);
     creationLists.resize(lists);
-    for (uint32_t k = 0; k < variantCount; k++) {
+    for (uint32_t k = 0; k < pipelineCount; k++) {
         RasterPipelineDesc desc;
         desc.device = device;
         desc.pipelineLayout = pipelineLayout.get();
@@ -165,6 +185,7 @@ RasterUbershader::RasterUbershader(prism::RenderDevice* device, prism::RenderSha
         desc.depthTest = (k & 1) != 0;
         desc.depthWrite = (k & 2) != 0;
         desc.alphaAccumulate = (k & 4) != 0;
+        desc.blendMode = k / variantCount;
         desc.highColor = highColor;
         desc.multisampling = multisampling;
         creationLists[k % lists].push_back(desc);
@@ -177,8 +198,8 @@ RasterUbershader::RasterUbershader(prism::RenderDevice* device, prism::RenderSha
                 firstPipelineCondition.wait(lock, [this] { return firstPipelineDone; });
             }
             for (const RasterPipelineDesc& desc : creationLists[i]) {
-                const uint32_t k =
-                    (desc.depthTest ? 1 : 0) + (desc.depthWrite ? 2 : 0) + (desc.alphaAccumulate ? 4 : 0);
+                const uint32_t k = (desc.depthTest ? 1 : 0) + (desc.depthWrite ? 2 : 0) +
+                                   (desc.alphaAccumulate ? 4 : 0) + variantCount * desc.blendMode;
                 std::unique_ptr<prism::RenderPipeline> pipeline = createRasterPipeline(desc);
                 if (k == 0) {
                     std::lock_guard<std::mutex> lock(firstPipelineMutex);
@@ -203,9 +224,11 @@ RasterUbershader::RasterUbershader(prism::RenderDevice* device, prism::RenderSha
 
 RasterUbershader::~RasterUbershader() { waitForPipelineCreation(); }
 
-const prism::RenderPipeline* RasterUbershader::getPipeline(bool depthTest, bool depthWrite,
-                                                           bool alphaAccumulate) const {
-    return pipelines[(depthTest ? 1 : 0) + (depthWrite ? 2 : 0) + (alphaAccumulate ? 4 : 0)].get();
+const prism::RenderPipeline* RasterUbershader::getPipeline(bool depthTest, bool depthWrite, bool alphaAccumulate,
+                                                           uint32_t blendMode) const {
+    if (blendMode >= RasterBlend::Count) return nullptr;
+    return pipelines[(depthTest ? 1 : 0) + (depthWrite ? 2 : 0) + (alphaAccumulate ? 4 : 0) + variantCount * blendMode]
+        .get();
 }
 
 void RasterUbershader::waitForPipelineCreation() {

@@ -129,6 +129,7 @@ struct RasterPipelineDesc {
     bool alphaAccumulate = false;
     bool highColor = false;
     bool spare = false;
+    uint32_t blendMode = 0;  // RasterBlend: how the shader's outputs meet the target when blending
     std::vector<prism::RenderSpecConstant> specConstants;
     prism::RenderMultisampling multisampling;
 };
@@ -137,6 +138,27 @@ struct RasterPipelineDesc {
 bool blenderCycleReadsMemory(uint32_t p, uint32_t a, uint32_t m, uint32_t b);
 // Whether a draw with these other-mode words blends with its target.
 bool rasterBlendsWithTarget(uint32_t otherModeL, uint32_t otherModeH);
+
+// How a blending draw's two outputs meet the colour in memory. The raster
+// programs make the same choice from the same words.
+namespace RasterBlend {
+enum : uint32_t {
+    // The first output weighed by the second's alpha against memory (the
+    // memory side's weight is 1 - A); also every draw that does not blend.
+    Standard = 0,
+    // The first output plus memory times the second's alpha: any weight of
+    // memory, also through the first of two cycles (memory alpha counts as 1).
+    Linear = 1,
+    // The first output plus memory times memory's own alpha (M memory, B
+    // memory alpha).
+    MemoryAlpha = 2,
+    // Memory times the second output's alpha plus the first output times
+    // memory's alpha (P memory, B memory alpha).
+    MemoryAlphaOver = 3,
+    Count = 4
+};
+}
+uint32_t rasterBlendMode(uint32_t otherModeL, uint32_t otherModeH);
 // The fixed-function state of a specialised pipeline for `params`.
 void setRasterPipelineState(const RenderParams& params, RasterPipelineDesc& desc);
 // The ubershader variant a draw uses: depth test + 2 x depth write + 4 x
@@ -154,6 +176,8 @@ std::unique_ptr<prism::RenderPipelineLayout> createRasterPipelineLayout(prism::R
 class RasterUbershader {
 public:
     static constexpr uint32_t variantCount = 8;
+    // Pipelines: each variant in every blend mode, variant + 8 x mode.
+    static constexpr uint32_t pipelineCount = variantCount * RasterBlend::Count;
     static constexpr uint32_t pushConstantSize = sizeof(RasterParams);
 
     RasterUbershader(prism::RenderDevice* device, prism::RenderShaderFormat format,
@@ -161,11 +185,12 @@ public:
                      uint32_t threadCount);
     ~RasterUbershader();
 
-    const prism::RenderPipeline* getPipeline(bool depthTest, bool depthWrite, bool alphaAccumulate) const;
+    const prism::RenderPipeline* getPipeline(bool depthTest, bool depthWrite, bool alphaAccumulate,
+                                             uint32_t blendMode = RasterBlend::Standard) const;
     // Joins the creation threads and releases the shaders; later calls do nothing.
     void waitForPipelineCreation();
 
-    std::unique_ptr<prism::RenderPipeline> pipelines[variantCount];
+    std::unique_ptr<prism::RenderPipeline> pipelines[pipelineCount];
     // Drawn over a draw's pixels again for the post-blend dither noise.
     std::unique_ptr<prism::RenderPipeline> noiseAddPipeline;
     std::unique_ptr<prism::RenderPipeline> noiseSubPipeline;
