@@ -23,7 +23,7 @@ void add_row(uint8_t* rdram, MipsContext* ctx, uint32_t row) {
     c.a(2, f32_bits(static_cast<float>(g.s16(row + kZ)))).a(3, static_cast<uint32_t>(g.s16(row + kAngle)));
     c.stack(4, g.u16(row + kId)).stack(5, g.u8(row + kByte12)).stack(6, g.u8(row + kByte13));
     c.stack(7, g.u16(row + kScene)).stack(8, g.u8(row + kFlags)).stack(9, g.u8(row + kByte1));
-    c.call(sym::actor_state_record_add);
+    c.call(sym::actor_state_add_b);
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ void scene_manager_fade_out_wait(uint8_t* rdram, MipsContext* ctx) {
 void func_80124D48_101D518(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t manager = g.a0();
-    call(rdram, ctx, sym::actor_records_save);
+    call(rdram, ctx, sym::actor_states_capture);
     for (uint32_t port = 0; port < 4; port++) call(rdram, ctx, sym::rumble_request_stop, port);
     const uint8_t scene_class = g.u8(kSceneClass);
     if (scene_class != 1) {
@@ -128,7 +128,7 @@ void scene_begin(uint8_t* rdram, MipsContext* ctx) {
         g.w16(kSavedDifficulty, g.u8(kDifficulty) + 1u);
         g.w8(kDifficulty, 0);
     }
-    call(rdram, ctx, sym::actor_records_restore);
+    call(rdram, ctx, sym::actor_states_respawn);
     const uint32_t camera = g.u32(kCameraProcess);
     g.w32(kCameraProcessCopy, camera);
     g.w32(kCameraObjectPtr, g.u32(camera + 0x24));

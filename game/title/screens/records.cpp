@@ -126,7 +126,7 @@ void record_table_top_word(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     uint32_t best = 0, index = 0;
     for (uint32_t i = 0; i < kRecordCount; i++) {
-        const uint32_t value = g.u8(sym::player_record_table + kRecordSize * i + kRecordCounter);
+        const uint32_t value = g.u8(sym::ability_table + kRecordSize * i + kRecordCounter);
         if (value >= best) {
             best = value;
             index = i;

@@ -23,7 +23,7 @@ protected:
     void SetUp() override {
         GameTest::SetUp();
         load_registered_functions();
-        add_ = &fake(sym::actor_state_record_add).records_stack(6).returns(1);
+        add_ = &fake(sym::actor_state_add_b).records_stack(6).returns(1);
     }
     void table(std::initializer_list<Row> rows) {
         uint32_t a = sym::logo::area_actor_table;

@@ -40,8 +40,8 @@ constexpr uint16_t kSceneFileB = 301;
 
 // Routines not written yet; they stand in as doing nothing.
 constexpr uint32_t kNotBuilt[] = {sym::input_source_get,
-                                  sym::actor_records_save,
-                                  sym::actor_records_restore,
+                                  sym::actor_states_capture,
+                                  sym::actor_states_respawn,
                                   sym::actor_records_clear,
                                   sym::logo::area_actor_records_register,
                                   sym::event_flags_b_clear_all,

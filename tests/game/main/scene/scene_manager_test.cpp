@@ -37,7 +37,7 @@ protected:
         replace_ = &fake(sym::process_replace);
         create_root_ = &fake(sym::process_create_root).returns(kNewManager);
         source_ = &fake(sym::input_source_next_get).returns(0);
-        for (uint32_t f : {sym::shake_step, sym::random_below, sym::actor_records_save, sym::actor_records_restore,
+        for (uint32_t f : {sym::shake_step, sym::random_below, sym::actor_states_capture, sym::actor_states_respawn,
                            sym::input_source_set}) {
             fake(f);
         }

@@ -156,12 +156,12 @@ TEST_F(RecordAccessorsTest, TopWordTakesTheLargestCounterAndTheLastOnATie) {
     for (uint32_t i = 0; i < 85; i++) put32(sym::player_record_words + 4 * i, 0x1000 + i);
     // All counters 0: the last record wins.
     EXPECT_EQ(call(sym::title::record_table_top_word), 0x1000u + 84);
-    put8(sym::player_record_table + 6 * 10 + 4, 200);
-    put8(sym::player_record_table + 6 * 10 + 5, 255);  // the byte after the counter is not read
+    put8(sym::ability_table + 6 * 10 + 4, 200);
+    put8(sym::ability_table + 6 * 10 + 5, 255);  // the byte after the counter is not read
     EXPECT_EQ(call(sym::title::record_table_top_word), 0x1000u + 10);
-    put8(sym::player_record_table + 6 * 40 + 4, 200);
+    put8(sym::ability_table + 6 * 40 + 4, 200);
     EXPECT_EQ(call(sym::title::record_table_top_word), 0x1000u + 40);
-    put8(sym::player_record_table + 6 * 3 + 4, 255);
+    put8(sym::ability_table + 6 * 3 + 4, 255);
     EXPECT_EQ(call(sym::title::record_table_top_word), 0x1000u + 3);
 }
 
