@@ -5,7 +5,7 @@
 #include "sym/main.h"
 #include "ui_object.h"
 
-namespace game::main::window {
+namespace game::main::ui_colors {
 
 namespace {
 
@@ -98,4 +98,4 @@ QV_REGISTER_FUNCTIONS(file_8,
     QV_FN(process_set_rgb, 0x84))
 // clang-format on
 
-}  // namespace game::main::window
+}  // namespace game::main::ui_colors

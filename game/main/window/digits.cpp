@@ -5,7 +5,7 @@
 #include "sym/main.h"
 #include "ui_object.h"
 
-namespace game::main::window {
+namespace game::main::ui_digits {
 
 namespace {
 
@@ -124,4 +124,4 @@ QV_REGISTER_FUNCTIONS(file_8,
     QV_FN(object_chain_set_visible, 0x2C))
 // clang-format on
 
-}  // namespace game::main::window
+}  // namespace game::main::ui_digits

@@ -5,7 +5,7 @@
 #include "sym/main.h"
 #include "ui_object.h"
 
-namespace game::main::window {
+namespace game::main::gauge {
 
 namespace {
 
@@ -205,4 +205,4 @@ QV_REGISTER_FUNCTIONS(file_8,
     QV_FN(gauge_fill_set, 0x414))
 // clang-format on
 
-}  // namespace game::main::window
+}  // namespace game::main::gauge

@@ -6,7 +6,7 @@
 #include "sym/main.h"
 #include "ui_object.h"
 
-namespace game::main::window {
+namespace game::main::ui_pulses {
 
 namespace {
 
@@ -123,4 +123,4 @@ QV_REGISTER_FUNCTIONS(file_8,
     QV_FN(process_destroy_objects, 0x38))
 // clang-format on
 
-}  // namespace game::main::window
+}  // namespace game::main::ui_pulses

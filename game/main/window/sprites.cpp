@@ -5,7 +5,7 @@
 #include "sym/main.h"
 #include "ui_object.h"
 
-namespace game::main::window {
+namespace game::main::ui_sprites {
 
 namespace {
 
@@ -171,4 +171,4 @@ QV_REGISTER_FUNCTIONS(file_8,
     QV_FN(ui_sprite_create_dual, 0x134))
 // clang-format on
 
-}  // namespace game::main::window
+}  // namespace game::main::ui_sprites
