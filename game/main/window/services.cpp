@@ -5,6 +5,7 @@
 #include "game/kit.h"
 #include "sym/boot.h"
 #include "sym/main.h"
+#include "sym/scene_script.h"
 #include "ui_object.h"
 
 namespace game::main::window_services {
@@ -92,6 +93,9 @@ QV_REGISTER_FUNCTIONS(file_8,
     QV_FN(aux_process_stop, 0x3C),
     QV_FN(text_slots_clear, 0x6C),
     QV_FN(text_slots_clear_from, 0x68))
+// The scene-script engine's file carries the same stop routine.
+QV_REGISTER_FUNCTIONS(file_25,
+    QV_SHARED(func_801C278C_11CCDAC, 0x30, halt_unless))
 // clang-format on
 
 }  // namespace game::main::window_services

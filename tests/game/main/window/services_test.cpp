@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dirura/host_services.h"
+#include "sym/scene_script.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -67,6 +68,9 @@ TEST_F(ServicesTest, HaltReturnsOnlyWhenTheConditionHolds) {
     dirura::host_services().idle_yield_loop = [](uint8_t*, MipsContext*) { throw Halted{}; };
     EXPECT_NO_THROW(call(sym::halt_unless, {0x100}));
     EXPECT_THROW(call(sym::halt_unless, {0}), Halted);
+    // The scene-script engine's copy.
+    EXPECT_NO_THROW(call(sym::scene_script::func_801C278C_11CCDAC, {1}));
+    EXPECT_THROW(call(sym::scene_script::func_801C278C_11CCDAC, {0}), Halted);
     dirura::host_services().idle_yield_loop = saved;
 }
 
