@@ -40,12 +40,12 @@ constexpr uint32_t kDescriptorSize = 12, kPlacementSize = 12;
 constexpr uint32_t kLoadTexture = 0x10, kLastPlacement = 0x80;
 constexpr uint32_t kCommonCommands = 8, kLoadCommands = 7, kRectangleCommands = 3;
 
-uint32_t list_end(const Guest& g) { return g.u32(sym::logo::logo_list_buffer) + kListBytes; }
+uint32_t list_end(const Guest& g) { return g.u32(sym::logo::logo_dl_buffer) + kListBytes; }
 
 // Whether n more commands fit at the list cursor, leaving room for the
 // end-of-list command.
 bool room_for(const Guest& g, uint32_t n) {
-    const uint32_t buffer = g.u32(sym::logo::logo_list_buffer), cursor = g.u32(sym::logo::logo_list_cursor);
+    const uint32_t buffer = g.u32(sym::logo::logo_dl_buffer), cursor = g.u32(sym::logo::logo_dl_cursor);
     return cursor >= buffer && cursor + kCommand * n + kCommand <= list_end(g);
 }
 
@@ -53,10 +53,10 @@ bool room_for(const Guest& g, uint32_t n) {
 struct Logo {
     uint32_t visible, alpha, counter, state;
 };
-constexpr Logo kFirstLogo{sym::logo::logo_first_visible, sym::logo::logo_first_alpha, sym::logo::logo_first_counter,
-                          sym::logo::logo_first_phase};
-constexpr Logo kSecondLogo{sym::logo::logo_second_visible, sym::logo::logo_second_alpha, sym::logo::logo_second_counter,
-                           sym::logo::logo_second_state};
+constexpr Logo kFirstLogo{sym::logo::logo_a_shown, sym::logo::logo_a_alpha, sym::logo::logo_a_counter,
+                          sym::logo::logo_a_phase};
+constexpr Logo kSecondLogo{sym::logo::logo_b_shown, sym::logo::logo_b_alpha, sym::logo::logo_b_counter,
+                           sym::logo::logo_b_phase};
 
 // A frame of a logo's fade in: the alpha rises by the step (as a byte) and
 // becomes opaque from 241 on, when the logo goes on to its hold.
@@ -73,8 +73,8 @@ void fade_in(const Guest& g, const Logo& logo, uint32_t step, int32_t hold) {
 }
 
 void emit(const Guest& g, uint32_t w0, uint32_t w1) {
-    const uint32_t at = g.u32(sym::logo::logo_list_cursor);
-    g.w32(sym::logo::logo_list_cursor, at + kCommand);
+    const uint32_t at = g.u32(sym::logo::logo_dl_cursor);
+    g.w32(sym::logo::logo_dl_cursor, at + kCommand);
     g.w32(at, w0);
     g.w32(at + 4, w1);
 }
@@ -87,26 +87,26 @@ void logo_screen_frame(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t process = g.a0();
     uint32_t pressed = 0;
-    const int32_t delay = g.s32(sym::logo::logo_skip_delay);
+    const int32_t delay = g.s32(sym::logo::logo_input_lock);
     if (delay != 0) {
-        g.w32(sym::logo::logo_skip_delay, static_cast<uint32_t>(delay - 1));
+        g.w32(sym::logo::logo_input_lock, static_cast<uint32_t>(delay - 1));
     } else {
         pressed = g.u16(kPadPressed);
     }
     if (pressed & kStart) {
-        if (g.s32(sym::logo::logo_first_phase) < kFirstDone) {
-            g.w32(sym::logo::logo_first_phase, kFirstDone);
-            g.w32(sym::logo::logo_second_state, kSecondHold);
-        } else if (g.s32(sym::logo::logo_second_state) == kSecondFadeIn) {
-            g.w32(sym::logo::logo_second_state, kSecondHold);
-        } else if (g.s32(sym::logo::logo_second_state) == kSecondHold) {
-            g.w32(sym::logo::logo_second_state, kSecondFadeOut);
+        if (g.s32(sym::logo::logo_a_phase) < kFirstDone) {
+            g.w32(sym::logo::logo_a_phase, kFirstDone);
+            g.w32(sym::logo::logo_b_phase, kSecondHold);
+        } else if (g.s32(sym::logo::logo_b_phase) == kSecondFadeIn) {
+            g.w32(sym::logo::logo_b_phase, kSecondHold);
+        } else if (g.s32(sym::logo::logo_b_phase) == kSecondHold) {
+            g.w32(sym::logo::logo_b_phase, kSecondFadeOut);
         }
     }
     call(rdram, ctx, sym::logo::logo_first_step);
     call(rdram, ctx, sym::logo::func_80383D08_12F4D38);
-    call(rdram, ctx, sym::logo::logo_build_display_list, 0, g.u32(sym::logo::logo_list_buffer));
-    if (g.u8(sym::logo::logo_done_flag) != 0) {
+    call(rdram, ctx, sym::logo::logo_build_display_list, 0, g.u32(sym::logo::logo_dl_buffer));
+    if (g.u8(sym::logo::logo_done) != 0) {
         call(rdram, ctx, sym::set_frame_time_target, kNextFrameTime);
         call(rdram, ctx, sym::process_replace, process, sym::logo_successor_descriptor);
     }
@@ -116,35 +116,35 @@ void logo_screen_frame(uint8_t* rdram, MipsContext* ctx) {
 // between-logos image, fade out by 9, then hand over to the second logo.
 void logo_first_step(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
-    const uint32_t alpha = g.u8(sym::logo::logo_first_alpha);
-    switch (g.s32(sym::logo::logo_first_phase)) {
+    const uint32_t alpha = g.u8(sym::logo::logo_a_alpha);
+    switch (g.s32(sym::logo::logo_a_phase)) {
         case kFirstFadeIn: fade_in(g, kFirstLogo, kFirstFadeInStep, kFirstHold); break;
         case kFirstHold: {
-            g.w32(sym::logo::logo_first_visible, 1);
-            const int32_t counter = g.s32(sym::logo::logo_first_counter) + 1;
-            g.w32(sym::logo::logo_first_counter, static_cast<uint32_t>(counter));
-            g.w8(sym::logo::logo_first_alpha, 255);
-            g.w32(sym::logo::logo_between_visible, 1);
+            g.w32(sym::logo::logo_a_shown, 1);
+            const int32_t counter = g.s32(sym::logo::logo_a_counter) + 1;
+            g.w32(sym::logo::logo_a_counter, static_cast<uint32_t>(counter));
+            g.w8(sym::logo::logo_a_alpha, 255);
+            g.w32(sym::logo::logo_c_shown, 1);
             if (counter >= static_cast<int32_t>(kFirstHoldFrames)) {
-                g.w32(sym::logo::logo_first_phase, kFirstFadeOut);
-                g.w32(sym::logo::logo_first_counter, 0);
+                g.w32(sym::logo::logo_a_phase, kFirstFadeOut);
+                g.w32(sym::logo::logo_a_counter, 0);
             }
             break;
         }
         case kFirstFadeOut: {
-            g.w32(sym::logo::logo_first_visible, 1);
-            g.w32(sym::logo::logo_first_counter, g.u32(sym::logo::logo_first_counter) + 1);
+            g.w32(sym::logo::logo_a_shown, 1);
+            g.w32(sym::logo::logo_a_counter, g.u32(sym::logo::logo_a_counter) + 1);
             const uint32_t next = (alpha - kFirstFadeOutStep) & 0xFF;
             if (next >= kClearBelow) {
-                g.w8(sym::logo::logo_first_alpha, next);
+                g.w8(sym::logo::logo_a_alpha, next);
             } else {
-                g.w8(sym::logo::logo_first_alpha, 0);
-                g.w32(sym::logo::logo_first_phase, kFirstDone);
-                g.w32(sym::logo::logo_second_state, kSecondFadeIn);
+                g.w8(sym::logo::logo_a_alpha, 0);
+                g.w32(sym::logo::logo_a_phase, kFirstDone);
+                g.w32(sym::logo::logo_b_phase, kSecondFadeIn);
             }
             break;
         }
-        default: g.w32(sym::logo::logo_first_visible, 0); break;
+        default: g.w32(sym::logo::logo_a_shown, 0); break;
     }
 }
 
@@ -152,33 +152,33 @@ void logo_first_step(uint8_t* rdram, MipsContext* ctx) {
 // between-logos image goes), fade out by 12, then the screen is done.
 void func_80383D08_12F4D38(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
-    const uint32_t alpha = g.u8(sym::logo::logo_second_alpha);
-    switch (g.u32(sym::logo::logo_second_state)) {
-        case kSecondWaiting: g.w32(sym::logo::logo_second_visible, 0); break;
+    const uint32_t alpha = g.u8(sym::logo::logo_b_alpha);
+    switch (g.u32(sym::logo::logo_b_phase)) {
+        case kSecondWaiting: g.w32(sym::logo::logo_b_shown, 0); break;
         case kSecondFadeIn: fade_in(g, kSecondLogo, kSecondFadeInStep, kSecondHold); break;
         case kSecondHold: {
-            g.w32(sym::logo::logo_second_visible, 1);
-            g.w8(sym::logo::logo_second_alpha, 255);
-            const int32_t counter = g.s32(sym::logo::logo_second_counter) + 1;
-            g.w32(sym::logo::logo_second_counter, static_cast<uint32_t>(counter));
-            g.w32(sym::logo::logo_between_visible, 0);
-            if (counter > static_cast<int32_t>(kSecondHoldFrames)) g.w32(sym::logo::logo_second_state, kSecondFadeOut);
+            g.w32(sym::logo::logo_b_shown, 1);
+            g.w8(sym::logo::logo_b_alpha, 255);
+            const int32_t counter = g.s32(sym::logo::logo_b_counter) + 1;
+            g.w32(sym::logo::logo_b_counter, static_cast<uint32_t>(counter));
+            g.w32(sym::logo::logo_c_shown, 0);
+            if (counter > static_cast<int32_t>(kSecondHoldFrames)) g.w32(sym::logo::logo_b_phase, kSecondFadeOut);
             break;
         }
         case kSecondFadeOut: {
-            g.w32(sym::logo::logo_second_visible, 1);
+            g.w32(sym::logo::logo_b_shown, 1);
             const uint32_t next = (alpha - kSecondFadeOutStep) & 0xFF;
             if (next < kClearBelow) {
-                g.w8(sym::logo::logo_second_alpha, 0);
-                g.w32(sym::logo::logo_second_state, kSecondDone);
+                g.w8(sym::logo::logo_b_alpha, 0);
+                g.w32(sym::logo::logo_b_phase, kSecondDone);
             } else {
-                g.w8(sym::logo::logo_second_alpha, next);
+                g.w8(sym::logo::logo_b_alpha, next);
             }
-            g.w32(sym::logo::logo_second_counter, 0);
+            g.w32(sym::logo::logo_b_counter, 0);
             break;
         }
         case kSecondDone:
-            g.w8(sym::logo::logo_done_flag, 1);
+            g.w8(sym::logo::logo_done, 1);
             call(rdram, ctx, sym::sound_play, kEndSound);
             break;
         default: break;  // the screen then never ends by itself
@@ -191,26 +191,26 @@ void func_80383D08_12F4D38(uint8_t* rdram, MipsContext* ctx) {
 void logo_build_display_list(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t buffer = g.a1();
-    g.w32(sym::logo::logo_list_cursor, buffer);
+    g.w32(sym::logo::logo_dl_cursor, buffer);
     struct Image {
         uint32_t visible, textures, palette, placements, alpha;
     };
     const Image images[] = {
-        {sym::logo::logo_between_visible, sym::logo::logo_between_textures, sym::logo::logo_between_palette,
+        {sym::logo::logo_c_shown, sym::logo::logo_between_textures, sym::logo::logo_between_palette,
          sym::logo::logo_between_placements, 0},
-        {sym::logo::logo_first_visible, sym::logo::logo_first_textures, sym::logo::logo_first_palette,
-         sym::logo::logo_first_placements, sym::logo::logo_first_alpha},
-        {sym::logo::logo_second_visible, sym::logo::logo_second_textures, sym::logo::logo_second_palette,
-         sym::logo::logo_second_placements, sym::logo::logo_second_alpha},
+        {sym::logo::logo_a_shown, sym::logo::logo_first_textures, sym::logo::logo_first_palette,
+         sym::logo::logo_first_placements, sym::logo::logo_a_alpha},
+        {sym::logo::logo_b_shown, sym::logo::logo_second_textures, sym::logo::logo_second_palette,
+         sym::logo::logo_second_placements, sym::logo::logo_b_alpha},
     };
     for (const Image& image : images) {
         if (g.s32(image.visible) != 1) continue;
         const uint32_t alpha = image.alpha == 0 ? 255 : g.u8(image.alpha);
         call(rdram, ctx, sym::logo::logo_draw_image, image.textures, image.palette, image.placements, alpha);
     }
-    const uint32_t cursor = g.u32(sym::logo::logo_list_cursor);
+    const uint32_t cursor = g.u32(sym::logo::logo_dl_cursor);
     if (cursor >= buffer && cursor + kCommand <= buffer + kListBytes) emit(g, kEndList, 0);
-    g.ret(g.u32(sym::logo::logo_list_cursor));
+    g.ret(g.u32(sym::logo::logo_dl_cursor));
 }
 
 // (texture descriptors, palette, placements, alpha) Appends one image at the

@@ -41,7 +41,7 @@ void logo_screen_init(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t object = call(rdram, ctx, sym::object_create, process, sym::spawn_model_object_descriptor);
     call(rdram, ctx, sym::process_list_objects, process);
     const uint32_t buffer = call(rdram, ctx, sym::heap_alloc_zeroed, kDisplayListBytes);
-    g.w32(sym::logo::logo_list_buffer, buffer);
+    g.w32(sym::logo::logo_dl_buffer, buffer);
     // The screen object draws whatever list the buffer holds. Without an
     // object there is nothing to hang the buffer on.
     if (object != 0) {
@@ -56,14 +56,14 @@ void logo_screen_init(uint8_t* rdram, MipsContext* ctx) {
     call(rdram, ctx, sym::vi_set_special_features, kGammaOff | kGammaDitherOn);
     call(rdram, ctx, sym::sound_play, kStartSound);
 
-    g.w8(sym::logo::logo_done_flag, 0);
-    g.w32(sym::logo::logo_first_counter, 0);
-    g.w32(sym::logo::logo_first_phase, 0);
-    g.w8(sym::logo::logo_first_alpha, 0);
-    g.w32(sym::logo::logo_second_counter, 0);
-    g.w32(sym::logo::logo_skip_delay, kInputLockFrames);
-    g.w32(sym::logo::logo_second_state, 0);
-    g.w8(sym::logo::logo_second_alpha, 0);
+    g.w8(sym::logo::logo_done, 0);
+    g.w32(sym::logo::logo_a_counter, 0);
+    g.w32(sym::logo::logo_a_phase, 0);
+    g.w8(sym::logo::logo_a_alpha, 0);
+    g.w32(sym::logo::logo_b_counter, 0);
+    g.w32(sym::logo::logo_input_lock, kInputLockFrames);
+    g.w32(sym::logo::logo_b_phase, 0);
+    g.w8(sym::logo::logo_b_alpha, 0);
 
     // The first list; with no buffer there is nowhere to build it.
     if (buffer != 0) call(rdram, ctx, sym::logo::logo_build_display_list, 0, buffer);

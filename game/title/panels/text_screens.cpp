@@ -67,7 +67,7 @@ void title_text_roll_init(uint8_t* rdram, MipsContext* ctx) {
 // (line record, scroll as float bits) Composes a line once when it enters the
 // band, moves it while it is inside, and empties its slot once it has left the
 // top.
-void roll_line_update(uint8_t* rdram, MipsContext* ctx) {
+void title_text_roll_line_update(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t rec = g.a0();
     const float scroll = bits_f32(g.a1());
@@ -91,7 +91,7 @@ void roll_line_update(uint8_t* rdram, MipsContext* ctx) {
 
 // (row record, scroll (s16), style) Draws the row inside the list's band, or
 // empties its slot outside it.
-void scene_select_entry_draw(uint8_t* rdram, MipsContext* ctx) {
+void title_list_row_draw(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t rec = g.a0();
     const int32_t y = static_cast<int16_t>(static_cast<int16_t>(g.a1()) + 120 + g.s16(rec + kRowY));
@@ -107,9 +107,9 @@ void scene_select_entry_draw(uint8_t* rdram, MipsContext* ctx) {
 
 // clang-format off
 QV_REGISTER_FUNCTIONS(file_24,
-    QV_FN(roll_line_update, 0x114),
+    QV_FN(title_text_roll_line_update, 0x114),
     QV_FN(title_text_roll_init, 0x90),
-    QV_FN(scene_select_entry_draw, 0xDC))
+    QV_FN(title_list_row_draw, 0xDC))
 // clang-format on
 
 }  // namespace game::title::panels

@@ -18,7 +18,7 @@ void two_player_light_spawner(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t process = g.a0();
     for (uint32_t i = 0; i < kLights; i++) {
-        if (g.u8(sym::title::versus_light_slots + i) != 0) continue;
+        if (g.u8(sym::title::two_player_light_flags + i) != 0) continue;
         const uint32_t light =
             call(rdram, ctx, sym::process_create_child, process, sym::title::two_player_light_descriptor);
         if (light != 0) {
@@ -27,7 +27,7 @@ void two_player_light_spawner(uint8_t* rdram, MipsContext* ctx) {
             for (uint32_t c = 0; c < 3; c++)
                 g.w16(light + kLightColor + 2 * c, call(rdram, ctx, sym::random_below, 255));
         }
-        g.w8(sym::title::versus_light_slots + i, 1);
+        g.w8(sym::title::two_player_light_flags + i, 1);
     }
 }
 
@@ -37,11 +37,11 @@ void two_player_light_init(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t process = g.a0();
     const uint32_t i = g.u8(process + kLightIndex);
-    const uint32_t point = sym::title::versus_light_positions + 12 * i;
+    const uint32_t point = sym::title::two_player_light_points + 12 * i;
     g.wf32(point, 1000.0f);
     g.wf32(point + 4, static_cast<float>(static_cast<int32_t>(10 * i)));
     g.wf32(point + 8, 300.0f - g.f32(point));
-    set_vec3(g, sym::title::versus_light_directions + 12 * i, -1.0f, 0.0f, 1.0f);
+    set_vec3(g, sym::title::two_player_light_steps + 12 * i, -1.0f, 0.0f, 1.0f);
     call(rdram, ctx, sym::process_goto, process, sym::title::versus_light_sweep);
 }
 

@@ -58,7 +58,7 @@ void two_player_panel_init(uint8_t* rdram, MipsContext* ctx) {
         set_rgb(rdram, ctx, sym::object_set_rgb, panel, g.u8(color), g.u8(color + 1), g.u8(color + 2), 255);
         set_rgb(rdram, ctx, sym::object_set_rgb2, panel, 0, 0, 0, 255);
     }
-    g.w32(sym::title::versus_panel_objects + 4 * p, panel);
+    g.w32(sym::title::two_player_root_objects + 4 * p, panel);
     // Without a free display object nothing is built, and the handler tries
     // again next frame.
     if (panel == 0) return;
@@ -88,7 +88,7 @@ void two_player_panel_init(uint8_t* rdram, MipsContext* ctx) {
             if (first_row_piece == 0) first_row_piece = back;
         }
     }
-    g.w32(sym::title::versus_first_lines + 4 * p, first_row_piece);
+    g.w32(sym::title::two_player_row_objects + 4 * p, first_row_piece);
 
     uint32_t first_arrow = 0;
     for (uint32_t k = 0; k < kArrows; k++) {
@@ -103,7 +103,7 @@ void two_player_panel_init(uint8_t* rdram, MipsContext* ctx) {
         set_vec3(g, rec + kScale, 1.0f, 1.0f, 1.0f);
         if (first_arrow == 0) first_arrow = arrow;
     }
-    g.w32(sym::title::versus_first_markers + 4 * p, first_arrow);
+    g.w32(sym::title::two_player_arrow_objects + 4 * p, first_arrow);
 
     // The highlight and accent pieces: white, with a second colour each.
     const struct {
@@ -137,9 +137,9 @@ void two_player_panel_init(uint8_t* rdram, MipsContext* ctx) {
         set_rgb(rdram, ctx, sym::object_set_rgb, picture, 255, 255, 255, 255);
     }
 
-    g.w8(sym::title::versus_ready_mark_indices + p, picture_index);
-    g.w32(sym::title::versus_conflict_objects + 4 * p, picture);
-    g.w8(sym::title::versus_panel_cursors + p, kFirstCursorRow);
+    g.w8(sym::title::two_player_picture_index + p, picture_index);
+    g.w32(sym::title::two_player_picture_objects + 4 * p, picture);
+    g.w8(sym::title::two_player_cursor_row + p, kFirstCursorRow);
 
     call(rdram, ctx, sym::title::versus_panel_colours, process);
     call(rdram, ctx, sym::title::versus_line_colours, process);

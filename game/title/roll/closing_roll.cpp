@@ -97,7 +97,7 @@ void roll_banner_create(uint8_t* rdram, MipsContext* ctx) {
         g.w16(object + kStripWord28, 256);
         g.w8(g.u32(object + kObjectSlot) + kStripAlpha, 0);
     }
-    g.wf32(sym::title::roll_counter, 0.0f);
+    g.wf32(sym::title::title_text_roll_scroll, 0.0f);
     go(rdram, ctx, process, sym::title::roll_run);
 }
 
@@ -109,11 +109,11 @@ void roll_run(uint8_t* rdram, MipsContext* ctx) {
     g.w32(sym::title::roll_cursor, sym::title::roll_records);
     for (uint32_t i = 0; i < kRollLines; i++) {
         const uint32_t r = g.u32(sym::title::roll_cursor);
-        call(rdram, ctx, g.u32(r), r, f32_bits(g.f32(sym::title::roll_counter)));
+        call(rdram, ctx, g.u32(r), r, f32_bits(g.f32(sym::title::title_text_roll_scroll)));
         g.w32(sym::title::roll_cursor, r + kRollRecordSize);
     }
-    const float counter = g.f32(sym::title::roll_counter) + 1.0f;
-    g.wf32(sym::title::roll_counter, counter);
+    const float counter = g.f32(sym::title::title_text_roll_scroll) + 1.0f;
+    g.wf32(sym::title::title_text_roll_scroll, counter);
     if (counter >= g.F(sym::title::roll_length)) go(rdram, ctx, process, sym::title::roll_banner_fade_in);
 }
 

@@ -66,7 +66,7 @@ constexpr uint32_t kTransitionRowSize = 8;
 }  // namespace
 
 // (entry) Requests the scene transition of the entry's row.
-void scene_select_entry_start(uint8_t* rdram, MipsContext* ctx) {
+void title_list_row_start(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t row = sym::title::scene_select_transitions + kTransitionRowSize * g.u8(g.a0() + kEntryTransitionRow);
     call(rdram, ctx, sym::func_8012FE50_1028620, g.u8(row), g.u16(row + 2), g.u8(row + 4), g.u8(row + 5),
@@ -74,7 +74,7 @@ void scene_select_entry_start(uint8_t* rdram, MipsContext* ctx) {
 }
 
 // (process, objects) Clears the list, covers the screen and goes on to the panel.
-void scene_select_setup(uint8_t* rdram, MipsContext* ctx) {
+void title_list_init(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t process = g.a0();
     call(rdram, ctx, sym::battle_flag_set, 0);
@@ -168,8 +168,8 @@ void scene_select_choose(uint8_t* rdram, MipsContext* ctx) {
 
 // clang-format off
 QV_REGISTER_FUNCTIONS(file_24,
-    QV_FN(scene_select_entry_start, 0x88),
-    QV_FN(scene_select_setup, 0xD0),
+    QV_FN(title_list_row_start, 0x88),
+    QV_FN(title_list_init, 0xD0),
     QV_FN(scene_select_panel_setup, 0x1AC),
     QV_FN(scene_select_await_scene, 0x48),
     QV_FN(scene_select_frame, 0x27C),

@@ -103,19 +103,20 @@ void versus_light_sweep(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t process = g.a0();
     const uint32_t i = g.u8(process + kLightIndex);
-    const uint32_t position = sym::title::versus_light_positions + 12 * i;
+    const uint32_t position = sym::title::two_player_light_points + 12 * i;
     const float speed = static_cast<float>(g.u8(process + kLightSpeed));
-    call(rdram, ctx, sym::title::versus_vec3_step, position, sym::title::versus_light_directions + 12 * i,
+    call(rdram, ctx, sym::title::versus_vec3_step, position, sym::title::two_player_light_steps + 12 * i,
          f32_bits(speed));
 
     const uint32_t l1 = light_record(g, i, 0), l2 = light_record(g, i, 1);
-    call(rdram, ctx, sym::title::versus_light_aim, sym::title::versus_lit_point, position, l1);
+    call(rdram, ctx, sym::title::versus_light_aim, sym::title::two_player_preview_point, position, l1);
     g.w8(l2 + kLightDirection, static_cast<uint32_t>(-g.s8(l1 + kLightDirection)));
     g.w8(l2 + kLightDirection + 1, g.u8(l1 + kLightDirection + 1));
     g.w8(l2 + kLightDirection + 2, g.u8(l1 + kLightDirection + 2));
 
     GuestCall c(rdram, ctx);
-    const float distance = c.a(0, sym::title::versus_lit_point).a(1, position).call(sym::vec3_distance_between).f0();
+    const float distance =
+        c.a(0, sym::title::two_player_preview_point).a(1, position).call(sym::vec3_distance_between).f0();
     const float k = kLitDistance / distance;
     g.wf32(process + kIntensity, k);
     light_colour(g, process, k);
@@ -133,7 +134,7 @@ void versus_light_fade(uint8_t* rdram, MipsContext* ctx) {
     k = static_cast<float>(static_cast<double>(k) - g.D(sym::title::versus_light_fade_step));
     g.wf32(process + kIntensity, k);
     if (k < 0.0f) {
-        g.w8(sym::title::versus_light_slots + g.u8(process + kLightIndex), 0);
+        g.w8(sym::title::two_player_light_flags + g.u8(process + kLightIndex), 0);
         call(rdram, ctx, sym::process_destroy, process);
     }
 }

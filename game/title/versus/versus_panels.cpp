@@ -23,11 +23,11 @@ constexpr uint32_t kMarkHidden = 6;  // entry of the model table; the next one s
 constexpr uint32_t kLineAlpha = 0x4B;
 
 uint32_t player_of(const Guest& g, uint32_t process) { return g.u8(process + kPlayer); }
-uint32_t cursor_of(const Guest& g, uint32_t p) { return g.u8(sym::title::versus_panel_cursors + p); }
+uint32_t cursor_of(const Guest& g, uint32_t p) { return g.u8(sym::title::two_player_cursor_row + p); }
 uint32_t ready_of(const Guest& g, uint32_t p) { return g.u32(sym::title::versus_ready_words + 4 * p); }
 
 uint32_t panel_slot(const Guest& g, uint32_t p) {
-    return slot_record(g, g.u32(sym::title::versus_panel_objects + 4 * p));
+    return slot_record(g, g.u32(sym::title::two_player_root_objects + 4 * p));
 }
 
 // x of the panel's texts: the integer part of its position, centred on it.
@@ -66,7 +66,7 @@ void versus_leave_chosen(uint8_t* rdram, MipsContext* ctx) {
 void versus_same_fighter_taken(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t p = g.a0() & 1, q = 1 - p;
-    const uint32_t ids = sym::title::versus_fighter_ids;
+    const uint32_t ids = sym::title::two_player_kind;
     g.ret(ready_of(g, q) == 1 && g.u16(ids + 2 * q) == g.u16(ids + 2 * p) ? 1 : 0);
 }
 
@@ -76,7 +76,7 @@ void versus_ready_mark(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t process = g.a0(), on = g.a1();
     const uint32_t p = player_of(g, process);
     GuestCall c(rdram, ctx);
-    c.a(0, process).a(1, kPictures).a(2, kMarkHidden + on).a(3, g.u8(sym::title::versus_ready_mark_indices + p));
+    c.a(0, process).a(1, kPictures).a(2, kMarkHidden + on).a(3, g.u8(sym::title::two_player_picture_index + p));
     c.a(4, 0).call(sym::object_bind_word44);
 }
 
@@ -86,7 +86,7 @@ void versus_line_colours(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t p = player_of(g, g.a0());
     const uint32_t cursor = cursor_of(g, p);
-    uint32_t object = g.u32(sym::title::versus_first_markers + 4 * p);
+    uint32_t object = g.u32(sym::title::two_player_arrow_objects + 4 * p);
     for (uint32_t k = 0; k < 4; k++) {
         const uint32_t line = k < 2 ? 1 : 2;
         if (line == cursor) {
@@ -111,7 +111,7 @@ void versus_panel_colours(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t rows = sym::title::versus_line_rows, rows2 = sym::title::versus_line_rows_second;
     const Colour black{0, 0, 0, 255}, grey{80, 80, 80, 255};
 
-    uint32_t object = g.u32(sym::title::versus_first_lines + 4 * p);
+    uint32_t object = g.u32(sym::title::two_player_row_objects + 4 * p);
     colours(rdram, ctx, object, {32, 160, 0, 112}, {32, 160, 0, 255});
     object = g.u32(object + kNextObject);
     colours(rdram, ctx, object, {64, 160, 0, 255}, {64, 160, 0, 255});
@@ -139,7 +139,7 @@ void versus_panel_colours(uint8_t* rdram, MipsContext* ctx) {
         }
     }
 
-    const uint32_t conflict = g.u32(sym::title::versus_conflict_objects + 4 * p);
+    const uint32_t conflict = g.u32(sym::title::two_player_picture_objects + 4 * p);
     if (!is_taken) {
         colours(rdram, ctx, conflict, {255, 255, 255, 255}, {176, 176, 176, 255});
     } else if (cursor == kReadyLine) {
@@ -161,11 +161,11 @@ void versus_panel_alpha(uint8_t* rdram, MipsContext* ctx) {
         const float cosine = c.a(0, static_cast<uint32_t>(angle)).call(sym::angle_cos).f0();
         alpha = static_cast<uint32_t>(cvt_w(-cosine * 255.0f)) & 0xFF;
     }
-    uint32_t object = g.u32(sym::title::versus_first_lines + 4 * p);
+    uint32_t object = g.u32(sym::title::two_player_row_objects + 4 * p);
     for (uint32_t k = 0; k < 5; k++, object = g.u32(object + kNextObject)) {
         g.w8(slot_record(g, object) + kLineAlpha, alpha);
     }
-    object = g.u32(sym::title::versus_first_markers + 4 * p);
+    object = g.u32(sym::title::two_player_arrow_objects + 4 * p);
     for (uint32_t k = 0; k < 4; k++, object = g.u32(object + kNextObject)) {
         g.w8(slot_record(g, object) + kLineAlpha, alpha);
     }
@@ -224,7 +224,7 @@ void versus_panel_edit(uint8_t* rdram, MipsContext* ctx) {
         } else {
             changed = false;
         }
-        g.w8(sym::title::versus_panel_cursors + p, cursor);
+        g.w8(sym::title::two_player_cursor_row + p, cursor);
     }
 
     const uint32_t handicap_byte = sym::title::versus_handicaps + p;

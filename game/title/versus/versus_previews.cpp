@@ -54,7 +54,7 @@ void versus_preview_start(uint8_t* rdram, MipsContext* ctx) {
     if (child != 0) g.w8(child + kPlayer, p);
 
     const uint32_t model = model_of_first_object(g, process);
-    for (uint32_t i = 0; i < 3; i++) g.w32(model + 4 + 4 * i, g.u32(sym::title::versus_lit_point + 4 * i));
+    for (uint32_t i = 0; i < 3; i++) g.w32(model + 4 + 4 * i, g.u32(sym::title::two_player_preview_point + 4 * i));
     if (p == 0) g.w16(model + 0x12, 0);
 
     if (taken(rdram, ctx, p) != 0) {
@@ -69,7 +69,7 @@ void versus_preview_start(uint8_t* rdram, MipsContext* ctx) {
 
     const uint32_t slot_model = g.u32(g.u32(kKindSlotObjects + 4 * p) + kModel);
     const float h = g.f32(spawn_record + kSpawnHeight) - 18.0f;
-    const float b = g.u16(sym::title::versus_fighter_ids + 2 * p) == kTallFighter ? 2.0f : 0.0f;
+    const float b = g.u16(sym::title::two_player_kind + 2 * p) == kTallFighter ? 2.0f : 0.0f;
     g.wf32(slot_model + 0x34, 6.0f + h);
     g.wf32(slot_model + 0x40, 16.0f + h);
     g.wf32(slot_model + 0x44, b);
@@ -86,10 +86,10 @@ void versus_preview_update(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t process = g.a0();
     const uint32_t p = g.u8(process + kPlayer);
-    const uint32_t cursor = g.u8(sym::title::versus_panel_cursors + p);
+    const uint32_t cursor = g.u8(sym::title::two_player_cursor_row + p);
 
     if (call(rdram, ctx, sym::title::versus_both_ready) == 0) {
-        const uint32_t v = call(rdram, ctx, sym::fighter_table_word, g.u16(sym::title::versus_fighter_ids + 2 * p));
+        const uint32_t v = call(rdram, ctx, sym::fighter_table_word, g.u16(sym::title::two_player_kind + 2 * p));
         const uint32_t x =
             static_cast<uint32_t>(trunc_to_s32(g.f32(sym::title::versus_panel_positions + 12 * p)) + kCentredOn);
         const bool chosen = cursor == kFighterLine;
@@ -102,7 +102,7 @@ void versus_preview_update(uint8_t* rdram, MipsContext* ctx) {
     if (cursor == kFighterLine && call(rdram, ctx, sym::title::versus_leave_chosen) == 0) {
         const uint32_t stick = stick_pressed(g, p);
         const uint32_t n = g.u8(sym::title::versus_fighter_counts + p);
-        uint32_t i = g.u8(sym::title::versus_fighter_indices + p);
+        uint32_t i = g.u8(sym::title::two_player_selection + p);
         // A player without fighters has nothing to step through.
         if (n != 0) {
             if (stick & kStickLeft) {
@@ -114,7 +114,7 @@ void versus_preview_update(uint8_t* rdram, MipsContext* ctx) {
                 changed = true;
             }
         }
-        g.w8(sym::title::versus_fighter_indices + p, i);
+        g.w8(sym::title::two_player_selection + p, i);
     }
 
     if (changed) {

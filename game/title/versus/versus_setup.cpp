@@ -125,7 +125,7 @@ void versus_setup_start(uint8_t* rdram, MipsContext* ctx) {
     call(rdram, ctx, sym::sound_play_channel, kMusic);
     for (uint32_t i = 0; i < 2; i++) {
         g.w8(sym::title::versus_fighter_counts + i, call(rdram, ctx, sym::player_bitset_count, i));
-        g.w8(sym::title::versus_fighter_indices + i, 0);
+        g.w8(sym::title::two_player_selection + i, 0);
         g.w32(sym::title::versus_ready_words + 4 * i, 0);
     }
     for (uint32_t kind : {0x10u, 0x2000u, 0x4000u, 0x200u}) call(rdram, ctx, sym::kind_slot_spawn, kind);
@@ -144,7 +144,7 @@ void versus_setup_start(uint8_t* rdram, MipsContext* ctx) {
     for (uint32_t i = 0; i < 2; i++) {
         const uint32_t player =
             call(rdram, ctx, sym::process_create_child, process, sym::title::versus_player_descriptor);
-        g.w32(sym::title::versus_player_processes + 4 * i, player);
+        g.w32(sym::title::two_player_processes + 4 * i, player);
         if (player != 0) g.w8(player + kPlayer, i);
     }
     for (uint32_t i = 0; i < 2; i++) {
@@ -154,7 +154,7 @@ void versus_setup_start(uint8_t* rdram, MipsContext* ctx) {
         const uint32_t preview = c.a(6, kPreviewLayer).call(sym::process_spawn).v0();
         if (preview != 0) g.w8(preview + kPlayer, i);
     }
-    for (uint32_t i = 0; i < 4; i++) g.w8(sym::title::versus_light_slots + i, 0);
+    for (uint32_t i = 0; i < 4; i++) g.w8(sym::title::two_player_light_flags + i, 0);
     call(rdram, ctx, sym::process_create_child, process, sym::title::versus_extra_descriptor);
 
     g.w8(counter, 0);
@@ -187,13 +187,13 @@ void versus_wait_players(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t process = g.a0();
     if (call(rdram, ctx, sym::title::versus_both_ready) == 0) return;
     for (uint32_t i = 0; i < 2; i++) {
-        const uint32_t slot = slot_record(g, g.u32(sym::title::versus_panel_objects + 4 * i));
+        const uint32_t slot = slot_record(g, g.u32(sym::title::two_player_root_objects + 4 * i));
         const uint32_t angle = (g.u16(slot + kTurn) + kTurnStep) & 0xFFFF;
         g.w16(slot + kTurn, angle);
         if (angle <= kShut) continue;
         g.w16(slot + kTurn, kShut);
         for (uint32_t p = 0; p < 2; p++) {
-            call(rdram, ctx, sym::player_fighter_set, p, g.u16(sym::title::versus_fighter_ids + 2 * p));
+            call(rdram, ctx, sym::player_fighter_set, p, g.u16(sym::title::two_player_kind + 2 * p));
             call(rdram, ctx, sym::player_handicap_add, p,
                  static_cast<uint32_t>(static_cast<int32_t>(g.s8(sym::title::versus_handicaps + p))));
         }
@@ -212,7 +212,7 @@ void versus_stage_build(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t descriptor = frame.addr();
     copy_descriptor(g, sym::stage_arrow_object_descriptor, descriptor);
     for (uint32_t i = 0; i < 2; i++) {
-        const uint32_t player = g.u32(sym::title::versus_player_processes + 4 * i);
+        const uint32_t player = g.u32(sym::title::two_player_processes + 4 * i);
         if (player != 0) call(rdram, ctx, sym::process_destroy, player);
     }
     call(rdram, ctx, sym::text_slot_compose, 0, 2000, 124, sym::title::versus_stage_heading);
@@ -244,7 +244,7 @@ void versus_stage_build(uint8_t* rdram, MipsContext* ctx) {
         for (uint32_t f = 0x18; f <= 0x20; f += 4) g.wf32(slot + f, scale);
         set_colour(rdram, ctx, sym::object_set_rgb, arrow, 255, 207, 207, 255);
         call(rdram, ctx, sym::object_set_rgb2, arrow, 255, 32, 32);
-        if (i == 0) g.w32(sym::title::versus_first_markers, arrow);
+        if (i == 0) g.w32(sym::title::two_player_arrow_objects, arrow);
     }
     g.w8(process + kPlayer, 1 - g.u8(sym::title::versus_last_ready));
     go(rdram, ctx, process, sym::title::versus_stage_select);

@@ -22,7 +22,7 @@ protected:
     void SetUp() override {
         GameTest::SetUp();
         load_registered_functions();
-        put32(sym::logo::logo_list_buffer, kBuffer);
+        put32(sym::logo::logo_dl_buffer, kBuffer);
         fresh_screen();
         expanded_ = &fake(sym::memory_is_expanded).returns(0);
         sound_ = &fake(sym::sound_play);
@@ -33,8 +33,8 @@ protected:
     // The state words as the set-up leaves them (the visible words as the
     // file holds them: 0 here).
     void fresh_screen() {
-        for (uint32_t a = sym::logo::logo_done_flag; a <= sym::logo::logo_between_visible; a += 4) put32(a, 0);
-        put32(sym::logo::logo_skip_delay, 20);
+        for (uint32_t a = sym::logo::logo_done; a <= sym::logo::logo_c_shown; a += 4) put32(a, 0);
+        put32(sym::logo::logo_input_lock, 20);
     }
 
     // The images drawn in one frame, by name, with their alphas.
@@ -94,7 +94,7 @@ TEST_F(LogoTest, TimelineWithoutStart) {
     for (const auto& [f, d] : expected) EXPECT_EQ(seen[f], d) << "frame " << f;
     EXPECT_EQ(sound_->count(), 1u);
     EXPECT_EQ(sound_->call().a[0], 1u);
-    EXPECT_EQ(get8(sym::logo::logo_done_flag), 1u);
+    EXPECT_EQ(get8(sym::logo::logo_done), 1u);
     ASSERT_EQ(frame_time_->count(), 1u);
     EXPECT_EQ(frame_time_->call().a[0], 2u);
     EXPECT_EQ(replace_->call().a[0], kProcess);
@@ -107,7 +107,7 @@ TEST_F(LogoTest, StartIsIgnoredForTwentyFramesThenSkipsTheFirstLogo) {
         const Drawn d = frame(0x1000);  // held all along
         ASSERT_EQ(d, (Drawn{{"first", 12u * n > 240 ? 255u : 12u * n}})) << n;
     }
-    EXPECT_EQ(get32(sym::logo::logo_skip_delay), 0u);
+    EXPECT_EQ(get32(sym::logo::logo_input_lock), 0u);
     // Frame 21: the first logo goes at once, the second holds at 255; the
     // between-logos image is never shown.
     EXPECT_EQ(frame(0x1000), (Drawn{{"second", 255}}));
@@ -154,10 +154,10 @@ TEST_F(LogoTest, StartSkipsAheadPhaseByPhase) {
 
 TEST_F(LogoTest, SecondStateOutsideItsCasesDoesNothing) {
     watch_draws();
-    put32(sym::logo::logo_first_phase, 3);
-    put32(sym::logo::logo_second_state, 5);
-    put32(sym::logo::logo_second_visible, 1);
-    put8(sym::logo::logo_second_alpha, 77);
+    put32(sym::logo::logo_a_phase, 3);
+    put32(sym::logo::logo_b_phase, 5);
+    put32(sym::logo::logo_b_shown, 1);
+    put8(sym::logo::logo_b_alpha, 77);
     for (int n = 0; n < 500; n++) frame();
     EXPECT_EQ(replace_->count(), 0u);
     EXPECT_EQ(drawn_, (Drawn{{"second", 77}}));
@@ -182,10 +182,10 @@ protected:
         put16(p + 10, t);
     }
     std::vector<uint32_t> draw(uint32_t alpha) {
-        put32(sym::logo::logo_list_cursor, kBuffer);
+        put32(sym::logo::logo_dl_cursor, kBuffer);
         call(sym::logo::logo_draw_image, {kTextures, kPalette, kPlacements, alpha});
         std::vector<uint32_t> words;
-        for (uint32_t a = kBuffer; a < get32(sym::logo::logo_list_cursor); a += 4) words.push_back(get32(a));
+        for (uint32_t a = kBuffer; a < get32(sym::logo::logo_dl_cursor); a += 4) words.push_back(get32(a));
         return words;
     }
     static std::vector<uint32_t> common(uint32_t alpha) {
@@ -275,9 +275,9 @@ TEST_F(DrawImageTest, ListStaysInsideItsBuffer) {
             put32(p[image] + i, get32(kPlacements + i));
         }
     }
-    put32(sym::logo::logo_between_visible, 1);
-    put32(sym::logo::logo_first_visible, 1);
-    put32(sym::logo::logo_second_visible, 1);
+    put32(sym::logo::logo_c_shown, 1);
+    put32(sym::logo::logo_a_shown, 1);
+    put32(sym::logo::logo_b_shown, 1);
     for (uint32_t a = kBuffer + 376; a < kBuffer + 1024; a += 4) put32(a, 0x5A5A5A5A);
     call(sym::logo::logo_build_display_list, {0, kBuffer});
     const uint32_t end = v0();
@@ -297,8 +297,8 @@ TEST_F(DrawImageTest, BuildDrawsTheVisibleImagesInOrderThenEnds) {
     for (uint32_t p :
          {sym::logo::logo_between_placements, sym::logo::logo_first_placements, sym::logo::logo_second_placements})
         put_bytes(p, {0x80, 1, 1, 0});
-    put8(sym::logo::logo_first_alpha, 0x33);
-    put8(sym::logo::logo_second_alpha, 0x44);
+    put8(sym::logo::logo_a_alpha, 0x33);
+    put8(sym::logo::logo_b_alpha, 0x44);
     struct Case {
         uint32_t between, first, second;
         std::vector<uint32_t> colours;  // primitive colours in the list, in order
@@ -310,9 +310,9 @@ TEST_F(DrawImageTest, BuildDrawsTheVisibleImagesInOrderThenEnds) {
         {0, 0, 0, {}},
     };
     for (const Case& c : cases) {
-        put32(sym::logo::logo_between_visible, c.between);
-        put32(sym::logo::logo_first_visible, c.first);
-        put32(sym::logo::logo_second_visible, c.second);
+        put32(sym::logo::logo_c_shown, c.between);
+        put32(sym::logo::logo_a_shown, c.first);
+        put32(sym::logo::logo_b_shown, c.second);
         call(sym::logo::logo_build_display_list, {0, kBuffer});
         const uint32_t end = v0();
         EXPECT_EQ(end, kBuffer + 8 * (11 * c.colours.size() + 1));

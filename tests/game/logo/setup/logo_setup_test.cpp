@@ -30,7 +30,7 @@ protected:
         sound_ = &fake(sym::sound_play);
         if (fake_build_) {
             build_ = &fake(sym::logo::logo_build_display_list).does([this](uint8_t*, MipsContext*) {
-                skip_delay_at_build_ = get32(sym::logo::logo_skip_delay);
+                skip_delay_at_build_ = get32(sym::logo::logo_input_lock);
             });
         }
         goto_ = &fake(sym::process_goto);
@@ -38,13 +38,13 @@ protected:
 
     // The state as the overlay brings it: everything non-zero.
     void dirty_state() {
-        put8(sym::logo::logo_done_flag, 1);
-        for (uint32_t w : {sym::logo::logo_first_counter, sym::logo::logo_first_phase, sym::logo::logo_second_counter,
-                           sym::logo::logo_skip_delay, sym::logo::logo_second_state, sym::logo::logo_first_visible,
-                           sym::logo::logo_second_visible, sym::logo::logo_between_visible})
+        put8(sym::logo::logo_done, 1);
+        for (uint32_t w :
+             {sym::logo::logo_a_counter, sym::logo::logo_a_phase, sym::logo::logo_b_counter, sym::logo::logo_input_lock,
+              sym::logo::logo_b_phase, sym::logo::logo_a_shown, sym::logo::logo_b_shown, sym::logo::logo_c_shown})
             put32(w, 7);
-        put8(sym::logo::logo_first_alpha, 200);
-        put8(sym::logo::logo_second_alpha, 201);
+        put8(sym::logo::logo_a_alpha, 200);
+        put8(sym::logo::logo_b_alpha, 201);
     }
 
     bool fake_build_ = true;
@@ -64,7 +64,7 @@ TEST_F(LogoSetupTest, ScreenObjectDrawsTheBufferAndTheStateStartsOver) {
     EXPECT_EQ(create_->call().a[1], sym::spawn_model_object_descriptor);
     ASSERT_EQ(alloc_->count(), 1u);
     EXPECT_EQ(alloc_->call().a[0], 376u);
-    EXPECT_EQ(get32(sym::logo::logo_list_buffer), kBuffer);
+    EXPECT_EQ(get32(sym::logo::logo_dl_buffer), kBuffer);
     EXPECT_EQ(get32(kModelRec + 0x28), kBuffer | 0x40000000u);
     EXPECT_EQ(get16(kModelRec + 0x00), 0u);
     EXPECT_EQ(get16(kObject + 0x28), 2u);
@@ -73,15 +73,15 @@ TEST_F(LogoSetupTest, ScreenObjectDrawsTheBufferAndTheStateStartsOver) {
     ASSERT_EQ(sound_->count(), 1u);
     EXPECT_EQ(sound_->call().a[0], 1u);
 
-    EXPECT_EQ(get8(sym::logo::logo_done_flag), 0u);
-    for (uint32_t w : {sym::logo::logo_first_counter, sym::logo::logo_first_phase, sym::logo::logo_second_counter,
-                       sym::logo::logo_second_state})
+    EXPECT_EQ(get8(sym::logo::logo_done), 0u);
+    for (uint32_t w :
+         {sym::logo::logo_a_counter, sym::logo::logo_a_phase, sym::logo::logo_b_counter, sym::logo::logo_b_phase})
         EXPECT_EQ(get32(w), 0u);
-    EXPECT_EQ(get8(sym::logo::logo_first_alpha), 0u);
-    EXPECT_EQ(get8(sym::logo::logo_second_alpha), 0u);
-    EXPECT_EQ(get32(sym::logo::logo_skip_delay), 20u);
+    EXPECT_EQ(get8(sym::logo::logo_a_alpha), 0u);
+    EXPECT_EQ(get8(sym::logo::logo_b_alpha), 0u);
+    EXPECT_EQ(get32(sym::logo::logo_input_lock), 20u);
     // The shown words keep the overlay's values.
-    for (uint32_t w : {sym::logo::logo_first_visible, sym::logo::logo_second_visible, sym::logo::logo_between_visible})
+    for (uint32_t w : {sym::logo::logo_a_shown, sym::logo::logo_b_shown, sym::logo::logo_c_shown})
         EXPECT_EQ(get32(w), 7u);
 
     // The first list is built into the buffer after the reset, then the state runs.
@@ -99,7 +99,7 @@ TEST_F(LogoSetupTest, WithoutBufferOrObjectNothingIsWrittenThroughThem) {
     call(sym::logo::logo_screen_init, {kProcess, sym::process_object_list});
     EXPECT_EQ(get32(kModelRec + 0x28), 0u);
     EXPECT_EQ(build_->count(), 0u);
-    EXPECT_EQ(get32(sym::logo::logo_skip_delay), 20u);
+    EXPECT_EQ(get32(sym::logo::logo_input_lock), 20u);
     EXPECT_EQ(goto_->count(), 1u);
 
     object_made_ = false;
@@ -136,19 +136,18 @@ protected:
 
 TEST_F(LogoFirstListTest, NoLayerShownGivesJustTheEndCommand) {
     dirty_state();
-    for (uint32_t w : {sym::logo::logo_first_visible, sym::logo::logo_second_visible, sym::logo::logo_between_visible})
-        put32(w, 0);
+    for (uint32_t w : {sym::logo::logo_a_shown, sym::logo::logo_b_shown, sym::logo::logo_c_shown}) put32(w, 0);
     call(sym::logo::logo_screen_init, {kProcess, sym::process_object_list});
     EXPECT_EQ(get32(kBuffer), 0xDF000000u);
     EXPECT_EQ(get32(kBuffer + 4), 0u);
-    EXPECT_EQ(get32(sym::logo::logo_list_cursor), kBuffer + 8);
+    EXPECT_EQ(get32(sym::logo::logo_dl_cursor), kBuffer + 8);
 }
 
 TEST_F(LogoFirstListTest, ShownLayerIsDrawnWithItsResetAlpha) {
     dirty_state();
-    put32(sym::logo::logo_second_visible, 0);
-    put32(sym::logo::logo_between_visible, 0);
-    put32(sym::logo::logo_first_visible, 1);
+    put32(sym::logo::logo_b_shown, 0);
+    put32(sym::logo::logo_c_shown, 0);
+    put32(sym::logo::logo_a_shown, 1);
     auto& draw = fake(sym::logo::logo_draw_image);
     call(sym::logo::logo_screen_init, {kProcess, sym::process_object_list});
     ASSERT_EQ(draw.count(), 1u);

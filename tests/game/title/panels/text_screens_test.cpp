@@ -22,13 +22,13 @@ protected:
         put8(kLine + 0x28, 3);
         put8(kLine + 0x29, 4);
         put8(kLine + 0x2A, state);
-        call(sym::title::roll_line_update, {kLine, game::f32_bits(scroll)});
+        call(sym::title::title_text_roll_line_update, {kLine, game::f32_bits(scroll)});
     }
     void list_row(int16_t y, int16_t scroll, uint32_t style) {
         put8(kLine + 0x26, 6);
         put16(kLine + 0x28, 24);
         put16(kLine + 0x2A, static_cast<uint16_t>(y));
-        call(sym::title::scene_select_entry_draw, {kLine, static_cast<uint32_t>(static_cast<int32_t>(scroll)), style});
+        call(sym::title::title_list_row_draw, {kLine, static_cast<uint32_t>(static_cast<int32_t>(scroll)), style});
     }
     testkit::Fake *compose_ = nullptr, *place_ = nullptr;
 };

@@ -39,17 +39,17 @@ TEST_F(TwoPlayerLightsTest, AllSlotsClearMakesFourLightsFromSixteenDraws) {
         EXPECT_EQ(get8(light + 0x90), i);
         EXPECT_EQ(get8(light + 0x91), 40u - (4 * i + 1) + 10);
         for (uint32_t c = 0; c < 3; c++) EXPECT_EQ(get16(light + 0x94 + 2 * c), 255u - (4 * i + 2 + c));
-        EXPECT_EQ(get8(sym::title::versus_light_slots + i), 1u);
+        EXPECT_EQ(get8(sym::title::two_player_light_flags + i), 1u);
     }
 }
 
 TEST_F(TwoPlayerLightsTest, TakenSlotsAreSkippedAndAnEmptyPoolStillMarksTheSlot) {
-    put8(sym::title::versus_light_slots + 1, 1);
+    put8(sym::title::two_player_light_flags + 1, 1);
     empty_at_ = 1;  // the second light asked for (slot 2) finds no process
     call(sym::title::two_player_light_spawner, {kProcess});
     EXPECT_EQ(child_->count(), 3u);
     EXPECT_EQ(random_->count(), 8u);
-    for (uint32_t i = 0; i < 4; i++) EXPECT_EQ(get8(sym::title::versus_light_slots + i), 1u);
+    for (uint32_t i = 0; i < 4; i++) EXPECT_EQ(get8(sym::title::two_player_light_flags + i), 1u);
     EXPECT_EQ(get8(kLights + 0x90), 0u);
     EXPECT_EQ(get8(kLights + 2 * kLightStride + 0x90), 3u);
     EXPECT_EQ(get8(kLights + kLightStride + 0x91), 0u);
@@ -63,10 +63,10 @@ TEST_F(TwoPlayerLightsTest, LightStartsFarRightAtItsHeight) {
     for (uint32_t i : {0u, 3u}) {
         put8(kProcess + 0x90, i);
         run_handler(sym::title::two_player_light_init);
-        expect_vec3(sym::title::versus_light_positions + 12 * i, 1000.0f, 10.0f * i, -700.0f);
-        expect_vec3(sym::title::versus_light_directions + 12 * i, -1.0f, 0.0f, 1.0f);
+        expect_vec3(sym::title::two_player_light_points + 12 * i, 1000.0f, 10.0f * i, -700.0f);
+        expect_vec3(sym::title::two_player_light_steps + 12 * i, -1.0f, 0.0f, 1.0f);
     }
-    EXPECT_EQ(getf(sym::title::versus_light_positions + 12), 0.0f);
+    EXPECT_EQ(getf(sym::title::two_player_light_points + 12), 0.0f);
     ASSERT_EQ(goto_->count(), 2u);
     EXPECT_EQ(goto_->call(1).a[1], sym::title::versus_light_sweep);
 }

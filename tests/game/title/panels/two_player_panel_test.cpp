@@ -34,8 +34,8 @@ protected:
         repeat_ = &fake(sym::pad_set_auto_repeat);
         bind_ = &fake(sym::object_bind_word44).records_stack(1);
         rows_paint_ = &fake(sym::title::versus_panel_colours).does([this](uint8_t*, MipsContext*) {
-            cursor_at_paint_ = get8(sym::title::versus_panel_cursors + player_);
-            picture_at_paint_ = get8(sym::title::versus_ready_mark_indices + player_);
+            cursor_at_paint_ = get8(sym::title::two_player_cursor_row + player_);
+            picture_at_paint_ = get8(sym::title::two_player_picture_index + player_);
         });
         arrows_paint_ = &fake(sym::title::versus_line_colours);
         fade_ = &fake(sym::title::versus_panel_alpha);
@@ -111,16 +111,16 @@ TEST_F(TwoPlayerPanelTest, SecondPlayerReadsTheSecondRowsAndFillsItsOwnEntries) 
     EXPECT_EQ(rgb2_->call(0).a[0], object(0));
     EXPECT_EQ(rgb2_->call(0).a[1] | rgb2_->call(0).a[2] | rgb2_->call(0).a[3], 0u);
 
-    EXPECT_EQ(get32(sym::title::versus_panel_objects + 4), object(0));
-    EXPECT_EQ(get32(sym::title::versus_first_lines + 4), object(1));
-    EXPECT_EQ(get32(sym::title::versus_first_markers + 4), object(11));
-    EXPECT_EQ(get32(sym::title::versus_conflict_objects + 4), object(17));
-    EXPECT_EQ(get8(sym::title::versus_ready_mark_indices + 1), 17u);
-    EXPECT_EQ(get8(sym::title::versus_panel_cursors + 1), 1u);
-    for (uint32_t table : {sym::title::versus_panel_objects, sym::title::versus_first_lines,
-                           sym::title::versus_first_markers, sym::title::versus_conflict_objects})
+    EXPECT_EQ(get32(sym::title::two_player_root_objects + 4), object(0));
+    EXPECT_EQ(get32(sym::title::two_player_row_objects + 4), object(1));
+    EXPECT_EQ(get32(sym::title::two_player_arrow_objects + 4), object(11));
+    EXPECT_EQ(get32(sym::title::two_player_picture_objects + 4), object(17));
+    EXPECT_EQ(get8(sym::title::two_player_picture_index + 1), 17u);
+    EXPECT_EQ(get8(sym::title::two_player_cursor_row + 1), 1u);
+    for (uint32_t table : {sym::title::two_player_root_objects, sym::title::two_player_row_objects,
+                           sym::title::two_player_arrow_objects, sym::title::two_player_picture_objects})
         EXPECT_EQ(get32(table), 0u);
-    EXPECT_EQ(get8(sym::title::versus_panel_cursors), 0u);
+    EXPECT_EQ(get8(sym::title::two_player_cursor_row), 0u);
 
     // Controller 1's stick, D-pad and C buttons, and controller 3's from both panels.
     ASSERT_EQ(repeat_->count(), 2u);
@@ -200,10 +200,10 @@ TEST_F(TwoPlayerPanelTest, PaintsWithTheCursorOnRowOneThenSwings) {
 
 TEST_F(TwoPlayerPanelTest, WithoutAFreeObjectNothingIsBuiltAndTheSetUpRetries) {
     free_objects_ = 0;
-    put32(sym::title::versus_panel_objects, 0x80399990);
+    put32(sym::title::two_player_root_objects, 0x80399990);
     run_player(0);
     EXPECT_TRUE(entries_.empty());
-    EXPECT_EQ(get32(sym::title::versus_panel_objects), 0u);
+    EXPECT_EQ(get32(sym::title::two_player_root_objects), 0u);
     EXPECT_EQ(goto_->count(), 0u);
     EXPECT_EQ(rows_paint_->count(), 0u);
 }

@@ -27,7 +27,7 @@ protected:
 
 TEST_F(TwoPlayerPreviewTest, CreatureStartRetriesUntilTheGateGrantsThenStartsTheActor) {
     player(1);
-    put8(sym::title::versus_fighter_indices + 1, 4);
+    put8(sym::title::two_player_selection + 1, 4);
     put8(sym::title::two_player_actor_flags + 1, 0x82);
     put16(sym::title::two_player_actor_values + 2, 0x1357);
     put32(sym::model_table + 4 * (7 - 1), kTableRecord);
@@ -41,8 +41,8 @@ TEST_F(TwoPlayerPreviewTest, CreatureStartRetriesUntilTheGateGrantsThenStartsThe
     ASSERT_EQ(kind.count(), 1u);
     EXPECT_EQ(kind.call().a[0], 1u);
     EXPECT_EQ(kind.call().a[1], 4u);
-    EXPECT_EQ(get16(sym::title::versus_fighter_ids + 2), 7u);
-    EXPECT_EQ(get16(sym::title::versus_fighter_ids), 0u);
+    EXPECT_EQ(get16(sym::title::two_player_kind + 2), 7u);
+    EXPECT_EQ(get16(sym::title::two_player_kind), 0u);
     ASSERT_EQ(gate.count(), 1u);
     EXPECT_EQ(gate.call().a[0], kProcess);
     EXPECT_EQ(gate.call().a[1], 321u);
@@ -51,7 +51,7 @@ TEST_F(TwoPlayerPreviewTest, CreatureStartRetriesUntilTheGateGrantsThenStartsThe
     EXPECT_EQ(goto_->count(), 0u);
 
     // The next frame reads the selection again.
-    put8(sym::title::versus_fighter_indices + 1, 5);
+    put8(sym::title::two_player_selection + 1, 5);
     gate.returns(1);
     run_handler(sym::title::two_player_creature_start);
     EXPECT_EQ(kind.call(1).a[1], 5u);

@@ -43,7 +43,7 @@ TEST_F(RollTest, BannerCreateMakesFiveInvisibleStripsThenRuns) {
     fake(sym::process_list_objects).returns(5);
     for (uint32_t e = 0; e < 5; e++) put32(sym::process_object_list + 4 * e, kStrip + 0x100 * e);
     set_alpha(0x77);
-    putf(sym::title::roll_counter, 9.0f);
+    putf(sym::title::title_text_roll_scroll, 9.0f);
     start(sym::title::roll_banner_create);
     frame();
 
@@ -65,15 +65,16 @@ TEST_F(RollTest, BannerCreateMakesFiveInvisibleStripsThenRuns) {
         if (v == sym::ui_sprite_create || v == sym::process_set_palette_colors) order.push_back(v);
     for (size_t i = 0; i < order.size(); i++)
         EXPECT_EQ(order[i], i % 2 ? sym::process_set_palette_colors : sym::ui_sprite_create);
-    EXPECT_EQ(getf(sym::title::roll_counter), 0.0f);
+    EXPECT_EQ(getf(sym::title::title_text_roll_scroll), 0.0f);
     EXPECT_EQ(handler(), sym::title::roll_run);
 }
 
 TEST_F(RollTest, RollRunsEveryLineEachFrameUntilItsLength) {
-    auto& line = fake(sym::title::roll_line_update);
-    for (uint32_t i = 0; i < 100; i++) put32(sym::title::roll_records + 44 * i, sym::title::roll_line_update);
+    auto& line = fake(sym::title::title_text_roll_line_update);
+    for (uint32_t i = 0; i < 100; i++)
+        put32(sym::title::roll_records + 44 * i, sym::title::title_text_roll_line_update);
     putf(sym::title::roll_length, 3.0f);
-    putf(sym::title::roll_counter, 0.0f);
+    putf(sym::title::title_text_roll_scroll, 0.0f);
     start(sym::title::roll_run);
     EXPECT_EQ(frames_until_handler_changes(), 3);
     EXPECT_EQ(handler(), sym::title::roll_banner_fade_in);
@@ -85,7 +86,7 @@ TEST_F(RollTest, RollRunsEveryLineEachFrameUntilItsLength) {
             ASSERT_EQ(dirura::bits_f32(c.a[1]), static_cast<float>(f));
         }
     }
-    EXPECT_EQ(getf(sym::title::roll_counter), 3.0f);
+    EXPECT_EQ(getf(sym::title::title_text_roll_scroll), 3.0f);
     EXPECT_EQ(get32(sym::title::roll_cursor), sym::title::roll_records + 44 * 100);
 }
 

@@ -12,13 +12,13 @@ protected:
         PanelTest::SetUp();
         for (uint32_t i = 0; i < 11; i++) {
             const uint32_t e = sym::title::scene_select_entries + 48 * i;
-            put32(e + 0, sym::title::scene_select_entry_draw);
-            put32(e + 4, sym::title::scene_select_entry_start);
+            put32(e + 0, sym::title::title_list_row_draw);
+            put32(e + 4, sym::title::title_list_row_start);
             put8(e + 0x2C, static_cast<uint8_t>(10 - i));
             const uint32_t row = sym::title::scene_select_transitions + 8 * i;
             put_bytes(row, {static_cast<uint8_t>(20 + i), 0, 0x01, static_cast<uint8_t>(i), 2, 3, 4, 0});
         }
-        draw_ = &fake(sym::title::scene_select_entry_draw);
+        draw_ = &fake(sym::title::title_list_row_draw);
         auto_repeat_ = &fake(sym::pad_reset_auto_repeat);
         start(sym::title::scene_select_frame);
     }
@@ -44,7 +44,7 @@ TEST_F(SceneSelectTest, SetUpPanelAndWaitForTheScene) {
     auto& repeat = fake(sym::pad_set_auto_repeat);
     put8(sym::title::scene_select_cursor, 4);
     put16(sym::title::scene_select_scroll, 0xFFF3);
-    start(sym::title::scene_select_setup);
+    start(sym::title::title_list_init);
     frame();
     EXPECT_EQ(flag.call().a[0], 0u);
     EXPECT_EQ(kind.call().a[0], 0x100u);

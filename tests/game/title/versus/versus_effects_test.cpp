@@ -73,9 +73,9 @@ protected:
         put16(kProcess + 0x98, static_cast<uint16_t>(b));
         put32(sym::title::versus_light_records + 8 * i, kLight1);
         put32(sym::title::versus_light_records + 8 * i + 4, kLight2);
-        put_vec(sym::title::versus_lit_point, 0, 0, 0);
-        put_vec(sym::title::versus_light_positions + 12 * i, x, 0, 0);
-        put_vec(sym::title::versus_light_directions + 12 * i, dx, 0, 0);
+        put_vec(sym::title::two_player_preview_point, 0, 0, 0);
+        put_vec(sym::title::two_player_light_points + 12 * i, x, 0, 0);
+        put_vec(sym::title::two_player_light_steps + 12 * i, dx, 0, 0);
     }
     std::vector<uint8_t> colour(uint32_t record) const { return get_bytes(record, 3); }
 
@@ -166,9 +166,9 @@ TEST_F(EffectsTest, LightColourFollowsItsDistanceFromTheLitPoint) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.x);
         light(2, c.r, c.g, c.b, 10, c.x + 10.0f, -1.0f);
-        put_vec(sym::title::versus_light_positions + 12 * 2 + 12, 0, 0, 0);
+        put_vec(sym::title::two_player_light_points + 12 * 2 + 12, 0, 0, 0);
         frame(sym::title::versus_light_sweep);
-        EXPECT_EQ(getf(sym::title::versus_light_positions + 24), c.x);
+        EXPECT_EQ(getf(sym::title::two_player_light_points + 24), c.x);
         EXPECT_EQ(getf(kProcess + 0x9C), 140.0f / c.x);
         EXPECT_EQ(colour(kLight1), c.colour);
         EXPECT_EQ(colour(kLight2), c.colour);
@@ -178,8 +178,8 @@ TEST_F(EffectsTest, LightColourFollowsItsDistanceFromTheLitPoint) {
 
 TEST_F(EffectsTest, SecondLightRecordMirrorsTheFirstInX) {
     light(1, 1, 1, 1, 0, 0, 0);
-    put_vec(sym::title::versus_light_positions + 12, 60.0f, 0.0f, -80.0f);  // length 100
-    put_vec(sym::title::versus_lit_point, 0, 0, 0);
+    put_vec(sym::title::two_player_light_points + 12, 60.0f, 0.0f, -80.0f);  // length 100
+    put_vec(sym::title::two_player_preview_point, 0, 0, 0);
     frame(sym::title::versus_light_sweep);
     EXPECT_EQ(get_bytes(kLight1 + 8, 3), (std::vector<uint8_t>{75, 0, 0x9C}));
     EXPECT_EQ(get_bytes(kLight2 + 8, 3), (std::vector<uint8_t>{0xB5, 0, 0x9C}));
@@ -195,7 +195,7 @@ TEST_F(EffectsTest, LightFadesOutAndFreesItsSlot) {
     ASSERT_EQ(goto_->count(), 1u);
     EXPECT_EQ(goto_->call().a[1], sym::title::versus_light_fade);
 
-    put8(sym::title::versus_light_slots + 3, 1);
+    put8(sym::title::two_player_light_flags + 3, 1);
     putf(kProcess + 0x9C, 0.5f);
     const std::vector<std::vector<uint8_t>> colours = {{50, 20, 0}, {25, 10, 0}, {0, 0, 0}};
     for (size_t f = 0; f < colours.size(); f++) {
@@ -206,7 +206,7 @@ TEST_F(EffectsTest, LightFadesOutAndFreesItsSlot) {
         EXPECT_EQ(colour(kLight2), colours[f]);
     }
     EXPECT_EQ(getf(kProcess + 0x9C), -0.25f);
-    EXPECT_EQ(get8(sym::title::versus_light_slots + 3), 0u);
+    EXPECT_EQ(get8(sym::title::two_player_light_flags + 3), 0u);
     EXPECT_EQ(destroy_->count(), 1u);
 }
 

@@ -45,10 +45,10 @@ protected:
     // conflict object 15, each chain linked through +0x10.
     void build_panel(uint32_t p) {
         for (uint32_t i = 0; i < 16; i++) put32(object(p, i) + 0x30, slot(object(p, i)));
-        put32(sym::title::versus_panel_objects + 4 * p, object(p, 0));
-        put32(sym::title::versus_first_lines + 4 * p, object(p, 1));
-        put32(sym::title::versus_first_markers + 4 * p, object(p, 11));
-        put32(sym::title::versus_conflict_objects + 4 * p, object(p, 15));
+        put32(sym::title::two_player_root_objects + 4 * p, object(p, 0));
+        put32(sym::title::two_player_row_objects + 4 * p, object(p, 1));
+        put32(sym::title::two_player_arrow_objects + 4 * p, object(p, 11));
+        put32(sym::title::two_player_picture_objects + 4 * p, object(p, 15));
         for (uint32_t i = 1; i < 10; i++) put32(object(p, i) + 0x10, object(p, i + 1));
         for (uint32_t i = 11; i < 14; i++) put32(object(p, i) + 0x10, object(p, i + 1));
     }

@@ -14,7 +14,7 @@ using versus_test::VersusTest;
 
 constexpr uint32_t kA = 0x8000, kB = 0x4000;
 constexpr uint32_t kUp = 0x800, kDown = 0x400, kRight = 0x100, kLeft = 0x200;
-constexpr uint32_t kCursors = sym::title::versus_panel_cursors;
+constexpr uint32_t kCursors = sym::title::two_player_cursor_row;
 constexpr uint32_t kReady = sym::title::versus_ready_words;
 constexpr uint32_t kHandicaps = sym::title::versus_handicaps;
 
@@ -219,8 +219,8 @@ TEST_F(VersusTest, SameFighterTakenOnlyByTheOtherReadyPlayer) {
         const uint32_t q = 1 - c.p;
         put32(kReady + 4 * c.p, 0);
         put32(kReady + 4 * q, c.other_ready);
-        put16(sym::title::versus_fighter_ids + 2 * c.p, c.mine);
-        put16(sym::title::versus_fighter_ids + 2 * q, c.theirs);
+        put16(sym::title::two_player_kind + 2 * c.p, c.mine);
+        put16(sym::title::two_player_kind + 2 * q, c.theirs);
         EXPECT_EQ(call(sym::title::versus_same_fighter_taken, {c.p}), c.taken);
     }
 }
@@ -228,7 +228,7 @@ TEST_F(VersusTest, SameFighterTakenOnlyByTheOtherReadyPlayer) {
 TEST_F(VersusTest, ReadyMarkBindsItsEntry) {
     auto& bind = fake(sym::object_bind_word44).records_stack(1);
     put8(kProcess + 0x90, 1);
-    put8(sym::title::versus_ready_mark_indices + 1, 17);
+    put8(sym::title::two_player_picture_index + 1, 17);
     for (uint32_t on : {1u, 0u}) {
         call(sym::title::versus_ready_mark, {kProcess, on});
         const auto& c = bind.calls().back();

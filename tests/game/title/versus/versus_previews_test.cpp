@@ -29,7 +29,7 @@ protected:
         put32(kGs + 0x3C, kSceneRoot);
         for (uint32_t p = 0; p < 2; p++) put32(kGs + 0x28C + 4 * p, kSlotObject);
         put32(kSlotObject + 0x2C, kSlotModel);
-        for (uint32_t i = 0; i < 3; i++) putf(sym::title::versus_lit_point + 4 * i, 1.5f + i);
+        for (uint32_t i = 0; i < 3; i++) putf(sym::title::two_player_preview_point + 4 * i, 1.5f + i);
         for (uint32_t i = 0; i < 5; i++) put32(sym::title::versus_preview_descriptor + 4 * i, 0xD0000000 + i);
 
         goto_ = &fake(sym::process_goto);
@@ -55,8 +55,8 @@ protected:
     // Player p's fighters: n of them, the index on i, and the panel cursor.
     void fighters(uint32_t p, uint32_t n, uint32_t i, uint32_t cursor = 1) {
         put8(sym::title::versus_fighter_counts + p, n);
-        put8(sym::title::versus_fighter_indices + p, i);
-        put8(sym::title::versus_panel_cursors + p, cursor);
+        put8(sym::title::two_player_selection + p, i);
+        put8(sym::title::two_player_cursor_row + p, cursor);
     }
     void stick(uint32_t p, uint16_t bits) { put16(sym::pad_record + 32 * p + 0x0C, bits); }
     uint32_t last_model_data() const { return model_data_->calls().back().a[1]; }
@@ -77,7 +77,7 @@ TEST_F(PreviewTest, StartPlacesTheModelAndTheKindSlotObject) {
     for (const Case& c : {Case{0, 12, 0, free_data, 255, 0.0f}, Case{1, 250, 1, taken_data, 0, 2.0f}}) {
         SCOPED_TRACE(c.player);
         player(c.player);
-        put16(sym::title::versus_fighter_ids + 2 * c.player, c.fighter);
+        put16(sym::title::two_player_kind + 2 * c.player, c.fighter);
         put16(kModel + 0x12, 0x1234);
         for (uint32_t f : {0x94u, 0x96u, 0x98u, 0x9Au, 0x3Cu}) put16(kProcess + f, 0x5555);
         taken_->returns(c.taken);
@@ -104,7 +104,7 @@ TEST_F(PreviewTest, StartPlacesTheModelAndTheKindSlotObject) {
 
 TEST_F(PreviewTest, FighterLineColourFollowsTheCursorAndStopsOnceBothAreReady) {
     player(1);
-    put16(sym::title::versus_fighter_ids + 2, 41);
+    put16(sym::title::two_player_kind + 2, 41);
     putf(sym::title::versus_panel_positions + 12, 170.75f);
     for (uint32_t cursor : {1u, 3u}) {
         fighters(1, 3, 0, cursor);
@@ -146,7 +146,7 @@ TEST_F(PreviewTest, StickStepsThroughThePlayersFighters) {
         leave_->returns(c.leave);
         const size_t sounds = sound_->count(), spawns = spawn_->count();
         update();
-        EXPECT_EQ(get8(sym::title::versus_fighter_indices + 1), c.next);
+        EXPECT_EQ(get8(sym::title::two_player_selection + 1), c.next);
         EXPECT_EQ(sound_->count() - sounds, c.changed ? 1u : 0u);
         EXPECT_EQ(spawn_->count() - spawns, c.changed ? 1u : 0u);
     }

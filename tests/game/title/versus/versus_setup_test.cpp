@@ -138,8 +138,8 @@ TEST_F(VersusTest, PanelsShutTogetherAndStoreTheChoicesOncePerPanel) {
     auto& handicap = fake(sym::player_handicap_add);
     auto& alpha = fake(sym::title::versus_panels_alpha_all);
     auto& clear = fake(sym::title::versus_text_slots_clear);
-    put16(sym::title::versus_fighter_ids, 41);
-    put16(sym::title::versus_fighter_ids + 2, 77);
+    put16(sym::title::two_player_kind, 41);
+    put16(sym::title::two_player_kind + 2, 77);
     put8(sym::title::versus_handicaps, 3);
     put8(sym::title::versus_handicaps + 1, static_cast<uint8_t>(-2));
     set_turn(0, 4096);
@@ -220,8 +220,8 @@ protected:
 };
 
 TEST_F(ScreenBuildTest, StageBuildEndsThePlayersAndMakesPictureAndArrows) {
-    put32(sym::title::versus_player_processes, 0x80500000);
-    put32(sym::title::versus_player_processes + 4, 0);
+    put32(sym::title::two_player_processes, 0x80500000);
+    put32(sym::title::two_player_processes + 4, 0);
     put8(sym::title::versus_last_ready, 1);
     putf(sym::title::versus_arrow_scale, 0.75f);
     for (uint32_t i = 0; i < 16; i++) put8(sym::stage_arrow_object_descriptor + i, 0xA0 + i);
@@ -267,7 +267,7 @@ TEST_F(ScreenBuildTest, StageBuildEndsThePlayersAndMakesPictureAndArrows) {
         EXPECT_EQ(rgb2_->call(i).a[2], 32u);
     }
     EXPECT_EQ(get32(made_slot(4) + 0x24), 0x301u);
-    EXPECT_EQ(get32(sym::title::versus_first_markers), kMade + 0x400);
+    EXPECT_EQ(get32(sym::title::two_player_arrow_objects), kMade + 0x400);
     EXPECT_EQ(get8(kProcess + 0x90), 0u);
     EXPECT_EQ(gotos(), std::vector<uint32_t>{sym::title::versus_stage_select});
 }
@@ -283,9 +283,9 @@ TEST_F(ScreenBuildTest, SetUpBuildsTheScreen) {
     }
     for (uint32_t i = 0; i < 5; i++) put32(sym::title::versus_preview_descriptor + 4 * i, 0xD0000000 + i);
     put32(sym::game_state + 0x3C, 0x80700000);
-    for (uint32_t i = 0; i < 4; i++) put8(sym::title::versus_light_slots + i, 1);
+    for (uint32_t i = 0; i < 4; i++) put8(sym::title::two_player_light_flags + i, 1);
     put32(sym::title::versus_ready_words, 1);
-    put8(sym::title::versus_fighter_indices + 1, 5);
+    put8(sym::title::two_player_selection + 1, 5);
 
     auto& music = fake(sym::sound_play_channel);
     fake(sym::player_bitset_count).does([](uint8_t*, MipsContext* c) { c->r2 = 3 + c->r4; });
@@ -306,7 +306,7 @@ TEST_F(ScreenBuildTest, SetUpBuildsTheScreen) {
     EXPECT_EQ(music.call().a[0], 92u);
     EXPECT_EQ(get8(sym::title::versus_fighter_counts), 3u);
     EXPECT_EQ(get8(sym::title::versus_fighter_counts + 1), 4u);
-    EXPECT_EQ(get8(sym::title::versus_fighter_indices + 1), 0u);
+    EXPECT_EQ(get8(sym::title::two_player_selection + 1), 0u);
     EXPECT_EQ(get32(sym::title::versus_ready_words), 0u);
     std::vector<uint32_t> spawned;
     for (const auto& c : kinds.calls()) spawned.push_back(c.a[0]);
@@ -339,8 +339,8 @@ TEST_F(ScreenBuildTest, SetUpBuildsTheScreen) {
     }
 
     // Player processes carry their number; a preview that was not made is skipped.
-    EXPECT_EQ(get32(sym::title::versus_player_processes), 0x80800100u);
-    EXPECT_EQ(get32(sym::title::versus_player_processes + 4), 0x80800000u);
+    EXPECT_EQ(get32(sym::title::two_player_processes), 0x80800100u);
+    EXPECT_EQ(get32(sym::title::two_player_processes + 4), 0x80800000u);
     EXPECT_EQ(get8(0x80800100 + 0x90), 0u);
     EXPECT_EQ(get8(0x80800000 + 0x90), 1u);
     ASSERT_EQ(child.count(), 3u);
@@ -349,7 +349,7 @@ TEST_F(ScreenBuildTest, SetUpBuildsTheScreen) {
     const auto& s = spawn.call(0);
     EXPECT_EQ((std::vector<uint32_t>{s.a[0], s.a[1], s.a[2], s.a[3], s.stack[0], s.stack[1], s.stack[2]}),
               (std::vector<uint32_t>{0x80700000, 0xD0000000, 0xD0000001, 0xD0000002, 0xD0000003, 0xD0000004, 3}));
-    for (uint32_t i = 0; i < 4; i++) EXPECT_EQ(get8(sym::title::versus_light_slots + i), 0u);
+    for (uint32_t i = 0; i < 4; i++) EXPECT_EQ(get8(sym::title::two_player_light_flags + i), 0u);
 
     // Heading sprites with their palettes.
     ASSERT_EQ(sprite.count(), 3u);
