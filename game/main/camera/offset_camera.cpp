@@ -39,9 +39,8 @@ void pull_to_line(const Guest& g, uint32_t player) {
 // (process, object list) Makes the camera object, puts the current set of
 // the camera block onto it and hands over to the per-frame handler.
 void offset_camera_start(uint8_t* rdram, MipsContext* ctx) {
-    Guest g(rdram, ctx);
-    plain_camera_start(rdram, ctx, g.a0(), sym::offset_camera_object_descriptor, sym::offset_camera_transition,
-                       sym::offset_camera_update);
+    start_camera_mode(rdram, ctx, sym::offset_camera_object_descriptor, sym::offset_camera_transition,
+                      sym::offset_camera_update);
 }
 
 // (process, object list) One transition frame toward the pending shot.

@@ -30,9 +30,8 @@ uint32_t subject_position(const Guest& g) {
 // (process, object list) Makes the camera object, puts the current set of
 // the camera block onto it and hands over to the per-frame handler.
 void rail_camera_start(uint8_t* rdram, MipsContext* ctx) {
-    Guest g(rdram, ctx);
-    plain_camera_start(rdram, ctx, g.a0(), sym::rail_camera_object_descriptor, sym::rail_camera_transition,
-                       sym::rail_camera_update);
+    start_camera_mode(rdram, ctx, sym::rail_camera_object_descriptor, sym::rail_camera_transition,
+                      sym::rail_camera_update);
 }
 
 // (process, object list) One transition frame toward the pending shot.

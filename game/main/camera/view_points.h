@@ -38,22 +38,6 @@ inline float angle_fn(uint8_t* rdram, MipsContext* ctx, uint32_t fn, int32_t ang
     return c.f0();
 }
 
-// The start handler of the modes that need nothing more than the camera:
-// the camera object, the current set of the camera block put onto it, and
-// the hand-over by the pending shot's kind.
-inline void plain_camera_start(uint8_t* rdram, MipsContext* ctx, uint32_t process, uint32_t descriptor,
-                               uint32_t transition, uint32_t update) {
-    // Without a free display object there is no camera: the start is tried
-    // again next frame.
-    if (call(rdram, ctx, sym::object_create, process, descriptor) == 0) return;
-    call(rdram, ctx, sym::process_list_objects, process);
-    Guest g(rdram, ctx);
-    bind_camera(g, process);
-    call(rdram, ctx, sym::camera_apply_slot, 0);
-    copy_view_params(g);
-    start_hand_over(rdram, ctx, process, transition, update);
-}
-
 // The control heading kept on the view (from the player's position of the
 // previous frame), and that position remembered for the next frame.
 inline void track_player(uint8_t* rdram, MipsContext* ctx, uint32_t last) {
@@ -70,15 +54,7 @@ inline void rebuild_up(uint8_t* rdram, MipsContext* ctx, int16_t roll) {
     GuestFrame frame(ctx, 8);  // yaw, pitch
     const uint32_t yaw = frame.addr(0), pitch = frame.addr(2);
     call(rdram, ctx, sym::camera_get_angles, yaw, pitch);
-    const uint32_t view = view_record(g);
-    GuestCall c(rdram, ctx);
-    c.a(0, static_cast<uint32_t>(g.s16(yaw)))
-        .a(1, static_cast<uint32_t>(g.s16(pitch)))
-        .a(2, static_cast<uint32_t>(roll))
-        .a(3, view + kUp)
-        .stack(4, view + kUp + 4)
-        .stack(5, view + kUp + 8);
-    c.call(sym::camera_set_up_vector);
+    up_from_angles(rdram, ctx, g.s16(yaw), g.s16(pitch), roll, view_record(g));
 }
 
 // The camera's present roll.
