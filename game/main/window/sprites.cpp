@@ -40,6 +40,22 @@ uint32_t create_counted(uint8_t* rdram, MipsContext* ctx, uint32_t process, uint
     return call(rdram, ctx, sym::object_create_counted, process, sym::ui_object_descriptor, counter);
 }
 
+// A sprite's common fields: place, size (twice), white with the alpha,
+// textured, no border.
+void fill_sprite(const Guest& g, uint32_t block, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
+                 uint32_t alpha, uint32_t flags) {
+    g.w16(block + sprite::kX, x);
+    g.w16(block + sprite::kY, y);
+    g.w16(block + sprite::kWidth, width);
+    g.w16(block + sprite::kWidthAgain, width);
+    g.w16(block + sprite::kHeight, height);
+    g.w16(block + sprite::kHeightAgain, height);
+    for (uint32_t c = 0; c < 3; c++) g.w8(block + sprite::kColor + c, 0xFF);
+    g.w8(block + sprite::kColor + 3, alpha);
+    g.w16(block + sprite::kFlags, lo16(flags) | sprite::kTextured);
+    g.w16(block + sprite::kBorderWidth, 0);
+}
+
 // The panels' common fields: place, size and colour, no border.
 void fill_panel(const Guest& g, uint32_t block, const uint32_t (&a)[11]) {
     g.w16(block + sprite::kX, a[2]);
@@ -105,16 +121,7 @@ void ui_sprite_create(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t record = g.u32(sym::ui_image_table + 4 * image);
     GuestFrame f(ctx, sprite::kSize);
     const uint32_t block = clear_block(g, f);
-    g.w16(block + sprite::kX, x);
-    g.w16(block + sprite::kY, y);
-    g.w16(block + sprite::kWidth, width);
-    g.w16(block + sprite::kWidthAgain, width);
-    g.w16(block + sprite::kHeight, height);
-    g.w16(block + sprite::kHeightAgain, height);
-    for (uint32_t c = 0; c < 3; c++) g.w8(block + sprite::kColor + c, 0xFF);
-    g.w8(block + sprite::kColor + 3, alpha);
-    g.w16(block + sprite::kFlags, flags | sprite::kTextured);
-    g.w16(block + sprite::kBorderWidth, 0);
+    fill_sprite(g, block, x, y, width, height, alpha, flags);
     put_image(g, block, record, frame, sprite::kResource, sprite::kImage);
     g.w16(block + sprite::kT, t);
     g.w16(block + sprite::kS, s);
@@ -141,16 +148,7 @@ void ui_sprite_create_dual(uint8_t* rdram, MipsContext* ctx) {
     auto model_record = [&](uint32_t id) { return g.u32(sym::model_table + 4 * (lo16(id) - 1)); };
     GuestFrame f(ctx, sprite::kSize);
     const uint32_t block = clear_block(g, f);
-    g.w16(block + sprite::kX, a[2]);
-    g.w16(block + sprite::kY, a[3]);
-    g.w16(block + sprite::kWidth, a[4]);
-    g.w16(block + sprite::kWidthAgain, a[4]);
-    g.w16(block + sprite::kHeight, a[5]);
-    g.w16(block + sprite::kHeightAgain, a[5]);
-    for (uint32_t c = 0; c < 3; c++) g.w8(block + sprite::kColor + c, 0xFF);
-    g.w8(block + sprite::kColor + 3, a[10]);
-    g.w16(block + sprite::kFlags, lo16(a[1]) | sprite::kTextured);
-    g.w16(block + sprite::kBorderWidth, 0);
+    fill_sprite(g, block, a[2], a[3], a[4], a[5], a[10], a[1]);
     put_image(g, block, model_record(a[11]), lo16(a[12]), sprite::kResource, sprite::kImage);
     put_image(g, block, model_record(a[13]), lo16(a[14]), sprite::kResource2, sprite::kImage2);
     g.w16(block + sprite::kTileWidth, a[6]);
