@@ -135,7 +135,7 @@ void title_series_prepare(uint8_t* rdram, MipsContext* ctx) {
 }
 
 void title_series_slot_open(uint8_t* rdram, MipsContext* ctx) {
-    menu::call_then_go(rdram, ctx, sym::save_screen_prepare_battle, sym::title::title_series_slot_select);
+    menu::call_then_go(rdram, ctx, sym::load_screen_b_reset, sym::title::title_series_slot_select);
 }
 
 // (process, objects) The battle save screen, each frame: a chosen save starts
@@ -174,7 +174,7 @@ void title_pak_transfer_prepare(uint8_t* rdram, MipsContext* ctx) {
 void title_pak_transfer_open(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t process = g.a0();
-    call(rdram, ctx, sym::pak_transfer_screen_prepare);
+    call(rdram, ctx, sym::copy_screen_reset);
     g.w32(sym::title::title_transfer_child,
           call(rdram, ctx, sym::process_create_child, process, sym::title::title_transfer_descriptor));
     call(rdram, ctx, sym::pad_set_auto_repeat, kRepeatMask, kRepeatDelay, kRepeatInterval, 0);

@@ -59,7 +59,7 @@ void code_entry_init(uint8_t *rdram, MipsContext *ctx) {
   for (uint32_t n = 0; n < kCodeCount; n++)
     g.w8(sym::title::button_code_progress + n, 0);
   g.w8(kCodeNumber, 0);
-  const uint32_t flags = call(rdram, ctx, sym::save_summary_flags);
+  const uint32_t flags = call(rdram, ctx, sym::area255_difficulty_flags);
   if (flags != 0) {
     g.w8(kEnableFirst, (flags & kFlagFirst) != 0 ? 1 : 0);
     g.w8(kEnableOthers, (flags & kFlagOthers) != 0 ? 1 : 0);

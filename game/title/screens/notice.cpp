@@ -67,7 +67,7 @@ void notice_show(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t process = g.a0();
     if (g.u8(kFadeBusy) != 0 || g.u8(kSceneManagerState) != kSceneSteady) return;
-    const uint32_t flags = call(rdram, ctx, sym::save_summary_flags) & 0xF;
+    const uint32_t flags = call(rdram, ctx, sym::area255_difficulty_flags) & 0xF;
     compose(rdram, ctx, 0, kCentre, 80, sym::title::notice_heading, {kTextArg});
     set_cover_window(rdram, ctx, kCoverWindow, sym::title::notice_window_keys, kCoverStyle, 128);
     const Lines lines = notice_lines(g.u8(kDifficulty), flags);

@@ -190,7 +190,7 @@ class SeriesSaveTest : public BattleMenuTest {
 protected:
     void SetUp() override {
         BattleMenuTest::SetUp();
-        tracked(sym::save_screen_prepare_battle);
+        tracked(sym::load_screen_b_reset);
         step_ = &tracked(sym::func_801403F8_1038BC8);
         reset_ = &tracked(sym::message_windows_reset);
         message_ = &tracked(sym::message_window_open);
@@ -260,7 +260,7 @@ TEST_F(SeriesSaveTest, LeavingReturnsToTheTitleSceneAndRunningWaits) {
 }
 
 TEST_F(BattleMenuTest, PakTransferRunsUntilAnyResult) {
-    tracked(sym::pak_transfer_screen_prepare);
+    tracked(sym::copy_screen_reset);
     auto& repeat = tracked(sym::pad_set_auto_repeat);
     auto& step = tracked(sym::func_801406A4_1038E74);
     tracked(sym::message_windows_reset);

@@ -20,7 +20,7 @@ protected:
         put16(sym::title::button_code_table + 10 * n + 2 * k, kCodes[n][k]);
     sound_ = &fake(sym::sound_play);
     destroy_ = &fake(sym::process_destroy);
-    summary_ = &fake(sym::save_summary_flags).returns(0);
+    summary_ = &fake(sym::area255_difficulty_flags).returns(0);
     enable(1, 1);
     start(sym::title::button_code_watch);
   }

@@ -10,7 +10,7 @@ class NoticeTest : public PanelTest {
 protected:
     void SetUp() override {
         PanelTest::SetUp();
-        summary_ = &fake(sym::save_summary_flags).returns(0);
+        summary_ = &fake(sym::area255_difficulty_flags).returns(0);
         put8(sym::game_state + 0x17E, 8);
     }
     // The composes of slots 1 and up as (slot, y, text); all centred with argument 4.
