@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -357,8 +358,17 @@ public:
     void setComputePushConstants(uint32_t, const void*, uint32_t, uint32_t) override {}
     void setComputeDescriptorSet(prism::RenderDescriptorSet*, uint32_t) override {}
     void setGraphicsPipelineLayout(const prism::RenderPipelineLayout*) override {}
-    void setGraphicsPushConstants(uint32_t, const void*, uint32_t, uint32_t) override {}
-    void setGraphicsDescriptorSet(prism::RenderDescriptorSet*, uint32_t) override {}
+    void setGraphicsPushConstants(uint32_t, const void* data, uint32_t, uint32_t size) override {
+        if (!traceSets || size != sizeof(Lumo::RasterParams)) return;
+        Lumo::RasterParams p;
+        std::memcpy(&p, data, sizeof(p));
+        trace.push_back("push " + std::to_string(p.renderIndex));
+    }
+    void setGraphicsDescriptorSet(prism::RenderDescriptorSet* set, uint32_t index) override {
+        if (!traceSets) return;
+        auto name = sets.find(set);
+        trace.push_back("set " + std::to_string(index) + " " + (name != sets.end() ? name->second : "?"));
+    }
     void setVertexBuffers(uint32_t, std::span<const prism::RenderVertexBufferView>,
                           std::span<const prism::RenderInputSlot>) override {}
     void setIndexBuffer(const prism::RenderIndexBufferView* view) override {
@@ -399,6 +409,9 @@ public:
     const prism::RenderFramebuffer* framebuffers[2] = {};
     std::map<const prism::RenderPipeline*, std::string> pipelines;
     const prism::RenderBuffer* faceIndices = nullptr;
+    // Descriptor sets and push records are traced only when asked.
+    bool traceSets = false;
+    std::map<const prism::RenderDescriptorSet*, std::string> sets;
 };
 
 // A pair's colour and depth targets with both framebuffers, and a recording
@@ -430,8 +443,11 @@ protected:
     }
 
     // The recording of pair 0's pass; pipelines of the shader cache are named too.
-    std::vector<std::string> record(Lumo::RasterShaderCache* cache = nullptr) {
+    std::vector<std::string> record(Lumo::RasterShaderCache* cache = nullptr, bool traceSets = false) {
         auto* trace = new TraceList;
+        trace->traceSets = traceSets;
+        trace->sets[renderer->pair(0).setA->set.get()] = "pair A";
+        trace->sets[renderer->pair(0).setB->set.get()] = "pair B";
         worker->commandList.reset(trace);
         trace->depth = depth.texture.get();
         trace->framebuffers[0] = storage.framebuffer.get();
@@ -479,6 +495,50 @@ TEST_F(PassRecording, DecalDrawsReadDepthAndOnlyChangedStateIsBound) {
     EXPECT_EQ(record(), expected);
     EXPECT_TRUE(color.resolveNeeded);
     EXPECT_TRUE(depth.resolveNeeded);
+}
+
+// Draws bind the raster layout's sets once the workload's records are bound:
+// the frame set at 0, the texture arrays at 1 and 2, and at 3 the pair's set
+// of the depth mode (A, the depth target readable, while a decal draw reads
+// it; B while depth is written). Each draw pushes its instruction index, and
+// its RasterDraw record stands at that index.
+TEST_F(PassRecording, DrawsBindTheRasterSetsAndPushTheirInstruction) {
+    constexpr uint32_t decal = zCompare | 0xC00;
+    Lumo::Projection& p = projection(Lumo::projectionRectangle);
+    Lumo::DrawCall call;
+    call.rect = pixels(0, 0, 320, 240);
+    call.scissor = pixels(0, 0, 320, 240);
+    call.otherModeH = cycleFill;  // instruction 0: a fill
+    p.addDrawCall(call);
+    call.otherModeH = 0;
+    call.triangleCount = 2;
+    call.fillColor = 0x1234;
+    for (uint32_t mode : {zCompare | zUpdate, decal}) {
+        call.otherModeL = mode;
+        call.renderParams.omL = mode;
+        p.addDrawCall(call);
+    }
+    prepare();
+    renderer->submitDrawCallUploads(worker.get());
+    renderer->waitForUploaders();
+    const std::vector<std::string> expected = {
+        "depth write",  "framebuffer 0",  "set 0 ?",      "set 1 ?",
+        "set 2 ?",      "set 3 pair B",                            // the pair state
+        "clear colour",                                            // instruction 0
+        "scissor",      "pipeline depth", "push 1",       "draw",  // depth written
+        "depth read",   "framebuffer 1",  "set 3 pair A", "pipeline plain",
+        "push 2",       "draw",  // decal
+    };
+    EXPECT_EQ(record(nullptr, true), expected);
+    const std::vector<Lumo::RasterDraw>& draws = renderer->rasterDraws();
+    ASSERT_EQ(draws.size(), 3u);
+    EXPECT_EQ(draws[0].kind, 0u);  // the fill draws nothing
+    for (uint32_t i : {1u, 2u}) {
+        EXPECT_EQ(draws[i].kind, Lumo::RasterKind::Rectangle);
+        EXPECT_EQ(draws[i].fillColor, 0x1234u);
+        EXPECT_FLOAT_EQ(draws[i].rect[2] - draws[i].rect[0], 640.0f);
+    }
+    EXPECT_EQ(renderer->renderIndices()[2].instanceIndex, 2u);
 }
 
 TEST_F(PassRecording, APairWithoutColourOnlyClearsItsDepth) {
