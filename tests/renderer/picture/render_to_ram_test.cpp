@@ -112,6 +112,42 @@ TEST_F(RenderToRAM, CombinerTable) {
     }
 }
 
+// The chroma key from the key commands to the written words: a primitive
+// colour at the key's centre is keyed out (the image keeps its background)
+// while every channel's window is wide enough; a window of width 0 in any
+// one channel, red from G_SETKEYR, green or blue from the two fields of
+// G_SETKEYGB, lets it through.
+TEST_F(RenderToRAM, ChromaKeyDropsTheKeyColourWithinItsWindows) {
+    const uint32_t prim = 0xF88444FF;
+    const struct {
+        const char* name;
+        uint32_t widthR, widthG, widthB;
+        bool keyed;
+    } cases[] = {
+        {"every window wide enough", 0x100, 0x100, 0x100, true},
+        {"no red window", 0, 0x100, 0x100, false},
+        {"no green window", 0x100, 0, 0x100, false},
+        {"no blue window", 0x100, 0x100, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        drawFullImage(0, 0, [&](ListWriter& list) {
+            list.otherModes(otherModeHigh(0) | 0x100, 0);  // G_CK_KEY
+            list.primColor(prim);
+            CombinerMode{inZeroA, inZeroA, inZeroC, inPrim, inZeroD, inZeroD, inZeroD, inOne}.write(list);
+            list.command(0xEB000000u, c.widthR << 16 | 0xF8u << 8 | 0xFF);  // G_SETKEYR
+            list.command(0xEA000000u | c.widthG << 12 | c.widthB,
+                         0x84u << 24 | 0xFFu << 16 | 0x44u << 8 | 0xFF);  // G_SETKEYGB
+        });
+        const uint16_t expected = c.keyed ? background : expectedWord(unit(prim));
+        for (uint32_t y = 0; y < imageHeight; y++) {
+            for (uint32_t x = 0; x < imageWidth; x++) {
+                ASSERT_EQ(pixel(colorAddress, x, y), expected) << "at " << x << "," << y;
+            }
+        }
+    }
+}
+
 // Colours interpolate linearly between the corners at pixel centres; the
 // five-bit result may differ by one step where a value sits on a boundary.
 TEST_F(RenderToRAM, SmoothShadingInterpolatesTheCornerColours) {
