@@ -61,11 +61,12 @@ inline YawPitch view_yaw_pitch(uint8_t* rdram, MipsContext* ctx) {
     return {g.s16(frame.addr(0)), g.s16(frame.addr(2))};
 }
 
-// The up vector at `up` (three floats) rebuilt from yaw, pitch and roll.
-inline void set_up_vector(uint8_t* rdram, MipsContext* ctx, YawPitch a, int16_t roll, uint32_t up) {
+// The up vector (three floats at ux, uy, uz) rebuilt from yaw, pitch and roll.
+inline void set_up_vector(uint8_t* rdram, MipsContext* ctx, YawPitch a, int16_t roll, uint32_t ux, uint32_t uy,
+                          uint32_t uz) {
     GuestCall c(rdram, ctx);
     c.a(0, static_cast<uint32_t>(a.yaw)).a(1, static_cast<uint32_t>(a.pitch)).a(2, static_cast<uint32_t>(roll));
-    c.a(3, up).stack(4, up + 4).stack(5, up + 8).call(sym::camera_set_up_vector);
+    c.a(3, ux).stack(4, uy).stack(5, uz).call(sym::camera_set_up_vector);
 }
 
 }  // namespace game::main::camera

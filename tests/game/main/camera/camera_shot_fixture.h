@@ -44,6 +44,12 @@ protected:
         fake(sym::angle_cos).does([](uint8_t*, MipsContext* c) { c->f0.fl = wave(c->r4, false); });
         fake(sym::angle_sin).does([](uint8_t*, MipsContext* c) { c->f0.fl = wave(c->r4, true); });
         fake(sym::angle_atan2).does([](uint8_t*, MipsContext* c) { c->r2 = angle_of(c->f12.fl, c->f14.fl); });
+        fake(sym::vec2_rotate).does([this](uint8_t*, MipsContext* c) {
+            const uint32_t px = static_cast<uint32_t>(c->r5), py = static_cast<uint32_t>(c->r6);
+            const float s = wave(c->r4, true), k = wave(c->r4, false), x = getf(px), y = getf(py);
+            putf(px, -s * y + x * k);
+            putf(py, k * y + s * x);
+        });
         goto_ = &fake(sym::process_goto);
     }
 
