@@ -374,8 +374,11 @@ protected:
 TEST_F(RasterShaderCacheTest, UbershaderBuildsEveryVariantWithAnyThreadCount) {
     for (uint32_t threads : {1u, 3u, 12u}) {
         makeCache(1, threads);
-        for (uint32_t k = 0; k < Lumo::RasterUbershader::variantCount; k++) {
-            EXPECT_NE(cache->getUbershader()->getPipeline(k & 1, k & 2, k & 4), nullptr) << threads << " " << k;
+        for (uint32_t mode = 0; mode < Lumo::RasterBlend::Count; mode++) {
+            for (uint32_t k = 0; k < Lumo::RasterUbershader::variantCount; k++) {
+                EXPECT_NE(cache->getUbershader()->getPipeline(k & 1, k & 2, k & 4, mode), nullptr)
+                    << threads << " " << k << " " << mode;
+            }
         }
         cache->getUbershader()->waitForPipelineCreation();  // a second call does nothing
         cache.reset();
