@@ -34,17 +34,6 @@ void set_scale(const Guest& g, uint32_t rec, uint32_t constant) {
     g.wf32(rec + kRecScaleZ, s);
 }
 
-void set_colour(const Guest& g, uint32_t at, uint32_t r, uint32_t gr, uint32_t b, uint32_t a) {
-    g.w8(at + 0, r);
-    g.w8(at + 1, gr);
-    g.w8(at + 2, b);
-    g.w8(at + 3, a);
-}
-
-void or_draw_kind(const Guest& g, uint32_t rec, uint32_t bits) {
-    g.w32(rec + kRecDrawKind, g.u32(rec + kRecDrawKind) | bits);
-}
-
 void add_angle(const Guest& g, uint32_t at, int32_t delta) { g.w16(at, static_cast<uint32_t>(g.s16(at) + delta)); }
 
 // The yaw turns by delta until its 13-bit value faces the half turn.
@@ -106,7 +95,7 @@ void title_cycling_model_setup(uint8_t* rdram, MipsContext* ctx) {
     add_angle(g, ra + kRecAngleX, 341);
     or_draw_kind(g, ra, 0x100);
     g.w32(ra + kRecDrawTable, sym::title_cycling_draw_table);
-    set_colour(g, ra + kRecColour, 0, 100, 100, 255);
+    set_bytes4(g, ra + kRecColour, 0, 100, 100, 255);
 
     if (b != 0) {
         bind_kind_entry(rdram, ctx, process, 1, 1);
@@ -211,7 +200,7 @@ void title_glide_down_move(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t rec = model_of(g, g.u32(g.a1()));
     turn_to_half_turn(g, rec, kTurnStep);
     const uint32_t n = phase_byte(g, process);
-    set_colour(g, rec + kRecColour2, n, 0, n, 0);
+    set_bytes4(g, rec + kRecColour2, n, 0, n, 0);
     advance_phase(g, process);
     if (!move_toward(rdram, ctx, process, 0.0f, 3.0f, -20.0f, sym::title::title_glide_down_speed)) {
         go(rdram, ctx, process, sym::title::title_glide_down_hold);

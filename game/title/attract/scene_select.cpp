@@ -107,15 +107,15 @@ void scene_select_compose(uint8_t* rdram, MipsContext* ctx) {
         compose(rdram, ctx, 0, kShortHeadingX, kShortHeadingY, sym::title::scene_select_short_heading);
         uint32_t text = sym::title::scene_select_short_lines;
         for (const Line& l : kShortLines) {
-            compose(rdram, ctx, l.slot, kShortX, l.y, text, {3, 2});
+            compose(rdram, ctx, l.slot, kShortX, l.y, text, 3, 2);
             text += kShortLineStride;
         }
     } else {
-        compose(rdram, ctx, 0, kCentred, kLongHeadingY, sym::title::scene_select_long_heading, {2});
-        compose(rdram, ctx, kLongLines[0].slot, kLongX, kLongLines[0].y, sym::title::scene_select_long_line0, {2});
+        compose(rdram, ctx, 0, kCentred, kLongHeadingY, sym::title::scene_select_long_heading, 2);
+        compose(rdram, ctx, kLongLines[0].slot, kLongX, kLongLines[0].y, sym::title::scene_select_long_line0, 2);
         uint32_t text = sym::title::scene_select_long_lines;
         for (size_t n = 1; n < std::size(kLongLines); n++) {
-            compose(rdram, ctx, kLongLines[n].slot, kLongX, kLongLines[n].y, text, {2});
+            compose(rdram, ctx, kLongLines[n].slot, kLongX, kLongLines[n].y, text, 2);
             text += kLongLineStride;
         }
     }
@@ -156,10 +156,10 @@ void func_801BF630_11B9100(uint8_t* rdram, MipsContext* ctx) {
     if (line != nullptr) {
         if (is_short) {
             compose(rdram, ctx, kMarkSlot, kShortMarkX, cursor * 12 + lines[0].y, sym::title::scene_select_short_mark,
-                    {1});
+                    1);
         } else {
             compose(rdram, ctx, kMarkSlot, kLongMarkX, line->y,
-                    sym::title::scene_select_long_marks + kLongMarkStride * cursor, {5, 2});
+                    sym::title::scene_select_long_marks + kLongMarkStride * cursor, 5, 2);
         }
     }
 

@@ -33,7 +33,7 @@ void settings_reset(const Guest& g) {
     for (uint32_t i = 0; i < sizeof kSettingDefaults; i++) g.w8(kSettings + i, kSettingDefaults[i]);
 }
 
-bool confirm_pressed(uint8_t* rdram, MipsContext* ctx) { return (pad_pressed(rdram, ctx) & kTitleConfirm) != 0; }
+bool confirm_pressed(uint8_t* rdram, MipsContext* ctx) { return (pad_pressed(rdram, ctx) & kConfirm) != 0; }
 
 uint32_t veil_state(const Guest& g) { return g.u8(sym::title::D_801CC8CC); }
 
@@ -68,13 +68,13 @@ bool count_down(const Guest& g, uint32_t process) {
 // () -> controller 0's newly pressed buttons, auto-repeat included.
 void title_pad_pressed(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
-    g.ret(g.u16(sym::pad_record + 0x04));
+    g.ret(pad_presses(g));
 }
 
 // () -> controller 0's newly set stick directions.
 void title_stick_pressed(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
-    g.ret(g.u16(sym::pad_record + 0x0C));
+    g.ret(pad_directions(g));
 }
 
 // () The title's defaults of the six setting bytes of the game state.
@@ -207,7 +207,7 @@ void title_prompt_state(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t process = g.a0();
     if (confirm_pressed(rdram, ctx)) {
-        compose(rdram, ctx, 0, kCentred, kPromptY, sym::title::title_confirm_text, {kConfirmStyle});
+        compose(rdram, ctx, 0, kCentred, kPromptY, sym::title::title_confirm_text, kConfirmStyle);
         // The panel process is missing when the pool was empty at set-up.
         if (const uint32_t panel = g.u32(sym::title::title_sprite_panel_process)) {
             go(rdram, ctx, panel, sym::title::title_logo_slide_up);

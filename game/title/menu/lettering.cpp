@@ -25,8 +25,6 @@ void each_object(const Guest& g, uint32_t first, uint32_t count, Fn fn) {
     }
 }
 
-uint32_t slot_record(const Guest& g, uint32_t object) { return g.u32(object + kSlotRecord); }
-
 // A colour pulse on a group: the first object steps the channel's phase, the
 // others take the phase it reached.
 void pulse_group(uint8_t* rdram, MipsContext* ctx, uint32_t first, uint32_t count, uint32_t step, uint32_t channel,

@@ -19,7 +19,7 @@ constexpr uint32_t kRowNewGame = 0, kRowContinue = 1, kRowBattle = 2, kRowOption
 
 constexpr uint32_t kHiddenSlot = 10, kHiddenX = 20, kHiddenY = 20;
 constexpr uint32_t kCButtons = 0x000F;
-constexpr uint32_t kPadRecordSize = 32, kPadHeld = 0x02;
+constexpr uint32_t kPadHeld = 0x02;
 
 constexpr uint32_t kMenuShotId = 640;
 constexpr uint32_t kFastFade = 100;

@@ -1,29 +1,18 @@
 // What the title process's menu states share: process and object fields, the
-// controller getters, text slots, handler changes, scene requests and the
-// camera shot of the menu screens.
+// timer and the camera shot of the menu screens.
 #pragma once
 
-#include "game/kit.h"
-#include "sym/main.h"
-#include "sym/title.h"
+#include "title/common.h"
 #include "title/options/menu.h"
 #include "title/parking.h"
 
 namespace game::title::menu {
 
-// The buttons, the pad reads, the handler switch, the held-process end and the
-// cursor wrap that all the title's small menus share.
+// The held-process end, the row marks and the cursor wrap of the title's
+// small menus.
 using options::destroy_held;
-using options::go;
-using options::kBack;
-using options::kCentred;
-using options::kConfirm;
-using options::kDown;
 using options::kRowCurrent;
 using options::kRowOther;
-using options::kUp;
-using options::pad_pressed;
-using options::stick_pressed;
 using options::wrap_row;
 
 // Process fields.
@@ -57,25 +46,6 @@ inline void call_then_go(uint8_t* rdram, MipsContext* ctx, uint32_t routine, uin
     const uint32_t process = Guest(rdram, ctx).a0();
     call(rdram, ctx, routine);
     go(rdram, ctx, process, next);
-}
-
-// Composes a text into a text slot at (x, y); extra words are its format
-// arguments.
-template <typename... Args>
-inline void compose(uint8_t* rdram, MipsContext* ctx, uint32_t slot, uint32_t x, uint32_t y, uint32_t text,
-                    Args... args) {
-    GuestCall c(rdram, ctx);
-    c.a(0, slot).a(1, x).a(2, y).a(3, text);
-    unsigned i = 4;
-    ((c.a(i++, static_cast<uint32_t>(args))), ...);
-    c.call(sym::text_slot_compose);
-}
-
-// A scene transition request; the fifth argument is a byte in a stack word.
-inline void scene_request(uint8_t* rdram, MipsContext* ctx, uint32_t kind, uint32_t scene, uint32_t fade_in,
-                          uint32_t fade_out, uint32_t extra) {
-    GuestCall c(rdram, ctx);
-    c.a(0, kind).a(1, scene).a(2, fade_in).a(3, fade_out).a(4, extra).call(sym::func_8012FE50_1028620);
 }
 
 // The camera shot of the menu screens, from the shot data at `shot`.

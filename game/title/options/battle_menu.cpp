@@ -8,8 +8,6 @@
 
 namespace game::title::options {
 
-using menu::compose;
-
 namespace {
 
 constexpr uint32_t kBackdrop = sym::title::title_menu_backdrops + 4;
@@ -80,7 +78,7 @@ void title_battle_menu(uint8_t* rdram, MipsContext* ctx) {
         case 0:
             call(rdram, ctx, sym::pad_reset_auto_repeat, 0);
             call(rdram, ctx, sym::sound_play, kSoundStart);
-            menu::scene_request(rdram, ctx, kSetUpKind, kSetUpScene, 1, 1, 0);
+            scene_request(rdram, ctx, kSetUpKind, kSetUpScene, 1, 1, 0);
             go(rdram, ctx, process, sym::title::func_801C43B0_11BDE80);
             break;
         case 1: go(rdram, ctx, process, sym::title::title_series_menu_open); break;
@@ -155,10 +153,10 @@ void title_series_slot_select(uint8_t* rdram, MipsContext* ctx) {
         call(rdram, ctx, sym::series_opponent_current);
         call(rdram, ctx, sym::sound_play, kSoundStart);
         const uint32_t scene = call(rdram, ctx, sym::series_scene_get) & 0xFFFF;
-        menu::scene_request(rdram, ctx, kSeriesKind, scene, 1, 1, 0);
+        scene_request(rdram, ctx, kSeriesKind, scene, 1, 1, 0);
         go(rdram, ctx, process, sym::title::func_801C47C4_11BE294);
     } else if (r == kLeft) {
-        menu::scene_request(rdram, ctx, kReturnKind, kTitleScene, 1, 1, 0);
+        scene_request(rdram, ctx, kReturnKind, kTitleScene, 1, 1, 0);
         go(rdram, ctx, process, sym::title::func_801C47C4_11BE294);
     }
 }
@@ -191,7 +189,7 @@ void title_pak_transfer(uint8_t* rdram, MipsContext* ctx) {
     destroy_held(rdram, ctx, sym::title::title_save_child);
     destroy_held(rdram, ctx, sym::title::title_transfer_child);
     call(rdram, ctx, sym::pad_reset_auto_repeat, 0);
-    menu::scene_request(rdram, ctx, kReturnKind, kTitleScene, 1, 1, 0);
+    scene_request(rdram, ctx, kReturnKind, kTitleScene, 1, 1, 0);
     go(rdram, ctx, process, sym::title::func_801C4954_11BE424);
 }
 

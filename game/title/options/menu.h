@@ -1,22 +1,10 @@
-// What the title's small menus share: the buttons, the pad reads, the handler
-// switch, the submenu cursor with its wrap and frame, the row marks and the
-// end of a process held in a word.
+// What the title's small menus share: the submenu cursor with its wrap and
+// frame, the row marks and the end of a process held in a word.
 #pragma once
 
-#include "game/kit.h"
-#include "sym/main.h"
-#include "sym/title.h"
+#include "title/common.h"
 
 namespace game::title::options {
-
-// Buttons of title_pad_pressed and stick bits of title_stick_pressed.
-constexpr uint32_t kConfirm = 0xB000;  // A, Z or START
-constexpr uint32_t kBack = 0x4000;     // B
-constexpr uint32_t kUp = 0x0800;
-constexpr uint32_t kDown = 0x0400;
-
-// Text slot x that centres a line on the screen.
-constexpr uint32_t kCentred = 2000;
 
 // Row of the submenu shown.
 constexpr uint32_t kCursor = sym::title::title_submenu_cursor;
@@ -26,18 +14,6 @@ constexpr uint32_t kMenuTop = 138;
 // Format arguments of a row text: the row of the current value, the others.
 constexpr uint32_t kRowCurrent = 2;
 constexpr uint32_t kRowOther = 6;
-
-inline uint32_t pad_pressed(uint8_t* rdram, MipsContext* ctx) {
-    return call(rdram, ctx, sym::title::title_pad_pressed) & 0xFFFF;
-}
-
-inline uint32_t stick_pressed(uint8_t* rdram, MipsContext* ctx) {
-    return call(rdram, ctx, sym::title::title_stick_pressed) & 0xFFFF;
-}
-
-inline void go(uint8_t* rdram, MipsContext* ctx, uint32_t process, uint32_t handler) {
-    call(rdram, ctx, sym::process_goto, process, handler);
-}
 
 // Ends the process held in a word and clears the word; a word left at 0 by a
 // failed creation holds no process to end.

@@ -7,8 +7,6 @@
 
 namespace game::title::options {
 
-using menu::compose;
-
 namespace {
 
 constexpr uint32_t kOptionByte = sym::game_state + 0x34C;

@@ -66,7 +66,7 @@ void title_plates_init(uint8_t* rdram, MipsContext* ctx) {
         call(rdram, ctx, sym::object_set_palette_color, plate, kPlatePalette);
     }
     call(rdram, ctx, sym::pulse_phases_set, 0);
-    call(rdram, ctx, sym::process_goto, process, sym::title::title_backdrop_pulse);
+    go(rdram, ctx, process, sym::title::title_backdrop_pulse);
 }
 
 // (process, list) Three bands stacked downward in the game state's colour.
@@ -86,7 +86,7 @@ void title_bands_init(uint8_t* rdram, MipsContext* ctx) {
         set_angles(g, rec, 0, 0, 0);
         set_bytes4(g, rec + kColor2, g.u8(kBandColor), g.u8(kBandColor + 1), g.u8(kBandColor + 2), kBandAlpha);
     }
-    call(rdram, ctx, sym::process_goto, process, sym::title::title_backdrop_drift);
+    go(rdram, ctx, process, sym::title::title_backdrop_drift);
 }
 
 // (process, list) The veil's black full-screen panel, clear at first.
@@ -112,7 +112,7 @@ void title_veil_init(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t count = call(rdram, ctx, sym::process_list_objects, process);
     if (count > 0) g.w16(g.u32(sym::process_object_list) + kObjectU28, kVeilObjectU28);
     g.w32(sym::title::title_veil_process, process);
-    call(rdram, ctx, sym::process_goto, process, sym::title::title_fader_fade_in);
+    go(rdram, ctx, process, sym::title::title_fader_fade_in);
 }
 
 // (process, list) Two frames of six sprite strips each; the process then idles.
@@ -147,7 +147,7 @@ void title_frames_init(uint8_t* rdram, MipsContext* ctx) {
     for (uint32_t i = 0; i < 2 * kStrips && i < count; i++) {
         g.w16(g.u32(sym::process_object_list + 4 * i) + kObjectU28, kFrameObjectU28);
     }
-    call(rdram, ctx, sym::process_goto, process, sym::title::handler_nop);
+    go(rdram, ctx, process, sym::title::handler_nop);
 }
 
 // (process) Creates the menu child and closes the veil.
@@ -157,7 +157,7 @@ void title_menu_child_start(uint8_t* rdram, MipsContext* ctx) {
     g.w32(sym::title::title_save_child,
           call(rdram, ctx, sym::process_create_child, process, sym::engine_child_descriptor_d));
     call(rdram, ctx, sym::title::title_veil_spawn, kMenuVeilStep);
-    call(rdram, ctx, sym::process_goto, process, sym::title::title_save_screen_open);
+    go(rdram, ctx, process, sym::title::title_save_screen_open);
 }
 
 // (display object, id, entry) The entry as the record's first reference.

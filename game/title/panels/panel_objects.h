@@ -2,9 +2,7 @@
 // list refreshed, and the fields of an object's record that the set-ups write.
 #pragma once
 
-#include "game/kit.h"
-#include "sym/main.h"
-#include "sym/title.h"
+#include "title/common.h"
 
 namespace game::title::panels {
 
@@ -35,11 +33,6 @@ inline constexpr uint32_t kQuarterTurn = 2048;
 // Process work-area fields.
 inline constexpr uint32_t kPlayer = 0x90;  // byte
 
-inline uint32_t slot_record(const Guest& g, uint32_t object) { return g.u32(object + kSlotRecord); }
-
-inline void copy_words(const Guest& g, uint32_t dst, uint32_t src, uint32_t words) {
-    for (uint32_t i = 0; i < words; i++) g.w32(dst + 4 * i, g.u32(src + 4 * i));
-}
 inline void set_vec3(const Guest& g, uint32_t a, float x, float y, float z) {
     g.wf32(a, x);
     g.wf32(a + 4, y);
@@ -50,16 +43,6 @@ inline void set_angles(const Guest& g, uint32_t rec, uint32_t x, uint32_t y, uin
     g.w16(rec + kAngles + 2, y);
     g.w16(rec + kAngles + 4, z);
 }
-inline void or_draw_kind(const Guest& g, uint32_t rec, uint32_t bits) {
-    g.w32(rec + kDrawKind, g.u32(rec + kDrawKind) | bits);
-}
-inline void set_bytes4(const Guest& g, uint32_t a, uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3) {
-    g.w8(a, b0);
-    g.w8(a + 1, b1);
-    g.w8(a + 2, b2);
-    g.w8(a + 3, b3);
-}
-
 // Creates a display object of the process from a descriptor (under a parent
 // object when one is given) and lists the process's objects again. Returns the
 // object, 0 when the pool had none.
@@ -81,12 +64,6 @@ inline uint32_t create_with_entry(uint8_t* rdram, MipsContext* ctx, uint32_t pro
     call(rdram, ctx, sym::object_set_model_entry, process, index, id, entry);
     index++;
     return object;
-}
-
-// object_set_rgb / object_set_rgb2 (object, red, green, blue, alpha on the stack).
-inline void set_rgb(uint8_t* rdram, MipsContext* ctx, uint32_t fn, uint32_t object, uint32_t r, uint32_t g, uint32_t b,
-                    uint32_t a) {
-    GuestCall(rdram, ctx).a(0, object).a(1, r).a(2, g).a(3, b).stack(4, a).call(fn);
 }
 
 }  // namespace game::title::panels

@@ -19,27 +19,6 @@ constexpr int32_t kRollTop = 8, kRollLimit = 239, kRollEdge = 238, kRollGone = -
 constexpr uint32_t kRowText = 0x08, kRowSlot = 0x26, kRowX = 0x28, kRowY = 0x2A;
 constexpr int32_t kListTop = 120, kListLimit = 186, kListEdge = 185, kListFirstVisible = 107;
 
-// text_slot_compose(slot, x, y, text, style a, style b).
-void compose(uint8_t* rdram, MipsContext* ctx, uint32_t slot, int32_t x, int32_t y, uint32_t text, uint32_t a = 0,
-             uint32_t b = 0) {
-    GuestCall(rdram, ctx)
-        .a(0, slot)
-        .a(1, static_cast<uint32_t>(x))
-        .a(2, static_cast<uint32_t>(y))
-        .a(3, text)
-        .stack(4, a)
-        .stack(5, b)
-        .call(sym::text_slot_compose);
-}
-
-// The window parameters: a window, its key string and 13 values.
-void window_set(uint8_t* rdram, MipsContext* ctx, uint32_t window, uint32_t keys, const uint32_t (&values)[13]) {
-    GuestCall c(rdram, ctx);
-    c.a(0, window).a(1, keys);
-    for (uint32_t i = 0; i < 13; i++) c.a(2 + i, values[i]);
-    c.call(sym::text_window_set_params);
-}
-
 // Moves a line to (x, y) with the clip value of its band: negative by the
 // pixels above the band's top, and once the line reaches `limit`, positive by
 // the pixels below the band's bottom edge.
@@ -60,8 +39,8 @@ void title_text_roll_init(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t process = g.a0();
     call(rdram, ctx, sym::kind_slot_spawn, kTextKind);
-    window_set(rdram, ctx, 5, sym::title::title_text_roll_window_keys, {8, 8, 304, 224, 4, 0, 0, 0, 1, 0, 0, 0, 1});
-    call(rdram, ctx, sym::process_goto, process, sym::title::roll_banner_create);
+    set_cover_window(rdram, ctx, 5, sym::title::title_text_roll_window_keys, 4, 1);
+    go(rdram, ctx, process, sym::title::roll_banner_create);
 }
 
 // (line record, scroll as float bits) Composes a line once when it enters the
@@ -76,7 +55,7 @@ void title_text_roll_line_update(uint8_t* rdram, MipsContext* ctx) {
     if (y < kRollGone) {
         if (g.u8(rec + kRollState) == kShown) {
             g.w8(rec + kRollState, kGone);
-            compose(rdram, ctx, slot, 0, 0, sym::title::title_text_roll_gone_text);
+            compose(rdram, ctx, slot, 0, 0, sym::title::title_text_roll_gone_text, 0, 0);
         }
         return;
     }
@@ -97,7 +76,7 @@ void title_list_row_draw(uint8_t* rdram, MipsContext* ctx) {
     const int32_t y = static_cast<int16_t>(static_cast<int16_t>(g.a1()) + 120 + g.s16(rec + kRowY));
     const uint32_t slot = g.u8(rec + kRowSlot);
     if (y < kListFirstVisible || y >= kListLimit) {
-        compose(rdram, ctx, slot, 0, 0, sym::title::scene_select_blank_text);
+        compose(rdram, ctx, slot, 0, 0, sym::title::scene_select_blank_text, 0, 0);
         return;
     }
     const int32_t x = g.s16(rec + kRowX);

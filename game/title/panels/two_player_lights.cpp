@@ -42,7 +42,7 @@ void two_player_light_init(uint8_t* rdram, MipsContext* ctx) {
     g.wf32(point + 4, static_cast<float>(static_cast<int32_t>(10 * i)));
     g.wf32(point + 8, 300.0f - g.f32(point));
     set_vec3(g, sym::title::two_player_light_steps + 12 * i, -1.0f, 0.0f, 1.0f);
-    call(rdram, ctx, sym::process_goto, process, sym::title::versus_light_sweep);
+    go(rdram, ctx, process, sym::title::versus_light_sweep);
 }
 
 // clang-format off

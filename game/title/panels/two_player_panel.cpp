@@ -144,7 +144,7 @@ void two_player_panel_init(uint8_t* rdram, MipsContext* ctx) {
     call(rdram, ctx, sym::title::versus_panel_colours, process);
     call(rdram, ctx, sym::title::versus_line_colours, process);
     call(rdram, ctx, sym::title::versus_panel_alpha, p);
-    call(rdram, ctx, sym::process_goto, process, sym::title::versus_panel_open);
+    go(rdram, ctx, process, sym::title::versus_panel_open);
 }
 
 // clang-format off

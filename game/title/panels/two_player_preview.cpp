@@ -64,7 +64,7 @@ void two_player_marker_init(uint8_t* rdram, MipsContext* ctx) {
         const float scale = g.F(sym::title::two_player_marker_scale);
         set_vec3(g, rec + kScale, scale, scale, scale);
     }
-    call(rdram, ctx, sym::process_goto, process, sym::title::versus_sparkle_update);
+    go(rdram, ctx, process, sym::title::versus_sparkle_update);
 }
 
 // (process, list) The base: a lower and an upper piece of one model entry,
@@ -107,7 +107,7 @@ void two_player_base_init(uint8_t* rdram, MipsContext* ctx) {
         set_vec3(g, rec + kPosition, 100.0f, 42.0f, 0.0f);
         set_vec3(g, rec + kScale, wide, t, wide);
     }
-    call(rdram, ctx, sym::process_goto, process, sym::title::versus_flicker_update);
+    go(rdram, ctx, process, sym::title::versus_flicker_update);
 }
 
 // clang-format off

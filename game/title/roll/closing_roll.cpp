@@ -13,11 +13,8 @@ namespace game::title::roll {
 
 namespace {
 
-using screens::compose;
-using screens::go;
 using screens::kObjectSlot;
 using screens::kProcessTimer;
-using screens::set_cover_window;
 
 constexpr uint32_t kStrips = 5;
 constexpr uint32_t kStripAlpha = 11;  // byte of the slot record
@@ -58,17 +55,17 @@ void cover_and_strips(uint8_t* rdram, MipsContext* ctx, uint32_t objects, uint32
 void compose_records_page(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t total = call(rdram, ctx, sym::title::player_stat_total);
-    compose(rdram, ctx, 0, 32, 29, sym::title::records_text_stat_total, {1, total});
+    compose(rdram, ctx, 0, 32, 29, sym::title::records_text_stat_total, 1, total);
     const uint32_t attr = call(rdram, ctx, sym::title::player_attr_byte_86);
-    compose(rdram, ctx, 2, 32, 57, sym::title::records_text_attr_86, {1, attr});
-    compose(rdram, ctx, 3, 32, 71, sym::title::records_text_line_3, {1});
+    compose(rdram, ctx, 2, 32, 57, sym::title::records_text_attr_86, 1, attr);
+    compose(rdram, ctx, 3, 32, 71, sym::title::records_text_line_3, 1);
     const uint32_t top = call(rdram, ctx, sym::title::record_table_top_word);
-    compose(rdram, ctx, 4, 2000, 85, sym::title::records_text_top_record, {1, top});
+    compose(rdram, ctx, 4, 2000, 85, sym::title::records_text_top_record, 1, top);
     const uint32_t v = g.u16(kPlayTime);
-    compose(rdram, ctx, 5, 32, 99, sym::title::records_text_play_time, {1, v >> 6, v & 0x3F});
+    compose(rdram, ctx, 5, 32, 99, sym::title::records_text_play_time, 1, v >> 6, v & 0x3F);
     for (uint32_t i = 0; i < 7; i++) {
         const uint32_t stat = call(rdram, ctx, sym::title::player_stat_get, i);
-        compose(rdram, ctx, 6 + i, 32, 113 + 14 * i, sym::title::records_text_stats + 28 * i, {1, stat});
+        compose(rdram, ctx, 6 + i, 32, 113 + 14 * i, sym::title::records_text_stats + 28 * i, 1, stat);
     }
     compose(rdram, ctx, 15, 0, 0, sym::title::records_text_empty);
 }
@@ -157,7 +154,7 @@ void records_page_show(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t process = g.a0(), objects = g.a1();
     const uint32_t hold = g.u16(process + kProcessTimer);
     if (hold != 0) {
-        g.w16(process + kProcessTimer, (screens::pad_pressed(g) & kRecordsButtons) != 0 ? 0 : hold - 1);
+        g.w16(process + kProcessTimer, (pad_presses(g) & kRecordsButtons) != 0 ? 0 : hold - 1);
         return;
     }
     uint32_t a;

@@ -127,14 +127,14 @@ void model_scene_setup(uint8_t* rdram, MipsContext* ctx) {
 void model_scene_frame(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t process = g.a0();
-    if ((pad_pressed(g) & kConfirmButtons) != 0) {
+    if ((pad_presses(g) & kConfirm) != 0) {
         if (g.u8(sym::title::model_scene_state) == kStateEndWait) {
             g.w16(sym::video_mode_request, 1);
             return;
         }
         g.w8(sym::title::model_scene_state, kStateEndWait);
         take_shot(rdram, ctx, process, kShotA);
-        compose(rdram, ctx, kTextSlot, kTextX, kTextY, sym::title::model_scene_skip_text, {255, 4, 1});
+        compose(rdram, ctx, kTextSlot, kTextX, kTextY, sym::title::model_scene_skip_text, 255, 4, 1);
     }
     switch (g.u8(sym::title::model_scene_state)) {
         case kStateFirstShot: take_shot(rdram, ctx, process, kShotB); return;
@@ -149,7 +149,7 @@ void model_scene_frame(uint8_t* rdram, MipsContext* ctx) {
             } else {
                 g.w8(sym::title::model_scene_state, kStateEndWait);
             }
-            compose(rdram, ctx, kTextSlot, kTextX, kTextY, sym::title::model_scene_fade_text, {fade, 4, 1});
+            compose(rdram, ctx, kTextSlot, kTextX, kTextY, sym::title::model_scene_fade_text, fade, 4, 1);
             break;
         }
         case kStateEndWait: {

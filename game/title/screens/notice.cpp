@@ -68,11 +68,11 @@ void notice_show(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t process = g.a0();
     if (g.u8(kFadeBusy) != 0 || g.u8(kSceneManagerState) != kSceneSteady) return;
     const uint32_t flags = call(rdram, ctx, sym::area255_difficulty_flags) & 0xF;
-    compose(rdram, ctx, 0, kCentre, 80, sym::title::notice_heading, {kTextArg});
+    compose(rdram, ctx, 0, kCentre, 80, sym::title::notice_heading, kTextArg);
     set_cover_window(rdram, ctx, kCoverWindow, sym::title::notice_window_keys, kCoverStyle, 128);
     const Lines lines = notice_lines(g.u8(kDifficulty), flags);
     for (uint32_t i = 0; i < lines.count; i++)
-        compose(rdram, ctx, i + 1, kCentre, lines.line[i].y, lines.line[i].text, {kTextArg});
+        compose(rdram, ctx, i + 1, kCentre, lines.line[i].y, lines.line[i].text, kTextArg);
     go(rdram, ctx, process, sym::title::notice_wait);
 }
 
@@ -80,7 +80,7 @@ void notice_show(uint8_t* rdram, MipsContext* ctx) {
 // the transition tears the screen down.
 void notice_wait(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
-    if ((pad_pressed(g) & kConfirmButtons) != 0) request_transition(rdram, ctx, kLeaveKind, kLeaveScene);
+    if ((pad_presses(g) & kConfirm) != 0) request_transition(rdram, ctx, kLeaveKind, kLeaveScene);
 }
 
 // clang-format off

@@ -54,14 +54,14 @@ void compose_record(uint8_t* rdram, MipsContext* ctx, const Guest& g) {
     const uint32_t s = (t / kFramesPerSecond) & 0xFF;
     const uint32_t hours = h >= 100 ? kHoursShownMax : h;
 
-    compose(rdram, ctx, 0, 80, 70, sym::title::play_record_heading, {2});
+    compose(rdram, ctx, 0, 80, 70, sym::title::play_record_heading, 2);
     switch (g.u8(kDifficulty)) {
-        case 0: compose(rdram, ctx, 4, 80, 100, sym::title::play_record_normal_text, {2, 2, 0}); break;
-        case 1: compose(rdram, ctx, 4, 80, 100, sym::title::play_record_hard_text, {2, 4, 0}); break;
-        default: compose(rdram, ctx, 4, 80, 100, sym::title::play_record_other_text, {2, 1, 0}); break;
+        case 0: compose(rdram, ctx, 4, 80, 100, sym::title::play_record_normal_text, 2, 2, 0); break;
+        case 1: compose(rdram, ctx, 4, 80, 100, sym::title::play_record_hard_text, 2, 4, 0); break;
+        default: compose(rdram, ctx, 4, 80, 100, sym::title::play_record_other_text, 2, 1, 0); break;
     }
-    compose(rdram, ctx, 1, 80, 116, sym::title::play_record_time_text, {2, 2, hours, 0, 2, m, 0, 2, s});
-    compose(rdram, ctx, 2, 80, 132, sym::title::play_record_count_text, {2, 2, g.u8(kCount)});
+    compose(rdram, ctx, 1, 80, 116, sym::title::play_record_time_text, 2, 2, hours, 0, 2, m, 0, 2, s);
+    compose(rdram, ctx, 2, 80, 132, sym::title::play_record_count_text, 2, 2, g.u8(kCount));
 }
 
 }  // namespace
@@ -92,16 +92,16 @@ void play_record_frame(uint8_t* rdram, MipsContext* ctx) {
     if (g.u8(kRecordFlag) == 0) {
         const uint32_t timer = g.u32(process + kTimer);
         g.w32(process + kTimer, timer + 1);
-        if (timer > kTimerLimit || (pad_pressed(g) & kButtonB) != 0)
+        if (timer > kTimerLimit || (pad_presses(g) & kButtonB) != 0)
             go(rdram, ctx, process, sym::title::play_record_leave);
         return;
     }
 
     uint32_t cursor = g.u8(process + kCursor);
     if (cursor == 0) {
-        compose(rdram, ctx, 3, 104, 200, sym::title::play_record_question, {1, 0, 0, 3});
+        compose(rdram, ctx, 3, 104, 200, sym::title::play_record_question, 1, 0, 0, 3);
     } else {
-        compose(rdram, ctx, 3, 104, 200, sym::title::play_record_question, {0, 3, 1, 0});
+        compose(rdram, ctx, 3, 104, 200, sym::title::play_record_question, 0, 3, 1, 0);
     }
     const uint32_t directions = g.u16(kDirections);
     if ((directions & kLeft) != 0) {
@@ -110,7 +110,7 @@ void play_record_frame(uint8_t* rdram, MipsContext* ctx) {
         cursor = 1;
     }
     g.w8(process + kCursor, cursor);
-    if ((pad_pressed(g) & kButtonA) == 0) return;
+    if ((pad_presses(g) & kButtonA) == 0) return;
     if (cursor == 0) {
         go(rdram, ctx, process, sym::title::play_record_leave);
     } else if (cursor == 1) {

@@ -51,7 +51,7 @@ void records_wait_button(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t process = g.a0();
     g.w16(kWaitClearWord, 0);
-    if ((pad_pressed(g) & kAnyButton) != 0) {
+    if ((pad_presses(g) & kAnyButton) != 0) {
         g.w16(process + kProcessTimer, 0);
         go(rdram, ctx, process, sym::title::records_cover_fade_in);
     }

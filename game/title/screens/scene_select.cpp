@@ -106,13 +106,13 @@ void scene_select_await_scene(uint8_t* rdram, MipsContext* ctx) {
 void scene_select_frame(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t process = g.a0();
-    compose(rdram, ctx, 0, 2000, 80, sym::title::scene_select_heading, {4});
+    compose(rdram, ctx, 0, 2000, 80, sym::title::scene_select_heading, 4);
     set_cover_window(rdram, ctx, kCoverWindow, sym::title::scene_select_window_keys, kCoverStyle, 128);
 
     const int32_t scroll = g.s16(sym::title::scene_select_scroll);
     const int32_t target = -static_cast<int32_t>(kRowHeight) * g.u8(sym::title::scene_select_top);
     if (scroll == target) {
-        const uint32_t directions = g.u16(kPadStick);
+        const uint32_t directions = pad_directions(g);
         uint32_t cursor = g.u8(sym::title::scene_select_cursor);
         uint32_t row = g.u8(sym::title::scene_select_row);
         uint32_t top = g.u8(sym::title::scene_select_top);
@@ -135,7 +135,7 @@ void scene_select_frame(uint8_t* rdram, MipsContext* ctx) {
         g.w8(sym::title::scene_select_cursor, cursor);
         g.w8(sym::title::scene_select_row, row);
         g.w8(sym::title::scene_select_top, top);
-        if ((pad_pressed(g) & kConfirmButtons) != 0) {
+        if ((pad_presses(g) & kConfirm) != 0) {
             go(rdram, ctx, process, sym::title::scene_select_choose);
             return;
         }

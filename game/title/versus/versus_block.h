@@ -4,9 +4,7 @@
 
 #include <cmath>
 
-#include "game/kit.h"
-#include "sym/main.h"
-#include "sym/title.h"
+#include "title/common.h"
 
 namespace game::title::versus {
 
@@ -27,28 +25,15 @@ constexpr uint32_t kSegmented = 0x40000000;
 // Buttons and stick bits of a pad record.
 constexpr uint32_t kA = 0x8000, kB = 0x4000;
 constexpr uint32_t kStickUp = 0x800, kStickDown = 0x400, kStickRight = 0x100, kStickLeft = 0x200;
-constexpr uint32_t kPadRecordSize = 32;
 
 constexpr uint32_t kSoundConfirm = 260, kSoundLeave = 7, kSoundStep = 768;
 constexpr uint32_t kLeaveDelay = 20;
 
-// Buttons newly pressed and stick directions newly entered on controller p.
-inline uint32_t pad_pressed(const Guest& g, uint32_t p) { return g.u16(sym::pad_record + kPadRecordSize * p + 4); }
-inline uint32_t stick_pressed(const Guest& g, uint32_t p) { return g.u16(sym::pad_record + kPadRecordSize * p + 0xC); }
-
-inline uint32_t slot_record(const Guest& g, uint32_t object) { return g.u32(object + kSlot); }
-
-inline void go(uint8_t* rdram, MipsContext* ctx, uint32_t process, uint32_t handler) {
-    call(rdram, ctx, sym::process_goto, process, handler);
-}
-
 // The scene change of the screen: the scene becomes the current one and a
 // transition of the given kind is requested (fade-in and fade-out style 1).
 inline void scene_change(uint8_t* rdram, MipsContext* ctx, uint32_t kind, uint32_t scene) {
-    Guest g(rdram, ctx);
-    g.w16(sym::game_state + 0x04, scene);
-    GuestCall c(rdram, ctx);
-    c.a(0, kind).a(1, scene).a(2, 1).a(3, 1).a(4, 0).call(sym::func_8012FE50_1028620);
+    Guest(rdram, ctx).w16(sym::game_state + 0x04, scene);
+    scene_request(rdram, ctx, kind, scene, 1, 1, 0);
 }
 
 // A frame counter that counts down to 0; true once it stands at 0.
@@ -64,13 +49,6 @@ inline bool delay_done(const Guest& g, uint32_t process) {
 inline int32_t cvt_w(float v) {
     if (std::isnan(v) || v < -2147483648.0f || v >= 2147483648.0f) return 0x7FFFFFFF;
     return static_cast<int32_t>(std::nearbyint(v));
-}
-
-// object_set_rgb or object_set_rgb2 with the fourth byte on the stack.
-inline void set_colour(uint8_t* rdram, MipsContext* ctx, uint32_t fn, uint32_t object, uint32_t r, uint32_t g,
-                       uint32_t b, uint32_t fourth) {
-    GuestCall c(rdram, ctx);
-    c.a(0, object).a(1, r).a(2, g).a(3, b).a(4, fourth).call(fn);
 }
 
 }  // namespace game::title::versus

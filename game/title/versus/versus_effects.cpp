@@ -46,7 +46,7 @@ void versus_vec3_step(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t position = g.a0(), direction = g.a1(), speed = g.a2();
     GuestFrame frame(ctx, 12);
     const uint32_t step = frame.addr();
-    for (uint32_t i = 0; i < 3; i++) g.w32(step + 4 * i, g.u32(direction + 4 * i));
+    copy_words(g, step, direction, 3);
     call(rdram, ctx, sym::vec3_scale, step, speed);
     call(rdram, ctx, sym::vec3_add, position, step, position);
 }

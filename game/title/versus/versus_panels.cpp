@@ -44,8 +44,8 @@ struct Colour {
     uint32_t r, g, b, fourth;
 };
 void colours(uint8_t* rdram, MipsContext* ctx, uint32_t object, Colour first, Colour second) {
-    set_colour(rdram, ctx, sym::object_set_rgb, object, first.r, first.g, first.b, first.fourth);
-    set_colour(rdram, ctx, sym::object_set_rgb2, object, second.r, second.g, second.b, second.fourth);
+    set_rgb(rdram, ctx, sym::object_set_rgb, object, first.r, first.g, first.b, first.fourth);
+    set_rgb(rdram, ctx, sym::object_set_rgb2, object, second.r, second.g, second.b, second.fourth);
 }
 
 // A colour row of the overlay's data: three bytes per line.
@@ -90,10 +90,10 @@ void versus_line_colours(uint8_t* rdram, MipsContext* ctx) {
     for (uint32_t k = 0; k < 4; k++) {
         const uint32_t line = k < 2 ? 1 : 2;
         if (line == cursor) {
-            set_colour(rdram, ctx, sym::object_set_rgb, object, 255, 207, 207, 255);
+            set_rgb(rdram, ctx, sym::object_set_rgb, object, 255, 207, 207, 255);
             call(rdram, ctx, sym::object_set_rgb2, object, 255, 32, 32);
         } else {
-            set_colour(rdram, ctx, sym::object_set_rgb, object, 96, 48, 48, 255);
+            set_rgb(rdram, ctx, sym::object_set_rgb, object, 96, 48, 48, 255);
             call(rdram, ctx, sym::object_set_rgb2, object, 64, 0, 0);
         }
         object = g.u32(object + kNextObject);
@@ -197,7 +197,7 @@ void versus_panel_edit(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t process = g.a0();
     const uint32_t p = player_of(g, process);
-    const uint32_t buttons = pad_pressed(g, p), stick = stick_pressed(g, p);
+    const uint32_t buttons = pad_presses(g, p), stick = pad_directions(g, p);
     const uint32_t ready_word = sym::title::versus_ready_words + 4 * p;
     uint32_t cursor = cursor_of(g, p);
     bool changed = true;
@@ -263,7 +263,7 @@ void versus_panel_ready(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t process = g.a0();
     const uint32_t p = player_of(g, process);
-    if ((pad_pressed(g, p) & kB) == 0 || call(rdram, ctx, sym::title::versus_both_ready) != 0) return;
+    if ((pad_presses(g, p) & kB) == 0 || call(rdram, ctx, sym::title::versus_both_ready) != 0) return;
     g.w32(sym::title::versus_ready_words + 4 * p, 0);
     call(rdram, ctx, sym::title::versus_ready_mark, process, 0);
     call(rdram, ctx, sym::title::versus_panel_colours, process);

@@ -54,7 +54,7 @@ void versus_preview_start(uint8_t* rdram, MipsContext* ctx) {
     if (child != 0) g.w8(child + kPlayer, p);
 
     const uint32_t model = model_of_first_object(g, process);
-    for (uint32_t i = 0; i < 3; i++) g.w32(model + 4 + 4 * i, g.u32(sym::title::two_player_preview_point + 4 * i));
+    copy_words(g, model + 4, sym::title::two_player_preview_point, 3);
     if (p == 0) g.w16(model + 0x12, 0);
 
     if (taken(rdram, ctx, p) != 0) {
@@ -100,7 +100,7 @@ void versus_preview_update(uint8_t* rdram, MipsContext* ctx) {
 
     bool changed = false;
     if (cursor == kFighterLine && call(rdram, ctx, sym::title::versus_leave_chosen) == 0) {
-        const uint32_t stick = stick_pressed(g, p);
+        const uint32_t stick = pad_directions(g, p);
         const uint32_t n = g.u8(sym::title::versus_fighter_counts + p);
         uint32_t i = g.u8(sym::title::two_player_selection + p);
         // A player without fighters has nothing to step through.

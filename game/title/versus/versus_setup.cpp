@@ -22,20 +22,8 @@ constexpr uint32_t kOpen = 4096, kShut = 8192, kTurnStep = 341;
 constexpr uint32_t kPictureStepAlpha = 20, kPictureAlphaTop = 235;
 constexpr uint32_t kStageKind = 27;
 
-uint32_t list_objects(uint8_t* rdram, MipsContext* ctx, uint32_t process) {
-    return call(rdram, ctx, sym::process_list_objects, process);
-}
-
-uint32_t listed(const Guest& g, uint32_t i) { return g.u32(sym::process_object_list + 4 * i); }
-
 // Copies a 16-byte descriptor into the frame.
-void copy_descriptor(const Guest& g, uint32_t from, uint32_t to) {
-    for (uint32_t i = 0; i < kDescriptorSize; i += 4) g.w32(to + i, g.u32(from + i));
-}
-
-void copy_words(const Guest& g, uint32_t from, uint32_t to, uint32_t bytes) {
-    for (uint32_t i = 0; i < bytes; i += 4) g.w32(to + i, g.u32(from + i));
-}
+void copy_descriptor(const Guest& g, uint32_t from, uint32_t to) { copy_words(g, to, from, kDescriptorSize / 4); }
 
 // An object in the given groups (u16 +8 of the descriptor copy).
 uint32_t create_in_groups(uint8_t* rdram, MipsContext* ctx, uint32_t process, uint32_t descriptor, uint32_t groups) {
@@ -64,9 +52,9 @@ void kind_slot_place(uint8_t* rdram, MipsContext* ctx, uint32_t i) {
     g.wf32(model + 0x28, 50.0f);
     if (call(rdram, ctx, sym::memory_is_expanded) != 0) {
         for (uint32_t k = 0; k < 8; k += 2) g.w16(model + k, g.s16(model + k) * 2);
-        copy_words(g, sym::title::versus_kind_slot_words_expanded + 16 * i, model + 8, 16);
+        copy_words(g, model + 8, sym::title::versus_kind_slot_words_expanded + 16 * i, 4);
     } else {
-        copy_words(g, sym::title::versus_kind_slot_words + 16 * i, model + 8, 16);
+        copy_words(g, model + 8, sym::title::versus_kind_slot_words + 16 * i, 4);
     }
 }
 
@@ -175,7 +163,7 @@ void versus_setup_start(uint8_t* rdram, MipsContext* ctx) {
     g.wf32(slot + 0x0C, -20.0f);
     g.w16(slot + kTurn, kOpen);
     for (uint32_t k = 0x18; k <= 0x20; k += 4) g.wf32(slot + k, 3.0f);
-    set_colour(rdram, ctx, sym::object_set_rgb, object, 0, 0, 0, 0);
+    set_rgb(rdram, ctx, sym::object_set_rgb, object, 0, 0, 0, 0);
 
     go(rdram, ctx, process, sym::title::versus_wait_players);
 }
@@ -242,7 +230,7 @@ void versus_stage_build(uint8_t* rdram, MipsContext* ctx) {
         g.w16(slot + 0x14, (i * 4096) & 0x1FFF);
         const float scale = g.F(sym::title::versus_arrow_scale);
         for (uint32_t f = 0x18; f <= 0x20; f += 4) g.wf32(slot + f, scale);
-        set_colour(rdram, ctx, sym::object_set_rgb, arrow, 255, 207, 207, 255);
+        set_rgb(rdram, ctx, sym::object_set_rgb, arrow, 255, 207, 207, 255);
         call(rdram, ctx, sym::object_set_rgb2, arrow, 255, 32, 32);
         if (i == 0) g.w32(sym::title::two_player_arrow_objects, arrow);
     }
@@ -254,8 +242,8 @@ void versus_stage_build(uint8_t* rdram, MipsContext* ctx) {
 void versus_stage_select(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t process = g.a0();
-    const uint32_t stick = stick_pressed(g, 0) | stick_pressed(g, 1);
-    const uint32_t buttons = pad_pressed(g, 0) | pad_pressed(g, 1);
+    const uint32_t stick = pad_directions(g, 0) | pad_directions(g, 1);
+    const uint32_t buttons = pad_presses(g, 0) | pad_presses(g, 1);
     uint32_t index = stage_index(g);
     bool stepped = true;
     if (stick & kStickRight) {
