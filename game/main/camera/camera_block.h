@@ -38,6 +38,8 @@ inline constexpr uint32_t kFovStep = gs(0x308), kSlotFov = gs(0x30C);
 inline constexpr uint32_t kRollStep = gs(0x318), kSlotRoll = gs(0x31A);  // s16, -1: no roll
 // The vertical offset the shake effects ask for the coming frame.
 inline constexpr uint32_t kShakeOffset = gs(0x324);
+// The eye point of the scripted player action's shot.
+inline constexpr uint32_t kActionEyePoint = gs(0x334);
 
 // A step argument of a shot request that asks for the step to be derived.
 inline constexpr float kShotStepUnset = 4294967296.0f;
