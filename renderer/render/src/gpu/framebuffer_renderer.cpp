@@ -726,19 +726,22 @@ void FramebufferRenderer::bindFrameSet(const Workload& w) {
             device->createBuffer(prism::RenderBufferDesc::DefaultBuffer(256, prism::RenderBufferFlag::STORAGE));
     }
     prism::RenderDescriptorSet& set = *frameSet->set;
-    const auto bind = [&](uint32_t binding, const prism::RenderBuffer* buffer, uint32_t stride) {
+    // By descriptor index; the renderer's own buffers by binding.
+    const auto bindIndex = [&](uint32_t index, const prism::RenderBuffer* buffer, uint32_t stride) {
         const prism::RenderBufferStructuredView view{stride, 0};
-        set.setBuffer(frameSet->bindingIndex[binding], buffer != nullptr ? buffer : emptyBuffer.get(), UINT64_MAX,
-                      &view);
+        set.setBuffer(index, buffer != nullptr ? buffer : emptyBuffer.get(), UINT64_MAX, &view);
+    };
+    const auto bind = [&](uint32_t binding, const prism::RenderBuffer* buffer, uint32_t stride) {
+        bindIndex(frameSet->bindingIndex[binding], buffer, stride);
     };
     const auto drawBuffer = [&](DrawBuffer b) { return w.drawBuffers[b].gpuBuffer.get(); };
     const auto outputBuffer = [&](OutputBuffer b) { return w.outputBuffers[b].gpuBuffer.get(); };
     set.setBuffer(frameSet->FrParams, frameParamsBuffer.gpuBuffer.get(), sizeof(FrameParams));
-    bind(2, drawBuffer(DrawBufferRDPParams), sizeof(RDPParams));
-    bind(3, rdpTilesBuffer.gpuBuffer.get(), sizeof(RDPTile));
-    bind(4, gpuTilesBuffer.gpuBuffer.get(), sizeof(GPUTile));
-    bind(5, renderIndicesBuffer.gpuBuffer.get(), sizeof(RenderIndices));
-    bind(6, drawBuffer(DrawBufferRenderParams), sizeof(RenderParams));
+    bindIndex(frameSet->instanceRDPParams, drawBuffer(DrawBufferRDPParams), sizeof(RDPParams));
+    bindIndex(frameSet->RDPTiles, rdpTilesBuffer.gpuBuffer.get(), sizeof(RDPTile));
+    bindIndex(frameSet->GPUTiles, gpuTilesBuffer.gpuBuffer.get(), sizeof(GPUTile));
+    bindIndex(frameSet->instanceRenderIndices, renderIndicesBuffer.gpuBuffer.get(), sizeof(RenderIndices));
+    bindIndex(frameSet->DynamicRenderParams, drawBuffer(DrawBufferRenderParams), sizeof(RenderParams));
     bind(RasterBinding::TMEM, tmemBuffer.gpuBuffer.get(), 4);
     bind(RasterBinding::Positions, outputBuffer(OutputBufferPositions), 16);
     bind(RasterBinding::Colors, outputBuffer(OutputBufferColors), 16);
