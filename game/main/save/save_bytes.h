@@ -9,6 +9,11 @@
 
 namespace game::main::save_bytes {
 
+// One save slot, as it lies in the pak note.
+inline constexpr uint32_t kSlotSize = 0xD00;
+// The pak status of a header identifier or a checksum that does not match.
+inline constexpr uint32_t kMismatch = 14;
+
 inline void copy(const Guest& g, uint32_t to, uint32_t from, uint32_t n) {
     for (uint32_t i = 0; i < n; i++) g.w8(to + i, g.u8(from + i));
 }

@@ -21,7 +21,7 @@ constexpr uint32_t kIdentifierSize = 13;
 constexpr uint32_t kDirectoryAt = 0x10;
 constexpr uint32_t kDirectorySize = 32;
 constexpr uint32_t kEntrySize = 8;
-constexpr uint32_t kSlotSize = 0xD00;
+constexpr uint32_t kSlotSize = sb::kSlotSize;
 constexpr uint32_t kNote = 0;
 
 // Pak statuses.
@@ -30,7 +30,6 @@ constexpr uint32_t kNoPak = 1;
 constexpr uint32_t kNewPak = 2;
 constexpr uint32_t kDeviceError = 4;
 constexpr uint32_t kNoteExists = 12;
-constexpr uint32_t kMismatch = 14;
 constexpr uint32_t kNoSavedGame = 253;
 
 // A pak number (1 or 2) names channel number - 1.
@@ -50,8 +49,15 @@ uint32_t note_write(uint8_t* rdram, MipsContext* ctx, uint32_t ch, uint32_t offs
     return c.v0() & 0xFF;
 }
 
-uint32_t alloc_zeroed(uint8_t* rdram, MipsContext* ctx, uint32_t size) {
-    return call(rdram, ctx, sym::heap_alloc_zeroed, size);
+// Runs fn(buf) on a zeroed work buffer from the heap and gives the buffer
+// back; without a buffer nothing is run and the answer is a failure.
+template <typename Fn>
+uint32_t with_work_buffer(uint8_t* rdram, MipsContext* ctx, uint32_t size, Fn fn) {
+    const uint32_t buf = call(rdram, ctx, sym::heap_alloc_zeroed, size);
+    if (buf == 0) return kDeviceError;
+    const uint32_t r = fn(buf);
+    call(rdram, ctx, sym::heap_free, buf);
+    return r;
 }
 
 // A header of zero bytes with the identifier, the directory (when given) and
@@ -67,16 +73,13 @@ void header_build(const Guest& g, uint32_t buf, uint32_t identifier, uint32_t di
 // slot_load_from_buffer(buf), or slot_unpack_attributes(mode, buf).
 uint32_t slot_read_and_load(uint8_t* rdram, MipsContext* ctx, uint32_t ch, uint32_t slot, bool attributes,
                             uint32_t mode) {
-    const uint32_t buf = alloc_zeroed(rdram, ctx, kSlotSize);
-    if (buf == 0) return kDeviceError;
-    uint32_t r = note_read(rdram, ctx, ch, slot_offset(slot), kSlotSize, buf);
-    if (r == kDone) {
-        r = attributes ? call(rdram, ctx, sym::slot_unpack_attributes, mode, buf)
-                       : call(rdram, ctx, sym::slot_load_from_buffer, buf);
-        r &= 0xFF;
-    }
-    call(rdram, ctx, sym::heap_free, buf);
-    return r;
+    return with_work_buffer(rdram, ctx, kSlotSize, [&](uint32_t buf) {
+        const uint32_t r = note_read(rdram, ctx, ch, slot_offset(slot), kSlotSize, buf);
+        if (r != kDone) return r;
+        const uint32_t loaded = attributes ? call(rdram, ctx, sym::slot_unpack_attributes, mode, buf)
+                                           : call(rdram, ctx, sym::slot_load_from_buffer, buf);
+        return loaded & 0xFF;
+    });
 }
 
 }  // namespace
@@ -105,7 +108,7 @@ void save_header_parse(uint8_t* rdram, MipsContext* ctx) {
     for (uint32_t i = 0; i < kIdentifierSize; i++) ok = ok && g.u8(buf + i) == g.u8(sym::save_identifier_b + i);
     ok = ok && sb::sum(g, buf, kHeaderChecksum) == g.u8(buf + kHeaderChecksum);
     if (!ok) {
-        g.ret(kMismatch);
+        g.ret(sb::kMismatch);
         return;
     }
     sb::copy(g, dir, buf + kDirectoryAt, kDirectorySize);
@@ -119,20 +122,17 @@ void save_file_create(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t ch = g.a0() & 0xFF;
     uint32_t r = call(rdram, ctx, sym::func_80002EF0_3AF0, ch, kNote, kNoteSize) & 0xFF;
     if (r == kDone || r == kNoteExists) {
-        const uint32_t buf = alloc_zeroed(rdram, ctx, kHeaderSize);
-        if (buf == 0) {
-            g.ret(kDeviceError);
-            return;
-        }
-        call(rdram, ctx, sym::save_header_build_empty, buf);
-        r = note_write(rdram, ctx, ch, 0, kHeaderSize, buf);
-        if (r != kDone) {
-            GuestFrame frame(ctx, 8);
-            if ((call(rdram, ctx, sym::func_80002DBC_39BC, ch, kNote, frame.addr()) & 0xFF) == kDone) {
-                call(rdram, ctx, sym::func_8000303C_3C3C, ch, g.u8(frame.addr()));
+        r = with_work_buffer(rdram, ctx, kHeaderSize, [&](uint32_t buf) {
+            call(rdram, ctx, sym::save_header_build_empty, buf);
+            const uint32_t written = note_write(rdram, ctx, ch, 0, kHeaderSize, buf);
+            if (written != kDone) {
+                GuestFrame frame(ctx, 8);
+                if ((call(rdram, ctx, sym::func_80002DBC_39BC, ch, kNote, frame.addr()) & 0xFF) == kDone) {
+                    call(rdram, ctx, sym::func_8000303C_3C3C, ch, g.u8(frame.addr()));
+                }
             }
-        }
-        call(rdram, ctx, sym::heap_free, buf);
+            return written;
+        });
     }
     g.ret(r);
 }
@@ -142,15 +142,10 @@ void save_header_read(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t ch = g.a0() & 0xFF;
     const uint32_t dir = g.a1();
-    const uint32_t buf = alloc_zeroed(rdram, ctx, kHeaderSize);
-    if (buf == 0) {
-        g.ret(kDeviceError);
-        return;
-    }
-    uint32_t r = note_read(rdram, ctx, ch, 0, kHeaderSize, buf);
-    if (r == kDone) r = call(rdram, ctx, sym::save_header_parse, dir, buf) & 0xFF;
-    call(rdram, ctx, sym::heap_free, buf);
-    g.ret(r);
+    g.ret(with_work_buffer(rdram, ctx, kHeaderSize, [&](uint32_t buf) {
+        const uint32_t r = note_read(rdram, ctx, ch, 0, kHeaderSize, buf);
+        return r == kDone ? call(rdram, ctx, sym::save_header_parse, dir, buf) & 0xFF : r;
+    }));
 }
 
 // Writes a header built from a directory, only into a ready controller pak.
@@ -158,20 +153,15 @@ void save_header_write(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t ch = g.a0() & 0xFF;
     const uint32_t dir = g.a1();
-    uint32_t r = call(rdram, ctx, sym::func_80002BE0_37E0, ch) & 0xFF;
+    const uint32_t r = call(rdram, ctx, sym::func_80002BE0_37E0, ch) & 0xFF;
     if (r != kDone) {
         g.ret(r);
         return;
     }
-    const uint32_t buf = alloc_zeroed(rdram, ctx, kHeaderSize);
-    if (buf == 0) {
-        g.ret(kDeviceError);
-        return;
-    }
-    call(rdram, ctx, sym::save_header_build, dir, buf);
-    r = note_write(rdram, ctx, ch, 0, kHeaderSize, buf);
-    call(rdram, ctx, sym::heap_free, buf);
-    g.ret(r);
+    g.ret(with_work_buffer(rdram, ctx, kHeaderSize, [&](uint32_t buf) {
+        call(rdram, ctx, sym::save_header_build, dir, buf);
+        return note_write(rdram, ctx, ch, 0, kHeaderSize, buf);
+    }));
 }
 
 // Reads a slot and restores the game from it. The directory is not consulted.
@@ -187,15 +177,10 @@ void slot_save(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t ch = g.a0() & 0xFF;
     const uint32_t slot = g.a1() & 0xFF;
-    const uint32_t buf = alloc_zeroed(rdram, ctx, kSlotSize);
-    if (buf == 0) {
-        g.ret(kDeviceError);
-        return;
-    }
-    call(rdram, ctx, sym::slot_save_to_buffer, buf);
-    const uint32_t r = note_write(rdram, ctx, ch, slot_offset(slot), kSlotSize, buf);
-    call(rdram, ctx, sym::heap_free, buf);
-    g.ret(r);
+    g.ret(with_work_buffer(rdram, ctx, kSlotSize, [&](uint32_t buf) {
+        call(rdram, ctx, sym::slot_save_to_buffer, buf);
+        return note_write(rdram, ctx, ch, slot_offset(slot), kSlotSize, buf);
+    }));
 }
 
 // Reads a slot and restores only its character part (bit 0 of the mode: into
@@ -221,25 +206,20 @@ void slot_copy(uint8_t* rdram, MipsContext* ctx) {
         g.ret(kNoPak);
         return;
     }
-    const uint32_t buf = alloc_zeroed(rdram, ctx, kSlotSize);
-    if (buf == 0) {
-        g.ret(kDeviceError);
-        return;
-    }
     const uint32_t from_dir = sym::slot_copy_source_directory;
     const uint32_t to_dir = sym::slot_copy_target_directory;
-    uint32_t r = call(rdram, ctx, sym::save_header_read, source - 1, from_dir) & 0xFF;
-    if (r == kDone) r = note_read(rdram, ctx, source - 1, slot_offset(source_slot), kSlotSize, buf);
-    if (r == kDone && is_pak_number(target)) {
+    g.ret(with_work_buffer(rdram, ctx, kSlotSize, [&](uint32_t buf) {
+        uint32_t r = call(rdram, ctx, sym::save_header_read, source - 1, from_dir) & 0xFF;
+        if (r == kDone) r = note_read(rdram, ctx, source - 1, slot_offset(source_slot), kSlotSize, buf);
+        if (r != kDone || !is_pak_number(target)) return r;
         r = call(rdram, ctx, sym::save_header_read, target - 1, to_dir) & 0xFF;
         if (r == kDone) {
             sb::copy(g, to_dir + kEntrySize * target_slot, from_dir + kEntrySize * source_slot, kEntrySize);
             r = call(rdram, ctx, sym::save_header_write, target - 1, to_dir) & 0xFF;
         }
         if (r == kDone) r = note_write(rdram, ctx, target - 1, slot_offset(target_slot), kSlotSize, buf);
-    }
-    call(rdram, ctx, sym::heap_free, buf);
-    g.ret(r);
+        return r;
+    }));
 }
 
 // Whether a pak holds a saved game: 253 when its directory lists none. A new

@@ -13,13 +13,12 @@ namespace {
 
 namespace sb = save_bytes;
 
-constexpr uint32_t kSlotSize = 0xD00;
+constexpr uint32_t kSlotSize = sb::kSlotSize;
 constexpr uint32_t kChecksum = kSlotSize - 1;
 constexpr uint32_t kFlagsAt = 0x300;
 constexpr uint32_t kFlagsSize = 100;
 constexpr uint32_t kRecordsAt = 0x364;
 constexpr uint32_t kPartSize = 0x1E8;
-constexpr uint32_t kBadChecksum = 14;
 
 // The character part: where each of its pieces lies in the slot, and the live
 // places of one character.
@@ -169,7 +168,7 @@ void slot_load_from_buffer(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t buf = g.a0();
     if (!checksum_matches(g, buf)) {
-        g.ret(kBadChecksum);
+        g.ret(sb::kMismatch);
         return;
     }
     unpack_part(rdram, ctx, buf, false);
@@ -199,7 +198,7 @@ void slot_unpack_attributes(uint8_t* rdram, MipsContext* ctx) {
     const bool second = (g.a0() & 1) != 0;
     const uint32_t buf = g.a1();
     if (!checksum_matches(g, buf)) {
-        g.ret(kBadChecksum);
+        g.ret(sb::kMismatch);
         return;
     }
     unpack_part(rdram, ctx, buf, second);
