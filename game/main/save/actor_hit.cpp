@@ -2,6 +2,7 @@
 // touches. Each actor's hit shape is a list of spheres in its own frame,
 // turned by its angle and placed at its position; of the touched actors the
 // one whose origin lies nearest the query point wins.
+#include "actor_link_table.h"
 #include "game/kit.h"
 #include "sym/main.h"
 
@@ -9,10 +10,8 @@ namespace game::main::actor_hit {
 
 namespace {
 
-constexpr uint32_t kLinkCount = 48;
-constexpr uint32_t kLinkSize = 12;
-constexpr uint32_t kInUse = 0x01;
-constexpr uint32_t kKindB = 0x02;
+using namespace actor_link_table;
+
 constexpr uint32_t kSphereSize = 16;
 constexpr uint32_t kRadius = 12;
 
@@ -37,17 +36,17 @@ void actor_link_nearest_hit(uint8_t* rdram, MipsContext* ctx) {
     float best = g.F(sym::hit_query_max_distance);
     uint32_t result = 0;
     for (uint32_t i = 0; i < kLinkCount; i++) {
-        const uint32_t e = sym::actor_link_table + kLinkSize * i;
-        const uint32_t flags = g.u8(e);
-        const uint32_t process = g.u32(e + 4);
+        const uint32_t e = link(i);
+        const uint32_t flags = g.u8(e + kFlags);
+        const uint32_t process = g.u32(e + kProcess);
         if ((flags & kInUse) == 0 || process == 0) continue;
-        const uint32_t shape = (flags & kKindB) != 0 ? g.u32(sym::shape_table_b + 4 * g.u8(e + 9))
-                                                     : g.u32(sym::shape_table_a + 4 * g.u8(e + 8));
+        const uint32_t shape = (flags & kKindB) != 0 ? g.u32(sym::shape_table_b + 4 * g.u8(e + kShapeB))
+                                                     : g.u32(sym::shape_table_a + 4 * g.u8(e + kShapeA));
         if (shape == 0 || g.f32(shape + kRadius) == 0.0f) continue;
-        const int16_t angle = g.s16(process + 0x9C);
-        const float px = g.f32(process + 0x90);
-        const float py = g.f32(process + 0x94);
-        const float pz = g.f32(process + 0x98);
+        const int16_t angle = g.s16(process + kAngle);
+        const float px = g.f32(process + kPosX + 0);
+        const float py = g.f32(process + kPosX + 4);
+        const float pz = g.f32(process + kPosX + 8);
         for (uint32_t s = shape; g.f32(s + kRadius) != 0.0f; s += kSphereSize) {
             const float c = sine(rdram, ctx, sym::angle_cos, angle);
             const float sn = sine(rdram, ctx, sym::angle_sin, angle);
@@ -69,7 +68,7 @@ void actor_link_nearest_hit(uint8_t* rdram, MipsContext* ctx) {
                 const float origin = sqrt_of(rdram, ctx, oy * oy + ox * ox + oz * oz);
                 if (best > origin) {
                     best = origin;
-                    result = g.u16(e + 2);
+                    result = g.u16(e + kId);
                 }
                 break;
             }

@@ -3,6 +3,7 @@
 // of 0x8000 and above are persistent: their actors' states are captured into
 // the records and respawned from them when their location starts again.
 // Smaller ids are handed out per scene and never recorded.
+#include "actor_link_table.h"
 #include "game/kit.h"
 #include "sym/field.h"
 #include "sym/main.h"
@@ -11,20 +12,11 @@ namespace game::main::actor_links {
 
 namespace {
 
-constexpr uint32_t kLinks = sym::actor_link_table;
-constexpr uint32_t kLinkCount = 48;
-constexpr uint32_t kLinkSize = 12;
+using namespace actor_link_table;
+
 constexpr uint32_t kRecords = sym::actor_state_records;
 constexpr uint32_t kRecordCount = 32;
 constexpr uint32_t kRecordSize = 16;
-
-// Link entry fields.
-constexpr uint32_t kFlags = 0x0;
-constexpr uint32_t kByte1 = 0x1;
-constexpr uint32_t kId = 0x2;
-constexpr uint32_t kProcess = 0x4;
-constexpr uint32_t kShapeA = 0x8;
-constexpr uint32_t kShapeB = 0x9;
 
 // Saved state fields (flags and byte 1 as in the link).
 constexpr uint32_t kRecX = 0x2;
@@ -34,17 +26,7 @@ constexpr uint32_t kRecShapeA = 0xC;
 constexpr uint32_t kRecShapeB = 0xD;
 constexpr uint32_t kRecLocation = 0xE;
 
-// Link flags.
-constexpr uint32_t kInUse = 0x01;
-constexpr uint32_t kKindB = 0x02;
-constexpr uint32_t kActivated = 0x04;
-constexpr uint32_t kSecondStep = 0x08;
-constexpr uint32_t kMarked = 0x10;
-
-// The actor's process.
-constexpr uint32_t kPosX = 0x90;
-constexpr uint32_t kAngle = 0x9C;
-constexpr uint32_t kActorFlags = 0xA8;
+// Bits of the actor's process flags.
 constexpr uint32_t kHidden = 0x0004;
 constexpr uint32_t kProcessFlag8 = 0x0008;
 
@@ -53,7 +35,6 @@ constexpr uint32_t kIdLimit = 33015;  // the first pass hands out 1 .. 33014
 constexpr uint32_t kShapeALimit = 46;
 constexpr uint32_t kMissing = 0xFF00;
 
-uint32_t link(uint32_t i) { return kLinks + kLinkSize * i; }
 uint32_t record(uint32_t i) { return kRecords + kRecordSize * i; }
 
 // The entry that holds an id, through the lookup.

@@ -20,7 +20,7 @@ constexpr uint32_t kFlagsSize = 100;
 constexpr uint32_t kRecordsAt = 0x364;
 constexpr uint32_t kPartSize = 0x1E8;
 
-// The character part: where each of its pieces lies in the slot, and the live
+// The character part: where each of its blocks lies in the slot, and the live
 // places of one character.
 constexpr uint32_t kBlockSize = 0x9E;
 constexpr uint32_t kAbilitiesAt = 0x09E;
