@@ -6,19 +6,26 @@
 
 #include <map>
 
-#include "../title_process_fixture.h"
+#include "game/kit.h"
+#include "sym/main.h"
+#include "sym/title.h"
+#include "testkit/guest.h"
 
 namespace attract_test {
 
-inline constexpr uint32_t kCounter = 0x3C, kFirstObject = 0x24;
+inline constexpr uint32_t kMainHandler = 0x1C, kCounter = 0x3C, kFirstObject = 0x24;
 inline constexpr uint32_t kNext = 0x10, kSlot = 0x30, kModel = 0x2C;
 
-class AttractTest : public title_test::TitleProcessTest {
+class AttractTest : public testkit::GameTest {
 protected:
     static constexpr uint32_t kProcess = 0x80300000;
 
     void SetUp() override {
-        TitleProcessTest::SetUp();
+        GameTest::SetUp();
+        load_registered_functions();
+        goto_ = &fake(sym::process_goto).does([this](uint8_t*, MipsContext* c) {
+            put32(static_cast<uint32_t>(c->r4) + kMainHandler, static_cast<uint32_t>(c->r5));
+        });
         compose_ = &fake(sym::text_slot_compose);
         compose_->records_stack(2);
     }
@@ -53,7 +60,7 @@ protected:
     }
     testkit::Fake& of(uint32_t vram) { return *stubs_.at(vram); }
 
-    testkit::Fake* compose_ = nullptr;
+    testkit::Fake *goto_ = nullptr, *compose_ = nullptr;
     std::map<uint32_t, testkit::Fake*> stubs_;
 };
 
