@@ -22,14 +22,6 @@ constexpr Entry kEntries[4] = {
     {96, 132, 108, 132, 3, sym::companion::companion_screen_c},
 };
 
-void menu_sprite(uint8_t* rdram, MipsContext* ctx, uint32_t window, uint32_t counter, uint32_t flags, int32_t x,
-                 int32_t y, int32_t width, int32_t height, uint32_t frame) {
-    GuestCall c(rdram, ctx);
-    c.a(0, window).a(1, counter).a(2, flags).a(3, static_cast<uint32_t>(x)).stack(4, static_cast<uint32_t>(y));
-    c.stack(5, static_cast<uint32_t>(width)).stack(6, static_cast<uint32_t>(height)).stack(7, 0).stack(8, 0);
-    c.stack(9, 255).stack(10, kMenuImage).stack(11, frame).call(sym::ui_sprite_create);
-}
-
 void compose_centred(uint8_t* rdram, MipsContext* ctx, uint32_t slot, uint32_t y, uint32_t format) {
     GuestCall c(rdram, ctx);
     c.a(0, slot).a(1, 2000).a(2, y).a(3, format);
@@ -75,14 +67,16 @@ void field_menu_build(uint8_t* rdram, MipsContext* ctx) {
     call(rdram, ctx, sym::pad_set_auto_repeat, 0x0F000F0Fu, 10u, 2u, 0u);
     g.w8(window + kPage, 0);
     uint32_t k = call(rdram, ctx, sym::process_list_objects, window);
-    for (const Entry& e : kEntries) menu_sprite(rdram, ctx, window, counter, 102, e.panel_x, e.panel_y, 128, 16, 4);
+    for (const Entry& e : kEntries) {
+        window_sprite(rdram, ctx, window, counter, 102, e.panel_x, e.panel_y, 128, 16, kMenuImage, 4);
+    }
     g.w32(sym::window_object_first, g.u32(list + 4 * k));
     k = call(rdram, ctx, sym::process_list_objects, window);
     for (const Entry& e : kEntries) {
-        menu_sprite(rdram, ctx, window, counter, 38, e.label_x, e.label_y, 104, 16, e.label_frame);
+        window_sprite(rdram, ctx, window, counter, 38, e.label_x, e.label_y, 104, 16, kMenuImage, e.label_frame);
     }
     g.w32(sym::field_menu_label_first, g.u32(list + 4 * k));
-    menu_sprite(rdram, ctx, window, counter, 4, 149, 161, 16, 16, 5);
+    window_sprite(rdram, ctx, window, counter, 4, 149, 161, 16, 16, kMenuImage, 5);
     compose_centred(rdram, ctx, 2, 160, sym::field_menu_title_format);
     compose_centred(rdram, ctx, 0, 208, sym::field_menu_help_format);
     compose_centred(rdram, ctx, 1, 208, sym::field_menu_help_format_b);

@@ -29,14 +29,6 @@ uint32_t icon_create(uint8_t* rdram, MipsContext* ctx, uint32_t owner, uint32_t 
     return c.v0();
 }
 
-void digit_sprite(uint8_t* rdram, MipsContext* ctx, uint32_t window, uint32_t counter, int32_t x, int32_t y,
-                  uint32_t digit) {
-    GuestCall c(rdram, ctx);
-    c.a(0, window).a(1, counter).a(2, kDigitFlags).a(3, static_cast<uint32_t>(x));
-    c.stack(4, static_cast<uint32_t>(y)).stack(5, 5).stack(6, 7).stack(7, 5 * digit).stack(8, 0).stack(9, 255);
-    c.stack(10, kDigitImage).stack(11, kDigitFrame).call(sym::ui_sprite_create);
-}
-
 }  // namespace
 
 // a0 = window, a1 = object list: the page's 20 cells, three objects each.
@@ -71,8 +63,8 @@ void item_count_digits_create(uint8_t* rdram, MipsContext* ctx) {
     GuestFrame frame(ctx, 8);
     const uint32_t counter = frame.addr();
     g.w8(counter, 0);
-    digit_sprite(rdram, ctx, window, counter, x, y, value % 10);
-    digit_sprite(rdram, ctx, window, counter, x - 4, y, value / 10);
+    window_sprite(rdram, ctx, window, counter, kDigitFlags, x, y, 5, 7, kDigitImage, kDigitFrame, 5 * (value % 10));
+    window_sprite(rdram, ctx, window, counter, kDigitFlags, x - 4, y, 5, 7, kDigitImage, kDigitFrame, 5 * (value / 10));
     if (value / 10 == 0) {
         const uint32_t n = call(rdram, ctx, sym::process_list_objects, window);
         if (n != 0) g.w8(g.u32(sym::process_object_list + 4 * (n - 1)) + kObjectVisible, 0);

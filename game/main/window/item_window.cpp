@@ -9,16 +9,6 @@ namespace {
 
 constexpr uint32_t kFrameImage = 540, kIconImage = 521;
 
-// ui_sprite_create with s = t = 0 and alpha 255; v0 = the newest object.
-uint32_t sprite(uint8_t* rdram, MipsContext* ctx, uint32_t window, uint32_t counter, uint32_t flags, int32_t x,
-                int32_t y, int32_t width, int32_t height, uint32_t image, uint32_t frame) {
-    GuestCall c(rdram, ctx);
-    c.a(0, window).a(1, counter).a(2, flags).a(3, static_cast<uint32_t>(x)).stack(4, static_cast<uint32_t>(y));
-    c.stack(5, static_cast<uint32_t>(width)).stack(6, static_cast<uint32_t>(height)).stack(7, 0).stack(8, 0);
-    c.stack(9, 255).stack(10, image).stack(11, frame).call(sym::ui_sprite_create);
-    return c.v0();
-}
-
 uint32_t newest_object(uint8_t* rdram, MipsContext* ctx, uint32_t window) {
     const uint32_t n = call(rdram, ctx, sym::process_list_objects, window);
     return n != 0 ? Guest(rdram, ctx).u32(sym::process_object_list + 4 * (n - 1)) : 0;
@@ -88,19 +78,19 @@ void item_window_build(uint8_t* rdram, MipsContext* ctx) {
     GuestFrame frame(ctx, 8);
     const uint32_t counter = frame.addr();
     g.w8(counter, 0);
-    sprite(rdram, ctx, window, counter, 118, 27, 44, 128, 160, kFrameImage, 0);
+    window_sprite(rdram, ctx, window, counter, 118, 27, 44, 128, 160, kFrameImage, 0);
     call(rdram, ctx, sym::process_set_palette_colors, window, 2u, 0u);
     g.w32(sym::window_object_first, newest_object(rdram, ctx, window));
-    sprite(rdram, ctx, window, counter, 38, 27, 44, 32, 32, kFrameImage, 1);
+    window_sprite(rdram, ctx, window, counter, 38, 27, 44, 32, 32, kFrameImage, 1);
     g.w32(sym::item_cursor_object, newest_object(rdram, ctx, window));
-    sprite(rdram, ctx, window, counter, 38, 29, 30, 40, 8, kFrameImage, 4);
+    window_sprite(rdram, ctx, window, counter, 38, 29, 30, 40, 8, kFrameImage, 4);
     g.w32(sym::item_page_marker_first, newest_object(rdram, ctx, window));
-    sprite(rdram, ctx, window, counter, 38, 30, 30, 40, 8, kFrameImage, 3);
-    sprite(rdram, ctx, window, counter, 38, 40, 30, 24, 8, kFrameImage, 2);
+    window_sprite(rdram, ctx, window, counter, 38, 30, 30, 40, 8, kFrameImage, 3);
+    window_sprite(rdram, ctx, window, counter, 38, 40, 30, 24, 8, kFrameImage, 2);
     call(rdram, ctx, sym::page_markers_show, window, g.u32(sym::item_page_marker_first), 3u);
-    sprite(rdram, ctx, window, counter, 102, 76, 30, 8, 8, kIconImage, 6);
+    window_sprite(rdram, ctx, window, counter, 102, 76, 30, 8, 8, kIconImage, 6);
     call(rdram, ctx, sym::process_set_palette_colors, window, 26u, 3u);
-    sprite(rdram, ctx, window, counter, 38, 87, 30, 16, 8, kFrameImage, 7);
+    window_sprite(rdram, ctx, window, counter, 38, 87, 30, 16, 8, kFrameImage, 7);
 
     GuestCall c(rdram, ctx);
     c.a(0, 2).a(1, 105).a(2, 25).a(3, sym::item_window_title_format).call(sym::text_slot_compose);

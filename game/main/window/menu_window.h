@@ -94,6 +94,25 @@ namespace game::main::menu_window {
 // A display object's slot record.
 inline uint32_t slot_of(const Guest& g, uint32_t object) { return g.u32(object + kObjectSlot); }
 
+// A window sprite: ui_sprite_create with the texel offsets s and t = 0 and
+// alpha 255, counted into the caller's counter byte.
+inline void window_sprite(uint8_t* rdram, MipsContext* ctx, uint32_t window, uint32_t counter, uint32_t flags,
+                          int32_t x, int32_t y, int32_t width, int32_t height, uint32_t image, uint32_t frame,
+                          uint32_t s = 0) {
+    GuestCall c(rdram, ctx);
+    c.a(0, window).a(1, counter).a(2, flags).a(3, static_cast<uint32_t>(x)).stack(4, static_cast<uint32_t>(y));
+    c.stack(5, static_cast<uint32_t>(width)).stack(6, static_cast<uint32_t>(height)).stack(7, s).stack(8, 0);
+    c.stack(9, 255).stack(10, image).stack(11, frame).call(sym::ui_sprite_create);
+}
+
+// One step of a process's countdown (u16 +0x3C): true on the step that finds
+// it at 1, which ends it.
+inline bool countdown_ends(const Guest& g, uint32_t process) {
+    const uint16_t count = g.u16(process + kCountdown);
+    g.w16(process + kCountdown, count - 1u);
+    return count == 1;
+}
+
 // The grid and preview builders answer this in v0 when model_icon_create had
 // to destroy their window for want of display objects: the caller must not
 // use the window any more.

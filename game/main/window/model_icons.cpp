@@ -174,9 +174,7 @@ void item_preview_remove(uint8_t* rdram, MipsContext* ctx) {
 void item_preview_expire(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t preview = g.a0();
-    const uint16_t count = g.u16(preview + kCountdown);
-    g.w16(preview + kCountdown, count - 1u);
-    if (count != 1) return;
+    if (!countdown_ends(g, preview)) return;
     const uint32_t id = call(rdram, ctx, sym::item_resource_id, g.u8(preview + 0x90)) & 0xFFFF;
     call(rdram, ctx, sym::resource_release, id);
     call(rdram, ctx, sym::process_destroy, preview);

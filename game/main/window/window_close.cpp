@@ -32,9 +32,7 @@ void window_close_then(uint8_t* rdram, MipsContext* ctx) {
 void window_close_wait(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t window = g.a0();
-    const uint16_t count = g.u16(window + kCountdown);
-    g.w16(window + kCountdown, count - 1u);
-    if (count != 1) return;
+    if (!countdown_ends(g, window)) return;
     for (uint32_t i = 0; i < 2; i++) {
         const uint32_t release = g.u32(sym::window_release_table + 4 * g.u8(sym::window_release_pair + i));
         if (release != 0) call(rdram, ctx, release, window);
