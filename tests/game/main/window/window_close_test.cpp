@@ -19,11 +19,13 @@ TEST_F(WindowCloseTest, ReleasesRunAndTheNextHandlerFollowsOnTheFifthFrame) {
         {0, 0, {}},
         {3, 5, {290, 292}},
     };
+    constexpr uint32_t kNext = 0x80123450;
+    fake(kNext);  // the next handler, should a wrong frame run it
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.first) << "," << int(c.second));
         releases_.clear();
         put32(kWindow + 0x1C, 0);
-        call(sym::window_close_then, {kWindow, 0x80123450, c.first, c.second});
+        call(sym::window_close_then, {kWindow, kNext, c.first, c.second});
         EXPECT_EQ(get32(kWindow + 0x1C), sym::window_close_wait);
         for (int i = 1; i <= 4; i++) {
             frame();
@@ -31,7 +33,7 @@ TEST_F(WindowCloseTest, ReleasesRunAndTheNextHandlerFollowsOnTheFifthFrame) {
             EXPECT_TRUE(releases_.empty());
         }
         frame();
-        EXPECT_EQ(get32(kWindow + 0x1C), 0x80123450u);
+        EXPECT_EQ(get32(kWindow + 0x1C), kNext);
         EXPECT_EQ(releases_, c.released);
     }
 }
