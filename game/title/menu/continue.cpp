@@ -40,10 +40,7 @@ uint32_t entry_area(uint8_t* rdram, MipsContext* ctx) { return call(rdram, ctx, 
 void func_801C3CDC(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t process = g.a0();
-    destroy_held(rdram, ctx, sym::title::title_sprite_panel_process);
-    destroy_held(rdram, ctx, sym::title::title_menu_backdrops + 4);
-    g.w32(sym::title::title_save_child,
-          call(rdram, ctx, sym::process_create_child, process, sym::engine_child_descriptor_d));
+    save_screen_child_create(rdram, ctx, process);
     call(rdram, ctx, sym::player_template_load);
     go(rdram, ctx, process, sym::title::title_continue_prepare);
 }

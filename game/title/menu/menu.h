@@ -13,6 +13,7 @@ namespace game::title::menu {
 using options::destroy_held;
 using options::kRowCurrent;
 using options::kRowOther;
+using options::save_screen_child_create;
 using options::wrap_row;
 
 // Process fields.

@@ -10,8 +10,6 @@ namespace game::title::options {
 
 namespace {
 
-constexpr uint32_t kBackdrop = sym::title::title_menu_backdrops + 4;
-
 // Battle menu: cursor slot 0, rows in slots 1 to 4 from the menu's top.
 constexpr uint32_t kBattleText = 20;  // distance between the opening texts
 constexpr uint32_t kBattleLastRow = 3;
@@ -40,16 +38,6 @@ constexpr int32_t kLaterArea = 3;
 
 void series_cursor(uint8_t* rdram, MipsContext* ctx, uint32_t text, uint32_t row) {
     compose(rdram, ctx, 1, kCentred, kSeriesTop + 10 * row, text);
-}
-
-// The lettering and the backdrop go before a save screen opens, which then
-// runs in a child of the title process.
-void save_screen_child_create(uint8_t* rdram, MipsContext* ctx, uint32_t process) {
-    Guest g(rdram, ctx);
-    destroy_held(rdram, ctx, sym::title::title_sprite_panel_process);
-    destroy_held(rdram, ctx, kBackdrop);
-    g.w32(sym::title::title_save_child,
-          call(rdram, ctx, sym::process_create_child, process, sym::engine_child_descriptor_d));
 }
 
 }  // namespace

@@ -24,6 +24,17 @@ inline void destroy_held(uint8_t* rdram, MipsContext* ctx, uint32_t word) {
     g.w32(word, 0);
 }
 
+// The title's lettering and the menu's second backdrop go (a word left at 0
+// by a failed creation holds nothing to destroy), and the save screen's helper
+// process is made into title_save_child.
+inline void save_screen_child_create(uint8_t* rdram, MipsContext* ctx, uint32_t process) {
+    Guest g(rdram, ctx);
+    destroy_held(rdram, ctx, sym::title::title_sprite_panel_process);
+    destroy_held(rdram, ctx, sym::title::title_menu_backdrops + 4);
+    g.w32(sym::title::title_save_child,
+          call(rdram, ctx, sym::process_create_child, process, sym::engine_child_descriptor_d));
+}
+
 // The cursor row after this frame's stick: up and down each step once and
 // wrap round rows 0 to last.
 inline uint32_t wrap_row(uint8_t* rdram, MipsContext* ctx, uint32_t row, uint32_t last) {

@@ -6,26 +6,19 @@
 
 #include <map>
 
-#include "game/kit.h"
-#include "sym/main.h"
-#include "sym/title.h"
-#include "testkit/guest.h"
+#include "../title_process_fixture.h"
 
 namespace attract_test {
 
-inline constexpr uint32_t kMainHandler = 0x1C, kCounter = 0x3C, kFirstObject = 0x24;
+inline constexpr uint32_t kCounter = 0x3C, kFirstObject = 0x24;
 inline constexpr uint32_t kNext = 0x10, kSlot = 0x30, kModel = 0x2C;
 
-class AttractTest : public testkit::GameTest {
+class AttractTest : public title_test::TitleProcessTest {
 protected:
     static constexpr uint32_t kProcess = 0x80300000;
 
     void SetUp() override {
-        GameTest::SetUp();
-        load_registered_functions();
-        goto_ = &fake(sym::process_goto).does([this](uint8_t*, MipsContext* c) {
-            put32(static_cast<uint32_t>(c->r4) + kMainHandler, static_cast<uint32_t>(c->r5));
-        });
+        TitleProcessTest::SetUp();
         compose_ = &fake(sym::text_slot_compose);
         compose_->records_stack(2);
     }
@@ -60,7 +53,7 @@ protected:
     }
     testkit::Fake& of(uint32_t vram) { return *stubs_.at(vram); }
 
-    testkit::Fake *goto_ = nullptr, *compose_ = nullptr;
+    testkit::Fake* compose_ = nullptr;
     std::map<uint32_t, testkit::Fake*> stubs_;
 };
 

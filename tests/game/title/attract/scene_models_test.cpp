@@ -219,8 +219,12 @@ TEST_F(SceneModelsTest, UpperHalfTurnsPulsesAndGlidesDown) {
         if (f == 129) move_->returns(0);
         frame();
         if (f <= 5) pulse.push_back(get8(r + 0x4C));
-        if (f == 127) EXPECT_EQ(get16(r + 0x12), 0x1000u - 16);
-        if (f == 128) EXPECT_EQ(handler(kProcess), sym::title::title_glide_down_move);
+        if (f == 127) {
+            EXPECT_EQ(get16(r + 0x12), 0x1000u - 16);
+        }
+        if (f == 128) {
+            EXPECT_EQ(handler(kProcess), sym::title::title_glide_down_move);
+        }
     }
     EXPECT_EQ(pulse, (std::vector<uint8_t>{0, 0, 1, 1, 2}));
     EXPECT_EQ(get16(r + 0x12), 0x1000u);

@@ -48,7 +48,7 @@ TEST_F(SceneSelectTest, OpeningRunsItsStatesOneFrameEach) {
     put32(sym::title::scene_select_process, 0x12345678);
     run_state(sym::title::scene_select_keep_process);
     EXPECT_EQ(get32(sym::title::scene_select_process), kProcess);
-    put32(kProcess + attract_test::kMainHandler, 0);
+    put32(kProcess + kMainHandler, 0);
     call(sym::title::scene_select_open);
     EXPECT_EQ(handler(kProcess), sym::title::scene_select_start);
 

@@ -36,7 +36,7 @@ protected:
             put32(kVeil + attract_test::kFirstObject, kVeilObject);
             put32(kVeilObject + attract_test::kSlot, kVeilSlot);
             put8(kVeilSlot + 0x0B, 0);
-            put32(kVeil + attract_test::kMainHandler, sym::title::title_fader_fade_in);
+            put32(kVeil + kMainHandler, sym::title::title_fader_fade_in);
             c->r2 = sext32(kVeil);
         });
         // The veil's two states as the title menu code runs them.
@@ -88,7 +88,7 @@ protected:
 // closing over 86 frames, the second shot under a veil that opens over 86
 // frames, 48 frames to the prompt and 900 more to the demo.
 TEST_F(TitleRootTest, WithoutInputTheDemoStartsAfterThePromptsTimeout) {
-    put32(kProcess + attract_test::kMainHandler, sym::title::title_root_setup);
+    put32(kProcess + kMainHandler, sym::title::title_root_setup);
     std::vector<std::pair<int, uint32_t>> changes;
     auto& demo = of(sym::title::title_demo_start);
     uint32_t last = handler(kProcess);
@@ -256,7 +256,7 @@ TEST_F(TitleRootTest, PromptConfirmHandsOnToTheMenuLines) {
     put16(kProcess + kCounter, 1);
     run_state(sym::title::title_prompt_state);
     EXPECT_EQ(of(sym::title::title_demo_start).count(), 0u);
-    EXPECT_EQ(get32(attract_test::kMainHandler), 0u);
+    EXPECT_EQ(get32(kMainHandler), 0u);
     EXPECT_EQ(handler(kProcess), sym::title::title_menu_delayed_open);
 }
 

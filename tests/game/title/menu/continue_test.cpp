@@ -96,9 +96,13 @@ TEST_F(ContinueTest, SaveScreenResults) {
         EXPECT_EQ(handler(), c.handler);
         EXPECT_EQ(reset_->count() - resets, c.closes);
         ASSERT_EQ(message_->count() - messages, c.closes);
-        if (c.closes) EXPECT_EQ(message_->calls().back().a[0], 0u);
+        if (c.closes) {
+            EXPECT_EQ(message_->calls().back().a[0], 0u);
+        }
         ASSERT_EQ(spawn_->count() - spawns, c.fader);
-        if (c.fader) EXPECT_EQ(spawn_->calls().back().a[0], 10u);
+        if (c.fader) {
+            EXPECT_EQ(spawn_->calls().back().a[0], 10u);
+        }
         const auto all = requests();
         const std::vector<std::array<uint32_t, 5>> made(all.begin() + requests_before, all.end());
         EXPECT_EQ(made, c.requests);

@@ -85,9 +85,13 @@ TEST_F(MainMenuTest, ConfirmOpensTheScreenOfTheRow) {
         frame();
         EXPECT_EQ(handler(), c.to ? c.to : T::func_801C1DB8_11BB888);
         EXPECT_EQ(sound_->count() - sounds, c.sounds);
-        if (c.sounds) EXPECT_EQ(sound_->calls().back().a[0], 8u);
+        if (c.sounds) {
+            EXPECT_EQ(sound_->calls().back().a[0], 8u);
+        }
         EXPECT_EQ(reset_->count() - resets, c.sounds);
-        if (c.sounds) EXPECT_EQ(reset_->calls().back().a[0], 0u);
+        if (c.sounds) {
+            EXPECT_EQ(reset_->calls().back().a[0], 0u);
+        }
         EXPECT_EQ(get8(kGs + 0x1D), c.to == T::title_newgame_menu_open ? 0 : 2);
         EXPECT_EQ(cursor(), c.cursor_after);
         EXPECT_EQ(timer(), 499);  // presses leave the idle timer running

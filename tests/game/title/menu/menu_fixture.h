@@ -8,10 +8,7 @@
 #include <array>
 #include <vector>
 
-#include "game/kit.h"
-#include "sym/main.h"
-#include "sym/title.h"
-#include "testkit/guest.h"
+#include "../title_process_fixture.h"
 
 namespace menu_test {
 
@@ -28,22 +25,13 @@ inline Compose text(uint32_t slot, uint32_t x, uint32_t y, uint32_t t, std::vect
     return {slot, x, y, t, args};
 }
 
-class MenuTest : public testkit::GameTest {
+class MenuTest : public title_test::TitleProcessTest {
 protected:
     static constexpr uint32_t kProcess = 0x80300000;
 
     void SetUp() override {
-        GameTest::SetUp();
-        load_registered_functions();
-        goto_ = &fake(sym::process_goto).does([this](uint8_t*, MipsContext* c) {
-            put32(static_cast<uint32_t>(c->r4) + 0x1C, static_cast<uint32_t>(c->r5));
-        });
-        fake(sym::title::title_pad_pressed).does([this](uint8_t*, MipsContext* c) {
-            c->r2 = get16(sym::pad_record + 0x04);
-        });
-        fake(sym::title::title_stick_pressed).does([this](uint8_t*, MipsContext* c) {
-            c->r2 = get16(sym::pad_record + 0x0C);
-        });
+        TitleProcessTest::SetUp();
+        fake_title_getters();
         compose_ = &fake(sym::text_slot_compose).records_stack(3);
         request_ = &fake(sym::func_8012FE50_1028620).records_stack(1).returns(1);
         sound_ = &fake(sym::sound_play);
@@ -54,7 +42,6 @@ protected:
     // One frame of the title process.
     void frame() { call(handler(), {kProcess, sym::process_object_list}); }
     void press(uint16_t buttons) { put16(sym::pad_record + 0x04, buttons); }
-    void stick(uint16_t directions) { put16(sym::pad_record + 0x0C, directions); }
     void timer(uint16_t t) { put16(kProcess + 0x3C, t); }
     uint16_t timer() const { return get16(kProcess + 0x3C); }
 
@@ -79,7 +66,7 @@ protected:
         return out;
     }
 
-    testkit::Fake *goto_ = nullptr, *compose_ = nullptr, *request_ = nullptr, *sound_ = nullptr;
+    testkit::Fake *compose_ = nullptr, *request_ = nullptr, *sound_ = nullptr;
 };
 
 }  // namespace menu_test

@@ -145,7 +145,9 @@ TEST_F(BackdropsTest, FramesAreTwelveStripsEachPaintedAndMarked) {
     // Each sprite is painted right after it is made.
     const auto& log = call_log();
     for (size_t i = 0; i + 1 < log.size(); i++)
-        if (log[i] == sym::ui_sprite_create) EXPECT_EQ(log[i + 1], sym::process_set_palette_colors);
+        if (log[i] == sym::ui_sprite_create) {
+            EXPECT_EQ(log[i + 1], sym::process_set_palette_colors);
+        }
     EXPECT_EQ(get16(kObjects + kObjectStride * 12 + 0x28), 0u);
     expect_goto(sym::title::handler_nop);
 }

@@ -4,23 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include "game/kit.h"
-#include "sym/main.h"
-#include "sym/title.h"
-#include "testkit/guest.h"
+#include "../title_process_fixture.h"
 
 namespace screens_test {
 
-class ScreenTest : public testkit::GameTest {
+class ScreenTest : public title_test::TitleProcessTest {
 protected:
     static constexpr uint32_t kProcess = 0x80300000, kObjects = 0x80310000, kChild = 0x80320000;
 
     void SetUp() override {
-        GameTest::SetUp();
-        load_registered_functions();
-        goto_ = &fake(sym::process_goto).does([this](uint8_t*, MipsContext* c) {
-            put32(static_cast<uint32_t>(c->r4) + 0x1C, static_cast<uint32_t>(c->r5));
-        });
+        TitleProcessTest::SetUp();
         window_ = &fake(sym::text_window_set_params).records_stack(11);
         compose_ = &fake(sym::text_slot_compose).records_stack(9);
         request_ = &fake(sym::func_8012FE50_1028620).records_stack(1).returns(1);
@@ -41,7 +34,6 @@ protected:
     // One frame of the process.
     void frame() { call(handler(), {kProcess, kObjects}); }
     void press(uint16_t buttons) { put16(sym::pad_record + 0x04, buttons); }
-    void stick(uint16_t directions) { put16(sym::pad_record + 0x0C, directions); }
 
     // Window calls: a0, a1, then a2, a3 and the stack words in order.
     static std::vector<uint32_t> window_values(const testkit::FakeCall& c) {
@@ -60,7 +52,7 @@ protected:
         return out;
     }
 
-    testkit::Fake *goto_ = nullptr, *window_ = nullptr, *compose_ = nullptr, *request_ = nullptr;
+    testkit::Fake *window_ = nullptr, *compose_ = nullptr, *request_ = nullptr;
     testkit::Fake *child_ = nullptr, *destroy_ = nullptr, *reset_ = nullptr, *save_reset_ = nullptr,
                   *save_open_ = nullptr;
 };
