@@ -25,7 +25,7 @@ void zoom_placement(uint8_t* rdram, MipsContext* ctx, const Frame& f) {
         c.a(0, static_cast<uint32_t>(f.heading)).a(1, static_cast<uint32_t>(f.pitch));
         c.a(2, points.addr(0)).a(3, points.addr(4)).stack(4, points.addr(8));
         c.stack(5, points.addr(12)).stack(6, points.addr(16)).stack(7, points.addr(20));
-        c.call(sym::camera_clip_eye);
+        c.call(sym::camera_keep_clear_c);
         for (uint32_t i = 0; i < 3; i++) e[i] = g.f32(points.addr(4 * i));
     }
     const double cos_p = angle_cos(rdram, ctx, f.pitch), sin_p = angle_sin(rdram, ctx, f.pitch);

@@ -42,7 +42,7 @@ protected:
             c->r2 = static_cast<uint32_t>(static_cast<int32_t>(std::lround(a * 8192.0 / 6.283185307179586))) & 0x1FFF;
         });
         probe2_ = &fake(sym::collision_probe_excl2).records_stack(2);
-        clip_ = &fake(sym::camera_clip_eye).records_stack(4);
+        clip_ = &fake(sym::camera_keep_clear_c).records_stack(4);
         readout_ = &fake(sym::camera_probe_readout).records_stack(2);
         clear_ = &fake(sym::camera_eye_clear).records_stack(3);
         clear_alt_ = &fake(sym::camera_eye_clear_alt).records_stack(1);
