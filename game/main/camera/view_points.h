@@ -4,19 +4,14 @@
 #pragma once
 
 #include "camera_mode.h"
+#include "main/collision/collision_mesh.h"
 
 namespace game::main::camera {
 
-struct Vec3 {
-    float x, y, z;
-};
-
-inline Vec3 load3(const Guest& g, uint32_t a) { return {g.f32(a), g.f32(a + 4), g.f32(a + 8)}; }
-inline void store3(const Guest& g, uint32_t a, const Vec3& v) {
-    g.wf32(a, v.x);
-    g.wf32(a + 4, v.y);
-    g.wf32(a + 8, v.z);
-}
+// Three floats, as the collision routines keep them.
+using collision::Vec3;
+inline Vec3 load3(const Guest& g, uint32_t a) { return collision::read_vec3(g, a); }
+inline void store3(const Guest& g, uint32_t a, const Vec3& v) { collision::write_vec3(g, a, v); }
 inline void copy3(const Guest& g, uint32_t to, uint32_t from) {
     for (uint32_t i = 0; i < 3; i++) g.w32(to + 4 * i, g.u32(from + 4 * i));
 }
