@@ -42,7 +42,7 @@ void zoom_placement(uint8_t* rdram, MipsContext* ctx, const Frame& f) {
     GuestCall c(rdram, ctx);
     c.f12(eye[0]).f14(eye[1]).a(2, f32_bits(eye[2])).a(3, g.u32(f.view + kLookAt));
     c.stack(4, g.u32(f.view + kLookAt + 4)).stack(5, g.u32(f.view + kLookAt + 8));
-    c.call(sym::camera_probe_readout);
+    c.call(sym::probe_distance_print);
 
     const double dx = static_cast<double>(eye[0]) - g.f32(f.player);
     const double dy = static_cast<double>(eye[1]) - (g.f32(f.player + 4) + 15.0);

@@ -43,7 +43,7 @@ protected:
         });
         probe2_ = &fake(sym::collision_probe_excl2).records_stack(2);
         clip_ = &fake(sym::camera_keep_clear_c).records_stack(4);
-        readout_ = &fake(sym::camera_probe_readout).records_stack(2);
+        readout_ = &fake(sym::probe_distance_print).records_stack(2);
         clear_ = &fake(sym::camera_eye_clear).records_stack(3);
         clear_alt_ = &fake(sym::camera_eye_clear_alt).records_stack(1);
         sight_ = &fake(sym::camera_player_sight);

@@ -123,7 +123,8 @@ TEST_F(KindSlotsTest, LowestSetBit) {
     struct Case {
         uint32_t value, index;
     };
-    const Case cases[] = {{0x0001, 0}, {0x0040, 6}, {0x8000, 15}, {0x0C00, 10}, {0xFFFF, 0}, {0, 16}, {0xFFFF0000, 16}};
+    const Case cases[] = {{0x0001, 0}, {0x0040, 6},      {0x8000, 15}, {0x0C00, 10}, {0xFFFF, 0},
+                          {0, 16},     {0xFFFF0000, 16}, {0x0006, 1},  {0x10000, 16}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         args({c.value});
