@@ -32,13 +32,9 @@ void roll_from_up(uint8_t* rdram, MipsContext* ctx, YawPitch a, uint32_t ux, uin
 void camera_get_angles(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t yaw_out = g.a0(), pitch_out = g.a1();
-    const uint32_t view = view_record(g);
-    const float dx = g.f32(view + kLookAt) - g.f32(view + kEye);
-    const float dy = g.f32(view + kLookAt + 4) - g.f32(view + kEye + 4);
-    const float dz = g.f32(view + kLookAt + 8) - g.f32(view + kEye + 8);
-    const float h = guest_sqrt(rdram, ctx, dz * dz + dx * dx);
-    g.w16(yaw_out, guest_atan2(rdram, ctx, dz, dx) & 0x1FFF);
-    g.w16(pitch_out, signed_pitch(guest_atan2(rdram, ctx, dy, h)));
+    const ViewAngles m = measure_view(rdram, ctx);
+    g.w16(yaw_out, m.yaw);
+    g.w16(pitch_out, m.pitch);
 }
 
 // (yaw, pitch, up x, up y, up z, &roll) The roll of the up vector: the yaw
