@@ -13,15 +13,8 @@ protected:
         call(sym::camera_get_angles, {kOut, kOut + 2});
         return {get16(kOut), get16(kOut + 2)};
     }
-    void set_up(uint16_t yaw, uint16_t pitch, uint16_t roll, uint32_t up = kUp) {
-        call(sym::camera_set_up_vector, {yaw, pitch, roll, up, up + 4, up + 8});
-    }
-    uint16_t roll_from_up(uint16_t yaw, uint16_t pitch, uint32_t up = kUp) {
-        call(sym::camera_roll_from_up, {yaw, pitch, get32(up), get32(up + 4), get32(up + 8), kOut});
-        return get16(kOut);
-    }
-    uint16_t present_roll() {
-        call(sym::camera_get_roll, {kOut});
+    uint16_t roll_from_up(uint16_t yaw, uint16_t pitch) {
+        call(sym::camera_roll_from_up, {yaw, pitch, get32(kUp), get32(kUp + 4), get32(kUp + 8), kOut});
         return get16(kOut);
     }
     uint32_t turn_roll(uint32_t target, uint32_t step) {

@@ -31,6 +31,7 @@ class CameraShotTest : public testkit::GameTest {
 protected:
     static constexpr uint32_t kCamera = 0x80310000, kView = 0x80310100;
     static constexpr uint32_t kPlayer = 0x80330000, kPlayerRec = 0x80330100;
+    static constexpr uint32_t kRollOut = 0x80510000;
     static constexpr uint32_t kEye = kView + 0x30, kAt = kView + 0x3C, kUp = kView + 0x48, kFov = kView + 0x1C;
 
     void SetUp() override {
@@ -90,6 +91,14 @@ protected:
         }
         putf(gs(0x30C) + 4 * i, fov);
         put16(gs(0x31A) + 2 * i, static_cast<uint16_t>(roll));
+    }
+    // The view's up vector from yaw, pitch and roll, and the camera's roll.
+    void set_up(uint16_t yaw, uint16_t pitch, uint16_t roll) {
+        call(sym::camera_set_up_vector, {yaw, pitch, roll, kUp, kUp + 4, kUp + 8});
+    }
+    int16_t present_roll() {
+        call(sym::camera_get_roll, {kRollOut});
+        return static_cast<int16_t>(get16(kRollOut));
     }
     V3 slot_eye(uint32_t i) const {
         return {getf(gs(0x2BC) + 4 * i), getf(gs(0x2C8) + 4 * i), getf(gs(0x2D4) + 4 * i)};

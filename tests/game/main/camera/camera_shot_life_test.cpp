@@ -18,7 +18,7 @@ protected:
             putd(t, 0.001);
         }
         set_view({0.0f, 0.0f, 0.0f}, {10.0f, 0.0f, 0.0f});
-        call(sym::camera_set_up_vector, {0, 0, 0, kUp, kUp + 4, kUp + 8});
+        set_up(0, 0, 0);
         putf(kFov, 30.0f);
     }
     // Asks for an eye at (0, 4, 0) looking at (0, 4, -10) with a field of

@@ -14,7 +14,7 @@ protected:
         // A move under way: from (0, 0, 0) looking along +x with a field of
         // view of 30 to an eye 3 higher and a field of view of 40.
         set_view({0.0f, 0.0f, 0.0f}, {10.0f, 0.0f, 0.0f});
-        call(sym::camera_set_up_vector, {0, 0, 0, kUp, kUp + 4, kUp + 8});
+        set_up(0, 0, 0);
         putf(kFov, 30.0f);
         set_slot(1, {0.0f, 3.0f, 0.0f}, {10.0f, 3.0f, 0.0f}, 40.0f, -1);
         putf(kEyeStep, 1.0f);
@@ -27,10 +27,6 @@ protected:
         put32(kShotOwner, kOwner);
     }
     uint32_t step() { return call(sym::camera_shot_step); }
-    int16_t present_roll() {
-        call(sym::camera_get_roll, {0x80500000});
-        return static_cast<int16_t>(get16(0x80500000));
-    }
 };
 
 TEST_F(ShotStepTest, ShotSteppedToItsEndHandsTheProcessOn) {
@@ -92,7 +88,7 @@ TEST_F(ShotStepTest, RollTurnsOnlyWithBothItsStepAndItsTarget) {
     const Case cases[] = {{0xFFFF, 0x100, 0, 0}, {0x40, 0xFFFF, 0, 0}, {0x40, 0x100, 1, 0x40}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.roll_step);
-        call(sym::camera_set_up_vector, {0, 0, 0, kUp, kUp + 4, kUp + 8});
+        set_up(0, 0, 0);
         put16(kRollStep, c.roll_step);
         put16(gs(0x31C), c.slot_roll);
         EXPECT_EQ(step(), c.result);
@@ -146,7 +142,7 @@ TEST_F(ShotStepTest, PendingAnswersLikeTheStepWithoutWriting) {
         SCOPED_TRACE(c.result);
         set_view(c.eye, {10.0f, c.eye.y, 0.0f});
         putf(kFov, c.fov);
-        call(sym::camera_set_up_vector, {0, 0, c.roll, kUp, kUp + 4, kUp + 8});
+        set_up(0, 0, c.roll);
         const auto before = snapshot();
         EXPECT_EQ(call(sym::camera_shot_step_pending), c.result);
         expect_only_changed(before, {});

@@ -12,13 +12,6 @@ protected:
         putd(sym::camera_slot_fov_limit, 180.0);
         putf(kFov, 30.0f);
     }
-    int16_t present_roll() {
-        call(sym::camera_get_roll, {0x80500000});
-        return static_cast<int16_t>(get16(0x80500000));
-    }
-    void set_roll(uint16_t yaw, uint16_t roll) {
-        call(sym::camera_set_up_vector, {yaw, 0, roll, kUp, kUp + 4, kUp + 8});
-    }
 };
 
 TEST_F(SlotTest, PositionNeedsEyeAndLookAtApart) {
@@ -65,7 +58,7 @@ TEST_F(SlotTest, CutCarriesTheRollOverOrTakesTheSlots) {
         SCOPED_TRACE(c.slot_roll);
         // Looking along +x with a roll of 0x100; the slot looks along +z.
         set_view({0.0f, 0.0f, 0.0f}, {10.0f, 0.0f, 0.0f});
-        set_roll(0, 0x100);
+        set_up(0, 0, 0x100);
         set_slot(1, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 10.0f}, 50.0f, c.slot_roll);
         call(sym::camera_apply_slot, {1});
         expect_near3(get3(kAt), {0.0f, 0.0f, 10.0f}, 0.0f);
@@ -76,7 +69,7 @@ TEST_F(SlotTest, CutCarriesTheRollOverOrTakesTheSlots) {
 
 TEST_F(SlotTest, RefusedPositionStillTakesShakeFieldOfViewAndRoll) {
     set_view({1.0f, 2.0f, 3.0f}, {11.0f, 2.0f, 3.0f});
-    set_roll(0, 0);
+    set_up(0, 0, 0);
     putf(kShake, 0.5f);
     set_slot(0, {5.0f, 5.0f, 5.0f}, {5.0f, 5.0f, 5.0f}, 60.0f, 0x200);
     call(sym::camera_apply_slot, {0});
