@@ -65,9 +65,9 @@ void clear_eye(uint8_t* rdram, MipsContext* ctx, const Frame& f, const float piv
                    pitch = static_cast<uint32_t>(g.s16(kViewPitch));
     if (g.u8(sym::rig_select) == 0) {
         c.a(3, static_cast<uint32_t>(f.heading)).stack(4, static_cast<uint32_t>(f.pitch));
-        c.stack(5, heading).stack(6, pitch).call(sym::camera_eye_clear);
+        c.stack(5, heading).stack(6, pitch).call(sym::camera_keep_clear);
     } else {
-        c.a(3, heading).stack(4, pitch).call(sym::camera_eye_clear_alt);
+        c.a(3, heading).stack(4, pitch).call(sym::camera_keep_clear_b);
     }
 }
 
@@ -90,7 +90,7 @@ void eye_placement(uint8_t* rdram, MipsContext* ctx, const Frame& f) {
     const uint32_t n = f.anim - kAnimBase;
     if (n != 0x49 && n != 0x4A && n != 0x4B) {
         GuestCall c(rdram, ctx);
-        c.f12(f.step).f14(f.drop).call(sym::camera_player_sight);
+        c.f12(f.step).f14(f.drop).call(sym::camera_avoid_obstruction);
     }
     if (!f.far) clear_eye(rdram, ctx, f, pivot);
 }

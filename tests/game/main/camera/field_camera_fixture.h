@@ -44,9 +44,9 @@ protected:
         probe2_ = &fake(sym::collision_probe_excl2).records_stack(2);
         clip_ = &fake(sym::camera_keep_clear_c).records_stack(4);
         readout_ = &fake(sym::probe_distance_print).records_stack(2);
-        clear_ = &fake(sym::camera_eye_clear).records_stack(3);
-        clear_alt_ = &fake(sym::camera_eye_clear_alt).records_stack(1);
-        sight_ = &fake(sym::camera_player_sight);
+        clear_ = &fake(sym::camera_keep_clear).records_stack(3);
+        clear_alt_ = &fake(sym::camera_keep_clear_b).records_stack(1);
+        sight_ = &fake(sym::camera_avoid_obstruction);
         pausable_ = &fake(sym::process_set_pausable);
         unrotate_ = &fake(sym::vec2_unrotate).records_stack(1).does([this](uint8_t* r, MipsContext* c) {
             const double a = static_cast<int16_t>(c->r4) * 6.283185307179586 / 8192.0;
