@@ -158,7 +158,7 @@ void follow_step(uint8_t* rdram, MipsContext* ctx, Frame& f) {
         GuestCall uc(rdram, ctx);
         uc.a(0, static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(0x800 - f.heading))));
         uc.a(1, f32_bits(lead)).a(2, f32_bits(0.0f)).a(3, out.addr(0)).stack(4, out.addr(4));
-        uc.call(sym::vec2_unrotate);
+        uc.call(sym::planar_rotate);
         ox = g.f32(out.addr(0));
         oz = g.f32(out.addr(4));
     }

@@ -48,7 +48,7 @@ protected:
         clear_alt_ = &fake(sym::camera_keep_clear_b).records_stack(1);
         sight_ = &fake(sym::camera_avoid_obstruction);
         pausable_ = &fake(sym::process_set_pausable);
-        unrotate_ = &fake(sym::vec2_unrotate).records_stack(1).does([this](uint8_t* r, MipsContext* c) {
+        unrotate_ = &fake(sym::planar_rotate).records_stack(1).does([this](uint8_t* r, MipsContext* c) {
             const double a = static_cast<int16_t>(c->r4) * 6.283185307179586 / 8192.0;
             const float x = game::bits_f32(static_cast<uint32_t>(c->r5));
             const float y = game::bits_f32(static_cast<uint32_t>(c->r6));
