@@ -4,6 +4,7 @@
 // later feelers are placed around the moved eye.
 #include <cmath>
 
+#include "camera_block.h"
 #include "view_points.h"
 
 namespace game::main::feelers {
