@@ -3,7 +3,7 @@
 // kept, E slid along that face, and the way to the slid position checked
 // once more against every mesh. Everything is left in the result block of the
 // game state.
-#include "collision_mesh.h"
+#include "segment_query.h"
 
 namespace game::main::collision_probe {
 
@@ -11,11 +11,6 @@ using namespace collision;
 
 namespace {
 
-// collision_query: the mesh cursor, the segment in mesh units, and the
-// nearest hit the mesh walk recorded.
-constexpr uint32_t kQueryMesh = 0x00, kQueryStart = 0x04, kQueryEnd = 0x10, kQueryAttribute = 0x1C,
-                   kQueryDistance = 0x20, kQueryNormal = 0x24;
-constexpr uint32_t kQuerySize = 0x34;
 // A point the hit routines write (three floats), after the query.
 constexpr uint32_t kPointOut = kQuerySize;
 
@@ -23,7 +18,7 @@ constexpr uint32_t kPointOut = kQuerySize;
 void fill_query(uint8_t* rdram, MipsContext* ctx, uint32_t query, uint32_t carrier, const Vec3& s, const Vec3& e) {
     Guest g(rdram, ctx);
     const ToLocal local = to_local(rdram, ctx, placement_of(g, carrier));
-    g.w32(query + kQueryMesh, g.u32(carrier + kMesh));
+    g.w32(query + kQueryCursor, g.u32(carrier + kMesh));
     write_vec3(g, query + kQueryStart, local(s));
     write_vec3(g, query + kQueryEnd, local(e));
 }
