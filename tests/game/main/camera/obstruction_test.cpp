@@ -102,7 +102,7 @@ protected:
             c->r2 = (i < line_answers_.size() ? line_answers_[i] : line_default_) ? 1 : 0;
         });
         excl3_ = &fake(sym::collision_probe_excl3).records_stack(2).does([this](uint8_t*, MipsContext* c) {
-            const size_t i = excl3_->count() - 1;
+            const size_t i = excl3_->count() - 1 - contacts_base_;
             c->r2 = 0;
             if (i < contacts_.size() && contacts_[i]) {
                 put_v(gs(0x380), *contacts_[i]);
@@ -134,6 +134,7 @@ protected:
     std::vector<Line> lines_;
     // The contact point of each side-line probe (none: no contact).
     std::vector<std::optional<V3>> contacts_;
+    size_t contacts_base_ = 0;  // the probes made before those of contacts_
     std::optional<V3> wall_normal_;
     int32_t camera_heading_ = 0;
     testkit::Fake* angles_ = nullptr;
@@ -298,3 +299,153 @@ TEST_F(ObstructionTest, WallModeFromTheLowerLine) {
 }
 
 }  // namespace
+
+// The clearance curve: 0.5 at 0.75 (the lower branch, u = 0), rising to 1.0
+// at 1.0, and below 0.75 falling as the game's constant (2.0 here) says.
+TEST_F(ObstructionTest, ClearanceCurve) {
+    struct Case {
+        float x, y;
+    };
+    const Case cases[] = {
+        {1.0f, 1.0f},
+        {0.75f, 0.5f},
+        {0.8125f, 0.75f},
+        {0.25f, 0.0f},
+        {0.0f, static_cast<float>(-(0.5 * (static_cast<double>(std::sqrt(1.5f)) - 1.0)))},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.x);
+        putf(0x80400000, -9.0f);
+        game::GuestCall c(rdram(), ctx());
+        c.f12(k.x).a(1, 0x80400000).call(sym::camera_clearance_curve);
+        EXPECT_EQ(getf(0x80400000), k.y);
+    }
+}
+
+// The horizontal pass's decision from the side lines (probed both ways from
+// beside the eye to beside the head, at heading 0x1800 on the left and 0x800
+// on the right of the eye's heading 0), the head's segments to them and the
+// direct line: no move, a turn away from the blocked side, or the wall
+// mode's search from heading 0x400. The first step's test is clear.
+TEST_F(ObstructionTest, HorizontalDecisionAndTurn) {
+    enum Result { kNone, kLeft, kRight, kWall };
+    struct Case {
+        bool left, left_head, right, right_head, direct;
+        float speed;
+        Result result;
+        int32_t step;
+    };
+    const Case cases[] = {
+        {false, false, false, false, true, 2.0f, kNone, 0},  {true, true, false, false, false, 2.0f, kNone, 0},
+        {false, false, true, true, false, 2.0f, kNone, 0},   {true, true, false, false, true, 2.0f, kLeft, 17},
+        {true, false, false, false, false, 2.0f, kLeft, 17}, {true, false, false, false, false, 0.0f, kLeft, 1},
+        {false, false, true, false, true, 2.0f, kRight, 17}, {true, false, true, false, false, 2.0f, kWall, 0x400},
+    };
+    auto& curve = fake(sym::camera_clearance_curve).does([this](uint8_t*, MipsContext* c) {
+        putf(static_cast<uint32_t>(c->r5), 0.5f);
+    });
+    const float y = 16.25f;  // one eighth of the way from 15 to 25
+    for (const Case& k : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << k.left << k.left_head << k.right << k.right_head << k.direct << " " << k.speed);
+        put_v(kView + 0x30, {-100.0f, 15.0f, 0.0f});
+        put16(sym::camera_heading_search_offset, 0x1234);
+        put8(gs(0x2AC), 0);
+        lines_.clear();
+        line_answers_ = {false, false, k.direct};
+        if (k.left) line_answers_.push_back(k.left_head);
+        if (k.right) line_answers_.push_back(k.right_head);
+        const size_t first_step = line_answers_.size();
+        contacts_ = {k.left ? std::optional<V3>(V3{-50.0f, 15.0f, -3.75f}) : std::nullopt, std::nullopt, std::nullopt,
+                     k.right ? std::optional<V3>(V3{-10.0f, 15.0f, 3.0f}) : std::nullopt};
+        const size_t curves = curve.count();
+        const size_t excl3 = excl3_->count();
+        contacts_base_ = excl3;
+        run_avoid(k.speed, 0.0f);
+
+        // The side lines.
+        ASSERT_EQ(excl3_->count(), excl3 + 4);
+        const V3 f_left{-100.0f, 15.0f, -4.5f}, s_left{0.0f, 15.0f, -3.0f};
+        const auto& l1 = excl3_->calls()[excl3];
+        const auto& l2 = excl3_->calls()[excl3 + 1];
+        EXPECT_EQ((V3{l1.f12, l1.f14, game::bits_f32(l1.a[2])}), f_left);
+        EXPECT_EQ((V3{game::bits_f32(l1.a[3]), game::bits_f32(l1.stack[0]), game::bits_f32(l1.stack[1])}), s_left);
+        EXPECT_EQ((V3{l2.f12, l2.f14, game::bits_f32(l2.a[2])}), s_left);
+        EXPECT_EQ(game::bits_f32(excl3_->calls()[excl3 + 2].a[2]), 4.5f);  // the right side's eye point
+        if (k.left) {
+            ASSERT_GE(lines_.size(), 4u);
+            EXPECT_EQ(lines_[3].mode, 1u);
+            EXPECT_EQ(lines_[3].from, (V3{0.0f, 15.0f, 0.0f}));
+            EXPECT_EQ(lines_[3].to, s_left);
+        }
+        // The step factor from the blocked side's free share: the left side
+        // here half free one way and free the other way.
+        if (k.left || k.right) {
+            ASSERT_EQ(curve.count(), curves + 1);
+            if (k.left) {
+                const float len = std::sqrt(1.5f * 1.5f + 100.0f * 100.0f);
+                const float free1 = std::sqrt(0.75f * 0.75f + 50.0f * 50.0f);
+                EXPECT_EQ(curve.calls().back().f12,
+                          static_cast<float>((static_cast<double>(free1 + len) * 0.5) / static_cast<double>(len)));
+            }
+        } else {
+            EXPECT_EQ(curve.count(), curves);
+        }
+        if (k.result == kNone) {
+            EXPECT_EQ(get16(sym::camera_heading_search_offset), 0);
+            EXPECT_EQ(eye(), (V3{-100.0f, 15.0f, 0.0f}));
+            EXPECT_EQ(lines_.size(), first_step);
+            EXPECT_EQ(get8(gs(0x2AC)), 0);
+            continue;
+        }
+        // One step (or the wall mode's first candidate), clear.
+        ASSERT_EQ(lines_.size(), first_step + 1);
+        EXPECT_EQ(get8(gs(0x2AC)), 2);
+        const int32_t h = k.result == kRight ? k.step : k.result == kLeft ? -k.step : k.step;
+        const V3 candidate{0.0f - 100.0f * cosf13(h), y, 0.0f - 100.0f * sinf13(h)};
+        const Line& step = lines_[first_step];
+        if (k.result == kWall || ((k.left_head || k.right_head) && k.direct)) {
+            EXPECT_EQ(step.mode, 0x11u);
+            EXPECT_EQ(step.from, candidate);
+            EXPECT_EQ(step.to, (V3{0.0f, 15.0f, 0.0f}));
+        } else {
+            const int32_t q = k.result == kLeft ? h - 0x800 : h + 0x800;
+            EXPECT_EQ(step.mode, 1u);
+            EXPECT_EQ(step.from, (V3{candidate.x + 4.5f * cosf13(q), y, candidate.z + 4.5f * sinf13(q)}));
+            EXPECT_EQ(step.to, (V3{0.0f + 3.0f * cosf13(q), 15.0f, 0.0f + 3.0f * sinf13(q)}));
+        }
+        EXPECT_EQ(static_cast<int16_t>(get16(sym::camera_heading_search_offset)),
+                  k.result == kWall ? 0 : (k.result == kRight ? k.step : -k.step));
+        // Outside wall mode the eye turns by half (the game's share) of the
+        // way from the camera's heading (0) to the candidate's.
+        const int32_t hf = k.result == kWall ? h : h / 2;
+        EXPECT_EQ(eye(), (V3{0.0f - 100.0f * cosf13(hf), y, 0.0f - 100.0f * sinf13(hf)}));
+    }
+}
+
+// The search of wall mode with every candidate blocked: eighth turns from
+// 0x400, the search offset wrapping after each full turn, and the distance
+// to the player halved (the game's factor here) after each full turn while
+// the result stays above 20. The eye is placed from the last candidate.
+TEST_F(ObstructionTest, WallSearchInEighthTurns) {
+    contacts_ = {V3{-50.0f, 15.0f, -3.75f}, std::nullopt, V3{-50.0f, 15.0f, 3.75f}, std::nullopt};
+    line_answers_ = {false, false, false, true, true};  // both heads blocked
+    line_default_ = true;
+    run_avoid(2.0f, 0.0f);
+    // 2 vertical, the direct line, 2 heads, the first candidate, 51 steps.
+    ASSERT_EQ(lines_.size(), 2u + 1u + 2u + 1u + 51u);
+    for (size_t i = 0; i <= 51; i++) {
+        SCOPED_TRACE(i);
+        const Line& l = lines_[5 + i];
+        const float expected = i <= 8 ? 100.0f : i <= 16 ? 50.0f : 25.0f;
+        const int32_t heading = (0x400 - 0x400 * static_cast<int32_t>(i)) & 0x1FFF;
+        EXPECT_EQ(l.mode, 0x11u);
+        EXPECT_EQ(l.from.x, 0.0f - expected * cosf13(heading));
+        EXPECT_EQ(l.from.z, 0.0f - expected * sinf13(heading));
+    }
+    EXPECT_EQ(static_cast<int16_t>(get16(sym::camera_heading_search_offset)), -0xC00);
+    // The last heading is 0x400 - 51 eighths = 0x1C00; the eye goes 100 from
+    // the look-at point on the heading from that candidate to it.
+    const int32_t last = (0x400 - 0x400 * 51) & 0x1FFF;
+    EXPECT_EQ(eye(), (V3{0.0f - 100.0f * cosf13(last), 16.25f, 0.0f - 100.0f * sinf13(last)}));
+}
