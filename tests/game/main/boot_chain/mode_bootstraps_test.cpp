@@ -28,7 +28,7 @@ protected:
         bool operator==(const Call&) const = default;
     };
 
-    std::vector<Call> calls(size_t args_of_system_init = 5) const {
+    std::vector<Call> calls() const {
         std::vector<Call> out;
         std::vector<size_t> next(fakes_.size(), 0);
         for (uint32_t fn : call_log()) {
