@@ -49,37 +49,15 @@ bool rasterBlendsWithTarget(uint32_t otherModeL, uint32_t otherModeH) {
     }
 }
 
-uint32_t rasterBlendMode(uint32_t otherModeL, uint32_t otherModeH) {
-    using namespace raster_rules_detail;
-    if (!rasterBlendsWithTarget(otherModeL, otherModeH)) return RasterBlend::Standard;
-    // The cycle that reaches memory, and whether its pixel input (0) carries
-    // memory from a first cycle that read it.
-    const bool two = cycleType(otherModeH) == 1;
-    const uint32_t shift = two ? 16 : 18;
-    const uint32_t p = (otherModeL >> (shift + 12)) & 3, m = (otherModeL >> (shift + 4)) & 3;
-    const uint32_t b = (otherModeL >> shift) & 3;
-    const bool firstReads = two && cycleReadsMemory(otherModeL, 18);
-    const bool pMemory = p == 1, mMemory = m == 1;
-    const bool pPart = firstReads && p == 0, mPart = firstReads && m == 0;
-    const bool mAlone = mMemory && !pMemory && !pPart;
-    const bool pAlone = pMemory && !mMemory && !mPart;
-    if (b == 0 && (mAlone || pAlone)) return RasterBlend::Standard;
-    if (b == 1 && mAlone) return RasterBlend::MemoryAlpha;
-    if (b == 1 && pAlone) return RasterBlend::MemoryAlphaOver;
-    return RasterBlend::Linear;
-}
-
 void setRasterPipelineState(const RenderParams& params, RasterPipelineDesc& desc) {
     using namespace raster_rules_detail;
     if (cycleType(params.omH) == cycleCopy) {
         desc.blendWithTarget = false;
-        desc.blendMode = RasterBlend::Standard;
         desc.cullFront = false;
         desc.depthTest = false;
         desc.depthWrite = false;
     } else {
         desc.blendWithTarget = rasterBlendsWithTarget(params.omL, params.omH);
-        desc.blendMode = rasterBlendMode(params.omL, params.omH);
         desc.cullFront = (params.flags & RenderFlag::CullFront) != 0;
         desc.depthTest = depthTestOf(params.omL);
         desc.depthWrite = (params.omL & depthUpdate) != 0;

@@ -11,12 +11,12 @@
 // the footprint's mip level and the next, gives the combiner its noise, key,
 // convert and LOD inputs, keys out colours near the chroma key, draws copy
 // mode (texel 0 as it is) and fill mode (the fill colour), and runs the
-// console's blender as far as a dual-source blend can: each cycle is
-// P * A + M * B, and the cycle that reaches memory leaves a colour and the
-// weight of memory in the two outputs for the pipeline's blend mode
-// (rasterBlendMode: memory weighed 1 - A, by its own alpha, or any weight
-// through the first of two cycles). The alpha compare drops pixels whose
-// alpha is below the blend colour's (threshold) or a random value (dither).
+// console's blender as far as one dual-source blend can: each cycle is
+// P * A + M * B with memory carried as a weight (memory alpha counts as 1),
+// and the cycle that reaches memory leaves in the two outputs the colour and
+// the weight that the pipeline mixes with memory, colour * weight + memory *
+// (1 - weight). The alpha compare drops pixels whose alpha is below the
+// blend colour's (threshold) or a random value (dither).
 // The draw's words come from its call's RenderParams record, or with
 // SPECIALIZED from specialisation constants, so that the specialiser can
 // fold them; with SMOOTH_ONLY there is no flat colour input. Without BLENDER
@@ -298,8 +298,7 @@ float blenderAlpha(uint v, float pixelAlpha, vec4 shade) {
     return r;
 }
 
-// The B weight of a cycle without memory: 1 - A, (memory alpha, taken as) 1,
-// 1, 0.
+// The B weight: 1 - A, memory alpha (taken as 1), one, zero.
 float blenderWeightB(uint v, float a) {
     float r = 1.0 - a;
     if (v == 1u || v == 2u)
@@ -341,25 +340,21 @@ BlenderValue blenderCycle(uint p, uint a, uint m, uint b, BlenderValue pixel, fl
     return r;
 }
 
-// The blend mode of a draw that blends with memory (RasterBlend): 0 memory
-// alone on one side weighed 1 - A, 2 memory on the M side weighed by its own
-// alpha, 3 memory on the P side with the other side weighed by memory's
-// alpha, 1 anything else.
-uint blendModeOf(uint otherL, uint cycleType) {
-    bool two = cycleType == 1u;
-    uint shift = two ? 16u : 18u;
-    uint p = (otherL >> (shift + 12u)) & 3u;
-    uint m = (otherL >> (shift + 4u)) & 3u;
-    uint b = (otherL >> shift) & 3u;
-    bool firstReads =
-        two && cycleReadsMemory((otherL >> 30) & 3u, (otherL >> 26) & 3u, (otherL >> 22) & 3u, (otherL >> 18) & 3u);
-    bool mAlone = m == 1u && p != 1u && !(firstReads && p == 0u);
-    bool pAlone = p == 1u && m != 1u && !(firstReads && m == 0u);
-    uint mode = 1u;
-    if (b == 0u && (mAlone || pAlone)) mode = 0u;
-    else if (b == 1u && mAlone) mode = 2u;
-    else if (b == 1u && pAlone) mode = 3u;
-    return mode;
+// What the pipeline's blend takes from a cycle that reaches memory, x plus
+// memory times y: the target becomes colour * weight + memory * (1 - weight),
+// so weight = 1 - y and colour = x / weight, each within 0..1. A memory
+// weight of 1 or more leaves memory as it is.
+struct BlendOutputs {
+    vec3 color;
+    float weight;
+};
+
+BlendOutputs blendOutputs(BlenderValue v) {
+    BlendOutputs o;
+    o.weight = 1.0 - clamp(v.y, 0.0, 1.0);
+    // (A select, not a branch: a weight of 0 leaves nothing to divide.)
+    o.color = mix(vec3(0.0), clamp(v.x / o.weight, 0.0, 1.0), bvec3(o.weight > 0.0));
+    return o;
 }
 
 // The fill register's colour at render column x: one RGBA8888 word for 32-bit
@@ -517,27 +512,12 @@ void main() {
     uint a = (rpOmL >> (shift + 8u)) & 3u;
     uint m = (rpOmL >> (shift + 4u)) & 3u;
     uint b = (rpOmL >> shift) & 3u;
-    float weight = blenderAlpha(a, result.a, inputs.shade);
     vec3 color = blenderInput(p, blended).x;
     float alpha = 1.0;
     if (blendsWithMemory(rpOmL, cycleType)) {
-        // The outputs for the pipeline's blend mode (rasterBlendMode).
-        uint mode = blendModeOf(rpOmL, cycleType);
-        if (mode == 0u && m == 1u) {
-            alpha = weight;
-        } else if (mode == 0u) {
-            color = blenderInput(m, blended).x;
-            alpha = 1.0 - weight;
-        } else if (mode == 2u) {
-            color = color * weight;
-        } else if (mode == 3u) {
-            color = blenderInput(m, blended).x;
-            alpha = weight;
-        } else {
-            BlenderValue v = blenderCycle(p, a, m, b, blended, result.a, inputs.shade);
-            color = clamp(v.x, 0.0, 1.0);
-            alpha = clamp(v.y, 0.0, 1.0);
-        }
+        BlendOutputs o = blendOutputs(blenderCycle(p, a, m, b, blended, result.a, inputs.shade));
+        color = o.color;
+        alpha = o.weight;
     } else if ((rpOmL & 0x4000u) != 0u && p != 1u && m != 1u) {
         // Forced blending of two inputs that are not memory.
         color = clamp(blenderCycle(p, a, m, b, blended, result.a, inputs.shade).x, 0.0, 1.0);

@@ -278,22 +278,20 @@ struct BlendInputs {
 // The blender as the renderer draws it. Each cycle is P * A + M * B (P and
 // M: 0 the pixel, in the second of two cycles the first's result, 1 memory,
 // 2 blend colour, 3 fog colour; A: 0 the pixel's alpha, 1 fog alpha, 2 shade
-// alpha, 3 zero; B: 0 1 - A, 1 memory alpha, 2 one, 3 zero). A draw that
-// blends with memory writes the last cycle's colour (clamped); one that does
-// not writes P, or with force blend the cycle without memory. The alpha
-// written is the renderer's: the pixel's alpha plus memory's alpha times the
-// weight of memory in the standard and the linear blend modes
-// (Lumo::RasterBlend), the pixel's alpha otherwise. Memory alpha counts as 1
-// outside the cycle that reaches memory and in the linear mode.
+// alpha, 3 zero; B: 0 1 - A, 1 memory alpha, taken as 1, 2 one, 3 zero),
+// memory carried as a weight. A draw that blends with memory turns the last
+// cycle's x + memory * y into what the pipeline's blend mixes: weight w =
+// 1 - y and colour x / w (each within 0..1; colour 0 when w is 0), drawn as
+// colour * w + memory * (1 - w). One that does not blend writes P, or with
+// force blend the cycle without memory. The alpha written is the pixel's
+// (the combiner's), plus memory's when the draw's alpha accumulates.
 inline Color blendPixel(uint32_t omL, uint32_t omH, const BlendInputs& in) {
     struct Value {
         std::array<float, 3> x;
         float y;  // memory's weight
     };
     const uint32_t cycle = (omH >> 20) & 3;
-    const uint32_t mode = Lumo::rasterBlendMode(omL, omH);
     const bool blends = Lumo::rasterBlendsWithTarget(omL, omH);
-    const float memoryAlpha = in.memory[3];
     auto input = [&](uint32_t v, const Value& pixel) -> Value {
         if (v == 1) return {{0, 0, 0}, 1};
         if (v == 2) return {{in.blend[0], in.blend[1], in.blend[2]}, 0};
@@ -304,11 +302,11 @@ inline Color blendPixel(uint32_t omL, uint32_t omH, const BlendInputs& in) {
         const float w[] = {in.combined[3], in.fog[3], in.shadeAlpha, 0.0f};
         return w[v];
     };
-    auto run = [&](uint32_t shift, const Value& pixel, bool exactMemoryAlpha) {
+    auto run = [&](uint32_t shift, const Value& pixel) {
         const uint32_t p = (omL >> (shift + 12)) & 3, a = (omL >> (shift + 8)) & 3;
         const uint32_t m = (omL >> (shift + 4)) & 3, b = (omL >> shift) & 3;
         const float w = weightA(a);
-        const float wb = b == 0 ? 1 - w : b == 1 ? (exactMemoryAlpha ? memoryAlpha : 1.0f) : b == 2 ? 1.0f : 0.0f;
+        const float wb = b == 0 ? 1 - w : b == 3 ? 0.0f : 1.0f;
         const Value vp = input(p, pixel), vm = input(m, pixel);
         Value r;
         for (int c = 0; c < 3; c++) r.x[c] = vp.x[c] * w + vm.x[c] * wb;
@@ -316,21 +314,23 @@ inline Color blendPixel(uint32_t omL, uint32_t omH, const BlendInputs& in) {
         return r;
     };
     Value pixel{{in.combined[0], in.combined[1], in.combined[2]}, 0};
-    if (cycle == 1) pixel = run(18, pixel, false);
+    if (cycle == 1) pixel = run(18, pixel);
     const uint32_t shift = cycle == 1 ? 16 : 18;
     const uint32_t p = (omL >> (shift + 12)) & 3, m = (omL >> (shift + 4)) & 3;
     Color out{0, 0, 0, in.combined[3]};
     if (blends) {
-        const Value v = run(shift, pixel, mode != Lumo::RasterBlend::Linear);
-        for (int c = 0; c < 3; c++) out[c] = std::clamp(v.x[c] + in.memory[c] * v.y, 0.0f, 1.0f);
-        if (mode == Lumo::RasterBlend::Standard || mode == Lumo::RasterBlend::Linear) {
-            out[3] = std::clamp(in.combined[3] + memoryAlpha * std::clamp(v.y, 0.0f, 1.0f), 0.0f, 1.0f);
+        const Value v = run(shift, pixel);
+        const float w = 1.0f - std::clamp(v.y, 0.0f, 1.0f);
+        for (int c = 0; c < 3; c++) {
+            const float color = w > 0.0f ? std::clamp(v.x[c] / w, 0.0f, 1.0f) : 0.0f;
+            out[c] = color * w + in.memory[c] * (1.0f - w);
         }
     } else {
         const bool force = (omL & 0x4000) != 0 && p != 1 && m != 1;
-        const Value v = force ? run(shift, pixel, false) : input(p, pixel);
+        const Value v = force ? run(shift, pixel) : input(p, pixel);
         for (int c = 0; c < 3; c++) out[c] = std::clamp(v.x[c], 0.0f, 1.0f);
     }
+    if ((omL & 0x100) != 0) out[3] = std::min(1.0f, out[3] + in.memory[3]);
     return out;
 }
 

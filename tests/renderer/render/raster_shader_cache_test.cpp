@@ -79,37 +79,6 @@ TEST(RasterPipelineState, FollowsTheDrawsWords) {
     }
 }
 
-// Which of the blend modes a blending draw takes: the standard weighing only
-// for memory alone on one side weighed 1 - A.
-TEST(RasterPipelineState, BlendModesFollowTheMemorySide) {
-    using Lumo::RasterBlend::Linear, Lumo::RasterBlend::MemoryAlpha, Lumo::RasterBlend::MemoryAlphaOver,
-        Lumo::RasterBlend::Standard;
-    const struct {
-        const char* what;
-        uint32_t omL, omH, mode;
-    } cases[] = {
-        {"no blending", blender1(0, 0, 1, 1), cycleOne, Standard},
-        {"pixel over memory", blender1(0, 0, 1, 0) | forceBlend, cycleOne, Standard},
-        {"memory over the pixel", blender1(1, 0, 0, 0), cycleOne, Standard},
-        {"memory by its own alpha", blender1(0, 0, 1, 1) | forceBlend, cycleOne, MemoryAlpha},
-        {"the pixel by memory's alpha", blender1(1, 0, 2, 1) | forceBlend, cycleOne, MemoryAlphaOver},
-        {"memory added", blender1(0, 0, 1, 2) | forceBlend, cycleOne, Linear},
-        {"memory on both sides", blender1(1, 0, 1, 0) | forceBlend, cycleOne, Linear},
-        {"two cycles, the second reads", blender1(3, 1, 0, 0) | blender2(0, 0, 1, 0) | forceBlend, cycleTwo, Standard},
-        {"two cycles, the first reads", blender1(0, 0, 1, 0) | blender2(0, 1, 3, 0) | forceBlend, cycleTwo, Linear},
-        {"two cycles, both read", blender1(0, 0, 1, 0) | blender2(0, 1, 1, 0) | forceBlend, cycleTwo, Linear},
-        {"two cycles, the first's memory unused", blender1(0, 0, 1, 0) | blender2(2, 1, 1, 0) | forceBlend, cycleTwo,
-         Standard},
-        {"copy", blender1(0, 0, 1, 1) | forceBlend, cycleCopy, Standard},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(Lumo::rasterBlendMode(c.omL, c.omH), c.mode) << c.what;
-        RasterPipelineDesc d;
-        Lumo::setRasterPipelineState({0, 0, c.omL, c.omH, 0}, d);
-        EXPECT_EQ(d.blendMode, c.mode) << c.what;
-    }
-}
-
 TEST(RasterPipelineState, ThreadCountsForTheMachine) {
     const struct {
         uint32_t hardware, compile, pipeline;
@@ -362,8 +331,7 @@ protected:
             return {};
         }
         const uint32_t variant = Lumo::ubershaderVariant(rp.omL, rp.omH);
-        const auto* uber = cache->getUbershader()->getPipeline(variant & 1, variant & 2, variant & 4,
-                                                               Lumo::rasterBlendMode(rp.omL, rp.omH));
+        const auto* uber = cache->getUbershader()->getPipeline(variant & 1, variant & 2, variant & 4);
         return {draw(uber, rp, scene), draw(special->pipeline.get(), rp, scene)};
     }
 
@@ -374,11 +342,8 @@ protected:
 TEST_F(RasterShaderCacheTest, UbershaderBuildsEveryVariantWithAnyThreadCount) {
     for (uint32_t threads : {1u, 3u, 12u}) {
         makeCache(1, threads);
-        for (uint32_t mode = 0; mode < Lumo::RasterBlend::Count; mode++) {
-            for (uint32_t k = 0; k < Lumo::RasterUbershader::variantCount; k++) {
-                EXPECT_NE(cache->getUbershader()->getPipeline(k & 1, k & 2, k & 4, mode), nullptr)
-                    << threads << " " << k << " " << mode;
-            }
+        for (uint32_t k = 0; k < Lumo::RasterUbershader::variantCount; k++) {
+            EXPECT_NE(cache->getUbershader()->getPipeline(k & 1, k & 2, k & 4), nullptr) << threads << " " << k;
         }
         cache->getUbershader()->waitForPipelineCreation();  // a second call does nothing
         cache.reset();
@@ -391,6 +356,7 @@ TEST_F(RasterShaderCacheTest, SpecialisedShadersDrawTheUbershadersPixels) {
         const char* what;
         RenderParams rp;
         Scene scene;
+        bool memoryKept = false;  // the draw leaves the cleared target as it is
     };
     std::vector<Mode> modes;
     auto add = [&](const char* what, RenderParams rp, uint32_t omL, uint32_t omH, uint32_t flags,
@@ -398,7 +364,7 @@ TEST_F(RasterShaderCacheTest, SpecialisedShadersDrawTheUbershadersPixels) {
         rp.omL = omL;
         rp.omH = omH;
         rp.flags = flags;
-        modes.push_back({what, rp, scene});
+        modes.push_back({what, rp, scene, false});
     };
     // Triangles sampling a wrapped RGBA16 tile and a mirrored CI4 one.
     Scene textured;
@@ -457,9 +423,12 @@ TEST_F(RasterShaderCacheTest, SpecialisedShadersDrawTheUbershadersPixels) {
     mips.tileCount = 4;
     RenderParams lodLerp = combiner2(0, 15, 14, 1, 0, 7, 6, 1);  // combined * primitive LOD fraction + texel 0
     addCombiner1(lodLerp, 2, 1, 13, 1, 2, 1, 0, 1);              // texel 1 over texel 0 by the LOD fraction
+    // Memory weighed 1 (its own alpha counts as 1, or one) is left as it is.
     add("memory by its own alpha", lerp, blender1(0, 0, 1, 1) | forceBlend, cycleOne, smooth);
+    modes.back().memoryKept = true;
     add("the pixel by memory's alpha", lerp, blender1(1, 2, 0, 1) | forceBlend, cycleOne, smooth);
     add("memory added", lerp, blender1(0, 2, 1, 2) | forceBlend, cycleOne, smooth);
+    modes.back().memoryKept = true;
     add("two cycles, both read memory", twoCycle, blender1(0, 0, 1, 0) | blender2(0, 2, 1, 0) | forceBlend, cycleTwo,
         smooth);
     add("mip levels by the footprint", lodLerp, 0, cycleTwo | lodOn | filterBilinear, smooth, mips);
@@ -473,8 +442,7 @@ TEST_F(RasterShaderCacheTest, SpecialisedShadersDrawTheUbershadersPixels) {
         ASSERT_NE(special, nullptr);
         ASSERT_NE(special->pipeline, nullptr);
         const uint32_t variant = Lumo::ubershaderVariant(m.rp.omL, m.rp.omH);
-        const auto* uber = cache->getUbershader()->getPipeline(variant & 1, variant & 2, variant & 4,
-                                                               Lumo::rasterBlendMode(m.rp.omL, m.rp.omH));
+        const auto* uber = cache->getUbershader()->getPipeline(variant & 1, variant & 2, variant & 4);
         const std::vector<uint8_t> expected = draw(uber, m.rp, m.scene);
         const std::vector<uint8_t> actual = draw(special->pipeline.get(), m.rp, m.scene);
         ASSERT_EQ(actual.size(), expected.size());
@@ -484,7 +452,11 @@ TEST_F(RasterShaderCacheTest, SpecialisedShadersDrawTheUbershadersPixels) {
         // The draw did something: the cleared colour is not left everywhere.
         size_t drawn = 0;
         for (size_t i = 0; i < actual.size(); i += 4) drawn += actual[i] != 51 || actual[i + 1] != 102;
-        EXPECT_GT(drawn, 0u);
+        if (m.memoryKept) {
+            EXPECT_EQ(drawn, 0u);
+        } else {
+            EXPECT_GT(drawn, 0u);
+        }
     }
     EXPECT_EQ(cache->shaderCount(), modes.size());
 }
@@ -555,9 +527,7 @@ TEST_F(RasterShaderCacheTest, AlphaCompareKeepsPixelsAtOrAboveTheBlendAlpha) {
         ASSERT_NE(special, nullptr);
         const uint32_t variant = Lumo::ubershaderVariant(c.rp.omL, c.rp.omH);
         const prism::RenderPipeline* pipelines[] = {
-            cache->getUbershader()->getPipeline(variant & 1, variant & 2, variant & 4,
-                                                Lumo::rasterBlendMode(c.rp.omL, c.rp.omH)),
-            special->pipeline.get()};
+            cache->getUbershader()->getPipeline(variant & 1, variant & 2, variant & 4), special->pipeline.get()};
         for (const prism::RenderPipeline* pipeline : pipelines) {
             const std::vector<uint8_t> texels = draw(pipeline, c.rp);
             size_t drawn = 0, kept = 0;
@@ -912,8 +882,9 @@ TEST_F(RasterShaderCacheTest, DrawModesMatchTheReference) {
         RenderParams rp = combiner2(15, 15, 31, 3, 7, 7, 7, 3);
         rp.omL = blender1(0, 0, 1, 0) | forceBlend;
         cases.push_back({"pixel over memory by its alpha", rp, scene, 1, [&](uint32_t, uint32_t) {
+                             // The target's alpha is the pixel's.
                              ref::Color c = mix(prim, clear, prim[3]);
-                             c[3] = prim[3] + clear[3] * (1 - prim[3]);
+                             c[3] = prim[3];
                              return ref::toTexel(c);
                          }});
     }
@@ -935,6 +906,7 @@ TEST_F(RasterShaderCacheTest, DrawModesMatchTheReference) {
             {"the first of two cycles reads memory", two, blender1(0, 0, 1, 0) | blender2(0, 1, 3, 0) | forceBlend,
              cycleTwo},
             {"both cycles read memory", two, blender1(0, 0, 1, 0) | blender2(0, 1, 1, 0) | forceBlend, cycleTwo},
+            {"pixel over memory, alpha accumulates", one, blender1(0, 0, 1, 0) | forceBlend | coverageWrap, cycleOne},
         };
         for (const auto& b : blends) {
             RenderParams rp = b.rp;

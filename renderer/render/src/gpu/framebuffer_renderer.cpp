@@ -570,8 +570,7 @@ void FramebufferRenderer::recordFramebufferPair(const FramebufferPairParams& par
                 if (specialised != nullptr && specialised->pipeline != nullptr) {
                     in.pipeline = specialised->pipeline.get();
                 } else if (ubershader != nullptr) {
-                    in.pipeline = ubershader->getPipeline(depthTest, depthWrite, alphaAccumulate,
-                                                          rasterBlendMode(otherL, call.otherModeH));
+                    in.pipeline = ubershader->getPipeline(depthTest, depthWrite, alphaAccumulate);
                 } else {
                     in.pipeline = library->rasterPipeline(depthTest, depthWrite);
                 }

@@ -101,33 +101,14 @@ std::unique_ptr<prism::RenderPipeline> createRasterPipeline(const RasterPipeline
     g.depthFunction = desc.depthTest ? prism::RenderComparisonFunction::LESS : prism::RenderComparisonFunction::ALWAYS;
     g.renderTargetFormats = {RenderTarget::colorBufferFormat(desc.highColor)};
     g.depthTargetFormat = RenderTarget::depthBufferFormat();
+    // Off by default (source one, destination zero, all four channels);
+    // blending weighs the first output against the target by the second
+    // output's alpha, and accumulating alpha adds the target's alpha.
     prism::RenderBlendDesc blend;
     if (desc.blendWithTarget) {
-        using B = prism::RenderBlend;
         blend.blendEnabled = true;
-        blend.srcBlendAlpha = B::ONE;
-        switch (desc.blendMode) {
-            case RasterBlend::Linear:
-                blend.srcBlend = B::ONE;
-                blend.dstBlend = B::SRC1_ALPHA;
-                blend.dstBlendAlpha = B::SRC1_ALPHA;
-                break;
-            case RasterBlend::MemoryAlpha:
-                blend.srcBlend = B::ONE;
-                blend.dstBlend = B::DEST_ALPHA;
-                blend.dstBlendAlpha = B::ZERO;
-                break;
-            case RasterBlend::MemoryAlphaOver:
-                blend.srcBlend = B::DEST_ALPHA;
-                blend.dstBlend = B::SRC1_ALPHA;
-                blend.dstBlendAlpha = B::ZERO;
-                break;
-            default:
-                blend.srcBlend = B::SRC1_ALPHA;
-                blend.dstBlend = B::INV_SRC1_ALPHA;
-                blend.dstBlendAlpha = B::INV_SRC1_ALPHA;
-                break;
-        }
+        blend.srcBlend = prism::RenderBlend::SRC1_ALPHA;
+        blend.dstBlend = prism::RenderBlend::INV_SRC1_ALPHA;
     }
     if (desc.alphaAccumulate) {
         blend.blendEnabled = true;
@@ -174,7 +155,7 @@ RasterUbershader::RasterUbershader(prism::RenderDevice* device, prism::RenderSha
     const uint32_t threads = std::max<uint32_t>(1, threadCount);
     const uint32_t lists = std::min<uint32_t>(threads, variantCount);
     creationLists.resize(lists);
-    for (uint32_t k = 0; k < pipelineCount; k++) {
+    for (uint32_t k = 0; k < variantCount; k++) {
         RasterPipelineDesc desc;
         desc.device = device;
         desc.pipelineLayout = pipelineLayout.get();
@@ -185,7 +166,6 @@ RasterUbershader::RasterUbershader(prism::RenderDevice* device, prism::RenderSha
         desc.depthTest = (k & 1) != 0;
         desc.depthWrite = (k & 2) != 0;
         desc.alphaAccumulate = (k & 4) != 0;
-        desc.blendMode = k / variantCount;
         desc.highColor = highColor;
         desc.multisampling = multisampling;
         creationLists[k % lists].push_back(desc);
@@ -198,8 +178,8 @@ RasterUbershader::RasterUbershader(prism::RenderDevice* device, prism::RenderSha
                 firstPipelineCondition.wait(lock, [this] { return firstPipelineDone; });
             }
             for (const RasterPipelineDesc& desc : creationLists[i]) {
-                const uint32_t k = (desc.depthTest ? 1 : 0) + (desc.depthWrite ? 2 : 0) +
-                                   (desc.alphaAccumulate ? 4 : 0) + variantCount * desc.blendMode;
+                const uint32_t k =
+                    (desc.depthTest ? 1 : 0) + (desc.depthWrite ? 2 : 0) + (desc.alphaAccumulate ? 4 : 0);
                 std::unique_ptr<prism::RenderPipeline> pipeline = createRasterPipeline(desc);
                 if (k == 0) {
                     std::lock_guard<std::mutex> lock(firstPipelineMutex);
@@ -224,11 +204,9 @@ RasterUbershader::RasterUbershader(prism::RenderDevice* device, prism::RenderSha
 
 RasterUbershader::~RasterUbershader() { waitForPipelineCreation(); }
 
-const prism::RenderPipeline* RasterUbershader::getPipeline(bool depthTest, bool depthWrite, bool alphaAccumulate,
-                                                           uint32_t blendMode) const {
-    if (blendMode >= RasterBlend::Count) return nullptr;
-    return pipelines[(depthTest ? 1 : 0) + (depthWrite ? 2 : 0) + (alphaAccumulate ? 4 : 0) + variantCount * blendMode]
-        .get();
+const prism::RenderPipeline* RasterUbershader::getPipeline(bool depthTest, bool depthWrite,
+                                                           bool alphaAccumulate) const {
+    return pipelines[(depthTest ? 1 : 0) + (depthWrite ? 2 : 0) + (alphaAccumulate ? 4 : 0)].get();
 }
 
 void RasterUbershader::waitForPipelineCreation() {

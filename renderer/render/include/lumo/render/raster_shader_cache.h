@@ -121,6 +121,8 @@ struct RasterPipelineDesc {
     const prism::RenderPipelineLayout* pipelineLayout = nullptr;
     const prism::RenderShader* vertexShader = nullptr;
     const prism::RenderShader* pixelShader = nullptr;
+    // Blend the first output with the target by the second output's alpha:
+    // first * alpha + target * (1 - alpha).
     bool blendWithTarget = false;
     bool cullFront = false;
     bool noDepthClip = false;
@@ -129,7 +131,6 @@ struct RasterPipelineDesc {
     bool alphaAccumulate = false;
     bool highColor = false;
     bool spare = false;
-    uint32_t blendMode = 0;  // RasterBlend: how the shader's outputs meet the target when blending
     std::vector<prism::RenderSpecConstant> specConstants;
     prism::RenderMultisampling multisampling;
 };
@@ -139,26 +140,6 @@ bool blenderCycleReadsMemory(uint32_t p, uint32_t a, uint32_t m, uint32_t b);
 // Whether a draw with these other-mode words blends with its target.
 bool rasterBlendsWithTarget(uint32_t otherModeL, uint32_t otherModeH);
 
-// How a blending draw's two outputs meet the colour in memory. The raster
-// programs make the same choice from the same words.
-namespace RasterBlend {
-enum : uint32_t {
-    // The first output weighed by the second's alpha against memory (the
-    // memory side's weight is 1 - A); also every draw that does not blend.
-    Standard = 0,
-    // The first output plus memory times the second's alpha: any weight of
-    // memory, also through the first of two cycles (memory alpha counts as 1).
-    Linear = 1,
-    // The first output plus memory times memory's own alpha (M memory, B
-    // memory alpha).
-    MemoryAlpha = 2,
-    // Memory times the second output's alpha plus the first output times
-    // memory's alpha (P memory, B memory alpha).
-    MemoryAlphaOver = 3,
-    Count = 4
-};
-}
-uint32_t rasterBlendMode(uint32_t otherModeL, uint32_t otherModeH);
 // The fixed-function state of a specialised pipeline for `params`.
 void setRasterPipelineState(const RenderParams& params, RasterPipelineDesc& desc);
 // The ubershader variant a draw uses: depth test + 2 x depth write + 4 x
@@ -176,8 +157,6 @@ std::unique_ptr<prism::RenderPipelineLayout> createRasterPipelineLayout(prism::R
 class RasterUbershader {
 public:
     static constexpr uint32_t variantCount = 8;
-    // Pipelines: each variant in every blend mode, variant + 8 x mode.
-    static constexpr uint32_t pipelineCount = variantCount * RasterBlend::Count;
     static constexpr uint32_t pushConstantSize = sizeof(RasterParams);
 
     RasterUbershader(prism::RenderDevice* device, prism::RenderShaderFormat format,
@@ -185,12 +164,12 @@ public:
                      uint32_t threadCount);
     ~RasterUbershader();
 
-    const prism::RenderPipeline* getPipeline(bool depthTest, bool depthWrite, bool alphaAccumulate,
-                                             uint32_t blendMode = RasterBlend::Standard) const;
+    // The pipeline of variant depth test + 2 x depth write + 4 x alpha accumulate.
+    const prism::RenderPipeline* getPipeline(bool depthTest, bool depthWrite, bool alphaAccumulate) const;
     // Joins the creation threads and releases the shaders; later calls do nothing.
     void waitForPipelineCreation();
 
-    std::unique_ptr<prism::RenderPipeline> pipelines[pipelineCount];
+    std::unique_ptr<prism::RenderPipeline> pipelines[variantCount];
     // Drawn over a draw's pixels again for the post-blend dither noise.
     std::unique_ptr<prism::RenderPipeline> noiseAddPipeline;
     std::unique_ptr<prism::RenderPipeline> noiseSubPipeline;
