@@ -21,8 +21,8 @@ protected:
     V3 keep(uint16_t yaw, uint16_t pitch, V3 a, V3 b) {
         const uint32_t as[3] = {kAx, kAy, kAz}, bs[3] = {kBx, kBy, kBz};
         for (int k = 0; k < 3; k++) {
-            putf(as[k], a.at(k));
-            putf(bs[k], b.at(k));
+            putf(as[k], coord(a, k));
+            putf(bs[k], coord(b, k));
         }
         probes_.clear();
         game::GuestCall c(rdram(), ctx());

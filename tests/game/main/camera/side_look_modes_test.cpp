@@ -24,18 +24,12 @@ struct Shot {
 class LookModesTest : public SceneryTest {
 protected:
     static constexpr uint32_t kProcess = 0x80300000, kList = 0x80300200, kModel = 0x80300400;
-    static constexpr uint32_t kCamera = 0x80310000, kView = 0x80310100;
-    static constexpr uint32_t kPlayer = 0x80330000, kPlayerRec = 0x80330100;
     static constexpr uint32_t kFovBits = 0x42480000;  // 50.0
     static constexpr uint16_t kViewYaw = 0x0123, kViewPitch = 0xFF40, kRoll = 0x0055;
 
     void SetUp() override {
         SceneryTest::SetUp();
-        put32(gs(0xE8), kCamera);
-        put32(kCamera + 0x2C, kView);
-        put32(gs(0xE0), kPlayer);
-        put32(kPlayer + 0x2C, kPlayerRec);
-        put32(kView + 0x1C, kFovBits);
+        put32(kFov, kFovBits);
         put32(kProcess + 0x24, kModel);
         put32(kProcess + 0x30, 0x4);
         for (uint32_t i = 0; i < 3; i++) putf(kProcess + 0x40 + 4 * i, 7.0f);
@@ -44,7 +38,6 @@ protected:
 
         run_to_end_ = &fake(sym::player_anim_run_to_end).returns(0);
         capture_ = &fake(sym::look_capture_camera);
-        goto_ = &fake(sym::process_goto);
         anim_step_ = &fake(sym::player_anim_step);
         stick_ = &fake(sym::look_angles_from_stick).does([this](uint8_t*, MipsContext* c) {
             const uint32_t yaw = static_cast<uint32_t>(c->r4), pitch = static_cast<uint32_t>(c->r5);
@@ -77,10 +70,6 @@ protected:
 
     void run_handler(uint32_t handler) { call(handler, {kProcess, kList}); }
 
-    void set_view(V3 eye, V3 at) {
-        put3(kView + 0x30, eye);
-        put3(kView + 0x3C, at);
-    }
     void capture(V3 eye, V3 at, float distance, uint16_t yaw, uint16_t pitch) {
         put3(kLookEye, eye);
         put3(kLookAt, at);
@@ -95,9 +84,16 @@ protected:
         return {c.a[0],      c.a[1],      c.a[2],     c.a[3] & 0xFF, c.stack[0], {f(2), f(3), f(4)}, {f(6), f(7), f(8)},
                 c.stack[10], c.stack[11], c.stack[12]};
     }
-    // The steps every shot of these modes leaves at 0.0.
-    void expect_cut(const Shot& s) const {
-        const testkit::FakeCall& c = shot_->call(shot_->count() - 1);
+    // Shot i, checked for its tag, requester and camera kind and for what
+    // every shot of these modes shares: a cut with all steps 0.0, the present
+    // field of view and no roll.
+    Shot cut(size_t i, uint32_t tag, uint32_t requester, uint32_t kind) const {
+        const Shot s = shot(i);
+        const testkit::FakeCall& c = shot_->call(i);
+        EXPECT_EQ(s.tag, tag);
+        EXPECT_EQ(s.requester, requester);
+        EXPECT_EQ(s.kind, kind);
+        EXPECT_EQ(s.process, kProcess);
         EXPECT_EQ(s.mode, 1u);
         EXPECT_EQ(c.stack[1], 0u);
         EXPECT_EQ(c.stack[5], 0u);
@@ -105,7 +101,7 @@ protected:
         EXPECT_EQ(s.fov, kFovBits);
         EXPECT_EQ(s.roll_step, 0xFFFFFFFFu);
         EXPECT_EQ(s.roll, 0xFFFFFFFFu);
-        EXPECT_EQ(s.process, kProcess);
+        return s;
     }
     void expect_up_rebuilt() const {
         ASSERT_EQ(up_->count(), 1u);
@@ -121,9 +117,8 @@ protected:
 
     int yaw_step_ = 0, pitch_step_ = 0;
     V3 clear_eye_{}, clear_at_{}, keep_clear_shift_{0.0f, 0.0f, 0.0f};
-    testkit::Fake *run_to_end_ = nullptr, *capture_ = nullptr, *goto_ = nullptr, *anim_step_ = nullptr,
-                  *stick_ = nullptr, *readout_ = nullptr, *shot_ = nullptr, *up_ = nullptr, *behind_ = nullptr,
-                  *keep_clear_ = nullptr;
+    testkit::Fake *run_to_end_ = nullptr, *capture_ = nullptr, *anim_step_ = nullptr, *stick_ = nullptr,
+                  *readout_ = nullptr, *shot_ = nullptr, *up_ = nullptr, *behind_ = nullptr, *keep_clear_ = nullptr;
 };
 
 TEST_F(LookModesTest, StartCapturesTheCameraOnceTheEntryAnimationHasEnded) {
@@ -164,11 +159,7 @@ TEST_F(LookModesTest, RightLooksFromTheCapturedEyeAndEasesTheLookAtPoint) {
     EXPECT_EQ(stick_->call().a[1], kLookPitch);
     // T = (18, 5, 20): x and z a quarter of the way there, y at once.
     ASSERT_EQ(shot_->count(), 1u);
-    const Shot s = shot(0);
-    EXPECT_EQ(s.tag, sym::look_right_run_tag);
-    EXPECT_EQ(s.requester, 621u);
-    EXPECT_EQ(s.kind, 0u);
-    expect_cut(s);
+    const Shot s = cut(0, sym::look_right_run_tag, 621, 0);
     expect_near3(s.eye, {10.0f, 5.0f, 20.0f}, 0.0f);
     expect_near3(s.at, {13.5f, 5.0f, 17.0f}, 0.0f);
     // The readout from the camera's eye toward the new look-at point.
@@ -242,11 +233,7 @@ TEST_F(LookModesTest, WaysOutOfTheRunHandlers) {
         run_handler(sym::look_mode_right_run);
         for (uint32_t i = 0; i < 3; i++) EXPECT_EQ(getf(kProcess + 0x40 + 4 * i), 0.0f);
         ASSERT_EQ(shot_->count(), shots + 1);
-        const Shot s = shot(shots);
-        EXPECT_EQ(s.tag, c.hit ? sym::look_right_hit_tag : sym::look_right_leave_tag);
-        EXPECT_EQ(s.requester, c.hit ? 565u : 580u);
-        EXPECT_EQ(s.kind, 2u);
-        expect_cut(s);
+        const Shot s = cut(shots, c.hit ? sym::look_right_hit_tag : sym::look_right_leave_tag, c.hit ? 565 : 580, 2);
         expect_near3(s.eye, {1.0f, 2.0f, 3.0f}, 0.0f);
         expect_near3(s.at, {4.0f, 5.0f, 6.0f}, 0.0f);
         ASSERT_EQ(goto_->count(), gotos + 1);
@@ -289,11 +276,7 @@ TEST_F(LookModesTest, LeftOrbitsTheHeadKeptClearAndEased) {
     expect_near3(probes_[0].from, {-10.0f, 21.0f, 0.0f}, 0.0f);
     expect_near3(probes_[0].to, {-3.5f, 21.0f, 0.0f}, 0.0f);
     ASSERT_EQ(shot_->count(), 1u);
-    const Shot s = shot(0);
-    EXPECT_EQ(s.tag, sym::look_left_run_tag);
-    EXPECT_EQ(s.requester, 784u);
-    EXPECT_EQ(s.kind, 0u);
-    expect_cut(s);
+    const Shot s = cut(0, sym::look_left_run_tag, 784, 0);
     expect_near3(s.eye, {-30.0f + (-11.5f + 30.0f) * 0.25f, 21.0f, 0.0f}, 0.0f);
     expect_near3(s.at, {1.0f, 18.75f, 2.0f}, 0.0f);
     ASSERT_EQ(readout_->count(), 1u);
