@@ -4,6 +4,8 @@
 // released process hands its model files to a releaser that frees them later.
 #include "load_gate.h"
 
+#include "boot/process/process.h"
+#include "dirura/lookup.h"
 #include "game/kit.h"
 #include "sym/main.h"
 
@@ -216,6 +218,15 @@ void release_busy_get(uint8_t* rdram, MipsContext* ctx) {
 
 namespace gate {
 
+// The releaser's descriptor is cartridge data: its main handler is whatever
+// address the cartridge gives, and the releaser step answers there. Bound the
+// first time a releaser is made, unless a routine already lives there.
+void bind_releaser_step(const Guest& g) {
+    const uint32_t handler = g.u32(sym::releaser_descriptor + boot::process_descriptor::main_handler);
+    if (handler == 0 || dirura::lookup_mapped(handler) != nullptr) return;
+    register_function_override(handler, resource_releaser_step);
+}
+
 // Ends a released process and leaves a releaser that frees its model's files
 // five frames later.
 void release_and_leave_releaser(uint8_t* rdram, MipsContext* ctx, uint32_t p) {
@@ -224,6 +235,7 @@ void release_and_leave_releaser(uint8_t* rdram, MipsContext* ctx, uint32_t p) {
     const uint32_t k = g.u16(p + kModelId);
     call(rdram, ctx, sym::process_destroy, p);
     if (k == 0) return;
+    bind_releaser_step(g);
     GuestCall c(rdram, ctx);
     c.a(0, p);
     for (uint32_t i = 0; i < 5; i++) c.a(1 + i, g.u32(sym::releaser_descriptor + 4 * i));

@@ -272,4 +272,36 @@ TEST_F(LoadGateTest, ResetOpensTheGateAndReleaseBusyReadsLastFramesMark) {
     EXPECT_EQ(static_cast<uint32_t>(ctx()->r2), 1u);
 }
 
+TEST_F(LoadGateTest, ReleasersRunTheReleaserStepAtTheirDescriptorsHandler) {
+    fake(sym::process_destroy);
+    auto& release = fake(sym::resource_release).returns(1);
+    const uint32_t releaser = 0x80238000;
+    fake(sym::process_spawn).returns(releaser);
+    const uint32_t handler = 0x80126F40;  // whatever the cartridge's descriptor names
+    put32(sym::releaser_descriptor + 0x0C, handler);
+    put_model(9, 0x31, 0x32);
+    put16(kProcA + 0x36, 9);
+    args({kProcA});
+    run_at(sym::process_release_deferred);
+
+    put16(releaser + 0x90, 0);  // its last frame
+    args({releaser});
+    run_at(handler);
+    ASSERT_EQ(release.count(), 2u);
+    EXPECT_EQ(release.calls()[0].a[0], 0x31u);
+    EXPECT_EQ(release.calls()[1].a[0], 0x32u);
+
+    // A routine that already answers at that address keeps it.
+    auto& other = fake(sym::encounter_start);
+    fake(sym::actor_slot_release);
+    put32(sym::releaser_descriptor + 0x0C, sym::encounter_start);
+    args({kProcB});
+    put16(kProcB + 0x36, 9);
+    run_at(sym::actor_release_deferred);
+    args({releaser});
+    run_at(sym::encounter_start);
+    EXPECT_EQ(other.count(), 1u);
+    EXPECT_EQ(release.count(), 2u);
+}
+
 }  // namespace
