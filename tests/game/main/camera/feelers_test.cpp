@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "eye_points.h"
 #include "game/kit.h"
 #include "sym/boot.h"
 #include "sym/main.h"
@@ -13,15 +14,7 @@
 
 namespace {
 
-constexpr uint32_t gs(uint32_t offset) { return sym::game_state + offset; }
-
-struct V3 {
-    float x, y, z;
-    bool operator==(const V3& o) const { return x == o.x && y == o.y && z == o.z; }
-};
-std::ostream& operator<<(std::ostream& os, const V3& v) {
-    return os << "(" << v.x << ", " << v.y << ", " << v.z << ")";
-}
+using namespace eye_points;
 
 // What a scripted probe answers.
 struct Contact {
