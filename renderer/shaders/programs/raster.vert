@@ -1,26 +1,28 @@
 #version 450
 #extension GL_EXT_scalar_block_layout : require
 #extension GL_GOOGLE_include_directive : require
-// The vertex stage of the raster programs. Triangles take the transformed
-// vertices (screen x, y in pixels, z in depth units, clip w) named by the index
-// buffer; rectangles make their six vertices from the call's rectangle. The
-// position is written for Vulkan's clip space (y down: the Direct3D form's y
-// negated), keeping w for perspective-correct interpolation. With SMOOTH_ONLY
-// there is no flat colour output; with TEXTURED the vertices' texture
-// coordinates (texels) are passed on (rectangles make theirs per pixel).
+// The vertex stage of the raster programs, over three per-vertex streams:
+// POSITION (slot 0), TEXCOORD (slot 1) and COLOR (slot 2). Triangles take
+// the transformed vertices (console x, y, depth, clip w) through the index
+// buffer, screen triangles the rectangle streams' vertices (console x, y, z,
+// w); both become clip space over the pair's viewport, w kept for
+// perspective-correct interpolation. Rectangles take the rectangle streams'
+// unit-square corners (clip space, y up) at the primitive depth. Then the
+// draw's transform: screenScale and screenOffset, whose offset carries half a
+// render pixel (the draw's pixelOffset) that is taken back out, so that a
+// pixel is covered when its centre lies inside. The position is written for
+// Vulkan's clip space (y down: y negated). With SMOOTH_ONLY there is no flat
+// colour output; with TEXTURED the texture coordinates (texels) are passed
+// on (rectangles make theirs per pixel); without it the program reads no
+// TEXCOORD stream.
 
 #include "raster_params.glsl"
 
-// The transformed vertices, and the rectangle streams that screen triangles
-// take instead (positions there in console pixels).
-layout(set = 0, binding = 28, scalar) readonly buffer DstPos { vec4 dstPos[]; };
-layout(set = 0, binding = 29, scalar) readonly buffer DstCol { vec4 dstCol[]; };
-layout(set = 0, binding = 31, scalar) readonly buffer RectPos { vec4 rectPos[]; };
-layout(set = 0, binding = 32, scalar) readonly buffer RectCol { vec4 rectCol[]; };
+layout(location = 0) in vec4 POSITION;
 #ifdef TEXTURED
-layout(set = 0, binding = 30, scalar) readonly buffer DstTc { vec2 dstTc[]; };
-layout(set = 0, binding = 33, scalar) readonly buffer RectTc { vec2 rectTc[]; };
+layout(location = 1) in vec2 TEXCOORD;
 #endif
+layout(location = 2) in vec4 COLOR;
 
 layout(location = 0) out vec4 shadeColor;
 #ifndef SMOOTH_ONLY
@@ -34,42 +36,21 @@ layout(location = 2) out vec2 texCoord;
 void main() {
     RasterDrawRecord draw = rasterDraws[renderIndex];
     vec2 resolution = draw.resolution;
-    vec4 rect = draw.rect;
-#ifdef TEXTURED
-    texCoord = vec2(0.0);
-#endif
+    vec2 ndc = vec2(POSITION.x / resolution.x * 2.0 - 1.0, 1.0 - POSITION.y / resolution.y * 2.0);
+    float z = POSITION.z;
+    float w = POSITION.w;
     if ((draw.kind & 1u) != 0u) {
-        // Upper-left, upper-right, lower-left; lower-right, upper-right, lower-left.
-        uint i = uint(gl_VertexIndex);
-        bool right = i == 1u || i == 3u || i == 4u;
-        bool bottom = i == 2u || i == 3u || i == 5u;
-        vec2 p = vec2(right ? rect.z : rect.x, bottom ? rect.w : rect.y);
-        float primDepth = instanceRDPParams[instanceRenderIndices[renderIndex].instanceIndex].primDepth.x;
-        gl_Position = vec4(p.x / resolution.x * 2.0 - 1.0, -(1.0 - p.y / resolution.y * 2.0), primDepth, 1.0);
-        shadeColor = vec4(0.0);
-#ifndef SMOOTH_ONLY
-        flatColor = vec4(0.0);
-#endif
-        return;
+        ndc = POSITION.xy;
+        z = instanceRDPParams[instanceRenderIndices[renderIndex].instanceIndex].primDepth.x;
+        w = 1.0;
     }
-    // Branches, not selects: only the draw's own streams are read.
-    vec4 s;
-    if ((draw.kind & 8u) != 0u) {
-        s = rectPos[gl_VertexIndex];
-        shadeColor = rectCol[gl_VertexIndex];
-#ifdef TEXTURED
-        texCoord = rectTc[gl_VertexIndex];
-#endif
-    } else {
-        s = dstPos[gl_VertexIndex];
-        shadeColor = dstCol[gl_VertexIndex];
-#ifdef TEXTURED
-        texCoord = dstTc[gl_VertexIndex];
-#endif
-    }
-    float w = s.w;
-    gl_Position = vec4((s.x / resolution.x * 2.0 - 1.0) * w, -(1.0 - s.y / resolution.y * 2.0) * w, s.z * w, w);
+    vec2 clip = ndc * screenScale + (screenOffset - draw.pixelOffset);
+    gl_Position = vec4(clip.x * w, -clip.y * w, z * w, w);
+    shadeColor = COLOR;
 #ifndef SMOOTH_ONLY
-    flatColor = shadeColor;
+    flatColor = COLOR;
+#endif
+#ifdef TEXTURED
+    texCoord = TEXCOORD;
 #endif
 }

@@ -1,8 +1,8 @@
-// The inputs every raster program shares. The push constants name the draw
-// (its instruction index) and carry its clip-space transform; the rest comes
-// from the frame set (set 0): the frame constants, the workload's per-call
-// RDPParams and RenderParams records (by the draw's instance index) and the
-// renderer's own per-draw records. Sets 1 and 2 (texture arrays) and set 3
+// The inputs every raster program shares besides the vertex streams. The
+// push constants name the draw (its instruction index) and carry its
+// clip-space transform; the rest comes from the frame set (set 0): the frame
+// constants, the workload's per-call RDPParams and RenderParams records (by
+// the draw's instance index) and the renderer's own per-draw records. Sets 1 and 2 (texture arrays) and set 3
 // (the pair's framebuffer set) belong to the layout but are not read here.
 // The C++ forms are in lumo/render/raster_shader_cache.h and workload.h.
 
@@ -51,16 +51,15 @@ struct RenderParamsRecord {
 };
 
 struct RasterDrawRecord {
-    vec2 resolution;  // the vertex positions' space
-    uint kind;        // bit 0 rectangle, 1 32-bit target pixels, 2 flipped rectangle, 3 screen triangles
-    uint fillColor;   // one RGBA8888 word, or two RGBA5551 words (even x high)
-    vec4 rect;        // rectangles: left, top, right, bottom in render pixels
-    vec2 texStart;    // rectangles: s, t at the top-left pixel, in texels
-    vec2 texStep;     // rectangles: texels per render pixel
-    uint tmemIndex;   // the draw's TMEM image, 1024 words each
+    vec2 resolution;   // the pair's viewport in console pixels: the triangle positions' space
+    uint kind;         // bit 0 rectangle, 1 32-bit target pixels, 2 flipped rectangle
+    uint fillColor;    // one RGBA8888 word, or two RGBA5551 words (even x high)
+    vec4 rect;         // rectangles: left, top, right, bottom in render pixels
+    vec2 texStart;     // rectangles: s, t at the top-left pixel, in texels
+    vec2 texStep;      // rectangles: texels per render pixel
+    uint tmemIndex;    // the draw's TMEM image, 1024 words each
+    vec2 pixelOffset;  // half a render pixel in clip space (1 / width, -1 / height), carried by screenOffset
     uint drawPadding0;
-    uint drawPadding1;
-    uint drawPadding2;
 };
 
 layout(set = 0, binding = 2, scalar) readonly buffer InstanceRDPParams { RDPParamsRecord instanceRDPParams[]; };

@@ -4,6 +4,7 @@
 // become.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -369,8 +370,16 @@ public:
         auto name = sets.find(set);
         trace.push_back("set " + std::to_string(index) + " " + (name != sets.end() ? name->second : "?"));
     }
-    void setVertexBuffers(uint32_t, std::span<const prism::RenderVertexBufferView>,
-                          std::span<const prism::RenderInputSlot>) override {}
+    void setVertexBuffers(uint32_t slot, std::span<const prism::RenderVertexBufferView> views,
+                          std::span<const prism::RenderInputSlot>) override {
+        if (!traceStreams) return;
+        std::string names;
+        for (const auto& v : views) {
+            const auto named = streams.find(v.buffer.ref);
+            names += " " + (named != streams.end() ? named->second : std::string("?"));
+        }
+        trace.push_back("streams from " + std::to_string(slot) + ":" + names);
+    }
     void setIndexBuffer(const prism::RenderIndexBufferView* view) override {
         trace.push_back(view->buffer.ref == faceIndices ? "face indices" : "tested indices");
     }
@@ -387,8 +396,13 @@ public:
     void clearDepth(bool, float, std::span<const prism::RenderRect> rects) override {
         trace.push_back(rects.empty() ? "clear depth" : "clear depth part");
     }
-    void drawInstanced(uint32_t, uint32_t, uint32_t, uint32_t) override { trace.push_back("draw"); }
-    void drawIndexedInstanced(uint32_t, uint32_t, uint32_t, int32_t, uint32_t) override { trace.push_back("draw"); }
+    void drawInstanced(uint32_t count, uint32_t, uint32_t first, uint32_t) override {
+        trace.push_back(traceStreams ? "draw " + std::to_string(count) + " from " + std::to_string(first) : "draw");
+    }
+    void drawIndexedInstanced(uint32_t count, uint32_t, uint32_t first, int32_t, uint32_t) override {
+        trace.push_back(traceStreams ? "draw indexed " + std::to_string(count) + " from " + std::to_string(first)
+                                     : "draw");
+    }
     void dispatch(uint32_t x, uint32_t y, uint32_t z) override {
         trace.push_back("dispatch " + std::to_string(x * y * z));
     }
@@ -409,9 +423,12 @@ public:
     const prism::RenderFramebuffer* framebuffers[2] = {};
     std::map<const prism::RenderPipeline*, std::string> pipelines;
     const prism::RenderBuffer* faceIndices = nullptr;
-    // Descriptor sets and push records are traced only when asked.
+    // Descriptor sets and push records are traced only when asked, and so
+    // are the vertex streams and the draws' ranges.
     bool traceSets = false;
     std::map<const prism::RenderDescriptorSet*, std::string> sets;
+    bool traceStreams = false;
+    std::map<const prism::RenderBuffer*, std::string> streams;
 };
 
 // A pair's colour and depth targets with both framebuffers, and a recording
@@ -432,6 +449,25 @@ protected:
         desc.depthAttachmentReadOnly = true;
         storage.readOnlyDepthFramebuffer = device->createFramebuffer(desc);
         params.storage = &storage;
+        // The vertex streams: the transformed vertices and the rectangle streams.
+        constexpr uint32_t streamFlags = prism::RenderBufferFlag::STORAGE | prism::RenderBufferFlag::VERTEX;
+        for (Lumo::BufferPair* b : triangleStreams()) {
+            b->gpuBuffer = device->createBuffer(prism::RenderBufferDesc::DefaultBuffer(256, streamFlags));
+        }
+        for (Lumo::BufferPair* b : rectangleStreams()) {
+            b->gpuBuffer = device->createBuffer(prism::RenderBufferDesc::DefaultBuffer(256, streamFlags));
+        }
+    }
+
+    std::array<Lumo::BufferPair*, 3> triangleStreams() {
+        return {&workload.outputBuffers[Lumo::OutputBufferPositions],
+                &workload.outputBuffers[Lumo::OutputBufferTexcoords],
+                &workload.outputBuffers[Lumo::OutputBufferColors]};
+    }
+    std::array<Lumo::BufferPair*, 3> rectangleStreams() {
+        return {&workload.drawBuffers[Lumo::DrawBufferRectPositions],
+                &workload.drawBuffers[Lumo::DrawBufferRectTexcoords],
+                &workload.drawBuffers[Lumo::DrawBufferRectColors]};
     }
 
     void TearDown() override {
@@ -443,9 +479,16 @@ protected:
     }
 
     // The recording of pair 0's pass; pipelines of the shader cache are named too.
-    std::vector<std::string> record(Lumo::RasterShaderCache* cache = nullptr, bool traceSets = false) {
+    std::vector<std::string> record(Lumo::RasterShaderCache* cache = nullptr, bool traceSets = false,
+                                    bool traceStreams = false) {
         auto* trace = new TraceList;
         trace->traceSets = traceSets;
+        trace->traceStreams = traceStreams;
+        const char* names[3] = {"position", "texcoord", "colour"};
+        for (uint32_t i = 0; i < 3; i++) {
+            trace->streams[triangleStreams()[i]->gpuBuffer.get()] = std::string("vertex ") + names[i];
+            trace->streams[rectangleStreams()[i]->gpuBuffer.get()] = std::string("rectangle ") + names[i];
+        }
         trace->sets[renderer->pair(0).setA->set.get()] = "pair A";
         trace->sets[renderer->pair(0).setB->set.get()] = "pair B";
         worker->commandList.reset(trace);
@@ -541,6 +584,48 @@ TEST_F(PassRecording, DrawsBindTheRasterSetsAndPushTheirInstruction) {
     EXPECT_EQ(renderer->renderIndices()[2].instanceIndex, 2u);
 }
 
+// Triangles draw the transformed vertices through the face indices, from
+// their first index; rectangles and screen triangles draw the rectangle
+// streams from their first vertex, three vertices a triangle. The streams are
+// bound again only when the kind of draw changes.
+TEST_F(PassRecording, DrawsReadTheVertexStreamsOfTheirKind) {
+    workload.drawBuffers[Lumo::DrawBufferFaceIndices].gpuBuffer = device->createBuffer(
+        prism::RenderBufferDesc::DefaultBuffer(256, prism::RenderBufferFlag::STORAGE | prism::RenderBufferFlag::INDEX));
+    workload.drawData.faceIndices.resize(24);
+    Lumo::DrawCall call;
+    call.scissor = pixels(0, 0, 320, 240);
+    call.rect = pixels(10, 10, 50, 30);
+    const uint32_t screen = viewport(0, 0, 320, 240);
+    const struct {
+        uint32_t type, triangles, first;
+    } draws[] = {{Lumo::projectionPerspective, 2, 6},
+                 {Lumo::projectionPerspective, 1, 12},
+                 {Lumo::projectionRectangle, 2, 6},
+                 {Lumo::projectionScreenTriangles, 1, 12},
+                 {Lumo::projectionOrthographic, 1, 3}};
+    for (const auto& d : draws) {
+        Lumo::Projection& p = projection(d.type, screen);
+        call.triangleCount = d.triangles;
+        call.faceIndicesStart = d.first;
+        call.rectVertexStart = d.first;
+        p.addDrawCall(call);
+    }
+    prepare();
+    std::vector<std::string> got;
+    for (const std::string& line : record(nullptr, false, true)) {
+        if (line.rfind("streams", 0) == 0 || line.rfind("draw", 0) == 0 || line == "face indices") got.push_back(line);
+    }
+    const std::string vertices = "streams from 0: vertex position vertex texcoord vertex colour";
+    const std::string rectangles = "streams from 0: rectangle position rectangle texcoord rectangle colour";
+    const std::vector<std::string> expected = {
+        vertices,   "face indices",   "draw indexed 6 from 6", "draw indexed 3 from 12",  // triangles
+        rectangles, "draw 6 from 6",                                                      // a rectangle
+        rectangles, "draw 3 from 12",                                                     // a screen triangle
+        vertices,   "face indices",   "draw indexed 3 from 3",                            // triangles again
+    };
+    EXPECT_EQ(got, expected);
+}
+
 TEST_F(PassRecording, APairWithoutColourOnlyClearsItsDepth) {
     storage.colorTarget = nullptr;
     prism::RenderFramebufferDesc desc;
@@ -599,11 +684,6 @@ TEST_F(PassRecording, NoisyRectanglesAreDrawnAgainWithTheNoise) {
 }
 
 TEST_F(PassRecording, AVertexTestFiltersTheIndicesItsRunDraws) {
-    for (auto [buffer, flags] : {std::pair{Lumo::OutputBufferPositions, prism::RenderBufferFlag::STORAGE},
-                                 std::pair{Lumo::OutputBufferColors, prism::RenderBufferFlag::STORAGE}}) {
-        workload.outputBuffers[buffer].gpuBuffer =
-            device->createBuffer(prism::RenderBufferDesc::DefaultBuffer(256, flags));
-    }
     workload.drawBuffers[Lumo::DrawBufferFaceIndices].gpuBuffer = device->createBuffer(
         prism::RenderBufferDesc::DefaultBuffer(256, prism::RenderBufferFlag::STORAGE | prism::RenderBufferFlag::INDEX));
     workload.drawData.faceIndices.resize(12);

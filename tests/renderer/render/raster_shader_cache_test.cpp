@@ -214,6 +214,8 @@ Lumo::RasterDraw sceneDraw(const Scene& scene) {
     d.fillColor = scene.fillColor;
     std::memcpy(d.texStart, scene.texStart, sizeof(d.texStart));
     std::memcpy(d.texStep, scene.texStep, sizeof(d.texStep));
+    d.pixelOffset[0] = 1.0f / float(kSize);
+    d.pixelOffset[1] = -1.0f / float(kSize);
     return d;
 }
 
@@ -255,9 +257,13 @@ protected:
         fbDesc.depthAttachment = depth.get();
         auto framebuffer = device->createFramebuffer(fbDesc);
 
+        // Triangles in target pixels, or a rectangle's unit-square corners
+        // (y up) placed over the whole target by the transform.
         const float s = float(kSize);
         const float positions[6][4] = {{0, 0, 0.5f, 1}, {s, 0, 0.5f, 1},  {0, s, 0.25f, 1},
                                        {s, 0, 0.5f, 1}, {s, s, 0.75f, 1}, {0, s, 0.25f, 1}};
+        const float corners[6][4] = {{-1, 1, 0, 1}, {1, 1, 0, 1}, {-1, -1, 0, 1},
+                                     {1, -1, 0, 1}, {1, 1, 0, 1}, {-1, -1, 0, 1}};
         const float colors[6][4] = {{1.0f, 0.2f, 0.1f, 0.9f}, {0.1f, 0.8f, 0.3f, 0.25f}, {0.3f, 0.4f, 1.0f, 0.6f},
                                     {0.5f, 0.5f, 0.0f, 0.1f}, {0.9f, 0.9f, 0.9f, 1.0f},  {0.0f, 0.1f, 0.7f, 0.4f}};
         const float t = 0.75f * s;
@@ -265,14 +271,15 @@ protected:
         // The frame set as the framebuffer renderer fills it, for one draw:
         // instruction 0, call 0, its tiles from record 0.
         constexpr uint32_t storage = prism::RenderBufferFlag::STORAGE;
+        constexpr uint32_t vertex = prism::RenderBufferFlag::VERTEX;
         const Lumo::FramebufferRenderer::FrameParams frame{scene.noiseSeed, 0, 1.0f};
         const Lumo::RDPParams rdp = sceneRDPParams(scene);
         const Lumo::FramebufferRenderer::RenderIndices indices{0, 0, 0, scene.tileCount, 0};
         const Lumo::RasterDraw drawRecord = sceneDraw(scene);
         std::unique_ptr<prism::RenderBuffer> buffers[] = {
-            uploadBuffer(positions, sizeof(positions), storage),
-            uploadBuffer(colors, sizeof(colors), storage),
-            uploadBuffer(texcoords, sizeof(texcoords), storage),
+            uploadBuffer(scene.rectangle ? corners : positions, sizeof(positions), vertex),
+            uploadBuffer(colors, sizeof(colors), vertex),
+            uploadBuffer(texcoords, sizeof(texcoords), vertex),
             uploadBuffer(scene.tiles.data(), scene.tiles.size() * sizeof(Lumo::RasterTile), storage),
             uploadBuffer(scene.tmem.data(), scene.tmem.size() * 4, storage),
             uploadBuffer(&frame, sizeof(frame), prism::RenderBufferFlag::CONSTANT),
@@ -286,12 +293,6 @@ protected:
             frameSet.set->setBuffer(frameSet.bindingIndex[binding], buffer, UINT64_MAX, &view);
         };
         namespace B = Lumo::RasterBinding;
-        bind(B::Positions, buffers[0].get(), 16);
-        bind(B::RectPositions, buffers[0].get(), 16);
-        bind(B::Colors, buffers[1].get(), 16);
-        bind(B::RectColors, buffers[1].get(), 16);
-        bind(B::Texcoords, buffers[2].get(), 8);
-        bind(B::RectTexcoords, buffers[2].get(), 8);
         bind(B::Tiles, buffers[3].get(), sizeof(Lumo::RasterTile));
         bind(B::TMEM, buffers[4].get(), 4);
         frameSet.set->setBuffer(frameSet.FrParams, buffers[5].get(), sizeof(frame));
@@ -300,7 +301,12 @@ protected:
         bind(6, buffers[8].get(), sizeof(rp));
         bind(B::Draws, buffers[9].get(), sizeof(drawRecord));
         Lumo::RasterUbershader* uber = cache->getUbershader();
-        const RasterParams params{0, {}, {1.0f, 1.0f}, {0.0f, 0.0f}};
+        // The transform of a draw over the whole target: scale 1, the offset
+        // half a pixel.
+        const RasterParams params{0, {}, {1.0f, 1.0f}, {drawRecord.pixelOffset[0], drawRecord.pixelOffset[1]}};
+        const prism::RenderVertexBufferView streams[] = {{buffers[0].get(), sizeof(positions)},
+                                                         {buffers[2].get(), sizeof(texcoords)},
+                                                         {buffers[1].get(), sizeof(colors)}};
 
         list->begin();
         const prism::RenderTextureBarrier targets[] = {{color.get(), prism::RenderTextureLayout::COLOR_WRITE},
@@ -315,6 +321,7 @@ protected:
         list->setGraphicsPipelineLayout(uber->pipelineLayout.get());
         list->setGraphicsDescriptorSet(frameSet.set.get(), 0);
         list->setGraphicsPushConstants(0, &params);
+        list->setVertexBuffers(0, streams);
         list->drawInstanced(6, 1, 0, 0);
         submitAndWait();
         std::vector<uint8_t> texels = readTexture(color.get());

@@ -742,12 +742,6 @@ void FramebufferRenderer::bindFrameSet(const Workload& w) {
     bindIndex(frameSet->instanceRenderIndices, renderIndicesBuffer.gpuBuffer.get(), sizeof(RenderIndices));
     bindIndex(frameSet->DynamicRenderParams, drawBuffer(DrawBufferRenderParams), sizeof(RenderParams));
     bind(RasterBinding::TMEM, tmemBuffer.gpuBuffer.get(), 4);
-    bind(RasterBinding::Positions, outputBuffer(OutputBufferPositions), 16);
-    bind(RasterBinding::Colors, outputBuffer(OutputBufferColors), 16);
-    bind(RasterBinding::Texcoords, outputBuffer(OutputBufferTexcoords), 8);
-    bind(RasterBinding::RectPositions, drawBuffer(DrawBufferRectPositions), 16);
-    bind(RasterBinding::RectColors, drawBuffer(DrawBufferRectColors), 16);
-    bind(RasterBinding::RectTexcoords, drawBuffer(DrawBufferRectTexcoords), 8);
     bind(RasterBinding::Tiles, rasterTilesBuffer.gpuBuffer.get(), sizeof(RasterTile));
     bind(RasterBinding::Draws, rasterDrawsBuffer.gpuBuffer.get(), sizeof(RasterDraw));
 }
@@ -847,6 +841,25 @@ void FramebufferRenderer::recordInstructionRun(RenderWorker* worker, PairResourc
          prism::RenderFormat::R32_UINT},
         {prism::RenderBufferReference(vertexTestIndices.gpuBuffer.get()), vertexTestIndices.capacity,
          prism::RenderFormat::R32_UINT}};
+    // The three vertex streams: the transformed vertices for triangles, the
+    // rectangle streams for rectangles and screen triangles.
+    const BufferPair* triangleBuffers[RasterStream::Count] = {&workload->outputBuffers[OutputBufferPositions],
+                                                              &workload->outputBuffers[OutputBufferTexcoords],
+                                                              &workload->outputBuffers[OutputBufferColors]};
+    const BufferPair* rectangleBuffers[RasterStream::Count] = {&workload->drawBuffers[DrawBufferRectPositions],
+                                                               &workload->drawBuffers[DrawBufferRectTexcoords],
+                                                               &workload->drawBuffers[DrawBufferRectColors]};
+    const uint64_t streamVertices[2] = {workload->drawData.vertexCount(), workload->drawData.rectPositions.size() / 4};
+    prism::RenderVertexBufferView streams[2][RasterStream::Count];
+    bool streamsReady[2] = {true, true};
+    for (uint32_t i = 0; i < RasterStream::Count; i++) {
+        const BufferPair* pairs[2] = {triangleBuffers[i], rectangleBuffers[i]};
+        for (uint32_t k = 0; k < 2; k++) {
+            streams[k][i] = {prism::RenderBufferReference(pairs[k]->gpuBuffer.get()),
+                             streamVertices[k] * rasterStreamStrides[i]};
+            streamsReady[k] = streamsReady[k] && pairs[k]->gpuBuffer != nullptr;
+        }
+    }
     for (uint32_t index : run) {
         const Instruction& in = instructionList[index];
         switch (in.kind) {
@@ -855,14 +868,14 @@ void FramebufferRenderer::recordInstructionRun(RenderWorker* worker, PairResourc
             case kindRectangle: {
                 // Draws need the colour target and a pipeline; a depth-only pair has only fills.
                 const int32_t indexChoice = (in.flags & flagVertexTestIndices) != 0 ? 1 : 0;
+                const uint32_t streamChoice = in.kind == kindTriangles ? 0 : 1;
                 if (color == nullptr || in.pipeline == nullptr || rectEmpty(in.scissor) ||
-                    (in.kind == kindTriangles && indexViews[indexChoice].buffer.ref == nullptr) ||
-                    (in.kind == kindScreenTriangles &&
-                     workload->drawBuffers[DrawBufferRectPositions].gpuBuffer == nullptr)) {
+                    !streamsReady[streamChoice] ||
+                    (in.kind == kindTriangles && indexViews[indexChoice].buffer.ref == nullptr)) {
                     break;
                 }
-                const bool screenTriangles = in.kind == kindScreenTriangles;
                 if (in.kind != boundKind || (in.kind == kindTriangles && indexChoice != boundIndexBuffer)) {
+                    list.setVertexBuffers(0, streams[streamChoice]);
                     if (in.kind == kindTriangles) list.setIndexBuffer(&indexViews[indexChoice]);
                     boundKind = in.kind;
                     boundIndexBuffer = indexChoice;
@@ -886,10 +899,8 @@ void FramebufferRenderer::recordInstructionRun(RenderWorker* worker, PairResourc
                 list.setGraphicsPushConstants(0, &push, 0, sizeof(push));
                 if (in.kind == kindTriangles) {
                     list.drawIndexedInstanced(3 * in.triangleCount, 1, in.first, 0, 0);
-                } else if (screenTriangles) {
-                    list.drawInstanced(3 * in.triangleCount, 1, in.first, 0);
                 } else {
-                    list.drawInstanced(6, 1, 0, 0);
+                    list.drawInstanced(3 * in.triangleCount, 1, in.first, 0);
                 }
                 if ((in.flags & flagNoise) != 0) recordNoise(list, in);
                 break;
@@ -948,7 +959,7 @@ void FramebufferRenderer::recordNoise(prism::RenderCommandList& list, const Inst
     for (const prism::RenderPipeline* pipeline : passes) {
         if (pipeline == nullptr) continue;
         list.setPipeline(pipeline);
-        list.drawInstanced(6, 1, 0, 0);
+        list.drawInstanced(3 * in.triangleCount, 1, in.first, 0);
     }
     boundPipeline = nullptr;
 }
@@ -957,16 +968,13 @@ RasterDraw FramebufferRenderer::rasterDrawFor(const Instruction& in, const PairR
     RasterDraw d{};
     if (in.kind != kindTriangles && in.kind != kindScreenTriangles && in.kind != kindRectangle) return d;
     const DrawCall& call = *in.call;
-    d.resolution[0] = pair.viewport.width;
-    d.resolution[1] = pair.viewport.height;
-    if (in.kind == kindScreenTriangles) {
-        // Their positions are console pixels: the target in console pixels.
-        d.resolution[0] /= pair.resScale[0];
-        d.resolution[1] /= pair.resScale[1];
-    }
-    d.kind = (in.kind == kindRectangle ? RasterKind::Rectangle : 0u) |
-             (in.kind == kindScreenTriangles ? RasterKind::ScreenTriangles : 0u) |
-             (pair.colorIs32Bit ? RasterKind::Framebuffer32 : 0u);
+    // Triangle positions are console pixels: the viewport in console pixels.
+    d.resolution[0] = pair.viewport.width / pair.resScale[0];
+    d.resolution[1] = pair.viewport.height / pair.resScale[1];
+    d.pixelOffset[0] = 1.0f / pair.viewport.width;
+    d.pixelOffset[1] = -1.0f / pair.viewport.height;
+    d.kind =
+        (in.kind == kindRectangle ? RasterKind::Rectangle : 0u) | (pair.colorIs32Bit ? RasterKind::Framebuffer32 : 0u);
     if (in.kind == kindRectangle) {
         // The rectangle's corners in render pixels, from its clip-space scale and offset.
         const float halfW = pair.viewport.width / 2.0f;

@@ -68,6 +68,7 @@ std::unique_ptr<prism::RenderPipeline> createNoisePipeline(prism::RenderDevice* 
     g.vertexShader = vertexShader;
     g.pixelShader = pixelShader.get();
     g.primitiveTopology = prism::RenderPrimitiveTopology::TRIANGLE_LIST;
+    setRasterVertexInput(g);
     g.cullMode = prism::RenderCullMode::NONE;
     g.depthEnabled = false;
     g.depthWriteEnabled = false;
@@ -88,12 +89,26 @@ std::unique_ptr<prism::RenderPipeline> createNoisePipeline(prism::RenderDevice* 
 
 }  // namespace raster_cache_detail
 
+void setRasterVertexInput(prism::RenderGraphicsPipelineDesc& desc, bool texcoords) {
+    using F = prism::RenderFormat;
+    const F formats[RasterStream::Count] = {F::R32G32B32A32_FLOAT, F::R32G32_FLOAT, F::R32G32B32A32_FLOAT};
+    const char* names[RasterStream::Count] = {"POSITION", "TEXCOORD", "COLOR"};
+    desc.inputSlots.clear();
+    desc.inputElements.clear();
+    for (uint32_t i = 0; i < RasterStream::Count; i++) {
+        if (i == RasterStream::Texcoord && !texcoords) continue;
+        desc.inputSlots.push_back({i, rasterStreamStrides[i], prism::RenderInputSlotClassification::PER_VERTEX_DATA});
+        desc.inputElements.push_back({names[i], 0, i, formats[i], i, 0});
+    }
+}
+
 std::unique_ptr<prism::RenderPipeline> createRasterPipeline(const RasterPipelineDesc& desc) {
     prism::RenderGraphicsPipelineDesc g;
     g.pipelineLayout = desc.pipelineLayout;
     g.vertexShader = desc.vertexShader;
     g.pixelShader = desc.pixelShader;
     g.primitiveTopology = prism::RenderPrimitiveTopology::TRIANGLE_LIST;
+    setRasterVertexInput(g);
     g.cullMode = desc.cullFront ? prism::RenderCullMode::FRONT : prism::RenderCullMode::NONE;
     g.depthClipEnabled = !desc.noDepthClip;
     g.depthEnabled = desc.depthTest || desc.depthWrite;

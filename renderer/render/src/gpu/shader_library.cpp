@@ -392,6 +392,7 @@ const prism::RenderPipeline* ShaderLibrary::rasterPipeline(bool depthTest, bool 
         desc.pipelineLayout = rasterPipelineLayout();
         desc.vertexShader = rasterVertexShader.get();
         desc.pixelShader = rasterPixelShader.get();
+        setRasterVertexInput(desc, false);  // shade and primitive colour only: no texture coordinates
         desc.renderTargetFormats = {colorFormat};
         desc.depthTargetFormat = depthFormat;
         desc.depthEnabled = depthTest || depthWrite;

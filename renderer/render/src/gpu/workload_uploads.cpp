@@ -43,6 +43,7 @@ void Workload::submitUploads(RenderWorker* worker, BufferUploader* uploader) {
     using workload_uploads_detail::vertexUpload;
     using F = prism::RenderFormat;
     constexpr uint32_t storage = prism::RenderBufferFlag::STORAGE;
+    constexpr uint32_t vertex = prism::RenderBufferFlag::VERTEX;
     const DrawData& d = drawData;
     auto& u = uploadedCounts;
     auto& b = drawBuffers;
@@ -66,9 +67,10 @@ void Workload::submitUploads(RenderWorker* worker, BufferUploader* uploader) {
         listUpload(d.renderParams, u[DrawBufferRenderParams], sizeof(RenderParams), storage, b[DrawBufferRenderParams]),
         listUpload(d.rspFogVector, u[DrawBufferFog], sizeof(RSPFog), storage, b[DrawBufferFog]),
         listUpload(d.rspViewportVector, u[DrawBufferViewport], sizeof(RSPViewport), storage, b[DrawBufferViewport]),
-        listUpload(d.rectPositions, u[DrawBufferRectPositions], 4, storage, b[DrawBufferRectPositions]),
-        listUpload(d.rectTexcoords, u[DrawBufferRectTexcoords], 4, storage, b[DrawBufferRectTexcoords]),
-        listUpload(d.rectColors, u[DrawBufferRectColors], 4, storage, b[DrawBufferRectColors]),
+        // The rectangle streams are also the raster pipelines' vertex streams.
+        listUpload(d.rectPositions, u[DrawBufferRectPositions], 4, storage | vertex, b[DrawBufferRectPositions]),
+        listUpload(d.rectTexcoords, u[DrawBufferRectTexcoords], 4, storage | vertex, b[DrawBufferRectTexcoords]),
+        listUpload(d.rectColors, u[DrawBufferRectColors], 4, storage | vertex, b[DrawBufferRectColors]),
         listUpload(d.viewProjTransforms, u[DrawBufferViewProjTransforms], sizeof(DrawMatrix), storage,
                    b[DrawBufferViewProjTransforms]),
         listUpload(d.worldTransforms, u[DrawBufferWorldTransforms], sizeof(DrawMatrix), storage,
@@ -107,9 +109,11 @@ void Workload::sizeOutputBuffers(prism::RenderDevice* device) {
     using workload_uploads_detail::ensureBuffer;
     const uint64_t n = drawData.vertexCount() == 0 ? 1 : drawData.vertexCount();
     constexpr uint32_t flags = prism::RenderBufferFlag::STORAGE | prism::RenderBufferFlag::UNORDERED_ACCESS;
-    ensureBuffer(device, outputBuffers[OutputBufferPositions], n * 16, flags);
-    ensureBuffer(device, outputBuffers[OutputBufferTexcoords], n * 8, flags);
-    ensureBuffer(device, outputBuffers[OutputBufferColors], n * 16, flags);
+    // The transformed vertices are the raster pipelines' vertex streams.
+    constexpr uint32_t streamFlags = flags | prism::RenderBufferFlag::VERTEX;
+    ensureBuffer(device, outputBuffers[OutputBufferPositions], n * 16, streamFlags);
+    ensureBuffer(device, outputBuffers[OutputBufferTexcoords], n * 8, streamFlags);
+    ensureBuffer(device, outputBuffers[OutputBufferColors], n * 16, streamFlags);
     for (OutputBuffer world : {OutputBufferWorldPositions, OutputBufferWorldNormals, OutputBufferWorldVelocities}) {
         ensureBuffer(device, outputBuffers[world], n * 16, flags);
     }

@@ -206,7 +206,8 @@ public:
     // Uploads the RenderIndices, FrameParams, the per-draw RasterDraw records,
     // the workload's tile records and its texture memory images through the
     // renderer's own uploader, and binds them with the workload's per-call
-    // records and vertex streams in the frame set the raster programs read.
+    // records in the frame set the raster programs read (the vertex streams
+    // are bound as vertex buffers while a pass is recorded).
     void submitDrawCallUploads(RenderWorker* worker);
     // The barriers and copies of the given uploaders and the own one, and the
     // vertex transform and the world vertex processing (when given) between

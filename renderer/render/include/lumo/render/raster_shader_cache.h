@@ -45,28 +45,40 @@ struct RasterParams {
 static_assert(sizeof(RasterParams) == 32);
 
 // What a raster program needs of one draw besides the workload's records
-// (structured buffer at RasterBinding::Draws, one per instruction).
+// and the vertex streams (structured buffer at RasterBinding::Draws, one per
+// instruction).
 struct RasterDraw {
-    float resolution[2];  // the vertex positions' space: render-target pixels (console pixels for screen triangles)
-    uint32_t kind;        // RasterKind bits
-    uint32_t fillColor;   // the fill register: one RGBA8888 word, or two RGBA5551 (even x high)
-    float rect[4];        // rectangles: left, top, right, bottom in render pixels
-    float texStart[2];    // rectangles: s, t at the top-left pixel, in texels
-    float texStep[2];     // rectangles: texels per render pixel along x and y
-    uint32_t tmemIndex;   // the draw's TMEM image: 1024 words from word tmemIndex * 1024
-    uint32_t padding[3];
+    float resolution[2];   // the pair's viewport in console pixels: the triangle positions' space
+    uint32_t kind;         // RasterKind bits
+    uint32_t fillColor;    // the fill register: one RGBA8888 word, or two RGBA5551 (even x high)
+    float rect[4];         // rectangles: left, top, right, bottom in render pixels
+    float texStart[2];     // rectangles: s, t at the top-left pixel, in texels
+    float texStep[2];      // rectangles: texels per render pixel along x and y
+    uint32_t tmemIndex;    // the draw's TMEM image: 1024 words from word tmemIndex * 1024
+    float pixelOffset[2];  // half a render pixel in clip space, (1 / width, -1 / height), that screenOffset carries
+    uint32_t padding;
 };
 static_assert(sizeof(RasterDraw) == 64);
 
 // Bits of RasterDraw::kind.
 namespace RasterKind {
 enum : uint32_t {
-    Rectangle = 1u << 0,       // six vertices made from `rect`; else triangles
-    Framebuffer32 = 1u << 1,   // the target holds 32-bit pixels (the fill colour is one word)
-    Flipped = 1u << 2,         // rectangles: s steps down the rows and t along them (texStep is s, t per pixel)
-    ScreenTriangles = 1u << 3  // triangles from the rectangle streams instead of the transformed vertices
+    Rectangle = 1u << 0,      // unit-square corners placed by the transform; else triangles
+    Framebuffer32 = 1u << 1,  // the target holds 32-bit pixels (the fill colour is one word)
+    Flipped = 1u << 2         // rectangles: s steps down the rows and t along them (texStep is s, t per pixel)
 };
 }
+
+// The per-vertex input streams of every raster pipeline: slot 0 POSITION
+// (four floats, stride 16), slot 1 TEXCOORD (two floats, stride 8), slot 2
+// COLOR (four floats, stride 16), at locations 0, 1, 2.
+namespace RasterStream {
+enum : uint32_t { Position = 0, Texcoord = 1, Color = 2, Count = 3 };
+}
+constexpr uint32_t rasterStreamStrides[RasterStream::Count] = {16, 8, 16};
+// Fills a pipeline description's input slots and elements with the streams;
+// without `texcoords` (a vertex program that reads none) slot 1 is left out.
+void setRasterVertexInput(prism::RenderGraphicsPipelineDesc& desc, bool texcoords = true);
 
 // A colour's four channels (0 to 1) as RGBA8, red in bits 0-7, rounded.
 uint32_t packRasterColor(const float color[4]);
@@ -100,13 +112,7 @@ RasterTile rasterTileFrom(const TileDescriptor& tile);
 // the frame set's byte-address and structured buffers of this renderer's own.
 namespace RasterBinding {
 enum : uint32_t {
-    TMEM = 27,           // TMEM images, 4096 bytes each as 1024 words (byte i in bits 8 * (i % 4))
-    Positions = 28,      // vec4 per transformed vertex: screen x, y (render pixels), z, w
-    Colors = 29,         // vec4 per transformed vertex
-    Texcoords = 30,      // vec2 per transformed vertex, in texels
-    RectPositions = 31,  // the rectangle streams, for screen triangles (console pixels)
-    RectColors = 32,
-    RectTexcoords = 33,
+    TMEM = 27,   // TMEM images, 4096 bytes each as 1024 words (byte i in bits 8 * (i % 4))
     Tiles = 36,  // RasterTile records, parallel to the workload's tiles
     Draws = 37   // RasterDraw records, one per instruction
 };
