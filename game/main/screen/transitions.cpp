@@ -155,13 +155,196 @@ void fade_panel_end(uint8_t* rdram, MipsContext* ctx) {
 // (process, objects) A state that does nothing.
 void idle_handler(uint8_t*, MipsContext*) {}
 
+// ---- held picture and scattering strips ----
+
+namespace {
+
+// The three framebuffers of 320 x 240 RGBA 16-bit pixels; the fades draw
+// the picture kept in the third.
+constexpr uint32_t kFramebuffers = 0x8038F800, kFramebufferSize = 0x25800;
+constexpr uint32_t kHeldPicture = kFramebuffers + 2 * kFramebufferSize;
+constexpr uint32_t kFramebufferIndex = sym::rcp_scheduler + 0x898;  // word: rotation position 0-2
+constexpr uint32_t kStripRows = 6, kRowBytes = 640;
+constexpr uint32_t kStripCount = 39;
+constexpr uint32_t kListBufferSize = 4096;
+
+// Work area of the picture and strip processes.
+constexpr uint32_t kFadeMode = 0x90;  // u8: 0 picture or strips, 1 hold, 2 extra object
+constexpr uint32_t kModePicture = 0, kModeHold = 1, kModeExtra = 2;
+constexpr uint32_t kReleaseCountdown = 0x90;  // u16, once the picture is hidden
+constexpr uint32_t kPictureValue = 0x94;      // f32
+constexpr uint32_t kListBuffer = 0x98;        // the display-list block
+constexpr uint32_t kPicturePriority = 0x80000600;
+constexpr uint32_t kSlotDrawsList = 0x100;
+
+// Writes F3DEX2 commands one after the other.
+class ListWriter {
+public:
+    ListWriter(const Guest& g, uint32_t at) : g_(g), at_(at) {}
+    void cmd(uint32_t w0, uint32_t w1) {
+        g_.w32(at_, w0);
+        g_.w32(at_ + 4, w1);
+        at_ += 8;
+    }
+    uint32_t at() const { return at_; }
+
+private:
+    const Guest& g_;
+    uint32_t at_;
+};
+
+// Loads rows 6j to 6j + 5 of the held picture into tile 0.
+void load_strip_texture(ListWriter& dl, uint32_t j) {
+    dl.cmd(0xFD100000, kHeldPicture + j * kStripRows * kRowBytes);  // texture image, RGBA 16-bit
+    dl.cmd(0xF5100000, 0x07098290);                                 // load tile 7
+    dl.cmd(0xE6000000, 0x00000000);                                 // load sync
+    dl.cmd(0xF3000000, 0x0777F01A);                                 // load block: 320 x 6 texels
+    dl.cmd(0xE7000000, 0x00000000);                                 // pipe sync
+    dl.cmd(0xF510A000, 0x00098290);                                 // tile 0, 640-byte lines
+    dl.cmd(0xF2000000, 0x004FC014);                                 // tile 0 size (0, 0)-(319, 5)
+}
+
+constexpr uint32_t kTextureOff = 0xD7000000, kTextureOffScale = 0x80008000;
+constexpr uint32_t kEndList = 0xDF000000;
+
+// The held picture's list: one-cycle textured rectangles blended by the
+// primitive alpha, one strip of six rows each, over screen rows 0 to 233.
+void write_picture_list(const Guest& g, uint32_t buffer) {
+    ListWriter dl(g, buffer);
+    dl.cmd(0xE7000000, 0x00000000);  // pipe sync
+    dl.cmd(0xE3000A01, 0x00000000);  // one cycle
+    dl.cmd(0xE3000C00, 0x00080000);  // perspective correction on
+    dl.cmd(0xD9F1FBFF, 0x00000000);  // no culling, lighting or texture generation
+    dl.cmd(0xED000000, 0x004FC3BC);  // scissor (0, 0)-(319, 239)
+    dl.cmd(0xE200001C, 0x00504340);  // blended surface
+    dl.cmd(0xFCFFFFFF, 0xFFFCF67B);  // colour texel 0, alpha primitive
+    dl.cmd(0xD7000002, 0xFFFFFFFF);  // texture on, tile 0
+    dl.cmd(0xE3000F00, 0x00000000);  // texture LOD off
+    dl.cmd(0xE2001E01, 0x00000000);  // no alpha compare
+    dl.cmd(0xF9000000, 0x00000001);  // blend colour
+    dl.cmd(0xE3001201, 0x00002000);  // bilinear filter
+    dl.cmd(0xE3001001, 0x00000000);  // no look-up table
+    dl.cmd(0xE3000C00, 0x00000000);  // perspective correction off
+    for (uint32_t j = 0; j < kStripCount; j++) {
+        load_strip_texture(dl, j);
+        const uint32_t top = 4 * kStripRows * j, bottom = 4 * kStripRows * (j + 1);  // 10.2 fixed point
+        dl.cmd(0xE4500000 | bottom, top);                                            // rectangle x 0 to 320
+        dl.cmd(0xE1000000, 0x00000000);                                              // s, t = 0
+        dl.cmd(0xF1000000, 0x04000400);                                              // one texel a pixel
+    }
+    dl.cmd(kTextureOff, kTextureOffScale);
+    dl.cmd(kEndList, 0);
+}
+
+}  // namespace
+
+// (process, objects) First frame of the held-picture fade: mode 2 asks for
+// the kind-4 object and idles, mode 1 waits to freeze the screen, and mode 0
+// makes the object that draws the held picture through its own display list.
+// Without a list buffer the object draws nothing and no list is written.
+void fade_picture_init(uint8_t* rdram, MipsContext* ctx) {
+    Guest g(rdram, ctx);
+    const uint32_t process = g.a0();
+    const uint32_t mode = g.u8(process + kFadeMode);
+    if (mode == kModeExtra) {
+        call(rdram, ctx, sym::kind_slot_spawn, 4);
+        go(rdram, ctx, process, sym::idle_handler);
+        return;
+    }
+    g.w8(kFadeBusy, 1);
+    if (mode == kModeHold) {
+        go(rdram, ctx, process, sym::fade_hold_when_ready);
+        return;
+    }
+    if (mode != kModePicture) return;
+    if (call(rdram, ctx, sym::object_create, process, sym::spawn_slot_object_descriptor) == 0) return;
+    call(rdram, ctx, sym::process_list_objects, process);
+    const uint32_t object = first_object(g, sym::process_object_list);
+    g.w16(object + kObjPassMask, 4);
+    g.w32(process + kWorkFlags, g.u32(process + kWorkFlags) | kWorkDrawn);
+    const uint32_t buffer = call(rdram, ctx, sym::heap_alloc_zeroed, kListBufferSize);
+    const uint32_t slot = slot_of(g, object);
+    g.w32(process + kListBuffer, buffer);
+    g.w32(slot + kSlotEntry, buffer);
+    g.w32(slot + kSlotFlags, g.u32(slot + kSlotFlags) | kSlotDrawsList);
+    g.w16(slot + kSlotResource, 0);
+    g.w32(object + kObjPriority, kPicturePriority);
+    go(rdram, ctx, process, sym::fade_picture_start);
+    g.wf32(process + kPictureValue, 127.0f);
+    if (buffer != 0) write_picture_list(g, buffer);
+}
+
+// (process, objects) Once the framebuffer rotation is back at the first
+// buffer, the last frame drawn lies in the third: keeps that buffer out of
+// the rotation, stops building frames and releases the fade.
+void fade_hold_when_ready(uint8_t* rdram, MipsContext* ctx) {
+    Guest g(rdram, ctx);
+    const uint32_t process = g.a0();
+    if (g.u32(kFramebufferIndex) != 0) return;
+    g.w16(kFramebufferKeep, 1);
+    g.w16(sym::frame_hold_word, kHoldPicture);
+    g.w8(kFadeBusy, 0);
+    call(rdram, ctx, sym::process_destroy, process);
+}
+
+// (process, objects) Lets the new scene start while the held picture stays
+// out of the framebuffer rotation.
+void fade_picture_start(uint8_t* rdram, MipsContext* ctx) {
+    Guest g(rdram, ctx);
+    const uint32_t process = g.a0();
+    g.w8(kFadeBusy, 0);
+    g.w16(kFramebufferKeep, 1);
+    go(rdram, ctx, process, sym::fade_picture_dissolve);
+}
+
+// (process, objects) Lowers the picture's alpha; once the value is down to
+// 1.5 the picture is hidden and the framebuffer returns to the rotation.
+void fade_picture_dissolve(uint8_t* rdram, MipsContext* ctx) {
+    Guest g(rdram, ctx);
+    const uint32_t process = g.a0(), objects = g.a1();
+    const uint32_t object = first_object(g, objects);
+    const float value = g.f32(process + kPictureValue);
+    g.w8(slot_of(g, object) + kSlotAlpha, static_cast<uint32_t>(trunc_to_s32(2.0 * value)));
+    const float next = static_cast<float>(static_cast<double>(value) - g.D(sym::fade_picture_step));
+    g.wf32(process + kPictureValue, next);
+    if (next <= 1.5f) {
+        g.w8(object + kObjShown, 0);
+        g.w16(kFramebufferKeep, 0);
+        g.w16(process + kReleaseCountdown, 5);
+        go(rdram, ctx, process, sym::fade_picture_release);
+    }
+}
+
+// (process, objects) Frees the list buffer on the sixth frame after the
+// picture was hidden, when no frame in flight draws it any more, and ends.
+void fade_picture_release(uint8_t* rdram, MipsContext* ctx) {
+    Guest g(rdram, ctx);
+    const uint32_t process = g.a0();
+    const uint32_t countdown = g.u16(process + kReleaseCountdown);
+    if (countdown != 0) {
+        g.w16(process + kReleaseCountdown, countdown - 1);
+        return;
+    }
+    g.w16(process + kReleaseCountdown, 0xFFFF);
+    if (const uint32_t buffer = g.u32(process + kListBuffer); buffer != 0) {
+        call(rdram, ctx, sym::heap_free, buffer);
+    }
+    call(rdram, ctx, sym::process_destroy, process);
+}
+
 // clang-format off
 QV_REGISTER_FUNCTIONS(file_8,
     QV_FN(fade_panel_init, 0x45C),
     QV_FN(fade_panel_arm, 0x30),
     QV_FN(fade_panel_slide, 0xAC),
     QV_FN(fade_panel_end, 0x44),
-    QV_FN(idle_handler, 0x8))
+    QV_FN(idle_handler, 0x8),
+    QV_FN(fade_picture_init, 0x9D0),
+    QV_FN(fade_hold_when_ready, 0x4C),
+    QV_FN(fade_picture_start, 0x3C),
+    QV_FN(fade_picture_dissolve, 0x120),
+    QV_FN(fade_picture_release, 0x48),
+    QV_SHARED(func_80133458_102BC28, 0x4C, fade_hold_when_ready))
 // clang-format on
 
 }  // namespace game::main::transitions

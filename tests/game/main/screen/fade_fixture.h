@@ -51,9 +51,10 @@ protected:
         });
         free_ = &fake(sym::heap_free);
         fake(sym::pause_is_enabled).returns(0);
-        // The type-12 init: unit scale, opaque colour, a few draw flags.
+        // The type-12 init: shown, unit scale, opaque colour, a few draw flags.
         fake(sym::model_object_init_slot).does([this](uint8_t*, MipsContext* c) {
-            const uint32_t slot = get32(static_cast<uint32_t>(c->r4) + 0x30);
+            const uint32_t object = static_cast<uint32_t>(c->r4), slot = get32(object + 0x30);
+            put8(object + 0x22, 1);
             for (uint32_t i = 0; i < 3; i++) putf(slot + 0x18 + 4 * i, 1.0f);
             put32(slot + 0x24, kInitFlags);
             put32(slot + 0x48, 0xFFFFFFFF);
