@@ -6,6 +6,7 @@
 
 #include "game/kit.h"
 #include "sym/common.h"
+#include "sym/field.h"
 #include "sym/main.h"
 
 namespace game::main::door {
