@@ -332,6 +332,135 @@ void fade_picture_release(uint8_t* rdram, MipsContext* ctx) {
     call(rdram, ctx, sym::process_destroy, process);
 }
 
+namespace {
+
+// Work area of the strips process beyond the picture's.
+constexpr uint32_t kLastStrip = 0x91;        // u8: N, strips 0 to N
+constexpr uint32_t kStripsRemaining = 0x94;  // s16
+constexpr uint32_t kStripsLast = kStripCount - 1;
+constexpr uint32_t kStripListSize = 88;
+constexpr uint32_t kStripsFadeFrames = 126;
+constexpr double kStripSpin = 56.0;
+
+// Strip i's list: the texture load of its six rows and a quad from its
+// vertex block.
+void write_strip_list(const Guest& g, uint32_t at, uint32_t i) {
+    ListWriter dl(g, at);
+    load_strip_texture(dl, i);
+    dl.cmd(0x01004008, sym::fade_strip_vertices + 64 * i);  // vertices 0 to 3
+    dl.cmd(0x06000204, 0x00020604);                         // triangles (0, 1, 2) and (1, 3, 2)
+    dl.cmd(kTextureOff, kTextureOffScale);
+    dl.cmd(kEndList, 0);
+}
+
+float angle_fn(uint8_t* rdram, MipsContext* ctx, uint32_t fn, uint32_t angle) {
+    GuestCall c(rdram, ctx);
+    c.a(0, angle).call(fn);
+    return c.f0();
+}
+
+// old + 56 * w, formed in double precision and truncated toward zero.
+uint32_t spun(int16_t old, float w) {
+    return static_cast<uint32_t>(trunc_to_s32(static_cast<double>(old) + kStripSpin * static_cast<double>(w)));
+}
+
+}  // namespace
+
+// (process, objects) First frame of the scattering-strips fade: mode 2 makes
+// its extra object and idles, mode 1 waits to freeze the screen, and mode 0
+// cuts the held picture into 39 strip objects, each drawing its own list.
+// Without a list buffer the strips draw nothing and no list is written.
+void fade_strips_init(uint8_t* rdram, MipsContext* ctx) {
+    Guest g(rdram, ctx);
+    const uint32_t process = g.a0();
+    g.w8(process + kLastStrip, kStripsLast);
+    const uint32_t mode = g.u8(process + kFadeMode);
+    if (mode == kModeExtra) {
+        call(rdram, ctx, sym::object_create, process, sym::fade_strips_extra_descriptor);
+        go(rdram, ctx, process, sym::func_80133730_102BF00);
+        return;
+    }
+    g.w8(kFadeBusy, 1);
+    if (mode == kModeHold) {
+        go(rdram, ctx, process, sym::func_80133458_102BC28);
+        return;
+    }
+    if (mode != kModePicture) return;
+    g.w32(process + kWorkFlags, g.u32(process + kWorkFlags) | kWorkDrawn);
+    const uint32_t last = g.u8(process + kLastStrip);
+    for (uint32_t i = 0; i <= last; i++) {
+        if (call(rdram, ctx, sym::object_create, process, sym::spawn_slot_object_descriptor) == 0) return;
+    }
+    call(rdram, ctx, sym::process_list_objects, process);
+    const uint32_t buffer = call(rdram, ctx, sym::heap_alloc_zeroed, kListBufferSize);
+    g.w32(process + kListBuffer, buffer);
+    const float scale_xy = g.F(sym::fade_strip_scale_xy), scale_z = g.F(sym::fade_strip_scale_z);
+    for (uint32_t i = 0; i <= last; i++) {
+        const uint32_t object = g.u32(sym::process_object_list + 4 * i), slot = slot_of(g, object);
+        g.w16(object + kObjPassMask, 1);
+        g.w32(object + kObjPriority, kPicturePriority);
+        g.w32(slot + kSlotShape, sym::fade_strip_shape | kShapeInline);
+        g.w32(slot + kSlotFlags, g.u32(slot + kSlotFlags) | kSlotDrawsList);
+        g.w16(slot + kSlotResource, 0);
+        g.wf32(slot + kSlotX, 0.0f);
+        g.wf32(slot + kSlotY, 0.0f);
+        g.wf32(slot + kSlotZ, 0.0f);
+        g.w16(slot + kSlotYaw, kPanelYaw);
+        g.wf32(slot + kSlotScale, scale_xy);
+        g.wf32(slot + kSlotScale + 4, scale_xy);
+        g.wf32(slot + kSlotScale + 8, scale_z);
+        const uint32_t list = buffer != 0 ? buffer + kStripListSize * i : 0;
+        g.w32(slot + kSlotEntry, list);
+        if (list != 0) write_strip_list(g, list, i);
+    }
+    go(rdram, ctx, process, sym::fade_strips_start);
+    g.w16(process + kStripsRemaining, kStripsFadeFrames);
+}
+
+// (process, objects) Lets the new scene start while the held picture stays
+// out of the framebuffer rotation.
+void fade_strips_start(uint8_t* rdram, MipsContext* ctx) {
+    Guest g(rdram, ctx);
+    const uint32_t process = g.a0();
+    g.w8(kFadeBusy, 0);
+    g.w16(kFramebufferKeep, 1);
+    go(rdram, ctx, process, sym::fade_strips_scatter);
+}
+
+// (process, objects) Every strip but the first drifts along its own heading,
+// comes nearer, spins and fades; when the fade has run out the framebuffer
+// returns to the rotation and the process ends with its strips. The list
+// buffer stays allocated until the game heap is next set up, so that no list
+// a frame in flight still draws is overwritten.
+void fade_strips_scatter(uint8_t* rdram, MipsContext* ctx) {
+    Guest g(rdram, ctx);
+    const uint32_t process = g.a0(), objects = g.a1();
+    const uint32_t last = g.u8(process + kLastStrip);
+    for (uint32_t i = 1; i <= last; i++) {
+        const uint32_t slot = slot_of(g, g.u32(objects + 4 * i));
+        const int32_t k = static_cast<int32_t>(0x2000 * i) / static_cast<int32_t>(kStripsLast);
+        g.w8(slot + kSlotAlpha, static_cast<uint32_t>(2 * g.s16(process + kStripsRemaining)));
+        const uint32_t a = static_cast<uint16_t>(2 * k);
+        const float sin_a = angle_fn(rdram, ctx, sym::angle_sin, a);
+        const float cos_a = angle_fn(rdram, ctx, sym::angle_cos, a);
+        g.wf32(slot + kSlotX, static_cast<float>(static_cast<double>(g.f32(slot + kSlotX)) + sin_a));
+        g.wf32(slot + kSlotY, static_cast<float>(static_cast<double>(g.f32(slot + kSlotY)) + cos_a));
+        g.wf32(slot + kSlotZ, g.f32(slot + kSlotZ) + 1.0f);
+        const uint32_t b = static_cast<uint16_t>(trunc_to_s32(1.5 * k));
+        const float sin_b = angle_fn(rdram, ctx, sym::angle_sin, b);
+        const float cos_b = angle_fn(rdram, ctx, sym::angle_cos, b);
+        g.w16(slot + kSlotAngles + 0, spun(g.s16(slot + kSlotAngles + 0), sin_b));
+        g.w16(slot + kSlotAngles + 2, spun(g.s16(slot + kSlotAngles + 2), cos_b));
+        g.w16(slot + kSlotAngles + 4, spun(g.s16(slot + kSlotAngles + 4), cos_b));
+    }
+    const int32_t remaining = g.s16(process + kStripsRemaining) - 2;
+    g.w16(process + kStripsRemaining, static_cast<uint32_t>(remaining));
+    if (static_cast<int16_t>(remaining) == 0) {
+        g.w16(kFramebufferKeep, 0);
+        call(rdram, ctx, sym::process_destroy, process);
+    }
+}
+
 // clang-format off
 QV_REGISTER_FUNCTIONS(file_8,
     QV_FN(fade_panel_init, 0x45C),
@@ -344,7 +473,11 @@ QV_REGISTER_FUNCTIONS(file_8,
     QV_FN(fade_picture_start, 0x3C),
     QV_FN(fade_picture_dissolve, 0x120),
     QV_FN(fade_picture_release, 0x48),
-    QV_SHARED(func_80133458_102BC28, 0x4C, fade_hold_when_ready))
+    QV_FN(fade_strips_init, 0x504),
+    QV_FN(fade_strips_start, 0x3C),
+    QV_SHARED(func_80133458_102BC28, 0x4C, fade_hold_when_ready),
+    QV_FN(fade_strips_scatter, 0x28C),
+    QV_SHARED(func_80133730_102BF00, 0x8, idle_handler))
 // clang-format on
 
 }  // namespace game::main::transitions
