@@ -195,6 +195,32 @@ TEST_F(PairPreparation, RectanglesPlaceTheirQuadInClipSpace) {
     EXPECT_FLOAT_EQ(quarter.screenOffset[1], (240.0f - (120 + 240)) / 240 - 1.0f / 480);
 }
 
+// Every draw's record gives the vertex program the triangles' space, the
+// viewport in console pixels (320 x 240 at scale 2, not the 640 x 480 render
+// pixels), and the half render pixel that the transform's offset carries.
+TEST_F(PairPreparation, DrawRecordsGiveTheViewportInConsolePixels) {
+    const uint32_t screen = viewport(0, 0, 320, 240);
+    Lumo::DrawCall call;
+    call.triangleCount = 1;
+    call.scissor = pixels(0, 0, 320, 240);
+    call.rect = pixels(0, 0, 320, 240);
+    for (uint32_t type : {Lumo::projectionPerspective, Lumo::projectionScreenTriangles, Lumo::projectionRectangle}) {
+        projection(type, screen).addDrawCall(call);
+    }
+    prepare();
+    const std::vector<Lumo::RasterDraw>& draws = renderer->rasterDraws();
+    ASSERT_EQ(draws.size(), 3u);
+    for (const Lumo::RasterDraw& d : draws) {
+        EXPECT_FLOAT_EQ(d.resolution[0], 320.0f);
+        EXPECT_FLOAT_EQ(d.resolution[1], 240.0f);
+        EXPECT_FLOAT_EQ(d.pixelOffset[0], 1.0f / 640);
+        EXPECT_FLOAT_EQ(d.pixelOffset[1], -1.0f / 480);
+    }
+    EXPECT_EQ(draws[0].kind, 0u);
+    EXPECT_EQ(draws[1].kind, 0u);
+    EXPECT_EQ(draws[2].kind, Lumo::RasterKind::Rectangle);
+}
+
 TEST_F(PairPreparation, VertexTestRunsGatherTheirDrawsIndices) {
     const uint32_t vp = viewport(0, 0, 320, 240);
     Lumo::Projection& p = projection(Lumo::projectionPerspective, vp);

@@ -159,6 +159,11 @@ struct Scene {
     float keyCenter[3] = {0.0f, 0.0f, 0.0f};
     float keyScale[3] = {0.0f, 0.0f, 0.0f};
     int32_t convertK[6] = {0, 0, 0, 0, 0, 0};
+    // The triangles' space (the quad spans it) and the draw's transform: its
+    // scale and its offset besides the half pixel.
+    float resolution = float(kSize);
+    float screenScale[2] = {1.0f, 1.0f};
+    float screenShift[2] = {0.0f, 0.0f};
 };
 
 // A chroma key in a scene's record: centres, scales and widths per channel.
@@ -207,7 +212,7 @@ Lumo::RDPParams sceneRDPParams(const Scene& scene) {
 // The renderer's per-draw record of a test draw.
 Lumo::RasterDraw sceneDraw(const Scene& scene) {
     Lumo::RasterDraw d{};
-    d.resolution[0] = d.resolution[1] = float(kSize);
+    d.resolution[0] = d.resolution[1] = scene.resolution;
     d.kind = (scene.rectangle ? Lumo::RasterKind::Rectangle : 0u) | scene.kindBits;
     const float rect[4] = {0.0f, 0.0f, float(kSize), float(kSize)};
     std::memcpy(d.rect, rect, sizeof(rect));
@@ -260,8 +265,9 @@ protected:
         // Triangles in target pixels, or a rectangle's unit-square corners
         // (y up) placed over the whole target by the transform.
         const float s = float(kSize);
-        const float positions[6][4] = {{0, 0, 0.5f, 1}, {s, 0, 0.5f, 1},  {0, s, 0.25f, 1},
-                                       {s, 0, 0.5f, 1}, {s, s, 0.75f, 1}, {0, s, 0.25f, 1}};
+        const float r = scene.resolution;
+        const float positions[6][4] = {{0, 0, 0.5f, 1}, {r, 0, 0.5f, 1},  {0, r, 0.25f, 1},
+                                       {r, 0, 0.5f, 1}, {r, r, 0.75f, 1}, {0, r, 0.25f, 1}};
         const float corners[6][4] = {{-1, 1, 0, 1}, {1, 1, 0, 1}, {-1, -1, 0, 1},
                                      {1, -1, 0, 1}, {1, 1, 0, 1}, {-1, -1, 0, 1}};
         const float colors[6][4] = {{1.0f, 0.2f, 0.1f, 0.9f}, {0.1f, 0.8f, 0.3f, 0.25f}, {0.3f, 0.4f, 1.0f, 0.6f},
@@ -303,7 +309,11 @@ protected:
         Lumo::RasterUbershader* uber = cache->getUbershader();
         // The transform of a draw over the whole target: scale 1, the offset
         // half a pixel.
-        const RasterParams params{0, {}, {1.0f, 1.0f}, {drawRecord.pixelOffset[0], drawRecord.pixelOffset[1]}};
+        const RasterParams params{
+            0,
+            {},
+            {scene.screenScale[0], scene.screenScale[1]},
+            {drawRecord.pixelOffset[0] + scene.screenShift[0], drawRecord.pixelOffset[1] + scene.screenShift[1]}};
         const prism::RenderVertexBufferView streams[] = {{buffers[0].get(), sizeof(positions)},
                                                          {buffers[2].get(), sizeof(texcoords)},
                                                          {buffers[1].get(), sizeof(colors)}};
@@ -966,6 +976,45 @@ TEST_F(RasterShaderCacheTest, DrawModesMatchTheReference) {
         std::string first;
         EXPECT_EQ(countMismatches(uber, c.expected, c.tolerance, first), 0u) << "ubershader " << first;
         EXPECT_EQ(countMismatches(special, c.expected, c.tolerance, first), 0u) << "specialised " << first;
+    }
+}
+
+// The vertex program places a draw by its transform: triangle positions are
+// console pixels over the viewport whatever its size in render pixels, and
+// rectangles are unit-square corners; then screenScale and screenOffset (less
+// the half pixel it carries) in clip space, y up. Pixels are covered by their
+// centres, in the ubershader and the specialised shader alike.
+TEST_F(RasterShaderCacheTest, TheTransformPlacesTheDraw) {
+    makeCache(1, 1);
+    RenderParams rp = combiner2(15, 15, 31, 3, 7, 7, 7, 3);  // the primitive colour
+    rp.flags = 1u << 3;
+    const struct {
+        const char* what;
+        bool rectangle;
+        float resolution, scale[2], shift[2];
+        uint32_t left, top, right, bottom;  // the covered pixels, ends exclusive
+    } cases[] = {
+        {"console pixels at twice the scale", false, kSize / 2.0f, {1, 1}, {0, 0}, 0, 0, kSize, kSize},
+        {"scaled to the lower right quarter", false, float(kSize), {0.5f, 0.5f}, {0.5f, -0.5f}, 16, 16, 32, 32},
+        {"a rectangle in the upper left", true, float(kSize), {0.5f, 0.25f}, {-0.5f, 0.75f}, 0, 0, 16, 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scene scene;
+        scene.rectangle = c.rectangle;
+        scene.resolution = c.resolution;
+        std::memcpy(scene.screenScale, c.scale, sizeof(c.scale));
+        std::memcpy(scene.screenShift, c.shift, sizeof(c.shift));
+        const auto [uber, special] = drawBoth(rp, scene);
+        ASSERT_FALSE(uber.empty());
+        auto expected = [&](uint32_t x, uint32_t y) {
+            const bool inside = x >= c.left && x < c.right && y >= c.top && y < c.bottom;
+            return inside ? ref::toTexel({0.8f, 0.3f, 0.6f, 0.7f}) : ref::Texel{51, 102, 153, 204};
+        };
+        // (The colour within one 8-bit step: 0.3 lies halfway between two.)
+        std::string first;
+        EXPECT_EQ(countMismatches(uber, expected, 1, first), 0u) << "ubershader " << first;
+        EXPECT_EQ(countMismatches(special, expected, 1, first), 0u) << "specialised " << first;
     }
 }
 
