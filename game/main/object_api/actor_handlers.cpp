@@ -125,7 +125,7 @@ void actor_point_handler(uint8_t* rdram, MipsContext* ctx) {
             g.wf32(kMidPoint + k, static_cast<float>(static_cast<double>(sum) * 0.5));
         }
     }
-    call(rdram, ctx, sym::kind_part_step, process);
+    call(rdram, ctx, sym::kind_face_anim_update, process);
     call(rdram, ctx, sym::common::func_801DE7EC_10A933C, process, anim);
 }
 
@@ -176,7 +176,7 @@ void actor_first_handler(uint8_t* rdram, MipsContext* ctx) {
     if (!may_go_on(rdram, ctx, true)) return;
     call(rdram, ctx, sym::process_store_position, process);
     call(rdram, ctx, sym::process_release_check, process);
-    call(rdram, ctx, sym::kind_part_step, process);
+    call(rdram, ctx, sym::kind_face_anim_update, process);
     call(rdram, ctx, sym::common::func_801DE7EC_10A933C, process, anim);
 }
 

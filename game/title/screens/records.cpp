@@ -132,7 +132,7 @@ void record_table_top_word(uint8_t* rdram, MipsContext* ctx) {
             index = i;
         }
     }
-    g.ret(g.u32(sym::player_record_words + 4 * index));
+    g.ret(g.u32(sym::move_name_table + 4 * index));
 }
 
 void player_attr_u16_66(uint8_t* rdram, MipsContext* ctx) {

@@ -69,7 +69,7 @@ protected:
     size_t mark_ = 0;
     static constexpr uint32_t kSteps[] = {
         sym::process_release_check, sym::common::func_801C4A5C_108F5AC, sym::actor_attachment_points_update,
-        sym::kind_part_step,        sym::common::func_801DE7EC_10A933C, sym::model_sequence_step_all,
+        sym::kind_face_anim_update, sym::common::func_801DE7EC_10A933C, sym::model_sequence_step_all,
         sym::actor_battle_step,     sym::func_8012DA90_1026260,         sym::process_apply_gravity_scene,
         sym::process_apply_gravity, sym::process_apply_velocity,        sym::process_apply_displacement,
         sym::player_carry_apply,    sym::collision_probe_b_any,         sym::common::player_body_step,
@@ -93,10 +93,10 @@ TEST_F(ActorHandlerTest, HandlersRunTheirStepsInOrderAndStopWhereTheirGatesSay) 
     std::vector<uint32_t> player_phase8 = player_all;
     player_phase8.pop_back();
     const std::vector<uint32_t> point_all = {sym::process_release_check, sym::common::func_801C4A5C_108F5AC,
-                                             sym::actor_attachment_points_update, sym::kind_part_step,
+                                             sym::actor_attachment_points_update, sym::kind_face_anim_update,
                                              sym::common::func_801DE7EC_10A933C};
     const std::vector<uint32_t> first_all = {sym::actor_attachment_points_update, sym::process_store_position,
-                                             sym::process_release_check, sym::kind_part_step,
+                                             sym::process_release_check, sym::kind_face_anim_update,
                                              sym::common::func_801DE7EC_10A933C};
     const std::vector<uint32_t> object_all = {sym::model_sequence_step_all, sym::process_apply_gravity,
                                               sym::process_apply_velocity,  sym::process_apply_displacement,
@@ -113,7 +113,7 @@ TEST_F(ActorHandlerTest, HandlersRunTheirStepsInOrderAndStopWhereTheirGatesSay) 
          -1,
          true,
          true,
-         {sym::process_release_check, sym::actor_attachment_points_update, sym::kind_part_step,
+         {sym::process_release_check, sym::actor_attachment_points_update, sym::kind_face_anim_update,
           sym::common::func_801DE7EC_10A933C}},
         {"point without object", sym::actor_point_handler, -1, false, false, point_all},
         {"player", sym::player_motion_handler, -1, true, false, player_all},

@@ -153,7 +153,7 @@ TEST_F(RecordAccessorsTest, SingleFieldReaders) {
 }
 
 TEST_F(RecordAccessorsTest, TopWordTakesTheLargestCounterAndTheLastOnATie) {
-    for (uint32_t i = 0; i < 85; i++) put32(sym::player_record_words + 4 * i, 0x1000 + i);
+    for (uint32_t i = 0; i < 85; i++) put32(sym::move_name_table + 4 * i, 0x1000 + i);
     // All counters 0: the last record wins.
     EXPECT_EQ(call(sym::title::record_table_top_word), 0x1000u + 84);
     put8(sym::ability_table + 6 * 10 + 4, 200);
