@@ -169,4 +169,11 @@ inline void copy_floats(const Guest& g, uint32_t to, uint32_t from, uint32_t n) 
     for (uint32_t i = 0; i < n; i++) g.w32(to + 4 * i, g.u32(from + 4 * i));
 }
 
+// Saves the first leaf's position and rotation in the door record.
+inline void save_leaf_pose(const Guest& g, uint32_t door) {
+    const uint32_t leaf = first_leaf(g, door);
+    copy_floats(g, door + kSavedPos, leaf + kLeafX, 3);
+    for (uint32_t k = 0; k < 3; k++) g.w16(door + kSavedRot + 2 * k, g.u16(leaf + kLeafRot + 2 * k));
+}
+
 }  // namespace game::main::door

@@ -184,9 +184,7 @@ void door_sequence(uint8_t* rdram, MipsContext* ctx) {
     using namespace door;
     Guest g(rdram, ctx);
     const uint32_t d = g.a0(), leaves = g.a1();
-    const uint32_t leaf = first_leaf(g, d);
-    copy_floats(g, d + kSavedPos, leaf + kLeafX, 3);
-    for (uint32_t k = 0; k < 3; k++) g.w16(d + kSavedRot + 2 * k, g.u16(leaf + kLeafRot + 2 * k));
+    save_leaf_pose(g, d);
 
     const HookResult r = run_hook(rdram, ctx, sym::door_hook_sequence, hook_type(g, d), d, leaves);
     if (!r.ran || r.result != 0) return;

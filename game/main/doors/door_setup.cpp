@@ -99,9 +99,7 @@ void door_init(uint8_t* rdram, MipsContext* ctx) {
 
     call(rdram, ctx, sym::process_set_pausable, door);
     g.w32(door + kWork, g.u32(door + kWork) | kCollisionOn);
-    const uint32_t leaf = first_leaf(g, door);
-    copy_floats(g, door + kSavedPos, leaf + kLeafX, 3);
-    for (uint32_t k = 0; k < 3; k++) g.w16(door + kSavedRot + 2 * k, g.u16(leaf + kLeafRot + 2 * k));
+    save_leaf_pose(g, door);
     g.w8(door + kState, 0);
     g.wf32(door + kTimer, 0.0f);
 
