@@ -236,6 +236,38 @@ void write_picture_list(const Guest& g, uint32_t buffer) {
     dl.cmd(kEndList, 0);
 }
 
+// The first frame's choice by mode, the same for both picture fades: the
+// extra process (mode 2) makes its object and idles, the others mark the fade
+// busy, the hold (mode 1) waits to freeze the screen; true only for the
+// picture itself (mode 0), which the caller then builds.
+template <typename MakeExtra>
+bool picture_mode_starts(uint8_t* rdram, MipsContext* ctx, uint32_t process, MakeExtra make_extra, uint32_t idle,
+                         uint32_t hold) {
+    Guest g(rdram, ctx);
+    const uint32_t mode = g.u8(process + kFadeMode);
+    if (mode == kModeExtra) {
+        make_extra();
+        go(rdram, ctx, process, idle);
+        return false;
+    }
+    g.w8(kFadeBusy, 1);
+    if (mode == kModeHold) {
+        go(rdram, ctx, process, hold);
+        return false;
+    }
+    return mode == kModePicture;
+}
+
+// The second frame of both picture fades: the new scene may start while the
+// held picture stays out of the framebuffer rotation.
+void let_scene_start(uint8_t* rdram, MipsContext* ctx, uint32_t next) {
+    Guest g(rdram, ctx);
+    const uint32_t process = g.a0();
+    g.w8(kFadeBusy, 0);
+    g.w16(kFramebufferKeep, 1);
+    go(rdram, ctx, process, next);
+}
+
 }  // namespace
 
 // (process, objects) First frame of the held-picture fade: mode 2 asks for
@@ -245,18 +277,8 @@ void write_picture_list(const Guest& g, uint32_t buffer) {
 void fade_picture_init(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t process = g.a0();
-    const uint32_t mode = g.u8(process + kFadeMode);
-    if (mode == kModeExtra) {
-        call(rdram, ctx, sym::kind_slot_spawn, 4);
-        go(rdram, ctx, process, sym::idle_handler);
-        return;
-    }
-    g.w8(kFadeBusy, 1);
-    if (mode == kModeHold) {
-        go(rdram, ctx, process, sym::fade_hold_when_ready);
-        return;
-    }
-    if (mode != kModePicture) return;
+    const auto kind_object = [&] { call(rdram, ctx, sym::kind_slot_spawn, 4); };
+    if (!picture_mode_starts(rdram, ctx, process, kind_object, sym::idle_handler, sym::fade_hold_when_ready)) return;
     if (call(rdram, ctx, sym::object_create, process, sym::spawn_slot_object_descriptor) == 0) return;
     call(rdram, ctx, sym::process_list_objects, process);
     const uint32_t object = first_object(g, sym::process_object_list);
@@ -287,15 +309,8 @@ void fade_hold_when_ready(uint8_t* rdram, MipsContext* ctx) {
     call(rdram, ctx, sym::process_destroy, process);
 }
 
-// (process, objects) Lets the new scene start while the held picture stays
-// out of the framebuffer rotation.
-void fade_picture_start(uint8_t* rdram, MipsContext* ctx) {
-    Guest g(rdram, ctx);
-    const uint32_t process = g.a0();
-    g.w8(kFadeBusy, 0);
-    g.w16(kFramebufferKeep, 1);
-    go(rdram, ctx, process, sym::fade_picture_dissolve);
-}
+// (process, objects)
+void fade_picture_start(uint8_t* rdram, MipsContext* ctx) { let_scene_start(rdram, ctx, sym::fade_picture_dissolve); }
 
 // (process, objects) Lowers the picture's alpha; once the value is down to
 // 1.5 the picture is hidden and the framebuffer returns to the rotation.
@@ -374,18 +389,11 @@ void fade_strips_init(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t process = g.a0();
     g.w8(process + kLastStrip, kStripsLast);
-    const uint32_t mode = g.u8(process + kFadeMode);
-    if (mode == kModeExtra) {
-        call(rdram, ctx, sym::object_create, process, sym::fade_strips_extra_descriptor);
-        go(rdram, ctx, process, sym::func_80133730_102BF00);
+    const auto extra_object = [&] { call(rdram, ctx, sym::object_create, process, sym::fade_strips_extra_descriptor); };
+    if (!picture_mode_starts(rdram, ctx, process, extra_object, sym::func_80133730_102BF00,
+                             sym::func_80133458_102BC28)) {
         return;
     }
-    g.w8(kFadeBusy, 1);
-    if (mode == kModeHold) {
-        go(rdram, ctx, process, sym::func_80133458_102BC28);
-        return;
-    }
-    if (mode != kModePicture) return;
     g.w32(process + kWorkFlags, g.u32(process + kWorkFlags) | kWorkDrawn);
     const uint32_t last = g.u8(process + kLastStrip);
     for (uint32_t i = 0; i <= last; i++) {
@@ -417,15 +425,8 @@ void fade_strips_init(uint8_t* rdram, MipsContext* ctx) {
     g.w16(process + kStripsRemaining, kStripsFadeFrames);
 }
 
-// (process, objects) Lets the new scene start while the held picture stays
-// out of the framebuffer rotation.
-void fade_strips_start(uint8_t* rdram, MipsContext* ctx) {
-    Guest g(rdram, ctx);
-    const uint32_t process = g.a0();
-    g.w8(kFadeBusy, 0);
-    g.w16(kFramebufferKeep, 1);
-    go(rdram, ctx, process, sym::fade_strips_scatter);
-}
+// (process, objects)
+void fade_strips_start(uint8_t* rdram, MipsContext* ctx) { let_scene_start(rdram, ctx, sym::fade_strips_scatter); }
 
 // (process, objects) Every strip but the first drifts along its own heading,
 // comes nearer, spins and fades; when the fade has run out the framebuffer

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "boot/process/display_object.h"
@@ -87,6 +88,16 @@ protected:
         return p;
     }
     void frame() { call(sym::process_run_all); }
+    // object_create answers 0 while refuse() says so, else makes the object.
+    void gate_object_create(std::function<bool()> refuse) {
+        fake(sym::object_create).does([refuse](uint8_t* r, MipsContext* c) {
+            if (refuse()) {
+                c->r2 = 0;
+            } else {
+                game::boot::object_create(r, c);
+            }
+        });
+    }
     uint32_t used_processes() { return call(sym::process_count_used); }
 
     uint32_t main_handler(uint32_t process) const { return get32(process + 0x1C); }

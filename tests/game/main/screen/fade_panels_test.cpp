@@ -136,13 +136,7 @@ TEST_F(FadePanelsTest, OpeningSlideEndsOffScreenAndLeavesTheHoldAlone) {
 
 TEST_F(FadePanelsTest, PanelWithoutObjectTriesAgainNextFrame) {
     bool refuse = true;
-    fake(sym::object_create).does([&](uint8_t* r, MipsContext* c) {
-        if (refuse) {
-            c->r2 = 0;
-        } else {
-            game::boot::object_create(r, c);
-        }
-    });
+    gate_object_create([&] { return refuse; });
     const uint32_t p = create_root(sym::special_fade_a_descriptor);
     put16(p + 0x98, 1);
     frame();

@@ -185,13 +185,7 @@ TEST_F(FadePictureTest, FadeInWithoutBufferSkipsThePictureWork) {
 
 TEST_F(FadePictureTest, PictureWithoutObjectTriesAgainNextFrame) {
     bool refuse = true;
-    fake(sym::object_create).does([&](uint8_t* r, MipsContext* c) {
-        if (refuse) {
-            c->r2 = 0;
-        } else {
-            game::boot::object_create(r, c);
-        }
-    });
+    gate_object_create([&] { return refuse; });
     const uint32_t p = spawn(0);
     frame();
     EXPECT_EQ(get8(kFadeBusy), 1u);

@@ -181,13 +181,7 @@ TEST_F(FadeStripsTest, FadeInWithoutBufferSkipsThePictureWork) {
 // and the next frame makes a full set again.
 TEST_F(FadeStripsTest, StripObjectRefusedStartsOverNextFrame) {
     int left = 9;
-    fake(sym::object_create).does([&](uint8_t* r, MipsContext* c) {
-        if (left-- == 0) {
-            c->r2 = 0;
-        } else {
-            game::boot::object_create(r, c);
-        }
-    });
+    gate_object_create([&] { return left-- == 0; });
     const uint32_t p = spawn(0);
     frame();
     EXPECT_EQ(objects_of(p).size(), 9u);
