@@ -60,6 +60,22 @@ protected:
         return uint32_t{rec[off]} << 8 | rec[off + 1];
     }
 
+    // The last action started is the walk of action 2 to (x, z) with the
+    // record's float, flags and facing.
+    void expect_walk(float x, float z, float walk_float, uint32_t flags, uint32_t facing) const {
+        ASSERT_FALSE(records_.empty());
+        const auto& r = records_.back();
+        EXPECT_EQ(start_->calls().back().a[0], 2u);
+        EXPECT_FLOAT_EQ(f32_at(r, 0x00), x);
+        EXPECT_FLOAT_EQ(f32_at(r, 0x04), z);
+        EXPECT_EQ(f32_at(r, 0x08), walk_float);
+        EXPECT_EQ(half_at(r, 0x0C), flags);
+        EXPECT_EQ(word_at(r, 0x10), 0x01680003u);
+        EXPECT_EQ(f32_at(r, 0x14), 1.0f);
+        EXPECT_EQ(half_at(r, 0x18), facing);
+        EXPECT_EQ(half_at(r, 0x1A), 90u);
+    }
+
     // Runs the door from the trigger, one handler a frame, until it reaches
     // the passage or idle; answers the handlers it went through.
     std::vector<uint32_t> run_chain() {
@@ -126,17 +142,7 @@ TEST_F(DoorAccessTest, ApproachWalksToTheLeafsFrontOnThePlayersSide) {
         put8(kDoor + 0x92, c.side);
         put_leaf(0, 50.0f, 1.0f, -20.0f, c.yaw);
         run_door(sym::door_access_approach);
-        ASSERT_FALSE(records_.empty());
-        const auto& r = records_.back();
-        EXPECT_EQ(start_->calls().back().a[0], 2u);
-        EXPECT_FLOAT_EQ(f32_at(r, 0x00), c.x);
-        EXPECT_FLOAT_EQ(f32_at(r, 0x04), c.z);
-        EXPECT_EQ(f32_at(r, 0x08), 1.75f);
-        EXPECT_EQ(half_at(r, 0x0C), 0x1100u);
-        EXPECT_EQ(word_at(r, 0x10), 0x01680003u);
-        EXPECT_EQ(f32_at(r, 0x14), 1.0f);
-        EXPECT_EQ(half_at(r, 0x18), 0u);
-        EXPECT_EQ(half_at(r, 0x1A), 90u);
+        expect_walk(c.x, c.z, 1.75f, 0x1100, 0);
         EXPECT_EQ(goto_->calls().back().a[1], sym::door_access_use);
     }
 }
@@ -212,16 +218,7 @@ TEST_F(DoorAccessTest, BackOffWalksEightBehindThePlayersOwnFacing) {
         SCOPED_TRACE(c.yaw);
         put16(kPlayerModel + 0x12, static_cast<uint16_t>(c.yaw));
         run_door(sym::door_access_back_off);
-        const auto& r = records_.back();
-        EXPECT_EQ(start_->calls().back().a[0], 2u);
-        EXPECT_EQ(f32_at(r, 0x00), c.x);
-        EXPECT_EQ(f32_at(r, 0x04), c.z);
-        EXPECT_EQ(f32_at(r, 0x08), 2.5f);
-        EXPECT_EQ(half_at(r, 0x0C), 0x1102u);
-        EXPECT_EQ(word_at(r, 0x10), 0x01680003u);
-        EXPECT_EQ(f32_at(r, 0x14), 1.0f);
-        EXPECT_EQ(half_at(r, 0x18), 0x1000u);
-        EXPECT_EQ(half_at(r, 0x1A), 90u);
+        expect_walk(c.x, c.z, 2.5f, 0x1102, 0x1000);
         EXPECT_EQ(goto_->calls().back().a[1], sym::door_access_end);
     }
 }
