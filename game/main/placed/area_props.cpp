@@ -17,8 +17,6 @@ namespace {
 constexpr uint32_t kSpawnModelId = 0x02, kSpawnY = 0x08, kSpawnKind = 0x10, kSpawnEntry = 0x11;
 constexpr uint32_t kNumKinds = 26;
 constexpr uint32_t kDataFlag = 0x40000000;
-// The render data that the render-kind lookup gives render kind 1.
-constexpr uint32_t kRenderKind1Data = 0x8017AE98;
 
 // Process work fields of the handlers.
 constexpr uint32_t kSpeeds = 0x90;

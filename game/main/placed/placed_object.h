@@ -46,10 +46,11 @@ inline constexpr uint32_t kSecondColour = 0x4C;
 inline constexpr uint32_t kMarkerResource = 115;
 inline constexpr uint32_t kMarkerModel = 0x03000210;
 inline constexpr uint32_t kRenderKind19 = 19;
+// The render data that the render-kind lookup gives render kind 1.
+inline constexpr uint32_t kRenderKind1Data = 0x8017AE98;
 
 // Game state.
 inline constexpr uint32_t kSceneColour = sym::game_state + 0xF32;
-inline constexpr uint32_t kPlayerControlRequest = sym::game_state + 0x18E;
 
 inline uint32_t spawn_of(const Guest& g, uint32_t process) { return g.u32(process + kSpawn); }
 inline uint32_t slot_of(const Guest& g, uint32_t object) { return g.u32(object + kSlotRecord); }
