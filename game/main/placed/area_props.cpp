@@ -179,13 +179,7 @@ void spin_x(const Guest& g, uint32_t objects) {
 }  // namespace
 
 // (process, objects) Waits until the prop's resource file is loaded.
-void area_prop_gate(uint8_t* rdram, MipsContext* ctx) {
-    const Guest g(rdram, ctx);
-    const uint32_t process = g.a0();
-    if (call(rdram, ctx, sym::process_resource_load_gated, process, sym::process_release_deferred) != 0) {
-        call(rdram, ctx, sym::process_goto, process, sym::func_80133B00_102C2D0);
-    }
-}
+void area_prop_gate(uint8_t* rdram, MipsContext* ctx) { resource_gate(rdram, ctx, sym::func_80133B00_102C2D0); }
 
 // (process, objects) Builds the prop by its kind and chooses its per-frame
 // handler.

@@ -52,13 +52,7 @@ void hidden_marker(const Guest& g, uint32_t object) {
 }  // namespace
 
 // (process, objects) Waits until the object's resource file is loaded.
-void inspect_object_gate(uint8_t* rdram, MipsContext* ctx) {
-    const Guest g(rdram, ctx);
-    const uint32_t process = g.a0();
-    if (call(rdram, ctx, sym::process_resource_load_gated, process, sym::process_release_deferred) != 0) {
-        call(rdram, ctx, sym::process_goto, process, sym::func_801359C0_102E190);
-    }
-}
+void inspect_object_gate(uint8_t* rdram, MipsContext* ctx) { resource_gate(rdram, ctx, sym::func_801359C0_102E190); }
 
 // (process, objects) Builds the object by its kind and chooses its handler.
 void func_801359C0_102E190(uint8_t* rdram, MipsContext* ctx) {

@@ -73,6 +73,17 @@ inline void scale_all(const Guest& g, uint32_t slot, float s) {
     for (uint32_t i = 0; i < 3; i++) g.wf32(slot + kScale + 4 * i, s);
 }
 
+// The gate of a placed object: once the object's resource file is loaded
+// (the release routine handed on being the plain respawning release), the
+// process goes on to its set-up handler.
+inline void resource_gate(uint8_t* rdram, MipsContext* ctx, uint32_t setup) {
+    const Guest g(rdram, ctx);
+    const uint32_t process = g.a0();
+    if (call(rdram, ctx, sym::process_resource_load_gated, process, sym::process_release_deferred) != 0) {
+        call(rdram, ctx, sym::process_goto, process, setup);
+    }
+}
+
 // The collision mesh of an entry of the process's model-table record, posed
 // where the slot record stands and turned by its yaw.
 inline void collision_mesh_setup(uint8_t* rdram, MipsContext* ctx, uint32_t process, uint32_t slot, uint32_t entry) {
