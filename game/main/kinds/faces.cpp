@@ -50,7 +50,7 @@ void bind_first(uint8_t* rdram, MipsContext* ctx, uint32_t process, uint32_t set
 
 void bind_second(uint8_t* rdram, MipsContext* ctx, uint32_t process, uint32_t slot) {
     Guest g(rdram, ctx);
-    const uint32_t set = sym::kind_face_set_321;
+    const uint32_t set = sym::face_set_layer2;
     call(rdram, ctx, sym::model_bind_word44, process, g.u16(set), g.u16(set + 2 * slot));
 }
 
@@ -104,7 +104,7 @@ void kind_face_anim_idle(uint8_t* rdram, MipsContext* ctx) {
     if (count_down(g, timer2, [&] { bind_second(rdram, ctx, process, kSlotNeutral); })) return;
     if (!odd_frame(g)) return;
     if (random_below(rdram, ctx, kRandomRange) >= 40) return;
-    const uint32_t i = random_below(rdram, ctx, list_count(g, sym::kind_face_set_321)) & 0xFF;
+    const uint32_t i = random_below(rdram, ctx, list_count(g, sym::face_set_layer2)) & 0xFF;
     bind_second(rdram, ctx, process, kSlotList + i);
     hold(rdram, ctx, timer2);
 }

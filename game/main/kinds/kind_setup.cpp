@@ -134,11 +134,11 @@ void kind_actor_setup_handler(uint8_t* rdram, MipsContext* ctx) {
     }
     const uint32_t kind_word = g.u16(record + kRecKindWord);
     if (kind_word == kFaceWord40) {
-        bind_face(rdram, ctx, sym::model_bind_word40, process, sym::kind_face_set_285);
+        bind_face(rdram, ctx, sym::model_bind_word40, process, sym::face_set_kind285);
         g.w16(record + kRecFaceA0, 1);
     }
     if (kind_word == kFaceWord44A || kind_word == kFaceWord44B) {
-        bind_face(rdram, ctx, sym::model_bind_word44, process, sym::kind_face_set_321);
+        bind_face(rdram, ctx, sym::model_bind_word44, process, sym::face_set_layer2);
         g.w16(record + kRecFaceA0, 1);
     }
 

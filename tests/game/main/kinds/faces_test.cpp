@@ -31,9 +31,9 @@ protected:
         put16(kSet, kSetId);
         put16(kSet + 2, 0x100 | 15);
         for (uint32_t s = 2; s < 4 + 15; s++) put16(kSet + 2 * s, 0x1000 + s);
-        put16(sym::kind_face_set_321, kLayer2Id);
-        put16(sym::kind_face_set_321 + 2, 6);
-        for (uint32_t s = 2; s < 4 + 6; s++) put16(sym::kind_face_set_321 + 2 * s, 0x2000 + s);
+        put16(sym::face_set_layer2, kLayer2Id);
+        put16(sym::face_set_layer2 + 2, 6);
+        for (uint32_t s = 2; s < 4 + 6; s++) put16(sym::face_set_layer2 + 2 * s, 0x2000 + s);
         put32(sym::kind_table + 32 * kRow + 0x14, kSet);
         find_ = &fake(sym::kind_table_find).returns(kRow);
         bind1_ = &fake(sym::model_bind_word40);

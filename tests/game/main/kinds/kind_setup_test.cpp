@@ -176,10 +176,10 @@ TEST_F(KindSetupTest, PlacesTheModelByRole) {
 TEST_F(KindSetupTest, BindsTheFirstFaceFrames) {
     put16(kFaceSet, 0x0123);
     put16(kFaceSet + 4, 0x0045);
-    put16(sym::kind_face_set_285, 0x0200);
-    put16(sym::kind_face_set_285 + 4, 0x0006);
-    put16(sym::kind_face_set_321, 0x0300);
-    put16(sym::kind_face_set_321 + 4, 0x0009);
+    put16(sym::face_set_kind285, 0x0200);
+    put16(sym::face_set_kind285 + 4, 0x0006);
+    put16(sym::face_set_layer2, 0x0300);
+    put16(sym::face_set_layer2 + 4, 0x0009);
     struct Case {
         uint32_t set, kind;
         std::vector<std::pair<uint32_t, uint32_t>> bind40, bind44;
