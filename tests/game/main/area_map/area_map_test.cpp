@@ -98,6 +98,10 @@ TEST_F(AreaMapTest, SetupWaitsForThePlayersActorThenDressesFiveObjects) {
     EXPECT_EQ(create_->count(), 0u);
     EXPECT_EQ(goto_->count(), 0u);
     EXPECT_EQ(get32(slot(1)), 0xABu) << "the slots wait with the objects";
+    put32(gs(0xDC), 0);
+    call(sym::area_map_setup, {kProcess, kList});
+    EXPECT_EQ(create_->count(), 0u) << "no player process: still waiting";
+    put32(gs(0xDC), kLive);
 
     put8(kLive + 0x63, 1);
     call(sym::area_map_setup, {kProcess, kList});
