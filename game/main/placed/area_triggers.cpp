@@ -3,6 +3,7 @@
 // objects that hand a sound command to the field core, and the actor objects
 // that place a linked field actor at their position.
 #include "game/kit.h"
+#include "spawn_position.h"
 #include "sym/boot.h"
 #include "sym/field.h"
 #include "sym/main.h"
@@ -15,14 +16,13 @@ namespace area_trigger {
 constexpr uint32_t kSpawn = 0x38;
 
 // Spawn record.
-constexpr uint32_t kSpawnX = 0x06, kSpawnY = 0x08, kSpawnZ = 0x0A;  // s16 tenths
-constexpr uint32_t kFacing = 0x0C;                                  // s16
-constexpr uint32_t kRoutine = 0x10;                                 // u8: 0 to 3
-constexpr uint32_t kConditions = 0x11;                              // u8
-constexpr uint32_t kArrival = 0x13;                                 // u8
-constexpr uint32_t kSoundId = 0x14, kActorId = 0x14;                // u16
-constexpr uint32_t kCommand = 0x16, kActorKind = 0x16;              // u16
-constexpr uint32_t kParameter = 0x18, kActorVariant = 0x18;         // u16
+constexpr uint32_t kFacing = 0x0C;                           // s16
+constexpr uint32_t kRoutine = 0x10;                          // u8: 0 to 3
+constexpr uint32_t kConditions = 0x11;                       // u8
+constexpr uint32_t kArrival = 0x13;                          // u8
+constexpr uint32_t kSoundId = 0x14, kActorId = 0x14;         // u16
+constexpr uint32_t kCommand = 0x16, kActorKind = 0x16;       // u16
+constexpr uint32_t kParameter = 0x18, kActorVariant = 0x18;  // u16
 
 constexpr uint32_t kNotAfterTransitions = 1, kOnlyForArrival = 2;
 constexpr uint32_t kRoutines = 4;
@@ -46,11 +46,13 @@ void sound_command(uint8_t* rdram, MipsContext* ctx, uint32_t spawn) {
 
 void place_actor(uint8_t* rdram, MipsContext* ctx, uint32_t spawner) {
     const Guest g(rdram, ctx);
-    const uint32_t spawn = g.u32(g.a0() + kSpawn);
+    const uint32_t process = g.a0();
+    const uint32_t spawn = g.u32(process + kSpawn);
+    const placed_spawn::Position p = placed_spawn::spawn_position(g, process);
     GuestCall(rdram, ctx)
-        .f12(static_cast<float>(g.s16(spawn + kSpawnX) / 10.0))
-        .f14(static_cast<float>(g.s16(spawn + kSpawnY) / 10.0))
-        .a(2, f32_bits(static_cast<float>(g.s16(spawn + kSpawnZ) / 10.0)))
+        .f12(static_cast<float>(p.x))
+        .f14(static_cast<float>(p.y))
+        .a(2, f32_bits(static_cast<float>(p.z)))
         .a(3, static_cast<uint32_t>(static_cast<int32_t>(g.s16(spawn + kFacing))))
         .stack(4, g.u16(spawn + kActorId))
         .stack(5, g.u16(spawn + kActorKind))

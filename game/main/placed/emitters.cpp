@@ -4,6 +4,7 @@
 // stream around the emitter's own position. A stream stops for good when the
 // flag is cleared: the emitter is parked on an empty routine.
 #include "game/kit.h"
+#include "spawn_position.h"
 #include "sym/boot.h"
 #include "sym/main.h"
 
@@ -18,10 +19,9 @@ constexpr uint32_t kCountdown = 0x9C;               // u16
 constexpr uint32_t kFrames = 0x9E;                  // u16
 
 // Spawn record.
-constexpr uint32_t kSpawnX = 0x06, kSpawnY = 0x08, kSpawnZ = 0x0A;  // s16 tenths
-constexpr uint32_t kFlag = 0x10;                                    // u16
-constexpr uint32_t kVariant = 0x12;                                 // u16
-constexpr uint32_t kStartFrames = 0x16;                             // u16
+constexpr uint32_t kFlag = 0x10;         // u16
+constexpr uint32_t kVariant = 0x12;      // u16
+constexpr uint32_t kStartFrames = 0x16;  // u16
 
 constexpr float kDriftStartZ = -996.0f;
 constexpr uint32_t kSlowVelocityX = 0xBE1BA5E3;  // -0.152
@@ -90,14 +90,7 @@ void drift(const Guest& g, uint32_t process, uint32_t dx, uint32_t dz) {
     g.wf32(process + kDriftZ, static_cast<float>(g.f32(process + kDriftZ) + g.D(dz)));
 }
 
-struct Point {
-    double x, y, z;
-};
-
-Point spawn_point(const Guest& g, uint32_t process) {
-    const uint32_t spawn = g.u32(process + kSpawn);
-    return {g.s16(spawn + kSpawnX) / 10.0, g.s16(spawn + kSpawnY) / 10.0, g.s16(spawn + kSpawnZ) / 10.0};
-}
+using Point = placed_spawn::Position;
 
 // The stream around the emitter's position: a particle on every third frame,
 // grey or bright of one of three kinds.
@@ -111,7 +104,7 @@ void point_stream(uint8_t* rdram, MipsContext* ctx, const PointKinds& kinds) {
     if (count_frame(g, process) % 3 == 0) {
         count_down(g, process);
         const uint32_t m = draw(rdram, ctx, kKindDraw) & 3;
-        const Point p = spawn_point(g, process);
+        const Point p = placed_spawn::spawn_position(g, process);
         const double a = draw_d(rdram, ctx, 10), b = draw_d(rdram, ctx, 10), c = draw_d(rdram, ctx, 10);
         const float x = static_cast<float>((p.x + a) - 5.0);
         const float y = static_cast<float>((p.y + b) - 5.0);
@@ -212,7 +205,7 @@ void flag_emitter_burst(uint8_t* rdram, MipsContext* ctx) {
     using namespace flag_emitter;
     const Guest g(rdram, ctx);
     const uint32_t process = g.a0();
-    const Point p = spawn_point(g, process);
+    const Point p = placed_spawn::spawn_position(g, process);
     const float x = static_cast<float>(p.x), y = static_cast<float>(p.y), z = static_cast<float>(p.z);
     const float above = static_cast<float>(p.y + 20.0);
     Colours colours = bright(rdram, ctx);

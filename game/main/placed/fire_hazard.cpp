@@ -4,6 +4,7 @@
 // the player on contact and, unless it is the smokeless variant, sends up a
 // smoke particle every second frame.
 #include "game/kit.h"
+#include "spawn_position.h"
 #include "sym/boot.h"
 #include "sym/companion.h"
 #include "sym/field.h"
@@ -19,9 +20,8 @@ constexpr uint32_t kSmokeCounter = 0x3C;  // u16
 constexpr uint32_t kRadius = 0x90;        // f32
 
 // Spawn record.
-constexpr uint32_t kSpawnX = 0x06, kSpawnY = 0x08, kSpawnZ = 0x0A;  // s16 tenths
-constexpr uint32_t kVariant = 0x10;                                 // u8
-constexpr uint32_t kFlag = 0x14;                                    // u16
+constexpr uint32_t kVariant = 0x10;  // u8
+constexpr uint32_t kFlag = 0x14;     // u16
 constexpr uint32_t kSmokeless = 2;
 
 // Display objects and their slot records.
@@ -58,15 +58,7 @@ constexpr uint32_t kSmokeType = 11;
 constexpr uint32_t kPlayerObject = sym::game_state + 0xE0;
 constexpr uint32_t kModelRecord = 0x2C;
 
-struct Point {
-    double x, y, z;
-};
-
-// The fire's base: the spawn position in world units.
-Point base(const Guest& g, uint32_t process) {
-    const uint32_t spawn = g.u32(process + kSpawn);
-    return {g.s16(spawn + kSpawnX) / 10.0, g.s16(spawn + kSpawnY) / 10.0, g.s16(spawn + kSpawnZ) / 10.0};
-}
+using Point = placed_spawn::Position;
 
 float wave(uint8_t* rdram, MipsContext* ctx, uint32_t routine, uint32_t angle) {
     return GuestCall(rdram, ctx).a(0, angle).call(routine).f0();
@@ -159,7 +151,7 @@ void fire_hazard_setup(uint8_t* rdram, MipsContext* ctx) {
         for (uint32_t b = 0; b < 3; b++) g.w8(slot + kSecondColour + b, kFlameSecondColour[b]);
     }
 
-    const Point p = base(g, process);
+    const Point p = placed_spawn::spawn_position(g, process);
     const uint32_t centre = g.u32(g.u32(objects) + kSlotRecord);
     g.wf32(centre + kScaleX, g.F(sym::fire_centre_scale_xz));
     g.wf32(centre + kScaleZ, g.F(sym::fire_centre_scale_xz));
@@ -185,7 +177,7 @@ void fire_hazard_burn(uint8_t* rdram, MipsContext* ctx) {
     using namespace fire_hazard;
     const Guest g(rdram, ctx);
     const uint32_t process = g.a0();
-    const Point p = base(g, process);
+    const Point p = placed_spawn::spawn_position(g, process);
     const float x = static_cast<float>(p.x), y = static_cast<float>(p.y), z = static_cast<float>(p.z);
 
     GuestCall(rdram, ctx)

@@ -133,6 +133,13 @@ uint32_t animate_to(uint8_t* rdram, MipsContext* ctx, uint32_t process, uint32_t
         .v0();
 }
 
+// A mode function's result: 1 to stay in the mode, or 0 with the puppet idle
+// once the animation has ended.
+void stay_unless_ended(const Guest& g, uint32_t process, uint32_t ended) {
+    if (ended != 0) set_mode(g, process, 0);
+    g.ret(ended != 0 ? 0 : 1);
+}
+
 }  // namespace puppet
 
 // First handler: makes the puppet process itself the kind actor of its kind.
@@ -204,12 +211,7 @@ void puppet_mode_animate(uint8_t* rdram, MipsContext* ctx) {
             .call(sym::model_set_parts_vec3);
         g.w8(process + kFlags, g.u8(process + kFlags) & ~kStatePending);
     }
-    if (call(rdram, ctx, sym::model_animate, objects, g.u32(process + kAnimation)) != 0) {
-        set_mode(g, process, 0);
-        g.ret(0);
-        return;
-    }
-    g.ret(1);
+    stay_unless_ended(g, process, call(rdram, ctx, sym::model_animate, objects, g.u32(process + kAnimation)));
 }
 
 // Mode 2: animates toward the state until the animation ends.
@@ -217,12 +219,7 @@ void puppet_mode_animate_to(uint8_t* rdram, MipsContext* ctx) {
     using namespace puppet;
     const Guest g(rdram, ctx);
     const uint32_t process = g.a0(), objects = g.a1();
-    if (animate_to(rdram, ctx, process, objects) != 0) {
-        set_mode(g, process, 0);
-        g.ret(0);
-        return;
-    }
-    g.ret(1);
+    stay_unless_ended(g, process, animate_to(rdram, ctx, process, objects));
 }
 
 // Mode 3: animates toward the state, then plays it in mode 1.
