@@ -7,6 +7,7 @@
 #include "game/kit.h"
 #include "sym/common.h"
 #include "sym/field.h"
+#include "sym/field_modules.h"
 #include "sym/main.h"
 
 namespace game::common::player {
@@ -50,6 +51,53 @@ constexpr uint32_t kRequestId = 0x0, kRequestArg = 0x4, kRequestMode = 0x6, kReq
 // The model record of a process's first display object.
 inline uint32_t process_model(const Guest& g, uint32_t process) {
     return g.u32(g.u32(process + kFirstObject) + kObjectModel);
+}
+
+// Object flags.
+constexpr uint32_t kFlagDrawn = 0x20, kFlagFree = 0x40, kFlagMoved = 0x80, kFlagIdle = 0x4000;
+
+inline void goto_handler(uint8_t* rdram, MipsContext* ctx, uint32_t process, uint32_t handler) {
+    call(rdram, ctx, sym::process_goto, process, handler);
+}
+
+inline void zero_velocity(const Guest& g, uint32_t process) {
+    for (uint32_t i = 0; i < 12; i += 4) g.wf32(process + kVelocity + i, 0.0f);
+}
+
+inline void set_request(const Guest& g, uint32_t request, uint32_t id, uint32_t mode, uint32_t param) {
+    g.w32(request + kRequestId, id);
+    g.w16(request + kRequestArg, 0);
+    g.w16(request + kRequestMode, mode);
+    g.w32(request + kRequestParam, param);
+}
+
+// One frame of the change to the animation request at `request` over `blend`
+// frames, through `routine` (model_animate_ex or model_animate_while_active).
+inline uint32_t animate_to(uint8_t* rdram, MipsContext* ctx, uint32_t routine, uint32_t list, uint32_t process,
+                           uint32_t request, uint32_t blend) {
+    Guest g(rdram, ctx);
+    GuestCall c(rdram, ctx);
+    c.a(0, list).a(1, g.u32(process + kAnimation)).a(2, g.u32(request)).a(3, g.u32(request + 4));
+    c.stack(4, g.u32(request + 8)).stack(5, blend).call(routine);
+    return c.v0();
+}
+
+// One frame of the model's current animation; non-zero at its end.
+inline uint32_t animate(uint8_t* rdram, MipsContext* ctx, uint32_t list, uint32_t process) {
+    Guest g(rdram, ctx);
+    return call(rdram, ctx, sym::model_animate, list, g.u32(process + kAnimation));
+}
+
+// Puts the animation request on every part of the model.
+inline void set_all_parts(uint8_t* rdram, MipsContext* ctx, uint32_t list, uint32_t request) {
+    Guest g(rdram, ctx);
+    GuestCall c(rdram, ctx);
+    c.a(0, list).a(1, g.u32(request)).a(2, g.u32(request + 4)).a(3, g.u32(request + 8));
+    c.stack(4, 0xFFFFFF).call(sym::model_set_parts_vec3);
+}
+
+inline void mark_change_pending(const Guest& g, uint32_t process) {
+    g.w16(g.u32(process + kAnimation) + kChangePending, 1);
 }
 
 }  // namespace game::common::player

@@ -5,6 +5,7 @@
 #include "game/kit.h"
 #include "sym/common.h"
 #include "sym/field.h"
+#include "sym/field_modules.h"
 #include "sym/main.h"
 #include "testkit/guest.h"
 
