@@ -4,6 +4,7 @@
 
 #include "game/kit.h"
 #include "sym/common.h"
+#include "sym/companion.h"
 #include "sym/field.h"
 #include "sym/field_modules.h"
 #include "sym/main.h"
