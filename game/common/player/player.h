@@ -97,6 +97,19 @@ inline void set_all_parts(uint8_t* rdram, MipsContext* ctx, uint32_t list, uint3
     c.stack(4, 0xFFFFFF).call(sym::model_set_parts_vec3);
 }
 
+// Turns the model toward (x, z) by at most 0x80 and sets the forward velocity
+// at `speed` (a float's bits), with the yaw offset added for the move only: the
+// player keeps facing its yaw while walking along yaw + offset.
+inline void walk_toward(uint8_t* rdram, MipsContext* ctx, uint32_t process, uint32_t x, uint32_t z, uint32_t speed,
+                        uint32_t yaw_offset) {
+    Guest g(rdram, ctx);
+    const uint32_t model = process_model(g, process);
+    g.w16(model + kModelYaw, g.u16(model + kModelYaw) + yaw_offset);
+    call(rdram, ctx, sym::process_turn_toward, process, x, z, 0x80);
+    call(rdram, ctx, sym::process_set_forward_velocity, process, speed);
+    g.w16(model + kModelYaw, g.u16(model + kModelYaw) - yaw_offset);
+}
+
 inline void mark_change_pending(const Guest& g, uint32_t process) {
     g.w16(g.u32(process + kAnimation) + kChangePending, 1);
 }

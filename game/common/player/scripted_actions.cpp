@@ -12,7 +12,6 @@ namespace scripted_actions {
 
 constexpr uint32_t kStatusFieldHit = 0x1000;
 constexpr uint32_t kStandAnimation = 0x1680041;
-constexpr uint32_t kWalkTurnStep = 0x80;
 constexpr float kArrivalDistance = 1.5f;
 constexpr float kFaceFraction = 0.1f;
 constexpr uint32_t kWalkBlend = 10, kFaceBlend = 25;
@@ -56,12 +55,8 @@ void clear_flags(const Guest& g, uint32_t process, uint32_t bits) {
 bool walk_frame(uint8_t* rdram, MipsContext* ctx, uint32_t process, uint32_t list) {
     Guest g(rdram, ctx);
     const uint32_t model = process_model(g, process);
-    const uint32_t offset = g.u16(rec(kWalkYawOffset));
-    const uint32_t x = g.u32(rec(kWalkX)), z = g.u32(rec(kWalkZ));
-    g.w16(model + kModelYaw, g.u16(model + kModelYaw) + offset);
-    call(rdram, ctx, sym::process_turn_toward, process, x, z, kWalkTurnStep);
-    call(rdram, ctx, sym::process_set_forward_velocity, process, g.u32(rec(kWalkSpeed)));
-    g.w16(model + kModelYaw, g.u16(model + kModelYaw) - offset);
+    walk_toward(rdram, ctx, process, g.u32(rec(kWalkX)), g.u32(rec(kWalkZ)), g.u32(rec(kWalkSpeed)),
+                g.u16(rec(kWalkYawOffset)));
     const uint32_t request = sym::common::action_request;
     if (animate_to(rdram, ctx, sym::model_animate_while_active, list, process, request, kWalkBlend) != 0) {
         return false;

@@ -21,7 +21,7 @@ constexpr uint32_t kStatusTakenOver = 0x40;
 constexpr uint32_t kStandId = 0x1680041, kFastStandId = 0x1680042, kStandMode = 0x1100;
 constexpr float kStandParam = 1.0f, kFastStandParam = 9.0f;
 constexpr uint32_t kBlend = 10, kFastBlend = 15;
-constexpr uint32_t kWalkTurnStep = 0x80, kFaceTurnStep = 0x100;
+constexpr uint32_t kFaceTurnStep = 0x100;
 constexpr float kArrivalDistance = 3.0f, kApproachSpeed = 1.0f;
 constexpr uint32_t kArrivalPointMask = 1;
 constexpr uint32_t kFastStandState = 4;
@@ -149,12 +149,8 @@ void motion_entry(const Frame& f, uint32_t next) {
 // Turns toward the target along the yaw offset and sets the walking velocity.
 void walk_toward_target(const Frame& f) {
     const Guest g = f.g();
-    const uint32_t model = process_model(g, f.process);
-    const uint32_t offset = g.u16(gs(kMotionYawOffset));
-    g.w16(model + kModelYaw, g.u16(model + kModelYaw) + offset);
-    call(f.rdram, f.ctx, sym::process_turn_toward, f.process, g.u32(gs(kTargetX)), g.u32(gs(kTargetZ)), kWalkTurnStep);
-    call(f.rdram, f.ctx, sym::process_set_forward_velocity, f.process, g.u32(gs(kMotionSpeed)));
-    g.w16(model + kModelYaw, g.u16(model + kModelYaw) - offset);
+    walk_toward(f.rdram, f.ctx, f.process, g.u32(gs(kTargetX)), g.u32(gs(kTargetZ)), g.u32(gs(kMotionSpeed)),
+                g.u16(gs(kMotionYawOffset)));
 }
 
 bool at_target(const Frame& f) {
