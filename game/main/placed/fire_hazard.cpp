@@ -34,8 +34,10 @@ constexpr uint32_t kColour = 0x48, kSecondColour = 0x4C;
 
 constexpr uint32_t kFlames = 14, kInnerFirst = 1, kOuterFirst = 6;
 constexpr uint32_t kDescriptorSize = 16, kDescriptorPriority = 4;
-// The flames' priority word: the draw-order bit and 0x300.
-constexpr uint32_t kFlamePriority = 0x80000000u | 0x300u;
+// The flames' priority word (a word, not an address).
+// symbol-scan: off
+constexpr uint32_t kFlamePriority = 0x80000300;
+// symbol-scan: on
 constexpr uint32_t kFlameModel = 0x4B2, kFlameEntry = 0, kFlameSequence = 1, kSequenceLoop = 1;
 constexpr uint32_t kFlameDrawFlags = 0x60300;
 constexpr uint32_t kFlameRenderData = 0xC017AC58;

@@ -89,7 +89,9 @@ TEST_F(FireHazardTest, BuildsFourteenFlamesFromTheRandomDraws) {
     ASSERT_EQ(create_->count(), 14u);
     for (uint32_t i = 0; i < 14; i++) {
         EXPECT_EQ(descriptors_[2 * i], 0x00060000u);
-        EXPECT_EQ(descriptors_[2 * i + 1], 0x80000000u | 0x300u);  // the flames' priority
+        // symbol-scan: off
+        EXPECT_EQ(descriptors_[2 * i + 1], 0x80000300u);  // the flames' priority
+        // symbol-scan: on
     }
     EXPECT_EQ(get32(sym::spawn_slot_object_descriptor + 4), 0x80000C00u);
     EXPECT_EQ(list_->count(), 1u);
