@@ -275,6 +275,10 @@ void WorkloadQueue::renderWorkload(uint32_t index, const FrameRender& frame) {
     if (ext.textureCache != nullptr) {
         ext.textureCache->waitForGPUUploads();
         ext.textureCache->lockTextures();
+        framebufferRenderer->takeTextureSnapshot(*ext.textureCache);
+        const size_t tileCount = std::min(workload.drawCallTiles.size(), workload.gpuTiles.size());
+        framebufferRenderer->resolveDrawTiles(workload.drawCallTiles.data(), tileCount, workload.gpuTiles.data(),
+                                              fbManager, *ext.textureCache, workload.serial);
     }
     std::unique_lock<std::mutex> idleWork(idleWorkMutex);
     prism::RenderCommandList& list = *worker->commandList;

@@ -710,16 +710,124 @@ void FramebufferRenderer::submitDrawCallUploads(RenderWorker* worker) {
                                    gpuTilesBuffer));
     }
     uploader->submit(worker, list);
+    updateTextureDescriptors();
     if (workload != nullptr) bindFrameSet(*workload);
+}
+
+void FramebufferRenderer::takeTextureSnapshot(TextureCache& cache) {
+    {
+        std::lock_guard<std::mutex> lock(cache.textureMapMutex);
+        const TextureMap& map = cache.textureMap;
+        snapshot.versions = map.versions;
+        snapshot.textures = map.textures;
+        snapshot.replacements = map.replacements;
+        snapshot.freeSlots = map.freeSpaces;
+        snapshot.textureCount = map.slotCount();
+        snapshot.cacheVersion = map.mapVersion;
+        snapshot.replacementsEnabled = map.replacementsEnabled;
+    }
+    extraTextureList.clear();
+    extraTextureBarriers.clear();
+}
+
+void FramebufferRenderer::resolveDrawTiles(const DrawCallTile* tiles, size_t count, GPUTile* gpuTiles,
+                                           FramebufferManager& framebufferManager, TextureCache& cache,
+                                           uint64_t useStamp) {
+    // Framebuffer copies take the slots the cache left free, then the ones
+    // past its last texture.
+    size_t freeSlot = 0;
+    uint32_t nextSlot = snapshot.textureCount;
+    for (size_t i = 0; i < count; i++) {
+        const DrawCallTile& tile = tiles[i];
+        if (!tile.used) continue;
+        GPUTile& g = gpuTiles[i];
+        if (!tile.framebufferTexture) {
+            TextureUse use;
+            cache.useTexture(tile.textureHash, useStamp, use);
+            g.textureIndex = use.index;
+            g.tcScale[0] = g.ulScale[0] = use.scale[0];
+            g.tcScale[1] = g.ulScale[1] = use.scale[1];
+            std::copy_n(use.dimensions, 3, g.textureDimensions);
+            g.texelShift[0] = g.texelShift[1] = 0;
+            g.texelMask[0] = g.texelMask[1] = -1;
+            g.flags = (use.hasReplacement ? tileFromTexture : 0u) |
+                      (!use.hasReplacement && tile.fromFramebufferPartly ? tileRawTMEM : 0u) |
+                      (use.hasMipmaps ? tileMipmaps : 0u) | (use.shiftHalf ? tileShiftHalf : 0u);
+            continue;
+        }
+        const TileCopy* copy = framebufferManager.findTileCopy(tile.textureHash);
+        if (copy == nullptr) continue;
+        const float scaleS = float(copy->width) / float(std::max<uint16_t>(tile.framebufferWidth, 1));
+        const float scaleT = float(copy->height) / float(std::max<uint16_t>(tile.framebufferHeight, 1));
+        g.tcScale[0] = scaleS;
+        g.tcScale[1] = scaleT;
+        g.ulScale[0] = copy->ulScaleS ? scaleS : 1.0f;
+        g.ulScale[1] = copy->ulScaleS ? scaleT : 1.0f;
+        for (int axis = 0; axis < 2; axis++) {
+            g.texelShift[axis] = static_cast<int32_t>(copy->texelShift[axis]);
+            g.texelMask[axis] = static_cast<int32_t>(copy->texelMask[axis]);
+        }
+        const uint32_t slot = freeSlot < snapshot.freeSlots.size() ? snapshot.freeSlots[freeSlot++] : nextSlot++;
+        if (copy->texture != nullptr) {
+            extraTextureList.push_back({copy->texture.get(), slot});
+            extraTextureBarriers.push_back({copy->texture.get(), prism::RenderTextureLayout::SHADER_READ});
+        }
+        g.textureIndex = slot;
+        g.textureDimensions[0] = float(copy->width);
+        g.textureDimensions[1] = float(copy->height);
+        g.textureDimensions[2] = 1.0f;
+        g.flags = (tile.framebufferTLUT ? 0u : tileFramebufferDirect) | tileFromTexture | tileFramebuffer;
+    }
+}
+
+void FramebufferRenderer::setTextureSlot(uint32_t slot, const prism::RenderTexture* texture) {
+    // A device without descriptor indexing has a smaller array: slots past it
+    // are not written and their draws read texture memory only.
+    if (texture == nullptr || slot >= textureSet->textureCount) return;
+    textureSet->set->setTexture(textureSet->gTextures + slot, texture, prism::RenderTextureLayout::SHADER_READ);
+}
+
+void FramebufferRenderer::updateTextureDescriptors() {
+    const uint32_t upperBound = library->textureArrayUpperBound;
+    const uint32_t wanted = std::min(snapshot.textureCount + 1, upperBound);
+    if (textureSet == nullptr || textureSet->textureCount < wanted ||
+        appliedReplacements != snapshot.replacementsEnabled) {
+        if (textureSet == nullptr || textureSet->textureCount < wanted) {
+            const uint32_t capacity = std::min((snapshot.textureCount * 3 + 3) / 2, upperBound);
+            textureSet = std::make_unique<TextureArrayDescriptorSet>(device, std::max(capacity, 1u), upperBound);
+        }
+        slotVersions.clear();
+        appliedCacheVersion = 0;
+        appliedReplacements = snapshot.replacementsEnabled;
+    }
+    slotVersions.resize(snapshot.textureCount, 0);
+    if (snapshot.cacheVersion != appliedCacheVersion) {
+        for (uint32_t i = 0; i < snapshot.textureCount; i++) {
+            const int32_t version = static_cast<int32_t>(snapshot.versions[i]);
+            if (version == slotVersions[i]) continue;
+            slotVersions[i] = version;
+            const Texture* t = snapshot.textures[i];
+            if (t == nullptr) continue;
+            const Texture* r = snapshot.replacements[i];
+            if (snapshot.replacementsEnabled && r != nullptr && r->texture != nullptr) {
+                setTextureSlot(i, r->texture.get());
+            } else {
+                setTextureSlot(i, t->texture != nullptr ? t->texture.get() : t->tmem.get());
+            }
+        }
+        appliedCacheVersion = snapshot.cacheVersion;
+    }
+    for (const ExtraTexture& extra : extraTextureList) {
+        setTextureSlot(extra.slot, extra.texture);
+        if (extra.slot < slotVersions.size()) slotVersions[extra.slot] = 0;
+    }
 }
 
 void FramebufferRenderer::bindFrameSet(const Workload& w) {
     if (frameSet == nullptr) {
         frameSet = std::make_unique<FrameDescriptorSet>(*library, device->getCapabilities().raytracing, device);
     }
-    if (textureSet == nullptr) {
-        textureSet = std::make_unique<TextureArrayDescriptorSet>(device, 1, library->textureArrayUpperBound);
-    }
+    if (textureSet == nullptr) updateTextureDescriptors();
     if (emptyBuffer == nullptr) {
         emptyBuffer =
             device->createBuffer(prism::RenderBufferDesc::DefaultBuffer(256, prism::RenderBufferFlag::STORAGE));
@@ -769,6 +877,9 @@ void FramebufferRenderer::recordBufferUploads(RenderWorker* worker, const std::v
     if (worldVertices != nullptr) worldVertices->record(worker, library);
     uploader->recordBarriersAfter(worker);
     lastUploaders = uploaders;
+    if (!extraTextureBarriers.empty()) {
+        list.barriers(prism::RenderBarrierStage::GRAPHICS_AND_COMPUTE, extraTextureBarriers);
+    }
 }
 
 void FramebufferRenderer::waitForUploaders() {

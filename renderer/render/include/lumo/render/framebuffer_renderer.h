@@ -18,10 +18,12 @@
 
 #include "lumo/render/buffer_uploader.h"
 #include "lumo/render/fixed_rect.h"
+#include "lumo/render/framebuffer_manager.h"
 #include "lumo/render/raster_shader_cache.h"
 #include "lumo/render/render_target.h"
 #include "lumo/render/render_target_manager.h"
 #include "lumo/render/shader_library.h"
+#include "lumo/render/texture_cache.h"
 #include "lumo/render/workload.h"
 #include "lumo/render/world_vertex_processor.h"
 
@@ -194,8 +196,43 @@ public:
         bool colorIs32Bit = false;
     };
 
+    // Bits of GPUTile::flags.
+    static constexpr uint32_t tileFramebufferDirect = 1u << 0;  // a framebuffer copy needing no palette
+    static constexpr uint32_t tileFromTexture = 1u << 1;        // sampled from gTextures[textureIndex]
+    static constexpr uint32_t tileFramebuffer = 1u << 2;        // the texture is a framebuffer tile copy
+    static constexpr uint32_t tileRawTMEM = 1u << 3;            // TMEM holds framebuffer contents: read it as is
+    static constexpr uint32_t tileMipmaps = 1u << 4;
+    static constexpr uint32_t tileShiftHalf = 1u << 5;
+
+    // The texture cache as it was when the workload began.
+    struct TextureSnapshot {
+        std::vector<uint32_t> versions;
+        std::vector<Texture*> textures;
+        std::vector<Texture*> replacements;
+        std::vector<uint32_t> freeSlots;
+        uint32_t textureCount = 0;
+        int32_t cacheVersion = 0;
+        bool replacementsEnabled = false;
+    };
+
+    // A framebuffer tile copy a workload's draws sample, at its descriptor slot.
+    struct ExtraTexture {
+        const prism::RenderTexture* texture = nullptr;
+        uint32_t slot = 0;
+    };
+
     FramebufferRenderer(RenderWorker* worker, ShaderLibrary* library);
     ~FramebufferRenderer();
+
+    // Copies the cache's slots, versions and free slots under its mutex and
+    // forgets the previous workload's framebuffer tile copies.
+    void takeTextureSnapshot(TextureCache& cache);
+    // Fills the GPUTile of every used draw tile: a texture tile from the
+    // texture cache (marking the texture used at `useStamp`), a framebuffer
+    // tile from its tile copy, which takes a free descriptor slot for this
+    // workload. A framebuffer tile without a copy keeps its record.
+    void resolveDrawTiles(const DrawCallTile* tiles, size_t count, GPUTile* gpuTiles,
+                          FramebufferManager& framebufferManager, TextureCache& cache, uint64_t useStamp);
 
     // Begins a workload: clears the instruction and RenderIndices lists,
     // stores the frame values and makes any missing dummy texture.
@@ -227,6 +264,11 @@ public:
     const std::vector<RasterDraw>& rasterDraws() const { return rasterDrawList; }
     const PairResources& pair(uint32_t index) const { return pairResources[index]; }
     const FrameParams& frame() const { return frameParams; }
+    const TextureSnapshot& textureSnapshot() const { return snapshot; }
+    const std::vector<ExtraTexture>& extraTextures() const { return extraTextureList; }
+    // The texture array set the raster programs read (null before the first
+    // workload's uploads).
+    const TextureArrayDescriptorSet* textureArray() const { return textureSet.get(); }
 
 private:
     void prepareProjection(const FramebufferPairParams& params, const Projection& projection, PairResources& pair,
@@ -241,6 +283,10 @@ private:
     // binds the vertex test's inputs.
     void prepareVertexTests(const Workload& w);
     RasterDraw rasterDrawFor(const Instruction& in, const PairResources& pair) const;
+    // Writes the snapshot's changed slots and this workload's tile copies
+    // into the texture array set, growing it when the textures outgrow it.
+    void updateTextureDescriptors();
+    void setTextureSlot(uint32_t slot, const prism::RenderTexture* texture);
 
     ShaderLibrary* library;
     prism::RenderDevice* device;
@@ -267,6 +313,13 @@ private:
     // (1 and 2); the pairs own their framebuffer sets (3).
     std::unique_ptr<FrameDescriptorSet> frameSet;
     std::unique_ptr<TextureArrayDescriptorSet> textureSet;
+    TextureSnapshot snapshot;
+    std::vector<ExtraTexture> extraTextureList;
+    std::vector<prism::RenderTextureBarrier> extraTextureBarriers;
+    // The snapshot version each slot of the texture array set holds.
+    std::vector<int32_t> slotVersions;
+    int32_t appliedCacheVersion = 0;
+    bool appliedReplacements = false;
     // Bound where a workload lacks a list (a buffer must be bound).
     std::unique_ptr<prism::RenderBuffer> emptyBuffer;
 
