@@ -75,27 +75,27 @@ void func_8000C3B0_CFB0(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t word = g.u32(model + 0x24);
     uint32_t result = 0, mark = 0;
     switch (word & 0xFF) {
-        case 1: result = 0x8017AE98; break;
-        case 2: result = 0x8017AE10; break;
+        case 1: result = sym::material_table_kind1; break;
+        case 2: result = sym::material_table_kind2; break;
         case 14:
-            result = 0xC017B330;
+            result = sym::material_table_kind14 | 0x40000000u;
             mark = 0x100;
             break;
         case 15:
-            result = 0xC017B388;
+            result = sym::material_table_kind15 | 0x40000000u;
             mark = 0x100;
             break;
         case 18:
-            result = 0xC017B4A0;
+            result = sym::process_color_shape_list | 0x40000000u;
             mark = 0x100;
             break;
         case 19:
             result = sym::tinted_slot_display_list;
             mark = 0x400;
             break;
-        case 20: result = 0x8017AD28; break;
+        case 20: result = sym::material_table_kind20; break;
         case 21:
-            result = 0x8017AF90;
+            result = sym::material_table_kind21;
             mark = 0x400;
             break;
         default: break;

@@ -47,7 +47,7 @@ inline constexpr uint32_t kMarkerResource = 115;
 inline constexpr uint32_t kMarkerModel = 0x03000210;
 inline constexpr uint32_t kRenderKind19 = 19;
 // The render data that the render-kind lookup gives render kind 1.
-inline constexpr uint32_t kRenderKind1Data = 0x8017AE98;
+inline constexpr uint32_t kRenderKind1Data = sym::material_table_kind1;
 
 // Game state.
 inline constexpr uint32_t kSceneColour = sym::game_state + 0xF32;

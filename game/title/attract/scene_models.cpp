@@ -105,7 +105,7 @@ void title_cycling_model_setup(uint8_t* rdram, MipsContext* ctx) {
         set_position(g, rb, 0.0f, 0.0f, 0.0f);
         set_scale(g, rb, sym::title::title_cycling_child_scale);
         // The main segment's draw table of material kind 1.
-        g.w32(rb + kRecDrawTable, 0x8017AE98);
+        g.w32(rb + kRecDrawTable, sym::material_table_kind1);
     }
     go(rdram, ctx, process, sym::title::title_cycling_model_update);
 }

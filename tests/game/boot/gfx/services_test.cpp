@@ -104,9 +104,13 @@ TEST_F(ServicesTest, KindTables) {
     const uint32_t model = get32(o + 0x2C);
     struct Case {
         uint32_t kind_word, result, after;
-    } cases[] = {
-        {1, 0x8017AE98, 1}, {16, 0, 16}, {14, 0xC017B330, 0x10E}, {0x10E, 0xC017B330, 0x10E}, {21, 0x8017AF90, 0x415},
-        {0, 0, 0},          {22, 0, 22}};
+    } cases[] = {{1, sym::material_table_kind1, 1},
+                 {16, 0, 16},
+                 {14, sym::material_table_kind14 | 0x40000000u, 0x10E},
+                 {0x10E, sym::material_table_kind14 | 0x40000000u, 0x10E},
+                 {21, sym::material_table_kind21, 0x415},
+                 {0, 0, 0},
+                 {22, 0, 22}};
     for (const auto& c : cases) {
         put32(model + 0x24, c.kind_word);
         args({o});
@@ -120,7 +124,7 @@ TEST_F(ServicesTest, KindTables) {
     put32(0x80396000 + 0x24, 2);
     args({o});
     run_at(sym::func_8000C3B0_CFB0);
-    EXPECT_EQ(v0(), 0x8017AE10u);
+    EXPECT_EQ(v0(), sym::material_table_kind2);
 }
 
 TEST_F(ServicesTest, FixedToFloatMatrix) {

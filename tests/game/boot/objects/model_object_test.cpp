@@ -115,7 +115,7 @@ TEST_F(ModelObjectTest, SlotInitWritesOnlyTheCommonFields) {
     run_at(kDisplayObjectTypes[12].init);
     expect_only_changed(before, {{o + 0x22, o + 0x23}, {rec, rec + 0x50}});
     EXPECT_EQ(get32(rec + 0x24), 1u);
-    EXPECT_EQ(get32(rec + 0x30), 0x8017AE98u);
+    EXPECT_EQ(get32(rec + 0x30), sym::material_table_kind1);
     EXPECT_EQ(getf(rec + 0x18), 1.0f);
     EXPECT_EQ(get8(rec + 0x4B), 255);
 }

@@ -10,7 +10,7 @@
 namespace {
 
 constexpr uint32_t kDataFlag = 0x40000000;
-constexpr uint32_t kRenderKind1Data = 0x8017AE98;
+constexpr uint32_t kRenderKind1Data = sym::material_table_kind1;
 constexpr uint32_t kRenderData = 0x80701230;  // what the render-kind lookup answers
 constexpr uint32_t kMeshAddress = 0x80702000;
 constexpr uint32_t kStoredPriority = 0x80000100;

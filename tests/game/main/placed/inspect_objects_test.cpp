@@ -8,7 +8,7 @@ namespace {
 
 constexpr uint32_t kRenderData = 0x80701230;
 constexpr uint32_t kMeshAddress = 0x80702000;
-constexpr uint32_t kRenderKind1Data = 0x8017AE98;
+constexpr uint32_t kRenderKind1Data = sym::material_table_kind1;
 
 class InspectSetupTest : public prop_test::PropTest {
 protected:

@@ -180,7 +180,7 @@ protected:
         ParticleTest::SetUp();
         sin_ = &fake(sym::angle_sin).returns_f(0.5f);
         cos_ = &fake(sym::angle_cos).returns_f(0.25f);
-        material_ = &fake(sym::func_8000C3B0_CFB0).returns(0xC017B388);
+        material_ = &fake(sym::func_8000C3B0_CFB0).returns(sym::material_table_kind15 | 0x40000000u);
         bind_ = &fake(sym::model_bind_word40);
         random_ = &fake(sym::random_below).does([this](uint8_t*, MipsContext* c) {
             EXPECT_EQ(c->r4, 200);
@@ -217,7 +217,7 @@ TEST_F(PulseTest, Kind3SwellsPulsesAndWrapsItsPhaseUntilFaded) {
     EXPECT_EQ(get8(kProcess + 0x90), 248);
     EXPECT_EQ(get_bytes(kSlot + 0x48, 4), (std::vector<uint8_t>{255, 0, 255, 128}));
     EXPECT_EQ(get32(kSlot + 0x24), 0x0006000Fu);
-    EXPECT_EQ(get32(kSlot + 0x30), 0xC017B388u);
+    EXPECT_EQ(get32(kSlot + 0x30), (sym::material_table_kind15 | 0x40000000u));
     EXPECT_EQ(material_->call().a[0], kObject);
     EXPECT_EQ(bind_->call().a[1], 1u);
     EXPECT_EQ(get32(kProcess + 0x2C) & 0x20, 0x20u);

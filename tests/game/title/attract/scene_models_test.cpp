@@ -88,7 +88,7 @@ TEST_F(SceneModelsTest, CyclingSetupMakesTheObjectAndItsChild) {
     EXPECT_EQ(get16(b + 0x12), 0x1000u);
     EXPECT_EQ(floats(b + 0x04, 3), (std::vector<float>{0.0f, 0.0f, 0.0f}));
     EXPECT_EQ(floats(b + 0x18, 3), (std::vector<float>{0.75f, 0.75f, 0.75f}));
-    EXPECT_EQ(get32(b + 0x30), 0x8017AE98u);
+    EXPECT_EQ(get32(b + 0x30), sym::material_table_kind1);
     EXPECT_EQ(handler(kProcess), sym::title::title_cycling_model_update);
 }
 

@@ -167,7 +167,7 @@ protected:
         // The draw table of the object's kind at the time of the call.
         stub(sym::func_8000C3B0_CFB0).does([this](uint8_t*, MipsContext* c) {
             const uint32_t rec = get32(static_cast<uint32_t>(c->r4) + attract_test::kSlot);
-            c->r2 = get32(rec + 0x24) == 20 ? 0x8017AD28 : 0;
+            c->r2 = get32(rec + 0x24) == 20 ? sym::material_table_kind20 : 0;
         });
         const float scales[] = {0.5f, 1.5f, 2.5f, 3.5f, 4.5f};
         const uint32_t at[] = {sym::title::title_slot_model0_scale, sym::title::title_slot_model1_scale_xz,
@@ -208,7 +208,7 @@ TEST_F(SlotModelsTest, ThreeObjectsWithTheirTablesPlacesAndColours) {
 
     for (uint32_t i = 0; i < 2; i++) {
         EXPECT_EQ(get32(rec(i) + 0x24), 20u);
-        EXPECT_EQ(get32(rec(i) + 0x30), 0x8017AD28u);
+        EXPECT_EQ(get32(rec(i) + 0x30), sym::material_table_kind20);
     }
     EXPECT_EQ(floats(rec(0) + 0x04, 3), (std::vector<float>{0.0f, 0.0f, 0.0f}));
     EXPECT_EQ(floats(rec(0) + 0x18, 3), (std::vector<float>{0.5f, 0.5f, 0.5f}));
