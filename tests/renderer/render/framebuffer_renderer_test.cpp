@@ -319,6 +319,8 @@ TEST_F(PairPreparation, TexturedDrawsUploadTheWorkloadsTileRecords) {
         workload.drawCallTiles[i].tile = d;
         workload.rdpTiles[i].cms = d.cms;
         workload.rdpTiles[i].cmt = d.cmt | 2u;  // no mask in t: clamped
+        workload.rdpTiles[i].uls = d.uls;
+        workload.rdpTiles[i].ult = d.ult;
         workload.rdpTiles[i].lrs = d.lrs;
         workload.rdpTiles[i].lrt = d.lrt;
     }
@@ -340,6 +342,24 @@ TEST_F(PairPreparation, TexturedDrawsUploadTheWorkloadsTileRecords) {
     EXPECT_EQ(field(tiles[2]), (std::vector<uint32_t>{2, 1, 4, 256, 5, 8, 12, 8, 12, 2, 2}));
     EXPECT_EQ(field(tiles[3]), std::vector<uint32_t>(11, 0));
     EXPECT_EQ(field(tiles[4]), std::vector<uint32_t>(11, 0));
+
+    // A generated frame samples its tiles where the matching moved them, to
+    // the nearest quarter texel; the next frame of the workload's own goes
+    // back to the recorded coordinates.
+    std::vector<Lumo::RDPTile> moved = workload.rdpTiles;
+    moved[0].uls = 20.4f;
+    moved[0].ult = 12.6f;
+    moved[0].lrs = 136.0f;
+    moved[0].lrt = 72.49f;
+    renderer->setInterpolatedTiles(&moved);
+    renderer->submitDrawCallUploads(worker.get());
+    renderer->waitForUploaders();
+    EXPECT_EQ(field(tiles[0]), (std::vector<uint32_t>{2, 1, 4, 256, 5, 20, 13, 136, 72, 0, 2}));
+    EXPECT_EQ(field(tiles[2]), (std::vector<uint32_t>{2, 1, 4, 256, 5, 8, 12, 8, 12, 2, 2}));
+    renderer->setInterpolatedTiles(nullptr);
+    renderer->submitDrawCallUploads(worker.get());
+    renderer->waitForUploaders();
+    EXPECT_EQ(field(tiles[0]), (std::vector<uint32_t>{2, 1, 4, 256, 5, 8, 12, 124, 60, 0, 2}));
 }
 
 TEST_F(PairPreparation, TheCallLimitAndNullScissorsDropCalls) {

@@ -196,6 +196,11 @@ void WorkloadQueue::renderWorkload(uint32_t index, const FrameRender& frame) {
     // Every generated frame transforms all of the workload's vertices again,
     // at its own weights.
     workload.outputUsed.fill(0);
+    // Tiles the matching moved between the two game frames.
+    const bool tilesMoved =
+        frame.tilesChanged && frame.currentFrame != nullptr &&
+        interpolateTiles(workloads.data(), index, *frame.currentFrame, frame.currentWeight, interpolatedTiles);
+    framebufferRenderer->setInterpolatedTiles(tilesMoved ? &interpolatedTiles : nullptr);
     vertexTransformPass->setup(workload, frame.previousWeight, frame.currentWeight);
     // The world-space vertices, with the weights the other way round.
     WorldVertexProcessor* worldVertices = worldMatricesUploaded ? worldVertexProcessor.get() : nullptr;

@@ -94,7 +94,7 @@ FixedRect scissorOf(const Projection& projection) {
 // The workload's draw tiles as the raster programs read them: each used
 // tile's descriptor with the clamp box the call captured (a call with its
 // texture off samples the upper-left texel only), then two zero records.
-void buildRasterTiles(const Workload& w, std::vector<RasterTile>& out) {
+void buildRasterTiles(const Workload& w, const std::vector<RDPTile>* interpolated, std::vector<RasterTile>& out) {
     out.clear();
     const size_t n = std::min(w.drawCallTiles.size(), w.rdpTiles.size());
     out.reserve(n + 2);
@@ -108,6 +108,14 @@ void buildRasterTiles(const Workload& w, std::vector<RasterTile>& out) {
         RasterTile r = rasterTileFrom(t.tile);
         r.lrs = static_cast<uint32_t>(g.lrs);
         r.lrt = static_cast<uint32_t>(g.lrt);
+        if (interpolated != nullptr && i < interpolated->size()) {
+            // A generated frame's coordinates, to the nearest quarter texel.
+            const RDPTile& m = (*interpolated)[i];
+            r.uls = static_cast<uint32_t>(std::lround(std::max(m.uls, 0.0f)));
+            r.ult = static_cast<uint32_t>(std::lround(std::max(m.ult, 0.0f)));
+            r.lrs = static_cast<uint32_t>(std::lround(std::max(m.lrs, 0.0f)));
+            r.lrt = static_cast<uint32_t>(std::lround(std::max(m.lrt, 0.0f)));
+        }
         r.cms = g.cms;
         r.cmt = g.cmt;
         out.push_back(r);
@@ -697,15 +705,15 @@ void FramebufferRenderer::submitDrawCallUploads(RenderWorker* worker) {
         wholeUpload(&frameParams, 1, sizeof(FrameParams), prism::RenderBufferFlag::CONSTANT, frameParamsBuffer),
         wholeUpload(rasterDrawList.data(), rasterDrawList.size(), sizeof(RasterDraw), storage, rasterDrawsBuffer)};
     if (workload != nullptr) {
-        buildRasterTiles(*workload, rasterTileList);
+        buildRasterTiles(*workload, interpolatedTiles, rasterTileList);
         constexpr uint32_t imageWords = 1024;
         if (emptyTMEM.empty()) emptyTMEM.assign(imageWords, 0);
         const std::vector<uint32_t>& images = workload->tmemImages.empty() ? emptyTMEM : workload->tmemImages;
         list.push_back(
             wholeUpload(rasterTileList.data(), rasterTileList.size(), sizeof(RasterTile), storage, rasterTilesBuffer));
         list.push_back(wholeUpload(images.data(), images.size(), 4, storage, tmemBuffer));
-        list.push_back(wholeUpload(workload->rdpTiles.data(), workload->rdpTiles.size(), sizeof(RDPTile), storage,
-                                   rdpTilesBuffer));
+        const std::vector<RDPTile>& tiles = interpolatedTiles != nullptr ? *interpolatedTiles : workload->rdpTiles;
+        list.push_back(wholeUpload(tiles.data(), tiles.size(), sizeof(RDPTile), storage, rdpTilesBuffer));
         list.push_back(wholeUpload(workload->gpuTiles.data(), workload->gpuTiles.size(), sizeof(GPUTile), storage,
                                    gpuTilesBuffer));
     }

@@ -226,6 +226,8 @@ public:
     // The view and projection matrices of the frame being rendered and the
     // uploader that takes their products to the view-projection buffer.
     ViewTransformLists viewTransforms;
+    // A generated frame's tile records at its weight.
+    std::vector<RDPTile> interpolatedTiles;
     std::unique_ptr<BufferUploader> transformUploader;
 
     // Kept by the workload thread between slots.

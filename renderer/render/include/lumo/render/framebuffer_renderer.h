@@ -255,6 +255,10 @@ public:
     void recordRenderPass(RenderWorker* worker, uint32_t pairIndex);
     void waitForUploaders();
     void advanceWorkloadCounter() { frameParams.frameCount++; }
+    // A generated frame's tile records, moved to its weight, in place of the
+    // workload's for the next uploads (null: the workload's own). The list
+    // must live until submitDrawCallUploads.
+    void setInterpolatedTiles(const std::vector<RDPTile>* tiles) { interpolatedTiles = tiles; }
     // Releases the dummy textures (the next createDummyTargets makes them again).
     void resetGPUResources();
 
@@ -313,6 +317,7 @@ private:
     // (1 and 2); the pairs own their framebuffer sets (3).
     std::unique_ptr<FrameDescriptorSet> frameSet;
     std::unique_ptr<TextureArrayDescriptorSet> textureSet;
+    const std::vector<RDPTile>* interpolatedTiles = nullptr;
     TextureSnapshot snapshot;
     std::vector<ExtraTexture> extraTextureList;
     std::vector<prism::RenderTextureBarrier> extraTextureBarriers;
