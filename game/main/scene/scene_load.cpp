@@ -172,7 +172,7 @@ void func_801243DC_101CBAC(uint8_t* rdram, MipsContext* ctx) {
     }
     g.w8(kLoadManagerState, 5);
     if (call(rdram, ctx, sym::func_80125968_101E138, g.u16(kLoadSceneIndex), g.u16(kLoadSceneFlags)) == 0) return;
-    call(rdram, ctx, sym::demo_scripts_load);
+    call(rdram, ctx, sym::demo_data_load);
     if (!build_scene_tree(rdram, ctx, manager, g.u16(kLoadGameMode))) return;
     call(rdram, ctx, sym::func_801262D4_101EAA4, g.u16(kLoadSceneIndex), g.u16(kLoadSceneFlags));
     call(rdram, ctx, sym::spawn_group_request, g.u16(kLoadGroupMask));

@@ -84,7 +84,7 @@ void demo_setup(uint8_t* rdram, MipsContext* ctx, uint32_t a, uint32_t b) {
     call(rdram, ctx, sym::demo_number_set, b & 0xFF);
     const uint32_t demo = call(rdram, ctx, sym::demo_number_get);
     if (demo == 0 || demo == 3) {
-        call(rdram, ctx, sym::player_attributes_reset);
+        call(rdram, ctx, sym::player_template_load_demo);
     } else if (demo == 2) {
         g.w16(sym::player_attributes + 0x00, 1365);
         g.w16(sym::player_attributes + 0x02, 1365);

@@ -107,7 +107,7 @@ void title_series_menu(uint8_t* rdram, MipsContext* ctx) {
     if (pad_pressed(rdram, ctx) & kBack) go(rdram, ctx, process, sym::title::title_menu_reopen);
     if ((pad_pressed(rdram, ctx) & kConfirm) == 0) return;
     call(rdram, ctx, sym::sound_play, kSoundEnter);
-    call(rdram, ctx, sym::series_kind_set, g.u8(kCursor));
+    call(rdram, ctx, sym::location_mode_set, g.u8(kCursor));
     go(rdram, ctx, process, sym::title::title_series_prepare);
 }
 
@@ -135,12 +135,12 @@ void title_series_slot_select(uint8_t* rdram, MipsContext* ctx) {
         destroy_held(rdram, ctx, sym::title::title_save_child);
         // The area byte; 0xFF (no area) counts as below every area.
         const uint32_t area = call(rdram, ctx, sym::file_select_entry_area) & 0xFF;
-        call(rdram, ctx, sym::series_fighter_default, static_cast<int8_t>(area) >= kLaterArea ? 1 : 0);
-        call(rdram, ctx, sym::series_fresh_flag_set, area == kNoArea ? 1 : 0);
-        if (g.u8(kCursor) == 0) call(rdram, ctx, sym::series_opponents_pick);
-        call(rdram, ctx, sym::series_opponent_current);
+        call(rdram, ctx, sym::home_location_set, static_cast<int8_t>(area) >= kLaterArea ? 1 : 0);
+        call(rdram, ctx, sym::location_flag_set, area == kNoArea ? 1 : 0);
+        if (g.u8(kCursor) == 0) call(rdram, ctx, sym::location_shortlist_pick);
+        call(rdram, ctx, sym::start_location_choose);
         call(rdram, ctx, sym::sound_play, kSoundStart);
-        const uint32_t scene = call(rdram, ctx, sym::series_scene_get) & 0xFFFF;
+        const uint32_t scene = call(rdram, ctx, sym::start_location_scene) & 0xFFFF;
         scene_request(rdram, ctx, kSeriesKind, scene, 1, 1, 0);
         go(rdram, ctx, process, sym::title::func_801C47C4_11BE294);
     } else if (r == kLeft) {

@@ -27,7 +27,7 @@ void two_player_creature_start(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t process = g.a0();
     const uint32_t p = g.u8(process + kPlayer);
     const uint32_t kind =
-        call(rdram, ctx, sym::creature_kind_for_selection, p, g.u8(sym::title::two_player_selection + p)) & 0xFFFF;
+        call(rdram, ctx, sym::location_set_entry_id, p, g.u8(sym::title::two_player_selection + p)) & 0xFFFF;
     g.w16(sym::title::two_player_kind + 2 * p, kind);
     // The kind doubles as a model-table id; the record's first resource is
     // the model file.

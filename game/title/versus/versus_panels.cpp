@@ -182,7 +182,7 @@ void versus_panel_open(uint8_t* rdram, MipsContext* ctx) {
     g.w16(slot + kTurn, static_cast<uint32_t>(angle));
     if (angle < kShutPast) {
         g.w16(slot + kTurn, kOpenTurn);
-        const uint32_t number = call(rdram, ctx, sym::player_panel_byte_get, p);
+        const uint32_t number = call(rdram, ctx, sym::attribute_record_level_get, p);
         GuestCall c(rdram, ctx);
         c.a(0, p).a(1, text_x(g, p)).a(2, kHeadingY).a(3, sym::title::versus_panel_heading_text).a(4, number);
         c.call(sym::text_slot_compose);

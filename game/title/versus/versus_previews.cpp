@@ -89,7 +89,7 @@ void versus_preview_update(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t cursor = g.u8(sym::title::two_player_cursor_row + p);
 
     if (call(rdram, ctx, sym::title::versus_both_ready) == 0) {
-        const uint32_t v = call(rdram, ctx, sym::fighter_table_word, g.u16(sym::title::two_player_kind + 2 * p));
+        const uint32_t v = call(rdram, ctx, sym::location_word_by_id, g.u16(sym::title::two_player_kind + 2 * p));
         const uint32_t x =
             static_cast<uint32_t>(trunc_to_s32(g.f32(sym::title::versus_panel_positions + 12 * p)) + kCentredOn);
         const bool chosen = cursor == kFighterLine;

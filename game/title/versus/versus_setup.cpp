@@ -181,8 +181,8 @@ void versus_wait_players(uint8_t* rdram, MipsContext* ctx) {
         if (angle <= kShut) continue;
         g.w16(slot + kTurn, kShut);
         for (uint32_t p = 0; p < 2; p++) {
-            call(rdram, ctx, sym::player_fighter_set, p, g.u16(sym::title::two_player_kind + 2 * p));
-            call(rdram, ctx, sym::player_handicap_add, p,
+            call(rdram, ctx, sym::location_id_set, p, g.u16(sym::title::two_player_kind + 2 * p));
+            call(rdram, ctx, sym::side_bonus_add, p,
                  static_cast<uint32_t>(static_cast<int32_t>(g.s8(sym::title::versus_handicaps + p))));
         }
         go(rdram, ctx, process, sym::title::versus_stage_build);

@@ -239,7 +239,7 @@ TEST_F(SceneLoadCommandsTest, DemonstrationSetUp) {
     auto& set_d = fake(sym::demo_number_set);
     auto& get_c = fake(sym::demo_live_get);
     auto& get_d = fake(sym::demo_number_get);
-    auto& reset = fake(sym::player_attributes_reset);
+    auto& reset = fake(sym::player_template_load_demo);
     struct Case {
         int16_t a, b;
         uint16_t mode;

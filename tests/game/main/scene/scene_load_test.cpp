@@ -41,7 +41,7 @@ protected:
         GameTest::SetUp();
         load_registered_functions();
         commands_ = &fake(sym::func_80125968_101E138).returns(1);
-        demo_ = &fake(sym::demo_scripts_load);
+        demo_ = &fake(sym::demo_data_load);
         slots_clear_ = &fake(sym::actor_slots_clear);
         spawns_ = &fake(sym::func_801262D4_101EAA4);
         groups_ = &fake(sym::spawn_group_request);
@@ -93,7 +93,7 @@ TEST_F(SceneLoadTest, WaitsForTheCommandListThenPlacesTheScene) {
     ASSERT_EQ(goto_->count(), 1u);
     EXPECT_EQ(goto_->call().a[0], kManager);
     EXPECT_EQ(goto_->call().a[1], sym::scene_begin);
-    const std::vector<uint32_t> order = {sym::func_80125968_101E138, sym::func_80125968_101E138, sym::demo_scripts_load,
+    const std::vector<uint32_t> order = {sym::func_80125968_101E138, sym::func_80125968_101E138, sym::demo_data_load,
                                          sym::process_create_child};
     EXPECT_EQ(std::vector<uint32_t>(call_log().begin(), call_log().begin() + 4), order);
     EXPECT_EQ(call_log().back(), sym::process_goto);

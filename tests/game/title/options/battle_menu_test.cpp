@@ -147,7 +147,7 @@ TEST_F(BattleMenuTest, SeriesListOpensWithHeadingAndDoesNotWrap) {
 }
 
 TEST_F(BattleMenuTest, SeriesConfirmSetsTheKindAndBackReturnsToTheMainMenu) {
-    auto& kind = tracked(sym::series_kind_set);
+    auto& kind = tracked(sym::location_mode_set);
     put8(kCursor, 1);
     frame(sym::title::title_series_menu, kA);
     EXPECT_EQ(args0(&kind), std::vector<uint32_t>{1});
@@ -195,11 +195,11 @@ protected:
         reset_ = &tracked(sym::message_windows_reset);
         message_ = &tracked(sym::message_window_open);
         area_ = &tracked(sym::file_select_entry_area);
-        fighter_ = &tracked(sym::series_fighter_default);
-        fresh_ = &tracked(sym::series_fresh_flag_set);
-        pick_ = &tracked(sym::series_opponents_pick);
-        current_ = &tracked(sym::series_opponent_current);
-        scene_ = &tracked(sym::series_scene_get).returns(0x1234);
+        fighter_ = &tracked(sym::home_location_set);
+        fresh_ = &tracked(sym::location_flag_set);
+        pick_ = &tracked(sym::location_shortlist_pick);
+        current_ = &tracked(sym::start_location_choose);
+        scene_ = &tracked(sym::start_location_scene).returns(0x1234);
     }
     testkit::Fake *step_, *reset_, *message_, *area_, *fighter_, *fresh_, *pick_, *current_, *scene_;
 };

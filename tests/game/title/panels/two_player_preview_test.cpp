@@ -33,7 +33,7 @@ TEST_F(TwoPlayerPreviewTest, CreatureStartRetriesUntilTheGateGrantsThenStartsThe
     put32(sym::model_table + 4 * (7 - 1), kTableRecord);
     put32(kTableRecord, kIds);
     put16(kIds, 321);
-    auto& kind = fake(sym::creature_kind_for_selection).returns(0xFFFF0007);
+    auto& kind = fake(sym::location_set_entry_id).returns(0xFFFF0007);
     auto& gate = fake(sym::resource_load_gated).returns(0);
     auto& start = fake(sym::func_8013B268_1033A38).records_stack(2);
 

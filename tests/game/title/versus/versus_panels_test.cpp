@@ -34,7 +34,7 @@ protected:
 };
 
 TEST_F(PanelTest, OpensInThirteenFramesThenShowsItsHeading) {
-    auto& number = fake(sym::player_panel_byte_get).returns(9);
+    auto& number = fake(sym::attribute_record_level_get).returns(9);
     auto& alpha = fake(sym::title::versus_panel_alpha);
     for (uint32_t p = 0; p < 2; p++) {
         SCOPED_TRACE(p);

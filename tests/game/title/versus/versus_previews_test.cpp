@@ -42,7 +42,7 @@ protected:
         taken_ = &fake(sym::title::versus_same_fighter_taken);
         ready_ = &fake(sym::title::versus_both_ready);
         leave_ = &fake(sym::title::versus_leave_chosen);
-        table_ = &fake(sym::fighter_table_word).returns(77);
+        table_ = &fake(sym::location_word_by_id).returns(77);
         compose_ = &fake(sym::text_slot_compose).records_stack(2);
         sound_ = &fake(sym::sound_play);
         spawn_ = &fake(sym::process_spawn).records_stack(3).returns(kSuccessor);

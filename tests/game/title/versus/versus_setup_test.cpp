@@ -134,8 +134,8 @@ TEST_F(VersusTest, BothReady) {
 }
 
 TEST_F(VersusTest, PanelsShutTogetherAndStoreTheChoicesOncePerPanel) {
-    auto& fighter = fake(sym::player_fighter_set);
-    auto& handicap = fake(sym::player_handicap_add);
+    auto& fighter = fake(sym::location_id_set);
+    auto& handicap = fake(sym::side_bonus_add);
     auto& alpha = fake(sym::title::versus_panels_alpha_all);
     auto& clear = fake(sym::title::versus_text_slots_clear);
     put16(sym::title::two_player_kind, 41);
