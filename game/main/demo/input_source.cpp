@@ -1,20 +1,13 @@
 // The input-source options: where the game takes its input from in a scene,
 // and the demonstration block that a scene of the play classes resets.
+#include "demo_block.h"
 #include "game/kit.h"
 #include "sym/main.h"
 
 namespace game::main {
 
 namespace input_source_detail {
-inline constexpr uint32_t kInputSourceNext = sym::game_state + 0x16A;      // u8: the source the next scene takes
-inline constexpr uint32_t kInputSource = sym::game_state + 0x16B;          // u8: 0 none, 1/3/4 controller 1, 2 demo
-inline constexpr uint32_t kDemoLive = sym::game_state + 0x16C;             // u8: 1 live input in a demo scene
-inline constexpr uint32_t kDemoNumber = sym::game_state + 0x16D;           // u8: the demonstration played
-inline constexpr uint32_t kDemoFrame = sym::game_state + 0x16E;            // u16: next record of the recording
-inline constexpr uint32_t kDemoRecording = sym::game_state + 0x170;        // KSEG0 address, 0 = none
-inline constexpr uint32_t kDemoExtraData = sym::game_state + 0x174;        // KSEG0 address, 0 = none
-inline constexpr uint32_t kDemoSavedDifficulty = sym::game_state + 0x17A;  // u16: difficulty + 1, 0 = none
-inline constexpr uint32_t kDifficulty = sym::game_state + 0x1D;            // u8
+using namespace demo_block;
 
 // Stores the low byte of a0 when it is below `limit`; 1 when stored.
 void option_store_below(uint8_t* rdram, MipsContext* ctx, uint32_t address, uint32_t limit) {
@@ -84,6 +77,12 @@ void demo_number_set(uint8_t* rdram, MipsContext* ctx) {
     input_source_detail::option_store_below(rdram, ctx, input_source_detail::kDemoNumber, 4);
 }
 
+// () 1 while a recording is loaded.
+void demo_recording_present(uint8_t* rdram, MipsContext* ctx) {
+    Guest g(rdram, ctx);
+    g.ret(g.u32(input_source_detail::kDemoRecording) != 0 ? 1 : 0);
+}
+
 // clang-format off
 QV_REGISTER_FUNCTIONS(file_8,
     QV_FN(demo_state_reset, 0x5C),
@@ -94,7 +93,8 @@ QV_REGISTER_FUNCTIONS(file_8,
     QV_FN(demo_live_get, 0xC),
     QV_FN(demo_live_set, 0x2C),
     QV_FN(demo_number_get, 0xC),
-    QV_FN(demo_number_set, 0x2C))
+    QV_FN(demo_number_set, 0x2C),
+    QV_FN(demo_recording_present, 0x24))
 // clang-format on
 
 }  // namespace game::main

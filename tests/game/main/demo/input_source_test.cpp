@@ -31,9 +31,18 @@ TEST_F(InputSourceTest, SettersStoreOnlyValuesInTheirRange) {
         EXPECT_EQ(call(c.set, {c.first_refused - 1}), 1u) << std::hex << c.field;
         EXPECT_EQ(call(c.get), c.first_refused - 1) << std::hex << c.field;
         EXPECT_EQ(call(c.set, {c.first_refused}), 0u) << std::hex << c.field;
+        EXPECT_EQ(call(c.set, {0x100 | c.first_refused}), 0u) << "judged by the low byte: " << std::hex << c.field;
+        EXPECT_EQ(get8(gs(c.field)), c.first_refused - 1) << "a refused value keeps the byte: " << std::hex << c.field;
         EXPECT_EQ(call(c.set, {0x100}), 1u) << "only the low byte counts: " << std::hex << c.field;
         EXPECT_EQ(get8(gs(c.field)), 0u) << std::hex << c.field;
     }
+}
+
+TEST_F(InputSourceTest, RecordingPresentFollowsTheRecordingAddress) {
+    put32(gs(0x170), 0x80300000);
+    EXPECT_EQ(call(sym::demo_recording_present), 1u);
+    put32(gs(0x170), 0);
+    EXPECT_EQ(call(sym::demo_recording_present), 0u);
 }
 
 TEST_F(InputSourceTest, ResetReturnsToPlayAndGivesBackAParkedDifficulty) {
