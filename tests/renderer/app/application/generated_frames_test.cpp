@@ -56,7 +56,8 @@ protected:
     // One game frame: the triangle moved right by `x` pixels through the
     // model-view matrix, through the vertex positions under a matrix group
     // whose vertices are interpolated, or through the camera.
-    void drawGameFrame(int16_t x, Motion motion) {
+    // `textured`: a red triangle whose green comes from a 4x4 texture.
+    void drawGameFrame(int16_t x, Motion motion, bool textured = false) {
         const bool throughVertices = motion == Motion::vertices;
         const bool throughCamera = motion == Motion::camera;
         const double mx = motion == Motion::model ? x : 0;
@@ -66,9 +67,11 @@ protected:
         const double model[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {mx, 0, 0, 1}};
         writeMatrix(rdram, dataAddress + 0x40, model);
         fillImage(colorAddress, 0x0001);  // opaque black
-        const uint32_t address = writeVertices(0, {{int16_t(1 + vx), 2, 0, 0, 0xF8, 0, 0xFF},
-                                                   {int16_t(9 + vx), 2, 0, 0, 0xF8, 0, 0xFF},
-                                                   {int16_t(1 + vx), 20, 0, 0, 0xF8, 0, 0xFF}});
+        const uint8_t red = textured ? 0xF8 : 0;
+        const uint8_t green = textured ? 0 : 0xF8;
+        const uint32_t address = writeVertices(0, {{int16_t(1 + vx), 2, 0, red, green, 0, 0xFF},
+                                                   {int16_t(9 + vx), 2, 0, red, green, 0, 0xFF, 4 << 5, 0},
+                                                   {int16_t(1 + vx), 20, 0, red, green, 0, 0xFF, 0, 4 << 5}});
         ListWriter list(rdram, listAddress);
         if (throughVertices) {
             // Matrix group 0x51, pushed before the model-view load: position,
@@ -90,7 +93,21 @@ protected:
         list.fillColor(0x00010001);
         list.fillRect(0, 0, (imageWidth - 1) * 4, (imageHeight - 1) * 4);
         list.otherModes(otherModeHigh(0), 0);
-        list.combine(combinerShade);
+        if (textured) {
+            constexpr uint32_t textureAddress = dataAddress + 0x400;
+            for (uint32_t i = 0; i < 16; i++) {
+                dirura::mem_w16(rdram, 0x80000000u | (textureAddress + 2 * i), rgba5551(0, 31, 0, 1));
+            }
+            list.command(0xD7000002u, 0xFFFFFFFFu);                         // texture on, tile 0, scale 1
+            list.command(0xFCFFFFFFu, 0xFFFCF279u);                         // texel 0, both cycles
+            list.command(0xFD100000u | 3, textureAddress);                  // RGBA, 16-bit, 4 wide
+            list.command(0xF5100000u | 1u << 9, 7u << 24);                  // load tile 7: one word per row
+            list.command(0xF4000000u, 7u << 24 | (3 * 4) << 12 | (3 * 4));  // load 4x4 texels
+            list.command(0xF5100000u | 1u << 9, 0);                         // tile 0, the same layout
+            list.command(0xF2000000u, (3 * 4) << 12 | (3 * 4));             // tile 0's size
+        } else {
+            list.combine(combinerShade);
+        }
         list.geometryMode(0, 0x200004);
         list.vertices(address, 3, 0);
         list.triangle(0, 1, 2);
@@ -114,6 +131,11 @@ protected:
         return -1;
     }
 
+    // Three game frames moving the triangle 4 pixels right each; the last
+    // one rendered at the weights of a 30 to 60 run shows it 2 pixels on,
+    // then at its newest place.
+    void expectHalfway(Motion motion, bool textured);
+
     int renderAt(uint32_t slot, const Lumo::FrameRender& matched, float previousWeight, float currentWeight) {
         Lumo::FrameRender frame = matched;
         frame.previousWeight = previousWeight;
@@ -130,13 +152,19 @@ protected:
 class GeneratedFrameMotionTest : public GeneratedFrameTest, public testing::WithParamInterface<Motion> {};
 
 TEST_P(GeneratedFrameMotionTest, AMatchedTriangleIsDrawnHalfwayBetweenTwoGameFrames) {
-    const Motion motion = GetParam();
+    expectHalfway(GetParam(), false);
+}
+
+// The same with the triangle's colour sampled from its texture.
+TEST_F(GeneratedFrameTest, ATexturedTriangleIsDrawnHalfwayBetweenTwoGameFrames) { expectHalfway(Motion::model, true); }
+
+void GeneratedFrameTest::expectHalfway(Motion motion, bool textured) {
     Lumo::WorkloadQueue& queue = *rig.queue;
     // The first move only teaches the matcher the motion (a move after a
     // frame without one snaps); the second one, alike, is interpolated.
     int edges[3] = {};
     for (uint32_t slot = 0; slot < 3; slot++) {
-        drawGameFrame(int16_t(4 * slot), motion);
+        drawGameFrame(int16_t(4 * slot), motion, textured);
         queue.selectTransformFrame(slot);
         Lumo::FrameRender matched;
         matched.currentFrame = &queue.transformFrames[queue.currentFrameIndex];
