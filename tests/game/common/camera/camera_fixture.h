@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cmath>
+#include <deque>
+#include <vector>
 
 #include "game/kit.h"
 #include "sym/common.h"
@@ -82,6 +84,88 @@ protected:
 
 private:
     testkit::Fake* shots_ = nullptr;
+};
+
+// The player placed in the field, with the collision probes answering from
+// a script.
+class FieldCameraTest : public CameraTest {
+protected:
+    static constexpr uint32_t kLive = 0x80230000, kObject = 0x80231000, kModel = 0x80231100;
+    static constexpr uint32_t kMode = sym::common::camera_control_block;
+
+    // One scripted probe answer: v0, surface kind and contact point.
+    struct Hit {
+        uint32_t v0;
+        uint8_t kind;
+        float x, y, z;
+    };
+
+    void SetUp() override {
+        CameraTest::SetUp();
+        put32(gs(0xDC), kLive);
+        put32(kLive + 0x24, kObject);
+        put32(gs(0xE0), kObject);
+        put32(kObject + 0x2C, kModel);
+        put8(gs(0xF5), 1);
+        zone_ = &fake(sym::camera_zone_code).returns(0);
+        battle_ = &fake(sym::battle_flag_get).returns(0);
+        for (uint32_t fn : {sym::common::collision_probe_excl1_hit, sym::collision_probe_excl2}) {
+            Probe& p = probes_[fn == sym::collision_probe_excl2];
+            p.fake = &fake(fn).records_stack(2);
+            p.fake->does([this, &p](uint8_t*, MipsContext* c) {
+                Hit h{0, 0, 0.0f, 0.0f, 0.0f};
+                if (!p.hits.empty()) {
+                    h = p.hits.front();
+                    p.hits.pop_front();
+                }
+                put8(gs(0x35A), h.kind);
+                putf(gs(0x380), h.x);
+                putf(gs(0x384), h.y);
+                putf(gs(0x388), h.z);
+                c->r2 = h.v0;
+            });
+        }
+    }
+
+    void player(float x, float y, float z, int16_t yaw) {
+        putf(kModel + 4, x);
+        putf(kModel + 8, y);
+        putf(kModel + 12, z);
+        put16(kModel + 0x12, uint16_t(yaw));
+    }
+    void frame(uint8_t mode) {
+        put8(kMode, mode);
+        call(sym::common::func_801BF1C0_1089D10, {kProcess});
+    }
+    uint8_t mode() const { return get8(kMode); }
+    void flags(uint16_t f) { put16(gs(0xEF0), f); }
+
+    // The probe's start and end points as called.
+    struct Segment {
+        float a[3], b[3];
+    };
+    Segment segment(bool excl2, size_t i) const {
+        const testkit::FakeCall& c = probes_[excl2].fake->call(i);
+        return {{c.f12, c.f14, bits_f32(c.a[2])}, {bits_f32(c.a[3]), bits_f32(c.stack[0]), bits_f32(c.stack[1])}};
+    }
+    size_t probes(bool excl2) const { return probes_[excl2].fake->count(); }
+    void script(bool excl2, const std::vector<Hit>& hits) { probes_[excl2].hits.assign(hits.begin(), hits.end()); }
+
+    static void expect_point(const float got[3], float x, float y, float z) {
+        EXPECT_EQ(got[0], x);
+        EXPECT_EQ(got[1], y);
+        EXPECT_EQ(got[2], z);
+    }
+
+    testkit::Fake* zone_ = nullptr;
+    testkit::Fake* battle_ = nullptr;
+
+private:
+    struct Probe {
+        testkit::Fake* fake = nullptr;
+        std::deque<Hit> hits;
+    };
+    Probe probes_[2];
 };
 
 }  // namespace camera_test
