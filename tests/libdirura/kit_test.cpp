@@ -50,6 +50,16 @@ TEST_F(KitTest, CallPassesArgumentsThroughTheLookupAndRestoresSp) {
     EXPECT_EQ(ctx()->r4, sext32(0x80100000));  // arguments are sign-extended
 }
 
+TEST_F(KitTest, LongArgumentListsReachTheCalleesStack) {
+    auto& callee = fake(0x80001000).records_stack(32);
+    game::GuestCall c(rdram(), ctx());
+    for (unsigned i = 4; i < 28; i++) c.stack(i, 0x100 + i);
+    c.call(0x80001000);
+    ASSERT_EQ(callee.count(), 1u);
+    for (unsigned i = 4; i < 28; i++) EXPECT_EQ(callee.call().stack[i - 4], 0x100 + i) << i;
+    EXPECT_DEATH(c.stack(36, 1), "out of range");
+}
+
 TEST_F(KitTest, GuestFrameGivesTheCalleeAnAddressOnTheStack) {
     fake(0x80002000).does([](uint8_t* rdram, MipsContext* ctx) {
         game::Guest g(rdram, ctx);

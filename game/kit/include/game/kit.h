@@ -20,6 +20,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "dirura/context.h"
@@ -169,10 +171,14 @@ public:
     }
     // The word of argument i (i >= 4) at sp + 4 * i of the callee's frame.
     GuestCall& stack(unsigned i, uint32_t v) {
-        if (i >= 4 && i < 4 + kMaxStackArgs) {
-            stack_words_[i - 4] = v;
-            if (i + 1 > num_args_) num_args_ = i + 1;
+        if (i < 4 || i >= 4 + kMaxStackArgs) {
+            // A word that cannot be passed would leave the callee reading
+            // whatever the stack holds: stop at the call site instead.
+            std::fprintf(stderr, "GuestCall: stack argument %u out of range (4..%u)\n", i, 3 + kMaxStackArgs);
+            std::abort();
         }
+        stack_words_[i - 4] = v;
+        if (i + 1 > num_args_) num_args_ = i + 1;
         return *this;
     }
     GuestCall& stackf(unsigned i, float v) { return stack(i, f32_bits(v)); }
@@ -198,7 +204,7 @@ public:
     double d0() const { return ctx_->f0.d; }
 
 private:
-    static constexpr unsigned kMaxStackArgs = 16;
+    static constexpr unsigned kMaxStackArgs = 32;
     uint8_t* rdram_;
     MipsContext* ctx_;
     uint32_t stack_words_[kMaxStackArgs] = {};
