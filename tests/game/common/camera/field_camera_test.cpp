@@ -2,6 +2,8 @@
 // probes and transitions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "camera_fixture.h"
 #include "sym/field.h"
 
@@ -204,6 +206,94 @@ TEST_F(FieldCameraTest, LevelShiftRaisesOrLowersTheView) {
         expect_point(shot(shots).eye, 1.0f, c.eye_y, 2.0f);
         expect_point(shot(shots).look, 3.0f, c.look_y, 4.0f);
         EXPECT_EQ(mode(), 2);
+    }
+}
+
+TEST_F(FieldCameraTest, ModesMoveOnByFlagsAndResults) {
+    player(0.0f, 0.0f, 0.0f, 0);
+    struct Case {
+        uint8_t mode;
+        uint16_t flags, scene;
+        uint32_t result;
+        uint8_t next;
+        size_t shots;
+    };
+    const Case cases[] = {
+        {4, 0, 0, 0, 4, 1},        {8, 0, 0, 0, 8, 1},        {8, 0x0080, 0, 2, 1, 1}, {8, 0x0800, 0, 2, 1, 1},
+        {9, 0, 0, 0, 13, 0},       {9, 0x0004, 0, 2, 9, 1},   {10, 0, 0, 0, 13, 0},    {10, 0x0200, 0, 2, 10, 1},
+        {11, 0x0800, 0, 0, 13, 0}, {11, 0x0004, 0, 2, 11, 1}, {13, 0, 0, 2, 13, 1},    {13, 0, 0, 0, 0, 1},
+        {6, 0x0100, 14, 0, 0, 0},  {6, 0x0100, 13, 2, 6, 1},  {12, 0, 0, 0, 1, 1},     {7, 0, 0, 2, 8, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.mode) << " " << std::hex << c.flags << " " << c.result);
+        flags(c.flags);
+        put16(gs(0x04), c.scene);
+        shot_result_ = c.result;
+        const size_t before = shot_count();
+        frame(c.mode);
+        EXPECT_EQ(mode(), c.next);
+        EXPECT_EQ(shot_count(), before + c.shots);
+        if (c.mode == 13 && c.shots == 1) {
+            EXPECT_EQ(shot(before).mode, 2u);
+            EXPECT_EQ(shot(before).kind, 1u);
+        }
+    }
+}
+
+TEST_F(FieldCameraTest, CutInFrontTurnsAwayFromWalls) {
+    player(0.0f, 0.0f, 0.0f, 0);
+    const Hit wall{1, 0, 0.0f, 0.0f, 0.0f};
+    for (size_t walls = 0; walls <= 2; walls++) {
+        SCOPED_TRACE(walls);
+        script(true, std::vector<Hit>(walls, wall));
+        const size_t before = probes(true), shots = shot_count();
+        frame(7);
+        EXPECT_EQ(mode(), 8);
+        ASSERT_EQ(probes(true), before + std::min<size_t>(walls + 1, 2));
+        const Shot taken = shot(shots);
+        const float* eye = taken.eye;
+        EXPECT_EQ(eye[1], 8.0f);
+        if (walls == 0) expect_point(eye, 0.0f, 8.0f, 50.0f);
+        if (walls == 1) expect_point(eye, segment(true, before + 1).b[0], 8.0f, segment(true, before + 1).b[2]);
+        if (walls >= 1) EXPECT_GT(eye[2], 0.0f);  // yaw +- 0x600 stays in front
+        if (walls == 1) EXPECT_GT(eye[0], 0.0f);  // yaw + 0x600 first
+        if (walls == 2) EXPECT_LT(eye[0], 0.0f);  // then yaw - 0x600, not probed
+        expect_point(taken.look, 0.0f, 8.0f, 0.0f);
+        expect_point(segment(true, before).a, 0.0f, 0.0f, 0.0f);
+    }
+}
+
+TEST_F(FieldCameraTest, OverTheShoulderBySideAndAroundWalls) {
+    player(0.0f, 0.0f, 0.0f, 0);
+    flags(0x0004);
+    putd(sym::common::camera_shoulder_back_x, 30.0);
+    putd(sym::common::camera_shoulder_back_z, 40.0);
+    struct Case {
+        uint8_t side;
+        std::vector<Hit> hits;
+        float eye[3], look[3];
+    };
+    const std::vector<Case> cases = {
+        {1, {}, {0.0f, 3.125f, -5.0f}, {2.5f, 1.875f, 0.0f}},
+        {2, {}, {0.0f, 3.125f, -5.0f}, {-2.5f, 1.875f, 0.0f}},
+        {0, {}, {0.0f, 3.125f, -5.0f}, {0.0f, 1.875f, 0.0f}},
+        // The look-at held at a wall beside the player.
+        {1, {{1, 0, 1.5f, 7.0f, -0.5f}}, {0.0f, 3.125f, -5.0f}, {1.5f, 1.875f, -0.5f}},
+        // A wall between look-at and eye: the eye at the wall, the look-at closer in.
+        {1, {{0, 0, 0, 0, 0}, {1, 3, 9.0f, 9.0f, 9.0f}}, {9.0f, 9.0f, 9.0f}, {1.0f, 1.875f, 0.0f}},
+        {1, {{0, 0, 0, 0, 0}, {1, 26, 9.0f, 9.0f, 9.0f}}, {0.0f, 3.125f, -5.0f}, {2.5f, 1.875f, 0.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.side));
+        view(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+        put8(kMode + 1, c.side);
+        script(true, c.hits);
+        const size_t shots = shot_count();
+        frame(9);
+        EXPECT_EQ(mode(), 9);
+        ASSERT_EQ(shot_count(), shots + 1);
+        expect_point(shot(shots).eye, c.eye[0], c.eye[1], c.eye[2]);
+        expect_point(shot(shots).look, c.look[0], c.look[1], c.look[2]);
     }
 }
 
