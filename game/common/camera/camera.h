@@ -41,6 +41,7 @@ struct Scene {
 struct ShotRequest {
     uint32_t tag, id, mode, kind;
     float eye_speed, look_speed;
+    float view = 35.0f;
 };
 uint32_t send_shot(uint8_t* rdram, MipsContext* ctx, uint32_t process, const ShotRequest& r, const float eye[3],
                    const float look[3]);

@@ -17,7 +17,7 @@ uint32_t send_shot(uint8_t* rdram, MipsContext* ctx, uint32_t process, const Sho
     for (unsigned i = 0; i < 3; i++) c.stackf(6 + i, eye[i]);
     c.stackf(9, r.look_speed);
     for (unsigned i = 0; i < 3; i++) c.stackf(10 + i, look[i]);
-    c.stackf(13, 0.0f).stackf(14, 35.0f).stack(15, 0xFFFFFFFF).stack(16, 0xFFFFFFFF);
+    c.stackf(13, 0.0f).stackf(14, r.view).stack(15, 0xFFFFFFFF).stack(16, 0xFFFFFFFF);
     return c.call(sym::camera_set_shot).v0();
 }
 

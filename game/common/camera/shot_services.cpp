@@ -1,16 +1,10 @@
 // The shot services of the field modules: ease the camera toward a wanted
 // view and report arrival, or swing the eye around the look-at point.
-#include "game/kit.h"
-#include "sym/common.h"
-#include "sym/main.h"
+#include "camera.h"
 
 namespace game::common {
 
 namespace {
-
-constexpr uint32_t kCameraObjectPtr = 0xE8;  // game_state
-constexpr uint32_t kObjectModel = 0x2C;      // display object -> camera record
-constexpr uint32_t kEye = 0x30;              // eye x, y, z; look-at follows at +0x3C
 
 // The camera's view: eye x, y, z then look-at x, y, z.
 struct View {
@@ -18,24 +12,17 @@ struct View {
 };
 
 View camera_view(const Guest& g) {
-    const uint32_t object = g.u32(sym::game_state + kCameraObjectPtr);
-    const uint32_t record = g.u32(object + kObjectModel);
+    const uint32_t object = g.u32(camera::gs(camera::kCameraObjectPtr));
+    const uint32_t record = g.u32(object + camera::kObjectModel);
     View view;
-    for (unsigned i = 0; i < 6; i++) view.v[i] = g.f32(record + kEye + 4 * i);
+    for (unsigned i = 0; i < 6; i++) view.v[i] = g.f32(record + camera::kCameraEye + 4 * i);
     return view;
 }
 
 // A shot taken at once, held by the process; returns camera_set_shot's v0.
 uint32_t send_shot(uint8_t* rdram, MipsContext* ctx, uint32_t tag, uint32_t id, uint32_t process, const View& view,
                    float view_value) {
-    GuestCall c(rdram, ctx);
-    c.a(0, tag).a(1, id).a(2, process).a(3, 0);
-    c.stack(4, 1).stackf(5, 0.0f);
-    for (unsigned i = 0; i < 3; i++) c.stackf(6 + i, view.v[i]);
-    c.stackf(9, 0.0f);
-    for (unsigned i = 0; i < 3; i++) c.stackf(10 + i, view.v[3 + i]);
-    c.stackf(13, 0.0f).stackf(14, view_value).stack(15, 0xFFFFFFFF).stack(16, 0xFFFFFFFF);
-    return c.call(sym::camera_set_shot).v0();
+    return camera::send_shot(rdram, ctx, process, {tag, id, 0, 1, 0.0f, 0.0f, view_value}, view.v, view.v + 3);
 }
 
 // The eye swung around the look-at point by an angle, a radius and a height
