@@ -18,7 +18,7 @@ constexpr uint32_t kResultPoint = 0x380;
 constexpr uint32_t kResultWord = 0x38C;
 // game_state offsets of the player and the recorded surfaces.
 constexpr uint32_t kLivePtr = 0xDC;
-constexpr uint32_t kBattleMovesByte = 0x28;
+constexpr uint32_t kFloorEventGate = 0x28;
 constexpr uint32_t kFloorNormal = 0xED8;
 constexpr uint32_t kStatusRequest = 0xEF2;
 constexpr uint32_t kFrontEventKind = 0xEF5;
@@ -231,7 +231,7 @@ private:
             if (y != 0.0f) set_contact(bit);
         }
         const bool no_event = g_.u8(gs(kFrontEventKind)) == 0;
-        if (k == 5 && no_event && g_.u8(gs(kBattleMovesByte)) == 0) {
+        if (k == 5 && no_event && g_.u8(gs(kFloorEventGate)) == 0) {
             g_.w32(gs(kFrontEventWord), word());
         } else if (no_event) {
             g_.w32(gs(kFrontEventWord), 0);

@@ -201,6 +201,40 @@ TEST_F(ResolutionTest, FloorSignalsOfKind19) {
     EXPECT_EQ(signal_->calls().size(), 1u);
 }
 
+TEST_F(ResolutionTest, FloorOfKind5RecordsItsWordOnlyWhileNoEventAndGateClear) {
+    points(0x0001, {{0x0001, 0}});
+    const struct {
+        uint8_t kind, event, gate;
+        uint32_t before, after;
+    } cases[] = {
+        {5, 0, 0, 0, 0x55},
+        {5, 0, 1, 0x99, 0},
+        {1, 0, 0, 0x99, 0},
+        {5, 3, 0, 0x99, 0x99},
+    };
+    for (const auto& c : cases) {
+        put8(gs(0xEF5), c.event);
+        put8(gs(0x28), c.gate);
+        put32(gs(0xEF8), c.before);
+        answers_ = {miss(), ground(0.0f, c.kind, 0x55)};
+        resolve();
+        EXPECT_EQ(get32(gs(0xEF8)), c.after) << int(c.kind) << " " << int(c.event) << " " << int(c.gate);
+    }
+}
+
+TEST_F(ResolutionTest, FrontLowStepClimbsAndLiftsOnKind13WhileClimbing) {
+    points(0x0040, {{0x0040, 6}});
+    answers_ = {miss(), ground(0.75f)};
+    EXPECT_EQ(resolve(), 0x0001u);  // the step counts as floor contact
+    EXPECT_EQ(pos(1), 0.75f);
+    put32(kPlayerAnimation + 0x1C, 0x0168003F);
+    place(0.0f, 0.0f, 0.0f);
+    answers_ = {wall(1.0f, 0.0f, 13)};
+    EXPECT_EQ(resolve(), 0u);
+    EXPECT_EQ(pos(1), 2.5f);
+    EXPECT_EQ(segments_.size(), 3u);  // no step sweep after the lift
+}
+
 TEST_F(ResolutionTest, Kind26TakesThePlayerOrMarksAnEmptyGauge) {
     points(0x0004, {{0x0004, 2}});
     answers_ = {wall(1.0f, 0.0f, 26)};
