@@ -67,6 +67,14 @@ void animation_start(uint8_t* rdram, MipsContext* ctx, uint32_t effect, uint32_t
     c.call(sym::model_sequence_start_on);
 }
 
+// Builds the objects of a bound or animated kind from its row (model-table
+// id, entry, index into the model words); returns the build's result.
+uint32_t build_from_row(uint8_t* rdram, MipsContext* ctx, uint32_t effect, uint32_t count_byte, uint32_t row) {
+    Guest g(rdram, ctx);
+    const uint32_t word = g.u32(sym::common::effect_model_words + 4 * g.u16(row + 4));
+    return call(rdram, ctx, sym::common::effect_build_objects, effect, g.u16(row), word, count_byte);
+}
+
 }  // namespace
 
 // Makes the effect's objects (at most 32; a larger object_count is cut to 32
@@ -162,9 +170,7 @@ void effect_build_objects_bound(uint8_t* rdram, MipsContext* ctx) {
         sym::common::effect_kind_models_bound + kKindRowSize * (g.u8(effect + kObjectKind) - kFirstBoundKind);
     const uint16_t id = g.u16(row);
     const uint16_t bind = g.u16(row + 2);
-    const uint32_t word = g.u32(sym::common::effect_model_words + 4 * g.u16(row + 4));
-
-    const uint32_t r = call(rdram, ctx, sym::common::effect_build_objects, effect, id, word, count_byte);
+    const uint32_t r = build_from_row(rdram, ctx, effect, count_byte, row);
     if (r != 0) {
         g.ret(r);
         return;
@@ -193,9 +199,7 @@ void effect_build_objects_animated(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t row = sym::common::effect_kind_models_animated + kKindRowSize * (kind - kFirstAnimatedKind);
     const uint16_t id = g.u16(row);
     const uint16_t animation = g.u16(row + 2);
-    const uint32_t word = g.u32(sym::common::effect_model_words + 4 * g.u16(row + 4));
-
-    const uint32_t r = call(rdram, ctx, sym::common::effect_build_objects, effect, id, word, count_byte);
+    const uint32_t r = build_from_row(rdram, ctx, effect, count_byte, row);
     if (r != 0) {
         g.ret(r);
         return;
