@@ -17,7 +17,7 @@ class EffectTest : public testkit::GameTest {
 protected:
     static constexpr uint32_t kOwner = 0x80230000;
     static constexpr uint32_t kFirstEffect = 0x80231000, kEffectStride = 0x100;
-    static constexpr uint32_t kInitA = 0x801CE9DC, kInitB = 0x801CEAF8;
+    static constexpr uint32_t kInitA = sym::common::effect_ring_spin_main, kInitB = sym::common::effect_tint_init;
 
     void SetUp() override {
         GameTest::SetUp();
@@ -27,7 +27,7 @@ protected:
         put_bytes(t + 4, {3, 5, 0xEE, 0xEE});
         put32(t + 8, kInitB);
         put_bytes(t + 12, {7, 0x22, 0, 0});
-        put32(t + 16, 0x801CEB64);
+        put32(t + 16, sym::common::effect_tint_main);
         put_bytes(t + 20, {9, 5, 0, 0});  // a second row of key 5: never reached
         put32(t + 24, 0x801CEC10);
         put_bytes(t + 28, {1, 255, 0, 0});
