@@ -53,7 +53,7 @@ void body_collision_step(uint8_t* rdram, MipsContext* ctx) {
 
 // clang-format off
 QV_REGISTER_FUNCTIONS(file_9,
-    QV_SHARED(player_body_step, 0x29C, body_collision_step))
+    QV_FN(body_collision_step, 0x29C))
 // clang-format on
 
 }  // namespace game::common::body

@@ -150,7 +150,7 @@ void player_motion_handler(uint8_t* rdram, MipsContext* ctx) {
         for (uint32_t k = 0; k < 12; k += 4) g.w32(player + kPosition + k, g.u32(kProbePoint + k));
     }
     call(rdram, ctx, sym::common::func_801C4A5C_108F5AC, process, 1);
-    call(rdram, ctx, sym::common::player_body_step, process);
+    call(rdram, ctx, sym::common::body_collision_step, process);
     if (!in_battle(rdram, ctx) || phase_runs_motion(g.u8(kBattlePhase))) {
         call(rdram, ctx, sym::actor_fade_step, process, list);
     }

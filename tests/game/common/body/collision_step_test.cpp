@@ -29,7 +29,7 @@ protected:
         putf(gs(0xEEC), 0.0f);
         result_ = result;
         args({kProcess});
-        run_at(sym::common::player_body_step);
+        run_at(sym::common::body_collision_step);
     }
     uint32_t state() { return get32(kProcess + 0x30); }
     float speed() { return getf(kProcess + 0x44); }

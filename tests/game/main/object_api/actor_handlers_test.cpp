@@ -72,7 +72,7 @@ protected:
         sym::kind_face_anim_update, sym::common::func_801DE7EC_10A933C, sym::model_sequence_step_all,
         sym::actor_battle_step,     sym::func_8012DA90_1026260,         sym::process_apply_gravity_scene,
         sym::process_apply_gravity, sym::process_apply_velocity,        sym::process_apply_displacement,
-        sym::player_carry_apply,    sym::collision_probe_b_any,         sym::common::player_body_step,
+        sym::player_carry_apply,    sym::collision_probe_b_any,         sym::common::body_collision_step,
         sym::actor_fade_step,       sym::process_store_position,        sym::func_8012B1E4_10239B4,
         sym::process_collide_body};
 };
@@ -89,7 +89,7 @@ TEST_F(ActorHandlerTest, HandlersRunTheirStepsInOrderAndStopWhereTheirGatesSay) 
         sym::model_sequence_step_all,     sym::actor_battle_step,      sym::func_8012DA90_1026260,
         sym::process_apply_gravity_scene, sym::process_apply_velocity, sym::process_apply_displacement,
         sym::player_carry_apply,          sym::collision_probe_b_any,  sym::common::func_801C4A5C_108F5AC,
-        sym::common::player_body_step,    sym::actor_fade_step};
+        sym::common::body_collision_step, sym::actor_fade_step};
     std::vector<uint32_t> player_phase8 = player_all;
     player_phase8.pop_back();
     const std::vector<uint32_t> point_all = {sym::process_release_check, sym::common::func_801C4A5C_108F5AC,
