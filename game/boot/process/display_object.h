@@ -31,6 +31,10 @@ inline constexpr uint32_t slot = 0x30; /* 0x30 */          // slot_record (types
 inline constexpr uint32_t size = 0x34; /* 0x34 */          // 52 bytes
 }  // namespace display_object
 
+// A descriptor's priority word: the priority with bit 31 set, which puts the
+// object ahead of every plain priority (a word, not an address).
+constexpr uint32_t draw_priority(uint32_t priority) { return 0x80000000u | priority; }
+
 // display_object_descriptor: 16 bytes, read-only, in an overlay's data.
 namespace display_object_descriptor {
 inline constexpr uint32_t id = 0x00; /* 0x00 */          // word; its low 16 bits become the object's id

@@ -2,6 +2,7 @@
 // list, creates one display object per leaf of its kind, gets its collision
 // mesh and waits for the player, or starts its sequence at once. Its release
 // handler frees its slot again.
+#include "boot/process/display_object.h"
 #include "door.h"
 
 namespace game::main {
@@ -11,7 +12,7 @@ namespace door_setup {
 using namespace door;
 
 // The priority word of every leaf.
-constexpr uint32_t kLeafPriority = 0x80000C00;
+constexpr uint32_t kLeafPriority = boot::draw_priority(0xC00);
 // The slot record's draw word of a leaf with a model, and its draw-flag bit.
 constexpr uint32_t kLeafModelDraw = 0xC017AF38;
 constexpr uint32_t kLeafDrawFlag = 0x400;

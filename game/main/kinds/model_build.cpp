@@ -3,6 +3,7 @@
 // and the process's size bytes taken from the model's part offsets.
 #include <cmath>
 
+#include "boot/process/display_object.h"
 #include "main/kinds/kind_actor.h"
 
 namespace game::main {
@@ -33,7 +34,7 @@ inline constexpr uint32_t kFlaggedMeshFlags = 0x40013, kMeshFlags = 0x40015;
 
 // display_object_descriptor of a part.
 inline constexpr uint32_t kObjDescSize = 16;
-inline constexpr uint32_t kPartPriority = 0x80000900;
+inline constexpr uint32_t kPartPriority = boot::draw_priority(0x900);
 inline constexpr uint32_t kPartType = 6;
 
 // Part model record fields written after the objects exist.

@@ -1,5 +1,6 @@
 // Stepping the selection through the spawn serials in use, and the colour
 // display list a flat-coloured process draws with.
+#include "boot/process/display_object.h"
 #include "game/kit.h"
 #include "sym/main.h"
 
@@ -12,7 +13,7 @@ inline constexpr uint32_t kNextSibling = 0x00;  // word
 inline constexpr uint32_t kFirstObject = 0x24;  // word
 inline constexpr uint32_t kColourList = 0x9C;   // 24 bytes of the work area
 inline constexpr uint32_t kObjectDrawWord = 0x24;
-inline constexpr uint32_t kColourDrawWord = 0x80000600;
+inline constexpr uint32_t kColourDrawWord = boot::draw_priority(0x600);
 inline constexpr uint32_t kSelected = sym::game_state + 0x108;  // u8
 // The layer parents searched, in order.
 inline constexpr uint32_t kParents[] = {sym::game_state + 0x40, sym::game_state + 0x44, sym::game_state + 0x4C,

@@ -2,6 +2,7 @@
 // byte, moves, pulses, blocks the player with a collision mesh or is driven by
 // a kind actor. The gate waits for the prop's resource file, the set-up builds
 // the prop once by its kind, and the per-frame handlers animate it.
+#include "boot/process/display_object.h"
 #include "game/kit.h"
 #include "main/placed/placed_object.h"
 #include "sym/field.h"
@@ -31,7 +32,7 @@ constexpr uint32_t kBattlePhaseEnding = 14;
 
 // The kind actor's start: flags and role.
 constexpr uint32_t kActorFlags = 2, kActorRole = 4;
-constexpr uint32_t kKind10Priority = 0x80000600;
+constexpr uint32_t kKind10Priority = boot::draw_priority(0x600);
 constexpr uint32_t kBattleSound = 1716, kBattleEndSound = 505, kBattleEndCommand = 3;
 constexpr int32_t kBattleSpinStep = 4;
 
@@ -65,7 +66,7 @@ constexpr int8_t kEntryNone = -1, kEntryFour = -4, kEntryByte11 = 0x11, kEntryBy
 
 // symbol-scan: off (draw priorities, not addresses)
 constexpr KindRow kKinds[kNumKinds] = {
-    {Make::Object, 0x80000C00, Render::None, kRenderKind1Data, Colour::None, kEntryByte15, Extra::None,
+    {Make::Object, boot::draw_priority(0xC00), Render::None, kRenderKind1Data, Colour::None, kEntryByte15, Extra::None,
      sym::func_80135320_102DAF0},
     {Make::Object, 0x80000B00, Render::None, sym::prop_render_kind1 | kDataFlag, Colour::None, kEntryByte11,
      Extra::None, sym::func_80135320_102DAF0},
@@ -75,12 +76,13 @@ constexpr KindRow kKinds[kNumKinds] = {
      Extra::Marked, sym::func_80135320_102DAF0},
     {Make::Object, 0x80000A00, Render::Set19, sym::prop_render_kind4 | kDataFlag, Colour::Scene, kEntryByte11,
      Extra::None, sym::func_80135320_102DAF0},
-    {Make::Object, 0x80000C00, Render::Table19IfByte12, kRenderKind1Data, Colour::None, kEntryByte11, Extra::SpinWords,
-     sym::area_prop_spin},
+    {Make::Object, boot::draw_priority(0xC00), Render::Table19IfByte12, kRenderKind1Data, Colour::None, kEntryByte11,
+     Extra::SpinWords, sym::area_prop_spin},
     {Make::None, 0, Render::None, 0, Colour::None, kEntryNone, Extra::Actor, 0},
-    {Make::Object, 0x80000C00, Render::Table19IfByte12, kRenderKind1Data, Colour::None, kEntryByte11, Extra::ScaleByte,
-     sym::func_80135320_102DAF0},
-    {Make::Unplaced, 0x80000C00, Render::None, 0, Colour::None, kEntryNone, Extra::Point, sym::area_prop_follow_point},
+    {Make::Object, boot::draw_priority(0xC00), Render::Table19IfByte12, kRenderKind1Data, Colour::None, kEntryByte11,
+     Extra::ScaleByte, sym::func_80135320_102DAF0},
+    {Make::Unplaced, boot::draw_priority(0xC00), Render::None, 0, Colour::None, kEntryNone, Extra::Point,
+     sym::area_prop_follow_point},
     {Make::Stored, 0, Render::None, 0, Colour::None, kEntryNone, Extra::MeshOff, sym::area_prop_flag_collision},
     {Make::Object, 0x80000400, Render::Or100, sym::prop_render_kind10 | kDataFlag, Colour::Standard, kEntryByte11,
      Extra::SpinBytes, sym::area_prop_spin},
@@ -89,7 +91,7 @@ constexpr KindRow kKinds[kNumKinds] = {
      Extra::None, sym::func_80135320_102DAF0},
     {Make::Object, 0x80000A00, Render::Or500, sym::prop_render_kind13 | kDataFlag, Colour::StandardScene, kEntryByte11,
      Extra::None, sym::func_80135320_102DAF0},
-    {Make::Object, 0x80000C00, Render::Table19, 0, Colour::None, kEntryFour, Extra::ScaleOne,
+    {Make::Object, boot::draw_priority(0xC00), Render::Table19, 0, Colour::None, kEntryFour, Extra::ScaleOne,
      sym::area_prop_battle_spin},
     {Make::None, 0, Render::None, 0, Colour::None, kEntryNone, Extra::None, sym::func_80135320_102DAF0},
     {Make::Object, 0x80000400, Render::Or300, sym::prop_render_two_colour | kDataFlag, Colour::StandardSecond,
@@ -107,10 +109,10 @@ constexpr KindRow kKinds[kNumKinds] = {
      kEntryByte11, Extra::None, sym::area_prop_height_cycle},
     {Make::Object, 0x80000500, Render::Or300, sym::prop_render_two_colour | kDataFlag, Colour::Split, kEntryByte11,
      Extra::None, sym::area_prop_alpha_pulse},
-    {Make::Object, 0x80000600, Render::Or300, sym::prop_render_two_colour | kDataFlag, Colour::StandardSecond,
-     kEntryByte11, Extra::None, sym::area_prop_yaw_turn},
-    {Make::Object, 0x80000C00, Render::Or400, sym::tinted_slot_display_list, Colour::Scene, kEntryByte11, Extra::None,
-     sym::func_80135320_102DAF0},
+    {Make::Object, boot::draw_priority(0x600), Render::Or300, sym::prop_render_two_colour | kDataFlag,
+     Colour::StandardSecond, kEntryByte11, Extra::None, sym::area_prop_yaw_turn},
+    {Make::Object, boot::draw_priority(0xC00), Render::Or400, sym::tinted_slot_display_list, Colour::Scene,
+     kEntryByte11, Extra::None, sym::func_80135320_102DAF0},
 };
 // symbol-scan: on
 

@@ -3,6 +3,7 @@
 // the scene: its sound follows the camera's distance, it hurts and knocks back
 // the player on contact and, unless it is the smokeless variant, sends up a
 // smoke particle every second frame.
+#include "boot/process/display_object.h"
 #include "game/kit.h"
 #include "spawn_position.h"
 #include "sym/boot.h"
@@ -34,10 +35,8 @@ constexpr uint32_t kColour = 0x48, kSecondColour = 0x4C;
 
 constexpr uint32_t kFlames = 14, kInnerFirst = 1, kOuterFirst = 6;
 constexpr uint32_t kDescriptorSize = 16, kDescriptorPriority = 4;
-// The flames' priority word (a word, not an address).
-// symbol-scan: off
-constexpr uint32_t kFlamePriority = 0x80000300;
-// symbol-scan: on
+// The flames' priority word.
+constexpr uint32_t kFlamePriority = boot::draw_priority(0x300);
 constexpr uint32_t kFlameModel = 0x4B2, kFlameEntry = 0, kFlameSequence = 1, kSequenceLoop = 1;
 constexpr uint32_t kFlameDrawFlags = 0x60300;
 constexpr uint32_t kFlameRenderData = 0xC017AC58;

@@ -2,6 +2,7 @@
 // distance along its facing when its event flag becomes set, and back again
 // when the flag is cleared. A slide always runs to its end before the flag is
 // looked at again.
+#include "boot/process/display_object.h"
 #include "game/kit.h"
 #include "sym/boot.h"
 #include "sym/main.h"
@@ -29,7 +30,7 @@ constexpr uint32_t kTravel = 0x11;  // u8: a slide lasts this + 1 frames
 constexpr uint32_t kStep = 0x12;    // u8: tenths per frame, bit 7 reverses
 constexpr uint32_t kFlag = 0x14;    // u16
 
-constexpr uint32_t kPriority = 0x80000C00;
+constexpr uint32_t kPriority = boot::draw_priority(0xC00);
 constexpr uint32_t kDrawFlagsValue = 0x400;
 constexpr uint32_t kSceneTint = sym::game_state + 0xF32;
 constexpr uint32_t kReverse = 0x80, kStepMask = 0x7F;

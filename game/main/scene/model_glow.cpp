@@ -2,6 +2,7 @@
 // dresses the model in particles, turns its parts black, makes them glow,
 // throws off a burst and fades the model out. Both read the model's display
 // objects from the object list in part order (element 0 is the root part).
+#include "boot/process/display_object.h"
 #include "game/kit.h"
 #include "sym/main.h"
 
@@ -26,7 +27,7 @@ constexpr uint32_t kStartDelay = 0x3C, kVelocityY = 0x44, kSteps = 0x90, kFirstS
 
 constexpr uint32_t kEmitKind = 7, kBurstKind = 1, kFlameKind = 6;
 constexpr uint32_t kBlackDrawFlag = 0x100, kBlackDataWord = 0xC017AFE8;
-constexpr uint32_t kGlowPriority = 0x80000900;
+constexpr uint32_t kGlowPriority = boot::draw_priority(0x900);
 constexpr uint32_t kSoundStart = 309, kSoundGlow = 310, kSoundBurst = 311;
 constexpr uint32_t kGlowFrames = 95, kFadeFrames = 31;
 

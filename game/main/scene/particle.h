@@ -3,11 +3,11 @@
 
 #include <cstdint>
 
+#include "boot/process/display_object.h"
+
 namespace game::main::particle {
 
-// The draw priority of a particle's display object (a word, not an address).
-// symbol-scan: off
-inline constexpr uint32_t kDrawPriority = 0x80000300;
-// symbol-scan: on
+// The draw priority of a particle's display object.
+inline constexpr uint32_t kDrawPriority = boot::draw_priority(0x300);
 
 }  // namespace game::main::particle

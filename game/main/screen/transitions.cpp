@@ -2,6 +2,7 @@
 // that the fade starters create: four sliding panels that close over the
 // picture or open away from it, the held picture that dissolves over the new
 // scene, and the held picture broken into strips that drift, spin and fade.
+#include "boot/process/display_object.h"
 #include "game/kit.h"
 #include "sym/main.h"
 
@@ -174,7 +175,7 @@ constexpr uint32_t kModePicture = 0, kModeHold = 1, kModeExtra = 2;
 constexpr uint32_t kReleaseCountdown = 0x90;  // u16, once the picture is hidden
 constexpr uint32_t kPictureValue = 0x94;      // f32
 constexpr uint32_t kListBuffer = 0x98;        // the display-list block
-constexpr uint32_t kPicturePriority = 0x80000600;
+constexpr uint32_t kPicturePriority = boot::draw_priority(0x600);
 constexpr uint32_t kSlotDrawsList = 0x100;
 
 // Writes F3DEX2 commands one after the other.

@@ -1,6 +1,7 @@
 // The diamond gauge: a flat model object cut back quadrant by quadrant as its
 // level falls, coloured by level, with the alarm sound of a low level in a
 // battle, and the eased values that the gauges show.
+#include "boot/process/display_object.h"
 #include "game/kit.h"
 #include "sym/main.h"
 #include "ui_object.h"
@@ -41,7 +42,7 @@ void gauge_object_create(uint8_t* rdram, MipsContext* ctx) {
     GuestFrame f(ctx, 16 + kBlockSize);
     const uint32_t descriptor = f.addr(), block = f.addr(16);
     for (uint32_t i = 0; i < 16 + kBlockSize; i += 4) g.w32(descriptor + i, 0);
-    g.w32(descriptor + 0x04, 0x80000900);
+    g.w32(descriptor + 0x04, boot::draw_priority(0x900));
     g.w16(descriptor + 0x08, 0x400);
     g.w16(descriptor + 0x0A, kTypeModel);
     g.w32(descriptor + 0x0C, block);

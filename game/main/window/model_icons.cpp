@@ -2,6 +2,7 @@
 // entry at a screen position, by item code; the two preview parts kept
 // together and turning; the short-lived preview process; a model point's world
 // position; and the pair of objects around a process's priority.
+#include "boot/process/display_object.h"
 #include "menu_window.h"
 
 namespace game::main::menu_window {
@@ -62,7 +63,7 @@ void model_icon_create(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t descriptor = frame.addr(), params = frame.addr(kDescriptorSize);
     for (uint32_t i = 0; i < frame.size(); i += 4) g.w32(frame.addr(i), 0);
     g.w32(descriptor + 0, 0);
-    g.w32(descriptor + 4, 0x80000900);
+    g.w32(descriptor + 4, boot::draw_priority(0x900));
     g.w16(descriptor + 8, 16);
     g.w16(descriptor + 10, 12);
     g.w32(descriptor + 12, params);

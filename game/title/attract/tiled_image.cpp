@@ -2,6 +2,7 @@
 // of fifteen 64 x 32 tiles drawn by a display list written once into a heap
 // block) and the four centred lines of the notice.
 #include "attract.h"
+#include "boot/process/display_object.h"
 #include "title/parking.h"
 
 namespace game::title::attract {
@@ -9,7 +10,7 @@ namespace game::title::attract {
 namespace {
 
 constexpr uint32_t kSlotDescriptor = sym::spawn_slot_object_descriptor;
-constexpr uint32_t kImagePriority = 0x80000600;
+constexpr uint32_t kImagePriority = boot::draw_priority(0x600);
 constexpr uint32_t kListBlockSize = 0x1000;
 constexpr uint32_t kTileResource = 121;
 constexpr uint32_t kColumns = 5, kRows = 3, kTileW = 64, kTileH = 32, kTop = 56;

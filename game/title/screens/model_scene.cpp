@@ -3,6 +3,7 @@
 // animations with a hop. The actor's progress starts the first shots; then a
 // text fades in, and START or the end of a wait asks the main loop for a
 // video-mode change.
+#include "boot/process/display_object.h"
 #include "screens.h"
 
 namespace game::title::screens::model_scene {
@@ -22,7 +23,7 @@ constexpr uint32_t kAnimation = 0x5C;        // process: model_animation record
 constexpr uint32_t kAnimationActive = 0x78;  // u16 of the record
 
 constexpr uint32_t kModelTable = 232;
-constexpr uint32_t kModelPriority = 0x80000C00;
+constexpr uint32_t kModelPriority = boot::draw_priority(0xC00);
 constexpr uint32_t kTextSlot = 15, kTextX = 2000, kTextY = 180;
 constexpr uint32_t kEndWaitFrames = 151;
 constexpr uint32_t kActorKind = 80, kActorFlags = 2, kActorArg3 = 3;
