@@ -1,0 +1,56 @@
+// The steps most effect handlers share: building the objects with a fresh
+// count byte, reaching a listed object's slot record, the standard end test
+// and the end itself, and the angle and random services.
+#pragma once
+
+#include <cstdint>
+
+#include "effect_record.h"
+#include "game/kit.h"
+#include "sym/common.h"
+#include "sym/main.h"
+
+namespace game::common::effect {
+
+constexpr uint32_t kObjectSlotRecord = 0x30;
+constexpr uint16_t kOwnerStopRequest = 0x8000;
+
+// The slot record of object i of the object list.
+inline uint32_t listed_slot_record(const Guest& g, uint32_t list, uint32_t i) {
+    return g.u32(g.u32(list + 4 * i) + kObjectSlotRecord);
+}
+
+// Builds the effect's objects with a fresh count byte; false when they could
+// not be made (the effect is then already headed for its end).
+inline bool effect_objects_made(uint8_t* rdram, MipsContext* ctx, uint32_t effect) {
+    Guest g(rdram, ctx);
+    GuestFrame frame(ctx, 8);
+    g.w8(frame.addr(), 0);
+    return call(rdram, ctx, sym::common::effect_create_objects, effect, frame.addr()) == 0;
+}
+
+// Counts the frame; true when the effect ends now: the frame after its
+// duration has passed, or any frame its owner asks for the end.
+inline bool effect_frame_ends(const Guest& g, uint32_t effect) {
+    const uint16_t old = g.u16(effect + kElapsed);
+    g.w16(effect + kElapsed, static_cast<uint16_t>(old + 1));
+    if (g.u16(effect + kDuration) < old) return true;
+    return (g.u16(g.u32(effect + kParent) + kEndedChildren) & kOwnerStopRequest) != 0;
+}
+
+// Removes the effect's objects and sends it to its end.
+inline void effect_finish(uint8_t* rdram, MipsContext* ctx, uint32_t effect, uint32_t list) {
+    call(rdram, ctx, sym::common::effect_destroy_objects, effect, list);
+    call(rdram, ctx, sym::process_goto, effect, sym::common::effect_end);
+}
+
+// angle_sin or angle_cos of a 13-bit angle.
+inline float effect_angle_sine(uint8_t* rdram, MipsContext* ctx, uint32_t routine, int16_t angle) {
+    return GuestCall(rdram, ctx).a(0, static_cast<uint32_t>(static_cast<int32_t>(angle))).call(routine).f0();
+}
+
+inline int32_t effect_random(uint8_t* rdram, MipsContext* ctx, uint32_t n) {
+    return static_cast<int32_t>(call(rdram, ctx, sym::random_below, n));
+}
+
+}  // namespace game::common::effect
