@@ -29,7 +29,7 @@ protected:
         put_bytes(t + 12, {7, 0x22, 0, 0});
         put32(t + 16, sym::common::effect_tint_main);
         put_bytes(t + 20, {9, 5, 0, 0});  // a second row of key 5: never reached
-        put32(t + 24, 0x801CEC10);
+        put32(t + 24, sym::common::effect_rising_sparks_init);
         put_bytes(t + 28, {1, 255, 0, 0});
         // The descriptor's other words come with the overlay.
         put32(sym::common::effect_process_descriptor + 0x0C, 0xDEADBEEF);
