@@ -34,6 +34,7 @@ protected:
                 return;
             }
             list_own_objects();
+            for (uint32_t i = 0; i < get8(kEffect + 0x94); i++) put8(object(i) + 0x22, 1);  // made shown
             c->r2 = 0;
         });
         goto_ = &fake(sym::process_goto);
