@@ -1,20 +1,16 @@
-// The pieces that the staggered, glow, ring and spray effect handlers share:
-// their sprites' slot records, the frame count and end test, the end of an
-// effect and the building of its objects.
+// What the staggered, glow, ring and spray effect handlers add to the shared
+// steps: their sprites' shown bytes and slot fields, sizes, the frame count,
+// the stop request of any process and the spray's scatter.
 #pragma once
 
 #include <cstdint>
 
-#include "effect_record.h"
-#include "game/kit.h"
-#include "sym/common.h"
-#include "sym/main.h"
+#include "effect_steps.h"
 
 namespace game::common::effect {
 
-// The display object: its `shown` byte and its slot record.
+// The display object's `shown` byte.
 constexpr uint32_t kHandlerObjectShown = 0x22;
-constexpr uint32_t kHandlerObjectSlot = 0x30;
 // The slot record: position, x angle, scale, animation mode and colour 1.
 constexpr uint32_t kHandlerSlotX = 0x04;
 constexpr uint32_t kHandlerSlotY = 0x08;
@@ -26,12 +22,8 @@ constexpr uint32_t kHandlerSlotScaleZ = 0x20;
 constexpr uint32_t kHandlerSlotAnimMode = 0x3E;
 constexpr uint32_t kHandlerSlotColor1Alpha = 0x4B;
 
-constexpr uint16_t kHandlerEndRequest = 0x8000;
-
+// Object i of the object list.
 inline uint32_t handler_object(const Guest& g, uint32_t list, uint32_t i) { return g.u32(list + 4 * i); }
-inline uint32_t handler_slot(const Guest& g, uint32_t list, uint32_t i) {
-    return g.u32(handler_object(g, list, i) + kHandlerObjectSlot);
-}
 
 // Writes one size to all three scales of a slot, z first.
 inline void handler_set_scale(const Guest& g, uint32_t slot, float s) {
@@ -42,7 +34,7 @@ inline void handler_set_scale(const Guest& g, uint32_t slot, float s) {
 
 // True when the process (0: none) asks its child effects to end.
 inline bool handler_end_requested(const Guest& g, uint32_t process) {
-    return process != 0 && (g.u16(process + kEndedChildren) & kHandlerEndRequest) != 0;
+    return process != 0 && (g.u16(process + kEndedChildren) & kOwnerStopRequest) != 0;
 }
 
 // Counts the frame and returns the count it had before.
@@ -50,28 +42,6 @@ inline uint16_t handler_count_frame(const Guest& g, uint32_t effect) {
     const uint16_t old = g.u16(effect + kElapsed);
     g.w16(effect + kElapsed, static_cast<uint16_t>(old + 1));
     return old;
-}
-
-// The usual end test: one frame after the duration has passed, or when the
-// owner asks for the end.
-inline bool handler_frame_ends(const Guest& g, uint32_t effect) {
-    const uint16_t old = handler_count_frame(g, effect);
-    return old > g.u16(effect + kDuration) || handler_end_requested(g, g.u32(effect + kParent));
-}
-
-// Removes the effect's objects and sends it to its end.
-inline void handler_end(uint8_t* rdram, MipsContext* ctx, uint32_t effect, uint32_t list) {
-    call(rdram, ctx, sym::common::effect_destroy_objects, effect, list);
-    call(rdram, ctx, sym::process_goto, effect, sym::common::effect_end);
-}
-
-// Builds the effect's objects with a fresh count byte; true when they exist
-// (otherwise the effect is already headed for its end).
-inline bool handler_create_objects(uint8_t* rdram, MipsContext* ctx, uint32_t effect) {
-    Guest g(rdram, ctx);
-    GuestFrame frame(ctx, 8);
-    g.w8(frame.addr(), 0);
-    return call(rdram, ctx, sym::common::effect_create_objects, effect, frame.addr()) == 0;
 }
 
 // The spray inits: builds the objects and throws them out along the owner's

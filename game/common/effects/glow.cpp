@@ -23,8 +23,8 @@ void glow_flat_sprite_init(uint8_t* rdram, MipsContext* ctx, uint32_t factor, ui
     const uint32_t effect = g.a0();
     const uint32_t list = g.a1();
     g.w8(effect + kObjectCount, 1);
-    if (!handler_create_objects(rdram, ctx, effect)) return;
-    const uint32_t slot = handler_slot(g, list, 0);
+    if (!effect_objects_made(rdram, ctx, effect)) return;
+    const uint32_t slot = listed_slot_record(g, list, 0);
     g.w16(slot + kHandlerSlotAngleX, kGlowQuarterTurn);
     handler_set_scale(g, slot, static_cast<float>(g.f32(slot + kHandlerSlotScaleZ) * g.D(factor)));
     call(rdram, ctx, sym::common::effect_ambient_tint, g.u8(effect + kColor1Start), g.u8(effect + kColor1Start + 1),
@@ -38,7 +38,7 @@ void glow_alpha_tint(uint8_t* rdram, MipsContext* ctx, uint32_t effect, uint32_t
     Guest g(rdram, ctx);
     const uint32_t n = g.u8(effect + kObjectCount);
     if (n == 0) return;
-    const uint8_t alpha = g.u8(handler_slot(g, list, n - 1) + kHandlerSlotColor1Alpha);
+    const uint8_t alpha = g.u8(listed_slot_record(g, list, n - 1) + kHandlerSlotColor1Alpha);
     const int32_t a = trunc_to_s32(alpha * g.D(factor));
     call(rdram, ctx, sym::common::effect_ambient_tint_alpha, g.u8(effect + kColor1Start),
          g.u8(effect + kColor1Start + 1), g.u8(effect + kColor1Start + 2), a < 0 ? 0xFFu : a & 0xFFu);
@@ -47,9 +47,9 @@ void glow_alpha_tint(uint8_t* rdram, MipsContext* ctx, uint32_t effect, uint32_t
 // The usual end test, putting the lights back first when the effect ends.
 void glow_end_test(uint8_t* rdram, MipsContext* ctx, uint32_t effect, uint32_t list) {
     Guest g(rdram, ctx);
-    if (!handler_frame_ends(g, effect)) return;
+    if (!effect_frame_ends(g, effect)) return;
     call(rdram, ctx, sym::common::effect_lights_reset);
-    handler_end(rdram, ctx, effect, list);
+    effect_finish(rdram, ctx, effect, list);
 }
 
 // The owner's stop request in the glow's grow and hold states: the lights go
@@ -83,7 +83,8 @@ void effect_flash_main(uint8_t* rdram, MipsContext* ctx) {
     call(rdram, ctx, sym::common::effect_fade_step, effect, list);
     for (uint32_t i = 0; i < g.u8(effect + kObjectCount); i++) {
         const double grown = g.f32(effect + kScale) * (1.0 + g.u16(effect + kElapsed));
-        handler_set_scale(g, handler_slot(g, list, i), static_cast<float>(grown / (1.0 + g.u16(effect + kDuration))));
+        handler_set_scale(g, listed_slot_record(g, list, i),
+                          static_cast<float>(grown / (1.0 + g.u16(effect + kDuration))));
     }
     glow_alpha_tint(rdram, ctx, effect, list, sym::common::effect_flash_tint_factor);
     glow_end_test(rdram, ctx, effect, list);
@@ -102,7 +103,7 @@ void effect_glow_grow_main(uint8_t* rdram, MipsContext* ctx) {
     if (g.u8(effect + kObjectCount) == 0) return;
     const float t = static_cast<float>((1.0 + g.u16(effect + kElapsed)) / (1.0 + g.u16(effect + kDuration)));
     for (uint32_t i = 0; i < g.u8(effect + kObjectCount); i++) {
-        handler_set_scale(g, handler_slot(g, list, i), t * g.f32(effect + kScale));
+        handler_set_scale(g, listed_slot_record(g, list, i), t * g.f32(effect + kScale));
     }
     const float tint = static_cast<float>(t * g.D(sym::common::effect_glow_grow_tint_factor));
     call(rdram, ctx, sym::common::effect_ambient_tint, g.u8(effect + kColor1Start), g.u8(effect + kColor1Start + 1),
@@ -147,7 +148,7 @@ void effect_glow_shrink_main(uint8_t* rdram, MipsContext* ctx) {
     const float s = static_cast<float>(1.0 - (1.0 + g.u16(effect + kElapsed)) / (1.0 + g.u16(effect + kDuration)));
     call(rdram, ctx, sym::common::effect_fade_step, effect, list);
     for (uint32_t i = 0; i < g.u8(effect + kObjectCount); i++) {
-        handler_set_scale(g, handler_slot(g, list, i), g.f32(effect + kScale) * s);
+        handler_set_scale(g, listed_slot_record(g, list, i), g.f32(effect + kScale) * s);
     }
     glow_alpha_tint(rdram, ctx, effect, list, sym::common::effect_glow_shrink_tint_factor);
     glow_end_test(rdram, ctx, effect, list);
@@ -158,7 +159,7 @@ void effect_hold_shrink_init(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t effect = g.a0();
     g.w8(effect + kObjectCount, 1);
-    if (handler_create_objects(rdram, ctx, effect)) {
+    if (effect_objects_made(rdram, ctx, effect)) {
         call(rdram, ctx, sym::process_goto, effect, sym::common::effect_hold_shrink_main);
     }
 }
@@ -175,10 +176,10 @@ void effect_hold_shrink_main(uint8_t* rdram, MipsContext* ctx) {
             const int32_t d = g.u16(effect + kDuration);
             const int32_t left = d - g.u16(effect + kElapsed);
             const double size = g.f32(effect + kScale) * static_cast<double>(left) / (d - kGlowHoldFrames);
-            handler_set_scale(g, handler_slot(g, list, i), static_cast<float>(size));
+            handler_set_scale(g, listed_slot_record(g, list, i), static_cast<float>(size));
         }
     }
-    if (handler_frame_ends(g, effect)) handler_end(rdram, ctx, effect, list);
+    if (effect_frame_ends(g, effect)) effect_finish(rdram, ctx, effect, list);
 }
 
 // clang-format off

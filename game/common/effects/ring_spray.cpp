@@ -27,14 +27,6 @@ constexpr double kSpraySpeedScale = 100.0;
 constexpr uint32_t kSprayJitterRange = 200;
 constexpr int32_t kSprayJitterCentre = 100;
 
-float ring_sine(uint8_t* rdram, MipsContext* ctx, uint32_t routine, int32_t angle) {
-    return GuestCall(rdram, ctx).a(0, static_cast<uint32_t>(angle)).call(routine).f0();
-}
-
-int32_t ring_random(uint8_t* rdram, MipsContext* ctx, uint32_t n) {
-    return static_cast<int16_t>(call(rdram, ctx, sym::random_below, n));
-}
-
 }  // namespace
 
 namespace effect {
@@ -47,18 +39,18 @@ void spray_scatter(uint8_t* rdram, MipsContext* ctx, uint32_t fallback, uint32_t
     Guest g(rdram, ctx);
     const uint32_t effect = g.a0();
     const uint32_t list = g.a1();
-    if (!handler_create_objects(rdram, ctx, effect)) return;
+    if (!effect_objects_made(rdram, ctx, effect)) return;
     const uint32_t owner = g.u32(effect + kParent);
     const float v[3] = {g.f32(owner + kSprayOwnerDirX), g.f32(owner + kSprayOwnerDirY), g.f32(owner + kSprayOwnerDirZ)};
     float len = GuestCall(rdram, ctx).f12(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]).call(sym::math_sqrtf).f0();
     if (len <= 0.0f) len = g.F(fallback);
     const float u[3] = {v[0] / len, v[1] / len, v[2] / len};
     for (uint32_t i = 0; i < g.u8(effect + kObjectCount); i++) {
-        const int32_t r = ring_random(rdram, ctx, kSpraySpeedRange);
+        const int32_t r = effect_random(rdram, ctx, kSpraySpeedRange);
         const float speed = static_cast<float>(r / kSpraySpeedScale + g.D(base_speed));
-        const uint32_t slot = handler_slot(g, list, i);
+        const uint32_t slot = listed_slot_record(g, list, i);
         for (uint32_t k = 0; k < 3; k++) {
-            const int32_t w = ring_random(rdram, ctx, kSprayJitterRange) - kSprayJitterCentre;
+            const int32_t w = effect_random(rdram, ctx, kSprayJitterRange) - kSprayJitterCentre;
             const uint32_t at = slot + kHandlerSlotX + 4 * k;
             const double out = (w / g.D(spread) + u[k]) * speed;
             g.wf32(at, static_cast<float>(out + g.f32(at)));
@@ -75,16 +67,16 @@ void effect_flat_ring_init(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t effect = g.a0();
     const uint32_t list = g.a1();
-    if (!handler_create_objects(rdram, ctx, effect)) return;
-    const int32_t r = ring_random(rdram, ctx, kRingTurn);
+    if (!effect_objects_made(rdram, ctx, effect)) return;
+    const int32_t r = effect_random(rdram, ctx, kRingTurn);
     for (uint32_t i = 0; i < g.u8(effect + kObjectCount); i++) {
         const int32_t n = g.u8(effect + kObjectCount);
         const int32_t spaced = static_cast<int32_t>(i * kRingTurn) / n;
         const int16_t angle = static_cast<int16_t>((spaced + r) & kRingAngleMask);
-        const uint32_t slot = handler_slot(g, list, i);
-        const float c = ring_sine(rdram, ctx, sym::angle_cos, angle);
+        const uint32_t slot = listed_slot_record(g, list, i);
+        const float c = effect_angle_sine(rdram, ctx, sym::angle_cos, angle);
         g.wf32(slot + kHandlerSlotX, static_cast<float>(g.f32(slot + kHandlerSlotX) + c * kRingRadius));
-        const float s = ring_sine(rdram, ctx, sym::angle_sin, angle);
+        const float s = effect_angle_sine(rdram, ctx, sym::angle_sin, angle);
         g.wf32(slot + kHandlerSlotZ, static_cast<float>(g.f32(slot + kHandlerSlotZ) + s * kRingRadius));
     }
     call(rdram, ctx, sym::process_goto, effect, sym::common::effect_animate_main);
@@ -97,7 +89,7 @@ void effect_animate_main(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t effect = g.a0();
     const uint32_t list = g.a1();
-    const uint16_t mode = g.u16(handler_slot(g, list, 0) + kHandlerSlotAnimMode);
+    const uint16_t mode = g.u16(listed_slot_record(g, list, 0) + kHandlerSlotAnimMode);
     call(rdram, ctx, sym::model_sequence_step_all, effect);
     call(rdram, ctx, sym::common::effect_fade_step, effect, list);
     const bool may_end = (mode & kRingAnimRepeats) != 0 || (g.u32(effect + kAnimState) & kRingAnimOnceEnded) != 0;
@@ -105,7 +97,7 @@ void effect_animate_main(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t parent = g.u32(effect + kParent);
     const uint32_t top = parent != 0 ? g.u32(parent + kParent) : 0;
     if ((old > g.u16(effect + kDuration) && may_end) || handler_end_requested(g, top)) {
-        handler_end(rdram, ctx, effect, list);
+        effect_finish(rdram, ctx, effect, list);
     }
 }
 
@@ -117,19 +109,19 @@ void effect_view_ring_init(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t effect = g.a0();
     const uint32_t list = g.a1();
     const int32_t across = (g.s16(sym::game_state + kRingCameraHeading) - kRingQuarterTurn) & kRingAngleMask;
-    const float cb = ring_sine(rdram, ctx, sym::angle_cos, across);
-    const float sb = ring_sine(rdram, ctx, sym::angle_sin, across);
-    if (!handler_create_objects(rdram, ctx, effect)) return;
+    const float cb = effect_angle_sine(rdram, ctx, sym::angle_cos, across);
+    const float sb = effect_angle_sine(rdram, ctx, sym::angle_sin, across);
+    if (!effect_objects_made(rdram, ctx, effect)) return;
     for (uint32_t i = 0; i < g.u8(effect + kObjectCount); i++) {
         const uint32_t n = g.u8(effect + kObjectCount);
         const int32_t space = static_cast<int32_t>(kRingTurn / n);
-        const int32_t j = ring_random(rdram, ctx, static_cast<uint32_t>(space / 2));
+        const int32_t j = effect_random(rdram, ctx, static_cast<uint32_t>(space / 2));
         const int16_t angle = static_cast<int16_t>(static_cast<int32_t>(i * kRingTurn) / static_cast<int32_t>(n) + j);
-        const uint32_t slot = handler_slot(g, list, i);
-        const float c = ring_sine(rdram, ctx, sym::angle_cos, angle);
+        const uint32_t slot = listed_slot_record(g, list, i);
+        const float c = effect_angle_sine(rdram, ctx, sym::angle_cos, angle);
         g.wf32(slot + kHandlerSlotX, g.f32(effect + kParam) * c * cb + g.f32(slot + kHandlerSlotX));
         g.wf32(slot + kHandlerSlotZ, g.f32(effect + kParam) * c * sb + g.f32(slot + kHandlerSlotZ));
-        const float s = ring_sine(rdram, ctx, sym::angle_sin, angle);
+        const float s = effect_angle_sine(rdram, ctx, sym::angle_sin, angle);
         g.wf32(slot + kHandlerSlotY, g.f32(effect + kParam) * s + g.f32(slot + kHandlerSlotY));
     }
     call(rdram, ctx, sym::process_goto, effect, sym::common::effect_fade_main);
@@ -152,7 +144,7 @@ void effect_spray_main(uint8_t* rdram, MipsContext* ctx) {
     for (uint32_t k = 0; k < 3; k++) target[k] = g.f32(owner + kSprayOwnerPoint + 4 * k);
     call(rdram, ctx, sym::common::effect_fade_step, effect, list);
     for (uint32_t i = 0; i < g.u8(effect + kObjectCount); i++) {
-        const uint32_t slot = handler_slot(g, list, i);
+        const uint32_t slot = listed_slot_record(g, list, i);
         for (uint32_t k = 0; k < 3; k++) {
             const uint32_t at = slot + kHandlerSlotX + 4 * k;
             const float p = g.f32(at);
@@ -160,7 +152,7 @@ void effect_spray_main(uint8_t* rdram, MipsContext* ctx) {
             g.wf32(at, static_cast<float>(share * g.D(sym::common::effect_spray_drift_factor) + p));
         }
     }
-    if (handler_frame_ends(g, effect)) handler_end(rdram, ctx, effect, list);
+    if (effect_frame_ends(g, effect)) effect_finish(rdram, ctx, effect, list);
 }
 
 // clang-format off

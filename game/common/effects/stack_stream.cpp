@@ -55,11 +55,11 @@ void effect_stack_burst_init(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t effect = g.a0();
     const uint32_t list = g.a1();
-    if (!handler_create_objects(rdram, ctx, effect)) return;
+    if (!effect_objects_made(rdram, ctx, effect)) return;
     for (uint32_t i = 0; i < g.u8(effect + kObjectCount); i++) {
         const uint32_t n = g.u8(effect + kObjectCount);
         g.w8(handler_object(g, list, i) + kHandlerObjectShown, 0);
-        const uint32_t slot = handler_slot(g, list, i);
+        const uint32_t slot = listed_slot_record(g, list, i);
         const double rise = 1.0 + kStackHeight * static_cast<double>(i) / static_cast<double>(n);
         g.wf32(slot + kHandlerSlotY, static_cast<float>(g.f32(slot + kHandlerSlotY) + rise));
         handler_set_scale(g, slot,
@@ -86,7 +86,7 @@ void effect_stack_burst_main(uint8_t* rdram, MipsContext* ctx) {
             continue;
         }
         g.w8(object + kHandlerObjectShown, 1);
-        const uint32_t slot = g.u32(object + kHandlerObjectSlot);
+        const uint32_t slot = g.u32(object + kObjectSlotRecord);
         const double num = static_cast<double>(static_cast<float>(local)) + 1.0;
         const float t = static_cast<float>(num / (static_cast<double>(static_cast<float>(d)) + 1.0));
         call(rdram, ctx, sym::common::effect_color1_to_slot, effect, slot, f32_bits(t));
@@ -97,7 +97,7 @@ void effect_stack_burst_main(uint8_t* rdram, MipsContext* ctx) {
     const int32_t old = handler_count_frame(g, effect);
     const int32_t last = stagger * g.u8(effect + kObjectCount) + g.u16(effect + kDuration);
     const bool done = old > last && g.u16(effect + kEndedChildren) >= g.u16(effect + kSpawnedChildren);
-    if (done || handler_end_requested(g, g.u32(effect + kParent))) handler_end(rdram, ctx, effect, list);
+    if (done || handler_end_requested(g, g.u32(effect + kParent))) effect_finish(rdram, ctx, effect, list);
 }
 
 // Hides the sprites until their turn comes.
@@ -105,7 +105,7 @@ void effect_stream_init(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t effect = g.a0();
     const uint32_t list = g.a1();
-    if (!handler_create_objects(rdram, ctx, effect)) return;
+    if (!effect_objects_made(rdram, ctx, effect)) return;
     for (uint32_t i = 0; i < g.u8(effect + kObjectCount); i++)
         g.w8(handler_object(g, list, i) + kHandlerObjectShown, 0);
     call(rdram, ctx, sym::process_goto, effect, sym::common::effect_stream_main);
@@ -143,7 +143,7 @@ void effect_stream_main(uint8_t* rdram, MipsContext* ctx) {
         g.w8(object + kHandlerObjectShown, 1);
         const int16_t phase = static_cast<int16_t>((elapsed - start) % (kStreamSpacing * n));
         const float t = static_cast<float>((static_cast<double>(phase) + 1.0) / (cycle + 1.0));
-        const uint32_t slot = g.u32(object + kHandlerObjectSlot);
+        const uint32_t slot = g.u32(object + kObjectSlotRecord);
         if (phase == 0) {
             g.wf32(slot + kHandlerSlotY, g.f32(effect + kPos + 4));
             if (late) g.w8(object + kHandlerObjectShown, 0);
@@ -156,7 +156,7 @@ void effect_stream_main(uint8_t* rdram, MipsContext* ctx) {
 
     const uint16_t old = handler_count_frame(g, effect);
     if (old >= g.u16(effect + kDuration) || handler_end_requested(g, g.u32(effect + kParent))) {
-        handler_end(rdram, ctx, effect, list);
+        effect_finish(rdram, ctx, effect, list);
     }
 }
 
