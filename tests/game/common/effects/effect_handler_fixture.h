@@ -46,8 +46,9 @@ protected:
             }
             c->r2 = r;
         });
-        fake(sym::angle_sin).does([](uint8_t*, MipsContext* c) { c->f0.fl = sine(static_cast<int32_t>(c->r4)); });
-        fake(sym::angle_cos).does([](uint8_t*, MipsContext* c) {
+        sin_ =
+            &fake(sym::angle_sin).does([](uint8_t*, MipsContext* c) { c->f0.fl = sine(static_cast<int32_t>(c->r4)); });
+        cos_ = &fake(sym::angle_cos).does([](uint8_t*, MipsContext* c) {
             c->f0.fl = sine(static_cast<int32_t>(c->r4) + 0x800);
         });
     }
@@ -124,6 +125,8 @@ protected:
     testkit::Fake* goto_ = nullptr;
     testkit::Fake* destroy_ = nullptr;
     testkit::Fake* random_ = nullptr;
+    testkit::Fake* sin_ = nullptr;
+    testkit::Fake* cos_ = nullptr;
 };
 
 }  // namespace effect_handler_test
