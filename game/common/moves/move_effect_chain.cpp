@@ -94,15 +94,26 @@ ChainRgb chain_move_rgb(const Guest& g, uint32_t self) {
     return {g.u8(self + kMoveRgb), g.u8(self + kMoveRgb + 1), g.u8(self + kMoveRgb + 2)};
 }
 
-// The first wave's result: stage 1 with its effect out, stage 2 without.
-void chain_first_wave_done(uint8_t* rdram, MipsContext* ctx, uint32_t self, uint32_t effect) {
+// The first wave's result: stage 1 with its effect out, stage 2 without;
+// then the second wave's state.
+void chain_first_wave_done(uint8_t* rdram, MipsContext* ctx, uint32_t process, uint32_t self, uint32_t effect,
+                           uint32_t next) {
     Guest g(rdram, ctx);
     if (effect == 0) {
         g.w16(self + kEndedChildren, kChainSecondStage);
-        return;
+    } else {
+        g.w16(self + kEndedChildren, 1);
+        call(rdram, ctx, sym::sound_play, kChainSoundBurst);
     }
-    g.w16(self + kEndedChildren, 1);
-    call(rdram, ctx, sym::sound_play, kChainSoundBurst);
+    call(rdram, ctx, sym::process_goto, process, next);
+}
+
+// True once the first wave has ended; the spawn count then starts again for
+// the second wave.
+bool chain_second_wave_due(const Guest& g, uint32_t self) {
+    if (g.u16(self + kEndedChildren) < kChainSecondStage) return false;
+    g.w16(self + kSpawnedChildren, 0);
+    return true;
 }
 
 // The colours of the second wave of the plain moves.
@@ -175,8 +186,7 @@ void func_801CC078_1096BC8(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t effect =
         chain_spawn_at(rdram, ctx, kChainTypeBurst, point, kChainWhite, kChainOpaque, end, kChainOpaque, count,
                        kChainBurstDuration, g.F(sym::common::move_first_wave_scale), 8);
-    chain_first_wave_done(rdram, ctx, self, effect);
-    call(rdram, ctx, sym::process_goto, process, sym::common::func_801CC260_1096DB0);
+    chain_first_wave_done(rdram, ctx, process, self, effect, sym::common::func_801CC260_1096DB0);
 }
 
 // Second wave of the plain moves, once the first has ended: a ring about the
@@ -185,8 +195,7 @@ void func_801CC260_1096DB0(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t process = g.a0();
     const uint32_t self = chain_process(g);
-    if (g.u16(self + kEndedChildren) < kChainSecondStage) return;
-    g.w16(self + kSpawnedChildren, 0);
+    if (!chain_second_wave_due(g, self)) return;
     const uint32_t move = g.u8(self + kMoveIndex);
     uint32_t duration = g.u16(sym::common::move_effect_base_duration) + kChainDurationExtra;
     if (chain_between(move, 5, 8)) duration += kChainDurationExtraLong;
@@ -244,8 +253,7 @@ void move_effect_colour_burst(uint8_t* rdram, MipsContext* ctx) {
     chain_put_colour(c, 9, chain_move_rgb(g, self), kChainOpaque);
     c.a(13, kChainBurstObjects).a(14, kChainBurstDuration).stackf(15, g.F(sym::common::move_colour_burst_scale));
     const uint32_t effect = c.a(16, 8).call(sym::common::effect_spawn_at_ext).v0();
-    chain_first_wave_done(rdram, ctx, self, effect);
-    call(rdram, ctx, sym::process_goto, process, sym::common::move_effect_colour_finale);
+    chain_first_wave_done(rdram, ctx, process, self, effect, sym::common::move_effect_colour_finale);
 }
 
 // Second wave of the coloured moves: a glow about the fighter and sparks
@@ -254,8 +262,7 @@ void move_effect_colour_finale(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t process = g.a0();
     const uint32_t self = chain_process(g);
-    if (g.u16(self + kEndedChildren) < kChainSecondStage) return;
-    g.w16(self + kSpawnedChildren, 0);
+    if (!chain_second_wave_due(g, self)) return;
     const ChainRgb rgb = chain_move_rgb(g, self);
     chain_spawn_at(rdram, ctx, kChainTypeGlow, chain_model_position(g, g.u32(self + kParent)), rgb, kChainOpaque, rgb,
                    0, 1, kChainFinaleDuration, g.F(sym::common::move_finale_glow_scale), 12);

@@ -1,9 +1,9 @@
 // A fighter's staged move: the move-effect process is made as the fighter's
 // child and the model goes into the effect pass; the fighter then loads the
-// move's files (outside battles), waits for the first wave of effects, plays
-// the move's animation sequence while the effect phase lasts, asks the
-// move-effect process to end once the sequence is back on the fighter's own
-// animation, waits until it is gone and is handed back.
+// move's files (outside battles), waits until the first wave of effects is
+// out, plays the move's animation sequence while the effect phase lasts, asks
+// the move-effect process to end once the sequence is back on the fighter's
+// own animation, waits until it is gone and is handed back.
 #include "moves.h"
 #include "sym/field.h"
 
@@ -78,8 +78,8 @@ void move_sequence_start(uint8_t* rdram, MipsContext* ctx) {
     call(rdram, ctx, sym::process_goto, fighter, sym::common::func_801CCA44_1097594);
 }
 
-// Loads the move files (outside battles), waits for the first wave, then
-// keeps the current animation and starts the move's sequence.
+// Loads the move files (outside battles), waits until the first wave is out,
+// then keeps the current animation and starts the move's sequence.
 void func_801CCA44_1097594(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t fighter = g.a0();

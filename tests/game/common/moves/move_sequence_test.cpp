@@ -43,6 +43,15 @@ protected:
         putf(kAnimation + 0x24, param);
     }
 
+    // A side's flag words and their saved copies, and its return handler.
+    void put_side(uint32_t side) {
+        put32(side + 0x30, 0x11111111);
+        put32(side + 0x34, 0xFFFFFFFF);
+        put32(side + 0x38, 0x22222222);
+        put32(side + 0x3C, 0x33333333);
+        put32(side + 0x324, 0x80359999);
+    }
+
     bool pool_empty_ = false;
     int loads_left_ = 100;
     testkit::Fake* create_ = nullptr;
@@ -87,11 +96,7 @@ TEST_F(MoveSequenceTest, StartWithoutAFreeProcessHandsTheFighterBack) {
         put32(sym::common::move_effect_ptr, 0x80236000);  // another move's process stays
         put32(kFighter + 0x2C, 0xFFFF);
         put16(sym::player_status_flags, 0x0113);
-        put32(kSideA + 0x30, 0x11111111);
-        put32(kSideA + 0x34, 0xFFFFFFFF);
-        put32(kSideA + 0x38, 0x22222222);
-        put32(kSideA + 0x3C, 0x33333333);
-        put32(kSideA + 0x324, 0x80359999);
+        put_side(kSideA);
         const auto before = snapshot();
         const size_t gotos = goto_->count();
         call(sym::common::move_sequence_start, {kFighter, kList});
@@ -263,10 +268,7 @@ TEST_F(MoveSequenceTest, FinishWaitsForTheMoveEffectProcessThenRestoresAndHandsB
         putf(kAnimation + 0x90, 0.5f);
         put32(kFighter + 0x2C, 0x0100);
         put16(sym::player_status_flags, 0x0113);
-        put32(kSideB + 0x30, 0x11111111);
-        put32(kSideB + 0x34, 0xFFFFFFFF);
-        put32(kSideB + 0x3C, 0x33333333);
-        put32(kSideB + 0x324, 0x80359999);
+        put_side(kSideB);
         call(sym::common::move_sequence_finish, {kFighter, kList});
 
         ASSERT_EQ(lights_off_->count(), 1u);
@@ -327,3 +329,114 @@ TEST_F(MoveSequenceTest, DirectedBurstGetsItsPositionAndDirection) {
 }
 
 }  // namespace
+
+// A whole move in the field: the fighter's handlers and the move-effect
+// process run frame by frame over a small process system, and every effect
+// lives 10 frames unless asked to end first.
+class MoveEndToEndTest : public MovesTest {
+protected:
+    static constexpr uint32_t kEffectLife = 10;
+
+    struct Effect {
+        uint32_t owner, ends_at;
+    };
+
+    void SetUp() override {
+        MovesTest::SetUp();
+        list_parts(2);
+        put32(gs(0xDC), kFighter);
+        put32(sym::common::move_effect_descriptor + 0x0C, sym::common::func_801CBEF8_1096A48);
+        put32(sym::common::move_effect_ptr, 0);
+        put8(sym::common::move_files_loaded, 0);
+        put8(sym::combatant_a + 0x2D9, 2);
+        put8(gs(0x1035), 1);
+        goto_->does([this](uint8_t*, MipsContext* c) {
+            put32(static_cast<uint32_t>(c->r4) + 0x1C, static_cast<uint32_t>(c->r5));
+        });
+        fake(sym::process_create_child).does([this](uint8_t*, MipsContext* c) {
+            put32(kEffects + 0x0C, static_cast<uint32_t>(c->r4));
+            put32(kEffects + 0x1C, get32(static_cast<uint32_t>(c->r5) + 0x0C));
+            alive_ = true;
+            c->r2 = sext32(kEffects);
+        });
+        fake(sym::process_destroy).does([this](uint8_t*, MipsContext* c) {
+            EXPECT_EQ(static_cast<uint32_t>(c->r4), kEffects);
+            alive_ = false;
+            effects_.clear();
+        });
+        const auto spawn = [this](uint8_t*, MipsContext* c) {
+            const uint32_t owner = static_cast<uint32_t>(c->r4);
+            put16(owner + 0x4E, get16(owner + 0x4E) + 1);
+            effects_.push_back({owner, frame_ + kEffectLife});
+            spawned_++;
+            c->r2 = sext32(0x80236000);
+        };
+        fake(sym::common::effect_spawn).does(spawn);
+        fake(sym::common::effect_spawn_at).does(spawn);
+        fake(sym::common::effect_spawn_at_ext).does(spawn);
+        fake(sym::model_get_point_position);
+        fake(sym::process_list_objects);
+        fake(sym::sound_play);
+        fake(sym::kind_slot_spawn);
+        fake(sym::kind_slot_remove);
+        fake(sym::process_parts_unmark);
+        fake(sym::common::effect_lights_reset);
+        fake(sym::model_set_parts_vec3_18);
+        fake(sym::model_blend_reset);
+        fake(sym::pause_disable);
+        load_ = &fake(sym::resource_load_gated).returns(1);
+        release_ = &fake(sym::resource_release);
+        // The sequence stands on the replay step, blended in, after 20 frames.
+        fake(sym::common::fighter_sequence_step).does([this](uint8_t*, MipsContext*) {
+            if (++steps_ < 20) return;
+            put32(kAnimation + 0x7C, sym::common::replay_step);
+            put16(kAnimation + 0x80, 0);
+        });
+    }
+
+    // One frame: effects end (counting in their owner), then the fighter and
+    // its child run their handlers.
+    void frame() {
+        frame_++;
+        for (auto it = effects_.begin(); it != effects_.end();) {
+            if (it->ends_at <= frame_ || (get16(it->owner + 0x4C) & 0x8000) != 0) {
+                put16(it->owner + 0x4C, get16(it->owner + 0x4C) + 1);
+                it = effects_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        call(get32(kFighter + 0x1C), {kFighter, kList});
+        if (alive_) call(get32(kEffects + 0x1C), {kEffects, kList});
+    }
+
+    uint32_t frame_ = 0, steps_ = 0, spawned_ = 0;
+    bool alive_ = false;
+    std::vector<Effect> effects_;
+    testkit::Fake* load_ = nullptr;
+    testkit::Fake* release_ = nullptr;
+};
+
+TEST_F(MoveEndToEndTest, AFieldMovePlaysItsWavesAndGivesThePlayerBack) {
+    put32(kFighter + 0x2C, 0x80);
+    call(sym::common::move_sequence_start, {kFighter, kList});
+    EXPECT_EQ(get32(kFighter + 0x2C), 0u);
+    EXPECT_EQ(get16(object(0) + 0x28), 0x40);
+    uint32_t frames = 0;
+    while (get32(kFighter + 0x1C) != sym::field::func_801E5010_10AF0D0 && frames < 200) {
+        frame();
+        frames++;
+    }
+    ASSERT_LT(frames, 200u);
+    EXPECT_FALSE(alive_);
+    EXPECT_EQ(get32(sym::common::move_effect_ptr), 0u);
+    EXPECT_EQ(spawned_, 4u);  // the burst, then the ring and two spark sprays
+    EXPECT_EQ(load_->count(), 5u);
+    EXPECT_EQ(release_->count(), 5u);
+    EXPECT_EQ(get8(gs(0x1035)), 0);
+    EXPECT_EQ(get16(object(0) + 0x28), 0x1000);
+    EXPECT_EQ(get32(kFighter + 0x2C), 0x80u);
+    // The sequence starts once the burst is out and plays 20 frames; the
+    // second wave's effects end at the end request.
+    EXPECT_GE(frames, 20u);
+}
