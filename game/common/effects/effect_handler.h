@@ -44,6 +44,13 @@ inline uint16_t handler_count_frame(const Guest& g, uint32_t effect) {
     return old;
 }
 
+// Tints the ambient light from grey toward the effect's colour 1 by t.
+inline void handler_tint_toward_color1(uint8_t* rdram, MipsContext* ctx, uint32_t effect, float t) {
+    Guest g(rdram, ctx);
+    call(rdram, ctx, sym::common::effect_ambient_tint, g.u8(effect + kColor1Start), g.u8(effect + kColor1Start + 1),
+         g.u8(effect + kColor1Start + 2), f32_bits(t));
+}
+
 // The spray inits: builds the objects and throws them out along the owner's
 // direction vector (the constants are the fallback length, the base speed
 // and the spread divisor of the overlay), then hands over to the spray's

@@ -27,8 +27,7 @@ void glow_flat_sprite_init(uint8_t* rdram, MipsContext* ctx, uint32_t factor, ui
     const uint32_t slot = listed_slot_record(g, list, 0);
     g.w16(slot + kHandlerSlotAngleX, kGlowQuarterTurn);
     handler_set_scale(g, slot, static_cast<float>(g.f32(slot + kHandlerSlotScaleZ) * g.D(factor)));
-    call(rdram, ctx, sym::common::effect_ambient_tint, g.u8(effect + kColor1Start), g.u8(effect + kColor1Start + 1),
-         g.u8(effect + kColor1Start + 2), f32_bits(kGlowStartTint));
+    handler_tint_toward_color1(rdram, ctx, effect, kGlowStartTint);
     call(rdram, ctx, sym::process_goto, effect, next);
 }
 
@@ -106,8 +105,7 @@ void effect_glow_grow_main(uint8_t* rdram, MipsContext* ctx) {
         handler_set_scale(g, listed_slot_record(g, list, i), t * g.f32(effect + kScale));
     }
     const float tint = static_cast<float>(t * g.D(sym::common::effect_glow_grow_tint_factor));
-    call(rdram, ctx, sym::common::effect_ambient_tint, g.u8(effect + kColor1Start), g.u8(effect + kColor1Start + 1),
-         g.u8(effect + kColor1Start + 2), f32_bits(tint));
+    handler_tint_toward_color1(rdram, ctx, effect, tint);
     const uint32_t parent = g.u32(effect + kParent);
     if (handler_end_requested(g, parent)) {
         glow_count_ended(g, parent);

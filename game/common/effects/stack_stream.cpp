@@ -128,8 +128,7 @@ void effect_stream_main(uint8_t* rdram, MipsContext* ctx) {
     } else if (c >= d0 - kStreamRamp) {
         f = static_cast<float>(d0 - c) / 5.0f;
     }
-    call(rdram, ctx, sym::common::effect_ambient_tint, g.u8(effect + kColor1Start), g.u8(effect + kColor1Start + 1),
-         g.u8(effect + kColor1Start + 2), f32_bits(f));
+    handler_tint_toward_color1(rdram, ctx, effect, f);
 
     for (uint32_t i = 0; i < g.u8(effect + kObjectCount); i++) {
         const int32_t n = g.u8(effect + kObjectCount);
