@@ -14,6 +14,9 @@ namespace game::common::effect {
 
 constexpr uint32_t kObjectSlotRecord = 0x30;
 constexpr uint16_t kOwnerStopRequest = 0x8000;
+constexpr uint32_t kSlotScaleX = 0x18;
+constexpr uint32_t kSlotScaleY = 0x1C;
+constexpr uint32_t kSlotScaleZ = 0x20;
 
 // The slot record of object i of the object list.
 inline uint32_t listed_slot_record(const Guest& g, uint32_t list, uint32_t i) {
@@ -42,6 +45,15 @@ inline bool effect_frame_ends(const Guest& g, uint32_t effect) {
 inline void effect_finish(uint8_t* rdram, MipsContext* ctx, uint32_t effect, uint32_t list) {
     call(rdram, ctx, sym::common::effect_destroy_objects, effect, list);
     call(rdram, ctx, sym::process_goto, effect, sym::common::effect_end);
+}
+
+// Multiplies the slot record's z scale by `factor` (in double precision) and
+// copies it to the y and x scales.
+inline void effect_scale_by(const Guest& g, uint32_t slot, double factor) {
+    const uint32_t z = slot + kSlotScaleZ;
+    g.wf32(z, static_cast<float>(static_cast<double>(g.f32(z)) * factor));
+    g.w32(slot + kSlotScaleY, g.u32(z));
+    g.w32(slot + kSlotScaleX, g.u32(z));
 }
 
 // angle_sin or angle_cos of a 13-bit angle.

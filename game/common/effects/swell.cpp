@@ -12,7 +12,6 @@ namespace {
 
 constexpr uint32_t kSwellSlotAngleX = 0x10;
 constexpr uint32_t kSwellSlotAngleY = 0x12;
-constexpr uint32_t kSwellSlotScale = 0x18;  // x, y, z
 constexpr uint32_t kSwellSlotColor1 = 0x48;
 constexpr uint32_t kSwellEffectAngle = 0x98;
 constexpr uint16_t kSwellFlat = 0x800;
@@ -41,14 +40,6 @@ void swell_plain_init(uint8_t* rdram, MipsContext* ctx, uint32_t main) {
     if (swell_sprite_made(rdram, ctx, effect)) call(rdram, ctx, sym::process_goto, effect, main);
 }
 
-// The z scale times the factor, written to all three axes.
-void swell_grow(const Guest& g, uint32_t slot, double factor) {
-    const uint32_t z = slot + kSwellSlotScale + 8;
-    g.wf32(z, static_cast<float>(static_cast<double>(g.f32(z)) * factor));
-    g.w32(slot + kSwellSlotScale + 4, g.u32(z));
-    g.w32(slot + kSwellSlotScale, g.u32(z));
-}
-
 // Colour 1 becomes the end colour with the alpha faded from start to end;
 // the sprite grows by the factor at `growth`.
 void swell_alpha_frame(uint8_t* rdram, MipsContext* ctx, uint32_t growth) {
@@ -64,7 +55,7 @@ void swell_alpha_frame(uint8_t* rdram, MipsContext* ctx, uint32_t growth) {
         const uint32_t slot = listed_slot_record(g, list, i);
         for (uint32_t k = 0; k < 3; k++) g.w8(slot + kSwellSlotColor1 + k, g.u8(effect + kColor1End + k));
         g.w8(slot + kSwellSlotColor1 + 3, alpha);
-        swell_grow(g, slot, g.f64(growth));
+        effect_scale_by(g, slot, g.f64(growth));
     }
     if (effect_frame_ends(g, effect)) effect_finish(rdram, ctx, effect, list);
 }
@@ -82,7 +73,7 @@ void effect_swell_main(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t list = g.a1();
     call(rdram, ctx, sym::common::effect_fade_step, effect, list);
     for (uint8_t i = 0; i < g.u8(effect + kObjectCount); i++) {
-        swell_grow(g, listed_slot_record(g, list, i), g.f64(sym::common::effect_swell_growth));
+        effect_scale_by(g, listed_slot_record(g, list, i), g.f64(sym::common::effect_swell_growth));
     }
     if (effect_frame_ends(g, effect)) effect_finish(rdram, ctx, effect, list);
 }
