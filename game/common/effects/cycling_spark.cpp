@@ -4,7 +4,9 @@
 // then jump to a new random spot near the effect.
 #include <cmath>
 
+#include "effect_handler.h"
 #include "effect_record.h"
+#include "effect_steps.h"
 #include "game/kit.h"
 #include "sym/boot.h"
 #include "sym/common.h"
@@ -15,11 +17,7 @@ using namespace effect;
 
 namespace {
 
-constexpr uint32_t kSparkSlotWord = 0x30;
-constexpr uint32_t kSparkSlotY = 0x08;
 constexpr uint32_t kSparkSlotSpin = 0x14;
-constexpr uint32_t kSparkSlotScaleX = 0x18, kSparkSlotScaleY = 0x1C, kSparkSlotScaleZ = 0x20;
-constexpr uint16_t kSparkOwnerEndRequest = 0x8000;
 constexpr int32_t kSparkAngleMask = 0x1FFF;
 
 constexpr uint32_t kFallingCycle = 20;
@@ -39,17 +37,6 @@ constexpr RisingSparks kRisingSlow = {20, 4096.0, sym::common::rising_sparks_thr
 constexpr RisingSparks kRisingFast = {10, 256.0, sym::common::rising_sparks_fast_threshold,
                                       sym::common::effect_rising_sparks_fast_main};
 
-uint32_t spark_slot(const Guest& g, uint32_t list, uint32_t i) { return g.u32(g.u32(list + 4 * i) + kSparkSlotWord); }
-
-// Builds the effect's objects with a fresh count byte; true when they exist
-// (otherwise the effect is already headed for its end).
-bool spark_create_objects(uint8_t* rdram, MipsContext* ctx, uint32_t effect) {
-    Guest g(rdram, ctx);
-    GuestFrame frame(ctx, 8);
-    g.w8(frame.addr(), 0);
-    return call(rdram, ctx, sym::common::effect_create_objects, effect, frame.addr()) == 0;
-}
-
 // Turns sprite i of n about its z axis by (i - n / 2 - 0.5) * spin, kept in
 // 13 bits.
 void spark_spin(const Guest& g, uint32_t slot, uint32_t i, uint32_t n, double spin) {
@@ -64,32 +51,19 @@ void spark_colours(uint8_t* rdram, MipsContext* ctx, uint32_t effect, uint32_t s
     call(rdram, ctx, sym::common::effect_color2_to_slot, effect, slot, f32_bits(t));
 }
 
-void spark_size(const Guest& g, uint32_t slot, float size) {
-    g.wf32(slot + kSparkSlotScaleZ, size);
-    g.wf32(slot + kSparkSlotScaleY, size);
-    g.wf32(slot + kSparkSlotScaleX, size);
-}
-
 // The common end of a frame: counts it and ends the effect one frame after
 // its duration has passed, or when the owner asks its effects to end.
 void spark_frame_end(uint8_t* rdram, MipsContext* ctx, uint32_t effect, uint32_t list) {
-    Guest g(rdram, ctx);
-    const uint16_t old = g.u16(effect + kElapsed);
-    g.w16(effect + kElapsed, static_cast<uint16_t>(old + 1));
-    const bool ends = old > g.u16(effect + kDuration) ||
-                      (g.u16(g.u32(effect + kParent) + kEndedChildren) & kSparkOwnerEndRequest) != 0;
-    if (!ends) return;
-    call(rdram, ctx, sym::common::effect_destroy_objects, effect, list);
-    call(rdram, ctx, sym::process_goto, effect, sym::common::effect_end);
+    if (effect_frame_ends(Guest(rdram, ctx), effect)) effect_finish(rdram, ctx, effect, list);
 }
 
 void rising_sparks_init(uint8_t* rdram, MipsContext* ctx, const RisingSparks& kind) {
     Guest g(rdram, ctx);
     const uint32_t effect = g.a0();
     const uint32_t list = g.a1();
-    if (!spark_create_objects(rdram, ctx, effect)) return;
+    if (!effect_objects_made(rdram, ctx, effect)) return;
     for (uint32_t i = 0; i < g.u8(effect + kObjectCount); i++) {
-        call(rdram, ctx, sym::common::effect_scatter_position, effect, spark_slot(g, list, i));
+        call(rdram, ctx, sym::common::effect_scatter_position, effect, listed_slot_record(g, list, i));
     }
     call(rdram, ctx, sym::process_goto, effect, kind.main);
 }
@@ -104,16 +78,16 @@ void rising_sparks_main(uint8_t* rdram, MipsContext* ctx, const RisingSparks& ki
     const double threshold = g.D(kind.threshold);
     for (uint32_t i = 0; i < g.u8(effect + kObjectCount); i++) {
         const uint32_t n = g.u8(effect + kObjectCount);
-        const uint32_t slot = spark_slot(g, list, i);
+        const uint32_t slot = listed_slot_record(g, list, i);
         const uint32_t phase = (g.u16(effect + kElapsed) + i) % kind.cycle;
         const float t = static_cast<float>(static_cast<double>(phase) / static_cast<double>(kind.cycle));
         if (static_cast<double>(t) < threshold) {
             call(rdram, ctx, sym::common::effect_scatter_position, effect, slot);
         }
-        g.wf32(slot + kSparkSlotY, static_cast<float>(static_cast<double>(g.f32(slot + kSparkSlotY)) + kRiseStep));
+        g.wf32(slot + kHandlerSlotY, static_cast<float>(static_cast<double>(g.f32(slot + kHandlerSlotY)) + kRiseStep));
         spark_spin(g, slot, i, n, kind.spin);
         spark_colours(rdram, ctx, effect, slot, t);
-        spark_size(g, slot, static_cast<float>(static_cast<double>(g.f32(effect + kScale)) * (1.0 - t)));
+        handler_set_scale(g, slot, static_cast<float>(static_cast<double>(g.f32(effect + kScale)) * (1.0 - t)));
     }
     spark_frame_end(rdram, ctx, effect, list);
 }
@@ -137,14 +111,14 @@ void effect_falling_sparks_init(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t effect = g.a0();
     const uint32_t list = g.a1();
-    if (!spark_create_objects(rdram, ctx, effect)) return;
+    if (!effect_objects_made(rdram, ctx, effect)) return;
     for (uint32_t i = 0; i < g.u8(effect + kObjectCount); i++) {
-        const uint32_t slot = spark_slot(g, list, i);
+        const uint32_t slot = listed_slot_record(g, list, i);
         call(rdram, ctx, sym::common::effect_scatter_position_raised, effect, slot);
         const float t = falling_phase_t(i % kFallingCycle);
         spark_colours(rdram, ctx, effect, slot, t);
-        const float size = static_cast<float>(static_cast<double>(g.f32(slot + kSparkSlotScaleZ)) * (1.0 - t));
-        spark_size(g, slot, size);
+        const float size = static_cast<float>(static_cast<double>(g.f32(slot + kHandlerSlotScaleZ)) * (1.0 - t));
+        handler_set_scale(g, slot, size);
     }
     call(rdram, ctx, sym::process_goto, effect, sym::common::effect_falling_sparks_main);
 }
@@ -159,14 +133,14 @@ void effect_falling_sparks_main(uint8_t* rdram, MipsContext* ctx) {
     const float fall = g.F(sym::common::falling_sparks_step);
     for (uint32_t i = 0; i < g.u8(effect + kObjectCount); i++) {
         const uint32_t n = g.u8(effect + kObjectCount);
-        const uint32_t slot = spark_slot(g, list, i);
+        const uint32_t slot = listed_slot_record(g, list, i);
         const uint32_t phase = ((g.u16(effect + kElapsed) + i) % kFallingCycle) & 0xFFFF;
         if (phase == 0) call(rdram, ctx, sym::common::effect_scatter_position_raised, effect, slot);
-        g.wf32(slot + kSparkSlotY, g.f32(slot + kSparkSlotY) - fall);
+        g.wf32(slot + kHandlerSlotY, g.f32(slot + kHandlerSlotY) - fall);
         spark_spin(g, slot, i, n, kFallingSpin);
         const float t = falling_phase_t(phase);
         spark_colours(rdram, ctx, effect, slot, t);
-        spark_size(g, slot, static_cast<float>(static_cast<double>(g.f32(effect + kScale)) * (1.0 - t)));
+        handler_set_scale(g, slot, static_cast<float>(static_cast<double>(g.f32(effect + kScale)) * (1.0 - t)));
     }
     spark_frame_end(rdram, ctx, effect, list);
 }
