@@ -142,66 +142,50 @@ void WorkloadQueue::renderWorkload(uint32_t index, const FrameRender& frame) {
 
     if (frame.frameTarget != nullptr && sampleCount < 2) targetManager.setOverride(frame.displayKey, frame.frameTarget);
 
-    // The world matrices between the two game frames go to the workload's
-    // world-matrix buffer before the vertices are transformed.
-    std::vector<BufferUploader*> uploaders;
-    bool worldMatricesUploaded = false;
-    if (frame.uploadsPending && ext.uploaderB != nullptr) uploaders.push_back(ext.uploaderB);
-    // The camera between the two game frames, and the target's aspect.
+    // The per-draw data between the two game frames, computed on the CPU and
+    // on its way to the workload's GPU copies before the vertices are
+    // transformed.
     const bool previousHasData = frame.previousFrame != nullptr && frame.previousFrame->hasData;
-    if (frame.currentFrame != nullptr && transformUploader != nullptr &&
-        (std::fabs(frameParameters.aspectScale - 1.0f) > 0.000001f || previousHasData)) {
-        interpolateViewTransforms(workloads.data(), index, *frame.currentFrame,
-                                  previousHasData ? frame.previousFrame : nullptr, frame.previousWeight,
-                                  frame.currentWeight, frameParameters.aspectScale, viewTransforms);
-        if (!viewTransforms.viewProjections.empty()) {
-            BufferUpload upload;
-            upload.data = viewTransforms.viewProjections.data();
-            upload.end = viewTransforms.viewProjections.size();
-            upload.stride = sizeof(DrawMatrix);
-            upload.bufferFlags = prism::RenderBufferFlag::STORAGE;
-            upload.bufferPair = &workload.drawBuffers[DrawBufferViewProjTransforms];
-            transformUploader->submit(worker, {upload});
-            uploaders.push_back(transformUploader.get());
-        }
-    }
-    if (frame.currentFrame != nullptr && frame.previousFrame != nullptr && frame.previousFrame->hasData &&
-        worldTransformUploader != nullptr) {
-        interpolateWorldTransforms(workloads.data(), index, *frame.currentFrame, frame.previousWeight,
-                                   frame.currentWeight, worldTransforms);
-        // A workload the previous frame did not pair keeps its own matrices
-        // at both weights.
-        const std::vector<DrawMatrix>& world = workload.drawData.worldTransforms;
-        const std::vector<DrawMatrix>& current = worldTransforms.current.empty() ? world : worldTransforms.current;
-        const std::vector<DrawMatrix>& previous = worldTransforms.previous.empty() ? world : worldTransforms.previous;
-        const auto matrixUpload = [&](const std::vector<DrawMatrix>& list, DrawBuffer slot) {
-            BufferUpload upload;
-            upload.data = list.data();
-            upload.end = world.size();
-            upload.stride = sizeof(DrawMatrix);
-            upload.bufferFlags = prism::RenderBufferFlag::STORAGE;
-            upload.bufferPair = &workload.drawBuffers[slot];
-            return upload;
-        };
-        if (!world.empty() && worldTransforms.inverseTransposes.size() == world.size()) {
-            worldTransformUploader->submit(
-                worker, {matrixUpload(current, DrawBufferWorldTransforms),
-                         matrixUpload(previous, DrawBufferPreviousWorldTransforms),
-                         matrixUpload(worldTransforms.inverseTransposes, DrawBufferWorldInverseTransposes)});
-            uploaders.push_back(worldTransformUploader.get());
-            worldMatricesUploaded = true;
-        }
+    InterpolationInputs inputs;
+    inputs.worker = worker;
+    inputs.workloads = workloads.data();
+    inputs.currentFrame = frame.currentFrame;
+    inputs.previousFrame = frame.previousFrame;
+    inputs.currentWeight = frame.currentWeight;
+    inputs.previousWeight = frame.previousWeight;
+    inputs.aspectScale = frameParameters.aspectScale;
+    const auto run = [&](InterpolatedUpload& upload, bool wanted) {
+        if (!wanted || frame.currentFrame == nullptr) return false;
+        upload.process(inputs);
+        return upload.submit(inputs);
+    };
+    // The camera, and the target's aspect.
+    const bool transformsUploaded =
+        run(transformUpload, std::fabs(frameParameters.aspectScale - 1.0f) > 0.000001f || previousHasData);
+    const bool worldMatricesUploaded = run(worldTransformUpload, previousHasData);
+    const bool tilesUploaded = run(tileUpload, frame.tilesChanged);
+    const bool lookAtsUploaded = run(lookAtUpload, frame.vectorsChanged);
+    std::vector<BufferUploader*> uploaders;
+    if (frame.uploadsPending && ext.uploaderB != nullptr) uploaders.push_back(ext.uploaderB);
+    const std::pair<InterpolatedUpload*, bool> interpolated[] = {{&transformUpload, transformsUploaded},
+                                                                 {&worldTransformUpload, worldMatricesUploaded},
+                                                                 {&tileUpload, tilesUploaded},
+                                                                 {&lookAtUpload, lookAtsUploaded}};
+    for (const auto& [upload, ran] : interpolated) {
+        if (ran) uploaders.push_back(upload->uploader.get());
     }
 
     // Every generated frame transforms all of the workload's vertices again,
     // at its own weights.
     workload.outputUsed.fill(0);
-    // Tiles the matching moved between the two game frames.
-    const bool tilesMoved =
-        frame.tilesChanged && frame.currentFrame != nullptr &&
-        interpolateTiles(workloads.data(), index, *frame.currentFrame, frame.currentWeight, interpolatedTiles);
-    framebufferRenderer->setInterpolatedTiles(tilesMoved ? &interpolatedTiles : nullptr);
-    vertexTransformPass->setup(workload, frame.previousWeight, frame.currentWeight);
+    // Tiles and look-at pairs the matching moved between the two game frames.
+    const std::vector<RDPTile>* movedTiles = frame.tilesChanged ? tileUpload.tilesFor(index) : nullptr;
+    framebufferRenderer->setInterpolatedTiles(movedTiles, tilesUploaded && movedTiles != nullptr
+                                                              ? &workload.drawBuffers[DrawBufferInterpolatedTiles]
+                                                              : nullptr);
+    const bool movedLookAts = lookAtsUploaded && lookAtUpload.uploadedFor(index);
+    vertexTransformPass->setup(workload, frame.previousWeight, frame.currentWeight,
+                               movedLookAts ? &workload.drawBuffers[DrawBufferInterpolatedLookAts] : nullptr);
     // The world-space vertices, with the weights the other way round.
     WorldVertexProcessor* worldVertices = worldMatricesUploaded ? worldVertexProcessor.get() : nullptr;
     if (worldVertices != nullptr) {

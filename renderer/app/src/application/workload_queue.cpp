@@ -138,8 +138,10 @@ void WorkloadQueue::createGPUObjects() {
     framebufferRenderer = std::make_unique<FramebufferRenderer>(ext.worker, ext.shaderLibrary);
     renderFramebufferManager = std::make_unique<RenderFramebufferManager>(ext.device);
     queryPool = ext.device->createQueryPool(2);
-    transformUploader = std::make_unique<BufferUploader>(ext.device);
-    worldTransformUploader = std::make_unique<BufferUploader>(ext.device);
+    for (InterpolatedUpload* upload : std::initializer_list<InterpolatedUpload*>{
+             &transformUpload, &worldTransformUpload, &tileUpload, &lookAtUpload}) {
+        upload->createUploader(ext.device);
+    }
 }
 
 void WorkloadQueue::selectTransformFrame(uint32_t c) {

@@ -235,7 +235,7 @@ void VertexTransformPass::fillRecords(HostRecords& records, const void* data, ui
     }
 }
 
-void VertexTransformPass::setup(Workload& w, float prevFrameWeight, float curFrameWeight) {
+void VertexTransformPass::setup(Workload& w, float prevFrameWeight, float curFrameWeight, const BufferPair* lookAts) {
     workload = &w;
     const DrawData& d = w.drawData;
     const uint64_t start = w.outputUsed[OutputBufferPositions] / 16;
@@ -268,19 +268,24 @@ void VertexTransformPass::setup(Workload& w, float prevFrameWeight, float curFra
     formatted(processSet->srcLightCounts, DrawBufferLightCounts, 0);
     formatted(processSet->srcLookAtIndices, DrawBufferLookAtIndices, 0);
 
-    // The light and look-at records are read straight from the host.
+    // The light and look-at records are read straight from the host, the
+    // look-at pairs of a generated frame from their GPU copy.
     constexpr uint32_t storage = prism::RenderBufferFlag::STORAGE;
     fillRecords(lightRecords, d.rspLightVector.data(), d.rspLightVector.size() * sizeof(RSPLight), storage,
                 prism::RenderFormat::UNKNOWN);
-    fillRecords(lookAtRecords, d.rspLookAtVector.data(), d.rspLookAtVector.size() * sizeof(RSPLookAt), storage,
-                prism::RenderFormat::UNKNOWN);
+    prism::RenderBuffer* lookAtBuffer = lookAts != nullptr ? lookAts->gpuBuffer.get() : nullptr;
+    if (lookAtBuffer == nullptr) {
+        fillRecords(lookAtRecords, d.rspLookAtVector.data(), d.rspLookAtVector.size() * sizeof(RSPLookAt), storage,
+                    prism::RenderFormat::UNKNOWN);
+        lookAtBuffer = lookAtRecords.buffer.get();
+    }
     const auto structured = [&](uint32_t binding, prism::RenderBuffer* buffer, uint32_t stride) {
         bindStructuredBuffer(set, binding, buffer, stride);
     };
     structured(processSet->rspViewportVector, w.drawBuffers[DrawBufferViewport].gpuBuffer.get(), sizeof(RSPViewport));
     structured(processSet->rspFogVector, w.drawBuffers[DrawBufferFog].gpuBuffer.get(), sizeof(RSPFog));
     structured(processSet->rspLightVector, lightRecords.buffer.get(), sizeof(RSPLight));
-    structured(processSet->rspLookAtVector, lookAtRecords.buffer.get(), sizeof(RSPLookAt));
+    structured(processSet->rspLookAtVector, lookAtBuffer, sizeof(RSPLookAt));
     structured(processSet->viewProjTransforms, w.drawBuffers[DrawBufferViewProjTransforms].gpuBuffer.get(),
                sizeof(DrawMatrix));
     structured(processSet->worldTransforms, w.drawBuffers[DrawBufferWorldTransforms].gpuBuffer.get(),
@@ -712,8 +717,10 @@ void FramebufferRenderer::submitDrawCallUploads(RenderWorker* worker) {
         list.push_back(
             wholeUpload(rasterTileList.data(), rasterTileList.size(), sizeof(RasterTile), storage, rasterTilesBuffer));
         list.push_back(wholeUpload(images.data(), images.size(), 4, storage, tmemBuffer));
-        const std::vector<RDPTile>& tiles = interpolatedTiles != nullptr ? *interpolatedTiles : workload->rdpTiles;
-        list.push_back(wholeUpload(tiles.data(), tiles.size(), sizeof(RDPTile), storage, rdpTilesBuffer));
+        if (interpolatedTilesCopy == nullptr) {
+            const std::vector<RDPTile>& tiles = interpolatedTiles != nullptr ? *interpolatedTiles : workload->rdpTiles;
+            list.push_back(wholeUpload(tiles.data(), tiles.size(), sizeof(RDPTile), storage, rdpTilesBuffer));
+        }
         list.push_back(wholeUpload(workload->gpuTiles.data(), workload->gpuTiles.size(), sizeof(GPUTile), storage,
                                    gpuTilesBuffer));
     }
@@ -853,7 +860,8 @@ void FramebufferRenderer::bindFrameSet(const Workload& w) {
     const auto outputBuffer = [&](OutputBuffer b) { return w.outputBuffers[b].gpuBuffer.get(); };
     set.setBuffer(frameSet->FrParams, frameParamsBuffer.gpuBuffer.get(), sizeof(FrameParams));
     bindIndex(frameSet->instanceRDPParams, drawBuffer(DrawBufferRDPParams), sizeof(RDPParams));
-    bindIndex(frameSet->RDPTiles, rdpTilesBuffer.gpuBuffer.get(), sizeof(RDPTile));
+    const BufferPair& rdpTiles = interpolatedTilesCopy != nullptr ? *interpolatedTilesCopy : rdpTilesBuffer;
+    bindIndex(frameSet->RDPTiles, rdpTiles.gpuBuffer.get(), sizeof(RDPTile));
     bindIndex(frameSet->GPUTiles, gpuTilesBuffer.gpuBuffer.get(), sizeof(GPUTile));
     bindIndex(frameSet->instanceRenderIndices, renderIndicesBuffer.gpuBuffer.get(), sizeof(RenderIndices));
     bindIndex(frameSet->DynamicRenderParams, drawBuffer(DrawBufferRenderParams), sizeof(RenderParams));

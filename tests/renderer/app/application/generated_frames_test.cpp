@@ -8,6 +8,7 @@
 // halfway between the last two game frames, then at the newest place.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "lumo/app/workload_queue.h"
@@ -224,6 +225,128 @@ TEST_F(GeneratedFrameTest, WorldVerticesOfAGeneratedFrameStandBetweenTheGameFram
         EXPECT_FLOAT_EQ(velocity[4 * v + 1], 0.0f);
         EXPECT_FLOAT_EQ(normal[4 * v + 3], 1.0f);
     }
+}
+
+// Texture generation between game frames: a lit triangle facing the camera
+// (normal +z) with texture generation on, texture scale one half in s and t.
+// Its s coordinate is (dot(normal, look-at x) + 1) x 256 and its t
+// coordinate (dot(normal, look-at y) + 1) x 256.
+class GeneratedLookAtTest : public GeneratedFrameTest {
+protected:
+    // One look-at direction record (a light's layout, the direction in
+    // bytes 8 to 10).
+    void writeDirection(uint32_t address, int8_t x, int8_t y, int8_t z) {
+        for (uint32_t i = 0; i < 16; i++) dirura::mem_w8(rdram, 0x80000000u | (address + i), 0);
+        const int8_t direction[3] = {x, y, z};
+        for (uint32_t c = 0; c < 3; c++) {
+            dirura::mem_w8(rdram, 0x80000000u | (address + 8 + c), static_cast<uint8_t>(direction[c]));
+        }
+    }
+    // The look-at x direction of the next vertices, then y along +y.
+    void lookAt(ListWriter& list, uint32_t address, int8_t x, int8_t z) {
+        writeDirection(address, x, 0, z);
+        writeDirection(address + 16, 0, 127, 0);
+        constexpr uint32_t moveLookAtX = 0xDC08000Au;
+        constexpr uint32_t moveLookAtY = 0xDC08030Au;
+        list.command(moveLookAtX, address);
+        list.command(moveLookAtY, address + 16);
+    }
+
+    // A game frame whose triangle's look-at x is (x, 0, z); `extraZ` adds a
+    // second draw of two triangles with look-at x (0, 0, extraZ) after it.
+    void drawLookAtFrame(int8_t x, int8_t z, int8_t extraZ = 0) {
+        const double identity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+        writeMatrix(rdram, dataAddress + 0x40, identity);
+        fillImage(colorAddress, 0x0001);
+        const uint32_t first =
+            writeVertices(0, {{1, 2, 0, 0, 0, 127, 0xFF}, {9, 2, 0, 0, 0, 127, 0xFF}, {1, 20, 0, 0, 0, 127, 0xFF}});
+        const uint32_t second = writeVertices(4, {{20, 2, 0, 0, 0, 127, 0xFF},
+                                                  {28, 2, 0, 0, 0, 127, 0xFF},
+                                                  {20, 20, 0, 0, 0, 127, 0xFF},
+                                                  {28, 20, 0, 0, 0, 127, 0xFF}});
+        ListWriter list(rdram, listAddress);
+        beginList(list, false);
+        list.otherModes(otherModeHigh(0), 0);
+        list.combine(combinerShade);
+        constexpr uint32_t textureOffHalfScale = 0x80008000u;
+        list.command(0xD7000000u, textureOffHalfScale);
+        constexpr uint32_t lightingAndTextureGeneration = 0x60000;
+        list.geometryMode(0, 0x200004 | lightingAndTextureGeneration);
+        lookAt(list, lookAtAddress, x, z);
+        list.vertices(first, 3, 0);
+        list.triangle(0, 1, 2);
+        if (extraZ != 0) {
+            // Another combiner: a draw call of its own.
+            constexpr uint32_t combinerPrimitive[2] = {0xFCFFFFFF, 0xFFFDF6FB};
+            list.combine(combinerPrimitive);
+            lookAt(list, lookAtAddress + 32, 0, extraZ);
+            list.vertices(second, 4, 0);
+            list.triangle(0, 1, 2);
+            list.triangle(1, 3, 2);
+        }
+        list.fullSync();
+        list.end();
+        runTask();
+    }
+
+    // The generated texture coordinates of the slot's first `count`
+    // vertices as the vertex transform wrote them.
+    std::vector<float> texcoords(uint32_t slot, uint32_t count) {
+        Lumo::Workload& w = rig.queue->workloads[slot];
+        std::vector<float> out(2 * count);
+        const std::vector<uint8_t> bytes =
+            readBuffer(w.outputBuffers[Lumo::OutputBufferTexcoords].gpuBuffer.get(), out.size() * 4);
+        std::memcpy(out.data(), bytes.data(), out.size() * 4);
+        return out;
+    }
+
+    static constexpr uint32_t lookAtAddress = dataAddress + 0x500;
+};
+
+TEST_F(GeneratedLookAtTest, AGeneratedFrameGeneratesCoordinatesFromTheInterpolatedLookAt) {
+    Lumo::WorkloadQueue& queue = *rig.queue;
+    Lumo::FrameRender matched;
+    // Game frame 0 looks along +z, game frame 1 along +x; game frame 1 also
+    // draws a second look-at pair that frame 0 had no draw for.
+    for (uint32_t slot = 0; slot < 2; slot++) {
+        if (slot == 0) {
+            drawLookAtFrame(0, 127);
+        } else {
+            drawLookAtFrame(127, 0, 127);
+        }
+        queue.selectTransformFrame(slot);
+        matched.currentFrame = &queue.transformFrames[queue.currentFrameIndex];
+        matched.previousFrame = &queue.transformFrames[queue.previousFrameIndex];
+        queue.matchTransformFrame(matched);
+        if (slot == 0) {
+            renderAt(slot, matched, 0.0f, 1.0f);
+            queue.complete();
+        }
+    }
+    ASSERT_TRUE(matched.vectorsChanged);
+    ASSERT_EQ(queue.workloads[1].drawData.rspLookAtVector.size(), 2u);
+
+    // Halfway the first pair's x direction is (0.5, 0, 0.5), normalised
+    // (0.7071, 0, 0.7071): s = (0.7071 + 1) x 256. The unpaired second pair
+    // keeps its current direction +z: s = 512. Both t = 256.
+    const float halfway = (std::sqrt(0.5f) + 1.0f) * 256.0f;
+    const struct { float previousWeight, currentWeight, s; } frames[] = {{0.0f, 0.5f, halfway}, {0.5f, 1.0f, 256.0f}};
+    for (const auto& f : frames) {
+        SCOPED_TRACE(testing::Message() << "weight " << f.currentWeight);
+        renderAt(1, matched, f.previousWeight, f.currentWeight);
+        const std::vector<float> tc = texcoords(1, 7);
+        for (uint32_t v = 0; v < 7; v++) {
+            SCOPED_TRACE(testing::Message() << "vertex " << v);
+            EXPECT_NEAR(tc[2 * v], v < 3 ? f.s : 512.0f, 0.01f);
+            EXPECT_NEAR(tc[2 * v + 1], 256.0f, 0.01f);
+        }
+    }
+    // A frame of the workload's own, without the matching's records, reads
+    // the recorded look-at pairs.
+    Lumo::FrameRender own = matched;
+    own.vectorsChanged = false;
+    renderAt(1, own, 0.0f, 0.5f);
+    EXPECT_NEAR(texcoords(1, 1)[0], 256.0f, 0.01f);
 }
 
 std::string motionName(const testing::TestParamInfo<Motion>& info) {

@@ -18,6 +18,7 @@
 
 #include "lumo/app/configurations.h"
 #include "lumo/app/frame_ring.h"
+#include "lumo/app/interpolated_upload.h"
 #include "lumo/app/presented_id.h"
 #include "lumo/app/shared_frame_resources.h"
 #include "lumo/app/transform_matcher.h"
@@ -205,6 +206,11 @@ public:
     std::atomic<bool> ubershadersVisible{false};
     std::unique_ptr<FramebufferRenderer> framebufferRenderer;
     std::unique_ptr<RenderFramebufferManager> renderFramebufferManager;
+    // The interpolated data of generated frames and their uploaders.
+    TileUpload tileUpload;
+    LookAtUpload lookAtUpload;
+    WorldTransformUpload worldTransformUpload;
+    TransformUpload transformUpload;
     std::unique_ptr<VertexTransformPass> vertexTransformPass;
     std::unique_ptr<WorldVertexProcessor> worldVertexProcessor;
     std::unique_ptr<RenderTarget> dummyDepthTarget;
@@ -219,16 +225,6 @@ public:
     uint32_t previousFrameIndex = 1;
     uint32_t currentFrameIndex = 0;
     TransformMatcher transformMatcher;
-    // The interpolated world matrices of the frame being rendered and the
-    // uploader that takes them to the workload's world-matrix buffer.
-    WorldTransformLists worldTransforms;
-    std::unique_ptr<BufferUploader> worldTransformUploader;
-    // The view and projection matrices of the frame being rendered and the
-    // uploader that takes their products to the view-projection buffer.
-    ViewTransformLists viewTransforms;
-    // A generated frame's tile records at its weight.
-    std::vector<RDPTile> interpolatedTiles;
-    std::unique_ptr<BufferUploader> transformUploader;
 
     // Kept by the workload thread between slots.
     FrameParameters frameParameters;

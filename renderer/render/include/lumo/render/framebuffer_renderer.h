@@ -44,8 +44,10 @@ public:
     // modification records for the GPU. The vertices not yet in the output
     // buffers are transformed, moved by their deltas to where they stand at
     // the given weights of the previous and current game frame (1 = current);
-    // the output buffers' used sizes advance past them.
-    void setup(Workload& workload, float prevFrameWeight, float curFrameWeight);
+    // the output buffers' used sizes advance past them. `lookAts`: a
+    // generated frame's look-at pairs on the GPU, read in place of the
+    // workload's own (null: the workload's).
+    void setup(Workload& workload, float prevFrameWeight, float curFrameWeight, const BufferPair* lookAts = nullptr);
     void record(RenderWorker* worker);
 
 private:
@@ -257,8 +259,12 @@ public:
     void advanceWorkloadCounter() { frameParams.frameCount++; }
     // A generated frame's tile records, moved to its weight, in place of the
     // workload's for the next uploads (null: the workload's own). The list
-    // must live until submitDrawCallUploads.
-    void setInterpolatedTiles(const std::vector<RDPTile>* tiles) { interpolatedTiles = tiles; }
+    // must live until submitDrawCallUploads. `gpuCopy`: where the records
+    // were uploaded already, bound as they are (null: uploaded here).
+    void setInterpolatedTiles(const std::vector<RDPTile>* tiles, const BufferPair* gpuCopy = nullptr) {
+        interpolatedTiles = tiles;
+        interpolatedTilesCopy = tiles != nullptr ? gpuCopy : nullptr;
+    }
     // Releases the dummy textures (the next createDummyTargets makes them again).
     void resetGPUResources();
 
@@ -318,6 +324,7 @@ private:
     std::unique_ptr<FrameDescriptorSet> frameSet;
     std::unique_ptr<TextureArrayDescriptorSet> textureSet;
     const std::vector<RDPTile>* interpolatedTiles = nullptr;
+    const BufferPair* interpolatedTilesCopy = nullptr;
     TextureSnapshot snapshot;
     std::vector<ExtraTexture> extraTextureList;
     std::vector<prism::RenderTextureBarrier> extraTextureBarriers;

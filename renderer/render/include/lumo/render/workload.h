@@ -464,6 +464,10 @@ enum DrawBuffer : uint32_t {
     // the inverse transposes of those at the later one.
     DrawBufferPreviousWorldTransforms,
     DrawBufferWorldInverseTransposes,
+    // A generated frame's tile records and look-at pairs at its weight, in
+    // place of the workload's own.
+    DrawBufferInterpolatedTiles,
+    DrawBufferInterpolatedLookAts,
     DrawBufferCount
 };
 
