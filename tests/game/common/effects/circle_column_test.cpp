@@ -12,7 +12,7 @@ class CircleColumnTest : public MotionEffectTest {
 protected:
     void SetUp() override {
         MotionEffectTest::SetUp();
-        put_pos(10.0f, 2.0f, 20.0f);
+        put_effect_pos(10.0f, 2.0f, 20.0f);
         for (uint32_t k = 0; k < 4; k++) {
             put8(kEffect + 0x7C + k, 200);  // colour 1 from 0 to 200
             put8(kEffect + 0x80 + k, 100);  // colour 2 from 100 to 20
@@ -38,7 +38,7 @@ protected:
 };
 
 TEST_F(CircleColumnTest, SparkleStartsOnTheCircleAtRandomHeightsAndFrames) {
-    draws_ = {0x0800, 57, 5, 0x1000, 0, 7};
+    script_ = {0x0800, 57, 5, 0x1000, 0, 7};
     putf(kEffect + 0x6C, 1.0f);  // the builder's position counts, not the effect's later one
     start(sym::common::effect_circle_sparkle_init, 2, 10);
     EXPECT_EQ(last_goto(), sym::common::effect_circle_sparkle_main);
@@ -66,7 +66,7 @@ TEST_F(CircleColumnTest, SparkleJumpsOnItsFirstFrameAndColoursByFrame) {
     put_anim(3, 10, 1);  // past the eighth frame: the colours run past their ends
     for (uint32_t i = 0; i < 4; i++) putf(slot(i) + 0x04, -1.0f);
     const size_t before = random_->count();
-    draws_ = {0x0800, 100, 2};
+    script_ = {0x0800, 100, 2};
     call(sym::common::effect_circle_sparkle_main, {kEffect, kList});
     ASSERT_EQ(step_all_->count(), 1u);
     EXPECT_EQ(step_all_->call().a[0], kEffect);
@@ -82,17 +82,17 @@ TEST_F(CircleColumnTest, SparkleJumpsOnItsFirstFrameAndColoursByFrame) {
     for (uint32_t i = 0; i < 4; i++) EXPECT_EQ(colours(i), want[i]) << i;
 
     // A jump back onto frame 0 jumps again on the next frame.
-    draws_ = {0, 0, 0};
+    script_ = {0, 0, 0};
     put_anim(1, 0, 3);
     call(sym::common::effect_circle_sparkle_main, {kEffect, kList});
-    draws_ = {0, 0, 1};
+    script_ = {0, 0, 1};
     call(sym::common::effect_circle_sparkle_main, {kEffect, kList});
     EXPECT_EQ(random_->count(), before + 9);
     EXPECT_EQ(get8(slot(1) + 0x3B), 1);
 }
 
 TEST_F(CircleColumnTest, ColumnStacksItsSpritesAndHidesAllButTheFirst) {
-    draws_ = {0x0800, 0, 0x1000, 14, 0, 7};
+    script_ = {0x0800, 0, 0x1000, 14, 0, 7};
     start(sym::common::effect_column_init, 3, 10);
     EXPECT_EQ(last_goto(), sym::common::effect_column_main);
     const uint32_t ranges[] = {0x2000, 15, 0x2000, 15, 0x2000, 15};
@@ -151,7 +151,7 @@ TEST_F(CircleColumnTest, InitsStopWithoutObjectsAndMainsStopWhenTheOwnerAsks) {
         EXPECT_EQ(frames_until_goto(main), 1u);
         EXPECT_EQ(last_goto(), sym::common::effect_end);
     }
-    EXPECT_EQ(destroy_->count(), 2u);
+    EXPECT_EQ(finish_->count(), 2u);
 }
 
 }  // namespace

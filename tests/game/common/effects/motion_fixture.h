@@ -1,33 +1,33 @@
-// The behaviour fixture with the angle services, the square root and the
-// animation steps faked: angle_sin(a) answers a / 8192 and angle_cos(a)
-// 1 - a / 8192 (exact, and telling which angle was asked for).
+// The effect handler fixture for the moving effects: angle_sin(a) answers
+// a / 8192 and angle_cos(a) 1 - a / 8192 (exact, and telling which angle was
+// asked for), the square root and the animation steps are faked, and so is
+// the removal of the effect's objects as a whole.
 #pragma once
 
 #include <cmath>
 
-#include "behaviour_fixture.h"
+#include "effect_handler_fixture.h"
 #include "sym/boot.h"
 
 namespace motion_test {
 
-class MotionEffectTest : public behaviour_test::BehaviourTest {
+class MotionEffectTest : public effect_handler_test::EffectHandlerTest {
 protected:
     void SetUp() override {
-        BehaviourTest::SetUp();
-        sin_ = &fake(sym::angle_sin).does([](uint8_t*, MipsContext* c) { c->f0.fl = sine(c); });
-        cos_ = &fake(sym::angle_cos).does([](uint8_t*, MipsContext* c) { c->f0.fl = 1.0f - sine(c); });
+        EffectHandlerTest::SetUp();
+        sin_->does([](uint8_t*, MipsContext* c) { c->f0.fl = linear_sine(c); });
+        cos_->does([](uint8_t*, MipsContext* c) { c->f0.fl = 1.0f - linear_sine(c); });
         fake(sym::math_sqrtf).does([](uint8_t*, MipsContext* c) { c->f0.fl = std::sqrt(c->f12.fl); });
         step_ = &fake(sym::model_sequence_step);
         step_all_ = &fake(sym::model_sequence_step_all);
-        put16(kOwner + 0x4C, 0);
+        finish_ = &fake(sym::common::effect_destroy_objects);
     }
 
-    static float sine(MipsContext* c) {
+    static float linear_sine(MipsContext* c) {
         return static_cast<float>(static_cast<int16_t>(static_cast<uint32_t>(c->r4))) / 8192.0f;
     }
 
-    // The effect position.
-    void put_pos(float x, float y, float z) {
+    void put_effect_pos(float x, float y, float z) {
         putf(kEffect + 0x6C, x);
         putf(kEffect + 0x70, y);
         putf(kEffect + 0x74, z);
@@ -39,10 +39,22 @@ protected:
         }
     }
 
-    testkit::Fake* sin_ = nullptr;
-    testkit::Fake* cos_ = nullptr;
+    // The handler the effect was last sent to (0 when none).
+    uint32_t last_goto() const { return goto_->count() == 0 ? 0 : goto_->call(goto_->count() - 1).a[1]; }
+
+    // Runs a main handler frame by frame until it switches; the frames run.
+    uint32_t frames_until_goto(uint32_t handler, uint32_t limit = 200) {
+        const size_t before = goto_->count();
+        for (uint32_t frame = 1; frame <= limit; frame++) {
+            call(handler, {kEffect, kList});
+            if (goto_->count() > before) return frame;
+        }
+        return 0;
+    }
+
     testkit::Fake* step_ = nullptr;
     testkit::Fake* step_all_ = nullptr;
+    testkit::Fake* finish_ = nullptr;
 };
 
 }  // namespace motion_test

@@ -17,7 +17,7 @@ protected:
         putd(sym::common::effect_spiral_alpha_setup, 200.0);
         putd(sym::common::effect_spiral_radius_factor, 4.0);
         putd(sym::common::effect_spiral_alpha_factor, 200.0);
-        put_pos(1.0f, 2.0f, 3.0f);
+        put_effect_pos(1.0f, 2.0f, 3.0f);
         putf(kEffect + 0x60, 1.5f);
     }
     void start(uint32_t init, uint8_t n, uint16_t duration) {
@@ -67,7 +67,7 @@ TEST_F(SpiralOrbitTest, SpiralOfOneSitsMidwayUpTheSpiral) {
     EXPECT_EQ(last_goto(), sym::common::effect_spiral_main);
     EXPECT_EQ(frames_until_goto(sym::common::effect_spiral_main), 1u);
     EXPECT_EQ(last_goto(), sym::common::effect_end);
-    EXPECT_EQ(destroy_->count(), 1u);
+    EXPECT_EQ(finish_->count(), 1u);
 }
 
 TEST_F(SpiralOrbitTest, SpiralObjectsRiseSpaceAndSpinByTheirPlace) {
@@ -97,7 +97,7 @@ TEST_F(SpiralOrbitTest, SpiralObjectsRiseSpaceAndSpinByTheirPlace) {
 }
 
 TEST_F(SpiralOrbitTest, OrbitSharesOutATurnAtRandomHeightsAndSizes) {
-    draws_ = {57, 1, 0, 0, 199, 0, 3, 1};
+    script_ = {57, 1, 0, 0, 199, 0, 3, 1};
     start(sym::common::effect_orbit_init, 4, 10);
     EXPECT_EQ(last_goto(), sym::common::effect_orbit_main);
     ASSERT_EQ(random_->count(), 8u);
@@ -121,10 +121,10 @@ TEST_F(SpiralOrbitTest, OrbitSharesOutATurnAtRandomHeightsAndSizes) {
 }
 
 TEST_F(SpiralOrbitTest, OrbitCirclesFastAndFlipsEveryObject) {
-    draws_ = {57, 0, 57, 0, 57, 0};
+    script_ = {57, 0, 57, 0, 57, 0};
     start(sym::common::effect_orbit_init, 3, 1);
     for (uint32_t k = 0; k < 4; k++) put8(kEffect + 0x7C + k, 210);  // colour 1 fades from 0 to 210
-    put_pos(10.0f, 2.0f, 20.0f);
+    put_effect_pos(10.0f, 2.0f, 20.0f);
     const size_t before = sin_->count();
     call(sym::common::effect_orbit_main, {kEffect, kList});
     call(sym::common::effect_orbit_main, {kEffect, kList});
@@ -160,7 +160,7 @@ TEST_F(SpiralOrbitTest, InitsStopWithoutObjectsAndMainsStopWhenTheOwnerAsks) {
         EXPECT_EQ(frames_until_goto(main), 1u);
         EXPECT_EQ(last_goto(), sym::common::effect_end);
     }
-    EXPECT_EQ(destroy_->count(), 2u);
+    EXPECT_EQ(finish_->count(), 2u);
 }
 
 }  // namespace

@@ -2,20 +2,16 @@
 // drift, when one is thrown back and when the effect ends.
 #include <gtest/gtest.h>
 
-#include <cmath>
-
-#include "behaviour_fixture.h"
-#include "sym/boot.h"
+#include "motion_fixture.h"
 
 namespace {
 
-using behaviour_test::BehaviourTest;
+using motion_test::MotionEffectTest;
 
-class TumblingDriftTest : public BehaviourTest {
+class TumblingDriftTest : public MotionEffectTest {
 protected:
     void SetUp() override {
-        BehaviourTest::SetUp();
-        fake(sym::math_sqrtf).does([](uint8_t*, MipsContext* c) { c->f0.fl = std::sqrt(c->f12.fl); });
+        MotionEffectTest::SetUp();
         putd(sym::common::effect_drift_centre_x, 50.0);
         putd(sym::common::effect_drift_centre_z, 40.0);
         putf(sym::common::effect_drift_still_distance, 1.0f);
@@ -34,7 +30,7 @@ protected:
 };
 
 TEST_F(TumblingDriftTest, PlaceDrawsSpotOrientationAndSizeInOrder) {
-    draws_ = {57, 30, 80, 0x1000, 0x0123, 0x1FFF, 25};
+    script_ = {57, 30, 80, 0x1000, 0x0123, 0x1FFF, 25};
     call(sym::common::effect_tumble_place, {kEffect, slot(0)});
     ASSERT_EQ(random_->count(), 7u);
     const uint32_t ranges[] = {200, 100, 100, 0x2000, 0x2000, 0x2000, 50};
@@ -65,7 +61,7 @@ TEST_F(TumblingDriftTest, InitPlacesEveryPieceOrStopsWithoutObjects) {
 TEST_F(TumblingDriftTest, PiecesTumbleAroundTheirPivotIndices) {
     // n = 5: pivots n / 3 = 1, n / 2 = 2, n >> 2 = 1.
     put8(kEffect + 0x94, 5);
-    list_own_objects();
+    make_objects();
     for (uint32_t i = 0; i < 5; i++) {
         put_xz(i, 1.0f, 3.0f + 1.0f);  // one unit along +z: drifts, never re-placed
         for (uint32_t k = 0; k < 3; k++) put16(slot(i) + 0x10 + 2 * k, 0x0010);
@@ -103,14 +99,14 @@ TEST_F(TumblingDriftTest, PiecesDriftOutwardUntilBeyondTheRadius) {
         {"at the centre", 1.0f, 3.0f, 1.0f, 3.0f, false},
     };
     put8(kEffect + 0x94, 1);
-    list_own_objects();
+    make_objects();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         put_xz(0, c.x, c.z);
         putf(slot(0) + 0x08, 7.5f);
         put16(kEffect + 0x92, 0);
         const size_t draws = random_->count();
-        draws_ = {0, 50, 50, 0, 0, 0, 0};
+        script_ = {0, 50, 50, 0, 0, 0, 0};
         call(sym::common::effect_drift_main, {kEffect, kList});
         EXPECT_EQ(random_->count(), draws + (c.replaced ? 7u : 0u));
         if (c.replaced) {
@@ -127,18 +123,18 @@ TEST_F(TumblingDriftTest, PiecesDriftOutwardUntilBeyondTheRadius) {
 
 TEST_F(TumblingDriftTest, EndsAfterItsDurationOrWhenTheOwnerAsks) {
     put8(kEffect + 0x94, 2);
-    list_own_objects();
+    make_objects();
     put_xz(0, 1.0f, 4.0f);
     put_xz(1, 1.0f, 4.0f);
     EXPECT_EQ(frames_until_goto(sym::common::effect_drift_main), 4u);  // elapsed 0, 1, 2 drawn
     EXPECT_EQ(last_goto(), sym::common::effect_end);
-    ASSERT_EQ(destroy_->count(), 1u);
-    EXPECT_EQ(destroy_->call().a[1], kList);
+    ASSERT_EQ(finish_->count(), 1u);
+    EXPECT_EQ(finish_->call().a[1], kList);
 
     put16(kEffect + 0x92, 0);
     put16(kOwner + 0x4C, 0x8000);
     EXPECT_EQ(frames_until_goto(sym::common::effect_drift_main), 1u);
-    EXPECT_EQ(destroy_->count(), 2u);
+    EXPECT_EQ(finish_->count(), 2u);
 }
 
 }  // namespace
