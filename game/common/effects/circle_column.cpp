@@ -18,7 +18,6 @@ using namespace effect;
 
 namespace {
 
-constexpr double kCircleRadius = 5.0;
 constexpr uint32_t kCircleTurn = 0x2000;
 constexpr uint32_t kCircleRiseRange = 200;
 constexpr double kCircleTenths = 10.0;
@@ -34,12 +33,8 @@ constexpr uint8_t kColumnJumpTick = 1;
 
 // Puts x and z at a random spot of the circle about (cx, cz).
 void circle_place(uint8_t* rdram, MipsContext* ctx, uint32_t slot, float cx, float cz) {
-    Guest g(rdram, ctx);
     const int16_t a = static_cast<int16_t>(effect_random(rdram, ctx, kCircleTurn));
-    const double s = effect_angle_sine(rdram, ctx, sym::angle_sin, a);
-    g.wf32(slot + kMotionSlotX, static_cast<float>(static_cast<double>(cx) + s * kCircleRadius));
-    const double c = effect_angle_sine(rdram, ctx, sym::angle_cos, a);
-    g.wf32(slot + kMotionSlotZ, static_cast<float>(static_cast<double>(cz) + c * kCircleRadius));
+    motion_place_on_circle(rdram, ctx, slot, cx, cz, a);
 }
 
 // 0 to 19.9 above `base`.

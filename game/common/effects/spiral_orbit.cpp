@@ -28,7 +28,6 @@ constexpr uint32_t kSpiralSpinSpacing = 256;
 constexpr float kSpiralSpinSpeed = 256.0f;
 constexpr int32_t kSpiralTurnPerFrame = 48;
 
-constexpr double kOrbitRadius = 5.0;
 constexpr int32_t kOrbitTurn = 0x2000;
 constexpr uint32_t kOrbitRiseRange = 200;
 constexpr double kOrbitTenths = 10.0;
@@ -49,15 +48,6 @@ float spiral_radius(double r, double k) {
 
 // The object's angle about the spiral's axis, before it turns.
 int32_t spiral_angle(float rf) { return trunc_to_s32(static_cast<double>(rf * kSpiralHalfTurn)); }
-
-// Puts x and z on the orbit's circle about (cx, cz) at angle a.
-void orbit_place(uint8_t* rdram, MipsContext* ctx, uint32_t slot, float cx, float cz, int16_t a) {
-    Guest g(rdram, ctx);
-    const double s = effect_angle_sine(rdram, ctx, sym::angle_sin, a);
-    g.wf32(slot + kMotionSlotX, static_cast<float>(static_cast<double>(cx) + s * kOrbitRadius));
-    const double c = effect_angle_sine(rdram, ctx, sym::angle_cos, a);
-    g.wf32(slot + kMotionSlotZ, static_cast<float>(static_cast<double>(cz) + c * kOrbitRadius));
-}
 
 }  // namespace
 
@@ -135,7 +125,7 @@ void effect_orbit_init(uint8_t* rdram, MipsContext* ctx) {
         const int32_t n = g.u8(effect + kObjectCount);
         const uint32_t slot = listed_slot_record(g, list, i);
         const int16_t a = static_cast<int16_t>(i * kOrbitTurn / n);
-        orbit_place(rdram, ctx, slot, g.f32(slot + kMotionSlotX), g.f32(slot + kMotionSlotZ), a);
+        motion_place_on_circle(rdram, ctx, slot, g.f32(slot + kMotionSlotX), g.f32(slot + kMotionSlotZ), a);
         const double rise = effect_random(rdram, ctx, kOrbitRiseRange);
         g.wf32(slot + kMotionSlotY,
                static_cast<float>(rise / kOrbitTenths + static_cast<double>(g.f32(slot + kMotionSlotY))));
@@ -159,7 +149,7 @@ void effect_orbit_main(uint8_t* rdram, MipsContext* ctx) {
         const int32_t n = g.u8(effect + kObjectCount);
         const uint32_t slot = listed_slot_record(g, list, i);
         const int16_t a = static_cast<int16_t>(i * kOrbitTurn / n + g.u16(effect + kElapsed) * kOrbitTurnPerFrame);
-        orbit_place(rdram, ctx, slot, g.f32(effect + kPos), g.f32(effect + kPos + 8), a);
+        motion_place_on_circle(rdram, ctx, slot, g.f32(effect + kPos), g.f32(effect + kPos + 8), a);
         const double flipped = (static_cast<double>(i - n / 2) - kOrbitFlipBias) * kOrbitFlipStep +
                                static_cast<double>(g.s16(slot + kMotionSlotAngleZ));
         g.w16(slot + kMotionSlotAngleZ, static_cast<uint32_t>(trunc_to_s32(flipped)) & kMotionAngleMask);
