@@ -184,8 +184,10 @@ void State::fullSync() {
         if (entry >= 0) updateScreen(viHistory.entries[entry].registers, true);
     }
 
-    currentWorkload().reset(workloadId);
+    // The next slot's serial is the frame counter its textures are created
+    // and used under, so that the texture cache ages them by one clock.
     workloadId++;
+    currentWorkload().reset(workloadId);
     // The frame's heights, dither votes and pooled textures go; tile copies
     // of the next frame are handed out anew.
     framebufferManager.clearFrameHeights();

@@ -225,7 +225,15 @@ private:
             recorded.push_back(j);
         }
 
-        if (s.references.textureCache != nullptr) s.references.textureCache->waitForGPUUploads();
+        // The draw tiles of the pairs replayed so far take their textures'
+        // slots, marked used in this frame.
+        if (TextureCache* cache = s.references.textureCache; cache != nullptr) {
+            cache->waitForGPUUploads();
+            s.framebufferRenderer->takeTextureSnapshot(*cache);
+            const size_t tiles = std::min({size_t(tileCursor), w.drawCallTiles.size(), w.gpuTiles.size()});
+            s.framebufferRenderer->resolveDrawTiles(w.drawCallTiles.data(), tiles, w.gpuTiles.data(),
+                                                    s.framebufferManager, *cache, w.serial);
+        }
         s.framebufferRenderer->submitDrawCallUploads(worker);
         std::vector<BufferUploader*> uploaders;
         VertexTransformPass* transform = nullptr;

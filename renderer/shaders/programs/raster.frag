@@ -1,13 +1,14 @@
 #version 450
 #extension GL_EXT_scalar_block_layout : require
 #extension GL_GOOGLE_include_directive : require
+#extension GL_EXT_samplerless_texture_functions : require
 // The pixel stage of the raster programs: the console's colour combiner,
 // (A - B) * C + D per channel for colour and alpha. One-cycle mode runs the
 // second cycle's settings; two-cycle mode feeds the first cycle's result to
 // the second as "combined".
 //
 // Built with BLENDER (the raster shader cache's programs), the program also
-// samples the draw's tiles from TMEM (raster_texture.glsl), with texture LOD
+// samples the draw's tiles through their textures (raster_texture.glsl), with texture LOD
 // the footprint's mip level and the next, gives the combiner its noise, key,
 // convert and LOD inputs, keys out colours near the chroma key, draws copy
 // mode (texel 0 as it is) and fill mode (the fill colour), and runs the
@@ -36,7 +37,6 @@ float primLODFrac;  // colour C 14, alpha C 6
 #ifdef BLENDER
 vec4 blendColor;
 vec4 fogColor;
-uint tmemIndex;
 uint drawKind;
 uint fillColor;
 #endif
@@ -390,7 +390,6 @@ void main() {
     // The colours as the console's 8-bit registers hold them.
     blendColor = floor(rdp.blendColor * 255.0 + 0.5) / 255.0;
     fogColor = floor(rdp.fogColor * 255.0 + 0.5) / 255.0;
-    tmemIndex = draw.tmemIndex;
     drawKind = draw.kind;
     fillColor = draw.fillColor;
     uint tileIndex = indices.rdpTileIndex;
@@ -460,7 +459,7 @@ void main() {
     uint texFilter = cycleType == 2u ? 0u : (rpOmH >> 12) & 3u;
     uint tlutType = (rpOmH >> 14) & 3u;
     if (cycleType == 2u || combinerUsesTexel(rpCcL, rpCcH, cycleType, 1u)) {
-        inputs.texel0 = vec4(sampleTile(rasterTiles[tile0], fixedST, texFilter, tlutType)) / 255.0;
+        inputs.texel0 = vec4(sampleTile(tile0, fixedST, texFilter, tlutType)) / 255.0;
     }
     if (cycleType == 2u) {
         // Copy mode writes texel 0 as it is; the alpha compare keeps texels
@@ -473,7 +472,7 @@ void main() {
         return;
     }
     if (combinerUsesTexel(rpCcL, rpCcH, cycleType, 2u)) {
-        inputs.texel1 = vec4(sampleTile(rasterTiles[tile1], fixedST, texFilter, tlutType)) / 255.0;
+        inputs.texel1 = vec4(sampleTile(tile1, fixedST, texFilter, tlutType)) / 255.0;
     }
 #endif
     vec4 combined = vec4(0.0);

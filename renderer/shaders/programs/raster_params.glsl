@@ -2,8 +2,9 @@
 // push constants name the draw (its instruction index) and carry its
 // clip-space transform; the rest comes from the frame set (set 0): the frame
 // constants, the workload's per-call RDPParams and RenderParams records (by
-// the draw's instance index) and the renderer's own per-draw records. Sets 1 and 2 (texture arrays) and set 3
-// (the pair's framebuffer set) belong to the layout but are not read here.
+// the draw's instance index) and the renderer's own per-draw records. Sets 1
+// and 2 (the texture arrays) are read by raster_texture.glsl; set 3 (the
+// pair's framebuffer set) belongs to the layout but is not read here.
 // The C++ forms are in lumo/render/raster_shader_cache.h and workload.h.
 
 layout(push_constant, scalar) uniform RasterParams {
@@ -57,7 +58,7 @@ struct RasterDrawRecord {
     vec4 rect;         // rectangles: left, top, right, bottom in render pixels
     vec2 texStart;     // rectangles: s, t at the top-left pixel, in texels
     vec2 texStep;      // rectangles: texels per render pixel
-    uint tmemIndex;    // the draw's TMEM image, 1024 words each
+    uint drawPadding1;
     vec2 pixelOffset;  // half a render pixel in clip space (1 / width, -1 / height), carried by screenOffset
     uint drawPadding0;
 };

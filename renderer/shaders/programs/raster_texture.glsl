@@ -1,13 +1,18 @@
 // The console's texture unit: a draw's texture coordinates (S10.5) go through
 // its tile's shift, the subtraction of the tile's upper-left corner, the
-// clamp, the wrap or mirror of the mask, and then address texture memory in
-// the tile's format; colour-indexed texels go through the palette in the
-// upper half of TMEM. Texels are decoded to RGBA8 by the texture decode's
-// rules (tmem_texel.glsl).
+// clamp, the wrap or mirror of the mask, and then address the tile's texels.
 // Filtering is point, the three-point bilinear filter or the average of four
 // texels at the texel's middle.
 //
-// Needs `uint tmemIndex`, the draw's TMEM image, declared before inclusion.
+// Each draw tile names its texture through its GPUTile record: its slot in
+// the texture arrays and how to read it. A cached texture is sampled in the
+// decoded RGBA image of its slot (gTextures, set 1), texel for texel; a
+// replacement or a framebuffer tile copy in its image scaled by the tile's
+// tcScale; a tile whose texture memory partly holds framebuffer contents
+// reads the slot's raw TMEM bytes (gTMEM, set 2) in the tile's format, with
+// colour-indexed texels through the palette in the upper half of TMEM
+// (tmem_texel.glsl). Both arrays hold rasterTextureSlots images; a slot past
+// them reads as transparent black.
 
 struct RasterTile {
     uint fmt;
@@ -28,20 +33,57 @@ struct RasterTile {
     uint padding;
 };
 
-layout(set = 0, binding = 36, scalar) readonly buffer RasterTiles { RasterTile rasterTiles[]; };
-// TMEM images of 4096 bytes, byte i of an image in bits 8 * (i % 4) of word i / 4.
-layout(set = 0, binding = 27, scalar) readonly buffer TMEM { uint tmemWords[]; };
+// How a draw tile reads its texture (52 bytes, filled by the framebuffer
+// renderer from the texture cache or a framebuffer tile copy).
+struct GPUTileRecord {
+    vec2 ulScale;
+    vec2 tcScale;
+    ivec2 texelShift;
+    ivec2 texelMask;
+    uint textureIndex;
+    vec3 textureDimensions;
+    uint flags;
+};
 
-uint tmemByte(uint a) {
-    uint w = tmemWords[tmemIndex * 1024u + ((a & 0xFFFu) >> 2)];
-    return (w >> ((a & 3u) * 8u)) & 0xFFu;
-}
+const uint rasterTextureSlots = 16u;
+const uint gpuTileFromTexture = 2u;  // a replacement or a framebuffer copy, scaled by tcScale
+const uint gpuTileRawTMEM = 8u;      // the slot's TMEM bytes, read as they are
+
+layout(set = 0, binding = 4, scalar) readonly buffer GPUTiles { GPUTileRecord gpuTiles[]; };
+layout(set = 0, binding = 36, scalar) readonly buffer RasterTiles { RasterTile rasterTiles[]; };
+layout(set = 1, binding = 0) uniform texture2D gTextures[rasterTextureSlots];
+layout(set = 2, binding = 0) uniform utexture1D gTMEM[rasterTextureSlots];
+
+// The gTMEM slot that tmemByte reads.
+uint tmemSlot;
+
+uint tmemByte(uint a) { return texelFetch(gTMEM[tmemSlot], int(a & 0xFFFu), 0).r; }
 
 #include "tmem_texel.glsl"
 
+// The texel of an RGBA image at p, within the image's dimensions.
+uvec4 imageTexel(uint slot, ivec2 p, vec3 dimensions) {
+    ivec2 last = max(ivec2(dimensions.xy) - 1, ivec2(0));
+    return uvec4(round(texelFetch(gTextures[slot], clamp(p, ivec2(0), last), 0) * 255.0));
+}
+
 // The texel at integer tile coordinates (x, y), already clamped and masked.
-uvec4 tileTexel(RasterTile tile, uint x, uint y, uint tlutType) {
-    return tmemTexel(tile.fmt, tile.siz, tile.tmem * 8u, tile.line * 8u, tile.palette, tlutType, x, y);
+uvec4 tileTexel(RasterTile tile, GPUTileRecord g, uint x, uint y, uint tlutType) {
+    uvec4 r = uvec4(0u);
+    uint slot = g.textureIndex;
+    if (slot < rasterTextureSlots) {
+        if ((g.flags & gpuTileRawTMEM) != 0u) {
+            tmemSlot = slot;
+            r = tmemTexel(tile.fmt, tile.siz, tile.tmem * 8u, tile.line * 8u, tile.palette, tlutType, x, y);
+        } else if ((g.flags & gpuTileFromTexture) != 0u) {
+            // The texel's middle in the image's own texels.
+            ivec2 p = ivec2(floor((vec2(x, y) + 0.5) * g.tcScale));
+            r = imageTexel(slot, p, g.textureDimensions);
+        } else {
+            r = imageTexel(slot, ivec2(x, y), g.textureDimensions);
+        }
+    }
+    return r;
 }
 
 // The tile's shift: right by 1 to 10, left by 16 - shift for 11 to 15.
@@ -85,16 +127,18 @@ ivec3 tileAxis(int c, uint shift, uint ul, uint lr, uint cm, uint mask) {
 
 // The texel of a tile at the coordinate `st` (S10.5) with the filter of the
 // other-mode word (0 point, 2 bilinear, 3 average); RGBA8.
-uvec4 sampleTile(RasterTile tile, ivec2 st, uint texFilter, uint tlutType) {
+uvec4 sampleTile(uint tileIndex, ivec2 st, uint texFilter, uint tlutType) {
+    RasterTile tile = rasterTiles[tileIndex];
+    GPUTileRecord g = gpuTiles[tileIndex];
     ivec3 s = tileAxis(st.x, tile.shifts, tile.uls, tile.lrs, tile.cms, tile.masks);
     ivec3 t = tileAxis(st.y, tile.shiftt, tile.ult, tile.lrt, tile.cmt, tile.maskt);
-    uvec4 t00 = tileTexel(tile, uint(s.x), uint(t.x), tlutType);
+    uvec4 t00 = tileTexel(tile, g, uint(s.x), uint(t.x), tlutType);
     uvec4 r = t00;
     if (texFilter >= 2u) {
         ivec4 c00 = ivec4(t00);
-        ivec4 c10 = ivec4(tileTexel(tile, uint(s.y), uint(t.x), tlutType));
-        ivec4 c01 = ivec4(tileTexel(tile, uint(s.x), uint(t.y), tlutType));
-        ivec4 c11 = ivec4(tileTexel(tile, uint(s.y), uint(t.y), tlutType));
+        ivec4 c10 = ivec4(tileTexel(tile, g, uint(s.y), uint(t.x), tlutType));
+        ivec4 c01 = ivec4(tileTexel(tile, g, uint(s.x), uint(t.y), tlutType));
+        ivec4 c11 = ivec4(tileTexel(tile, g, uint(s.y), uint(t.y), tlutType));
         int fs = s.z;
         int ft = t.z;
         ivec4 c;

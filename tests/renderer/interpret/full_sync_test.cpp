@@ -60,9 +60,10 @@ TEST_F(FullSync, HandsTheWorkloadOnAndStartsTheNext) {
     EXPECT_EQ(first.workloadId, 1u);
     EXPECT_EQ(first.fbPairCount, 1u);
     EXPECT_EQ(first.fbPairs[0].endReason, 5u);
-    // The next slot starts empty, numbered by the full-sync counter.
+    // The next slot starts empty, numbered by the frame counter its textures
+    // are stamped with.
     EXPECT_EQ(queue.workloads[1].fbPairCount, 0u);
-    EXPECT_EQ(queue.workloads[1].serial, 0u);
+    EXPECT_EQ(queue.workloads[1].serial, 1u);
     EXPECT_EQ(state.workloadId, 1u);
 
     fill(20);
@@ -71,7 +72,8 @@ TEST_F(FullSync, HandsTheWorkloadOnAndStartsTheNext) {
     EXPECT_EQ(queue.workloads[1].workloadId, 2u);
     ASSERT_EQ(callsOf(queue.workloads[1]).size(), 1u);
     EXPECT_EQ(callsOf(queue.workloads[1])[0].callIndex, 0u);
-    EXPECT_EQ(queue.workloads[2].serial, 1u);
+    EXPECT_EQ(queue.workloads[2].serial, 2u);
+    EXPECT_EQ(state.workloadId, 2u);
     // The handed-over slot keeps its records.
     EXPECT_EQ(callsOf(queue.workloads[0]).size(), 1u);
 }

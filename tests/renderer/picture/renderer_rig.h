@@ -1,6 +1,7 @@
 // The renderer's parts for drawing lists outside the application: shader
-// library, render worker, uploader, workload queue (with an idle workload
-// thread), interpreter and state, wired as the application wires them.
+// library, render worker, uploader, texture cache, workload queue (with an
+// idle workload thread), interpreter and state, wired as the application
+// wires them.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include "lumo/render/buffer_uploader.h"
 #include "lumo/render/raster_shader_cache.h"
 #include "lumo/render/shader_library.h"
+#include "lumo/render/texture_cache.h"
 #include "lumo/render_worker.h"
 
 namespace picture_test {
@@ -39,6 +41,11 @@ struct RendererRig {
         shaderCache->setupUbershader(device, prism::RenderShaderFormat::SPIRV, *library, {});
         shaderCache->getUbershader()->waitForPipelineCreation();
         setup.rasterShaderCache = shaderCache.get();
+        textureDirect =
+            std::make_unique<Lumo::RenderWorker>(device, "Texture Direct", prism::RenderCommandListType::DIRECT);
+        textureCopy = std::make_unique<Lumo::RenderWorker>(device, "Texture Copy", prism::RenderCommandListType::COPY);
+        textureCache = std::make_unique<Lumo::TextureCache>(textureDirect.get(), textureCopy.get(), 1, library.get());
+        setup.textureCache = textureCache.get();
         state->setup(setup);
         queue->start(Lumo::WorkloadQueueExternal{});
     }
@@ -48,6 +55,9 @@ struct RendererRig {
         if (queue != nullptr) queue->stop();
         state.reset();
         shaderCache.reset();
+        textureCache.reset();
+        textureCopy.reset();
+        textureDirect.reset();
         queue.reset();
         interpreter.reset();
         uploader.reset();
@@ -63,6 +73,9 @@ struct RendererRig {
     std::unique_ptr<Lumo::DisplayListInterpreter> interpreter;
     std::unique_ptr<Lumo::State> state;
     std::unique_ptr<Lumo::RasterShaderCache> shaderCache;
+    std::unique_ptr<Lumo::RenderWorker> textureDirect;
+    std::unique_ptr<Lumo::RenderWorker> textureCopy;
+    std::unique_ptr<Lumo::TextureCache> textureCache;
 };
 
 }  // namespace picture_test

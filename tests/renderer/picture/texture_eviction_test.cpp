@@ -23,24 +23,12 @@ public:
     void SetUp() override {
         PictureTest::SetUp();
         if (HasFatalFailure()) return;
-        direct =
-            std::make_unique<Lumo::RenderWorker>(device.get(), "Texture Direct", prism::RenderCommandListType::DIRECT);
-        copy = std::make_unique<Lumo::RenderWorker>(device.get(), "Texture Copy", prism::RenderCommandListType::COPY);
-        cache = std::make_unique<Lumo::TextureCache>(direct.get(), copy.get(), 1, rig.library.get());
-        state->references.textureCache = cache.get();
+        cache = rig.textureCache.get();
         rig.emulator.renderToRAM = GetParam();
         for (uint32_t i = 0; i < 16; i++) {
             dirura::mem_w16(rdram, 0x80000000u | (textureA + 2 * i), static_cast<uint16_t>(0x1001 + 0x111 * i));
             dirura::mem_w16(rdram, 0x80000000u | (textureB + 2 * i), static_cast<uint16_t>(0xF001 - 0x101 * i));
         }
-    }
-
-    void TearDown() override {
-        rig.close();
-        cache.reset();
-        copy.reset();
-        direct.reset();
-        prism_test::GpuTest::TearDown();
     }
 
     // One frame: a rectangle textured with A, then (with `withB`) one with B.
@@ -88,9 +76,7 @@ public:
     }
     bool known(uint64_t key) const { return state->textureLoadTracker.registeredHashes.count(key) != 0; }
 
-    std::unique_ptr<Lumo::RenderWorker> direct;
-    std::unique_ptr<Lumo::RenderWorker> copy;
-    std::unique_ptr<Lumo::TextureCache> cache;
+    Lumo::TextureCache* cache = nullptr;
 };
 
 TEST_P(TextureEviction, TextureUsedEveryFrameStaysAndUnusedOneGoesAtTheLastUnlock) {

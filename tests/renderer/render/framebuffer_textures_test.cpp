@@ -197,4 +197,45 @@ TEST_F(DrawTileResolution, TheTextureArrayGrowsWithTheCacheWithinTheDeviceBound)
     }
 }
 
+// Each slot holds its texture's image in the first array and its TMEM bytes
+// in the second. A slot whose texture was evicted (eviction keeps the slot's
+// version) or that a framebuffer copy took for one workload holds the
+// placeholders again at the next workload, before that texture can be freed.
+TEST_F(DrawTileResolution, SlotsHoldTheirTexturesUntilTheyGo) {
+    Lumo::TextureMap& map = cache->textureMap;
+    Lumo::Texture* a = texture(4, 4, true);
+    a->tmem = device->createTexture(prism::RenderTextureDesc::Texture1D(4096, 1, prism::RenderFormat::R8_UINT));
+    Lumo::Texture* b = texture(4, 4, true);  // no TMEM bytes of its own
+    map.add(0xA, 0, a);
+    map.add(0xB, 0, b);
+    Lumo::TileCopy& copy = tileCopy(32, 32);
+    std::vector<Lumo::DrawCallTile> tiles = {framebufferTile(copy.id, 32, 32, false)};
+    std::vector<GPUTile> gpuTiles(1);
+    const auto runWorkload = [&] {
+        renderer->takeTextureSnapshot(*cache);
+        renderer->resolveDrawTiles(tiles.data(), tiles.size(), gpuTiles.data(), *framebuffers, *cache, 20);
+        renderer->submitDrawCallUploads(worker.get());
+        renderer->waitForUploaders();
+    };
+    runWorkload();
+    EXPECT_EQ(renderer->textureInSlot(0), a->texture.get());
+    EXPECT_EQ(renderer->tmemInSlot(0), a->tmem.get());
+    EXPECT_EQ(renderer->textureInSlot(1), b->texture.get());
+    EXPECT_EQ(renderer->tmemInSlot(1), nullptr);
+    EXPECT_EQ(renderer->textureInSlot(2), copy.texture.get());
+
+    // A goes unused past its age; the next workload samples no copy.
+    Lumo::TextureUse use;
+    ASSERT_TRUE(map.use(0xB, 20, use));
+    std::vector<uint64_t> evicted;
+    ASSERT_TRUE(map.evict(20, evicted));
+    ASSERT_EQ(evicted, std::vector<uint64_t>{0xA});
+    tiles.clear();
+    runWorkload();
+    EXPECT_EQ(renderer->textureInSlot(0), nullptr);
+    EXPECT_EQ(renderer->tmemInSlot(0), nullptr);
+    EXPECT_EQ(renderer->textureInSlot(1), b->texture.get());
+    EXPECT_EQ(renderer->textureInSlot(2), nullptr);
+}
+
 }  // namespace

@@ -2,7 +2,10 @@
 // programs follow, written from the hardware's documented behaviour: the
 // texture unit (tile shift, clamp, wrap and mirror masks, TMEM addressing
 // per format, palettes, point / three-point bilinear / average filtering),
-// the fill register, and the per-pixel random value.
+// the fill register, and the per-pixel random value. A tile's texels come
+// from its texture the way the programs reach it through the tile's GPUTile
+// record: the raw TMEM bytes, the decoded image texel for texel, or an image
+// of another size (a replacement) at each texel's middle scaled by tcScale.
 #pragma once
 
 #include <algorithm>
@@ -99,6 +102,46 @@ inline Texel texel(const Tmem& tmem, const Lumo::RasterTile& tile, uint32_t x, u
     }
 }
 
+// A tile's texture as the raster programs reach it.
+struct TileTexture {
+    enum class Kind { RawTMEM, Decoded, Scaled };
+    Kind kind = Kind::RawTMEM;
+    const Tmem* tmem = nullptr;  // RawTMEM
+    std::vector<Texel> image;    // Decoded, Scaled: rows of `width` texels
+    uint32_t width = 0, height = 0;
+    float tcScale[2] = {1.0f, 1.0f};  // Scaled
+};
+
+// The image the texture decode makes of a tile's texels from (0, 0), the
+// texture cache's decoded texture.
+inline TileTexture decodedTexture(const Tmem& tmem, const Lumo::RasterTile& tile, uint32_t tlutType, uint32_t width,
+                                  uint32_t height) {
+    TileTexture t;
+    t.kind = TileTexture::Kind::Decoded;
+    t.width = width;
+    t.height = height;
+    for (uint32_t y = 0; y < height; y++) {
+        for (uint32_t x = 0; x < width; x++) t.image.push_back(texel(tmem, tile, x, y, tlutType));
+    }
+    return t;
+}
+
+// The texel (x, y) of a tile, already clamped and masked: an image's texel
+// is taken within the image's edges.
+inline Texel texel(const TileTexture& texture, const Lumo::RasterTile& tile, uint32_t x, uint32_t y,
+                   uint32_t tlutType) {
+    if (texture.kind == TileTexture::Kind::RawTMEM) return texel(*texture.tmem, tile, x, y, tlutType);
+    if (texture.width == 0 || texture.height == 0) return {0, 0, 0, 0};
+    int32_t px = int32_t(x), py = int32_t(y);
+    if (texture.kind == TileTexture::Kind::Scaled) {
+        px = int32_t(std::floor((float(x) + 0.5f) * texture.tcScale[0]));
+        py = int32_t(std::floor((float(y) + 0.5f) * texture.tcScale[1]));
+    }
+    px = std::clamp(px, 0, int32_t(texture.width) - 1);
+    py = std::clamp(py, 0, int32_t(texture.height) - 1);
+    return texture.image[size_t(py) * texture.width + size_t(px)];
+}
+
 struct Axis {
     int32_t i0, i1, frac;
 };
@@ -133,15 +176,15 @@ inline Axis tileAxis(int32_t c, uint32_t shift, uint32_t ul, uint32_t lr, uint32
 }
 
 // filter: 0 point, 2 three-point bilinear, 3 average at the texel's middle.
-inline Texel sample(const Tmem& tmem, const Lumo::RasterTile& tile, int32_t s, int32_t t, uint32_t filter,
+inline Texel sample(const TileTexture& texture, const Lumo::RasterTile& tile, int32_t s, int32_t t, uint32_t filter,
                     uint32_t tlutType) {
     const Axis as = tileAxis(s, tile.shifts, tile.uls, tile.lrs, tile.cms, tile.masks);
     const Axis at = tileAxis(t, tile.shiftt, tile.ult, tile.lrt, tile.cmt, tile.maskt);
-    const Texel t00 = texel(tmem, tile, uint32_t(as.i0), uint32_t(at.i0), tlutType);
+    const Texel t00 = texel(texture, tile, uint32_t(as.i0), uint32_t(at.i0), tlutType);
     if (filter < 2) return t00;
-    const Texel t10 = texel(tmem, tile, uint32_t(as.i1), uint32_t(at.i0), tlutType);
-    const Texel t01 = texel(tmem, tile, uint32_t(as.i0), uint32_t(at.i1), tlutType);
-    const Texel t11 = texel(tmem, tile, uint32_t(as.i1), uint32_t(at.i1), tlutType);
+    const Texel t10 = texel(texture, tile, uint32_t(as.i1), uint32_t(at.i0), tlutType);
+    const Texel t01 = texel(texture, tile, uint32_t(as.i0), uint32_t(at.i1), tlutType);
+    const Texel t11 = texel(texture, tile, uint32_t(as.i1), uint32_t(at.i1), tlutType);
     Texel r{};
     for (int c = 0; c < 4; c++) {
         int32_t v;
@@ -155,6 +198,13 @@ inline Texel sample(const Tmem& tmem, const Lumo::RasterTile& tile, int32_t s, i
         r[c] = std::clamp(v, 0, 255);
     }
     return r;
+}
+
+inline Texel sample(const Tmem& tmem, const Lumo::RasterTile& tile, int32_t s, int32_t t, uint32_t filter,
+                    uint32_t tlutType) {
+    TileTexture raw;
+    raw.tmem = &tmem;
+    return sample(raw, tile, s, t, filter, tlutType);
 }
 
 // The fill register at render column x: RGBA8888 for 32-bit pixels, else the

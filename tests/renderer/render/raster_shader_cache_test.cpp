@@ -148,6 +148,9 @@ constexpr uint32_t tlutIA16 = 3u << 14;
 struct Scene {
     std::vector<Lumo::RasterTile> tiles = std::vector<Lumo::RasterTile>(2, Lumo::RasterTile{});
     std::vector<uint32_t> tmem = std::vector<uint32_t>(1024, 0);
+    // How each tile reaches its texture (parallel to `tiles`); a tile without
+    // an entry, or a raw one, reads `tmem` through its slot of gTMEM.
+    std::vector<ref::TileTexture> textures;
     bool rectangle = false;
     float texStart[2] = {0.0f, 0.0f};
     float texStep[2] = {1.0f, 1.0f};
@@ -282,12 +285,13 @@ protected:
         const Lumo::RDPParams rdp = sceneRDPParams(scene);
         const Lumo::FramebufferRenderer::RenderIndices indices{0, 0, 0, scene.tileCount, 0};
         const Lumo::RasterDraw drawRecord = sceneDraw(scene);
+        TileTextures textures(*this, scene);
         std::unique_ptr<prism::RenderBuffer> buffers[] = {
             uploadBuffer(scene.rectangle ? corners : positions, sizeof(positions), vertex),
             uploadBuffer(colors, sizeof(colors), vertex),
             uploadBuffer(texcoords, sizeof(texcoords), vertex),
             uploadBuffer(scene.tiles.data(), scene.tiles.size() * sizeof(Lumo::RasterTile), storage),
-            uploadBuffer(scene.tmem.data(), scene.tmem.size() * 4, storage),
+            uploadBuffer(textures.gpuTiles.data(), textures.gpuTiles.size() * sizeof(Lumo::GPUTile), storage),
             uploadBuffer(&frame, sizeof(frame), prism::RenderBufferFlag::CONSTANT),
             uploadBuffer(&rdp, sizeof(rdp), storage),
             uploadBuffer(&indices, sizeof(indices), storage),
@@ -300,7 +304,7 @@ protected:
         };
         namespace B = Lumo::RasterBinding;
         bind(B::Tiles, buffers[3].get(), sizeof(Lumo::RasterTile));
-        bind(B::TMEM, buffers[4].get(), 4);
+        bind(4, buffers[4].get(), sizeof(Lumo::GPUTile));
         frameSet.set->setBuffer(frameSet.FrParams, buffers[5].get(), sizeof(frame));
         bind(2, buffers[6].get(), sizeof(rdp));
         bind(5, buffers[7].get(), sizeof(indices));
@@ -319,6 +323,7 @@ protected:
                                                          {buffers[1].get(), sizeof(colors)}};
 
         list->begin();
+        textures.recordUploads(*list);
         const prism::RenderTextureBarrier targets[] = {{color.get(), prism::RenderTextureLayout::COLOR_WRITE},
                                                        {depth.get(), prism::RenderTextureLayout::DEPTH_WRITE}};
         list->barriers(prism::RenderBarrierStage::GRAPHICS, targets);
@@ -330,6 +335,8 @@ protected:
         list->setPipeline(pipeline);
         list->setGraphicsPipelineLayout(uber->pipelineLayout.get());
         list->setGraphicsDescriptorSet(frameSet.set.get(), 0);
+        list->setGraphicsDescriptorSet(textures.images.set.get(), 1);
+        list->setGraphicsDescriptorSet(textures.tmem.set.get(), 2);
         list->setGraphicsPushConstants(0, &params);
         list->setVertexBuffers(0, streams);
         list->drawInstanced(6, 1, 0, 0);
@@ -351,6 +358,83 @@ protected:
         const auto* uber = cache->getUbershader()->getPipeline(variant & 1, variant & 2, variant & 4);
         return {draw(uber, rp, scene), draw(special->pipeline.get(), rp, scene)};
     }
+
+    // A scene's textures in the two arrays as the framebuffer renderer binds
+    // them: the TMEM image at slot 0 of gTMEM, each tile with an image of its
+    // own at slot 1 + its index of gTextures, and the placeholders (a
+    // transparent black texel, zero bytes) everywhere else; and the tiles'
+    // GPUTile records naming them.
+    struct TileTextures {
+        TileTextures(RasterShaderCacheTest& test, const Scene& scene)
+            : device(test.device.get()),
+              images(device, Lumo::rasterTextureSlots, test.library->textureArrayUpperBound),
+              tmem(device, Lumo::rasterTextureSlots, test.library->textureArrayUpperBound) {
+            std::vector<uint8_t> bytes(4096);
+            for (uint32_t a = 0; a < 4096; a++) bytes[a] = uint8_t(scene.tmem[a / 4] >> (a % 4 * 8));
+            const prism::RenderTexture* tmemImage = add(bytes, 4096, 0, prism::RenderFormat::R8_UINT);
+            const prism::RenderTexture* placeholder = add({0, 0, 0, 0}, 1, 1, prism::RenderFormat::R8G8B8A8_UNORM);
+            const prism::RenderTexture* noBytes =
+                add(std::vector<uint8_t>(4096, 0), 4096, 0, prism::RenderFormat::R8_UINT);
+            for (uint32_t slot = 0; slot < Lumo::rasterTextureSlots; slot++) {
+                set(images, slot, placeholder);
+                set(tmem, slot, slot == 0 ? tmemImage : noBytes);
+            }
+            gpuTiles.resize(scene.tiles.size());
+            for (size_t i = 0; i < gpuTiles.size(); i++) {
+                Lumo::GPUTile& g = gpuTiles[i];
+                g.flags = Lumo::FramebufferRenderer::tileRawTMEM;
+                if (i >= scene.textures.size() || scene.textures[i].kind == ref::TileTexture::Kind::RawTMEM) continue;
+                const ref::TileTexture& t = scene.textures[i];
+                std::vector<uint8_t> texels;
+                for (const ref::Texel& c : t.image) texels.insert(texels.end(), c.begin(), c.end());
+                const uint32_t slot = uint32_t(i) + 1;
+                set(images, slot, add(texels, t.width, t.height, prism::RenderFormat::R8G8B8A8_UNORM));
+                g.textureIndex = slot;
+                g.textureDimensions[0] = float(t.width);
+                g.textureDimensions[1] = float(t.height);
+                g.textureDimensions[2] = 1.0f;
+                const bool scaled = t.kind == ref::TileTexture::Kind::Scaled;
+                g.flags = scaled ? Lumo::FramebufferRenderer::tileFromTexture : 0u;
+                g.tcScale[0] = t.tcScale[0];
+                g.tcScale[1] = t.tcScale[1];
+            }
+        }
+
+        // A texture of `bytes` (height 0: one-dimensional), uploaded by recordUploads.
+        const prism::RenderTexture* add(const std::vector<uint8_t>& bytes, uint32_t width, uint32_t height,
+                                        prism::RenderFormat format) {
+            textures.push_back(
+                device->createTexture(height == 0 ? prism::RenderTextureDesc::Texture1D(width, 1, format)
+                                                  : prism::RenderTextureDesc::Texture2D(width, height, 1, format)));
+            auto upload = device->createBuffer(prism::RenderBufferDesc::UploadBuffer(bytes.size()));
+            std::memcpy(upload->map(), bytes.data(), bytes.size());
+            upload->unmap();
+            uploads.push_back(std::move(upload));
+            return textures.back().get();
+        }
+        void set(Lumo::TextureArrayDescriptorSet& array, uint32_t slot, const prism::RenderTexture* texture) {
+            array.set->setTexture(array.gTextures + slot, texture, prism::RenderTextureLayout::SHADER_READ);
+        }
+        void recordUploads(prism::RenderCommandList& list) {
+            for (size_t i = 0; i < textures.size(); i++) {
+                const prism::RenderTextureDesc& d = textures[i]->getDesc();
+                list.barriers(prism::RenderBarrierStage::COPY,
+                              prism::RenderTextureBarrier{textures[i].get(), prism::RenderTextureLayout::COPY_DEST});
+                list.copyTextureRegion(prism::RenderTextureCopyLocation::Subresource(textures[i].get()),
+                                       prism::RenderTextureCopyLocation::PlacedFootprint(
+                                           uploads[i].get(), d.format, d.width, std::max(d.height, 1u), 1, d.width));
+                list.barriers(prism::RenderBarrierStage::GRAPHICS,
+                              prism::RenderTextureBarrier{textures[i].get(), prism::RenderTextureLayout::SHADER_READ});
+            }
+        }
+
+        prism::RenderDevice* device;
+        std::vector<std::unique_ptr<prism::RenderTexture>> textures;
+        std::vector<std::unique_ptr<prism::RenderBuffer>> uploads;
+        Lumo::TextureArrayDescriptorSet images;
+        Lumo::TextureArrayDescriptorSet tmem;
+        std::vector<Lumo::GPUTile> gpuTiles;
+    };
 
     std::unique_ptr<Lumo::ShaderLibrary> library;
     std::unique_ptr<RasterShaderCache> cache;
@@ -602,11 +686,18 @@ size_t countMismatches(const std::vector<uint8_t>& texels,
 
 }  // namespace
 
+// The texels a tile's coordinates reach on one axis once clamped or masked:
+// the decoded image the texture cache makes of such a tile.
+uint32_t tileExtent(uint32_t mask, uint32_t ul, uint32_t lr) {
+    return mask != 0 ? 1u << std::min(mask, 10u) : (((lr >> 2) - (ul >> 2)) & 0x3FF) + 1;
+}
+
 // A rectangle whose colour and alpha are texel 0 (or texel 1 in two-cycle
 // mode) shows exactly the model's texel at every pixel, in the ubershader and
 // the specialised shader, for the tile rules: formats, palettes, shifts,
-// clamps, wrap and mirror masks and the three filters. Texture steps are
-// binary fractions, so the model's coordinates are the program's.
+// clamps, wrap and mirror masks and the three filters, whether the tile reads
+// its raw TMEM bytes or the texture cache's decoded image of them. Texture
+// steps are binary fractions, so the model's coordinates are the program's.
 TEST_F(RasterShaderCacheTest, TextureSamplingFollowsTheTileRules) {
     makeCache(2, 2);
     const ref::Tmem tmem = randomTmem();
@@ -623,7 +714,7 @@ TEST_F(RasterShaderCacheTest, TextureSamplingFollowsTheTileRules) {
         if (edit) edit(t);
         return t;
     };
-    const std::vector<Case> cases = {
+    const std::vector<Case> tileCases = {
         {"RGBA16 point, no mask clamps", tile(0, 2, 4, 3), 0, {-3, -2}, {1, 1}},
         {"RGBA16 wraps at a mask of 8", tile(0, 2, 4, 3, [](auto& t) { t.masks = t.maskt = 3; }), 0, {0, 0}, {1, 1}},
         {"RGBA16 mirrors at negative coordinates",
@@ -690,8 +781,13 @@ TEST_F(RasterShaderCacheTest, TextureSamplingFollowsTheTileRules) {
          {1, 1},
          true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+    std::vector<std::pair<Case, bool>> cases;
+    for (const Case& c : tileCases) {
+        cases.push_back({c, false});
+        cases.push_back({c, true});
+    }
+    for (const auto& [c, decoded] : cases) {
+        SCOPED_TRACE(std::string(c.what) + (decoded ? ", decoded image" : ", raw TMEM"));
         Scene scene;
         scene.tmem = tmem.words;
         scene.rectangle = true;
@@ -711,10 +807,62 @@ TEST_F(RasterShaderCacheTest, TextureSamplingFollowsTheTileRules) {
             scene.tiles[0] = c.tile;
         }
         const uint32_t filter = (c.omH >> 12) & 3, tlut = (c.omH >> 14) & 3;
+        ref::TileTexture texture;
+        texture.tmem = &tmem;
+        if (decoded) {
+            for (const Lumo::RasterTile& t : scene.tiles) {
+                scene.textures.push_back(ref::decodedTexture(tmem, t, tlut, tileExtent(t.masks, t.uls, t.lrs),
+                                                             tileExtent(t.maskt, t.ult, t.lrt)));
+            }
+            texture = scene.textures[c.texel1 ? 1 : 0];
+        }
         auto expected = [&](uint32_t x, uint32_t y) {
             const int32_t s = int32_t(std::floor((c.start[0] + float(x) * c.step[0]) * 32.0f));
             const int32_t t = int32_t(std::floor((c.start[1] + float(y) * c.step[1]) * 32.0f));
-            return ref::sample(tmem, sampled, s, t, filter, tlut);
+            return ref::sample(texture, sampled, s, t, filter, tlut);
+        };
+        const auto [uber, special] = drawBoth(rp, scene);
+        ASSERT_FALSE(uber.empty());
+        std::string first;
+        EXPECT_EQ(countMismatches(uber, expected, 0, first), 0u) << "ubershader " << first;
+        EXPECT_EQ(countMismatches(special, expected, 0, first), 0u) << "specialised " << first;
+    }
+}
+
+// A replacement or a framebuffer tile copy, an image of another size than the
+// tile, is sampled at each texel's middle scaled by the tile's tcScale, then
+// filtered as the tile's own texels would be.
+TEST_F(RasterShaderCacheTest, ScaledImagesAreSampledAtTexelMiddles) {
+    makeCache(1, 1);
+    const ref::Tmem tmem = randomTmem();
+    ref::TileTexture image;
+    image.kind = ref::TileTexture::Kind::Scaled;
+    image.width = 16;
+    image.height = 12;
+    image.tcScale[0] = 2.0f;
+    image.tcScale[1] = 1.5f;
+    for (uint32_t i = 0; i < image.width * image.height; i++) {
+        image.image.push_back({int32_t(tmem.byte(4 * i)), int32_t(tmem.byte(4 * i + 1)), int32_t(tmem.byte(4 * i + 2)),
+                               int32_t(tmem.byte(4 * i + 3))});
+    }
+    Lumo::RasterTile tile = makeTile(0, 2, 4, 3);
+    tile.masks = tile.maskt = 3;
+    for (const uint32_t omH : {0u, filterBilinear}) {
+        SCOPED_TRACE(omH == 0 ? "point" : "bilinear");
+        Scene scene;
+        scene.rectangle = true;
+        scene.texStart[0] = -1.25f;
+        scene.texStart[1] = 0.5f;
+        scene.texStep[0] = 0.375f;
+        scene.texStep[1] = 0.3125f;
+        scene.tiles[0] = tile;
+        scene.textures = {image};
+        RenderParams rp = combiner2(15, 15, 31, 1, 7, 7, 7, 1);
+        rp.omH = omH;
+        auto expected = [&](uint32_t x, uint32_t y) {
+            const int32_t s = int32_t(std::floor((scene.texStart[0] + float(x) * scene.texStep[0]) * 32.0f));
+            const int32_t t = int32_t(std::floor((scene.texStart[1] + float(y) * scene.texStep[1]) * 32.0f));
+            return ref::sample(image, tile, s, t, (omH >> 12) & 3, 0);
         };
         const auto [uber, special] = drawBoth(rp, scene);
         ASSERT_FALSE(uber.empty());

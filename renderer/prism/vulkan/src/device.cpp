@@ -133,6 +133,8 @@ bool VulkanDevice::setup() {
     enable.features.shaderStorageImageReadWithoutFormat = available.shaderStorageImageReadWithoutFormat;
     enable.features.imageCubeArray = available.imageCubeArray;
     enable.features.shaderInt16 = available.shaderInt16;
+    // The raster programs index their texture arrays by the draw's tile.
+    enable.features.shaderSampledImageArrayDynamicIndexing = available.shaderSampledImageArrayDynamicIndexing;
     // Programs that read each sample of a multisampled input by its sample
     // index run once per sample.
     enable.features.sampleRateShading = available.sampleRateShading;

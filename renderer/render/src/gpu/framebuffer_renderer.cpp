@@ -711,12 +711,8 @@ void FramebufferRenderer::submitDrawCallUploads(RenderWorker* worker) {
         wholeUpload(rasterDrawList.data(), rasterDrawList.size(), sizeof(RasterDraw), storage, rasterDrawsBuffer)};
     if (workload != nullptr) {
         buildRasterTiles(*workload, interpolatedTiles, rasterTileList);
-        constexpr uint32_t imageWords = 1024;
-        if (emptyTMEM.empty()) emptyTMEM.assign(imageWords, 0);
-        const std::vector<uint32_t>& images = workload->tmemImages.empty() ? emptyTMEM : workload->tmemImages;
         list.push_back(
             wholeUpload(rasterTileList.data(), rasterTileList.size(), sizeof(RasterTile), storage, rasterTilesBuffer));
-        list.push_back(wholeUpload(images.data(), images.size(), 4, storage, tmemBuffer));
         if (interpolatedTilesCopy == nullptr) {
             const std::vector<RDPTile>& tiles = interpolatedTiles != nullptr ? *interpolatedTiles : workload->rdpTiles;
             list.push_back(wholeUpload(tiles.data(), tiles.size(), sizeof(RDPTile), storage, rdpTilesBuffer));
@@ -795,46 +791,117 @@ void FramebufferRenderer::resolveDrawTiles(const DrawCallTile* tiles, size_t cou
     }
 }
 
-void FramebufferRenderer::setTextureSlot(uint32_t slot, const prism::RenderTexture* texture) {
-    // A device without descriptor indexing has a smaller array: slots past it
-    // are not written and their draws read texture memory only.
-    if (texture == nullptr || slot >= textureSet->textureCount) return;
-    textureSet->set->setTexture(textureSet->gTextures + slot, texture, prism::RenderTextureLayout::SHADER_READ);
+void FramebufferRenderer::createPlaceholders() {
+    if (placeholderTexture != nullptr) return;
+    constexpr uint32_t tmemBytes = 4096;
+    placeholderTexture =
+        device->createTexture(prism::RenderTextureDesc::Texture2D(1, 1, 1, prism::RenderFormat::R8G8B8A8_UNORM));
+    placeholderTMEM =
+        device->createTexture(prism::RenderTextureDesc::Texture1D(tmemBytes, 1, prism::RenderFormat::R8_UINT));
+    placeholderUpload = device->createBuffer(prism::RenderBufferDesc::UploadBuffer(tmemBytes));
+    if (placeholderTexture == nullptr || placeholderTMEM == nullptr || placeholderUpload == nullptr) return;
+    placeholderTexture->setName("Framebuffer Renderer Texture Placeholder");
+    placeholderTMEM->setName("Framebuffer Renderer TMEM Placeholder");
+    std::memset(placeholderUpload->map(), 0, tmemBytes);
+    placeholderUpload->unmap();
+    placeholdersReady = false;
+}
+
+void FramebufferRenderer::recordPlaceholders(prism::RenderCommandList& list) {
+    if (placeholdersReady || placeholderUpload == nullptr) return;
+    const prism::RenderTextureBarrier toCopy[] = {{placeholderTexture.get(), prism::RenderTextureLayout::COPY_DEST},
+                                                  {placeholderTMEM.get(), prism::RenderTextureLayout::COPY_DEST}};
+    list.barriers(prism::RenderBarrierStage::COPY, toCopy);
+    list.copyTextureRegion(prism::RenderTextureCopyLocation::Subresource(placeholderTexture.get()),
+                           prism::RenderTextureCopyLocation::PlacedFootprint(
+                               placeholderUpload.get(), prism::RenderFormat::R8G8B8A8_UNORM, 1, 1, 1, 1));
+    list.copyTextureRegion(prism::RenderTextureCopyLocation::Subresource(placeholderTMEM.get()),
+                           prism::RenderTextureCopyLocation::PlacedFootprint(
+                               placeholderUpload.get(), prism::RenderFormat::R8_UINT, 4096, 1, 1, 4096));
+    const prism::RenderTextureBarrier toRead[] = {{placeholderTexture.get(), prism::RenderTextureLayout::SHADER_READ},
+                                                  {placeholderTMEM.get(), prism::RenderTextureLayout::SHADER_READ}};
+    list.barriers(prism::RenderBarrierStage::GRAPHICS_AND_COMPUTE, toRead);
+    placeholdersReady = true;
+}
+
+void FramebufferRenderer::createTextureArrays(uint32_t capacity) {
+    const uint32_t upperBound = library->textureArrayUpperBound;
+    textureSet = std::make_unique<TextureArrayDescriptorSet>(device, capacity, upperBound);
+    tmemSet = std::make_unique<TextureArrayDescriptorSet>(device, capacity, upperBound);
+    // Without descriptor indexing the array has every slot of its upper
+    // bound, and every slot a program may index must hold an image.
+    const uint32_t slots = device->getCapabilities().descriptorIndexing ? capacity : upperBound;
+    arraySlots = std::min(slots, rasterTextureSlots);
+    slotTextures.assign(arraySlots, nullptr);
+    slotTMEM.assign(arraySlots, nullptr);
+    for (uint32_t slot = 0; slot < arraySlots; slot++) setTextureSlot(slot, nullptr, nullptr);
+}
+
+void FramebufferRenderer::setTextureSlot(uint32_t slot, const prism::RenderTexture* texture,
+                                         const prism::RenderTexture* tmem) {
+    // Slots past the arrays are not written; their draws read nothing.
+    if (slot >= arraySlots || placeholderTexture == nullptr) return;
+    constexpr prism::RenderTextureLayout read = prism::RenderTextureLayout::SHADER_READ;
+    // The raw bytes are read as a whole TMEM image: a shorter one is left out.
+    if (tmem != nullptr && tmem->getDesc().width < 4096) tmem = nullptr;
+    textureSet->set->setTexture(textureSet->gTextures + slot, texture != nullptr ? texture : placeholderTexture.get(),
+                                read);
+    tmemSet->set->setTexture(tmemSet->gTextures + slot, tmem != nullptr ? tmem : placeholderTMEM.get(), read);
+    slotTextures[slot] = texture;
+    slotTMEM[slot] = tmem;
+}
+
+void FramebufferRenderer::restoreTextureSlot(uint32_t slot) {
+    const Texture* t = slot < snapshot.textureCount ? snapshot.textures[slot] : nullptr;
+    if (t == nullptr) {
+        setTextureSlot(slot, nullptr, nullptr);
+        return;
+    }
+    const Texture* r = snapshot.replacements[slot];
+    const prism::RenderTexture* image = t->texture.get();
+    if (snapshot.replacementsEnabled && r != nullptr && r->texture != nullptr) image = r->texture.get();
+    setTextureSlot(slot, image, t->tmem.get());
 }
 
 void FramebufferRenderer::updateTextureDescriptors() {
+    createPlaceholders();
     const uint32_t upperBound = library->textureArrayUpperBound;
     const uint32_t wanted = std::min(snapshot.textureCount + 1, upperBound);
     if (textureSet == nullptr || textureSet->textureCount < wanted ||
         appliedReplacements != snapshot.replacementsEnabled) {
         if (textureSet == nullptr || textureSet->textureCount < wanted) {
             const uint32_t capacity = std::min((snapshot.textureCount * 3 + 3) / 2, upperBound);
-            textureSet = std::make_unique<TextureArrayDescriptorSet>(device, std::max(capacity, 1u), upperBound);
+            createTextureArrays(std::max(capacity, 1u));
         }
         slotVersions.clear();
         appliedCacheVersion = 0;
         appliedReplacements = snapshot.replacementsEnabled;
     }
+    // The last workload's tile copies give their slots back.
+    for (uint32_t slot : lastExtraSlots) restoreTextureSlot(slot);
+    lastExtraSlots.clear();
     slotVersions.resize(snapshot.textureCount, 0);
     if (snapshot.cacheVersion != appliedCacheVersion) {
         for (uint32_t i = 0; i < snapshot.textureCount; i++) {
             const int32_t version = static_cast<int32_t>(snapshot.versions[i]);
             if (version == slotVersions[i]) continue;
             slotVersions[i] = version;
-            const Texture* t = snapshot.textures[i];
-            if (t == nullptr) continue;
-            const Texture* r = snapshot.replacements[i];
-            if (snapshot.replacementsEnabled && r != nullptr && r->texture != nullptr) {
-                setTextureSlot(i, r->texture.get());
-            } else {
-                setTextureSlot(i, t->texture != nullptr ? t->texture.get() : t->tmem.get());
-            }
+            if (snapshot.textures[i] != nullptr) restoreTextureSlot(i);
         }
         appliedCacheVersion = snapshot.cacheVersion;
     }
+    // Eviction leaves a slot's version as it was: a slot whose texture went
+    // holds the placeholder again before the texture is freed.
+    const uint32_t held = std::min(arraySlots, snapshot.textureCount);
+    for (uint32_t i = 0; i < held; i++) {
+        if (snapshot.textures[i] == nullptr && (slotTextures[i] != nullptr || slotTMEM[i] != nullptr)) {
+            setTextureSlot(i, nullptr, nullptr);
+        }
+    }
     for (const ExtraTexture& extra : extraTextureList) {
-        setTextureSlot(extra.slot, extra.texture);
+        setTextureSlot(extra.slot, extra.texture, nullptr);
         if (extra.slot < slotVersions.size()) slotVersions[extra.slot] = 0;
+        lastExtraSlots.push_back(extra.slot);
     }
 }
 
@@ -857,7 +924,6 @@ void FramebufferRenderer::bindFrameSet(const Workload& w) {
         bindIndex(frameSet->bindingIndex[binding], buffer, stride);
     };
     const auto drawBuffer = [&](DrawBuffer b) { return w.drawBuffers[b].gpuBuffer.get(); };
-    const auto outputBuffer = [&](OutputBuffer b) { return w.outputBuffers[b].gpuBuffer.get(); };
     set.setBuffer(frameSet->FrParams, frameParamsBuffer.gpuBuffer.get(), sizeof(FrameParams));
     bindIndex(frameSet->instanceRDPParams, drawBuffer(DrawBufferRDPParams), sizeof(RDPParams));
     const BufferPair& rdpTiles = interpolatedTilesCopy != nullptr ? *interpolatedTilesCopy : rdpTilesBuffer;
@@ -865,7 +931,6 @@ void FramebufferRenderer::bindFrameSet(const Workload& w) {
     bindIndex(frameSet->GPUTiles, gpuTilesBuffer.gpuBuffer.get(), sizeof(GPUTile));
     bindIndex(frameSet->instanceRenderIndices, renderIndicesBuffer.gpuBuffer.get(), sizeof(RenderIndices));
     bindIndex(frameSet->DynamicRenderParams, drawBuffer(DrawBufferRenderParams), sizeof(RenderParams));
-    bind(RasterBinding::TMEM, tmemBuffer.gpuBuffer.get(), 4);
     bind(RasterBinding::Tiles, rasterTilesBuffer.gpuBuffer.get(), sizeof(RasterTile));
     bind(RasterBinding::Draws, rasterDrawsBuffer.gpuBuffer.get(), sizeof(RasterDraw));
 }
@@ -884,6 +949,7 @@ void FramebufferRenderer::recordBufferUploads(RenderWorker* worker, const std::v
                       prism::RenderTextureBarrier{dummyDepthTexture.get(), prism::RenderTextureLayout::DEPTH_READ});
         dummyDepthReady = true;
     }
+    recordPlaceholders(list);
     for (BufferUploader* u : uploaders) u->recordBarriersBefore(worker);
     uploader->recordBarriersBefore(worker);
     for (BufferUploader* u : uploaders) u->recordCopies(worker);
@@ -909,7 +975,7 @@ void FramebufferRenderer::bindPairState(prism::RenderCommandList& list, PairReso
         list.setGraphicsPipelineLayout(pipelineLayout);
         list.setGraphicsDescriptorSet(frameSet->set.get(), 0);
         list.setGraphicsDescriptorSet(textureSet->set.get(), 1);
-        list.setGraphicsDescriptorSet(textureSet->set.get(), 2);
+        list.setGraphicsDescriptorSet(tmemSet->set.get(), 2);
         list.setGraphicsDescriptorSet((readOnlyDepth ? pair.setA : pair.setB)->set.get(), 3);
     }
     list.setViewports(pair.viewport);
@@ -1134,7 +1200,6 @@ RasterDraw FramebufferRenderer::rasterDrawFor(const Instruction& in, const PairR
         }
     }
     d.fillColor = call.fillColor;
-    d.tmemIndex = call.tmemIndex;
     return d;
 }
 

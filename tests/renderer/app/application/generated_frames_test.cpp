@@ -43,6 +43,7 @@ protected:
         queue.ext.sharedResources = &shared;
         queue.ext.rasterShaderCache = rig.shaderCache.get();
         queue.ext.shaderLibrary = rig.library.get();
+        queue.ext.textureCache = rig.textureCache.get();
         queue.ext.rdram = rdram;
         queue.createGPUObjects();
     }

@@ -242,11 +242,11 @@ public:
                             const prism::RenderMultisampling& multisampling);
     // Converts the draw calls of one pair into instructions (pair index 0 upwards).
     void recordFramebufferPair(const FramebufferPairParams& params);
-    // Uploads the RenderIndices, FrameParams, the per-draw RasterDraw records,
-    // the workload's tile records and its texture memory images through the
-    // renderer's own uploader, and binds them with the workload's per-call
-    // records in the frame set the raster programs read (the vertex streams
-    // are bound as vertex buffers while a pass is recorded).
+    // Uploads the RenderIndices, FrameParams, the per-draw RasterDraw records
+    // and the workload's tile records through the renderer's own uploader,
+    // binds them with the workload's per-call records in the frame set the
+    // raster programs read (the vertex streams are bound as vertex buffers
+    // while a pass is recorded) and brings the texture arrays up to date.
     void submitDrawCallUploads(RenderWorker* worker);
     // The barriers and copies of the given uploaders and the own one, and the
     // vertex transform and the world vertex processing (when given) between
@@ -276,9 +276,19 @@ public:
     const FrameParams& frame() const { return frameParams; }
     const TextureSnapshot& textureSnapshot() const { return snapshot; }
     const std::vector<ExtraTexture>& extraTextures() const { return extraTextureList; }
-    // The texture array set the raster programs read (null before the first
-    // workload's uploads).
+    // The texture array sets the raster programs read: each slot's image
+    // (gTextures, set 1) and its raw TMEM bytes (gTMEM, set 2); null before
+    // the first workload's uploads.
     const TextureArrayDescriptorSet* textureArray() const { return textureSet.get(); }
+    const TextureArrayDescriptorSet* tmemArray() const { return tmemSet.get(); }
+    // What a slot of the two arrays holds: the texture of the cache or the
+    // tile copy, or null for the placeholder.
+    const prism::RenderTexture* textureInSlot(uint32_t slot) const {
+        return slot < slotTextures.size() ? slotTextures[slot] : nullptr;
+    }
+    const prism::RenderTexture* tmemInSlot(uint32_t slot) const {
+        return slot < slotTMEM.size() ? slotTMEM[slot] : nullptr;
+    }
 
 private:
     void prepareProjection(const FramebufferPairParams& params, const Projection& projection, PairResources& pair,
@@ -296,7 +306,16 @@ private:
     // Writes the snapshot's changed slots and this workload's tile copies
     // into the texture array set, growing it when the textures outgrow it.
     void updateTextureDescriptors();
-    void setTextureSlot(uint32_t slot, const prism::RenderTexture* texture);
+    // Makes both arrays anew at `capacity` with the placeholders in every slot.
+    void createTextureArrays(uint32_t capacity);
+    // Puts a texture and its TMEM bytes at a slot of the arrays (null: the
+    // placeholder).
+    void setTextureSlot(uint32_t slot, const prism::RenderTexture* texture, const prism::RenderTexture* tmem);
+    // A cached texture's slot as the snapshot has it.
+    void restoreTextureSlot(uint32_t slot);
+    // Makes the placeholders and records their first contents once.
+    void createPlaceholders();
+    void recordPlaceholders(prism::RenderCommandList& list);
 
     ShaderLibrary* library;
     prism::RenderDevice* device;
@@ -313,16 +332,30 @@ private:
     // records after them (a call without tiles, or with one, reads those).
     std::vector<RasterTile> rasterTileList;
     BufferPair rasterTilesBuffer;
-    BufferPair tmemBuffer;
     // One RasterDraw per instruction.
     std::vector<RasterDraw> rasterDrawList;
     BufferPair rasterDrawsBuffer;
     BufferPair rdpTilesBuffer;
     BufferPair gpuTilesBuffer;
-    // The raster programs' sets: the frame set (0) and the texture array set
-    // (1 and 2); the pairs own their framebuffer sets (3).
+    // The raster programs' sets: the frame set (0) and the two texture array
+    // sets of one layout, the slots' images (1) and their TMEM bytes (2),
+    // since each array holds one kind of image; the pairs own their
+    // framebuffer sets (3).
     std::unique_ptr<FrameDescriptorSet> frameSet;
     std::unique_ptr<TextureArrayDescriptorSet> textureSet;
+    std::unique_ptr<TextureArrayDescriptorSet> tmemSet;
+    // The number of slots the arrays have on this device, and what each holds.
+    uint32_t arraySlots = 0;
+    std::vector<const prism::RenderTexture*> slotTextures;
+    std::vector<const prism::RenderTexture*> slotTMEM;
+    // The slots the last workload's tile copies took.
+    std::vector<uint32_t> lastExtraSlots;
+    // What a slot holds while nothing is there: a transparent black texel
+    // and a TMEM image of zeros (every slot a program may index is valid).
+    std::unique_ptr<prism::RenderTexture> placeholderTexture;
+    std::unique_ptr<prism::RenderTexture> placeholderTMEM;
+    std::unique_ptr<prism::RenderBuffer> placeholderUpload;
+    bool placeholdersReady = false;
     const std::vector<RDPTile>* interpolatedTiles = nullptr;
     const BufferPair* interpolatedTilesCopy = nullptr;
     TextureSnapshot snapshot;
@@ -346,8 +379,6 @@ private:
     const Workload* workload = nullptr;
     const prism::RenderPipelineLayout* pipelineLayout = nullptr;
     const prism::RenderPipeline* noisePipelines[3] = {};
-    // One zero-filled image for a workload without texture memory images.
-    std::vector<uint32_t> emptyTMEM;
     // The indices drawn inside vertex-test runs, written by the test.
     BufferPair vertexTestIndices;
     std::unique_ptr<RSPVertexTestZDescriptorSet> vertexTestSet;

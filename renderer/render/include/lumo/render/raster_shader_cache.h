@@ -48,13 +48,13 @@ static_assert(sizeof(RasterParams) == 32);
 // and the vertex streams (structured buffer at RasterBinding::Draws, one per
 // instruction).
 struct RasterDraw {
-    float resolution[2];   // the pair's viewport in console pixels: the triangle positions' space
-    uint32_t kind;         // RasterKind bits
-    uint32_t fillColor;    // the fill register: one RGBA8888 word, or two RGBA5551 (even x high)
-    float rect[4];         // rectangles: left, top, right, bottom in render pixels
-    float texStart[2];     // rectangles: s, t at the top-left pixel, in texels
-    float texStep[2];      // rectangles: texels per render pixel along x and y
-    uint32_t tmemIndex;    // the draw's TMEM image: 1024 words from word tmemIndex * 1024
+    float resolution[2];  // the pair's viewport in console pixels: the triangle positions' space
+    uint32_t kind;        // RasterKind bits
+    uint32_t fillColor;   // the fill register: one RGBA8888 word, or two RGBA5551 (even x high)
+    float rect[4];        // rectangles: left, top, right, bottom in render pixels
+    float texStart[2];    // rectangles: s, t at the top-left pixel, in texels
+    float texStep[2];     // rectangles: texels per render pixel along x and y
+    uint32_t padding1;
     float pixelOffset[2];  // half a render pixel in clip space, (1 / width, -1 / height), that screenOffset carries
     uint32_t padding;
 };
@@ -112,11 +112,15 @@ RasterTile rasterTileFrom(const TileDescriptor& tile);
 // the frame set's byte-address and structured buffers of this renderer's own.
 namespace RasterBinding {
 enum : uint32_t {
-    TMEM = 27,   // TMEM images, 4096 bytes each as 1024 words (byte i in bits 8 * (i % 4))
-    Tiles = 36,  // RasterTile records, parallel to the workload's tiles
+    Tiles = 36,  // RasterTile records, parallel to the workload's tiles (and to GPUTiles)
     Draws = 37   // RasterDraw records, one per instruction
 };
 }
+
+// The slots of the raster programs' two texture arrays (raster_texture.glsl):
+// each slot's image (gTextures, set 1) and its raw TMEM bytes (gTMEM, set 2).
+// A draw tile whose slot lies past them samples transparent black.
+constexpr uint32_t rasterTextureSlots = 16;
 
 // The cache key: XXH3-64 of the record's 20 bytes.
 uint64_t renderParamsDigest(const RenderParams& params);
