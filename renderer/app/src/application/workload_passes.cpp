@@ -154,8 +154,9 @@ void WorkloadQueue::renderWorkload(uint32_t index, const FrameRender& frame) {
     inputs.currentWeight = frame.currentWeight;
     inputs.previousWeight = frame.previousWeight;
     inputs.aspectScale = frameParameters.aspectScale;
+    const bool matched = frame.currentFrame != nullptr;
     const auto run = [&](InterpolatedUpload& upload, bool wanted) {
-        if (!wanted || frame.currentFrame == nullptr) return false;
+        if (!wanted || !matched) return false;
         upload.process(inputs);
         return upload.submit(inputs);
     };
@@ -179,10 +180,10 @@ void WorkloadQueue::renderWorkload(uint32_t index, const FrameRender& frame) {
     // at its own weights.
     workload.outputUsed.fill(0);
     // Tiles and look-at pairs the matching moved between the two game frames.
-    const std::vector<RDPTile>* movedTiles = frame.tilesChanged ? tileUpload.tilesFor(index) : nullptr;
-    framebufferRenderer->setInterpolatedTiles(movedTiles, tilesUploaded && movedTiles != nullptr
-                                                              ? &workload.drawBuffers[DrawBufferInterpolatedTiles]
-                                                              : nullptr);
+    const std::vector<RDPTile>* movedTiles = matched && frame.tilesChanged ? tileUpload.tilesFor(index) : nullptr;
+    const bool tilesCopied = tilesUploaded && movedTiles != nullptr && !movedTiles->empty();
+    framebufferRenderer->setInterpolatedTiles(
+        movedTiles, tilesCopied ? &workload.drawBuffers[DrawBufferInterpolatedTiles] : nullptr);
     const bool movedLookAts = lookAtsUploaded && lookAtUpload.uploadedFor(index);
     vertexTransformPass->setup(workload, frame.previousWeight, frame.currentWeight,
                                movedLookAts ? &workload.drawBuffers[DrawBufferInterpolatedLookAts] : nullptr);
