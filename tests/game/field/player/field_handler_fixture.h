@@ -23,6 +23,7 @@ protected:
         place(1.0f, 2.0f, 3.0f);
         put32(kAnimation + 0x1C, 0x1680041);
         putf(kAnimation + 0x24, 1.5f);
+        for (uint32_t routine : kSteps) fakes_[routine] = &fake(routine);
         for (uint32_t routine : kRecorded) fakes_[routine] = &fake(routine);
         fakes_[sym::process_goto] = &fake(sym::process_goto);
         fakes_[sym::camera_set_shot] = &fake(sym::camera_set_shot).records_stack(13);
@@ -109,21 +110,8 @@ protected:
         sym::field::player_air_step,
         sym::field::player_slide_step,
     };
+    // Recorded besides the steps.
     static constexpr uint32_t kRecorded[] = {
-        sym::field::func_801E6BCC_10B0C8C,
-        sym::field::player_walk_slow_step,
-        sym::field::player_walk_step,
-        sym::field::player_run_step,
-        sym::field::field_player_run_jump,
-        sym::field::field_player_stand_jump,
-        sym::field::func_801E95D4_10B3694,
-        sym::field::func_801EACA4_10B4D64,
-        sym::field::player_special_sequence_step,
-        sym::field::player_turn_back_step,
-        sym::field::player_turn_back_finish,
-        sym::field::func_801ED72C_10B77EC,
-        sym::field::player_air_step,
-        sym::field::player_slide_step,
         sym::field::func_801EF6F8_10B97B8,
         sym::field::live_word54_apply,
         sym::field::player_floor_current_step,
