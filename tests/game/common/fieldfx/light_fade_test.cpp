@@ -108,6 +108,17 @@ TEST_F(LightFadeTest, FadeAnswersOneOnTheCallThatMakesTheLastValueArrive) {
     EXPECT_EQ(fade(wanted, 0.0f, 2.5f, 0x146, -4.0f), 1u);
 }
 
+TEST_F(LightFadeTest, AFloatStillOnItsWayHoldsTheAnswerAtZero) {
+    std::vector<uint32_t> wanted(19, 0);
+    putf(kState + 0x2A0, 1.0f);
+    const uint32_t results[] = {fade(wanted, 0.0f, 0.0f, 5, 0.375f), fade(wanted, 0.0f, 0.0f, 5, 0.375f),
+                                fade(wanted, 0.0f, 0.0f, 5, 0.375f)};
+    EXPECT_EQ(results[0], 0u);
+    EXPECT_EQ(results[1], 0u);
+    EXPECT_EQ(results[2], 1u);
+    EXPECT_EQ(getf(kState + 0x2A0), 0.0f);
+}
+
 TEST_F(LightFadeTest, ByteStepZeroNeverArrivesAndFloatsStillMove) {
     std::vector<uint32_t> wanted(19, 0);
     put8(kState + kBytes[3], 9);
