@@ -6,8 +6,6 @@
 #include <xxhash.h>
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
 
 #include "lumo/app/configurations.h"
 #include "lumo/interpret/reinterpretation.h"
@@ -21,8 +19,6 @@ namespace state_textures_detail {
 constexpr uint32_t rdramBytes = 0x800000;
 // The most bytes a texture read from RDRAM takes.
 constexpr uint32_t rdramTextureBytes = 4096;
-// The words of one texture memory image.
-constexpr uint32_t tmemImageWords = 1024;
 
 // Marks a cached texture as used in this frame, so that eviction keeps it.
 void markUsed(TextureCache* cache, uint64_t hash, uint64_t frame) {
@@ -59,7 +55,6 @@ void State::replayLoads(Workload& w, uint32_t pairIndex, uint32_t& loadCursor, u
         for (DrawCall& call : pair.projections[j].drawCalls) {
             const uint32_t loadEnd = std::min(call.loadIndex + call.loadCount, loadCount);
             for (; loadCursor < loadEnd; loadCursor++) rdp->replayLoad(w.loadOperations[loadCursor]);
-            if (call.tileCount > 0) call.tmemIndex = captureTMEMImage(w);
             const uint32_t tileEnd = std::min(call.tileIndex + call.tileCount, tileCount);
             for (; tileCursor < tileEnd; tileCursor++) {
                 DrawCallTile& t = w.drawCallTiles[tileCursor];
@@ -77,22 +72,6 @@ void State::replayLoads(Workload& w, uint32_t pairIndex, uint32_t& loadCursor, u
             state_textures_detail::markUsed(references.textureCache, op.tlutHash, workloadId);
         }
     }
-}
-
-uint32_t State::captureTMEMImage(Workload& w) const {
-    using state_textures_detail::tmemImageWords;
-    static_assert(sizeof(RDP::tmem) == tmemImageWords * 4);
-    static_assert(std::endian::native == std::endian::little);
-    std::vector<uint32_t>& images = w.tmemImages;
-    const size_t count = images.size() / tmemImageWords;
-    // Calls between two loads share the image.
-    if (count > 0 && std::memcmp(&images[(count - 1) * tmemImageWords], rdp->tmem.data(), rdp->tmem.size()) == 0) {
-        return static_cast<uint32_t>(count - 1);
-    }
-    images.resize((count + 1) * tmemImageWords);
-    // Byte i lands in bits 8 * (i % 4) of word i / 4 on this little-endian host.
-    std::memcpy(&images[count * tmemImageWords], rdp->tmem.data(), rdp->tmem.size());
-    return static_cast<uint32_t>(count);
 }
 
 uint64_t State::hashRDRAMTexture(const DrawCallTile& t, std::vector<uint8_t>& bytes) const {

@@ -116,7 +116,6 @@ void Workload::reset(uint64_t id) {
     drawCallTiles.clear();
     rdpTiles.clear();
     gpuTiles.clear();
-    tmemImages.clear();
     trackedCalls.clear();
     loadCountAtCapture = 0;
     vertexTestIndexCount = 0;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <mutex>
 #include <vector>
 
 #include "picture_fixture.h"
@@ -515,34 +516,29 @@ TEST_F(TexturedRenderToRAM, EachDrawSamplesTheTextureMemoryOfItsLoads) {
 }
 
 // Without render to RAM the loads are replayed at full sync for the workload
-// thread: each textured call names the texture memory image of its loads, a
-// call after no new load shares the image before it, and the images hold
-// texture memory's bytes in order (texel 0 of the 16-bit texture first, high
-// byte first).
-TEST_F(TexturedRenderToRAM, TheWorkloadRoadGivesEachCallItsTextureMemoryImage) {
+// thread: each textured call's tile names the cached texture of its loads,
+// a call after no new load the texture before it.
+TEST_F(TexturedRenderToRAM, TheWorkloadRoadGivesEachCallTheTextureOfItsLoads) {
     rig.emulator.renderToRAM = false;
-    const auto second = drawTwoTextures(true);
+    drawTwoTextures(true);
     rig.queue->waitUntilIdle();
 
     const Lumo::Workload* published = nullptr;
     for (const Lumo::Workload& w : rig.queue->workloads) {
-        if (w.fbPairCount > 0 && !w.tmemImages.empty()) published = &w;
+        if (w.fbPairCount > 0 && !w.drawCallTiles.empty()) published = &w;
     }
     ASSERT_NE(published, nullptr);
-    std::vector<uint32_t> indices;
+    std::vector<uint64_t> keys;
     for (uint32_t j = 0; j < published->fbPairs[0].projectionCount; j++) {
         for (const Lumo::DrawCall& call : published->fbPairs[0].projections[j].drawCalls) {
-            if (call.tileCount > 0) indices.push_back(call.tmemIndex);
+            if (call.tileCount > 0) keys.push_back(published->drawCallTiles[call.tileIndex].textureHash);
         }
     }
-    EXPECT_EQ(indices, (std::vector<uint32_t>{0, 1, 1}));
-    ASSERT_EQ(published->tmemImages.size(), 2u * 1024);
-    const auto firstTexel = [&](uint32_t image) {
-        const uint32_t word = published->tmemImages[image * 1024];
-        return uint16_t((word & 0xFF) << 8 | (word >> 8 & 0xFF));
-    };
-    EXPECT_EQ(firstTexel(0), texels[0][0]);
-    EXPECT_EQ(firstTexel(1), second[0][0]);
+    ASSERT_EQ(keys.size(), 3u);
+    EXPECT_NE(keys[0], keys[1]);
+    EXPECT_EQ(keys[1], keys[2]);
+    std::lock_guard<std::mutex> lock(rig.textureCache->textureMapMutex);
+    for (uint64_t key : keys) EXPECT_EQ(rig.textureCache->textureMap.hashMap.count(key), 1u);
 }
 
 // A textured triangle pair over the image, its texture coordinates spreading

@@ -273,9 +273,6 @@ public:
     void resolveTileTexture(Workload& workload, uint32_t tileIndex);
     // What the texture load tracker reads of this state.
     TextureLoadSource textureLoadSource() const;
-    // The index of the workload's texture memory image equal to the current
-    // texture memory: the last one when nothing changed since, else a new one.
-    uint32_t captureTMEMImage(Workload& workload) const;
     // The hash of the RDRAM image a tile samples past TMEM, and its bytes in
     // the console's order.
     uint64_t hashRDRAMTexture(const DrawCallTile& tile, std::vector<uint8_t>& bytes) const;

@@ -152,7 +152,6 @@ struct DrawCall {
     uint32_t rectVertexStart = 0;
     uint32_t faceIndicesStart = 0;
     uint32_t reservedStart = 0;
-    uint32_t tmemIndex = 0;  // the texture memory image the call samples (Workload::tmemImages)
     uint32_t interpolationEnabled = 1;
 };
 
@@ -496,10 +495,6 @@ struct Workload {
     std::vector<DrawCallTile> drawCallTiles;
     std::vector<RDPTile> rdpTiles;  // one per draw tile
     std::vector<GPUTile> gpuTiles;  // sized at full sync
-    // Texture memory as the textured calls sample it, 4096 bytes each as
-    // 1024 words (byte i in bits 8 * (i % 4) of word i / 4); filled when the
-    // loads are replayed, one image per change.
-    std::vector<uint32_t> tmemImages;
     std::vector<TrackedCallRange> trackedCalls;
     // The load count when the draw-call template last took its range.
     uint32_t loadCountAtCapture = 0;
