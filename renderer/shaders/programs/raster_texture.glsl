@@ -61,10 +61,16 @@ uint tmemByte(uint a) { return texelFetch(gTMEM[tmemSlot], int(a & 0xFFFu), 0).r
 
 #include "tmem_texel.glsl"
 
-// The texel of an RGBA image at p, within the image's dimensions.
+// The texel of an RGBA image at p, within the image's dimensions. A tile
+// whose texture the cache did not have names no image (no dimensions): its
+// texels are transparent black, whatever the slot holds.
 uvec4 imageTexel(uint slot, ivec2 p, vec3 dimensions) {
-    ivec2 last = max(ivec2(dimensions.xy) - 1, ivec2(0));
-    return uvec4(round(texelFetch(gTextures[slot], clamp(p, ivec2(0), last), 0) * 255.0));
+    ivec2 last = ivec2(dimensions.xy) - 1;
+    uvec4 r = uvec4(0u);
+    if (last.x >= 0 && last.y >= 0) {
+        r = uvec4(round(texelFetch(gTextures[slot], clamp(p, ivec2(0), last), 0) * 255.0));
+    }
+    return r;
 }
 
 // The texel at integer tile coordinates (x, y), already clamped and masked.

@@ -385,10 +385,14 @@ protected:
                 g.flags = Lumo::FramebufferRenderer::tileRawTMEM;
                 if (i >= scene.textures.size() || scene.textures[i].kind == ref::TileTexture::Kind::RawTMEM) continue;
                 const ref::TileTexture& t = scene.textures[i];
-                std::vector<uint8_t> texels;
-                for (const ref::Texel& c : t.image) texels.insert(texels.end(), c.begin(), c.end());
-                const uint32_t slot = uint32_t(i) + 1;
-                set(images, slot, add(texels, t.width, t.height, prism::RenderFormat::R8G8B8A8_UNORM));
+                // A texture the cache lacks: slot 1, another tile's, and no dimensions.
+                uint32_t slot = 1;
+                if (t.width != 0) {
+                    std::vector<uint8_t> texels;
+                    for (const ref::Texel& c : t.image) texels.insert(texels.end(), c.begin(), c.end());
+                    slot = uint32_t(i) + 1;
+                    set(images, slot, add(texels, t.width, t.height, prism::RenderFormat::R8G8B8A8_UNORM));
+                }
                 g.textureIndex = slot;
                 g.textureDimensions[0] = float(t.width);
                 g.textureDimensions[1] = float(t.height);
@@ -870,6 +874,29 @@ TEST_F(RasterShaderCacheTest, ScaledImagesAreSampledAtTexelMiddles) {
         EXPECT_EQ(countMismatches(uber, expected, 0, first), 0u) << "ubershader " << first;
         EXPECT_EQ(countMismatches(special, expected, 0, first), 0u) << "specialised " << first;
     }
+}
+
+// A tile whose texture the cache did not have (its record names slot 0 of
+// the cache and no dimensions) samples transparent black, not the image of
+// the slot it names.
+TEST_F(RasterShaderCacheTest, ATileWithoutItsTextureSamplesTransparentBlack) {
+    makeCache(1, 1);
+    const ref::Tmem tmem = randomTmem();
+    Scene scene;
+    scene.rectangle = true;
+    scene.tiles[0] = makeTile(0, 2, 4, 3);
+    scene.tiles[1] = makeTile(0, 2, 4, 40);
+    scene.textures = {ref::decodedTexture(tmem, scene.tiles[0], 0, 32, 32), ref::TileTexture{}};
+    scene.textures[1].kind = ref::TileTexture::Kind::Decoded;  // with no image
+    RenderParams rp = combiner2(15, 15, 31, 0, 7, 7, 7, 0);    // the combined texel 1
+    addCombiner1(rp, 15, 15, 31, 2, 7, 7, 7, 2);
+    rp.omH = cycleTwo;
+    const auto [uber, special] = drawBoth(rp, scene);
+    ASSERT_FALSE(uber.empty());
+    const auto black = [](uint32_t, uint32_t) { return ref::Texel{0, 0, 0, 0}; };
+    std::string first;
+    EXPECT_EQ(countMismatches(uber, black, 0, first), 0u) << "ubershader " << first;
+    EXPECT_EQ(countMismatches(special, black, 0, first), 0u) << "specialised " << first;
 }
 
 // Rectangles through the combiner, the blender, copy and fill mode, the noise
