@@ -131,8 +131,7 @@ TEST_F(CircleColumnTest, ColumnRevealsOneSpriteAFrameAndClimbsAfterTheEighthFram
     EXPECT_EQ(get8(object(1) + 0x22), 0);
     // Not on the last tick of frame 7: no jump.
     put_anim(1, 7, 2);
-    EXPECT_EQ(frames_until_goto(sym::common::effect_column_main), 1u);  // ends with elapsed 2 past duration 1
-    EXPECT_EQ(last_goto(), sym::common::effect_end);
+    EXPECT_EQ(frames_until_end(sym::common::effect_column_main), 1u);  // ends with elapsed 2 past duration 1
     EXPECT_EQ(random_->count(), before + 2);
     EXPECT_EQ(step_->count(), 3u);
     EXPECT_EQ(get8(object(2) + 0x22), 0);  // index 2 >= duration: never drawn
@@ -148,8 +147,7 @@ TEST_F(CircleColumnTest, InitsStopWithoutObjectsAndMainsStopWhenTheOwnerAsks) {
     put16(kOwner + 0x4C, 0x8000);
     for (uint32_t main : {sym::common::effect_circle_sparkle_main, sym::common::effect_column_main}) {
         put16(kEffect + 0x92, 0);
-        EXPECT_EQ(frames_until_goto(main), 1u);
-        EXPECT_EQ(last_goto(), sym::common::effect_end);
+        EXPECT_EQ(frames_until_end(main), 1u);
     }
     EXPECT_EQ(finish_->count(), 2u);
 }

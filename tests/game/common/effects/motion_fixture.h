@@ -42,16 +42,6 @@ protected:
     // The handler the effect was last sent to (0 when none).
     uint32_t last_goto() const { return goto_->count() == 0 ? 0 : goto_->call(goto_->count() - 1).a[1]; }
 
-    // Runs a main handler frame by frame until it switches; the frames run.
-    uint32_t frames_until_goto(uint32_t handler, uint32_t limit = 200) {
-        const size_t before = goto_->count();
-        for (uint32_t frame = 1; frame <= limit; frame++) {
-            call(handler, {kEffect, kList});
-            if (goto_->count() > before) return frame;
-        }
-        return 0;
-    }
-
     testkit::Fake* step_ = nullptr;
     testkit::Fake* step_all_ = nullptr;
     testkit::Fake* finish_ = nullptr;

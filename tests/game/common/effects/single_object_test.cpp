@@ -70,8 +70,7 @@ TEST_F(SingleObjectTest, PulseRisesToTheStartAlphaAtMidDurationAndFallsBack) {
             EXPECT_EQ(goto_->count(), gotos);
         }
         EXPECT_EQ(get8(slot(0) + 0x48), 0);  // the fade still runs: red at t = 1 is the end red
-        EXPECT_EQ(frames_until_goto(sym::common::effect_pulse_main), 1u);
-        EXPECT_EQ(last_goto(), sym::common::effect_end);
+        EXPECT_EQ(frames_until_end(sym::common::effect_pulse_main), 1u);
     }
 }
 
@@ -86,8 +85,7 @@ TEST_F(SingleObjectTest, GrowAddsTheStepEveryFrameAndSpins) {
     }
     EXPECT_EQ(get8(slot(0) + 0x48), 145);  // faded, t = 3/11: 200 - 54.5
     put16(kOwner + 0x4C, 0x8000);
-    EXPECT_EQ(frames_until_goto(sym::common::effect_grow_main), 1u);
-    EXPECT_EQ(last_goto(), sym::common::effect_end);
+    EXPECT_EQ(frames_until_end(sym::common::effect_grow_main), 1u);
 }
 
 TEST_F(SingleObjectTest, FollowStaysOnItsOwnerUntilAskedAndFreezesInPhase6) {
@@ -128,8 +126,7 @@ TEST_F(SingleObjectTest, FollowStaysOnItsOwnerUntilAskedAndFreezesInPhase6) {
     EXPECT_EQ(step_->count(), 4u);
     EXPECT_EQ(last_goto(), sym::common::effect_follow_main);
     put8(sym::battle_phase, 5);
-    EXPECT_EQ(frames_until_goto(sym::common::effect_follow_main), 1u);
-    EXPECT_EQ(last_goto(), sym::common::effect_end);
+    EXPECT_EQ(frames_until_end(sym::common::effect_follow_main), 1u);
     EXPECT_EQ(getf(slot(0) + 0x04), 9.0f);  // that frame's work is done first
 }
 

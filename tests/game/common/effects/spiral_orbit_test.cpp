@@ -65,8 +65,7 @@ TEST_F(SpiralOrbitTest, SpiralOfOneSitsMidwayUpTheSpiral) {
         EXPECT_EQ(get16(slot(0) + 0x12), 128 * (f + 1));
     }
     EXPECT_EQ(last_goto(), sym::common::effect_spiral_main);
-    EXPECT_EQ(frames_until_goto(sym::common::effect_spiral_main), 1u);
-    EXPECT_EQ(last_goto(), sym::common::effect_end);
+    EXPECT_EQ(frames_until_end(sym::common::effect_spiral_main), 1u);
     EXPECT_EQ(finish_->count(), 1u);
 }
 
@@ -142,8 +141,7 @@ TEST_F(SpiralOrbitTest, OrbitCirclesFastAndFlipsEveryObject) {
         EXPECT_EQ(get16(slot(i) + 0x14), flips[1][i]) << i;
         EXPECT_EQ(get8(slot(i) + 0x48), 210) << i;  // the fade's t = 2 / 2
     }
-    EXPECT_EQ(frames_until_goto(sym::common::effect_orbit_main), 1u);  // elapsed 2 is past duration 1
-    EXPECT_EQ(last_goto(), sym::common::effect_end);
+    EXPECT_EQ(frames_until_end(sym::common::effect_orbit_main), 1u);  // elapsed 2 is past duration 1
 }
 
 TEST_F(SpiralOrbitTest, InitsStopWithoutObjectsAndMainsStopWhenTheOwnerAsks) {
@@ -157,8 +155,7 @@ TEST_F(SpiralOrbitTest, InitsStopWithoutObjectsAndMainsStopWhenTheOwnerAsks) {
     put16(kOwner + 0x4C, 0x8000);
     for (uint32_t main : {sym::common::effect_spiral_main, sym::common::effect_orbit_main}) {
         put16(kEffect + 0x92, 0);
-        EXPECT_EQ(frames_until_goto(main), 1u);
-        EXPECT_EQ(last_goto(), sym::common::effect_end);
+        EXPECT_EQ(frames_until_end(main), 1u);
     }
     EXPECT_EQ(finish_->count(), 2u);
 }

@@ -126,14 +126,13 @@ TEST_F(TumblingDriftTest, EndsAfterItsDurationOrWhenTheOwnerAsks) {
     make_objects();
     put_xz(0, 1.0f, 4.0f);
     put_xz(1, 1.0f, 4.0f);
-    EXPECT_EQ(frames_until_goto(sym::common::effect_drift_main), 4u);  // elapsed 0, 1, 2 drawn
-    EXPECT_EQ(last_goto(), sym::common::effect_end);
+    EXPECT_EQ(frames_until_end(sym::common::effect_drift_main), 4u);  // elapsed 0, 1, 2 drawn
     ASSERT_EQ(finish_->count(), 1u);
     EXPECT_EQ(finish_->call().a[1], kList);
 
     put16(kEffect + 0x92, 0);
     put16(kOwner + 0x4C, 0x8000);
-    EXPECT_EQ(frames_until_goto(sym::common::effect_drift_main), 1u);
+    EXPECT_EQ(frames_until_end(sym::common::effect_drift_main), 1u);
     EXPECT_EQ(finish_->count(), 2u);
 }
 
