@@ -65,4 +65,27 @@ inline int32_t effect_random(uint8_t* rdram, MipsContext* ctx, uint32_t n) {
     return static_cast<int32_t>(call(rdram, ctx, sym::random_below, n));
 }
 
+// A child effect that an effect leaves behind: its type, the alphas its
+// colour 1 fades between, its object count, duration, scale (float bits) and
+// draw flags.
+struct EffectTrace {
+    uint32_t type, alpha_start, alpha_end, objects, duration, scale_bits, draw_flags;
+};
+
+// Spawns the trace as a child of the effect at (x, y, z) (float bits) in the
+// red, green and blue of the effect's colour 1 start.
+inline void effect_leave_trace(uint8_t* rdram, MipsContext* ctx, uint32_t effect, uint32_t x, uint32_t y, uint32_t z,
+                               const EffectTrace& t) {
+    Guest g(rdram, ctx);
+    GuestCall c(rdram, ctx);
+    c.a(0, effect).a(1, t.type).a(2, x).a(3, y).stack(4, z);
+    for (unsigned i = 0; i < 3; i++) {
+        const uint8_t v = g.u8(effect + kColor1Start + i);
+        c.stack(5 + i, v).stack(9 + i, v);
+    }
+    c.stack(8, t.alpha_start).stack(12, t.alpha_end);
+    c.stack(13, t.objects).stack(14, t.duration).stack(15, t.scale_bits).stack(16, t.draw_flags);
+    c.call(sym::common::effect_spawn_at);
+}
+
 }  // namespace game::common::effect

@@ -4,6 +4,7 @@
 // the sprite hides and tells its owner, and the effect waits until all its
 // trail effects have ended before it ends itself.
 #include "effect_record.h"
+#include "effect_steps.h"
 #include "game/kit.h"
 #include "sym/boot.h"
 #include "sym/common.h"
@@ -24,10 +25,8 @@ constexpr uint32_t kHomingOwnerTargetProcess = 0x90;
 constexpr uint32_t kHomingProcessModel = 0x5C;
 
 constexpr uint32_t kHomingObjectShown = 0x22;
-constexpr uint32_t kHomingObjectSlot = 0x30;
 constexpr uint32_t kHomingSlotPos = 0x04;  // x, y, z
 
-constexpr uint16_t kHomingEndRequest = 0x8000;
 constexpr uint32_t kHomingTargetPoint = 26;
 constexpr uint32_t kHomingPulseCycle = 9;
 constexpr int32_t kHomingPulsePeak = 4;
@@ -45,12 +44,7 @@ constexpr uint32_t kHomingTrailDrawFlags = 5;
 uint32_t homing_owner(const Guest& g, uint32_t effect) { return g.u32(effect + kParent); }
 
 bool homing_stop_requested(const Guest& g, uint32_t owner) {
-    return (g.u16(owner + kEndedChildren) & kHomingEndRequest) != 0;
-}
-
-void homing_end(uint8_t* rdram, MipsContext* ctx, uint32_t effect, uint32_t list) {
-    call(rdram, ctx, sym::common::effect_destroy_objects, effect, list);
-    call(rdram, ctx, sym::process_goto, effect, sym::common::effect_end);
+    return (g.u16(owner + kEndedChildren) & kOwnerStopRequest) != 0;
 }
 
 // The target point follows point 26 of the target process's model; the
@@ -70,17 +64,11 @@ void homing_follow_target(uint8_t* rdram, MipsContext* ctx, uint32_t effect, uin
 // its alpha running from 128 to 0.
 void homing_drop_trail(uint8_t* rdram, MipsContext* ctx, uint32_t effect, uint32_t slot) {
     Guest g(rdram, ctx);
-    GuestCall c(rdram, ctx);
-    c.a(0, effect).a(1, kHomingTrailType).a(2, g.u32(slot + kHomingSlotPos)).a(3, g.u32(slot + kHomingSlotPos + 4));
-    c.stack(4, g.u32(slot + kHomingSlotPos + 8));
-    for (uint32_t k = 0; k < 3; k++) {
-        c.stack(5 + k, g.u8(effect + kColor1Start + k));
-        c.stack(9 + k, g.u8(effect + kColor1Start + k));
-    }
-    c.stack(8, kHomingTrailAlphaStart).stack(12, kHomingTrailAlphaEnd);
-    c.stack(13, kHomingTrailObjects).stack(14, kHomingTrailDuration);
-    c.stack(15, g.u32(sym::common::effect_homing_trail_scale)).stack(16, kHomingTrailDrawFlags);
-    c.call(sym::common::effect_spawn_at);
+    const EffectTrace trail{kHomingTrailType,     kHomingTrailAlphaStart, kHomingTrailAlphaEnd,
+                            kHomingTrailObjects,  kHomingTrailDuration,   g.u32(sym::common::effect_homing_trail_scale),
+                            kHomingTrailDrawFlags};
+    effect_leave_trace(rdram, ctx, effect, g.u32(slot + kHomingSlotPos), g.u32(slot + kHomingSlotPos + 4),
+                       g.u32(slot + kHomingSlotPos + 8), trail);
 }
 
 }  // namespace
@@ -89,14 +77,12 @@ void homing_drop_trail(uint8_t* rdram, MipsContext* ctx, uint32_t effect, uint32
 void effect_homing_init(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t effect = g.a0();
-    GuestFrame frame(ctx, 8);
-    g.w8(frame.addr(), 0);
     const uint32_t owner = homing_owner(g, effect);
     for (uint32_t k = 0; k < 3; k++)
         g.w32(effect + kHomingTarget + 4 * k, g.u32(owner + kHomingOwnerStartTarget + 4 * k));
     g.w8(effect + kObjectCount, 1);
-    if (call(rdram, ctx, sym::common::effect_create_objects, effect, frame.addr()) != 0) return;
-    call(rdram, ctx, sym::process_goto, effect, sym::common::effect_homing_main);
+    if (effect_objects_made(rdram, ctx, effect))
+        call(rdram, ctx, sym::process_goto, effect, sym::common::effect_homing_main);
 }
 
 // Pulses the sprite's colours over nine frames, moves it 5.0 toward the
@@ -110,7 +96,7 @@ void effect_homing_main(uint8_t* rdram, MipsContext* ctx) {
     if (g.u8(owner + kHomingOwnerFollow) != 0) homing_follow_target(rdram, ctx, effect, owner);
     for (uint32_t i = 0; i < g.u8(effect + kObjectCount); i++) {
         const uint32_t object = g.u32(list + 4 * i);
-        const uint32_t slot = g.u32(object + kHomingObjectSlot);
+        const uint32_t slot = g.u32(object + kObjectSlotRecord);
         const int32_t phase = static_cast<int32_t>(g.u16(effect + kElapsed) % kHomingPulseCycle) - kHomingPulsePeak;
         const float t = static_cast<float>((phase < 0 ? -phase : phase) * kHomingPulseStep);
         call(rdram, ctx, sym::common::effect_color1_to_slot, effect, slot, f32_bits(t));
@@ -137,7 +123,7 @@ void effect_homing_main(uint8_t* rdram, MipsContext* ctx) {
     }
     if (homing_stop_requested(g, owner)) {
         g.w8(owner + kHomingOwnerReached, 1);
-        homing_end(rdram, ctx, effect, list);
+        effect_finish(rdram, ctx, effect, list);
     } else if (g.u8(owner + kHomingOwnerReached) != 0) {
         call(rdram, ctx, sym::process_goto, effect, sym::common::effect_wait_children_main);
     }
@@ -153,7 +139,7 @@ void effect_wait_children_main(uint8_t* rdram, MipsContext* ctx) {
         g.u16(effect + kEndedChildren) < g.u16(effect + kSpawnedChildren)) {
         return;
     }
-    homing_end(rdram, ctx, effect, list);
+    effect_finish(rdram, ctx, effect, list);
 }
 
 // clang-format off

@@ -6,6 +6,7 @@
 // 2k + 1 take their turn k frames before the cycle's start. An effect with no
 // model two levels up ends at once.
 #include "effect_record.h"
+#include "effect_steps.h"
 #include "game/kit.h"
 #include "sym/common.h"
 #include "sym/main.h"
@@ -20,10 +21,8 @@ constexpr uint32_t kSurfaceProcessModel = 0x5C;
 constexpr uint32_t kSurfaceModelPoints = 0x0C;
 constexpr uint32_t kSurfaceOwnerHold = 0x3E;
 constexpr uint16_t kSurfaceHoldValue = 1;
-constexpr uint16_t kSurfaceEndRequest = 0x8000;
 
 constexpr uint32_t kSurfaceObjectShown = 0x22;
-constexpr uint32_t kSurfaceObjectSlot = 0x30;
 constexpr uint32_t kSurfaceSlotPos = 0x04;  // x, y, z
 constexpr uint32_t kSurfaceSlotY = 0x08;
 constexpr uint32_t kSurfaceSlotAngle = 0x14;
@@ -57,12 +56,7 @@ bool surface_model_missing(const Guest& g, uint32_t effect) {
 }
 
 uint16_t surface_draw(uint8_t* rdram, MipsContext* ctx, uint32_t n) {
-    return static_cast<uint16_t>(call(rdram, ctx, sym::random_below, n));
-}
-
-void surface_end(uint8_t* rdram, MipsContext* ctx, uint32_t effect, uint32_t list) {
-    call(rdram, ctx, sym::common::effect_destroy_objects, effect, list);
-    call(rdram, ctx, sym::process_goto, effect, sym::common::effect_end);
+    return static_cast<uint16_t>(effect_random(rdram, ctx, n));
 }
 
 // Puts a slot at a new random point of the owner's owner's model; the shared
@@ -88,14 +82,10 @@ void surface_init(uint8_t* rdram, MipsContext* ctx, bool sparkle, uint32_t main_
         call(rdram, ctx, sym::process_goto, effect, sym::common::effect_end);
         return;
     }
-    {
-        GuestFrame frame(ctx, 8);
-        g.w8(frame.addr(), 0);
-        if (call(rdram, ctx, sym::common::effect_create_objects, effect, frame.addr()) != 0) return;
-    }
+    if (!effect_objects_made(rdram, ctx, effect)) return;
     for (uint8_t i = 0; i < g.u8(effect + kObjectCount); i++) {
         const uint32_t object = g.u32(list + 4 * i);
-        const uint32_t slot = g.u32(object + kSurfaceObjectSlot);
+        const uint32_t slot = g.u32(object + kObjectSlotRecord);
         surface_place(rdram, ctx, effect, slot);
         if (sparkle) {
             const double tenths = static_cast<double>(surface_draw(rdram, ctx, kSurfaceScaleDraws)) + kSurfaceScaleBase;
@@ -109,19 +99,27 @@ void surface_init(uint8_t* rdram, MipsContext* ctx, bool sparkle, uint32_t main_
     call(rdram, ctx, sym::process_goto, effect, main_handler);
 }
 
-// Holds the effect at elapsed 1 while the owner asks for it; then runs
-// `step`(object, slot, index, phase) for every object, the phase counting
-// 0..19 with objects 2k and 2k + 1 k frames ahead, after re-placing and
-// showing the objects at phase 0; then counts the frame and ends the effect
-// the frame after its duration has passed or when its owner asks.
+// A main handler's frame: ends the effect at once without a model two levels
+// up; else animates (the sparkle) and fades the objects, holds the effect at
+// elapsed 1 while the owner asks for it, runs `step`(slot, index, phase) for
+// every object, the phase counting 0..19 with objects 2k and 2k + 1 k frames
+// ahead, after re-placing and showing the objects at phase 0; then counts the
+// frame and ends the effect the frame after its duration has passed or when
+// its owner asks.
 template <typename Step>
-void surface_main(uint8_t* rdram, MipsContext* ctx, uint32_t effect, uint32_t list, Step step) {
+void surface_main(uint8_t* rdram, MipsContext* ctx, uint32_t effect, uint32_t list, bool animate, Step step) {
     Guest g(rdram, ctx);
+    if (surface_model_missing(g, effect)) {
+        effect_finish(rdram, ctx, effect, list);
+        return;
+    }
+    if (animate) call(rdram, ctx, sym::model_sequence_step_all, effect);
+    call(rdram, ctx, sym::common::effect_fade_step, effect, list);
     const uint32_t owner = g.u32(effect + kParent);
     if (g.u16(owner + kSurfaceOwnerHold) == kSurfaceHoldValue) g.w16(effect + kElapsed, 1);
     for (uint8_t i = 0; i < g.u8(effect + kObjectCount); i++) {
         const uint32_t object = g.u32(list + 4 * i);
-        const uint32_t slot = g.u32(object + kSurfaceObjectSlot);
+        const uint32_t slot = g.u32(object + kObjectSlotRecord);
         const uint8_t phase = static_cast<uint8_t>((g.u16(effect + kElapsed) + i / 2) % kSurfaceCycle);
         if (phase == 0) {
             g.w8(object + kSurfaceObjectShown, 1);
@@ -129,11 +127,7 @@ void surface_main(uint8_t* rdram, MipsContext* ctx, uint32_t effect, uint32_t li
         }
         step(slot, i, phase);
     }
-    const uint16_t old = g.u16(effect + kElapsed);
-    g.w16(effect + kElapsed, old + 1);
-    if (g.u16(effect + kDuration) < old || (g.u16(owner + kEndedChildren) & kSurfaceEndRequest) != 0) {
-        surface_end(rdram, ctx, effect, list);
-    }
+    if (effect_frame_ends(g, effect)) effect_finish(rdram, ctx, effect, list);
 }
 
 }  // namespace
@@ -178,14 +172,7 @@ void effect_model_sparkle_init(uint8_t* rdram, MipsContext* ctx) {
 void effect_model_sparkle_main(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t effect = g.a0();
-    const uint32_t list = g.a1();
-    if (surface_model_missing(g, effect)) {
-        surface_end(rdram, ctx, effect, list);
-        return;
-    }
-    call(rdram, ctx, sym::model_sequence_step_all, effect);
-    call(rdram, ctx, sym::common::effect_fade_step, effect, list);
-    surface_main(rdram, ctx, effect, list, [&](uint32_t slot, uint8_t, uint8_t phase) {
+    surface_main(rdram, ctx, effect, g.a1(), true, [&](uint32_t slot, uint8_t, uint8_t phase) {
         if (phase >= kSurfaceGrowPhases) return;
         const double half = static_cast<double>(g.f32(effect + kScale)) * kSurfaceHalf;
         const float s = static_cast<float>((phase / kSurfaceGrowSpan + 1.0) * half);
@@ -202,14 +189,8 @@ void effect_model_rise_init(uint8_t* rdram, MipsContext* ctx) {
 void effect_model_rise_main(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t effect = g.a0();
-    const uint32_t list = g.a1();
-    if (surface_model_missing(g, effect)) {
-        surface_end(rdram, ctx, effect, list);
-        return;
-    }
-    call(rdram, ctx, sym::common::effect_fade_step, effect, list);
-    const double slowing = g.D(sym::common::effect_model_rise_slowing);
-    surface_main(rdram, ctx, effect, list, [&](uint32_t slot, uint8_t i, uint8_t) {
+    surface_main(rdram, ctx, effect, g.a1(), false, [&](uint32_t slot, uint8_t i, uint8_t) {
+        const double slowing = g.D(sym::common::effect_model_rise_slowing);
         const double elapsed = static_cast<double>(static_cast<float>(g.u16(effect + kElapsed)));
         g.wf32(slot + kSurfaceSlotY,
                static_cast<float>(static_cast<double>(g.f32(slot + kSurfaceSlotY)) + (1.0 - elapsed * slowing)));

@@ -6,6 +6,7 @@
 // three of its children end, and then either collapses onto its axis,
 // squeezing and finally hiding the owner's owner's model, or fades back.
 #include "effect_record.h"
+#include "effect_steps.h"
 #include "game/kit.h"
 #include "sym/common.h"
 #include "sym/main.h"
@@ -18,7 +19,6 @@ namespace {
 
 constexpr uint32_t kPillarObjectShown = 0x22;
 constexpr uint32_t kPillarObjectModel = 0x2C;
-constexpr uint32_t kPillarObjectSlot = 0x30;
 constexpr uint32_t kPillarFirstObject = 0x24;
 constexpr uint32_t kPillarSlotX = 0x04;
 constexpr uint32_t kPillarSlotY = 0x08;
@@ -28,7 +28,6 @@ constexpr uint32_t kPillarSlotScale = 0x18;  // x, y, z
 constexpr uint32_t kPillarModelScaleX = 0x18;
 constexpr uint32_t kPillarModelScaleZ = 0x20;
 
-constexpr uint16_t kPillarEndRequest = 0x8000;
 constexpr uint32_t kPillarQuarterTurn = 0x800;
 constexpr double kPillarStackStep = 3.0;
 constexpr uint32_t kPillarRevealSpacing = 10;
@@ -47,17 +46,9 @@ constexpr double kPillarEndingSteps = 20.0;
 constexpr uint16_t kPillarEndingLastOld = 21;
 
 uint32_t pillar_object(const Guest& g, uint32_t list, uint32_t i) { return g.u32(list + 4 * i); }
-uint32_t pillar_slot(const Guest& g, uint32_t list, uint32_t i) {
-    return g.u32(pillar_object(g, list, i) + kPillarObjectSlot);
-}
 uint32_t pillar_owner(const Guest& g, uint32_t effect) { return g.u32(effect + kParent); }
 bool pillar_stop_requested(const Guest& g, uint32_t effect) {
-    return (g.u16(pillar_owner(g, effect) + kEndedChildren) & kPillarEndRequest) != 0;
-}
-
-void pillar_end(uint8_t* rdram, MipsContext* ctx, uint32_t effect, uint32_t list) {
-    call(rdram, ctx, sym::common::effect_destroy_objects, effect, list);
-    call(rdram, ctx, sym::process_goto, effect, sym::common::effect_end);
+    return (g.u16(pillar_owner(g, effect) + kEndedChildren) & kOwnerStopRequest) != 0;
 }
 
 void pillar_scale(const Guest& g, uint32_t slot, float s) {
@@ -78,14 +69,14 @@ void pillar_jitter(uint8_t* rdram, MipsContext* ctx, uint32_t effect, uint32_t s
 void pillar_jitter_all(uint8_t* rdram, MipsContext* ctx, uint32_t effect, uint32_t list) {
     Guest g(rdram, ctx);
     for (uint16_t i = 0; i < g.u8(effect + kObjectCount); i++)
-        pillar_jitter(rdram, ctx, effect, pillar_slot(g, list, i));
+        pillar_jitter(rdram, ctx, effect, listed_slot_record(g, list, i));
 }
 
 // One axis of the tremble: a random step of -0.30 to +0.29, kept within 1.0
 // of the centre.
 void pillar_jitter_axis(uint8_t* rdram, MipsContext* ctx, uint32_t at, float centre) {
     Guest g(rdram, ctx);
-    const uint16_t r = static_cast<uint16_t>(call(rdram, ctx, sym::random_below, kPillarJitterRange));
+    const uint16_t r = static_cast<uint16_t>(effect_random(rdram, ctx, kPillarJitterRange));
     float v = static_cast<float>((static_cast<double>(r) - kPillarJitterCentre) / kPillarJitterHundredths +
                                  static_cast<double>(g.f32(at)));
     const double high = static_cast<double>(centre) + kPillarJitterLimit;
@@ -120,14 +111,10 @@ void effect_pillar_init(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t effect = g.a0();
     const uint32_t list = g.a1();
-    {
-        GuestFrame frame(ctx, 8);
-        g.w8(frame.addr(), 0);
-        if (call(rdram, ctx, sym::common::effect_create_objects, effect, frame.addr()) != 0) return;
-    }
+    if (!effect_objects_made(rdram, ctx, effect)) return;
     for (uint32_t n = 1; n <= g.u8(effect + kObjectCount); n++) {
         const uint32_t object = pillar_object(g, list, n - 1);
-        const uint32_t slot = g.u32(object + kPillarObjectSlot);
+        const uint32_t slot = g.u32(object + kObjectSlotRecord);
         g.w8(object + kPillarObjectShown, 0);
         g.w16(slot + kPillarSlotAngleX, kPillarQuarterTurn);
         g.wf32(slot + kPillarSlotY, static_cast<float>(static_cast<double>(g.f32(slot + kPillarSlotY)) +
@@ -147,7 +134,7 @@ void effect_pillar_reveal_main(uint8_t* rdram, MipsContext* ctx) {
     uint8_t count = g.u8(effect + kObjectCount);
     for (uint16_t i = 0; i < count; i++, count = g.u8(effect + kObjectCount)) {
         if (elapsed < kPillarRevealSpacing * i) continue;
-        const uint32_t slot = pillar_slot(g, list, i);
+        const uint32_t slot = listed_slot_record(g, list, i);
         g.w8(pillar_object(g, list, i) + kPillarObjectShown, 1);
         const int16_t age = static_cast<int16_t>(elapsed - kPillarRevealSpacing * i);
         if (age < kPillarRevealFrames) {
@@ -165,7 +152,7 @@ void effect_pillar_reveal_main(uint8_t* rdram, MipsContext* ctx) {
     if (t2 >= 1.0f) t2 = 1.0f;
     call(rdram, ctx, sym::common::effect_ambient_tint, kPillarTintRed, kPillarTintGreen, kPillarTintBlue, f32_bits(t2));
     if (pillar_stop_requested(g, effect)) {
-        pillar_end(rdram, ctx, effect, list);
+        effect_finish(rdram, ctx, effect, list);
         return;
     }
     g.w16(effect + kElapsed, elapsed + 1);
@@ -184,8 +171,8 @@ void effect_pillar_wait_main(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t list = g.a1();
     pillar_jitter_all(rdram, ctx, effect, list);
     const uint16_t ended = g.u16(pillar_owner(g, effect) + kEndedChildren);
-    if ((ended & kPillarEndRequest) != 0) {
-        pillar_end(rdram, ctx, effect, list);
+    if ((ended & kOwnerStopRequest) != 0) {
+        effect_finish(rdram, ctx, effect, list);
         return;
     }
     if (ended < kPillarOwnerEndedNeeded) return;
@@ -208,7 +195,7 @@ void effect_pillar_collapse_main(uint8_t* rdram, MipsContext* ctx) {
     const double s = static_cast<double>(pillar_ending_fraction(g, effect));
     const float sprite_scale = static_cast<float>(s * g.D(sym::common::effect_pillar_sprite_shrink));
     for (uint16_t i = 0; i < g.u8(effect + kObjectCount); i++) {
-        const uint32_t slot = pillar_slot(g, list, i);
+        const uint32_t slot = listed_slot_record(g, list, i);
         g.w32(slot + kPillarSlotX, g.u32(effect + kPos));
         g.w32(slot + kPillarSlotZ, g.u32(effect + kPos + 8));
         pillar_scale(g, slot, sprite_scale);
@@ -224,7 +211,7 @@ void effect_pillar_collapse_main(uint8_t* rdram, MipsContext* ctx) {
         if (old < kPillarEndingLastOld) return;
     }
     g.w8(top_object + kPillarObjectShown, 0);
-    pillar_end(rdram, ctx, effect, list);
+    effect_finish(rdram, ctx, effect, list);
 }
 
 // Over 22 frames runs the colours back to the start colours, grows the
@@ -236,7 +223,7 @@ void effect_pillar_fade_back_main(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t list = g.a1();
     const float t = pillar_ending_fraction(g, effect);
     for (uint16_t i = 0; i < g.u8(effect + kObjectCount); i++) {
-        const uint32_t slot = pillar_slot(g, list, i);
+        const uint32_t slot = listed_slot_record(g, list, i);
         pillar_colors(rdram, ctx, effect, slot, t);
         pillar_scale(
             g, slot,
@@ -247,7 +234,7 @@ void effect_pillar_fade_back_main(uint8_t* rdram, MipsContext* ctx) {
     const uint16_t old = g.u16(effect + kElapsed);
     g.w16(effect + kElapsed, old + 1);
     if (old < kPillarEndingLastOld && !pillar_stop_requested(g, effect)) return;
-    pillar_end(rdram, ctx, effect, list);
+    effect_finish(rdram, ctx, effect, list);
 }
 
 // clang-format off

@@ -63,7 +63,7 @@ TEST_F(HomingTest, TwelveFromAStillTargetArrivesInTheThirdFrameDroppingTrailsOnO
     EXPECT_EQ(bits_f32(c.a[3]), 2.0f);
     const std::vector<uint32_t> want = {f32_bits(13.0f), 10, 20, 30, 128, 10, 20, 30, 0, 1, 24, f32_bits(0.75f), 5};
     EXPECT_EQ(c.stack, want);
-    EXPECT_EQ(destroy_->count(), 0u);
+    EXPECT_EQ(finish_->count(), 0u);
 }
 
 TEST_F(HomingTest, FlightStepsExactlyFiveAndArrivalInAnOddFrameStillDropsATrail) {
@@ -160,8 +160,8 @@ TEST_F(HomingTest, StopRequestOrAnotherArrivalEndsTheFlight) {
     EXPECT_EQ(frames_until_goto(sym::common::effect_homing_main), 1u);
     EXPECT_EQ(last_goto(), sym::common::effect_end);
     EXPECT_EQ(get8(kOwner + 0x7D), 1);
-    ASSERT_EQ(destroy_->count(), 1u);
-    EXPECT_EQ(destroy_->call().a[1], kList);
+    ASSERT_EQ(finish_->count(), 1u);
+    EXPECT_EQ(finish_->call().a[1], kList);
 }
 
 TEST_F(HomingTest, WaitEndsOnceEveryTrailEffectHasEnded) {
@@ -177,10 +177,10 @@ TEST_F(HomingTest, WaitEndsOnceEveryTrailEffectHasEnded) {
         put16(kEffect + 0x4C, c.ended);
         put16(kEffect + 0x4E, c.spawned);
         put16(kOwner + 0x4C, c.owner);
-        const size_t gotos = goto_->count(), destroyed = destroy_->count();
+        const size_t gotos = goto_->count(), destroyed = finish_->count();
         call(sym::common::effect_wait_children_main, {kEffect, kList});
         EXPECT_EQ(goto_->count(), gotos + (c.ends ? 1 : 0));
-        EXPECT_EQ(destroy_->count(), destroyed + (c.ends ? 1 : 0));
+        EXPECT_EQ(finish_->count(), destroyed + (c.ends ? 1 : 0));
         if (c.ends) {
             EXPECT_EQ(last_goto(), sym::common::effect_end);
         }

@@ -28,7 +28,7 @@ protected:
         listing_ = &fake(sym::process_list_objects).does([this](uint8_t*, MipsContext* c) {
             const uint32_t p = static_cast<uint32_t>(c->r4);
             if (p == kEffect) {
-                list_own_objects();
+                make_objects();
             } else {
                 put32(kList, kTopPart);
                 put32(kList + 4, 0);
@@ -75,11 +75,11 @@ TEST_F(SurfaceTest, RandomPointLiesBetweenAPointAndItsPartnerAndNeverOnTheFirstT
     for (const Case& c : cases) {
         SCOPED_TRACE(c.n);
         put16(kModel + 0x0C, c.points);
-        draws_ = c.draws;
+        script_ = c.draws;
         const size_t draws = random_->count(), points = point_->count();
         put32(kList, kTopPart);
         call(sym::common::effect_model_random_point, {out, kTop, kList});
-        EXPECT_TRUE(draws_.empty());
+        EXPECT_TRUE(script_.empty());
         EXPECT_EQ(random_->call(draws).a[0], c.points);
         EXPECT_EQ(random_->call(random_->count() - 1).a[0], 100u);
         ASSERT_EQ(point_->count(), points + 2);
@@ -98,10 +98,10 @@ TEST_F(SurfaceTest, SparkleInitPlacesSizesAndHidesAllButTheFirstTwo) {
     put8(kEffect + 0x94, 4);
     // Each object: point, three hundredths, size draw, frame draw.
     for (uint32_t i = 0; i < 4; i++) {
-        for (uint32_t d : {10 + i, 0u, 0u, 0u, i * 3, 7 - i}) draws_.push_back(d);
+        for (uint32_t d : {10 + i, 0u, 0u, 0u, i * 3, 7 - i}) script_.push_back(d);
     }
     call(sym::common::effect_model_sparkle_init, {kEffect, kList});
-    EXPECT_TRUE(draws_.empty());
+    EXPECT_TRUE(script_.empty());
     for (uint32_t i = 0; i < 4; i++) {
         SCOPED_TRACE(i);
         EXPECT_EQ(get32(kList + 4 * i), object(i));  // the effect's own list again
@@ -118,10 +118,10 @@ TEST_F(SurfaceTest, SparkleInitPlacesSizesAndHidesAllButTheFirstTwo) {
     put8(object(2) + 0x22, 1);
     putf(slot(0) + 0x18, 9.0f);
     for (uint32_t i = 0; i < 4; i++) {
-        for (uint32_t d : {20 + i, 0u, 0u, 0u}) draws_.push_back(d);
+        for (uint32_t d : {20 + i, 0u, 0u, 0u}) script_.push_back(d);
     }
     call(sym::common::effect_model_rise_init, {kEffect, kList});
-    EXPECT_TRUE(draws_.empty());
+    EXPECT_TRUE(script_.empty());
     EXPECT_EQ(getf(slot(3) + 0x04), 23.0f);
     EXPECT_EQ(getf(slot(0) + 0x18), 9.0f);
     EXPECT_EQ(get8(object(2) + 0x22), 0);
@@ -130,7 +130,7 @@ TEST_F(SurfaceTest, SparkleInitPlacesSizesAndHidesAllButTheFirstTwo) {
 
 TEST_F(SurfaceTest, PairsTakeTheirTurnsAndGrowInTheFirstHalfOfTheCycle) {
     put8(kEffect + 0x94, 6);
-    list_own_objects();
+    make_objects();
     for (uint32_t i = 0; i < 6; i++) put8(object(i) + 0x22, i < 2 ? 1 : 0);
     // The owner holds the effect at 1: hidden pairs stay hidden, nothing ends.
     put16(kOwner + 0x3E, 1);
@@ -163,7 +163,7 @@ TEST_F(SurfaceTest, PairsTakeTheirTurnsAndGrowInTheFirstHalfOfTheCycle) {
 
 TEST_F(SurfaceTest, RiseSlowsIntoASinkAndFlipsByOddQuarterTurns) {
     put8(kEffect + 0x94, 3);
-    list_own_objects();
+    make_objects();
     putd(sym::common::effect_model_rise_slowing, 0.125);
     struct Case {
         uint16_t elapsed;
@@ -194,7 +194,7 @@ TEST_F(SurfaceTest, RiseSlowsIntoASinkAndFlipsByOddQuarterTurns) {
 
 TEST_F(SurfaceTest, EndsAfterItsDurationOrAtOnceOnTheOwnersRequest) {
     put8(kEffect + 0x94, 1);
-    list_own_objects();
+    make_objects();
     for (uint32_t handler : {sym::common::effect_model_sparkle_main, sym::common::effect_model_rise_main}) {
         SCOPED_TRACE(handler);
         put16(kEffect + 0x90, 2);
@@ -208,7 +208,7 @@ TEST_F(SurfaceTest, EndsAfterItsDurationOrAtOnceOnTheOwnersRequest) {
         EXPECT_EQ(frames_until_goto(handler), 1u);
         put16(kOwner + 0x3E, 0);
     }
-    EXPECT_EQ(destroy_->count(), 4u);
+    EXPECT_EQ(finish_->count(), 4u);
 }
 
 TEST_F(SurfaceTest, WithoutAModelTwoLevelsUpTheEffectEndsAtOnce) {
@@ -222,17 +222,17 @@ TEST_F(SurfaceTest, WithoutAModelTwoLevelsUpTheEffectEndsAtOnce) {
         SCOPED_TRACE(c.missing);
         put32(c.at, 0);
         for (uint32_t init : {sym::common::effect_model_sparkle_init, sym::common::effect_model_rise_init}) {
-            const size_t destroyed = destroy_->count();
+            const size_t destroyed = finish_->count();
             call(init, {kEffect, kList});
             EXPECT_EQ(last_goto(), sym::common::effect_end);
-            EXPECT_EQ(destroy_->count(), destroyed);  // nothing was built
+            EXPECT_EQ(finish_->count(), destroyed);  // nothing was built
         }
         put16(kEffect + 0x92, 0);  // phase 0 would look for a point
         for (uint32_t main : {sym::common::effect_model_sparkle_main, sym::common::effect_model_rise_main}) {
-            const size_t destroyed = destroy_->count();
+            const size_t destroyed = finish_->count();
             call(main, {kEffect, kList});
             EXPECT_EQ(last_goto(), sym::common::effect_end);
-            EXPECT_EQ(destroy_->count(), destroyed + 1);
+            EXPECT_EQ(finish_->count(), destroyed + 1);
         }
         put32(kOwner + 0x0C, kTop);
         put32(kTop + 0x5C, kModel);

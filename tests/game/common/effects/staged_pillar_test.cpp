@@ -29,7 +29,7 @@ protected:
         putf(kEffect + 0x74, kPosZ);
         put8(kEffect + 0x94, 3);
         put16(kEffect + 0x90, 40);
-        list_own_objects();
+        make_objects();
         for (uint32_t i = 0; i < 3; i++) {
             putf(slot(i) + 0x04, kPosX);
             putf(slot(i) + 0x08, 5.0f);
@@ -117,14 +117,14 @@ TEST_F(PillarTest, TrembleStepsByTheDrawsAndStaysWithinOneOfTheAxis) {
         SCOPED_TRACE(c.start);
         putf(slot(0) + 0x04, c.start);
         putf(slot(0) + 0x0C, -c.start);
-        draws_ = {c.draw, c.draw};
+        script_ = {c.draw, c.draw};
         call(sym::common::slot_jitter_xz_clamped, {slot(0), f32_bits(c.centre), f32_bits(-c.centre)});
         EXPECT_EQ(getf(slot(0) + 0x04), c.want);
     }
     // x takes the first draw, z the second.
     putf(slot(0) + 0x04, 0.0f);
     putf(slot(0) + 0x0C, 0.0f);
-    draws_ = {59, 0};
+    script_ = {59, 0};
     call(sym::common::slot_jitter_xz_clamped, {slot(0), f32_bits(0.0f), f32_bits(0.0f)});
     EXPECT_EQ(getf(slot(0) + 0x04), 0.29f);
     EXPECT_EQ(getf(slot(0) + 0x0C), -0.3f);
@@ -136,7 +136,7 @@ TEST_F(PillarTest, TrembleStepsByTheDrawsAndStaysWithinOneOfTheAxis) {
     uint32_t seed = 7;
     for (int n = 0; n < 300; n++) {
         seed = (seed * 23 + 2345) % 4535;
-        draws_ = {seed % 60, (seed / 60) % 60};
+        script_ = {seed % 60, (seed / 60) % 60};
         call(sym::common::slot_jitter_xz_clamped, {slot(0), f32_bits(3.3f), f32_bits(-7.7f)});
         ASSERT_LE(static_cast<double>(getf(slot(0) + 0x04)), static_cast<double>(3.3f) + 1.0 + 1e-6);
         ASSERT_GE(static_cast<double>(getf(slot(0) + 0x04)), static_cast<double>(3.3f) - 1.0 - 1e-6);
@@ -177,7 +177,7 @@ TEST_F(PillarTest, WaitReleasesOnThreeEndedChildrenIntoTheEndingParamChooses) {
         }
         EXPECT_EQ(get16(kEffect + 0x92), c.sound != 0 ? 0 : 44);
     }
-    EXPECT_EQ(destroy_->count(), 1u);
+    EXPECT_EQ(finish_->count(), 1u);
 }
 
 TEST_F(PillarTest, CollapseDrawsTheSpritesOntoTheAxisAndHidesTheSqueezedModel) {
@@ -197,7 +197,7 @@ TEST_F(PillarTest, CollapseDrawsTheSpritesOntoTheAxisAndHidesTheSqueezedModel) {
     EXPECT_EQ(getf(kModel + 0x20), static_cast<float>(s * 0.5));
     EXPECT_EQ(getf(kModel + 0x1C), 7.0f);
     EXPECT_EQ(get8(kTopObject + 0x22), 0);
-    EXPECT_EQ(destroy_->count(), 1u);
+    EXPECT_EQ(finish_->count(), 1u);
 
     // Halfway the model is squeezed to half its factor and still shown; a
     // stop request ends the collapse at once without counting the frame.
@@ -238,7 +238,7 @@ TEST_F(PillarTest, FadeBackRunsTheColoursBackAndLeavesTheAmbientOfItsLastFrame) 
     put16(kEffect + 0x92, 0);
     put16(kOwner + 0x4C, 0x8000);
     EXPECT_EQ(frames_until_goto(sym::common::effect_pillar_fade_back_main), 1u);
-    EXPECT_EQ(destroy_->count(), 2u);
+    EXPECT_EQ(finish_->count(), 2u);
 }
 
 TEST_F(PillarTest, StopRequestEndsTheRevealWithoutCountingIt) {
@@ -248,8 +248,8 @@ TEST_F(PillarTest, StopRequestEndsTheRevealWithoutCountingIt) {
     EXPECT_EQ(last_goto(), sym::common::effect_end);
     EXPECT_EQ(get16(kOwner + 0x4C), 0x8000);
     EXPECT_EQ(get16(kEffect + 0x92), 5);
-    ASSERT_EQ(destroy_->count(), 1u);
-    EXPECT_EQ(destroy_->call().a[1], kList);
+    ASSERT_EQ(finish_->count(), 1u);
+    EXPECT_EQ(finish_->call().a[1], kList);
 }
 
 }  // namespace
