@@ -690,6 +690,21 @@ size_t countMismatches(const std::vector<uint8_t>& texels,
 
 }  // namespace
 
+// The coordinate (S10.5) of a rectangle's pixel x from its start and step.
+int32_t rectangleCoordinate(float start, float step, uint32_t x) {
+    return int32_t(std::floor((start + float(x) * step) * 32.0f));
+}
+
+// Expects every pixel of the ubershader's and of the specialised shader's
+// draw (drawBoth) to be exactly `expected`'s.
+void expectPixels(const std::pair<std::vector<uint8_t>, std::vector<uint8_t>>& drawn,
+                  const std::function<ref::Texel(uint32_t, uint32_t)>& expected) {
+    ASSERT_FALSE(drawn.first.empty());
+    std::string first;
+    EXPECT_EQ(countMismatches(drawn.first, expected, 0, first), 0u) << "ubershader " << first;
+    EXPECT_EQ(countMismatches(drawn.second, expected, 0, first), 0u) << "specialised " << first;
+}
+
 // The texels a tile's coordinates reach on one axis once clamped or masked:
 // the decoded image the texture cache makes of such a tile.
 uint32_t tileExtent(uint32_t mask, uint32_t ul, uint32_t lr) {
@@ -820,16 +835,10 @@ TEST_F(RasterShaderCacheTest, TextureSamplingFollowsTheTileRules) {
             }
             texture = scene.textures[c.texel1 ? 1 : 0];
         }
-        auto expected = [&](uint32_t x, uint32_t y) {
-            const int32_t s = int32_t(std::floor((c.start[0] + float(x) * c.step[0]) * 32.0f));
-            const int32_t t = int32_t(std::floor((c.start[1] + float(y) * c.step[1]) * 32.0f));
-            return ref::sample(texture, sampled, s, t, filter, tlut);
-        };
-        const auto [uber, special] = drawBoth(rp, scene);
-        ASSERT_FALSE(uber.empty());
-        std::string first;
-        EXPECT_EQ(countMismatches(uber, expected, 0, first), 0u) << "ubershader " << first;
-        EXPECT_EQ(countMismatches(special, expected, 0, first), 0u) << "specialised " << first;
+        expectPixels(drawBoth(rp, scene), [&](uint32_t x, uint32_t y) {
+            return ref::sample(texture, sampled, rectangleCoordinate(c.start[0], c.step[0], x),
+                               rectangleCoordinate(c.start[1], c.step[1], y), filter, tlut);
+        });
     }
 }
 
@@ -863,16 +872,10 @@ TEST_F(RasterShaderCacheTest, ScaledImagesAreSampledAtTexelMiddles) {
         scene.textures = {image};
         RenderParams rp = combiner2(15, 15, 31, 1, 7, 7, 7, 1);
         rp.omH = omH;
-        auto expected = [&](uint32_t x, uint32_t y) {
-            const int32_t s = int32_t(std::floor((scene.texStart[0] + float(x) * scene.texStep[0]) * 32.0f));
-            const int32_t t = int32_t(std::floor((scene.texStart[1] + float(y) * scene.texStep[1]) * 32.0f));
-            return ref::sample(image, tile, s, t, (omH >> 12) & 3, 0);
-        };
-        const auto [uber, special] = drawBoth(rp, scene);
-        ASSERT_FALSE(uber.empty());
-        std::string first;
-        EXPECT_EQ(countMismatches(uber, expected, 0, first), 0u) << "ubershader " << first;
-        EXPECT_EQ(countMismatches(special, expected, 0, first), 0u) << "specialised " << first;
+        expectPixels(drawBoth(rp, scene), [&](uint32_t x, uint32_t y) {
+            return ref::sample(image, tile, rectangleCoordinate(scene.texStart[0], scene.texStep[0], x),
+                               rectangleCoordinate(scene.texStart[1], scene.texStep[1], y), (omH >> 12) & 3, 0);
+        });
     }
 }
 
@@ -891,12 +894,7 @@ TEST_F(RasterShaderCacheTest, ATileWithoutItsTextureSamplesTransparentBlack) {
     RenderParams rp = combiner2(15, 15, 31, 0, 7, 7, 7, 0);    // the combined texel 1
     addCombiner1(rp, 15, 15, 31, 2, 7, 7, 7, 2);
     rp.omH = cycleTwo;
-    const auto [uber, special] = drawBoth(rp, scene);
-    ASSERT_FALSE(uber.empty());
-    const auto black = [](uint32_t, uint32_t) { return ref::Texel{0, 0, 0, 0}; };
-    std::string first;
-    EXPECT_EQ(countMismatches(uber, black, 0, first), 0u) << "ubershader " << first;
-    EXPECT_EQ(countMismatches(special, black, 0, first), 0u) << "specialised " << first;
+    expectPixels(drawBoth(rp, scene), [](uint32_t, uint32_t) { return ref::Texel{0, 0, 0, 0}; });
 }
 
 // Rectangles through the combiner, the blender, copy and fill mode, the noise
