@@ -15,6 +15,7 @@ class CrouchStepTest : public PlayerStepTest {
 protected:
     void SetUp() override {
         PlayerStepTest::SetUp();
+        probe_answers_.clear();  // answers a case of a table left unused
         state_ = &fake(sym::common::camera_mode_set);
         pose_ = &fake(sym::common::func_801C4A5C_108F5AC);
         room_ = &fake(sym::common::player_has_clearance).returns(1);
@@ -183,7 +184,9 @@ TEST_F(CrouchStepTest, PosturesChainAtTheirEnd) {
         crouch(k.finished);
         EXPECT_EQ(current(), k.want);
         ASSERT_EQ(apply_->count(), k.applies ? 1u : 0u);
-        if (k.applies) EXPECT_EQ(applied(), k.want);
+        if (k.applies) {
+            EXPECT_EQ(applied(), k.want);
+        }
         EXPECT_EQ(work(), k.work);
         EXPECT_EQ(probe_->count(), 0u);
     }
@@ -459,7 +462,9 @@ TEST_F(CrawlStateTest, RestStartsTheMovementTheFloorAllows) {
         expect_probe(1, kBehind);
         EXPECT_EQ(current(), k.want);
         ASSERT_EQ(apply_->count(), k.moves ? 1u : 0u);
-        if (k.moves) EXPECT_EQ(applied(), k.want);
+        if (k.moves) {
+            EXPECT_EQ(applied(), k.want);
+        }
     }
     // No room around the player: it stands up.
     fresh();
