@@ -1,0 +1,64 @@
+// The door fixture of the main segment's doors with the services that the
+// doors' callbacks call faked and logged in order ("play 32", "chan 27",
+// "once 57", "cmd 1692 1 0", "set 7", "clear 647", "test 5", "row 0x80230000 2"),
+// event flags kept in a set that the faked set, clear and test share, and the
+// location number.
+#pragma once
+
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../../main/doors/door_fixture.h"
+
+namespace door_callback_test {
+
+class DoorCallbackTest : public door_test::DoorTest {
+protected:
+    void SetUp() override {
+        DoorTest::SetUp();
+        logged(sym::sound_play, "play", 1);
+        logged(sym::sound_play_channel, "chan", 1);
+        logged(sym::field::sound_play_channel_once, "once", 1);
+        logged(sym::field::field_sound_command, "cmd", 3);
+        logged(sym::event_flag_set, "set", 1, [this](MipsContext* c) { flags.insert(c->r4 & 0xFFFF); });
+        logged(sym::event_flag_clear, "clear", 1, [this](MipsContext* c) { flags.erase(c->r4 & 0xFFFF); });
+        logged(sym::event_flag_test, "test", 1,
+               [this](MipsContext* c) { c->r2 = flags.count(c->r4 & 0xFFFF) != 0 ? 0x10 : 0; });
+        fake(sym::location_number_get).does([this](uint8_t*, MipsContext* c) { c->r2 = location; });
+    }
+
+    // Fakes a service whose calls are logged with their first n arguments,
+    // then runs its body (if any).
+    testkit::Fake& logged(uint32_t vram, const char* label, unsigned n,
+                          std::function<void(MipsContext*)> body = nullptr) {
+        return fake(vram).does([this, label, n, body](uint8_t*, MipsContext* c) {
+            record(label, c, n);
+            if (body) body(c);
+        });
+    }
+    void record(const char* label, MipsContext* c, unsigned n) {
+        std::ostringstream s;
+        s << label;
+        for (unsigned i = 0; i < n; i++) s << ' ' << static_cast<uint32_t>(c->gprs()[4 + i]);
+        log.push_back(s.str());
+    }
+
+    // Runs a callback on the door with the given side byte and answers the log.
+    std::vector<std::string> run_side(uint32_t vram, uint8_t side) {
+        log.clear();
+        put8(kDoor + 0x92, side);
+        run_door(vram);
+        return log;
+    }
+
+    std::vector<std::string> log;
+    std::set<uint32_t> flags;
+    uint32_t location = 0;
+};
+
+using Calls = std::vector<std::string>;
+
+}  // namespace door_callback_test
