@@ -74,6 +74,38 @@ inline float angle_trig(uint8_t* rdram, MipsContext* ctx, uint32_t routine, uint
     return GuestCall(rdram, ctx).a(0, angle).call(routine).f0();
 }
 
+// The signed short turn from one 13-bit angle to another.
+inline int32_t angle_turn(int16_t from, int16_t to) {
+    int32_t t = static_cast<int16_t>(to - from) & 0x1FFF;
+    if ((t & 0x1000) != 0) t -= 0x2000;
+    return t;
+}
+
+// Moves the player's model a quarter of the way toward the point d behind
+// (x, z) along `angle`, and turns its yaw a quarter of the way toward `angle`
+// the short way. Answers the point and the model's new x and z.
+struct EasedPoint {
+    float tx, tz, x, z;
+};
+inline EasedPoint ease_model_toward(uint8_t* rdram, MipsContext* ctx, float x, float z, float d, int16_t angle) {
+    Guest g(rdram, ctx);
+    const uint32_t angle_word = static_cast<uint32_t>(static_cast<int32_t>(angle));
+    EasedPoint p{};
+    p.tx = x - d * angle_trig(rdram, ctx, sym::angle_sin, angle_word);
+    p.tz = z - d * angle_trig(rdram, ctx, sym::angle_cos, angle_word);
+    const uint32_t model = player_model(g);
+    const float mx = g.f32(model + kModelX);
+    p.x = static_cast<float>(static_cast<double>(mx) + static_cast<double>(p.tx - mx) * 0.25);
+    g.wf32(model + kModelX, p.x);
+    const float mz = g.f32(model + kModelZ);
+    p.z = static_cast<float>(static_cast<double>(mz) + static_cast<double>(p.tz - mz) * 0.25);
+    g.wf32(model + kModelZ, p.z);
+    const int16_t yaw = g.s16(model + kModelYaw);
+    const double turned = static_cast<double>(yaw) + static_cast<double>(angle_turn(yaw, angle)) * 0.25;
+    g.w16(model + kModelYaw, static_cast<uint32_t>(trunc_to_s32(turned)));
+    return p;
+}
+
 // collision_probe_excl1_hit on the segment (x0, y0, z0) - (x1, y1, z1); 1 on contact.
 inline uint32_t probe(uint8_t* rdram, MipsContext* ctx, float x0, float y0, float z0, float x1, float y1, float z1) {
     GuestCall c(rdram, ctx);

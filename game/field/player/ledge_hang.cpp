@@ -216,32 +216,11 @@ void player_approach_point(uint8_t* rdram, MipsContext* ctx) {
     const float z_t = bits_f32(g.a2());
     const float d = bits_f32(g.a3());
     const int16_t yaw_t = static_cast<int16_t>(g.arg(4));
-    const uint32_t yaw_word = static_cast<uint32_t>(static_cast<int32_t>(yaw_t));
-
-    const float sin = angle_trig(rdram, ctx, sym::angle_sin, yaw_word);
-    const float tx = x_t - d * sin;
-    const float cos = angle_trig(rdram, ctx, sym::angle_cos, yaw_word);
-    const uint32_t model = player_model(g);
-    const float x = g.f32(model + kModelX);
-    const float nx = static_cast<float>(static_cast<double>(x) + static_cast<double>(tx - x) * 0.25);
-    g.wf32(model + kModelX, nx);
-    const float tz = z_t - d * cos;
-    const float z = g.f32(model + kModelZ);
-    const float nz = static_cast<float>(static_cast<double>(z) + static_cast<double>(tz - z) * 0.25);
-    g.wf32(model + kModelZ, nz);
-    const float dx = tx - nx, dz = tz - nz;
+    const EasedPoint p = ease_model_toward(rdram, ctx, x_t, z_t, d, yaw_t);
+    const float dx = p.tx - p.x, dz = p.tz - p.z;
     const float dist = GuestCall(rdram, ctx).f12(dx * dx + dz * dz).call(sym::math_sqrtf).f0();
-
-    auto turn = [&](int16_t yaw) {
-        int32_t t = static_cast<int16_t>(yaw_t - yaw) & 0x1FFF;
-        if ((t & 0x1000) != 0) t -= 0x2000;
-        return t;
-    };
-    const int16_t yaw = g.s16(model + kModelYaw);
-    const int16_t turned =
-        static_cast<int16_t>(trunc_to_s32(static_cast<double>(yaw) + static_cast<double>(turn(yaw)) * 0.25));
-    g.w16(model + kModelYaw, static_cast<uint16_t>(turned));
-    const int32_t left = turn(turned);
+    const uint32_t model = player_model(g);
+    const int32_t left = angle_turn(g.s16(model + kModelYaw), yaw_t);
     if ((left < 0 ? -left : left) < 0x51 && g.D(sym::field::approach_arrival_distance) >= static_cast<double>(dist)) {
         g.w16(model + kModelYaw, static_cast<uint16_t>(yaw_t));
         g.ret(1);

@@ -37,15 +37,6 @@ protected:
     void hits(std::initializer_list<std::pair<uint32_t, uint8_t>> answers) {
         for (const auto& a : answers) probe_answers_.push_back(a);
     }
-    void expect_probe(size_t i, Probe want) const {
-        const Probe p = probed(i);
-        EXPECT_EQ(p.x0, want.x0);
-        EXPECT_EQ(p.y0, want.y0);
-        EXPECT_EQ(p.z0, want.z0);
-        EXPECT_EQ(p.x1, want.x1);
-        EXPECT_EQ(p.y1, want.y1);
-        EXPECT_EQ(p.z1, want.z1);
-    }
     void expect_flag_calls(const std::vector<uint32_t>& routines) const {
         std::vector<uint32_t> got;
         for (size_t i = log_start_; i < call_log().size(); i++) {

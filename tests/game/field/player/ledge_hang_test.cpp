@@ -27,15 +27,6 @@ protected:
         put8(kSide, 7);
     }
     void hang(uint32_t finished, uint32_t code) { run_step(kHang, finished, code); }
-    void expect_probe(size_t i, Probe want) const {
-        const Probe p = probed(i);
-        EXPECT_EQ(p.x0, want.x0);
-        EXPECT_EQ(p.y0, want.y0);
-        EXPECT_EQ(p.z0, want.z0);
-        EXPECT_EQ(p.x1, want.x1);
-        EXPECT_EQ(p.y1, want.y1);
-        EXPECT_EQ(p.z1, want.z1);
-    }
     // Let go: the fall's request, the air bits and the player 3.5 back from
     // the wall.
     void expect_let_go(uint32_t status_before) const {

@@ -95,6 +95,18 @@ protected:
         return {c.f12, c.f14, bits_f32(c.a[2]), bits_f32(c.a[3]), bits_f32(c.stack[0]), bits_f32(c.stack[1])};
     }
 
+    // Probe call i ran on the segment `want`.
+    void expect_probe(size_t i, Probe want) const {
+        ASSERT_GT(probe_->count(), i);
+        const Probe p = probed(i);
+        EXPECT_EQ(p.x0, want.x0);
+        EXPECT_EQ(p.y0, want.y0);
+        EXPECT_EQ(p.z0, want.z0);
+        EXPECT_EQ(p.x1, want.x1);
+        EXPECT_EQ(p.y1, want.y1);
+        EXPECT_EQ(p.z1, want.z1);
+    }
+
     void run_step(uint32_t routine, uint32_t result) {
         args({kLive, kList, kAnimation, result});
         run_at(routine);
