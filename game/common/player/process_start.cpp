@@ -87,7 +87,7 @@ void player_control_dispatch(uint8_t* rdram, MipsContext* ctx) {
     switch (g.u16(g.u32(process + kAnimation) + kAnimControlWord) & kControlBits) {
         case 0:
             goto_handler(rdram, ctx, process,
-                         (g.u16(gs(kStatusFlags)) & kStatusFirstForm) != 0 ? sym::field::field_posture_entry_handler
+                         (g.u16(gs(kStatusFlags)) & kStatusFirstForm) != 0 ? sym::field::player_pose_sequence_start
                                                                            : sym::field::func_801E5010_10AF0D0);
             break;
         case 0x1000: goto_handler(rdram, ctx, process, sym::battle::battle_encounter_handler); break;

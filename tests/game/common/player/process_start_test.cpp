@@ -189,7 +189,7 @@ TEST_F(ProcessStartTest, DispatchByTheAnimationControlBits) {
     const Case cases[] = {
         {0x0FFF, 0x0000, sym::field::func_801E5010_10AF0D0},
         {0x0000, 0xFFBF, sym::field::func_801E5010_10AF0D0},
-        {0x0000, 0x0040, sym::field::field_posture_entry_handler},
+        {0x0000, 0x0040, sym::field::player_pose_sequence_start},
         {0x1000, 0x0040, sym::battle::battle_encounter_handler},
         {0xDFFF, 0x0000, sym::battle::battle_encounter_handler},
         {0x2000, 0x0040, 0},
