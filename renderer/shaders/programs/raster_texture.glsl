@@ -11,8 +11,9 @@
 // tcScale; a tile whose texture memory partly holds framebuffer contents
 // reads the slot's raw TMEM bytes (gTMEM, set 2) in the tile's format, with
 // colour-indexed texels through the palette in the upper half of TMEM
-// (tmem_texel.glsl). Both arrays hold rasterTextureSlots images; a slot past
-// them reads as transparent black.
+// (tmem_texel.glsl). Both arrays hold rasterTextureSlots images, as many as
+// the device's texture array sets (given when the pipeline is made); a slot
+// past them reads as transparent black.
 
 struct RasterTile {
     uint fmt;
@@ -45,7 +46,7 @@ struct GPUTileRecord {
     uint flags;
 };
 
-const uint rasterTextureSlots = 16u;
+layout(constant_id = 5) const uint rasterTextureSlots = 16u;
 const uint gpuTileFromTexture = 2u;  // a replacement or a framebuffer copy, scaled by tcScale
 const uint gpuTileRawTMEM = 8u;      // the slot's TMEM bytes, read as they are
 

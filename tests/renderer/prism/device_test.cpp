@@ -108,6 +108,7 @@ TEST_F(DeviceTest, CapabilitiesAreWhatTheDriverReports) {
     const VkPhysicalDeviceVulkan12Features& f12 = driver.features12;
     EXPECT_EQ(caps.maxSampledImagesPerStage, limits.maxPerStageDescriptorSampledImages);
     EXPECT_EQ(caps.maxStorageImagesPerStage, limits.maxPerStageDescriptorStorageImages);
+    EXPECT_EQ(caps.maxResourcesPerStage, limits.maxPerStageResources);
     EXPECT_EQ(caps.maxPushConstantsSize, limits.maxPushConstantsSize);
     EXPECT_EQ(caps.dualSourceBlending, bool(driver.features.dualSrcBlend));
     EXPECT_EQ(caps.depthClampControl, bool(driver.features.depthClamp));

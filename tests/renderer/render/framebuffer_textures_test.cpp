@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "framebuffer_pair_fixture.h"
@@ -239,3 +240,54 @@ TEST_F(DrawTileResolution, SlotsHoldTheirTexturesUntilTheyGo) {
 }
 
 }  // namespace
+
+// A texture whose cache slot lies past the arrays the device allows keeps its
+// slot in its record (its draws sample transparent black there) and is told
+// of once, however many workloads draw it; the arrays hold every slot below.
+TEST_F(DrawTileResolution, ASlotPastTheArraysIsToldOfOnce) {
+    Lumo::TextureMap& map = cache->textureMap;
+    const uint32_t bound = library->textureArrayUpperBound;
+    if (device->getCapabilities().descriptorIndexing) GTEST_SKIP() << "the arrays are boundless";
+    std::vector<Lumo::Texture*> textures;
+    for (uint32_t i = 0; i <= bound; i++) {
+        textures.push_back(texture(4, 4, true));
+        map.add(0x100 + i, 0, textures.back());
+    }
+    std::vector<Lumo::DrawCallTile> tiles = {textureTile(0x100 + bound), textureTile(0x100 + bound - 1)};
+    std::vector<GPUTile> gpuTiles(tiles.size());
+    std::string told;
+    for (uint64_t workload = 1; workload <= 2; workload++) {
+        testing::internal::CaptureStderr();
+        renderer->takeTextureSnapshot(*cache);
+        renderer->resolveDrawTiles(tiles.data(), tiles.size(), gpuTiles.data(), *framebuffers, *cache, workload);
+        renderer->submitDrawCallUploads(worker.get());
+        renderer->waitForUploaders();
+        told += testing::internal::GetCapturedStderr();
+    }
+    EXPECT_EQ(gpuTiles[0].textureIndex, bound);
+    EXPECT_EQ(gpuTiles[1].textureIndex, bound - 1);
+    EXPECT_EQ(renderer->textureInSlot(bound - 1), textures[bound - 1]->texture.get());
+    EXPECT_EQ(renderer->textureInSlot(bound), nullptr);
+    EXPECT_EQ(told,
+              "Framebuffer renderer: texture slot " + std::to_string(bound) + " lies past the " +
+                  std::to_string(bound) +
+                  " slots of the device's texture arrays; draws sampling it read transparent black (reported once)\n");
+}
+
+// Tile copies past the cache's last texture take slots the arrays must hold:
+// with no cached texture, three copies need three slots, not the one the
+// cache's count alone would give (a device with descriptor indexing binds
+// only the slots the set was made with).
+TEST_F(DrawTileResolution, TheArraysHoldTheSlotsOfEveryTileCopy) {
+    std::vector<Lumo::DrawCallTile> tiles;
+    for (int i = 0; i < 3; i++) tiles.push_back(framebufferTile(tileCopy(32, 32).id, 32, 32, false));
+    std::vector<GPUTile> gpuTiles(tiles.size());
+    renderer->takeTextureSnapshot(*cache);
+    renderer->resolveDrawTiles(tiles.data(), tiles.size(), gpuTiles.data(), *framebuffers, *cache, 1);
+    renderer->submitDrawCallUploads(worker.get());
+    renderer->waitForUploaders();
+    EXPECT_EQ(gpuTiles[2].textureIndex, 2u);
+    ASSERT_NE(renderer->textureArray(), nullptr);
+    EXPECT_GE(renderer->textureArray()->textureCount, 3u);
+    EXPECT_NE(renderer->textureInSlot(2), nullptr);
+}

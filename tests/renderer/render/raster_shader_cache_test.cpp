@@ -151,6 +151,9 @@ struct Scene {
     // How each tile reaches its texture (parallel to `tiles`); a tile without
     // an entry, or a raw one, reads `tmem` through its slot of gTMEM.
     std::vector<ref::TileTexture> textures;
+    // The slot of gTextures each tile's image takes (parallel to `textures`;
+    // by default 1 + the tile's index). A slot past the arrays holds nothing.
+    std::vector<uint32_t> slots;
     bool rectangle = false;
     float texStart[2] = {0.0f, 0.0f};
     float texStep[2] = {1.0f, 1.0f};
@@ -367,15 +370,16 @@ protected:
     struct TileTextures {
         TileTextures(RasterShaderCacheTest& test, const Scene& scene)
             : device(test.device.get()),
-              images(device, Lumo::rasterTextureSlots, test.library->textureArrayUpperBound),
-              tmem(device, Lumo::rasterTextureSlots, test.library->textureArrayUpperBound) {
+              slots(test.library->textureArrayUpperBound),
+              images(device, slots, slots),
+              tmem(device, slots, slots) {
             std::vector<uint8_t> bytes(4096);
             for (uint32_t a = 0; a < 4096; a++) bytes[a] = uint8_t(scene.tmem[a / 4] >> (a % 4 * 8));
             const prism::RenderTexture* tmemImage = add(bytes, 4096, 0, prism::RenderFormat::R8_UINT);
             const prism::RenderTexture* placeholder = add({0, 0, 0, 0}, 1, 1, prism::RenderFormat::R8G8B8A8_UNORM);
             const prism::RenderTexture* noBytes =
                 add(std::vector<uint8_t>(4096, 0), 4096, 0, prism::RenderFormat::R8_UINT);
-            for (uint32_t slot = 0; slot < Lumo::rasterTextureSlots; slot++) {
+            for (uint32_t slot = 0; slot < slots; slot++) {
                 set(images, slot, placeholder);
                 set(tmem, slot, slot == 0 ? tmemImage : noBytes);
             }
@@ -390,8 +394,10 @@ protected:
                 if (t.width != 0) {
                     std::vector<uint8_t> texels;
                     for (const ref::Texel& c : t.image) texels.insert(texels.end(), c.begin(), c.end());
-                    slot = uint32_t(i) + 1;
-                    set(images, slot, add(texels, t.width, t.height, prism::RenderFormat::R8G8B8A8_UNORM));
+                    slot = i < scene.slots.size() ? scene.slots[i] : uint32_t(i) + 1;
+                    const prism::RenderTexture* image =
+                        add(texels, t.width, t.height, prism::RenderFormat::R8G8B8A8_UNORM);
+                    if (slot < slots) set(images, slot, image);
                 }
                 g.textureIndex = slot;
                 g.textureDimensions[0] = float(t.width);
@@ -433,6 +439,7 @@ protected:
         }
 
         prism::RenderDevice* device;
+        uint32_t slots;  // of each array: as many as the device allows
         std::vector<std::unique_ptr<prism::RenderTexture>> textures;
         std::vector<std::unique_ptr<prism::RenderBuffer>> uploads;
         Lumo::TextureArrayDescriptorSet images;
@@ -895,6 +902,37 @@ TEST_F(RasterShaderCacheTest, ATileWithoutItsTextureSamplesTransparentBlack) {
     addCombiner1(rp, 15, 15, 31, 2, 7, 7, 7, 2);
     rp.omH = cycleTwo;
     expectPixels(drawBoth(rp, scene), [](uint32_t, uint32_t) { return ref::Texel{0, 0, 0, 0}; });
+}
+
+// The texture arrays hold as many slots as the device allows past the other
+// bindings of the raster programs (lavapipe: more than 16 without descriptor
+// indexing): a texture in slot 16 and in the last slot is sampled as it is,
+// and a slot past the arrays samples transparent black, not another slot's
+// image.
+TEST_F(RasterShaderCacheTest, EverySlotOfTheArraysIsSampled) {
+    makeCache(1, 1);
+    const uint32_t bound = library->textureArrayUpperBound;
+    if (!device->getCapabilities().descriptorIndexing) {
+        EXPECT_GT(bound, 17u);
+        EXPECT_EQ(cache->textureSlots(), bound);
+    }
+    const ref::Tmem tmem = randomTmem();
+    const Lumo::RasterTile tile = makeTile(0, 2, 4, 3);
+    for (const uint32_t slot : {16u, bound - 1, bound}) {
+        SCOPED_TRACE(slot);
+        Scene scene;
+        scene.rectangle = true;
+        scene.tiles[0] = tile;
+        scene.textures = {ref::decodedTexture(tmem, tile, 0, 32, 32)};
+        scene.slots = {slot};
+        RenderParams rp = combiner2(15, 15, 31, 1, 7, 7, 7, 1);
+        rp.omH = cycleOne;
+        expectPixels(drawBoth(rp, scene), [&](uint32_t x, uint32_t y) {
+            if (slot >= bound) return ref::Texel{0, 0, 0, 0};
+            return ref::sample(scene.textures[0], tile, rectangleCoordinate(0, 1, x), rectangleCoordinate(0, 1, y), 0,
+                               0);
+        });
+    }
 }
 
 // Rectangles through the combiner, the blender, copy and fill mode, the noise

@@ -564,6 +564,7 @@ struct RenderDeviceCapabilities {
     bool timestamps = false;
     bool resolveRegion = false;  // resolving a rectangle of a multisampled texture
     uint32_t maxSampledImagesPerStage = 0;
+    uint32_t maxResourcesPerStage = 0;  // every descriptor but samplers, of all kinds together
     uint32_t maxStorageImagesPerStage = 0;
     uint32_t maxPushConstantsSize = 0;
     uint32_t queueCount = 0;  // distinct hardware queues command queues are spread over

@@ -230,6 +230,7 @@ bool VulkanDevice::setup() {
     capabilities_.timestamps = limits.timestampComputeAndGraphics && families[family].timestampValidBits > 0;
     capabilities_.resolveRegion = true;
     capabilities_.maxSampledImagesPerStage = limits.maxPerStageDescriptorSampledImages;
+    capabilities_.maxResourcesPerStage = limits.maxPerStageResources;
     capabilities_.maxStorageImagesPerStage = limits.maxPerStageDescriptorStorageImages;
     capabilities_.maxPushConstantsSize = limits.maxPushConstantsSize;
     capabilities_.queueCount = queueCount;

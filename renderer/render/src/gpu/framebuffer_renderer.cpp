@@ -756,6 +756,7 @@ void FramebufferRenderer::resolveDrawTiles(const DrawCallTile* tiles, size_t cou
             TextureUse use;
             cache.useTexture(tile.textureHash, useStamp, use);
             g.textureIndex = use.index;
+            reportSlotPastArrays(use.index);
             g.tcScale[0] = g.ulScale[0] = use.scale[0];
             g.tcScale[1] = g.ulScale[1] = use.scale[1];
             std::copy_n(use.dimensions, 3, g.textureDimensions);
@@ -784,11 +785,22 @@ void FramebufferRenderer::resolveDrawTiles(const DrawCallTile* tiles, size_t cou
             extraTextureBarriers.push_back({copy->texture.get(), prism::RenderTextureLayout::SHADER_READ});
         }
         g.textureIndex = slot;
+        reportSlotPastArrays(slot);
         g.textureDimensions[0] = float(copy->width);
         g.textureDimensions[1] = float(copy->height);
         g.textureDimensions[2] = 1.0f;
         g.flags = (tile.framebufferTLUT ? 0u : tileFramebufferDirect) | tileFromTexture | tileFramebuffer;
     }
+}
+
+void FramebufferRenderer::reportSlotPastArrays(uint32_t slot) {
+    const uint32_t bound = library->textureArrayUpperBound;
+    if (slot < bound || slotPastArraysReported) return;
+    slotPastArraysReported = true;
+    std::fprintf(stderr,
+                 "Framebuffer renderer: texture slot %u lies past the %u slots of the device's texture arrays; "
+                 "draws sampling it read transparent black (reported once)\n",
+                 slot, bound);
 }
 
 void FramebufferRenderer::createPlaceholders() {
@@ -829,9 +841,9 @@ void FramebufferRenderer::createTextureArrays(uint32_t capacity) {
     textureSet = std::make_unique<TextureArrayDescriptorSet>(device, capacity, upperBound);
     tmemSet = std::make_unique<TextureArrayDescriptorSet>(device, capacity, upperBound);
     // Without descriptor indexing the array has every slot of its upper
-    // bound, and every slot a program may index must hold an image.
-    const uint32_t slots = device->getCapabilities().descriptorIndexing ? capacity : upperBound;
-    arraySlots = std::min(slots, rasterTextureSlots);
+    // bound, and every slot a program may index must hold an image; with it
+    // the array has the capacity's slots, partially bound.
+    arraySlots = device->getCapabilities().descriptorIndexing ? std::min(capacity, upperBound) : upperBound;
     slotTextures.assign(arraySlots, nullptr);
     slotTMEM.assign(arraySlots, nullptr);
     for (uint32_t slot = 0; slot < arraySlots; slot++) setTextureSlot(slot, nullptr, nullptr);
@@ -866,12 +878,16 @@ void FramebufferRenderer::restoreTextureSlot(uint32_t slot) {
 void FramebufferRenderer::updateTextureDescriptors() {
     createPlaceholders();
     const uint32_t upperBound = library->textureArrayUpperBound;
-    const uint32_t wanted = std::min(snapshot.textureCount + 1, upperBound);
+    // The slots past the cache's textures that this workload's tile copies
+    // took must be in the arrays too.
+    uint32_t used = snapshot.textureCount + 1;
+    for (const ExtraTexture& extra : extraTextureList) used = std::max(used, extra.slot + 1);
+    const uint32_t wanted = std::min(used, upperBound);
     if (textureSet == nullptr || textureSet->textureCount < wanted ||
         appliedReplacements != snapshot.replacementsEnabled) {
         if (textureSet == nullptr || textureSet->textureCount < wanted) {
-            const uint32_t capacity = std::min((snapshot.textureCount * 3 + 3) / 2, upperBound);
-            createTextureArrays(std::max(capacity, 1u));
+            const uint32_t grown = (snapshot.textureCount * 3 + 3) / 2;
+            createTextureArrays(std::min(std::max(grown, wanted), upperBound));
         }
         slotVersions.clear();
         appliedCacheVersion = 0;

@@ -183,6 +183,7 @@ RasterUbershader::RasterUbershader(prism::RenderDevice* device, prism::RenderSha
         desc.alphaAccumulate = (k & 4) != 0;
         desc.highColor = highColor;
         desc.multisampling = multisampling;
+        desc.specConstants = {{rasterTextureSlotsConstant, library.textureArrayUpperBound}};
         creationLists[k % lists].push_back(desc);
     }
     // Variant 0 comes first and alone; the other threads start once it exists.
@@ -242,26 +243,29 @@ SpecializedRasterShader::SpecializedRasterShader(prism::RenderDevice* device, co
                                                  const prism::RenderPipelineLayout* layout,
                                                  prism::RenderShaderFormat format,
                                                  const prism::RenderMultisampling& multisampling,
-                                                 const SpirvModule* modules)
+                                                 const SpirvModule* modules, uint32_t textureSlots)
     : params(params), device(device) {
     using namespace raster_cache_detail;
     if (format != prism::RenderShaderFormat::SPIRV) {
         return;
     }
     // One constant list and two output buffers per thread, reused.
-    thread_local std::vector<SpirvSpecConstant> constants(5);
+    // The record's five words, and the length of the texture arrays.
+    constexpr uint32_t constantCount = 6;
+    thread_local std::vector<SpirvSpecConstant> constants(constantCount);
     thread_local std::vector<uint8_t> vertexWords;
     thread_local std::vector<uint8_t> pixelWords;
-    const uint32_t values[5] = {params.omL, params.omH, params.ccL, params.ccH, params.flags};
-    for (uint32_t i = 0; i < 5; i++) {
+    const uint32_t values[constantCount] = {params.omL, params.omH, params.ccL, params.ccH, params.flags, textureSlots};
+    static_assert(rasterTextureSlotsConstant == constantCount - 1);
+    for (uint32_t i = 0; i < constantCount; i++) {
         constants[i].specId = i;
         constants[i].values.assign(1, values[i]);
     }
     const bool multisample = multisampling.sampleCount >= 2;
     const SpirvModule& vertexModule = modules[vertexSlot(params)];
     const SpirvModule& pixelModule = modules[pixelSlot(params, multisample)];
-    if (!specializeSpirv(vertexModule, constants.data(), 5, vertexWords, true) ||
-        !specializeSpirv(pixelModule, constants.data(), 5, pixelWords, true)) {
+    if (!specializeSpirv(vertexModule, constants.data(), constantCount, vertexWords, true) ||
+        !specializeSpirv(pixelModule, constants.data(), constantCount, pixelWords, true)) {
         return;
     }
     std::unique_ptr<prism::RenderShader> vertexShader =
@@ -317,6 +321,7 @@ void RasterShaderCache::setupUbershader(prism::RenderDevice* newDevice, prism::R
     device = newDevice;
     format = newFormat;
     multisampling_ = newMultisampling;
+    textureSlots_ = library.textureArrayUpperBound;
     auto next = std::make_unique<RasterUbershader>(device, format, multisampling_, library, pipelineThreadCount);
     ubershader = std::move(next);
     if (format == prism::RenderShaderFormat::SPIRV) {
@@ -400,7 +405,7 @@ void RasterShaderCache::compileLoop(BuildThread* self) {
             continue;
         }
         auto shader = std::make_unique<SpecializedRasterShader>(device, params, ubershader->pipelineLayout.get(),
-                                                                format, multisampling_, modules);
+                                                                format, multisampling_, modules, textureSlots_);
         // A failed build is not stored: its draws keep the ubershader.
         if (shader->pipeline == nullptr) {
             continue;

@@ -16,8 +16,21 @@ namespace shader_library_detail {
 // The raster programs' push constants (see raster.vert).
 // The presentation format the video-interface pipelines write.
 constexpr prism::RenderFormat presentFormat = prism::RenderFormat::B8G8R8A8_UNORM;
-// Texture arrays on devices without descriptor indexing.
-constexpr uint32_t smallTextureArrayUpperBound = 16;
+// What the raster programs' sets other than their two texture arrays take
+// of a stage's sampled images and of its descriptors (samplers aside).
+struct StageUse {
+    uint32_t sampledImages = 0;
+    uint32_t resources = 0;
+
+    void add(const prism::RenderDescriptorSetDesc& desc) {
+        using Type = prism::RenderDescriptorRangeType;
+        for (const prism::RenderDescriptorRange& range : desc.descriptorRanges) {
+            if (range.type == Type::SAMPLER || range.type == Type::ACCELERATION_STRUCTURE) continue;
+            resources += range.count;
+            if (range.type == Type::TEXTURE || range.type == Type::FORMATTED_BUFFER) sampledImages += range.count;
+        }
+    }
+};
 
 std::unique_ptr<prism::RenderShader> makeShader(prism::RenderDevice* device, const uint32_t* words, size_t size,
                                                 const char* entry) {
@@ -278,13 +291,20 @@ void ShaderLibrary::useDevice(prism::RenderDevice* newDevice, prism::RenderShade
     device = newDevice;
     shaderFormat = format;
     // Without descriptor indexing every texture of an array counts against
-    // the stage's sampled images: `visualization` takes two arrays besides
-    // three other textures.
+    // the stage's sampled images and its descriptors: the two arrays of the
+    // raster programs (and of `visualization`, which has their sets) share
+    // what the frame and framebuffer sets leave of them.
     const prism::RenderDeviceCapabilities& capabilities = device->getCapabilities();
     textureArrayUpperBound = TextureArrayDescriptorSet::boundlessUpperBound;
     if (!capabilities.descriptorIndexing) {
-        textureArrayUpperBound = std::min(shader_library_detail::smallTextureArrayUpperBound,
-                                          (capabilities.maxSampledImagesPerStage - 3) / 2);
+        shader_library_detail::StageUse use;
+        use.add(FrameDescriptorSet(*this, capabilities.raytracing).builder.desc());
+        use.add(FramebufferDescriptorSet().builder.desc());
+        const auto half = [](uint32_t limit, uint32_t used) { return limit > used ? (limit - used) / 2 : 0u; };
+        textureArrayUpperBound =
+            std::min({textureArrayUpperBound, half(capabilities.maxSampledImagesPerStage, use.sampledImages),
+                      half(capabilities.maxResourcesPerStage, use.resources)});
+        textureArrayUpperBound = std::max(textureArrayUpperBound, 1u);
     }
     if (rasterVertexShader == nullptr) setupFirstPicture();
 }

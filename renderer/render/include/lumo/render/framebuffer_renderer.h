@@ -313,6 +313,9 @@ private:
     void setTextureSlot(uint32_t slot, const prism::RenderTexture* texture, const prism::RenderTexture* tmem);
     // A cached texture's slot as the snapshot has it.
     void restoreTextureSlot(uint32_t slot);
+    // Tells once that a draw tile's slot lies past the arrays the device
+    // allows (its draws sample transparent black).
+    void reportSlotPastArrays(uint32_t slot);
     // Makes the placeholders and records their first contents once.
     void createPlaceholders();
     void recordPlaceholders(prism::RenderCommandList& list);
@@ -346,6 +349,7 @@ private:
     std::unique_ptr<TextureArrayDescriptorSet> tmemSet;
     // The number of slots the arrays have on this device, and what each holds.
     uint32_t arraySlots = 0;
+    bool slotPastArraysReported = false;
     std::vector<const prism::RenderTexture*> slotTextures;
     std::vector<const prism::RenderTexture*> slotTMEM;
     // The slots the last workload's tile copies took.

@@ -117,10 +117,13 @@ enum : uint32_t {
 };
 }
 
-// The slots of the raster programs' two texture arrays (raster_texture.glsl):
-// each slot's image (gTextures, set 1) and its raw TMEM bytes (gTMEM, set 2).
+// The raster programs' two texture arrays (raster_texture.glsl) hold each
+// slot's image (gTextures, set 1) and its raw TMEM bytes (gTMEM, set 2). Their
+// length is the specialisation constant of this id, given to every raster
+// pipeline as the upper bound of the library's texture array sets
+// (ShaderLibrary::textureArrayUpperBound), so that programs and layouts agree.
 // A draw tile whose slot lies past them samples transparent black.
-constexpr uint32_t rasterTextureSlots = 16;
+constexpr uint32_t rasterTextureSlotsConstant = 5;
 
 // The cache key: XXH3-64 of the record's 20 bytes.
 uint64_t renderParamsDigest(const RenderParams& params);
@@ -200,9 +203,11 @@ private:
 class SpecializedRasterShader {
 public:
     // Builds the pipeline; `pipeline` stays null when a step fails.
+    // `textureSlots`: the length of the programs' texture arrays.
     SpecializedRasterShader(prism::RenderDevice* device, const RenderParams& params,
                             const prism::RenderPipelineLayout* layout, prism::RenderShaderFormat format,
-                            const prism::RenderMultisampling& multisampling, const SpirvModule* modules);
+                            const prism::RenderMultisampling& multisampling, const SpirvModule* modules,
+                            uint32_t textureSlots);
 
     RenderParams params;
     prism::RenderDevice* device;
@@ -240,6 +245,8 @@ public:
     void clearShaders();
 
     const prism::RenderMultisampling& multisampling() const { return multisampling_; }
+    // The length of the raster programs' texture arrays on the cache's device.
+    uint32_t textureSlots() const { return textureSlots_; }
 
 private:
     struct BuildThread {
@@ -251,6 +258,7 @@ private:
     prism::RenderDevice* device = nullptr;
     prism::RenderShaderFormat format = prism::RenderShaderFormat::UNKNOWN;
     prism::RenderMultisampling multisampling_;
+    uint32_t textureSlots_ = 0;
     std::unique_ptr<RasterUbershader> ubershader;
     SpirvModule modules[moduleSlotCount];
 
