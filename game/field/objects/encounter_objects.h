@@ -1,0 +1,105 @@
+// The work fields of the field's encounter objects (the roaming enemies and the
+// staged encounter objects) and the few steps that their start, set-ups, states
+// and encounter start share.
+#pragma once
+
+#include <cstdint>
+
+#include "game/kit.h"
+#include "sym/common.h"
+#include "sym/field.h"
+#include "sym/main.h"
+
+namespace game::field::encounter_objects {
+
+constexpr uint32_t gs(uint32_t offset) { return sym::game_state + offset; }
+
+// game_state offsets.
+constexpr uint32_t kPlayerObjectPtr = 0xE0;
+constexpr uint32_t kCameraObjectPtr = 0xE8;
+constexpr uint32_t kBattleSource = 0x194;
+constexpr uint32_t kEncounterIdWord = 0x3A4;
+constexpr uint32_t kEncounterAdvantage = 0x1034;
+
+// process_record fields.
+constexpr uint32_t kPrevSibling = 0x04;
+constexpr uint32_t kProcessId = 0x10;
+constexpr uint32_t kFirstObject = 0x24;
+constexpr uint32_t kObjectFlags = 0x2C;
+constexpr uint32_t kSpawnRecord = 0x38;
+constexpr uint32_t kTimer = 0x3C;
+constexpr uint32_t kGravity = 0x3E;
+constexpr uint32_t kAnimation = 0x5C;
+constexpr uint32_t kResourceId = 0x72;
+constexpr uint32_t kTurnRate = 0x90;
+constexpr uint32_t kAlertCountdown = 0x92;  // also the H object's s16 ground gap
+constexpr uint32_t kAlert = 0x93;
+constexpr uint32_t kFloorHeight = 0x94;  // H object: f32
+constexpr uint32_t kRoamTargetX = 0x94, kRoamTargetZ = 0x96;
+constexpr uint32_t kRoamRange = 0x9A;
+constexpr uint32_t kTerritory = 0x9C;
+constexpr uint32_t kGuardMode = 0x9D;
+constexpr uint32_t kPartner = 0xA8;
+constexpr uint32_t kReach = 0xAE;
+constexpr uint32_t kAdvantage = 0xAF;
+constexpr uint32_t kFirstState = 0xB0;
+
+// spawn_record fields.
+constexpr uint32_t kSpawnActorKind = 0x02;
+constexpr uint32_t kSpawnGroupBase = 0x10;
+constexpr uint32_t kSpawnGroupCount = 0x13;
+constexpr uint32_t kSpawnEventFlag = 0x14;
+constexpr uint32_t kSpawnEncounterId = 0x16;
+constexpr uint32_t kSpawnKind = 0x18;
+constexpr uint32_t kSpawnVariant = 0x19;
+constexpr uint32_t kSpawnRange = 0x1A;
+constexpr uint32_t kSpawnReach = 0x1B;
+
+// display_object and model record fields.
+constexpr uint32_t kObjectVisible = 0x22;
+constexpr uint32_t kObjectModel = 0x2C;
+constexpr uint32_t kModelX = 0x04, kModelY = 0x08, kModelZ = 0x0C;
+// model_animation: 1 makes the next model_animate_while_active blend to its record.
+constexpr uint32_t kChangeWord = 0x78;
+// A mask of parts 0 to 20.
+constexpr uint32_t kParts0To20 = 0x1FFFFF;
+
+inline uint32_t spawn_of(const Guest& g, uint32_t p) { return g.u32(p + kSpawnRecord); }
+inline uint32_t model_of(const Guest& g, uint32_t p) { return g.u32(g.u32(p + kFirstObject) + kObjectModel); }
+inline uint32_t player_model(const Guest& g) { return g.u32(g.u32(gs(kPlayerObjectPtr)) + kObjectModel); }
+inline uint32_t camera_model(const Guest& g) { return g.u32(g.u32(gs(kCameraObjectPtr)) + kObjectModel); }
+
+inline void request_change(const Guest& g, uint32_t p) { g.w16(g.u32(p + kAnimation) + kChangeWord, 1); }
+
+inline void copy_record(const Guest& g, uint32_t to, uint32_t from) {
+    for (uint32_t i = 0; i < 12; i += 4) g.w32(to + i, g.u32(from + i));
+}
+
+inline void goto_state(uint8_t* rdram, MipsContext* ctx, uint32_t p, uint32_t handler) {
+    call(rdram, ctx, sym::process_goto, p, handler);
+}
+
+// model_set_parts_vec3 with the three words of `vector` on parts 0 to 20.
+inline void parts_set_vector(uint8_t* rdram, MipsContext* ctx, uint32_t list, uint32_t vector) {
+    Guest g(rdram, ctx);
+    GuestCall c(rdram, ctx);
+    c.a(0, list).a(1, g.u32(vector)).a(2, g.u32(vector + 4)).a(3, g.u32(vector + 8));
+    c.stack(4, kParts0To20).call(sym::model_set_parts_vec3);
+}
+
+inline uint32_t animate(uint8_t* rdram, MipsContext* ctx, uint32_t list, uint32_t p) {
+    Guest g(rdram, ctx);
+    return call(rdram, ctx, sym::model_animate, list, g.u32(p + kAnimation));
+}
+
+// model_animate_while_active with the record at `record` and the count.
+inline uint32_t animate_while_active(uint8_t* rdram, MipsContext* ctx, uint32_t list, uint32_t p, uint32_t record,
+                                     uint32_t count) {
+    Guest g(rdram, ctx);
+    GuestCall c(rdram, ctx);
+    c.a(0, list).a(1, g.u32(p + kAnimation)).a(2, g.u32(record)).a(3, g.u32(record + 4));
+    c.stack(4, g.u32(record + 8)).stack(5, count).call(sym::model_animate_while_active);
+    return c.v0();
+}
+
+}  // namespace game::field::encounter_objects
