@@ -86,16 +86,6 @@ struct SurfaceHold {
         hold_stop_all(s);
         s.live_word(g().u16(gs(kHoldRestingWord)));
     }
-    // A surface that cannot be held.
-    void no_hold() const {
-        fall_back();
-        s.apply();
-        s.work_clear(kStepWorkGround);
-        s.work_set(kStepWorkStill);
-        hold_stop_all(s);
-        s.animate();
-        hold_end(s);
-    }
     // The player takes on the request set for the hold.
     void attach(bool with_state) const {
         if (with_state) state_code(kSurfaceStateAttach);
@@ -105,6 +95,11 @@ struct SurfaceHold {
         hold_stop_all(s);
         s.animate();
         hold_end(s);
+    }
+    // A surface that cannot be held: the fall-back request taken on as a hold's.
+    void no_hold() const {
+        fall_back();
+        attach(false);
     }
     // The idle on the surface after a hold's end.
     void idle(uint32_t flags) const {
