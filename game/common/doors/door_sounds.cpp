@@ -226,7 +226,7 @@ void door_flag_04(uint8_t* rdram, MipsContext* ctx) {
 
 void door_side_sound_26(uint8_t* rdram, MipsContext* ctx) {
     using namespace door_sounds;
-    call(rdram, ctx, sym::field::sound_play_channel_once, by_side(rdram, ctx, 56, 55));
+    call(rdram, ctx, sym::field::field_sound_play_if_idle, by_side(rdram, ctx, 56, 55));
 }
 
 void door_side_sound_27(uint8_t* rdram, MipsContext* ctx) {
@@ -236,21 +236,21 @@ void door_side_sound_27(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t slot = g.u8(door + kSlot);
     const bool marked = slot == 0 || slot == 7;
     if (g.u8(door + kSide) == kSide1) {
-        if (marked) call(rdram, ctx, sym::field::sound_play_channel_once, 57);
+        if (marked) call(rdram, ctx, sym::field::field_sound_play_if_idle, 57);
     } else {
-        if (marked) call(rdram, ctx, sym::field::sound_play_channel_once, 56);
+        if (marked) call(rdram, ctx, sym::field::field_sound_play_if_idle, 56);
         call(rdram, ctx, sym::sound_play, 379);
     }
 }
 
 void door_side_sound_28(uint8_t* rdram, MipsContext* ctx) {
     using namespace door_sounds;
-    call(rdram, ctx, sym::field::sound_play_channel_once, by_side(rdram, ctx, 57, 58));
+    call(rdram, ctx, sym::field::field_sound_play_if_idle, by_side(rdram, ctx, 57, 58));
 }
 
 void door_side_sound_29(uint8_t* rdram, MipsContext* ctx) {
     using namespace door_sounds;
-    call(rdram, ctx, sym::field::sound_play_channel_once, by_side(rdram, ctx, 59, 57));
+    call(rdram, ctx, sym::field::field_sound_play_if_idle, by_side(rdram, ctx, 59, 57));
 }
 
 void door_side_sound_30(uint8_t* rdram, MipsContext* ctx) {
@@ -260,32 +260,32 @@ void door_side_sound_30(uint8_t* rdram, MipsContext* ctx) {
 
 void door_side_sound_31(uint8_t* rdram, MipsContext* ctx) {
     using namespace door_sounds;
-    call(rdram, ctx, sym::field::sound_play_channel_once, by_side(rdram, ctx, 60, 57));
+    call(rdram, ctx, sym::field::field_sound_play_if_idle, by_side(rdram, ctx, 60, 57));
 }
 
 void door_side_sound_32(uint8_t* rdram, MipsContext* ctx) {
     using namespace door_sounds;
-    call(rdram, ctx, sym::field::sound_play_channel_once, by_side(rdram, ctx, 57, 60));
+    call(rdram, ctx, sym::field::field_sound_play_if_idle, by_side(rdram, ctx, 57, 60));
 }
 
 void door_side_sound_33(uint8_t* rdram, MipsContext* ctx) {
     using namespace door_sounds;
-    call(rdram, ctx, sym::field::sound_play_channel_once, by_side(rdram, ctx, 61, 57));
+    call(rdram, ctx, sym::field::field_sound_play_if_idle, by_side(rdram, ctx, 61, 57));
 }
 
 void door_side_sound_34(uint8_t* rdram, MipsContext* ctx) {
     using namespace door_sounds;
-    call(rdram, ctx, sym::field::sound_play_channel_once, by_side(rdram, ctx, 57, 61));
+    call(rdram, ctx, sym::field::field_sound_play_if_idle, by_side(rdram, ctx, 57, 61));
 }
 
 void door_side_sound_35(uint8_t* rdram, MipsContext* ctx) {
     using namespace door_sounds;
-    call(rdram, ctx, sym::field::sound_play_channel_once, by_side(rdram, ctx, 63, 57));
+    call(rdram, ctx, sym::field::field_sound_play_if_idle, by_side(rdram, ctx, 63, 57));
 }
 
 void door_side_sound_36(uint8_t* rdram, MipsContext* ctx) {
     using namespace door_sounds;
-    call(rdram, ctx, sym::field::sound_play_channel_once, by_side(rdram, ctx, 64, 63));
+    call(rdram, ctx, sym::field::field_sound_play_if_idle, by_side(rdram, ctx, 64, 63));
 }
 
 void door_side_sound_37(uint8_t* rdram, MipsContext* ctx) {

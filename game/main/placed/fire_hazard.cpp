@@ -187,7 +187,7 @@ void fire_hazard_burn(uint8_t* rdram, MipsContext* ctx) {
         .a(2, f32_bits(z))
         .a(3, f32_bits(kSoundRange))
         .stack(4, kSound)
-        .call(sym::field::field_sound_level_by_distance);
+        .call(sym::field::field_sound_volume_by_distance);
 
     const uint32_t model = g.u32(g.u32(kPlayerObject) + kModelRecord);
     const float away_x = static_cast<float>(p.x - g.f32(model + kPos));

@@ -21,7 +21,7 @@ protected:
         DoorTest::SetUp();
         logged(sym::sound_play, "play", 1);
         logged(sym::sound_play_channel, "chan", 1);
-        logged(sym::field::sound_play_channel_once, "once", 1);
+        logged(sym::field::field_sound_play_if_idle, "once", 1);
         logged(sym::field::field_sound_command, "cmd", 3);
         logged(sym::event_flag_set, "set", 1, [this](MipsContext* c) { flags.insert(c->r4 & 0xFFFF); });
         logged(sym::event_flag_clear, "clear", 1, [this](MipsContext* c) { flags.erase(c->r4 & 0xFFFF); });

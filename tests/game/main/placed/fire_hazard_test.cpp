@@ -27,7 +27,7 @@ protected:
         entry_ = &fake(sym::object_set_model_entry);
         sequence_ = &fake(sym::model_sequence_start_on).records_stack(2);
         sound_ = &fake(sym::sound_play);
-        level_ = &fake(sym::field::field_sound_level_by_distance).records_stack(1);
+        level_ = &fake(sym::field::field_sound_volume_by_distance).records_stack(1);
         atan_ = &fake(sym::angle_atan2).returns(0x123);
         damage_ = &fake(sym::field::field_damage_on_contact).records_stack(4).does([this](uint8_t*, MipsContext* c) {
             c->r2 = hit_ ? 1 : 0;
