@@ -145,6 +145,19 @@ void particle_draw_words(const Guest& g, uint32_t slot, uint32_t row) {
 
 uint32_t particle_slot(const Guest& g) { return g.u32(g.u32(sym::process_object_list) + kParticleObjectRecord); }
 
+// The place (f12, f14, a2) and velocity (a3 and the stack words 4 and 5) of
+// a spawn's arguments.
+ParticleSpawn particle_place_args(const Guest& g) {
+    ParticleSpawn p{};
+    p.x = g.f12();
+    p.y = g.f14();
+    p.z = bits_f32(g.a2());
+    p.velocity[0] = g.a3();
+    p.velocity[1] = g.arg(4);
+    p.velocity[2] = g.arg(5);
+    return p;
+}
+
 // One frame: moves by the velocity, grows when asked, adds the lift to the
 // vertical velocity, fades, and ends when faded out or asked to. Paused while
 // the pause menu is open.
@@ -198,13 +211,7 @@ void particle_colour_memory_reset(uint8_t* rdram, MipsContext* ctx) {
 // scene's. The colours and the fade step are remembered. v0 = 1 when made.
 void particle_spawn(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
-    ParticleSpawn p{};
-    p.x = g.f12();
-    p.y = g.f14();
-    p.z = bits_f32(g.a2());
-    p.velocity[0] = g.a3();
-    p.velocity[1] = g.arg(4);
-    p.velocity[2] = g.arg(5);
+    ParticleSpawn p = particle_place_args(g);
     p.lift = bits_f32(g.arg(6));
     const uint8_t rgb[3] = {static_cast<uint8_t>(g.arg(7)), static_cast<uint8_t>(g.arg(8)),
                             static_cast<uint8_t>(g.arg(9))};
@@ -250,13 +257,7 @@ void particle_spawn(uint8_t* rdram, MipsContext* ctx) {
 // times the given lift. v0 = 1 when made.
 void particle_spawn_repeat(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
-    ParticleSpawn p{};
-    p.x = g.f12();
-    p.y = g.f14();
-    p.z = bits_f32(g.a2());
-    p.velocity[0] = g.a3();
-    p.velocity[1] = g.arg(4);
-    p.velocity[2] = g.arg(5);
+    ParticleSpawn p = particle_place_args(g);
     p.lift = kParticleRepeatLift * bits_f32(g.arg(6));
     p.scale = g.arg(7);
     p.kind = static_cast<uint8_t>(g.arg(8));
