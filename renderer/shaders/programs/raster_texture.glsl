@@ -8,7 +8,7 @@
 // the texture arrays and how to read it. A cached texture is sampled in the
 // decoded RGBA image of its slot (gTextures, set 1), texel for texel; a
 // replacement or a framebuffer tile copy in its image scaled by the tile's
-// tcScale; a tile whose texture memory partly holds framebuffer contents
+// tcScale (scaledTexel); a tile whose texture memory partly holds framebuffer contents
 // reads the slot's raw TMEM bytes (gTMEM, set 2) in the tile's format, with
 // colour-indexed texels through the palette in the upper half of TMEM
 // (tmem_texel.glsl). Both arrays hold rasterTextureSlots images, as many as
@@ -48,7 +48,10 @@ struct GPUTileRecord {
 
 layout(constant_id = 5) const uint rasterTextureSlots = 16u;
 const uint gpuTileFromTexture = 2u;  // a replacement or a framebuffer copy, scaled by tcScale
+const uint gpuTileFramebuffer = 4u;  // the image is a framebuffer tile copy
 const uint gpuTileRawTMEM = 8u;      // the slot's TMEM bytes, read as they are
+const uint gpuTileMipmaps = 16u;     // the replacement has mip levels (textureDimensions.z of them)
+const uint gpuTileShiftHalf = 32u;   // the replacement is read half a tile texel earlier
 
 layout(set = 0, binding = 4, scalar) readonly buffer GPUTiles { GPUTileRecord gpuTiles[]; };
 layout(set = 0, binding = 36, scalar) readonly buffer RasterTiles { RasterTile rasterTiles[]; };
@@ -74,6 +77,37 @@ uvec4 imageTexel(uint slot, ivec2 p, vec3 dimensions) {
     return r;
 }
 
+// The texel of a replacement or a framebuffer tile copy under the tile texel
+// (x, y). A tile copy's texels are those of the tile through its mask and
+// shift along s (a reinterpretation reads every k-th texel from an offset:
+// mask -k, shift the offset) and its mask along t. The image's point is under
+// the tile texel's middle scaled by tcScale; a replacement with a half-texel
+// shift takes it under the texel's upper-left corner. A replacement with mip
+// levels is read in the level nearest the tile's own texels: the level of the
+// largest power of two within the smaller scale, at most its last.
+uvec4 scaledTexel(uint slot, uint x, uint y, GPUTileRecord g) {
+    ivec2 texel = ivec2(x, y);
+    float offset = 0.5;
+    int level = 0;
+    if ((g.flags & gpuTileFramebuffer) != 0u) {
+        texel = ivec2((texel.x & g.texelMask.x) + g.texelShift.x, texel.y & g.texelMask.y);
+    } else {
+        if ((g.flags & gpuTileShiftHalf) != 0u) offset = 0.0;
+        float scale = min(g.tcScale.x, g.tcScale.y);
+        if ((g.flags & gpuTileMipmaps) != 0u && scale >= 2.0) {
+            level = min(findMSB(uint(scale)), int(g.textureDimensions.z) - 1);
+        }
+    }
+    float levelSize = float(1 << level);
+    ivec2 p = ivec2(floor((vec2(texel) + offset) * g.tcScale / levelSize));
+    ivec2 last = max(ivec2(g.textureDimensions.xy) >> level, ivec2(1)) - 1;
+    uvec4 r = uvec4(0u);
+    if (g.textureDimensions.x >= 1.0 && g.textureDimensions.y >= 1.0) {
+        r = uvec4(round(texelFetch(gTextures[slot], clamp(p, ivec2(0), last), level) * 255.0));
+    }
+    return r;
+}
+
 // The texel at integer tile coordinates (x, y), already clamped and masked.
 uvec4 tileTexel(RasterTile tile, GPUTileRecord g, uint x, uint y, uint tlutType) {
     uvec4 r = uvec4(0u);
@@ -83,9 +117,7 @@ uvec4 tileTexel(RasterTile tile, GPUTileRecord g, uint x, uint y, uint tlutType)
             tmemSlot = slot;
             r = tmemTexel(tile.fmt, tile.siz, tile.tmem * 8u, tile.line * 8u, tile.palette, tlutType, x, y);
         } else if ((g.flags & gpuTileFromTexture) != 0u) {
-            // The texel's middle in the image's own texels.
-            ivec2 p = ivec2(floor((vec2(x, y) + 0.5) * g.tcScale));
-            r = imageTexel(slot, p, g.textureDimensions);
+            r = scaledTexel(slot, x, y, g);
         } else {
             r = imageTexel(slot, ivec2(x, y), g.textureDimensions);
         }

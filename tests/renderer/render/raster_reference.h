@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -110,7 +111,23 @@ struct TileTexture {
     std::vector<Texel> image;    // Decoded, Scaled: rows of `width` texels
     uint32_t width = 0, height = 0;
     float tcScale[2] = {1.0f, 1.0f};  // Scaled
+    // Scaled: a framebuffer tile copy's texel mask and shift (the shift along
+    // s only), or a replacement's half-texel shift and its mip levels past
+    // the first (each half the last, at least one texel).
+    bool framebuffer = false;
+    int32_t texelShift[2] = {0, 0};
+    int32_t texelMask[2] = {-1, -1};
+    bool shiftHalf = false;
+    std::vector<std::vector<Texel>> lowerLevels;
 };
+
+// The mip level a replacement is read in: the level of the largest power of
+// two within its smaller scale, at most its last.
+inline uint32_t replacementLevel(const TileTexture& texture) {
+    const float scale = std::min(texture.tcScale[0], texture.tcScale[1]);
+    if (texture.framebuffer || texture.lowerLevels.empty() || scale < 2.0f) return 0;
+    return std::min<uint32_t>(uint32_t(std::bit_width(uint32_t(scale))) - 1, uint32_t(texture.lowerLevels.size()));
+}
 
 // The image the texture decode makes of a tile's texels from (0, 0), the
 // texture cache's decoded texture.
@@ -133,13 +150,25 @@ inline Texel texel(const TileTexture& texture, const Lumo::RasterTile& tile, uin
     if (texture.kind == TileTexture::Kind::RawTMEM) return texel(*texture.tmem, tile, x, y, tlutType);
     if (texture.width == 0 || texture.height == 0) return {0, 0, 0, 0};
     int32_t px = int32_t(x), py = int32_t(y);
+    uint32_t level = 0;
     if (texture.kind == TileTexture::Kind::Scaled) {
-        px = int32_t(std::floor((float(x) + 0.5f) * texture.tcScale[0]));
-        py = int32_t(std::floor((float(y) + 0.5f) * texture.tcScale[1]));
+        float offset = 0.5f;
+        if (texture.framebuffer) {
+            px = (px & texture.texelMask[0]) + texture.texelShift[0];
+            py &= texture.texelMask[1];
+        } else if (texture.shiftHalf) {
+            offset = 0.0f;
+        }
+        level = replacementLevel(texture);
+        const float levelSize = float(1u << level);
+        px = int32_t(std::floor((float(px) + offset) * texture.tcScale[0] / levelSize));
+        py = int32_t(std::floor((float(py) + offset) * texture.tcScale[1] / levelSize));
     }
-    px = std::clamp(px, 0, int32_t(texture.width) - 1);
-    py = std::clamp(py, 0, int32_t(texture.height) - 1);
-    return texture.image[size_t(py) * texture.width + size_t(px)];
+    const uint32_t width = std::max(texture.width >> level, 1u), height = std::max(texture.height >> level, 1u);
+    px = std::clamp(px, 0, int32_t(width) - 1);
+    py = std::clamp(py, 0, int32_t(height) - 1);
+    const std::vector<Texel>& image = level == 0 ? texture.image : texture.lowerLevels[level - 1];
+    return image[size_t(py) * width + size_t(px)];
 }
 
 struct Axis {

@@ -392,56 +392,84 @@ protected:
                 // A texture the cache lacks: slot 1, another tile's, and no dimensions.
                 uint32_t slot = 1;
                 if (t.width != 0) {
-                    std::vector<uint8_t> texels;
-                    for (const ref::Texel& c : t.image) texels.insert(texels.end(), c.begin(), c.end());
+                    const auto bytesOf = [](const std::vector<ref::Texel>& image) {
+                        std::vector<uint8_t> texels;
+                        for (const ref::Texel& c : image) texels.insert(texels.end(), c.begin(), c.end());
+                        return texels;
+                    };
+                    std::vector<std::vector<uint8_t>> lowerLevels;
+                    for (const auto& level : t.lowerLevels) lowerLevels.push_back(bytesOf(level));
                     slot = i < scene.slots.size() ? scene.slots[i] : uint32_t(i) + 1;
                     const prism::RenderTexture* image =
-                        add(texels, t.width, t.height, prism::RenderFormat::R8G8B8A8_UNORM);
+                        add(bytesOf(t.image), t.width, t.height, prism::RenderFormat::R8G8B8A8_UNORM, lowerLevels);
                     if (slot < slots) set(images, slot, image);
                 }
                 g.textureIndex = slot;
                 g.textureDimensions[0] = float(t.width);
                 g.textureDimensions[1] = float(t.height);
-                g.textureDimensions[2] = 1.0f;
+                g.textureDimensions[2] = float(1 + t.lowerLevels.size());
+                using FR = Lumo::FramebufferRenderer;
                 const bool scaled = t.kind == ref::TileTexture::Kind::Scaled;
-                g.flags = scaled ? Lumo::FramebufferRenderer::tileFromTexture : 0u;
+                g.flags = (scaled ? FR::tileFromTexture : 0u) | (t.framebuffer ? FR::tileFramebuffer : 0u) |
+                          (t.lowerLevels.empty() ? 0u : FR::tileMipmaps) | (t.shiftHalf ? FR::tileShiftHalf : 0u);
                 g.tcScale[0] = t.tcScale[0];
                 g.tcScale[1] = t.tcScale[1];
+                for (int axis = 0; axis < 2; axis++) {
+                    g.texelShift[axis] = t.texelShift[axis];
+                    g.texelMask[axis] = t.texelMask[axis];
+                }
             }
         }
 
-        // A texture of `bytes` (height 0: one-dimensional), uploaded by recordUploads.
+        // A texture of `bytes` (height 0: one-dimensional), uploaded by
+        // recordUploads; `lowerLevels`: the bytes of its mip levels past the
+        // first, each half the last.
         const prism::RenderTexture* add(const std::vector<uint8_t>& bytes, uint32_t width, uint32_t height,
-                                        prism::RenderFormat format) {
-            textures.push_back(
-                device->createTexture(height == 0 ? prism::RenderTextureDesc::Texture1D(width, 1, format)
-                                                  : prism::RenderTextureDesc::Texture2D(width, height, 1, format)));
-            auto upload = device->createBuffer(prism::RenderBufferDesc::UploadBuffer(bytes.size()));
-            std::memcpy(upload->map(), bytes.data(), bytes.size());
-            upload->unmap();
-            uploads.push_back(std::move(upload));
+                                        prism::RenderFormat format,
+                                        const std::vector<std::vector<uint8_t>>& lowerLevels = {}) {
+            const uint32_t levels = 1 + uint32_t(lowerLevels.size());
+            textures.push_back(device->createTexture(
+                height == 0 ? prism::RenderTextureDesc::Texture1D(width, 1, format)
+                            : prism::RenderTextureDesc::Texture2D(width, height, levels, format)));
+            for (uint32_t level = 0; level < levels; level++) {
+                const std::vector<uint8_t>& data = level == 0 ? bytes : lowerLevels[level - 1];
+                auto upload = device->createBuffer(prism::RenderBufferDesc::UploadBuffer(data.size()));
+                std::memcpy(upload->map(), data.data(), data.size());
+                upload->unmap();
+                uploads.push_back({textures.back().get(), std::move(upload), level, std::max(width >> level, 1u),
+                                   std::max(height >> level, 1u)});
+            }
             return textures.back().get();
         }
         void set(Lumo::TextureArrayDescriptorSet& array, uint32_t slot, const prism::RenderTexture* texture) {
             array.set->setTexture(array.gTextures + slot, texture, prism::RenderTextureLayout::SHADER_READ);
         }
         void recordUploads(prism::RenderCommandList& list) {
-            for (size_t i = 0; i < textures.size(); i++) {
-                const prism::RenderTextureDesc& d = textures[i]->getDesc();
+            for (const auto& t : textures) {
                 list.barriers(prism::RenderBarrierStage::COPY,
-                              prism::RenderTextureBarrier{textures[i].get(), prism::RenderTextureLayout::COPY_DEST});
-                list.copyTextureRegion(prism::RenderTextureCopyLocation::Subresource(textures[i].get()),
+                              prism::RenderTextureBarrier{t.get(), prism::RenderTextureLayout::COPY_DEST});
+            }
+            for (const Upload& u : uploads) {
+                const prism::RenderFormat format = u.texture->getDesc().format;
+                list.copyTextureRegion(prism::RenderTextureCopyLocation::Subresource(u.texture, u.level),
                                        prism::RenderTextureCopyLocation::PlacedFootprint(
-                                           uploads[i].get(), d.format, d.width, std::max(d.height, 1u), 1, d.width));
+                                           u.buffer.get(), format, u.width, u.height, 1, u.width));
+            }
+            for (const auto& t : textures) {
                 list.barriers(prism::RenderBarrierStage::GRAPHICS,
-                              prism::RenderTextureBarrier{textures[i].get(), prism::RenderTextureLayout::SHADER_READ});
+                              prism::RenderTextureBarrier{t.get(), prism::RenderTextureLayout::SHADER_READ});
             }
         }
 
+        struct Upload {
+            const prism::RenderTexture* texture;
+            std::unique_ptr<prism::RenderBuffer> buffer;
+            uint32_t level, width, height;
+        };
         prism::RenderDevice* device;
         uint32_t slots;  // of each array: as many as the device allows
         std::vector<std::unique_ptr<prism::RenderTexture>> textures;
-        std::vector<std::unique_ptr<prism::RenderBuffer>> uploads;
+        std::vector<Upload> uploads;
         Lumo::TextureArrayDescriptorSet images;
         Lumo::TextureArrayDescriptorSet tmem;
         std::vector<Lumo::GPUTile> gpuTiles;
@@ -883,6 +911,94 @@ TEST_F(RasterShaderCacheTest, ScaledImagesAreSampledAtTexelMiddles) {
             return ref::sample(image, tile, rectangleCoordinate(scene.texStart[0], scene.texStep[0], x),
                                rectangleCoordinate(scene.texStart[1], scene.texStep[1], y), (omH >> 12) & 3, 0);
         });
+    }
+}
+
+// Texels of an image of that size from a fixed generator.
+std::vector<ref::Texel> randomImage(uint32_t width, uint32_t height, uint32_t seed) {
+    std::vector<ref::Texel> image;
+    uint32_t x = seed;
+    for (uint32_t i = 0; i < width * height; i++) {
+        ref::Texel t;
+        for (int32_t& c : t) {
+            x = x * 1664525u + 1013904223u;
+            c = int32_t(x >> 24);
+        }
+        image.push_back(t);
+    }
+    return image;
+}
+
+// How a replacement and a framebuffer tile copy are read besides their
+// scale: a replacement with a half-texel shift under each tile texel's
+// corner, one with mip levels in the level nearest the tile's texel size (at
+// most its last), a copy through its texel mask and shift; point sampled and
+// filtered, against the model.
+TEST_F(RasterShaderCacheTest, ReplacementsAndTileCopiesFollowTheirRecords) {
+    makeCache(1, 1);
+    struct Case {
+        const char* what;
+        uint32_t width, height;
+        float tcScale[2];
+        bool framebuffer = false, shiftHalf = false;
+        uint32_t lowerLevels = 0;
+        int32_t texelShift[2] = {0, 0};
+        int32_t texelMask[2] = {-1, -1};
+    };
+    const Case cases[] = {
+        {"replacement shifted by half a texel", 16, 12, {2.0f, 1.5f}, false, true},
+        {"four times the size in level 2 of 3", 32, 32, {4.0f, 4.0f}, false, false, 2},
+        {"two and a half times the size in level 1", 20, 20, {2.5f, 2.5f}, false, false, 3},
+        {"the smaller scale picks the level", 64, 16, {8.0f, 2.0f}, false, false, 3},
+        {"eight times the size in the last of 2 levels", 64, 64, {8.0f, 8.0f}, false, false, 1},
+        {"under twice the size in level 0", 12, 12, {1.5f, 1.5f}, false, false, 2},
+        {"levels and the half-texel shift", 32, 32, {4.0f, 4.0f}, false, true, 2},
+        {"tile copy: every second texel from the first", 8, 8, {1.0f, 1.0f}, true, false, 0, {1, 0}, {-2, -1}},
+        {"tile copy: every fourth texel, a half-texel flag unread",
+         16,
+         8,
+         {2.0f, 1.0f},
+         true,
+         true,
+         0,
+         {3, 0},
+         {-4, -1}},
+    };
+    Lumo::RasterTile tile = makeTile(0, 2, 4, 3);
+    tile.masks = tile.maskt = 3;
+    for (const Case& c : cases) {
+        ref::TileTexture image;
+        image.kind = ref::TileTexture::Kind::Scaled;
+        image.width = c.width;
+        image.height = c.height;
+        image.tcScale[0] = c.tcScale[0];
+        image.tcScale[1] = c.tcScale[1];
+        image.framebuffer = c.framebuffer;
+        image.shiftHalf = c.shiftHalf;
+        std::copy_n(c.texelShift, 2, image.texelShift);
+        std::copy_n(c.texelMask, 2, image.texelMask);
+        image.image = randomImage(c.width, c.height, 11);
+        for (uint32_t level = 1; level <= c.lowerLevels; level++) {
+            image.lowerLevels.push_back(
+                randomImage(std::max(c.width >> level, 1u), std::max(c.height >> level, 1u), 11 + level));
+        }
+        for (const uint32_t omH : {0u, filterBilinear}) {
+            SCOPED_TRACE(std::string(c.what) + (omH == 0 ? ", point" : ", bilinear"));
+            Scene scene;
+            scene.rectangle = true;
+            scene.texStart[0] = -1.25f;
+            scene.texStart[1] = 0.5f;
+            scene.texStep[0] = 0.375f;
+            scene.texStep[1] = 0.3125f;
+            scene.tiles[0] = tile;
+            scene.textures = {image};
+            RenderParams rp = combiner2(15, 15, 31, 1, 7, 7, 7, 1);
+            rp.omH = omH;
+            expectPixels(drawBoth(rp, scene), [&](uint32_t x, uint32_t y) {
+                return ref::sample(image, tile, rectangleCoordinate(scene.texStart[0], scene.texStep[0], x),
+                                   rectangleCoordinate(scene.texStart[1], scene.texStep[1], y), (omH >> 12) & 3, 0);
+            });
+        }
     }
 }
 
