@@ -63,7 +63,7 @@ void player_aim_fire(uint8_t* rdram, MipsContext* ctx) {
     call(rdram, ctx, sym::rumble_timed, 0, 7, 3);
     GuestCall c(rdram, ctx);
     c.f12(px).f14(py).a(2, f32_bits(pz)).a(3, f32_bits(dx)).stackf(4, dy).stackf(5, dz);
-    c.call(sym::field::field_projectile_spawn);
+    c.call(sym::field::field_shot_fire);
 }
 
 // clang-format off

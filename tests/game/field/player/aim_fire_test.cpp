@@ -27,7 +27,7 @@ protected:
             ctx->f0.fl = fake_cos(static_cast<uint32_t>(ctx->r4));
         });
         rumble_ = &fake(sym::rumble_timed);
-        spawn_ = &fake(sym::field::field_projectile_spawn).records_stack(2);
+        spawn_ = &fake(sym::field::field_shot_fire).records_stack(2);
         putf(sym::field::aim_muzzle_distance, 2.0f);
         for (uint32_t r = 0; r < 4; r++) {
             for (uint32_t k = 0; k < 3; k++) {
@@ -58,7 +58,7 @@ TEST_F(AimFireTest, MuzzleAndDirectionByPoseAndShownModel) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pose);
-        spawn_ = &fake(sym::field::field_projectile_spawn).records_stack(2);
+        spawn_ = &fake(sym::field::field_shot_fire).records_stack(2);
         put8(kObject + 0x22, c.shown);
         put8(kSide, c.side);
         put8(kRow, c.row);
@@ -81,7 +81,7 @@ TEST_F(AimFireTest, MuzzleAndDirectionByPoseAndShownModel) {
 TEST_F(AimFireTest, RowFourOrAboveIsResetToRowZero) {
     put8(kObject + 0x22, 1);
     for (uint8_t row : {4, 0xFF}) {
-        spawn_ = &fake(sym::field::field_projectile_spawn).records_stack(2);
+        spawn_ = &fake(sym::field::field_shot_fire).records_stack(2);
         put8(kRow, row);
         fire(1);
         EXPECT_EQ(get8(kRow), 0u);
