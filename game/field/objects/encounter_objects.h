@@ -6,17 +6,17 @@
 #include <cstdint>
 
 #include "game/kit.h"
+#include "object_kit.h"
 #include "sym/common.h"
 #include "sym/field.h"
 #include "sym/main.h"
 
 namespace game::field::encounter_objects {
 
-constexpr uint32_t gs(uint32_t offset) { return sym::game_state + offset; }
+// The model, player, camera and spawn record access of the field objects.
+using namespace object_kit;
 
 // game_state offsets.
-constexpr uint32_t kPlayerObjectPtr = 0xE0;
-constexpr uint32_t kCameraObjectPtr = 0xE8;
 constexpr uint32_t kBattleSource = 0x194;
 constexpr uint32_t kEncounterIdWord = 0x3A4;
 constexpr uint32_t kEncounterAdvantage = 0x1034;
@@ -24,9 +24,7 @@ constexpr uint32_t kEncounterAdvantage = 0x1034;
 // process_record fields.
 constexpr uint32_t kPrevSibling = 0x04;
 constexpr uint32_t kProcessId = 0x10;
-constexpr uint32_t kFirstObject = 0x24;
 constexpr uint32_t kObjectFlags = 0x2C;
-constexpr uint32_t kSpawnRecord = 0x38;
 constexpr uint32_t kTimer = 0x3C;
 constexpr uint32_t kGravity = 0x3E;
 constexpr uint32_t kAnimation = 0x5C;
@@ -46,10 +44,7 @@ constexpr uint32_t kFirstState = 0xB0;
 
 // spawn_record fields.
 constexpr uint32_t kSpawnActorKind = 0x02;
-constexpr uint32_t kSpawnGroupBase = 0x10;
 constexpr uint32_t kSpawnGroupCount = 0x13;
-constexpr uint32_t kSpawnEventFlag = 0x14;
-constexpr uint32_t kSpawnEncounterId = 0x16;
 constexpr uint32_t kSpawnKind = 0x18;
 constexpr uint32_t kSpawnVariant = 0x19;
 constexpr uint32_t kSpawnRange = 0x1A;
@@ -57,17 +52,10 @@ constexpr uint32_t kSpawnReach = 0x1B;
 
 // display_object and model record fields.
 constexpr uint32_t kObjectVisible = 0x22;
-constexpr uint32_t kObjectModel = 0x2C;
-constexpr uint32_t kModelX = 0x04, kModelY = 0x08, kModelZ = 0x0C;
 // model_animation: 1 makes the next model_animate_while_active blend to its record.
 constexpr uint32_t kChangeWord = 0x78;
 // A mask of parts 0 to 20.
 constexpr uint32_t kParts0To20 = 0x1FFFFF;
-
-inline uint32_t spawn_of(const Guest& g, uint32_t p) { return g.u32(p + kSpawnRecord); }
-inline uint32_t model_of(const Guest& g, uint32_t p) { return g.u32(g.u32(p + kFirstObject) + kObjectModel); }
-inline uint32_t player_model(const Guest& g) { return g.u32(g.u32(gs(kPlayerObjectPtr)) + kObjectModel); }
-inline uint32_t camera_model(const Guest& g) { return g.u32(g.u32(gs(kCameraObjectPtr)) + kObjectModel); }
 
 inline void request_change(const Guest& g, uint32_t p) { g.w16(g.u32(p + kAnimation) + kChangeWord, 1); }
 

@@ -75,7 +75,7 @@ void field_encounter_camera_in(uint8_t* rdram, MipsContext* ctx) {
         call(rdram, ctx, sym::field::field_spawn_shared_object_with_byte, advantage);
     }
     constexpr uint32_t offset = sym::field::field_encounter_camera_offset;
-    const uint32_t enemy = model_of(g, p);
+    const uint32_t enemy = process_model(g, p);
     GuestCall diff(rdram, ctx);
     diff.a(0, offset).a(1, g.u32(player + kModelX)).a(2, g.u32(player + kModelY)).a(3, g.u32(player + kModelZ));
     diff.stack(4, g.u32(enemy + kModelX)).stack(5, g.u32(enemy + kModelY)).stack(6, g.u32(enemy + kModelZ));
@@ -86,9 +86,9 @@ void field_encounter_camera_in(uint8_t* rdram, MipsContext* ctx) {
     const int32_t side = 2 * static_cast<int32_t>(call(rdram, ctx, sym::random_below, 2)) - 1;
     encounter_turn_beside_player(rdram, ctx, offset, static_cast<int8_t>(side));
 
-    const uint32_t camera = camera_model(g);
+    const uint32_t camera = camera_record(g);
     GuestCall probe(rdram, ctx);
-    probe.f12(g.f32(camera + 0x30)).f14(g.f32(camera + 0x34)).a(2, g.u32(camera + 0x38));
+    probe.f12(g.f32(camera + kCameraEye)).f14(g.f32(camera + kCameraEye + 4)).a(2, g.u32(camera + kCameraEye + 8));
     probe.a(3, g.u32(offset)).stack(4, g.u32(offset + 4)).stack(5, g.u32(offset + 8));
     if (probe.call(sym::collision_probe_any).v0() != 0) {
         // The other side is taken without a probe.
@@ -121,7 +121,7 @@ void field_encounter_camera_close(uint8_t* rdram, MipsContext* ctx) {
 void field_object_start_battle(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t p = g.a0();
-    const uint32_t spawn = spawn_of(g, p);
+    const uint32_t spawn = spawn_record(g, p);
     g.w8(gs(kEncounterAdvantage), g.u8(p + kAdvantage));
     if (call(rdram, ctx, sym::encounter_start, p) == 0) return;
     g.w16(gs(kBattleSource), kEncounterBattleFromObject);

@@ -144,7 +144,7 @@ void func_801F4D30_10BEDF0(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t p = g.a0();
     const uint32_t list = g.a1();
-    const uint32_t spawn = spawn_of(g, p);
+    const uint32_t spawn = spawn_record(g, p);
     request_change(g, p);
     g.w32(p + kObjectFlags, g.u32(p + kObjectFlags) | kEnemySetupFlags);
     g.w8(p + 0x4C, 5);

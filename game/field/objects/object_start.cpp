@@ -26,7 +26,7 @@ void start_reach_default(const Guest& g, uint32_t p, uint32_t reach) {
     if (g.u8(p + kReach) == 0) g.w8(p + kReach, reach);
 }
 
-void start_hide(const Guest& g, uint32_t p) { g.w8(g.u32(p + kFirstObject) + kObjectVisible, 0); }
+void start_hide(const Guest& g, uint32_t p) { g.w8(g.u32(p + kProcessFirstObject) + kObjectVisible, 0); }
 
 }  // namespace
 
@@ -34,7 +34,7 @@ void field_encounter_object_start(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t p = g.a0();
     g.w32(sym::field::field_encounter_last_started, p);
-    const uint32_t spawn = spawn_of(g, p);
+    const uint32_t spawn = spawn_record(g, p);
     const uint32_t flag = g.u16(spawn + kSpawnEventFlag);
     if (flag != 0 && call(rdram, ctx, sym::event_flag_test, flag) != 0) {
         call(rdram, ctx, sym::process_destroy, p);
@@ -69,14 +69,14 @@ void field_object_common_setup(uint8_t* rdram, MipsContext* ctx) {
     g.w32(sym::field::field_enemy_anim_c, animation);
     g.w32(sym::field::field_enemy_anim_c + 4, g.u32(sym::field::field_alert_anim + 4));
     g.w32(sym::field::field_enemy_anim_c + 8, g.u32(sym::field::field_alert_anim + 8));
-    g.w8(p + kReach, g.u8(spawn_of(g, p) + kSpawnReach));
+    g.w8(p + kReach, g.u8(spawn_record(g, p) + kSpawnReach));
 }
 
 void field_object_init_by_kind(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t p = g.a0();
     const uint32_t list = g.a1();
-    const uint32_t kind = g.u8(spawn_of(g, p) + kSpawnKind);
+    const uint32_t kind = g.u8(spawn_record(g, p) + kSpawnKind);
     call(rdram, ctx, sym::field::field_object_common_setup, p);
     g.w32(p + kFirstState, 0);
     // A table word that names no routine leaves the object without a set-up.
@@ -95,7 +95,7 @@ void field_encounter_ac_setup(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t p = g.a0();
     start_reach_default(g, p, 35);
-    const uint32_t variant = g.u8(spawn_of(g, p) + kSpawnVariant);
+    const uint32_t variant = g.u8(spawn_record(g, p) + kSpawnVariant);
     if (variant == 0) {
         g.w32(p + kFirstState, sym::field::field_encounter_idle);
     } else if (variant == 1) {
@@ -122,7 +122,7 @@ void field_encounter_h_setup(uint8_t* rdram, MipsContext* ctx) {
     if (gap > kStartHighGap) start_hide(g, p);
     start_reach_default(g, p, 35);
     g.w8(p + kGravity, 3);
-    const float y = g.f32(model_of(g, p) + kModelY);
+    const float y = g.f32(process_model(g, p) + kModelY);
     g.wf32(p + kFloorHeight, y - static_cast<float>(gap) + 3.0f);
     g.w16(sym::field::field_parts_vector + kStartPartsModeOffset, 1);
     parts_set_vector(rdram, ctx, list, sym::field::field_parts_vector);
@@ -155,7 +155,7 @@ void field_encounter_eg_setup(uint8_t* rdram, MipsContext* ctx) {
     start_reach_default(g, p, 40);
     constexpr uint32_t third = sym::field::field_encounter_eg_parts_vector + 8;
     g.w32(third, g.u32(sym::field::field_encounter_e_parts_z));
-    const uint32_t variant = g.u8(spawn_of(g, p) + kSpawnVariant);
+    const uint32_t variant = g.u8(spawn_record(g, p) + kSpawnVariant);
     if (variant == 0) {
         g.w32(p + kFirstState, sym::field::field_encounter_f_await_player);
     } else if (variant == 2) {
