@@ -362,6 +362,10 @@ protected:
         return {draw(uber, rp, scene), draw(special->pipeline.get(), rp, scene)};
     }
 
+    // A rectangle showing texel 0 of `tile` read from `image` (a scaled
+    // one), point sampled and filtered, shows the model's texels.
+    void expectImageSampled(const ref::TileTexture& image, const Lumo::RasterTile& tile);
+
     // A scene's textures in the two arrays as the framebuffer renderer binds
     // them: the TMEM image at slot 0 of gTMEM, each tile with an image of its
     // own at slot 1 + its index of gTextures, and the placeholders (a
@@ -877,6 +881,26 @@ TEST_F(RasterShaderCacheTest, TextureSamplingFollowsTheTileRules) {
     }
 }
 
+void RasterShaderCacheTest::expectImageSampled(const ref::TileTexture& image, const Lumo::RasterTile& tile) {
+    for (const uint32_t omH : {0u, filterBilinear}) {
+        SCOPED_TRACE(omH == 0 ? "point" : "bilinear");
+        Scene scene;
+        scene.rectangle = true;
+        scene.texStart[0] = -1.25f;
+        scene.texStart[1] = 0.5f;
+        scene.texStep[0] = 0.375f;
+        scene.texStep[1] = 0.3125f;
+        scene.tiles[0] = tile;
+        scene.textures = {image};
+        RenderParams rp = combiner2(15, 15, 31, 1, 7, 7, 7, 1);
+        rp.omH = omH;
+        expectPixels(drawBoth(rp, scene), [&](uint32_t x, uint32_t y) {
+            return ref::sample(image, tile, rectangleCoordinate(scene.texStart[0], scene.texStep[0], x),
+                               rectangleCoordinate(scene.texStart[1], scene.texStep[1], y), (omH >> 12) & 3, 0);
+        });
+    }
+}
+
 // A replacement or a framebuffer tile copy, an image of another size than the
 // tile, is sampled at each texel's middle scaled by the tile's tcScale, then
 // filtered as the tile's own texels would be.
@@ -895,23 +919,7 @@ TEST_F(RasterShaderCacheTest, ScaledImagesAreSampledAtTexelMiddles) {
     }
     Lumo::RasterTile tile = makeTile(0, 2, 4, 3);
     tile.masks = tile.maskt = 3;
-    for (const uint32_t omH : {0u, filterBilinear}) {
-        SCOPED_TRACE(omH == 0 ? "point" : "bilinear");
-        Scene scene;
-        scene.rectangle = true;
-        scene.texStart[0] = -1.25f;
-        scene.texStart[1] = 0.5f;
-        scene.texStep[0] = 0.375f;
-        scene.texStep[1] = 0.3125f;
-        scene.tiles[0] = tile;
-        scene.textures = {image};
-        RenderParams rp = combiner2(15, 15, 31, 1, 7, 7, 7, 1);
-        rp.omH = omH;
-        expectPixels(drawBoth(rp, scene), [&](uint32_t x, uint32_t y) {
-            return ref::sample(image, tile, rectangleCoordinate(scene.texStart[0], scene.texStep[0], x),
-                               rectangleCoordinate(scene.texStart[1], scene.texStep[1], y), (omH >> 12) & 3, 0);
-        });
-    }
+    expectImageSampled(image, tile);
 }
 
 // Texels of an image of that size from a fixed generator.
@@ -982,23 +990,8 @@ TEST_F(RasterShaderCacheTest, ReplacementsAndTileCopiesFollowTheirRecords) {
             image.lowerLevels.push_back(
                 randomImage(std::max(c.width >> level, 1u), std::max(c.height >> level, 1u), 11 + level));
         }
-        for (const uint32_t omH : {0u, filterBilinear}) {
-            SCOPED_TRACE(std::string(c.what) + (omH == 0 ? ", point" : ", bilinear"));
-            Scene scene;
-            scene.rectangle = true;
-            scene.texStart[0] = -1.25f;
-            scene.texStart[1] = 0.5f;
-            scene.texStep[0] = 0.375f;
-            scene.texStep[1] = 0.3125f;
-            scene.tiles[0] = tile;
-            scene.textures = {image};
-            RenderParams rp = combiner2(15, 15, 31, 1, 7, 7, 7, 1);
-            rp.omH = omH;
-            expectPixels(drawBoth(rp, scene), [&](uint32_t x, uint32_t y) {
-                return ref::sample(image, tile, rectangleCoordinate(scene.texStart[0], scene.texStep[0], x),
-                                   rectangleCoordinate(scene.texStart[1], scene.texStep[1], y), (omH >> 12) & 3, 0);
-            });
-        }
+        SCOPED_TRACE(c.what);
+        expectImageSampled(image, tile);
     }
 }
 
