@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "game/kit.h"
+#include "math_fakes.h"
 #include "sym/boot.h"
 #include "sym/common.h"
 #include "sym/companion.h"
@@ -23,22 +24,12 @@ constexpr uint32_t kShotList = sym::game_state + 0x20C;
 constexpr uint32_t kObject = 0x80600000, kRecord = 0x80601000, kShot = 0x80602000, kParams = 0x80603000;
 constexpr uint32_t kNewProcess = 0x80604000, kDescriptorWords = 0x80605000;
 
-class FieldServicesTest : public testkit::GameTest {
+class FieldServicesTest : public field_test::MathFakedTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
         load_registered_functions();
-        fake(sym::angle_atan2).does([](uint8_t*, MipsContext* c) {
-            const double a = std::atan2(static_cast<double>(c->f12.fl), static_cast<double>(c->f14.fl));
-            c->r2 = static_cast<int32_t>(std::lround(a / (2.0 * M_PI) * 8192.0)) & 0x1FFF;
-        });
-        fake(sym::angle_sin).does([](uint8_t*, MipsContext* c) {
-            c->f0.fl = static_cast<float>(std::sin((static_cast<uint32_t>(c->r4) & 0x1FFF) * 2.0 * M_PI / 8192.0));
-        });
-        fake(sym::angle_cos).does([](uint8_t*, MipsContext* c) {
-            c->f0.fl = static_cast<float>(std::cos((static_cast<uint32_t>(c->r4) & 0x1FFF) * 2.0 * M_PI / 8192.0));
-        });
-        fake(sym::math_sqrtf).does([](uint8_t*, MipsContext* c) { c->f0.fl = std::sqrt(c->f12.fl); });
+        fake_angle_math();
         destroy_ = &fake(sym::process_destroy);
     }
     uint32_t angle_call(uint32_t routine, uint32_t a, uint32_t b, uint32_t third) {

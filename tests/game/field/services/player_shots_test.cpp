@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "game/kit.h"
+#include "math_fakes.h"
 #include "sym/boot.h"
 #include "sym/field.h"
 #include "sym/main.h"
@@ -19,22 +20,12 @@ using game::f32_bits;
 constexpr uint32_t kShotList = sym::game_state + 0x20C;
 constexpr uint32_t kShot = 0x80600000, kDescriptorWords = 0x80610000, kRoot = 0x80620000;
 
-class PlayerShotsTest : public testkit::GameTest {
+class PlayerShotsTest : public field_test::MathFakedTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
         load_registered_functions();
-        fake(sym::angle_atan2).does([](uint8_t*, MipsContext* c) {
-            const double a = std::atan2(static_cast<double>(c->f12.fl), static_cast<double>(c->f14.fl));
-            c->r2 = static_cast<int32_t>(std::lround(a / (2.0 * M_PI) * 8192.0)) & 0x1FFF;
-        });
-        fake(sym::angle_sin).does([](uint8_t*, MipsContext* c) {
-            c->f0.fl = static_cast<float>(std::sin((static_cast<uint32_t>(c->r4) & 0x1FFF) * 2.0 * M_PI / 8192.0));
-        });
-        fake(sym::angle_cos).does([](uint8_t*, MipsContext* c) {
-            c->f0.fl = static_cast<float>(std::cos((static_cast<uint32_t>(c->r4) & 0x1FFF) * 2.0 * M_PI / 8192.0));
-        });
-        fake(sym::math_sqrtf).does([](uint8_t*, MipsContext* c) { c->f0.fl = std::sqrt(c->f12.fl); });
+        fake_angle_math();
         for (uint32_t i = 0; i < 5; i++) put32(sym::field::field_shot_descriptor + 4 * i, kDescriptorWords + i);
         put32(sym::game_state + 0x3C, kRoot);
         spawn_ = &fake(sym::process_spawn).records_stack(3).returns(kShot);
