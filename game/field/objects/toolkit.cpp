@@ -23,19 +23,23 @@ double toolkit_spawn_coord(const Guest& g, uint32_t process, uint32_t field) {
     return static_cast<double>(static_cast<float>(g.s16(spawn_record(g, process) + field))) / 10.0;
 }
 
-// Height difference object minus player, after the common x/z test.
-struct ToolkitProximity {
-    bool near;
-    float dy;
-};
-ToolkitProximity toolkit_proximity(uint8_t* rdram, MipsContext* ctx, uint32_t process, uint32_t radius_bits) {
+// The proximity tests: the common x/z test of the process against the player
+// within the radius (a1), then the test's own condition on it and on the
+// height difference object minus player; a success raises the proximity flag
+// and answers 1.
+template <typename Holds>
+void toolkit_proximity_test(uint8_t* rdram, MipsContext* ctx, Holds holds) {
     Guest g(rdram, ctx);
-    const bool near = call(rdram, ctx, sym::process_near_player, process, radius_bits) != 0;
+    const uint32_t process = g.a0(), radius = g.a1();
+    const bool near = call(rdram, ctx, sym::process_near_player, process, radius) != 0;
     const float dy = g.f32(process_model(g, process) + kModelY) - g.f32(player_model(g) + kModelY);
-    return {near, dy};
+    if (!holds(g, process, near, dy)) {
+        g.ret(0);
+        return;
+    }
+    call(rdram, ctx, sym::field::field_proximity_flag_set, 1);
+    g.ret(1);
 }
-
-void toolkit_raise_flag(uint8_t* rdram, MipsContext* ctx) { call(rdram, ctx, sym::field::field_proximity_flag_set, 1); }
 
 // A random offset in [-n/2, n/2) around 0, truncated.
 int16_t toolkit_roam_offset(uint8_t* rdram, MipsContext* ctx, uint32_t n) {
@@ -142,41 +146,23 @@ void field_object_ground_gap(uint8_t* rdram, MipsContext* ctx) {
 }
 
 void field_player_near_level(uint8_t* rdram, MipsContext* ctx) {
-    Guest g(rdram, ctx);
-    const uint32_t process = g.a0(), radius = g.a1();
-    const ToolkitProximity p = toolkit_proximity(rdram, ctx, process, radius);
-    const float limit = (g.u16(sym::player_status_flags) & kToolkitWideLevelBit) != 0 ? 25.0f : 15.0f;
-    if (p.near && std::fabs(p.dy) < limit) {
-        toolkit_raise_flag(rdram, ctx);
-        g.ret(1);
-        return;
-    }
-    g.ret(0);
+    toolkit_proximity_test(rdram, ctx, [](const Guest& g, uint32_t, bool near, float dy) {
+        const float limit = (g.u16(sym::player_status_flags) & kToolkitWideLevelBit) != 0 ? 25.0f : 15.0f;
+        return near && std::fabs(dy) < limit;
+    });
 }
 
 void field_player_near_beneath(uint8_t* rdram, MipsContext* ctx) {
-    Guest g(rdram, ctx);
-    const uint32_t process = g.a0(), radius = g.a1();
-    const ToolkitProximity p = toolkit_proximity(rdram, ctx, process, radius);
-    const double limit = static_cast<double>(g.s16(process + kWorkHeight)) + 10.0;
-    if (p.near && p.dy > 0.0f && static_cast<double>(p.dy) < limit) {
-        toolkit_raise_flag(rdram, ctx);
-        g.ret(1);
-        return;
-    }
-    g.ret(0);
+    toolkit_proximity_test(rdram, ctx, [](const Guest& g, uint32_t process, bool near, float dy) {
+        const double limit = static_cast<double>(g.s16(process + kWorkHeight)) + 10.0;
+        return near && dy > 0.0f && static_cast<double>(dy) < limit;
+    });
 }
 
 void field_player_far_beneath(uint8_t* rdram, MipsContext* ctx) {
-    Guest g(rdram, ctx);
-    const uint32_t process = g.a0(), radius = g.a1();
-    const ToolkitProximity p = toolkit_proximity(rdram, ctx, process, radius);
-    if (!p.near && p.dy > 0.0f && static_cast<double>(p.dy) < 60.0) {
-        toolkit_raise_flag(rdram, ctx);
-        g.ret(1);
-        return;
-    }
-    g.ret(0);
+    toolkit_proximity_test(rdram, ctx, [](const Guest&, uint32_t, bool near, float dy) {
+        return !near && dy > 0.0f && static_cast<double>(dy) < 60.0;
+    });
 }
 
 void field_spawn_point_get(uint8_t* rdram, MipsContext* ctx) {
