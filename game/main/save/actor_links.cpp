@@ -50,8 +50,8 @@ struct SpawnKind {
     uint32_t shape_b_limit;
     uint32_t spawner;
 };
-constexpr SpawnKind kSpawnA{kInUse, 4, sym::field::linked_actor_spawn};
-constexpr SpawnKind kSpawnB{kInUse | kKindB, 3, sym::field::linked_actor_spawn_b};
+constexpr SpawnKind kSpawnA{kInUse, 4, sym::field::field_openable_spawn};
+constexpr SpawnKind kSpawnB{kInUse | kKindB, 3, sym::field::field_openable_spawn_b};
 
 // Takes a free entry for the actor and has the field core spawn it.
 void spawn_linked(uint8_t* rdram, MipsContext* ctx, const SpawnKind& kind) {
@@ -199,7 +199,7 @@ void actor_link_release(uint8_t* rdram, MipsContext* ctx) {
     }
     g.w8(e + kFlags, 0);
     const uint32_t process = g.u32(e + kProcess);
-    if (process != 0) call(rdram, ctx, sym::field::linked_actor_release, process, passed);
+    if (process != 0) call(rdram, ctx, sym::field::field_openable_replace, process, passed);
     if (id >= kPersistent) {
         const uint32_t r = call(rdram, ctx, sym::actor_state_find, id);
         if (r != 0) g.w8(r + kFlags, 0);
@@ -433,11 +433,11 @@ void actor_link_b_flag4(uint8_t* rdram, MipsContext* ctx) { entry_has_flags(rdra
 void actor_link_b_flag8(uint8_t* rdram, MipsContext* ctx) { entry_has_flags(rdram, ctx, kKindB | kSecondStep); }
 
 void actor_link_b_activate(uint8_t* rdram, MipsContext* ctx) {
-    kind_b_step(rdram, ctx, sym::field::linked_actor_activate);
+    kind_b_step(rdram, ctx, sym::field::field_openable_start_open);
 }
 
 void actor_link_b_advance(uint8_t* rdram, MipsContext* ctx) {
-    kind_b_step(rdram, ctx, sym::field::linked_actor_advance);
+    kind_b_step(rdram, ctx, sym::field::field_openable_start_close);
 }
 
 void actor_link_b_get_shape(uint8_t* rdram, MipsContext* ctx) {

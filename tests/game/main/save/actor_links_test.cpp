@@ -26,12 +26,12 @@ protected:
         GameTest::SetUp();
         load_registered_functions();
         fake(sym::location_number_get).returns(kLocation);
-        spawn_a = &fake(sym::field::linked_actor_spawn).records_stack(3);
-        spawn_b = &fake(sym::field::linked_actor_spawn_b).records_stack(3);
+        spawn_a = &fake(sym::field::field_openable_spawn).records_stack(3);
+        spawn_b = &fake(sym::field::field_openable_spawn_b).records_stack(3);
         for (testkit::Fake* f : {spawn_a, spawn_b}) {
             f->does([this](uint8_t*, MipsContext* c) { c->r2 = static_cast<int32_t>(next_process()); });
         }
-        release = &fake(sym::field::linked_actor_release);
+        release = &fake(sym::field::field_openable_replace);
         call(sym::actor_links_reset);
     }
     uint32_t next_process() { return spawner_fails ? 0 : kProcesses + 0x100 * spawned++; }
@@ -206,8 +206,8 @@ TEST_F(ActorLinksTest, FindSkipsHiddenActorsAndAccessorsAnswerByEntry) {
 }
 
 TEST_F(ActorLinksTest, KindBStepsGoToTheFieldCoreOnlyForKindBWithAProcess) {
-    auto& activate = fake(sym::field::linked_actor_activate).returns(1);
-    auto& advance = fake(sym::field::linked_actor_advance).returns(1);
+    auto& activate = fake(sym::field::field_openable_start_open).returns(1);
+    auto& advance = fake(sym::field::field_openable_start_close).returns(1);
     link_entry(0, 0x03, 0x20, kProcesses);
     link_entry(1, 0x01, 0x21, kProcesses + 0x100);
     link_entry(2, 0x03, 0x22, 0);
