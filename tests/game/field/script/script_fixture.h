@@ -19,6 +19,8 @@ constexpr uint32_t kProcess = 0x80400000, kScript = 0x80500000;
 constexpr uint32_t kCameraObject = 0x80410000, kCameraRecord = 0x80411000;
 constexpr uint32_t kVars = sym::field::field_script_vars;
 constexpr uint32_t kSlots = sym::game_state + 0x1088, kPoints = sym::game_state + 0x104C;
+// A routine of the module's that a script calls by its address.
+constexpr uint32_t kModuleRoutine = 0x80450000;
 constexpr uint32_t kOp = 0x12340000, kEnd = kOp + 0x15, kHalt = kOp + 0x16;
 
 inline uint32_t slot(uint32_t i) { return kSlots + 24 * i; }

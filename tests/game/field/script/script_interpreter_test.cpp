@@ -119,11 +119,10 @@ TEST_F(ScriptTest, TimedWaitGoesOnAtTheCallAfterItsFrames) {
 }
 
 TEST_F(ScriptTest, LoopRepeatsItsBodyOncePerCallCountPlusOneTimes) {
-    constexpr uint32_t kRoutine = 0x80450000;
     for (uint32_t n : {0u, 2u}) {
-        auto& routine = fake(kRoutine);
+        auto& routine = fake(kModuleRoutine);
         call(sym::field::field_script_init, {kProcess, kScript});
-        cells({kOp + 0x38, kRoutine, kOp + 0x1F, n, 2, kOp + 0x02, kHalt});
+        cells({kOp + 0x38, kModuleRoutine, kOp + 0x1F, n, 2, kOp + 0x02, kHalt});
         put16(sym::game_state + 0x356, 0);
         uint32_t calls = 0;
         while (get16(sym::game_state + 0x356) == 0 && calls < 20) {
@@ -138,8 +137,7 @@ TEST_F(ScriptTest, LoopRepeatsItsBodyOncePerCallCountPlusOneTimes) {
 }
 
 TEST_F(ScriptTest, WaitsHoldUntilTheirConditionAndThenGoOn) {
-    constexpr uint32_t kRoutine = 0x80450000;
-    auto& routine = fake(kRoutine);
+    auto& routine = fake(kModuleRoutine);
     struct Case {
         uint32_t nn, operand;
         std::function<void()> allow;
@@ -155,7 +153,7 @@ TEST_F(ScriptTest, WaitsHoldUntilTheirConditionAndThenGoOn) {
         {0x31, 0, [&] { put8(kVars + 0x01, 0); }, 1},
         {0x35, 0, [&] { put16(kVars + 0x30, 0), put16(kVars + 0x32, 0); }, 1},
         {0x36, 0, [&] { put16(kVars + 0x32, 0); }, 1},
-        {0x39, kRoutine, [&] { routine.returns(1); }, 2},
+        {0x39, kModuleRoutine, [&] { routine.returns(1); }, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nn);
