@@ -173,24 +173,33 @@ Done script_take_over_for_actor(ScriptOp& op) {
     }
 }
 
+// Phase 0 of the timed wait and the loop: the frame counter from op1.
+Done script_counter_start(ScriptOp& op) {
+    Guest g = op.g();
+    g.w16(op.process + kFrameCounter, op.low16(1));
+    g.w8(op.process + kPhase, 1);
+    return Done::wait;
+}
+
+// Uses a frame of the counter while one remains; at 0 the counter goes idle
+// and the phase back to 0.
+bool script_counter_runs(const Guest& g, uint32_t p) {
+    if (g.u16(p + kFrameCounter) != 0) {
+        g.w16(p + kFrameCounter, g.u16(p + kFrameCounter) - 1);
+        return true;
+    }
+    g.w16(p + kFrameCounter, kScriptFrameCounterIdle);
+    g.w8(p + kPhase, 0);
+    return false;
+}
+
 // The timed wait: with n frames the next instruction runs in the (n + 2)-th
 // call. Any phase but its own two means it sits in a loop's body.
 Done script_timed_wait(ScriptOp& op) {
     Guest g = op.g();
-    const uint32_t p = op.process;
-    switch (g.u8(p + kPhase)) {
-        case 0:
-            g.w16(p + kFrameCounter, op.low16(1));
-            g.w8(p + kPhase, 1);
-            return Done::wait;
-        case 1:
-            if (g.u16(p + kFrameCounter) != 0) {
-                g.w16(p + kFrameCounter, g.u16(p + kFrameCounter) - 1);
-                return Done::wait;
-            }
-            g.w16(p + kFrameCounter, kScriptFrameCounterIdle);
-            g.w8(p + kPhase, 0);
-            return Done::next;
+    switch (g.u8(op.process + kPhase)) {
+        case 0: return script_counter_start(op);
+        case 1: return script_counter_runs(g, op.process) ? Done::wait : Done::next;
         default: return Done::fail;
     }
 }
@@ -213,10 +222,7 @@ Done script_loop(ScriptOp& op) {
     Guest g = op.g();
     const uint32_t p = op.process;
     switch (g.u8(p + kPhase)) {
-        case 0:
-            g.w16(p + kFrameCounter, op.low16(1));
-            g.w8(p + kPhase, 1);
-            return Done::wait;
+        case 0: return script_counter_start(op);
         case 1: {
             op.jump_to = op.s - kCell * op.w(2);
             if (!script_body_sound(g, op.jump_to, op.s)) return Done::fail;
@@ -224,14 +230,9 @@ Done script_loop(ScriptOp& op) {
             return Done::jump;
         }
         case 2:
-            if (g.u16(p + kFrameCounter) != 0) {
-                g.w16(p + kFrameCounter, g.u16(p + kFrameCounter) - 1);
-                g.w8(p + kPhase, 1);
-                return Done::wait;
-            }
-            g.w16(p + kFrameCounter, kScriptFrameCounterIdle);
-            g.w8(p + kPhase, 0);
-            return Done::next;
+            if (!script_counter_runs(g, p)) return Done::next;
+            g.w8(p + kPhase, 1);
+            return Done::wait;
         default: g.w8(p + kPhase, 0); return Done::next;
     }
 }
