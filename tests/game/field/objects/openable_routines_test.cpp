@@ -84,4 +84,133 @@ TEST_F(OpenableRoutinesTest, VariantModelMakesNothingWhenInertOrWithoutAnObject)
     EXPECT_EQ(get32(kSlot0 + 0x30), 0u);
 }
 
+// The ground and falling routines: a probe that finds the ground at `ground_`
+// (attribute `attribute_`) when the segment reaches it, and bounds of +-1000.
+class OpenableGroundTest : public OpenableRoutinesTest {
+protected:
+    void SetUp() override {
+        OpenableRoutinesTest::SetUp();
+        probe_ = &fake(sym::collision_probe_any).records_stack(2).does([this](uint8_t*, MipsContext* c) {
+            const float from = c->f14.fl, to = bits_f32(get32(static_cast<uint32_t>(c->r29) + 16));
+            const bool hit = has_ground_ && from >= ground_ && to <= ground_;
+            if (hit) {
+                putf(gs(0x384), ground_);
+                put8(gs(0x35A), attribute_);
+            }
+            c->r2 = hit ? 1 : 0;
+        });
+        bounds_ = &fake(sym::field::position_outside_bounds).does([](uint8_t*, MipsContext* c) {
+            const float v[3] = {c->f12.fl, c->f14.fl, bits_f32(static_cast<uint32_t>(c->r6))};
+            bool out = false;
+            for (float f : v) out = out || f < -1000.0f || f > 1000.0f;
+            c->r2 = out ? 1 : 0;
+        });
+        putd(sym::field::field_openable_fall_gravity, 0.3);
+        putd(sym::field::field_openable_fall_probe_depth, 5.0);
+    }
+    bool has_ground_ = false;
+    float ground_ = 0.0f;
+    uint8_t attribute_ = 0;
+    testkit::Fake *probe_, *bounds_;
+};
+
+TEST_F(OpenableGroundTest, OptionRoutinesAddTheirBit) {
+    for (auto [routine, bit] : {std::pair{sym::field::field_openable_set_inert, 0x0001u},
+                                std::pair{sym::field::field_openable_set_falling, 0x0008u}}) {
+        put16(kProcess + 0xA8, 0x8002);
+        call(routine, {kProcess});
+        EXPECT_EQ(get16(kProcess + 0xA8), 0x8002 | bit);
+    }
+}
+
+TEST_F(OpenableGroundTest, SnapToGroundProbesAThousandBelowAndTakesTheContactHeight) {
+    putf(kProcess + 0x94, 50.0f);
+    putf(kProcess + 0x44, -2.0f);
+    call(sym::field::field_openable_snap_to_ground, {kProcess});  // no ground
+    EXPECT_EQ(getf(kProcess + 0x94), 50.0f);
+    const auto& p = probe_->call();
+    EXPECT_EQ(p.f12, 10.0f);
+    EXPECT_EQ(p.f14, 50.0f);
+    EXPECT_EQ(std::vector<uint32_t>({p.a[2], p.a[3], p.stack[0], p.stack[1]}),
+              std::vector<uint32_t>({f32_bits(-30.5f), f32_bits(10.0f), f32_bits(-950.0f), f32_bits(-30.5f)}));
+
+    has_ground_ = true;
+    ground_ = -949.5f;
+    call(sym::field::field_openable_snap_to_ground, {kProcess});
+    EXPECT_EQ(getf(kProcess + 0x94), -949.5f);
+    EXPECT_EQ(getf(kProcess + 0x44), -2.0f);  // the speed is left alone
+}
+
+TEST_F(OpenableGroundTest, ModelFollowPutsTheFirstObjectOneAndAHalfAbove) {
+    putf(kProcess + 0x94, 0.1f);
+    put32(kProcess + 0x24, kPart0);
+    call(sym::field::field_openable_model_follow, {kProcess});
+    EXPECT_EQ(getf(kSlot0 + 0x04), 10.0f);
+    EXPECT_EQ(getf(kSlot0 + 0x08), static_cast<float>(static_cast<double>(0.1f) + 1.5));
+    EXPECT_EQ(getf(kSlot0 + 0x0C), -30.5f);
+
+    put32(kProcess + 0x24, 0);
+    const auto before = snapshot();
+    call(sym::field::field_openable_model_follow, {kProcess});
+    expect_only_changed(before, {{static_cast<uint32_t>(ctx()->r29) - 0x100, 0x200}});
+}
+
+TEST_F(OpenableGroundTest, FallStepFallsLandsAndStopsAtTheBounds) {
+    struct Case {
+        const char* what;
+        float x, y, v;
+        uint16_t options;
+        bool ground;
+        float ground_y;
+        uint8_t attribute;
+        float y_after, v_after;
+        uint16_t options_after;
+    };
+    const float v1 = static_cast<float>(static_cast<double>(-1.0f) - 0.3);
+    const Case cases[] = {
+        {"not falling", 10.0f, 20.0f, -1.0f, 0x0002, true, 19.0f, 0, 20.0f, -1.0f, 0x0002},
+        {"falling in the air", 10.0f, 20.0f, -1.0f, 0x0008, false, 0, 0, 19.0f, v1, 0x0008},
+        {"lands on ground crossed this frame", 10.0f, 20.0f, -1.0f, 0x0008, true, 19.5f, 0, 19.5f, 0.0f, 0x0008},
+        {"lands on ground below", 10.0f, 20.0f, -1.0f, 0x0008, true, 16.0f, 3, 16.0f, 0.0f, 0x0008},
+        {"falls through attribute 22", 10.0f, 20.0f, -1.0f, 0x0008, true, 19.5f, 22, 19.0f, v1, 0x0008},
+        {"falls out of the bounds", 10.0f, -999.5f, -1.0f, 0x0008, false, 0, 0, -1000.5f, 0.0f, 0x0000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        putf(kProcess + 0x90, c.x);
+        putf(kProcess + 0x94, c.y);
+        putf(kProcess + 0x40, 0.5f);
+        putf(kProcess + 0x44, c.v);
+        put16(kProcess + 0xA8, c.options);
+        has_ground_ = c.ground;
+        ground_ = c.ground_y;
+        attribute_ = c.attribute;
+        call(sym::field::field_openable_fall_step, {kProcess});
+        EXPECT_EQ(getf(kProcess + 0x94), c.y_after);
+        EXPECT_EQ(getf(kProcess + 0x44), c.v_after);
+        EXPECT_EQ(get16(kProcess + 0xA8), c.options_after);
+        EXPECT_EQ(getf(kProcess + 0x40), 0.5f);
+    }
+    // The probe of a falling object: from 2 |v'| above the new height to D below it.
+    has_ground_ = false;
+    putf(kProcess + 0x94, 20.0f);
+    putf(kProcess + 0x44, -1.0f);
+    put16(kProcess + 0xA8, 0x0008);
+    call(sym::field::field_openable_fall_step, {kProcess});
+    const auto& p = probe_->calls().back();
+    EXPECT_EQ(p.f14, static_cast<float>(19.0 - 2.0 * static_cast<double>(v1)));
+    EXPECT_EQ(p.stack[0], f32_bits(14.0f));
+
+    // Already outside: only the velocity is zeroed, the falling option stays.
+    putf(kProcess + 0x90, 1200.0f);
+    putf(kProcess + 0x40, 0.5f);
+    putf(kProcess + 0x48, 0.25f);
+    const size_t probes = probe_->count();
+    call(sym::field::field_openable_fall_step, {kProcess});
+    EXPECT_EQ(probe_->count(), probes);
+    for (uint32_t at : {0x40u, 0x44u, 0x48u}) EXPECT_EQ(getf(kProcess + at), 0.0f);
+    EXPECT_EQ(getf(kProcess + 0x94), 19.0f);
+    EXPECT_EQ(get16(kProcess + 0xA8), 0x0008);
+}
+
 }  // namespace
