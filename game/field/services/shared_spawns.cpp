@@ -53,12 +53,17 @@ bool spawns_fade(const Guest& g, uint32_t first, uint32_t alpha_at, uint32_t ste
     return none_hidden;
 }
 
-void spawns_pair_goto(uint8_t* rdram, MipsContext* ctx, uint32_t owner, uint32_t state_a, uint32_t state_b) {
+// Switches the owner's marker pair (a0) to two states; v0 1 when there is an
+// owner. An owner whose pair was not created has nothing to switch.
+void spawns_pair_switch(uint8_t* rdram, MipsContext* ctx, uint32_t state_a, uint32_t state_b) {
     Guest g(rdram, ctx);
-    // An owner whose pair was not created has nothing to switch.
-    const uint32_t a = g.u32(owner + kSpawnsPairA), b = g.u32(owner + kSpawnsPairB);
-    if (a != 0) call(rdram, ctx, sym::process_goto, a, state_a);
-    if (b != 0) call(rdram, ctx, sym::process_goto, b, state_b);
+    const uint32_t owner = g.a0();
+    if (owner != 0) {
+        const uint32_t a = g.u32(owner + kSpawnsPairA), b = g.u32(owner + kSpawnsPairB);
+        if (a != 0) call(rdram, ctx, sym::process_goto, a, state_a);
+        if (b != 0) call(rdram, ctx, sym::process_goto, b, state_b);
+    }
+    g.ret(owner != 0 ? 1 : 0);
 }
 
 }  // namespace
@@ -168,19 +173,11 @@ void field_spawn_object_pair(uint8_t* rdram, MipsContext* ctx) {
 }
 
 void field_object_pair_goto_a(uint8_t* rdram, MipsContext* ctx) {
-    Guest g(rdram, ctx);
-    const uint32_t owner = g.a0();
-    if (owner != 0)
-        spawns_pair_goto(rdram, ctx, owner, sym::field::field_marker_a_appear, sym::field::field_marker_b_rise);
-    g.ret(owner != 0 ? 1 : 0);
+    spawns_pair_switch(rdram, ctx, sym::field::field_marker_a_appear, sym::field::field_marker_b_rise);
 }
 
 void field_object_pair_goto_b(uint8_t* rdram, MipsContext* ctx) {
-    Guest g(rdram, ctx);
-    const uint32_t owner = g.a0();
-    if (owner != 0)
-        spawns_pair_goto(rdram, ctx, owner, sym::field::field_marker_a_shrink, sym::field::field_marker_b_end);
-    g.ret(owner != 0 ? 1 : 0);
+    spawns_pair_switch(rdram, ctx, sym::field::field_marker_a_shrink, sym::field::field_marker_b_end);
 }
 
 void field_object_c_close(uint8_t* rdram, MipsContext* ctx) {
