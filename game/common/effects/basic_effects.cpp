@@ -3,10 +3,7 @@
 // object whose colour also tints the effect lights' ambient. Every main
 // handler ends its effect one frame after its duration has passed, or at once
 // when the owner sets bit 15 of its ended-children count.
-#include "effect_record.h"
-#include "game/kit.h"
-#include "sym/common.h"
-#include "sym/main.h"
+#include "effect_steps.h"
 
 namespace game::common {
 
@@ -14,16 +11,11 @@ using namespace effect;
 
 namespace {
 
-constexpr uint32_t kBasicSlotWord = 0x30;
-constexpr uint32_t kBasicSlotAngles = 0x10;  // x, y, z
-constexpr uint32_t kBasicSlotYaw = 0x12;
-constexpr uint32_t kBasicSlotAnimMode = 0x3E;
 constexpr uint32_t kBasicSlotColor1 = 0x48;
 constexpr uint32_t kBasicFirstObject = 0x24;
 constexpr uint32_t kBasicModel = 0x2C;
 constexpr uint32_t kModelYaw = 0x12;
 
-constexpr uint16_t kOwnerEndRequest = 0x8000;
 constexpr uint32_t kAnimRepeats = 0x1;
 constexpr uint32_t kAnimOnceEnded = 0x20;
 constexpr uint32_t kFadeFirstAnimatedKind = 13;
@@ -32,31 +24,6 @@ constexpr uint32_t kTurn = 0x2000;
 constexpr uint32_t kAngleMask = 0x1FFF;
 constexpr double kSpinStep = 16.0;
 
-uint32_t listed_slot(const Guest& g, uint32_t list, uint32_t i) { return g.u32(g.u32(list + 4 * i) + kBasicSlotWord); }
-
-// Counts the frame; true when the effect ends now: one frame after its
-// duration has passed (and `may_end`), or when its owner asks for the end.
-bool frame_ends(const Guest& g, uint32_t effect, bool may_end) {
-    const uint16_t old = g.u16(effect + kElapsed);
-    g.w16(effect + kElapsed, static_cast<uint16_t>(old + 1));
-    if (old > g.u16(effect + kDuration) && may_end) return true;
-    return (g.u16(g.u32(effect + kParent) + kEndedChildren) & kOwnerEndRequest) != 0;
-}
-
-void end_effect(uint8_t* rdram, MipsContext* ctx, uint32_t effect, uint32_t list) {
-    call(rdram, ctx, sym::common::effect_destroy_objects, effect, list);
-    call(rdram, ctx, sym::process_goto, effect, sym::common::effect_end);
-}
-
-// Builds the effect's objects with a fresh count byte; true when they exist
-// (otherwise the effect is already headed for its end).
-bool create_objects(uint8_t* rdram, MipsContext* ctx, uint32_t effect) {
-    Guest g(rdram, ctx);
-    GuestFrame frame(ctx, 8);
-    g.w8(frame.addr(), 0);
-    return call(rdram, ctx, sym::common::effect_create_objects, effect, frame.addr()) == 0;
-}
-
 }  // namespace
 
 // One object; then the fade.
@@ -64,7 +31,8 @@ void effect_single_init(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t effect = g.a0();
     g.w8(effect + kObjectCount, 1);
-    if (create_objects(rdram, ctx, effect)) call(rdram, ctx, sym::process_goto, effect, sym::common::effect_fade_main);
+    if (effect_objects_made(rdram, ctx, effect))
+        call(rdram, ctx, sym::process_goto, effect, sym::common::effect_fade_main);
 }
 
 // Fades the colours; animated kinds (5 and 13 up) also animate their objects
@@ -76,12 +44,12 @@ void effect_fade_main(uint8_t* rdram, MipsContext* ctx) {
     const uint8_t kind = g.u8(effect + kObjectKind);
     bool may_end = true;
     if (kind == kFadeAnimatedBasicKind || kind >= kFadeFirstAnimatedKind) {
-        const uint16_t flags = g.u16(listed_slot(g, list, 0) + kBasicSlotAnimMode);
+        const uint16_t flags = g.u16(listed_slot_record(g, list, 0) + kSlotAnimMode);
         call(rdram, ctx, sym::model_sequence_step_all, effect);
         may_end = (flags & kAnimRepeats) != 0 || (g.u32(effect + kAnimState) & kAnimOnceEnded) != 0;
     }
     call(rdram, ctx, sym::common::effect_fade_step, effect, list);
-    if (frame_ends(g, effect, may_end)) end_effect(rdram, ctx, effect, list);
+    if (effect_frame_ends(g, effect, may_end)) effect_finish(rdram, ctx, effect, list);
 }
 
 // Spreads the objects evenly over one turn about all three axes.
@@ -89,12 +57,12 @@ void effect_ring_init(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t effect = g.a0();
     const uint32_t list = g.a1();
-    if (!create_objects(rdram, ctx, effect)) return;
+    if (!effect_objects_made(rdram, ctx, effect)) return;
     const uint32_t n = g.u8(effect + kObjectCount);
     for (uint32_t i = 0; i < n; i++) {
-        const uint32_t slot = listed_slot(g, list, i);
+        const uint32_t slot = listed_slot_record(g, list, i);
         const uint16_t angle = static_cast<uint16_t>(i * kTurn / n);
-        for (uint32_t k = 0; k < 3; k++) g.w16(slot + kBasicSlotAngles + 2 * k, angle);
+        for (uint32_t k = 0; k < 3; k++) g.w16(slot + kSlotAngleX + 2 * k, angle);
     }
     call(rdram, ctx, sym::process_goto, effect, sym::common::effect_ring_spin_main);
 }
@@ -109,13 +77,13 @@ void effect_ring_spin_main(uint8_t* rdram, MipsContext* ctx) {
     const double bias = g.f64(sym::common::effect_ring_spin_bias);
     for (uint32_t i = 0; i < g.u8(effect + kObjectCount); i++) {
         const int32_t n = g.u8(effect + kObjectCount);
-        const uint32_t slot = listed_slot(g, list, i);
-        const int16_t angle = static_cast<int16_t>(g.u16(slot + kBasicSlotAngles));
+        const uint32_t slot = listed_slot_record(g, list, i);
+        const int16_t angle = static_cast<int16_t>(g.u16(slot + kSlotAngleX));
         const double offset = static_cast<double>(static_cast<int32_t>(i) - n / 2) - bias;
         const int32_t turned = trunc_to_s32(static_cast<double>(angle) + offset * kSpinStep);
-        g.w16(slot + kBasicSlotAngles, static_cast<uint16_t>(turned & kAngleMask));
+        g.w16(slot + kSlotAngleX, static_cast<uint16_t>(turned & kAngleMask));
     }
-    if (frame_ends(g, effect, true)) end_effect(rdram, ctx, effect, list);
+    if (effect_frame_ends(g, effect)) effect_finish(rdram, ctx, effect, list);
 }
 
 // One object, turned to the yaw of the owner's owner's model (yaw 0 when
@@ -125,12 +93,12 @@ void effect_tint_init(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t effect = g.a0();
     const uint32_t list = g.a1();
     g.w8(effect + kObjectCount, 1);
-    if (!create_objects(rdram, ctx, effect)) return;
+    if (!effect_objects_made(rdram, ctx, effect)) return;
     const uint32_t owner = g.u32(effect + kParent);
     const uint32_t top = owner != 0 ? g.u32(owner + kParent) : 0;
     const uint32_t object = top != 0 ? g.u32(top + kBasicFirstObject) : 0;
     const uint32_t model = object != 0 ? g.u32(object + kBasicModel) : 0;
-    if (model != 0) g.w16(listed_slot(g, list, 0) + kBasicSlotYaw, g.u16(model + kModelYaw));
+    if (model != 0) g.w16(listed_slot_record(g, list, 0) + kSlotAngleY, g.u16(model + kModelYaw));
     call(rdram, ctx, sym::process_goto, effect, sym::common::effect_tint_main);
 }
 
@@ -140,14 +108,14 @@ void effect_tint_main(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t effect = g.a0();
     const uint32_t list = g.a1();
-    const uint32_t slot = listed_slot(g, list, 0);
+    const uint32_t slot = listed_slot_record(g, list, 0);
     call(rdram, ctx, sym::model_sequence_step_all, effect);
     call(rdram, ctx, sym::common::effect_fade_step, effect, list);
     call(rdram, ctx, sym::common::effect_ambient_tint_alpha, g.u8(slot + kBasicSlotColor1),
          g.u8(slot + kBasicSlotColor1 + 1), g.u8(slot + kBasicSlotColor1 + 2), g.u8(slot + kBasicSlotColor1 + 3));
-    if (frame_ends(g, effect, true)) {
+    if (effect_frame_ends(g, effect)) {
         call(rdram, ctx, sym::common::effect_lights_reset);
-        end_effect(rdram, ctx, effect, list);
+        effect_finish(rdram, ctx, effect, list);
     }
 }
 

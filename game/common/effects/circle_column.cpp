@@ -41,7 +41,7 @@ void circle_place(uint8_t* rdram, MipsContext* ctx, uint32_t slot, float cx, flo
 void circle_raise(uint8_t* rdram, MipsContext* ctx, uint32_t slot, float base) {
     Guest g(rdram, ctx);
     const double rise = effect_random(rdram, ctx, kCircleRiseRange);
-    g.wf32(slot + kMotionSlotY, static_cast<float>(rise / kCircleTenths + static_cast<double>(base)));
+    g.wf32(slot + kSlotY, static_cast<float>(rise / kCircleTenths + static_cast<double>(base)));
 }
 
 // Both colours at the object's animation frame: the start colours on frame 0,
@@ -64,11 +64,11 @@ void effect_circle_sparkle_init(uint8_t* rdram, MipsContext* ctx) {
     if (!effect_objects_made(rdram, ctx, effect)) return;
     for (uint8_t i = 0; i < g.u8(effect + kObjectCount); i++) {
         const uint32_t slot = listed_slot_record(g, list, i);
-        circle_place(rdram, ctx, slot, g.f32(slot + kMotionSlotX), g.f32(slot + kMotionSlotZ));
-        circle_raise(rdram, ctx, slot, g.f32(slot + kMotionSlotY));
-        g.w8(slot + kMotionSlotAnimFrame, static_cast<uint32_t>(effect_random(rdram, ctx, kCircleStartFrames)));
-        g.w8(slot + kMotionSlotAnimRate, kCircleNormalRate);
-        g.w16(slot + kMotionSlotAnimMode, g.u16(slot + kMotionSlotAnimMode) | kMotionAnimLoops);
+        circle_place(rdram, ctx, slot, g.f32(slot + kSlotX), g.f32(slot + kSlotZ));
+        circle_raise(rdram, ctx, slot, g.f32(slot + kSlotY));
+        g.w8(slot + kSlotAnimFrame, static_cast<uint32_t>(effect_random(rdram, ctx, kCircleStartFrames)));
+        g.w8(slot + kSlotAnimRate, kCircleNormalRate);
+        g.w16(slot + kSlotAnimMode, g.u16(slot + kSlotAnimMode) | kMotionAnimLoops);
     }
     call(rdram, ctx, sym::process_goto, effect, sym::common::effect_circle_sparkle_main);
 }
@@ -82,12 +82,12 @@ void effect_circle_sparkle_main(uint8_t* rdram, MipsContext* ctx) {
     call(rdram, ctx, sym::model_sequence_step_all, effect);
     for (uint8_t i = 0; i < g.u8(effect + kObjectCount); i++) {
         const uint32_t slot = listed_slot_record(g, list, i);
-        uint32_t frame = g.u8(slot + kMotionSlotAnimFrame);
-        if (frame == 0 && g.u8(slot + kMotionSlotAnimCountdown) != 0) {
+        uint32_t frame = g.u8(slot + kSlotAnimFrame);
+        if (frame == 0 && g.u8(slot + kSlotAnimCountdown) != 0) {
             circle_place(rdram, ctx, slot, g.f32(effect + kPos), g.f32(effect + kPos + 8));
             circle_raise(rdram, ctx, slot, g.f32(effect + kPos + 4));
             frame = static_cast<uint8_t>(effect_random(rdram, ctx, kCircleJumpFrames));
-            g.w8(slot + kMotionSlotAnimFrame, frame);
+            g.w8(slot + kSlotAnimFrame, frame);
         }
         circle_colour_by_frame(rdram, ctx, effect, slot, frame);
     }
@@ -108,11 +108,11 @@ void effect_column_init(uint8_t* rdram, MipsContext* ctx) {
         circle_place(rdram, ctx, slot, g.f32(effect + kPos), g.f32(effect + kPos + 8));
         const double jitter =
             (static_cast<double>(effect_random(rdram, ctx, kColumnJitterRange)) - kColumnJitterCentre) / kCircleTenths;
-        g.wf32(slot + kMotionSlotY,
+        g.wf32(slot + kSlotY,
                static_cast<float>(static_cast<double>(i) + (jitter + static_cast<double>(g.f32(effect + kPos + 4)))));
-        g.w16(slot + kMotionSlotAnimMode, g.u16(slot + kMotionSlotAnimMode) | kMotionAnimLoops);
-        g.w8(slot + kMotionSlotAnimRate, g.u8(effect + kObjectCount) * kCircleNormalRate / kColumnRateDivisor);
-        if (i >= 1) g.w8(object + kMotionObjectShown, 0);
+        g.w16(slot + kSlotAnimMode, g.u16(slot + kSlotAnimMode) | kMotionAnimLoops);
+        g.w8(slot + kSlotAnimRate, g.u8(effect + kObjectCount) * kCircleNormalRate / kColumnRateDivisor);
+        if (i >= 1) g.w8(object + kObjectShown, 0);
     }
     call(rdram, ctx, sym::process_goto, effect, sym::common::effect_column_main);
 }
@@ -127,14 +127,13 @@ void effect_column_main(uint8_t* rdram, MipsContext* ctx) {
     for (uint8_t i = 0; i < g.u8(effect + kObjectCount) && i < g.u16(effect + kElapsed); i++) {
         const uint32_t object = g.u32(list + 4 * i);
         const uint32_t slot = listed_slot_record(g, list, i);
-        g.w8(object + kMotionObjectShown, 1);
-        if (g.u8(slot + kMotionSlotAnimFrame) == kColumnJumpFrame &&
-            g.u8(slot + kMotionSlotAnimCountdown) == kColumnJumpTick) {
+        g.w8(object + kObjectShown, 1);
+        if (g.u8(slot + kSlotAnimFrame) == kColumnJumpFrame && g.u8(slot + kSlotAnimCountdown) == kColumnJumpTick) {
             circle_place(rdram, ctx, slot, g.f32(effect + kPos), g.f32(effect + kPos + 8));
             const double n = g.u8(effect + kObjectCount);
-            g.wf32(slot + kMotionSlotY, static_cast<float>(n + static_cast<double>(g.f32(slot + kMotionSlotY))));
+            g.wf32(slot + kSlotY, static_cast<float>(n + static_cast<double>(g.f32(slot + kSlotY))));
         }
-        circle_colour_by_frame(rdram, ctx, effect, slot, g.u8(slot + kMotionSlotAnimFrame));
+        circle_colour_by_frame(rdram, ctx, effect, slot, g.u8(slot + kSlotAnimFrame));
         call(rdram, ctx, sym::model_sequence_step, effect, i);
     }
     if (effect_frame_ends(g, effect)) effect_finish(rdram, ctx, effect, list);

@@ -33,15 +33,15 @@ uint32_t rings_yaw_model(const Guest& g, uint32_t effect) {
 // Size and both colours of a sprite at phase t.
 void rings_phase(uint8_t* rdram, MipsContext* ctx, uint32_t effect, uint32_t slot, float t) {
     Guest g(rdram, ctx);
-    handler_set_scale(g, slot,
-                      static_cast<float>((1.0 - static_cast<double>(t)) * static_cast<double>(g.f32(effect + kScale))));
+    slot_set_scale(g, slot,
+                   static_cast<float>((1.0 - static_cast<double>(t)) * static_cast<double>(g.f32(effect + kScale))));
     call(rdram, ctx, sym::common::effect_color1_to_slot, effect, slot, f32_bits(t));
     call(rdram, ctx, sym::common::effect_color2_to_slot, effect, slot, f32_bits(t));
 }
 
 // The sprite at the owner's point.
 void rings_follow_owner(const Guest& g, uint32_t effect, uint32_t slot) {
-    for (uint32_t k = 0; k < 3; k++) g.w32(slot + kHandlerSlotX + 4 * k, g.u32(g.u32(effect + kParent) + kPos + 4 * k));
+    for (uint32_t k = 0; k < 3; k++) g.w32(slot + kSlotX + 4 * k, g.u32(g.u32(effect + kParent) + kPos + 4 * k));
 }
 
 }  // namespace
@@ -57,7 +57,7 @@ void effect_rings_init(uint8_t* rdram, MipsContext* ctx) {
     for (uint32_t i = 0; i < g.u8(effect + kObjectCount); i++) {
         const float t = static_cast<float>(i) / static_cast<float>(g.u8(effect + kObjectCount));
         const uint32_t slot = listed_slot_record(g, list, i);
-        g.w16(slot + kHandlerSlotAngleX, kRingsFlat);
+        g.w16(slot + kSlotAngleX, kRingsFlat);
         g.w16(slot + kRingsSlotYaw, g.u16(model + kRingsModelYaw));
         rings_phase(rdram, ctx, effect, slot, t);
         rings_follow_owner(g, effect, slot);

@@ -84,10 +84,10 @@ void rising_sparks_main(uint8_t* rdram, MipsContext* ctx, const RisingSparks& ki
         if (static_cast<double>(t) < threshold) {
             call(rdram, ctx, sym::common::effect_scatter_position, effect, slot);
         }
-        g.wf32(slot + kHandlerSlotY, static_cast<float>(static_cast<double>(g.f32(slot + kHandlerSlotY)) + kRiseStep));
+        g.wf32(slot + kSlotY, static_cast<float>(static_cast<double>(g.f32(slot + kSlotY)) + kRiseStep));
         spark_spin(g, slot, i, n, kind.spin);
         spark_colours(rdram, ctx, effect, slot, t);
-        handler_set_scale(g, slot, static_cast<float>(static_cast<double>(g.f32(effect + kScale)) * (1.0 - t)));
+        slot_set_scale(g, slot, static_cast<float>(static_cast<double>(g.f32(effect + kScale)) * (1.0 - t)));
     }
     spark_frame_end(rdram, ctx, effect, list);
 }
@@ -117,8 +117,8 @@ void effect_falling_sparks_init(uint8_t* rdram, MipsContext* ctx) {
         call(rdram, ctx, sym::common::effect_scatter_position_raised, effect, slot);
         const float t = falling_phase_t(i % kFallingCycle);
         spark_colours(rdram, ctx, effect, slot, t);
-        const float size = static_cast<float>(static_cast<double>(g.f32(slot + kHandlerSlotScaleZ)) * (1.0 - t));
-        handler_set_scale(g, slot, size);
+        const float size = static_cast<float>(static_cast<double>(g.f32(slot + kSlotScaleZ)) * (1.0 - t));
+        slot_set_scale(g, slot, size);
     }
     call(rdram, ctx, sym::process_goto, effect, sym::common::effect_falling_sparks_main);
 }
@@ -136,11 +136,11 @@ void effect_falling_sparks_main(uint8_t* rdram, MipsContext* ctx) {
         const uint32_t slot = listed_slot_record(g, list, i);
         const uint32_t phase = ((g.u16(effect + kElapsed) + i) % kFallingCycle) & 0xFFFF;
         if (phase == 0) call(rdram, ctx, sym::common::effect_scatter_position_raised, effect, slot);
-        g.wf32(slot + kHandlerSlotY, g.f32(slot + kHandlerSlotY) - fall);
+        g.wf32(slot + kSlotY, g.f32(slot + kSlotY) - fall);
         spark_spin(g, slot, i, n, kFallingSpin);
         const float t = falling_phase_t(phase);
         spark_colours(rdram, ctx, effect, slot, t);
-        handler_set_scale(g, slot, static_cast<float>(static_cast<double>(g.f32(effect + kScale)) * (1.0 - t)));
+        slot_set_scale(g, slot, static_cast<float>(static_cast<double>(g.f32(effect + kScale)) * (1.0 - t)));
     }
     spark_frame_end(rdram, ctx, effect, list);
 }

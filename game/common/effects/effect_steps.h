@@ -1,6 +1,7 @@
-// The steps most effect handlers share: building the objects with a fresh
-// count byte, reaching a listed object's slot record, the standard end test
-// and the end itself, and the angle and random services.
+// The steps most effect handlers share: the listed objects' shown byte and
+// slot record fields, building the objects with a fresh count byte, reaching
+// a listed object and its slot record, sizing a slot, counting the frame, the
+// standard end test and the end itself, and the angle and random services.
 #pragma once
 
 #include <cstdint>
@@ -12,15 +13,47 @@
 
 namespace game::common::effect {
 
+// A listed display object: its `shown` byte and its slot record.
+constexpr uint32_t kObjectShown = 0x22;
 constexpr uint32_t kObjectSlotRecord = 0x30;
 constexpr uint16_t kOwnerStopRequest = 0x8000;
+
+// The slot record: position, angles, scales, animation and colour 1's alpha.
+constexpr uint32_t kSlotX = 0x04;
+constexpr uint32_t kSlotY = 0x08;
+constexpr uint32_t kSlotZ = 0x0C;
+constexpr uint32_t kSlotAngleX = 0x10;
+constexpr uint32_t kSlotAngleY = 0x12;
+constexpr uint32_t kSlotAngleZ = 0x14;
 constexpr uint32_t kSlotScaleX = 0x18;
 constexpr uint32_t kSlotScaleY = 0x1C;
 constexpr uint32_t kSlotScaleZ = 0x20;
+constexpr uint32_t kSlotAnimFrame = 0x3B;
+constexpr uint32_t kSlotAnimCountdown = 0x3C;
+constexpr uint32_t kSlotAnimRate = 0x3D;
+constexpr uint32_t kSlotAnimMode = 0x3E;
+constexpr uint32_t kSlotColor1Alpha = 0x4B;
 
 // The slot record of object i of the object list.
 inline uint32_t listed_slot_record(const Guest& g, uint32_t list, uint32_t i) {
     return g.u32(g.u32(list + 4 * i) + kObjectSlotRecord);
+}
+
+// Object i of the object list.
+inline uint32_t listed_object(const Guest& g, uint32_t list, uint32_t i) { return g.u32(list + 4 * i); }
+
+// Writes one size to all three scales of a slot, z first.
+inline void slot_set_scale(const Guest& g, uint32_t slot, float s) {
+    g.wf32(slot + kSlotScaleZ, s);
+    g.wf32(slot + kSlotScaleY, s);
+    g.wf32(slot + kSlotScaleX, s);
+}
+
+// Counts the frame and returns the count it had before.
+inline uint16_t effect_count_frame(const Guest& g, uint32_t effect) {
+    const uint16_t old = g.u16(effect + kElapsed);
+    g.w16(effect + kElapsed, static_cast<uint16_t>(old + 1));
+    return old;
 }
 
 // Builds the effect's objects with a fresh count byte; false when they could
@@ -33,11 +66,11 @@ inline bool effect_objects_made(uint8_t* rdram, MipsContext* ctx, uint32_t effec
 }
 
 // Counts the frame; true when the effect ends now: the frame after its
-// duration has passed, or any frame its owner asks for the end.
-inline bool effect_frame_ends(const Guest& g, uint32_t effect) {
-    const uint16_t old = g.u16(effect + kElapsed);
-    g.w16(effect + kElapsed, static_cast<uint16_t>(old + 1));
-    if (g.u16(effect + kDuration) < old) return true;
+// duration has passed (when it `may_end` then), or any frame its owner asks
+// for the end.
+inline bool effect_frame_ends(const Guest& g, uint32_t effect, bool may_end = true) {
+    const uint16_t old = effect_count_frame(g, effect);
+    if (g.u16(effect + kDuration) < old && may_end) return true;
     return (g.u16(g.u32(effect + kParent) + kEndedChildren) & kOwnerStopRequest) != 0;
 }
 

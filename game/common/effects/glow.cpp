@@ -25,8 +25,8 @@ void glow_flat_sprite_init(uint8_t* rdram, MipsContext* ctx, uint32_t factor, ui
     g.w8(effect + kObjectCount, 1);
     if (!effect_objects_made(rdram, ctx, effect)) return;
     const uint32_t slot = listed_slot_record(g, list, 0);
-    g.w16(slot + kHandlerSlotAngleX, kGlowQuarterTurn);
-    handler_set_scale(g, slot, static_cast<float>(g.f32(slot + kHandlerSlotScaleZ) * g.D(factor)));
+    g.w16(slot + kSlotAngleX, kGlowQuarterTurn);
+    slot_set_scale(g, slot, static_cast<float>(g.f32(slot + kSlotScaleZ) * g.D(factor)));
     handler_tint_toward_color1(rdram, ctx, effect, kGlowStartTint);
     call(rdram, ctx, sym::process_goto, effect, next);
 }
@@ -37,7 +37,7 @@ void glow_alpha_tint(uint8_t* rdram, MipsContext* ctx, uint32_t effect, uint32_t
     Guest g(rdram, ctx);
     const uint32_t n = g.u8(effect + kObjectCount);
     if (n == 0) return;
-    const uint8_t alpha = g.u8(listed_slot_record(g, list, n - 1) + kHandlerSlotColor1Alpha);
+    const uint8_t alpha = g.u8(listed_slot_record(g, list, n - 1) + kSlotColor1Alpha);
     const int32_t a = trunc_to_s32(alpha * g.D(factor));
     call(rdram, ctx, sym::common::effect_ambient_tint_alpha, g.u8(effect + kColor1Start),
          g.u8(effect + kColor1Start + 1), g.u8(effect + kColor1Start + 2), a < 0 ? 0xFFu : a & 0xFFu);
@@ -82,8 +82,8 @@ void effect_flash_main(uint8_t* rdram, MipsContext* ctx) {
     call(rdram, ctx, sym::common::effect_fade_step, effect, list);
     for (uint32_t i = 0; i < g.u8(effect + kObjectCount); i++) {
         const double grown = g.f32(effect + kScale) * (1.0 + g.u16(effect + kElapsed));
-        handler_set_scale(g, listed_slot_record(g, list, i),
-                          static_cast<float>(grown / (1.0 + g.u16(effect + kDuration))));
+        slot_set_scale(g, listed_slot_record(g, list, i),
+                       static_cast<float>(grown / (1.0 + g.u16(effect + kDuration))));
     }
     glow_alpha_tint(rdram, ctx, effect, list, sym::common::effect_flash_tint_factor);
     glow_end_test(rdram, ctx, effect, list);
@@ -102,7 +102,7 @@ void effect_glow_grow_main(uint8_t* rdram, MipsContext* ctx) {
     if (g.u8(effect + kObjectCount) == 0) return;
     const float t = static_cast<float>((1.0 + g.u16(effect + kElapsed)) / (1.0 + g.u16(effect + kDuration)));
     for (uint32_t i = 0; i < g.u8(effect + kObjectCount); i++) {
-        handler_set_scale(g, listed_slot_record(g, list, i), t * g.f32(effect + kScale));
+        slot_set_scale(g, listed_slot_record(g, list, i), t * g.f32(effect + kScale));
     }
     const float tint = static_cast<float>(t * g.D(sym::common::effect_glow_grow_tint_factor));
     handler_tint_toward_color1(rdram, ctx, effect, tint);
@@ -112,7 +112,7 @@ void effect_glow_grow_main(uint8_t* rdram, MipsContext* ctx) {
         glow_drop_sprite(rdram, ctx, effect, list);
         return;
     }
-    const uint16_t old = handler_count_frame(g, effect);
+    const uint16_t old = effect_count_frame(g, effect);
     if (old > g.u16(effect + kDuration)) {
         g.w16(effect + kElapsed, 0);
         glow_count_ended(g, parent);
@@ -130,7 +130,7 @@ void effect_glow_hold_main(uint8_t* rdram, MipsContext* ctx) {
         glow_drop_sprite(rdram, ctx, effect, list);
         return;
     }
-    const uint16_t old = handler_count_frame(g, effect);
+    const uint16_t old = effect_count_frame(g, effect);
     if (old > 2 * g.u16(effect + kDuration)) {
         g.w16(effect + kElapsed, 0);
         call(rdram, ctx, sym::process_goto, effect, sym::common::effect_glow_shrink_main);
@@ -146,7 +146,7 @@ void effect_glow_shrink_main(uint8_t* rdram, MipsContext* ctx) {
     const float s = static_cast<float>(1.0 - (1.0 + g.u16(effect + kElapsed)) / (1.0 + g.u16(effect + kDuration)));
     call(rdram, ctx, sym::common::effect_fade_step, effect, list);
     for (uint32_t i = 0; i < g.u8(effect + kObjectCount); i++) {
-        handler_set_scale(g, listed_slot_record(g, list, i), g.f32(effect + kScale) * s);
+        slot_set_scale(g, listed_slot_record(g, list, i), g.f32(effect + kScale) * s);
     }
     glow_alpha_tint(rdram, ctx, effect, list, sym::common::effect_glow_shrink_tint_factor);
     glow_end_test(rdram, ctx, effect, list);
@@ -174,7 +174,7 @@ void effect_hold_shrink_main(uint8_t* rdram, MipsContext* ctx) {
             const int32_t d = g.u16(effect + kDuration);
             const int32_t left = d - g.u16(effect + kElapsed);
             const double size = g.f32(effect + kScale) * static_cast<double>(left) / (d - kGlowHoldFrames);
-            handler_set_scale(g, listed_slot_record(g, list, i), static_cast<float>(size));
+            slot_set_scale(g, listed_slot_record(g, list, i), static_cast<float>(size));
         }
     }
     if (effect_frame_ends(g, effect)) effect_finish(rdram, ctx, effect, list);

@@ -15,9 +15,6 @@ namespace {
 constexpr uint32_t kPlaceSlotX = 0x04;
 constexpr uint32_t kPlaceSlotY = 0x08;
 constexpr uint32_t kPlaceSlotZ = 0x0C;
-constexpr uint32_t kPlaceSlotScaleX = 0x18;
-constexpr uint32_t kPlaceSlotScaleY = 0x1C;
-constexpr uint32_t kPlaceSlotScaleZ = 0x20;
 constexpr uint32_t kPlaceObjectPriority = 0x24;
 constexpr uint32_t kPlaceEffectAngle = 0x98;
 constexpr uint32_t kPlaceCameraHeading = 0x232;  // in game_state
@@ -97,9 +94,7 @@ void effect_camera_line_init(uint8_t* rdram, MipsContext* ctx) {
                   static_cast<double>(along_z) + place_draw(rdram, ctx, kPlaceLineDraws) / kPlaceLineDivisor);
         place_add(g, slot + kPlaceSlotY, place_draw(rdram, ctx, kPlaceLineDraws) / kPlaceLineDivisor);
         const double size = place_draw(rdram, ctx, kPlaceLineSizeDraws) + kPlaceLineSizeBase;
-        g.wf32(slot + kPlaceSlotScaleZ, static_cast<float>(size * static_cast<double>(g.f32(slot + kPlaceSlotScaleZ))));
-        g.w32(slot + kPlaceSlotScaleY, g.u32(slot + kPlaceSlotScaleZ));
-        g.w32(slot + kPlaceSlotScaleX, g.u32(slot + kPlaceSlotScaleZ));
+        effect_scale_by(g, slot, size);
     }
     call(rdram, ctx, sym::process_goto, effect, sym::common::effect_fade_main);
 }

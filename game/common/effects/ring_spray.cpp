@@ -51,7 +51,7 @@ void spray_scatter(uint8_t* rdram, MipsContext* ctx, uint32_t fallback, uint32_t
         const uint32_t slot = listed_slot_record(g, list, i);
         for (uint32_t k = 0; k < 3; k++) {
             const int32_t w = effect_random(rdram, ctx, kSprayJitterRange) - kSprayJitterCentre;
-            const uint32_t at = slot + kHandlerSlotX + 4 * k;
+            const uint32_t at = slot + kSlotX + 4 * k;
             const double out = (w / g.D(spread) + u[k]) * speed;
             g.wf32(at, static_cast<float>(out + g.f32(at)));
         }
@@ -75,9 +75,9 @@ void effect_flat_ring_init(uint8_t* rdram, MipsContext* ctx) {
         const int16_t angle = static_cast<int16_t>((spaced + r) & kRingAngleMask);
         const uint32_t slot = listed_slot_record(g, list, i);
         const float c = effect_angle_sine(rdram, ctx, sym::angle_cos, angle);
-        g.wf32(slot + kHandlerSlotX, static_cast<float>(g.f32(slot + kHandlerSlotX) + c * kRingRadius));
+        g.wf32(slot + kSlotX, static_cast<float>(g.f32(slot + kSlotX) + c * kRingRadius));
         const float s = effect_angle_sine(rdram, ctx, sym::angle_sin, angle);
-        g.wf32(slot + kHandlerSlotZ, static_cast<float>(g.f32(slot + kHandlerSlotZ) + s * kRingRadius));
+        g.wf32(slot + kSlotZ, static_cast<float>(g.f32(slot + kSlotZ) + s * kRingRadius));
     }
     call(rdram, ctx, sym::process_goto, effect, sym::common::effect_animate_main);
 }
@@ -89,11 +89,11 @@ void effect_animate_main(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t effect = g.a0();
     const uint32_t list = g.a1();
-    const uint16_t mode = g.u16(listed_slot_record(g, list, 0) + kHandlerSlotAnimMode);
+    const uint16_t mode = g.u16(listed_slot_record(g, list, 0) + kSlotAnimMode);
     call(rdram, ctx, sym::model_sequence_step_all, effect);
     call(rdram, ctx, sym::common::effect_fade_step, effect, list);
     const bool may_end = (mode & kRingAnimRepeats) != 0 || (g.u32(effect + kAnimState) & kRingAnimOnceEnded) != 0;
-    const uint16_t old = handler_count_frame(g, effect);
+    const uint16_t old = effect_count_frame(g, effect);
     const uint32_t parent = g.u32(effect + kParent);
     const uint32_t top = parent != 0 ? g.u32(parent + kParent) : 0;
     if ((old > g.u16(effect + kDuration) && may_end) || handler_end_requested(g, top)) {
@@ -119,10 +119,10 @@ void effect_view_ring_init(uint8_t* rdram, MipsContext* ctx) {
         const int16_t angle = static_cast<int16_t>(static_cast<int32_t>(i * kRingTurn) / static_cast<int32_t>(n) + j);
         const uint32_t slot = listed_slot_record(g, list, i);
         const float c = effect_angle_sine(rdram, ctx, sym::angle_cos, angle);
-        g.wf32(slot + kHandlerSlotX, g.f32(effect + kParam) * c * cb + g.f32(slot + kHandlerSlotX));
-        g.wf32(slot + kHandlerSlotZ, g.f32(effect + kParam) * c * sb + g.f32(slot + kHandlerSlotZ));
+        g.wf32(slot + kSlotX, g.f32(effect + kParam) * c * cb + g.f32(slot + kSlotX));
+        g.wf32(slot + kSlotZ, g.f32(effect + kParam) * c * sb + g.f32(slot + kSlotZ));
         const float s = effect_angle_sine(rdram, ctx, sym::angle_sin, angle);
-        g.wf32(slot + kHandlerSlotY, g.f32(effect + kParam) * s + g.f32(slot + kHandlerSlotY));
+        g.wf32(slot + kSlotY, g.f32(effect + kParam) * s + g.f32(slot + kSlotY));
     }
     call(rdram, ctx, sym::process_goto, effect, sym::common::effect_fade_main);
 }
@@ -146,7 +146,7 @@ void effect_spray_main(uint8_t* rdram, MipsContext* ctx) {
     for (uint32_t i = 0; i < g.u8(effect + kObjectCount); i++) {
         const uint32_t slot = listed_slot_record(g, list, i);
         for (uint32_t k = 0; k < 3; k++) {
-            const uint32_t at = slot + kHandlerSlotX + 4 * k;
+            const uint32_t at = slot + kSlotX + 4 * k;
             const float p = g.f32(at);
             const double share = static_cast<double>(p - target[k]) / (g.u16(effect + kElapsed) + 1.0);
             g.wf32(at, static_cast<float>(share * g.D(sym::common::effect_spray_drift_factor) + p));

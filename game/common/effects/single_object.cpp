@@ -45,9 +45,9 @@ void single_object_no_setup(const Guest&, uint32_t, uint32_t) {}
 // Puts the slot at the owner's position.
 void single_follow_owner(const Guest& g, uint32_t effect, uint32_t slot) {
     const uint32_t owner = g.u32(effect + kParent);
-    g.w32(slot + kMotionSlotX, g.u32(owner + kPos));
-    g.w32(slot + kMotionSlotY, g.u32(owner + kPos + 4));
-    g.w32(slot + kMotionSlotZ, g.u32(owner + kPos + 8));
+    g.w32(slot + kSlotX, g.u32(owner + kPos));
+    g.w32(slot + kSlotY, g.u32(owner + kPos + 4));
+    g.w32(slot + kSlotZ, g.u32(owner + kPos + 8));
 }
 
 }  // namespace
@@ -73,7 +73,7 @@ void effect_pulse_main(uint8_t* rdram, MipsContext* ctx) {
             const double d = std::fabs(w - kPulseOne);
             alpha = motion_alpha_byte((kPulseOne - d) * static_cast<double>(g.u8(effect + kColor1Start + 3)));
         }
-        g.w8(listed_slot_record(g, list, i) + kMotionSlotColor1Alpha, alpha);
+        g.w8(listed_slot_record(g, list, i) + kSlotColor1Alpha, alpha);
     }
     if (effect_frame_ends(g, effect)) effect_finish(rdram, ctx, effect, list);
 }
@@ -92,13 +92,13 @@ void effect_grow_main(uint8_t* rdram, MipsContext* ctx) {
     const double factor = g.D(sym::common::effect_grow_factor);
     for (uint32_t i = 0; i < g.u8(effect + kObjectCount); i++) {
         const uint32_t slot = listed_slot_record(g, list, i);
-        const float size = static_cast<float>(static_cast<double>(g.f32(slot + kMotionSlotScaleZ)) +
+        const float size = static_cast<float>(static_cast<double>(g.f32(slot + kSlotScaleZ)) +
                                               static_cast<double>(g.f32(effect + kScale)) * factor);
-        g.wf32(slot + kMotionSlotScaleZ, size);
-        const int16_t turned = static_cast<int16_t>(g.s16(slot + kMotionSlotAngleY) + kGrowSpin);
-        g.w16(slot + kMotionSlotAngleY, static_cast<uint32_t>(turned) & kMotionAngleMask);
-        g.wf32(slot + kMotionSlotScaleY, size);
-        g.wf32(slot + kMotionSlotScaleX, size);
+        g.wf32(slot + kSlotScaleZ, size);
+        const int16_t turned = static_cast<int16_t>(g.s16(slot + kSlotAngleY) + kGrowSpin);
+        g.w16(slot + kSlotAngleY, static_cast<uint32_t>(turned) & kMotionAngleMask);
+        g.wf32(slot + kSlotScaleY, size);
+        g.wf32(slot + kSlotScaleX, size);
     }
     if (effect_frame_ends(g, effect)) effect_finish(rdram, ctx, effect, list);
 }
@@ -108,7 +108,7 @@ void effect_follow_init(uint8_t* rdram, MipsContext* ctx) {
     single_object_init(rdram, ctx, sym::common::effect_follow_main, [](const Guest& g, uint32_t effect, uint32_t list) {
         const uint32_t slot = listed_slot_record(g, list, 0);
         single_follow_owner(g, effect, slot);
-        g.w16(slot + kMotionSlotAnimMode, g.u16(slot + kMotionSlotAnimMode) | kMotionAnimLoops);
+        g.w16(slot + kSlotAnimMode, g.u16(slot + kSlotAnimMode) | kMotionAnimLoops);
     });
 }
 
@@ -124,8 +124,7 @@ void effect_follow_main(uint8_t* rdram, MipsContext* ctx) {
     for (uint32_t i = 0; i < g.u8(effect + kObjectCount); i++) {
         const uint32_t slot = listed_slot_record(g, list, i);
         single_follow_owner(g, effect, slot);
-        const float t =
-            static_cast<float>(static_cast<double>(g.u8(slot + kMotionSlotAnimFrame)) * kFollowColourPerFrame);
+        const float t = static_cast<float>(static_cast<double>(g.u8(slot + kSlotAnimFrame)) * kFollowColourPerFrame);
         call(rdram, ctx, sym::common::effect_color1_to_slot, effect, slot, f32_bits(t));
         call(rdram, ctx, sym::common::effect_color2_to_slot, effect, slot, f32_bits(t));
         call(rdram, ctx, sym::model_sequence_step, effect, i);

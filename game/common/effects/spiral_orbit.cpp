@@ -66,19 +66,16 @@ void effect_spiral_init(uint8_t* rdram, MipsContext* ctx) {
         const uint32_t slot = listed_slot_record(g, list, i);
         const float rf = spiral_fraction(i, g.u8(effect + kObjectCount));
         const double r = rf;
-        g.wf32(slot + kMotionSlotY,
-               static_cast<float>(r * kSpiralRise + static_cast<double>(g.f32(slot + kMotionSlotY))));
+        g.wf32(slot + kSlotY, static_cast<float>(r * kSpiralRise + static_cast<double>(g.f32(slot + kSlotY))));
         const int16_t a = static_cast<int16_t>(spiral_angle(rf));
         const float radius = spiral_radius(r, k_radius);
-        g.wf32(slot + kMotionSlotX,
-               g.f32(slot + kMotionSlotX) + radius * effect_angle_sine(rdram, ctx, sym::angle_sin, a));
-        g.wf32(slot + kMotionSlotZ,
-               g.f32(slot + kMotionSlotZ) + radius * effect_angle_sine(rdram, ctx, sym::angle_cos, a));
-        g.w16(slot + kMotionSlotAngleY, (i * kSpiralSpinSpacing) & kMotionAngleMask);
+        g.wf32(slot + kSlotX, g.f32(slot + kSlotX) + radius * effect_angle_sine(rdram, ctx, sym::angle_sin, a));
+        g.wf32(slot + kSlotZ, g.f32(slot + kSlotZ) + radius * effect_angle_sine(rdram, ctx, sym::angle_cos, a));
+        g.w16(slot + kSlotAngleY, (i * kSpiralSpinSpacing) & kMotionAngleMask);
         const float size = static_cast<float>(static_cast<double>(radius * g.f32(effect + kScale)) * k_scale);
-        g.wf32(slot + kMotionSlotScaleX, size);
-        g.wf32(slot + kMotionSlotScaleZ, size);
-        g.w8(slot + kMotionSlotColor1Alpha, motion_alpha_byte((kSpiralOne - r) * k_alpha));
+        g.wf32(slot + kSlotScaleX, size);
+        g.wf32(slot + kSlotScaleZ, size);
+        g.w8(slot + kSlotColor1Alpha, motion_alpha_byte((kSpiralOne - r) * k_alpha));
     }
     call(rdram, ctx, sym::process_goto, effect, sym::common::effect_spiral_main);
 }
@@ -99,16 +96,14 @@ void effect_spiral_main(uint8_t* rdram, MipsContext* ctx) {
         const uint32_t slot = listed_slot_record(g, list, i);
         const float rf = spiral_fraction(i, g.u8(effect + kObjectCount));
         const double r = rf;
-        const float spun = rf * kSpiralSpinSpeed + static_cast<float>(g.s16(slot + kMotionSlotAngleY));
-        g.w16(slot + kMotionSlotAngleY,
-              static_cast<uint32_t>(trunc_to_s32(static_cast<double>(spun))) & kMotionAngleMask);
+        const float spun = rf * kSpiralSpinSpeed + static_cast<float>(g.s16(slot + kSlotAngleY));
+        g.w16(slot + kSlotAngleY, static_cast<uint32_t>(trunc_to_s32(static_cast<double>(spun))) & kMotionAngleMask);
         const float radius = spiral_radius(r, k_radius);
         const int16_t a = static_cast<int16_t>(elapsed * kSpiralTurnPerFrame + spiral_angle(rf));
-        g.wf32(slot + kMotionSlotX, radius * effect_angle_sine(rdram, ctx, sym::angle_sin, a) + g.f32(effect + kPos));
-        g.wf32(slot + kMotionSlotZ,
-               radius * effect_angle_sine(rdram, ctx, sym::angle_cos, a) + g.f32(effect + kPos + 8));
+        g.wf32(slot + kSlotX, radius * effect_angle_sine(rdram, ctx, sym::angle_sin, a) + g.f32(effect + kPos));
+        g.wf32(slot + kSlotZ, radius * effect_angle_sine(rdram, ctx, sym::angle_cos, a) + g.f32(effect + kPos + 8));
         const uint8_t start = motion_alpha_byte((kSpiralOne - r) * k_alpha);
-        g.w8(slot + kMotionSlotColor1Alpha, call(rdram, ctx, sym::common::byte_lerp, start, 0, f32_bits(p)));
+        g.w8(slot + kSlotColor1Alpha, call(rdram, ctx, sym::common::byte_lerp, start, 0, f32_bits(p)));
     }
     if (effect_frame_ends(g, effect)) effect_finish(rdram, ctx, effect, list);
 }
@@ -125,15 +120,11 @@ void effect_orbit_init(uint8_t* rdram, MipsContext* ctx) {
         const int32_t n = g.u8(effect + kObjectCount);
         const uint32_t slot = listed_slot_record(g, list, i);
         const int16_t a = static_cast<int16_t>(i * kOrbitTurn / n);
-        motion_place_on_circle(rdram, ctx, slot, g.f32(slot + kMotionSlotX), g.f32(slot + kMotionSlotZ), a);
+        motion_place_on_circle(rdram, ctx, slot, g.f32(slot + kSlotX), g.f32(slot + kSlotZ), a);
         const double rise = effect_random(rdram, ctx, kOrbitRiseRange);
-        g.wf32(slot + kMotionSlotY,
-               static_cast<float>(rise / kOrbitTenths + static_cast<double>(g.f32(slot + kMotionSlotY))));
+        g.wf32(slot + kSlotY, static_cast<float>(rise / kOrbitTenths + static_cast<double>(g.f32(slot + kSlotY))));
         const double size = effect_random(rdram, ctx, kOrbitSizeChoices);
-        const float scale = static_cast<float>((size + 1.0) * static_cast<double>(g.f32(slot + kMotionSlotScaleZ)));
-        g.wf32(slot + kMotionSlotScaleZ, scale);
-        g.wf32(slot + kMotionSlotScaleY, scale);
-        g.wf32(slot + kMotionSlotScaleX, scale);
+        effect_scale_by(g, slot, size + 1.0);
     }
     call(rdram, ctx, sym::process_goto, effect, sym::common::effect_orbit_main);
 }
@@ -151,8 +142,8 @@ void effect_orbit_main(uint8_t* rdram, MipsContext* ctx) {
         const int16_t a = static_cast<int16_t>(i * kOrbitTurn / n + g.u16(effect + kElapsed) * kOrbitTurnPerFrame);
         motion_place_on_circle(rdram, ctx, slot, g.f32(effect + kPos), g.f32(effect + kPos + 8), a);
         const double flipped = (static_cast<double>(i - n / 2) - kOrbitFlipBias) * kOrbitFlipStep +
-                               static_cast<double>(g.s16(slot + kMotionSlotAngleZ));
-        g.w16(slot + kMotionSlotAngleZ, static_cast<uint32_t>(trunc_to_s32(flipped)) & kMotionAngleMask);
+                               static_cast<double>(g.s16(slot + kSlotAngleZ));
+        g.w16(slot + kSlotAngleZ, static_cast<uint32_t>(trunc_to_s32(flipped)) & kMotionAngleMask);
     }
     if (effect_frame_ends(g, effect)) effect_finish(rdram, ctx, effect, list);
 }

@@ -34,17 +34,10 @@ uint16_t stack_stagger(const Guest& g, uint32_t effect) {
 // effect's colour 1 fading out from half alpha.
 void stack_spawn_burst(uint8_t* rdram, MipsContext* ctx, uint32_t effect, uint32_t slot) {
     Guest g(rdram, ctx);
-    GuestCall c(rdram, ctx);
-    c.a(0, effect).a(1, kStackBurstType).a(2, g.u32(effect + kPos)).a(3, g.u32(slot + kHandlerSlotY));
-    c.stack(4, g.u32(effect + kPos + 8));
-    for (unsigned i = 0; i < 3; i++) {
-        const uint8_t v = g.u8(effect + kColor1Start + i);
-        c.stack(5 + i, v).stack(9 + i, v);
-    }
-    c.stack(8, kStackBurstAlphaStart).stack(12, 0);
-    c.stack(13, kStackBurstObjects).stack(14, kStackBurstDuration);
-    c.stack(15, g.u32(sym::common::effect_stack_burst_scale)).stack(16, kStackBurstDrawFlags);
-    c.call(sym::common::effect_spawn_at);
+    const EffectTrace burst{kStackBurstType,     kStackBurstAlphaStart, 0,
+                            kStackBurstObjects,  kStackBurstDuration,   g.u32(sym::common::effect_stack_burst_scale),
+                            kStackBurstDrawFlags};
+    effect_leave_trace(rdram, ctx, effect, g.u32(effect + kPos), g.u32(slot + kSlotY), g.u32(effect + kPos + 8), burst);
 }
 
 }  // namespace
@@ -58,12 +51,12 @@ void effect_stack_burst_init(uint8_t* rdram, MipsContext* ctx) {
     if (!effect_objects_made(rdram, ctx, effect)) return;
     for (uint32_t i = 0; i < g.u8(effect + kObjectCount); i++) {
         const uint32_t n = g.u8(effect + kObjectCount);
-        g.w8(handler_object(g, list, i) + kHandlerObjectShown, 0);
+        g.w8(listed_object(g, list, i) + kObjectShown, 0);
         const uint32_t slot = listed_slot_record(g, list, i);
         const double rise = 1.0 + kStackHeight * static_cast<double>(i) / static_cast<double>(n);
-        g.wf32(slot + kHandlerSlotY, static_cast<float>(g.f32(slot + kHandlerSlotY) + rise));
-        handler_set_scale(g, slot,
-                          static_cast<float>(g.f32(effect + kScale) * g.D(sym::common::effect_stack_size_factor)));
+        g.wf32(slot + kSlotY, static_cast<float>(g.f32(slot + kSlotY) + rise));
+        slot_set_scale(g, slot,
+                       static_cast<float>(g.f32(effect + kScale) * g.D(sym::common::effect_stack_size_factor)));
     }
     call(rdram, ctx, sym::process_goto, effect, sym::common::effect_stack_burst_main);
 }
@@ -80,21 +73,21 @@ void effect_stack_burst_main(uint8_t* rdram, MipsContext* ctx) {
     for (uint32_t i = 0; i < g.u8(effect + kObjectCount); i++) {
         const int32_t d = g.u16(effect + kDuration);
         const int16_t local = static_cast<int16_t>(g.u16(effect + kElapsed) - stagger * static_cast<int32_t>(i));
-        const uint32_t object = handler_object(g, list, i);
+        const uint32_t object = listed_object(g, list, i);
         if (local < 0 || local > d) {
-            g.w8(object + kHandlerObjectShown, 0);
+            g.w8(object + kObjectShown, 0);
             continue;
         }
-        g.w8(object + kHandlerObjectShown, 1);
+        g.w8(object + kObjectShown, 1);
         const uint32_t slot = g.u32(object + kObjectSlotRecord);
         const double num = static_cast<double>(static_cast<float>(local)) + 1.0;
         const float t = static_cast<float>(num / (static_cast<double>(static_cast<float>(d)) + 1.0));
         call(rdram, ctx, sym::common::effect_color1_to_slot, effect, slot, f32_bits(t));
         call(rdram, ctx, sym::common::effect_color2_to_slot, effect, slot, f32_bits(t));
-        handler_set_scale(g, slot, t * g.f32(effect + kScale));
+        slot_set_scale(g, slot, t * g.f32(effect + kScale));
         if (local == d) stack_spawn_burst(rdram, ctx, effect, slot);
     }
-    const int32_t old = handler_count_frame(g, effect);
+    const int32_t old = effect_count_frame(g, effect);
     const int32_t last = stagger * g.u8(effect + kObjectCount) + g.u16(effect + kDuration);
     const bool done = old > last && g.u16(effect + kEndedChildren) >= g.u16(effect + kSpawnedChildren);
     if (done || handler_end_requested(g, g.u32(effect + kParent))) effect_finish(rdram, ctx, effect, list);
@@ -106,8 +99,7 @@ void effect_stream_init(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t effect = g.a0();
     const uint32_t list = g.a1();
     if (!effect_objects_made(rdram, ctx, effect)) return;
-    for (uint32_t i = 0; i < g.u8(effect + kObjectCount); i++)
-        g.w8(handler_object(g, list, i) + kHandlerObjectShown, 0);
+    for (uint32_t i = 0; i < g.u8(effect + kObjectCount); i++) g.w8(listed_object(g, list, i) + kObjectShown, 0);
     call(rdram, ctx, sym::process_goto, effect, sym::common::effect_stream_main);
 }
 
@@ -137,23 +129,23 @@ void effect_stream_main(uint8_t* rdram, MipsContext* ctx) {
         if (elapsed < start) continue;
         const double cycle = static_cast<double>(kStreamSpacing) * n;
         const bool late = static_cast<double>(g.u16(effect + kDuration)) - cycle < static_cast<double>(elapsed);
-        const uint32_t object = handler_object(g, list, i);
-        if (late && g.u8(object + kHandlerObjectShown) == 0) continue;
-        g.w8(object + kHandlerObjectShown, 1);
+        const uint32_t object = listed_object(g, list, i);
+        if (late && g.u8(object + kObjectShown) == 0) continue;
+        g.w8(object + kObjectShown, 1);
         const int16_t phase = static_cast<int16_t>((elapsed - start) % (kStreamSpacing * n));
         const float t = static_cast<float>((static_cast<double>(phase) + 1.0) / (cycle + 1.0));
         const uint32_t slot = g.u32(object + kObjectSlotRecord);
         if (phase == 0) {
-            g.wf32(slot + kHandlerSlotY, g.f32(effect + kPos + 4));
-            if (late) g.w8(object + kHandlerObjectShown, 0);
+            g.wf32(slot + kSlotY, g.f32(effect + kPos + 4));
+            if (late) g.w8(object + kObjectShown, 0);
         } else {
-            g.wf32(slot + kHandlerSlotY, static_cast<float>(g.f32(slot + kHandlerSlotY) + kStreamHeight / cycle));
+            g.wf32(slot + kSlotY, static_cast<float>(g.f32(slot + kSlotY) + kStreamHeight / cycle));
         }
         call(rdram, ctx, sym::common::effect_color1_to_slot, effect, slot, f32_bits(t));
         call(rdram, ctx, sym::common::effect_color2_to_slot, effect, slot, f32_bits(t));
     }
 
-    const uint16_t old = handler_count_frame(g, effect);
+    const uint16_t old = effect_count_frame(g, effect);
     if (old >= g.u16(effect + kDuration) || handler_end_requested(g, g.u32(effect + kParent))) {
         effect_finish(rdram, ctx, effect, list);
     }

@@ -40,21 +40,20 @@ void effect_tumble_place(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t effect = g.a0();
     const uint32_t slot = g.a1();
     const double rise = effect_random(rdram, ctx, kDriftRiseRange);
-    g.wf32(slot + kMotionSlotY,
-           static_cast<float>(static_cast<double>(g.f32(effect + kPos + 4)) + rise / kDriftTenths));
+    g.wf32(slot + kSlotY, static_cast<float>(static_cast<double>(g.f32(effect + kPos + 4)) + rise / kDriftTenths));
     const double rx = effect_random(rdram, ctx, kDriftSpreadRange);
-    g.wf32(slot + kMotionSlotX, static_cast<float>(static_cast<double>(g.f32(effect + kPos)) +
-                                                   (rx - g.D(sym::common::effect_drift_centre_x)) / kDriftTenths));
+    g.wf32(slot + kSlotX, static_cast<float>(static_cast<double>(g.f32(effect + kPos)) +
+                                             (rx - g.D(sym::common::effect_drift_centre_x)) / kDriftTenths));
     const double rz = effect_random(rdram, ctx, kDriftSpreadRange);
-    g.wf32(slot + kMotionSlotZ, static_cast<float>(static_cast<double>(g.f32(effect + kPos + 8)) +
-                                                   (rz - g.D(sym::common::effect_drift_centre_z)) / kDriftTenths));
-    for (uint32_t axis : {kMotionSlotAngleX, kMotionSlotAngleY, kMotionSlotAngleZ}) {
+    g.wf32(slot + kSlotZ, static_cast<float>(static_cast<double>(g.f32(effect + kPos + 8)) +
+                                             (rz - g.D(sym::common::effect_drift_centre_z)) / kDriftTenths));
+    for (uint32_t axis : {kSlotAngleX, kSlotAngleY, kSlotAngleZ}) {
         g.w16(slot + axis, static_cast<uint32_t>(effect_random(rdram, ctx, kDriftTurn)));
     }
     const int32_t size = effect_random(rdram, ctx, kDriftSizeRange) + kDriftSizeBase;
     const float scaled = g.f32(effect + kScale) * static_cast<float>(size);
     const float scale = static_cast<float>(static_cast<double>(scaled) / kDriftPercent);
-    for (uint32_t axis : {kMotionSlotScaleZ, kMotionSlotScaleY, kMotionSlotScaleX}) g.wf32(slot + axis, scale);
+    for (uint32_t axis : {kSlotScaleZ, kSlotScaleY, kSlotScaleX}) g.wf32(slot + axis, scale);
 }
 
 // Scatters the pieces.
@@ -81,11 +80,11 @@ void effect_drift_main(uint8_t* rdram, MipsContext* ctx) {
     for (uint8_t i = 0; i < g.u8(effect + kObjectCount); i++) {
         const int32_t n = g.u8(effect + kObjectCount);
         const uint32_t slot = listed_slot_record(g, list, i);
-        drift_turn(g, slot + kMotionSlotAngleX, i, n / 3);
-        drift_turn(g, slot + kMotionSlotAngleY, i, n / 2);
-        drift_turn(g, slot + kMotionSlotAngleZ, i, n >> 2);
-        const float dx = g.f32(slot + kMotionSlotX) - g.f32(effect + kPos);
-        const float dz = g.f32(slot + kMotionSlotZ) - g.f32(effect + kPos + 8);
+        drift_turn(g, slot + kSlotAngleX, i, n / 3);
+        drift_turn(g, slot + kSlotAngleY, i, n / 2);
+        drift_turn(g, slot + kSlotAngleZ, i, n >> 2);
+        const float dx = g.f32(slot + kSlotX) - g.f32(effect + kPos);
+        const float dz = g.f32(slot + kSlotZ) - g.f32(effect + kPos + 8);
         float d = GuestCall(rdram, ctx).f12(dz * dz + dx * dx).call(sym::math_sqrtf).f0();
         if (static_cast<double>(d) <= 0.0) d = g.F(sym::common::effect_drift_still_distance);
         if (static_cast<double>(d) > kDriftRadius) {
@@ -95,10 +94,10 @@ void effect_drift_main(uint8_t* rdram, MipsContext* ctx) {
         const double step = g.D(sym::common::effect_drift_step);
         const float ux = dx / d;
         const float uz = dz / d;
-        g.wf32(slot + kMotionSlotX,
-               static_cast<float>(static_cast<double>(ux) * step + static_cast<double>(g.f32(slot + kMotionSlotX))));
-        g.wf32(slot + kMotionSlotZ,
-               static_cast<float>(static_cast<double>(uz) * step + static_cast<double>(g.f32(slot + kMotionSlotZ))));
+        g.wf32(slot + kSlotX,
+               static_cast<float>(static_cast<double>(ux) * step + static_cast<double>(g.f32(slot + kSlotX))));
+        g.wf32(slot + kSlotZ,
+               static_cast<float>(static_cast<double>(uz) * step + static_cast<double>(g.f32(slot + kSlotZ))));
     }
     if (effect_frame_ends(g, effect)) effect_finish(rdram, ctx, effect, list);
 }
