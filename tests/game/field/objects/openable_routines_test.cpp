@@ -213,4 +213,138 @@ TEST_F(OpenableGroundTest, FallStepFallsLandsAndStopsAtTheBounds) {
     EXPECT_EQ(get16(kProcess + 0xA8), 0x0008);
 }
 
+// The lift kind: parts 0 and 1 in the list, the model table's collision
+// entries answered as distinct addresses, U = 0.75 and W = 0.5.
+class OpenableLiftTest : public OpenableRoutinesTest {
+protected:
+    static constexpr uint32_t kData = 0x80A10000;
+    static uint32_t collision(uint32_t entry) { return 0x80A20000 + 0x100 * 205 + entry; }
+
+    void SetUp() override {
+        OpenableRoutinesTest::SetUp();
+        list_->returns(2);
+        data_ = &fake(sym::func_8000C3B0_CFB0).returns(kData);
+        fake(sym::model_table_entry_address).does([](uint8_t*, MipsContext* c) {
+            c->r2 =
+                static_cast<int32_t>(0x80A20000 + 0x100 * static_cast<uint32_t>(c->r4) + static_cast<uint32_t>(c->r5));
+        });
+        sound_ = &fake(sym::sound_play);
+        putd(sym::field::field_openable_lift_rise_step, 0.75);
+        putd(sym::field::field_openable_lift_fall_step, 0.5);
+        putf(kProcess + 0x94, 1.0f);
+        for (uint32_t b = 0; b < 4; b++) put8(gs(0xF32 + b), static_cast<uint8_t>(0xA0 + b));
+    }
+    // Runs the per-frame routine until the state leaves `state`; the number of frames.
+    int run_until_not(uint32_t state) {
+        int frames = 0;
+        while (get8(kProcess + 0x9E) == state && frames < 100) {
+            call(sym::field::field_openable_lift_update, {kProcess, kObjects});
+            frames++;
+        }
+        return frames;
+    }
+    void expect_pose() {
+        for (uint32_t i = 0; i < 3; i++) EXPECT_EQ(get32(kProcess + 0x78 + 4 * i), get32(kProcess + 0x90 + 4 * i));
+        EXPECT_EQ(get16(kProcess + 0x84), 0);
+        EXPECT_EQ(get16(kProcess + 0x86), 0x1234);
+        EXPECT_EQ(get16(kProcess + 0x88), 0);
+    }
+    testkit::Fake *data_, *sound_;
+};
+
+TEST_F(OpenableLiftTest, InitSetsUpBothPartsClosedOrOpen) {
+    for (uint8_t flag_byte : {0x01, 0x0B}) {
+        SCOPED_TRACE(static_cast<int>(flag_byte));
+        put8(kEntry, flag_byte);
+        put8(kProcess + 0x9E, 0);
+        put32(kProcess + 0x2C, 0x10);
+        put32(kSlot0 + 0x24, 0x8000);
+        const size_t creates = create_->count(), entries = model_entry_->count();
+        call(sym::field::field_openable_lift_init, {kProcess, kObjects});
+        ASSERT_EQ(create_->count(), creates + 2);
+        EXPECT_EQ(create_->calls().back().a[1], sym::spawn_slot_object_descriptor);
+        ASSERT_EQ(model_entry_->count(), entries + 2);
+        for (uint32_t i = 0; i < 2; i++) {
+            const auto& m = model_entry_->calls()[entries + i];
+            EXPECT_EQ(std::vector<uint32_t>({m.a[0], m.a[1], m.a[2], m.a[3]}),
+                      std::vector<uint32_t>({kProcess, i, 205, 3 + i}));
+            const uint32_t slot = i == 0 ? kSlot0 : kSlot1;
+            EXPECT_EQ(get32(slot + 0x24), 19u | 0x400u);  // the kind word is written, not or-ed
+            EXPECT_EQ(get32(slot + 0x30), kData);
+            for (uint32_t at : {0x18u, 0x1Cu, 0x20u}) EXPECT_EQ(getf(slot + at), 1.0f);
+            EXPECT_EQ(getf(slot + 0x04), 10.0f);
+            EXPECT_EQ(getf(slot + 0x0C), -30.5f);
+            EXPECT_EQ(get16(slot + 0x12), 0x1234);
+            EXPECT_EQ(get_bytes(slot + 0x4C, 4), (std::vector<uint8_t>{0xA0, 0xA1, 0xA2, 0xA3}));
+        }
+        EXPECT_EQ(data_->calls().back().a[0], kPart1);
+        const bool open = (flag_byte & 0x08) != 0;
+        EXPECT_EQ(getf(kSlot0 + 0x08), 1.0f);
+        EXPECT_EQ(getf(kSlot1 + 0x08), open ? 9.0f : 1.0f);
+        EXPECT_EQ(get8(kProcess + 0x9E), open ? 2 : 0);
+        EXPECT_EQ(get32(kProcess + 0x74), collision(open ? 6 : 5));
+        EXPECT_EQ(get32(kProcess + 0x2C), 0x810u);
+    }
+    EXPECT_EQ(sound_->count(), 0u);
+}
+
+TEST_F(OpenableLiftTest, InitWithOnePartMadeSetsUpOnlyThatPart) {
+    list_->returns(1);
+    put8(kEntry, 0x09);
+    call(sym::field::field_openable_lift_init, {kProcess, kObjects});
+    EXPECT_EQ(model_entry_->count(), 1u);
+    EXPECT_EQ(get32(kSlot0 + 0x24), 19u | 0x400u);
+    EXPECT_EQ(get32(kSlot1 + 0x24), 0u);
+    EXPECT_EQ(get32(kSlot1 + 0x08), 0u);
+    EXPECT_EQ(get8(kProcess + 0x9E), 2);
+    EXPECT_EQ(get32(kProcess + 0x74), collision(6));
+}
+
+TEST_F(OpenableLiftTest, BothStartEntriesClearTheTimer) {
+    for (uint32_t routine : {sym::field::field_openable_clear_timer, sym::field::func_80202BE8_10CCCA8}) {
+        put16(kProcess + 0xA2, 0x7777);
+        call(routine, {kProcess});
+        EXPECT_EQ(get16(kProcess + 0xA2), 0);
+    }
+}
+
+TEST_F(OpenableLiftTest, OpensToEightAboveAndClosesBackToTheBase) {
+    putf(kSlot1 + 0x08, 1.0f);
+    put32(kProcess + 0x74, collision(5));
+    for (uint32_t state : {0u, 2u}) {  // resting states do nothing but the pose
+        put8(kProcess + 0x9E, static_cast<uint8_t>(state));
+        put32(kProcess + 0x78, 0);
+        call(sym::field::field_openable_lift_update, {kProcess, kObjects});
+        EXPECT_EQ(getf(kSlot1 + 0x08), 1.0f);
+        expect_pose();
+    }
+
+    // Opening: as field_openable_start_open leaves it.
+    put8(kProcess + 0x9E, 1);
+    put16(kProcess + 0xA2, 0);
+    put8(kEntry, 0x0D);
+    EXPECT_EQ(run_until_not(1), 11);
+    EXPECT_EQ(getf(kSlot1 + 0x08), 9.25f);  // kept where it reached, above 9.0
+    EXPECT_EQ(get8(kProcess + 0x9E), 2);
+    EXPECT_EQ(get32(kProcess + 0x74), collision(6));
+    EXPECT_EQ(get8(kEntry), 0x09);
+    ASSERT_EQ(sound_->count(), 1u);
+    EXPECT_EQ(sound_->call().a[0], 276u);
+    expect_pose();
+
+    // Closing: as field_openable_start_close leaves it.
+    put8(kProcess + 0x9E, 3);
+    put16(kProcess + 0xA2, 0);
+    put8(kEntry, 0x05);
+    EXPECT_EQ(run_until_not(3), 17);
+    EXPECT_EQ(getf(kSlot1 + 0x08), 1.0f);
+    EXPECT_EQ(get8(kProcess + 0x9E), 0);
+    EXPECT_EQ(get32(kProcess + 0x74), collision(5));
+    EXPECT_EQ(get8(kEntry), 0x01);
+    ASSERT_EQ(sound_->count(), 2u);
+    EXPECT_EQ(sound_->calls()[1].a[0], 277u);
+    expect_pose();
+    EXPECT_EQ(getf(kSlot0 + 0x08), 0.0f);  // the base never moves
+}
+
 }  // namespace
