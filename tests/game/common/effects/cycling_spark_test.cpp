@@ -4,23 +4,14 @@
 
 #include <vector>
 
-#include "game/kit.h"
-#include "sym/boot.h"
-#include "sym/common.h"
-#include "testkit/guest.h"
+#include "effect_handler_fixture.h"
 
 namespace {
 
-class CyclingSparkTest : public testkit::GameTest {
+class CyclingSparkTest : public effect_handler_test::EffectHandlerTest {
 protected:
-    static constexpr uint32_t kOwner = 0x80230000, kEffect = 0x80232000;
-    static constexpr uint32_t kFirstObject = 0x80240000, kObjectStride = 0x100, kSlotAt = 0x80;
-    static constexpr uint32_t kList = sym::process_object_list;
-
     void SetUp() override {
-        GameTest::SetUp();
-        load_registered_functions();
-        put32(kEffect + 0x0C, kOwner);
+        EffectHandlerTest::SetUp();
         putf(kEffect + 0x60, 2.0f);  // scale x: the sprites' full size
         put8(kEffect + 0x7C, 200);   // colour 1: red 0 -> 200
         put8(kEffect + 0x84, 100);   // colour 2: red 0 -> 100
@@ -28,29 +19,19 @@ protected:
         putd(sym::common::rising_sparks_threshold, 0.01);
         putd(sym::common::rising_sparks_fast_threshold, 0.15);
         putf(sym::common::falling_sparks_step, 0.75f);
-        create_ = &fake(sym::common::effect_create_objects).does([this](uint8_t*, MipsContext* c) {
-            for (uint32_t i = 0; i < get8(kEffect + 0x94); i++) {
-                put32(kList + 4 * i, object(i));
-                put32(object(i) + 0x30, slot(i));
-                putf(slot(i) + 0x20, 4.0f);
-            }
+        create_->does([this](uint8_t*, MipsContext* c) {
+            make_objects();
+            for (uint32_t i = 0; i < get8(kEffect + 0x94); i++) putf(slot(i) + 0x20, 4.0f);
             c->r2 = fail_ ? 1 : 0;
         });
         scatter_ = &fake(sym::common::effect_scatter_position);
         raised_ = &fake(sym::common::effect_scatter_position_raised);
-        goto_ = &fake(sym::process_goto);
-        destroy_ = &fake(sym::common::effect_destroy_objects);
+        finish_ = &fake(sym::common::effect_destroy_objects);
     }
-
-    static uint32_t object(uint32_t i) { return kFirstObject + kObjectStride * i; }
-    static uint32_t slot(uint32_t i) { return object(i) + kSlotAt; }
 
     void sprites(uint8_t n) {
         put8(kEffect + 0x94, n);
-        for (uint32_t i = 0; i < n; i++) {
-            put32(kList + 4 * i, object(i));
-            put32(object(i) + 0x30, slot(i));
-        }
+        make_objects();
     }
     void frame(uint32_t handler) { call(handler, {kEffect, kList}); }
     std::vector<uint32_t> scattered(const testkit::Fake& f, size_t from = 0) const {
@@ -67,12 +48,9 @@ protected:
         return a;
     }
 
-    bool fail_ = false;
-    testkit::Fake* create_ = nullptr;
     testkit::Fake* scatter_ = nullptr;
     testkit::Fake* raised_ = nullptr;
-    testkit::Fake* goto_ = nullptr;
-    testkit::Fake* destroy_ = nullptr;
+    testkit::Fake* finish_ = nullptr;
 };
 
 TEST_F(CyclingSparkTest, InitsScatterEverySpriteAndGoOnToTheirMainHandler) {
@@ -205,7 +183,7 @@ TEST_F(CyclingSparkTest, EffectsEndAfterTheirDurationOrWhenTheOwnerAsks) {
             put16(kEffect + 0x90, 2);
             put16(kEffect + 0x92, 0);
             const size_t gone = goto_->count();
-            const size_t destroyed = destroy_->count();
+            const size_t destroyed = finish_->count();
             uint32_t frames = 0;
             while (goto_->count() == gone && frames < 10) {
                 frame(handler);
@@ -213,8 +191,8 @@ TEST_F(CyclingSparkTest, EffectsEndAfterTheirDurationOrWhenTheOwnerAsks) {
             }
             EXPECT_EQ(frames, 4u);
             EXPECT_EQ(goto_->calls().back().a[1], sym::common::effect_end);
-            ASSERT_EQ(destroy_->count(), destroyed + 1);
-            EXPECT_EQ(destroy_->calls().back().a[1], kList);
+            ASSERT_EQ(finish_->count(), destroyed + 1);
+            EXPECT_EQ(finish_->calls().back().a[1], kList);
 
             put16(kEffect + 0x92, 0);
             put16(kOwner + 0x4C, 0x8000);
