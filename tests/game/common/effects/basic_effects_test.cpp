@@ -4,67 +4,25 @@
 
 #include <algorithm>
 
-#include "game/kit.h"
-#include "sym/common.h"
-#include "sym/main.h"
-#include "testkit/guest.h"
+#include "effect_handler_fixture.h"
 
 namespace {
 
-class BasicEffectsTest : public testkit::GameTest {
+class BasicEffectsTest : public effect_handler_test::EffectHandlerTest {
 protected:
-    static constexpr uint32_t kTop = 0x80228000, kOwner = 0x80230000, kEffect = 0x80232000;
-    static constexpr uint32_t kFirstObject = 0x80240000, kObjectStride = 0x100, kSlotAt = 0x80;
-    static constexpr uint32_t kList = sym::process_object_list;
+    static constexpr uint32_t kTop = 0x80228000;
 
     void SetUp() override {
-        GameTest::SetUp();
-        load_registered_functions();
-        put32(kEffect + 0x0C, kOwner);
+        EffectHandlerTest::SetUp();
         put32(kOwner + 0x0C, kTop);
-        put16(kOwner + 0x4C, 0);
         for (uint32_t i = 0; i < 4; i++) {
             put8(kEffect + 0x78 + i, static_cast<uint8_t>(10 * i));        // colour 1 start
             put8(kEffect + 0x7C + i, static_cast<uint8_t>(200 + 10 * i));  // colour 1 end
         }
-        // The objects are made at once (or not at all when fail_ is set).
-        create_ = &fake(sym::common::effect_create_objects).does([this](uint8_t*, MipsContext* c) {
-            if (fail_) {
-                c->r2 = 1;
-                return;
-            }
-            for (uint32_t i = 0; i < get8(kEffect + 0x94); i++) {
-                put32(kList + 4 * i, object(i));
-                put32(object(i) + 0x30, slot(i));
-            }
-            c->r2 = 0;
-        });
-        goto_ = &fake(sym::process_goto);
-        destroy_ = &fake(sym::object_destroy);
         animate_ = &fake(sym::model_sequence_step_all);
         reset_ = &fake(sym::common::effect_lights_reset);
     }
 
-    static uint32_t object(uint32_t i) { return kFirstObject + kObjectStride * i; }
-    static uint32_t slot(uint32_t i) { return object(i) + kSlotAt; }
-
-    // Runs the main handler until it ends the effect; returns the frames run.
-    uint32_t frames_until_end(uint32_t handler, uint32_t limit = 100) {
-        const size_t before = goto_->count();
-        for (uint32_t frame = 1; frame <= limit; frame++) {
-            call(handler, {kEffect, kList});
-            if (goto_->count() > before) {
-                EXPECT_EQ(goto_->call(before).a[1], sym::common::effect_end);
-                return frame;
-            }
-        }
-        return 0;
-    }
-
-    bool fail_ = false;
-    testkit::Fake* create_ = nullptr;
-    testkit::Fake* goto_ = nullptr;
-    testkit::Fake* destroy_ = nullptr;
     testkit::Fake* animate_ = nullptr;
     testkit::Fake* reset_ = nullptr;
 };
