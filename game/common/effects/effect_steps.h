@@ -98,6 +98,30 @@ inline int32_t effect_random(uint8_t* rdram, MipsContext* ctx, uint32_t n) {
     return static_cast<int32_t>(call(rdram, ctx, sym::random_below, n));
 }
 
+// Where an effect is spawned: x, y and z as float bits.
+struct EffectPoint {
+    uint32_t x, y, z;
+};
+
+// One colour of an effect spawn: red, green, blue and alpha.
+struct EffectRgba {
+    uint32_t r, g, b, a;
+};
+
+// Spawns an effect of `type` under `owner` at `at` through effect_spawn_at:
+// colour 1 fading from `from` to `to`, with its object count, duration,
+// scale (float bits) and draw flags. Returns the effect, or 0.
+inline uint32_t effect_spawn_fading_at(uint8_t* rdram, MipsContext* ctx, uint32_t owner, uint32_t type,
+                                       const EffectPoint& at, const EffectRgba& from, const EffectRgba& to,
+                                       uint32_t objects, uint32_t duration, uint32_t scale_bits, uint32_t draw_flags) {
+    GuestCall c(rdram, ctx);
+    c.a(0, owner).a(1, type).a(2, at.x).a(3, at.y).stack(4, at.z);
+    c.stack(5, from.r).stack(6, from.g).stack(7, from.b).stack(8, from.a);
+    c.stack(9, to.r).stack(10, to.g).stack(11, to.b).stack(12, to.a);
+    c.stack(13, objects).stack(14, duration).stack(15, scale_bits).stack(16, draw_flags);
+    return c.call(sym::common::effect_spawn_at).v0();
+}
+
 // A child effect that an effect leaves behind: its type, the alphas its
 // colour 1 fades between, its object count, duration, scale (float bits) and
 // draw flags.
@@ -110,15 +134,10 @@ struct EffectTrace {
 inline void effect_leave_trace(uint8_t* rdram, MipsContext* ctx, uint32_t effect, uint32_t x, uint32_t y, uint32_t z,
                                const EffectTrace& t) {
     Guest g(rdram, ctx);
-    GuestCall c(rdram, ctx);
-    c.a(0, effect).a(1, t.type).a(2, x).a(3, y).stack(4, z);
-    for (unsigned i = 0; i < 3; i++) {
-        const uint8_t v = g.u8(effect + kColor1Start + i);
-        c.stack(5 + i, v).stack(9 + i, v);
-    }
-    c.stack(8, t.alpha_start).stack(12, t.alpha_end);
-    c.stack(13, t.objects).stack(14, t.duration).stack(15, t.scale_bits).stack(16, t.draw_flags);
-    c.call(sym::common::effect_spawn_at);
+    const uint32_t r = g.u8(effect + kColor1Start), gr = g.u8(effect + kColor1Start + 1),
+                   b = g.u8(effect + kColor1Start + 2);
+    effect_spawn_fading_at(rdram, ctx, effect, t.type, {x, y, z}, {r, gr, b, t.alpha_start}, {r, gr, b, t.alpha_end},
+                           t.objects, t.duration, t.scale_bits, t.draw_flags);
 }
 
 }  // namespace game::common::effect

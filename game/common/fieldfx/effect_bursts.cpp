@@ -1,6 +1,6 @@
 // Burst processes: each spawns a short burst of effects at one place, waits
 // until every effect it spawned has ended and then destroys itself.
-#include "../effects/effect_record.h"
+#include "../effects/effect_steps.h"
 #include "game/kit.h"
 #include "sym/boot.h"
 #include "sym/common.h"
@@ -63,12 +63,8 @@ uint32_t burst_effect_spawn(uint8_t* rdram, MipsContext* ctx, uint32_t owner, ui
 // effect_spawn_at: one colour fading from white to dark grey and transparent.
 void burst_effect_spawn_at(uint8_t* rdram, MipsContext* ctx, uint32_t owner, uint32_t type, const BurstPosition& at,
                            uint32_t count, float scale) {
-    GuestCall c(rdram, ctx);
-    c.a(0, owner).a(1, type).a(2, at.x).a(3, at.y).stack(4, at.z);
-    burst_put_colour(c, 5, {255, 255, 255, 255});
-    burst_put_colour(c, 9, {64, 64, 64, 0});
-    c.stack(13, count).stack(14, kBurstDuration).stackf(15, scale).stack(16, 1);
-    c.call(sym::common::effect_spawn_at);
+    effect::effect_spawn_fading_at(rdram, ctx, owner, type, {at.x, at.y, at.z}, {255, 255, 255, 255}, {64, 64, 64, 0},
+                                   count, kBurstDuration, f32_bits(scale), 1);
 }
 
 float burst_scale(const Guest& g, uint32_t offset) { return g.F(sym::common::burst_effect_scales + offset); }

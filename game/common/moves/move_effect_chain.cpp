@@ -3,6 +3,7 @@
 // until the fighter's side asks for the end and every effect has ended. Its
 // ended-children count doubles as its stage: 1 once the first wave is out,
 // 2 once that wave's effect has ended (or when there is none to wait for).
+#include "../effects/effect_steps.h"
 #include "moves.h"
 
 namespace game::common {
@@ -81,12 +82,9 @@ uint32_t chain_spawn_at(uint8_t* rdram, MipsContext* ctx, uint32_t type, const C
                         uint8_t from_alpha, ChainRgb to, uint8_t to_alpha, uint32_t count, uint32_t duration,
                         float scale, uint32_t flags) {
     Guest g(rdram, ctx);
-    GuestCall c(rdram, ctx);
-    chain_put_place(c, chain_process(g), type, p);
-    chain_put_colour(c, 5, from, from_alpha);
-    chain_put_colour(c, 9, to, to_alpha);
-    c.a(13, count).a(14, duration).stackf(15, scale).a(16, flags);
-    return c.call(sym::common::effect_spawn_at).v0();
+    return effect::effect_spawn_fading_at(rdram, ctx, chain_process(g), type, {p.x, p.y, p.z},
+                                          {from.r, from.g, from.b, from_alpha}, {to.r, to.g, to.b, to_alpha}, count,
+                                          duration, f32_bits(scale), flags);
 }
 
 // The move's colour.
