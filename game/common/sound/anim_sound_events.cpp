@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "anim_frames.h"
+#include "footstep_table.h"
 #include "game/kit.h"
 #include "sym/common.h"
 #include "sym/main.h"
@@ -17,7 +18,6 @@ namespace {
 // objects and the ground material.
 constexpr uint32_t kEventScene = sym::game_state + 0x04, kEventMode = sym::game_state + 0x2C;
 constexpr uint32_t kEventPlayerObject = sym::game_state + 0xE0, kEventCameraObject = sym::game_state + 0xE8;
-constexpr uint32_t kEventMaterial = sym::game_state + 0x35B;
 constexpr uint32_t kEventSceneEnd = 220;
 // Process, display object, model and model_animation fields.
 constexpr uint32_t kEventFirstObject = 0x24, kEventObjectModel = 0x2C, kEventModelYaw = 0x12;
@@ -37,7 +37,6 @@ constexpr uint32_t kEventAnimKind50 = 0x03200015;
 // player's yaw when nothing is found straight down.
 constexpr float kEventProbeAbove = 20.0f, kEventProbeBelow = 10.0f, kEventSightLift = 1.0f;
 constexpr double kEventProbeAhead = 5.0;
-constexpr uint32_t kEventClassRow = 16, kEventWetColumn = 8;
 // Kinds with rows of their own.
 constexpr uint32_t kEventKindPair = 0x80F8, kEventKindSelect = 0x4057;
 constexpr uint32_t kEventKindLast = 0x149;
@@ -76,11 +75,7 @@ bool event_frame_is(uint8_t* rdram, MipsContext* ctx, uint32_t frame, float scal
 }
 
 // The wet-column id of the footstep table for this scene and ground.
-uint32_t event_wet_id(const Guest& g) {
-    const uint32_t scene_class = g.u8(sym::common::scene_footstep_class + g.u16(kEventScene));
-    return g.u16(sym::common::footstep_id_table + kEventWetColumn + kEventClassRow * scene_class +
-                 2 * g.u8(kEventMaterial));
-}
+uint32_t event_wet_id(const Guest& g) { return footstep_table_id(g, kFootstepTableSecondColumn); }
 
 // The ground under the actor, or a step ahead of it along the player's yaw.
 bool event_ground(uint8_t* rdram, MipsContext* ctx, const EventPoint& p) {

@@ -1,18 +1,15 @@
 // The footstep of one animation frame: whether a step is due (the frame's step
 // result) and which sound it is, from the scene's footstep class and the
 // ground material, by the player's row, the other actors' rows or a variant.
-#include "game/kit.h"
-#include "sym/common.h"
+#include "footstep_table.h"
 
 namespace game::common::sound {
 
 namespace {
 
 // game_state: the scene number, the player's process and the ground material.
-constexpr uint32_t kSelectScene = sym::game_state + 0x04;
 constexpr uint32_t kSelectLivePtr = sym::game_state + 0xDC;
-constexpr uint32_t kSelectMaterial = sym::game_state + 0x35B;
-constexpr uint32_t kSelectClassRow = 16, kSelectRemapRow = 12, kSelectVariantSide = 16, kSelectVariantRow = 4;
+constexpr uint32_t kSelectRemapRow = 12, kSelectVariantSide = 16, kSelectVariantRow = 4;
 // The step results, the classes that keep the base id, and the half volume of
 // the lighter step.
 constexpr uint32_t kSelectLight = 1, kSelectHalf = 2, kSelectHeavy = 3;
@@ -28,10 +25,7 @@ bool select_quiet(const Guest& g, uint32_t request) {
 }
 
 // The base footstep id of this scene's class and the ground material.
-uint32_t select_base_id(const Guest& g) {
-    const uint32_t scene_class = g.u8(sym::common::scene_footstep_class + g.u16(kSelectScene));
-    return g.u16(sym::common::footstep_id_table + kSelectClassRow * scene_class + 2 * g.u8(kSelectMaterial));
-}
+uint32_t select_base_id(const Guest& g) { return footstep_table_id(g); }
 
 uint32_t select_step(uint8_t* rdram, MipsContext* ctx, uint32_t request) {
     return call(rdram, ctx, sym::common::anim_step_lookup, request);

@@ -6,8 +6,7 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "game/kit.h"
-#include "sym/common.h"
+#include "footstep_table.h"
 
 namespace game::common::sound {
 
@@ -17,11 +16,9 @@ namespace {
 // material the last probe found.
 constexpr uint32_t kFootstepScene = 0x04;
 constexpr uint32_t kFootstepPlayerObject = 0xE0;
-constexpr uint32_t kFootstepMaterial = 0x35B;
 // Process, display object and model_animation fields.
 constexpr uint32_t kFootstepFirstObject = 0x24, kFootstepObjectModel = 0x2C;
 constexpr uint32_t kFootstepAnimation = 0x5C, kFootstepKindWord = 0x0E;
-constexpr uint32_t kFootstepClassRow = 16;
 
 // The kinds of footstep_sound_play, and its sounds by group.
 constexpr uint32_t kFootstepKindOwn = 2;
@@ -69,11 +66,7 @@ bool footstep_probe(uint8_t* rdram, MipsContext* ctx, const FootstepPoint& p, do
 }
 
 // The footstep id of the ground material the probe found, in this scene.
-uint32_t footstep_id(const Guest& g) {
-    const uint32_t scene_class = g.u8(sym::common::scene_footstep_class + g.u16(sym::game_state + kFootstepScene));
-    const uint32_t material = g.u8(sym::game_state + kFootstepMaterial);
-    return g.u16(sym::common::footstep_id_table + kFootstepClassRow * scene_class + 2 * material);
-}
+uint32_t footstep_id(const Guest& g) { return footstep_table_id(g); }
 
 void footstep_play(uint8_t* rdram, MipsContext* ctx, const FootstepPoint& p, uint32_t sound, float volume) {
     GuestCall c(rdram, ctx);

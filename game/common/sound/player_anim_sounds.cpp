@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "anim_frames.h"
+#include "footstep_table.h"
 #include "game/kit.h"
 #include "sym/common.h"
 
@@ -12,12 +13,11 @@ namespace game::common::sound {
 namespace {
 
 constexpr uint32_t kPlayerSoundFirst = 0x01680002, kPlayerSoundCount = 81;
-// game_state: the scene, the player's display object and what the last probe
-// hit: the wall attribute and the ground material.
-constexpr uint32_t kPlayerSoundScene = 0x04, kPlayerSoundObject = 0xE0;
-constexpr uint32_t kPlayerSoundWall = 0x35A, kPlayerSoundMaterial = 0x35B;
+// game_state: the player's display object and the wall attribute the last
+// probe hit.
+constexpr uint32_t kPlayerSoundObject = 0xE0;
+constexpr uint32_t kPlayerSoundWall = 0x35A;
 constexpr uint32_t kPlayerSoundObjectModel = 0x2C, kPlayerSoundModelYaw = 0x12;
-constexpr uint32_t kPlayerSoundClassRow = 16, kPlayerSoundSecondColumn = 8;
 // Flag bit 1 of the request picks the other frames of two animations.
 constexpr uint32_t kPlayerSoundFlagAlt = 0x2;
 
@@ -56,14 +56,9 @@ struct PlayerSoundFrame {
 
     // The footstep id of the ground the last probe found: the first or the
     // second column of the scene's class.
-    uint32_t ground_id(uint32_t column) const {
-        const uint32_t scene_class =
-            g.u8(sym::common::scene_footstep_class + g.u16(sym::game_state + kPlayerSoundScene));
-        const uint32_t material = g.u8(sym::game_state + kPlayerSoundMaterial);
-        return g.u16(sym::common::footstep_id_table + kPlayerSoundClassRow * scene_class + 2 * material + column);
-    }
+    uint32_t ground_id(uint32_t column) const { return footstep_table_id(g, column); }
     uint32_t e0() const { return ground_id(0); }
-    uint32_t e8() const { return ground_id(kPlayerSoundSecondColumn); }
+    uint32_t e8() const { return ground_id(kFootstepTableSecondColumn); }
 
     float trig(uint32_t routine) const {
         const uint32_t model = g.u32(g.u32(sym::game_state + kPlayerSoundObject) + kPlayerSoundObjectModel);
