@@ -10,30 +10,23 @@
 #include <cmath>
 #include <vector>
 
-#include "game/kit.h"
+#include "effect_handler_fixture.h"
 #include "sym/boot.h"
-#include "sym/common.h"
-#include "sym/main.h"
-#include "testkit/guest.h"
 
 namespace sprite_effect_test {
 
 using game::bits_f32;
 using game::f32_bits;
 
-class SpriteEffectTest : public testkit::GameTest {
+class SpriteEffectTest : public effect_handler_test::EffectHandlerTest {
 protected:
-    static constexpr uint32_t kTop = 0x80228000, kOwner = 0x80230000, kEffect = 0x80232000;
-    static constexpr uint32_t kFirstObject = 0x80240000, kObjectStride = 0x100, kSlotAt = 0x80;
-    static constexpr uint32_t kList = sym::process_object_list;
+    static constexpr uint32_t kTop = 0x80228000;
     static constexpr uint32_t kHandlerWord = 0x1C;
 
     void SetUp() override {
-        GameTest::SetUp();
-        load_registered_functions();
-        put32(kEffect + 0x0C, kOwner);
+        EffectHandlerTest::SetUp();
         put32(kOwner + 0x0C, kTop);
-        create_ = &fake(sym::common::effect_create_objects).does([this](uint8_t*, MipsContext* c) {
+        create_->does([this](uint8_t*, MipsContext* c) {
             EXPECT_EQ(get8(static_cast<uint32_t>(c->r5)), 0);  // a fresh count byte
             if (fail_) {
                 c->r2 = 1;
@@ -51,15 +44,13 @@ protected:
             }
             c->r2 = 0;
         });
-        goto_ = &fake(sym::process_goto).does([this](uint8_t*, MipsContext* c) {
+        goto_->does([this](uint8_t*, MipsContext* c) {
             put32(static_cast<uint32_t>(c->r4) + kHandlerWord, static_cast<uint32_t>(c->r5));
         });
         destroy_ = &fake(sym::common::effect_destroy_objects);
         reset_ = &fake(sym::common::effect_lights_reset);
     }
 
-    static uint32_t object(uint32_t i) { return kFirstObject + kObjectStride * i; }
-    static uint32_t slot(uint32_t i) { return object(i) + kSlotAt; }
     uint32_t state() const { return get32(kEffect + kHandlerWord); }
     bool shown(uint32_t i) const { return get8(object(i) + 0x22) != 0; }
     float scale(uint32_t i) const { return getf(slot(i) + 0x18); }
@@ -110,18 +101,11 @@ protected:
         });
     }
 
-    bool fail_ = false;
     float built_[3] = {4.0f, 2.0f, -6.0f};
     float built_scale_ = 3.0f;
     std::vector<uint32_t> answers_;
     size_t next_answer_ = 0;
-    testkit::Fake* create_ = nullptr;
-    testkit::Fake* goto_ = nullptr;
-    testkit::Fake* destroy_ = nullptr;
     testkit::Fake* reset_ = nullptr;
-    testkit::Fake* cos_ = nullptr;
-    testkit::Fake* sin_ = nullptr;
-    testkit::Fake* random_ = nullptr;
 };
 
 }  // namespace sprite_effect_test
