@@ -10,10 +10,6 @@ using namespace effect;
 
 namespace {
 
-constexpr uint32_t kCylinderSlotX = 0x04;
-constexpr uint32_t kCylinderSlotY = 0x08;
-constexpr uint32_t kCylinderSlotZ = 0x0C;
-
 constexpr uint32_t kCylinderRadiusDraws = 20;
 constexpr double kCylinderRadiusDivisor = 20.0;
 constexpr double kCylinderRadius = 4.0;
@@ -47,11 +43,9 @@ void effect_cylinder_init(uint8_t* rdram, MipsContext* ctx) {
         const int16_t a = static_cast<int16_t>(effect_random(rdram, ctx, kCylinderTurn));
         const double rise =
             static_cast<double>(effect_random(rdram, ctx, kCylinderHeightDraws)) / kCylinderHeightDivisor;
-        g.wf32(slot + kCylinderSlotY, static_cast<float>(static_cast<double>(g.f32(slot + kCylinderSlotY)) + rise));
-        g.wf32(slot + kCylinderSlotX,
-               r * effect_angle_sine(rdram, ctx, sym::angle_cos, a) + g.f32(slot + kCylinderSlotX));
-        g.wf32(slot + kCylinderSlotZ,
-               r * effect_angle_sine(rdram, ctx, sym::angle_sin, a) + g.f32(slot + kCylinderSlotZ));
+        g.wf32(slot + kSlotY, static_cast<float>(static_cast<double>(g.f32(slot + kSlotY)) + rise));
+        g.wf32(slot + kSlotX, r * effect_angle_sine(rdram, ctx, sym::angle_cos, a) + g.f32(slot + kSlotX));
+        g.wf32(slot + kSlotZ, r * effect_angle_sine(rdram, ctx, sym::angle_sin, a) + g.f32(slot + kSlotZ));
     }
     call(rdram, ctx, sym::process_goto, effect, sym::common::effect_cylinder_drift_main);
 }
@@ -66,8 +60,8 @@ void effect_cylinder_drift_main(uint8_t* rdram, MipsContext* ctx) {
     for (uint8_t i = 0; i < g.u8(effect + kObjectCount); i++) {
         const uint32_t slot = listed_slot_record(g, list, i);
         const double drift = g.f64(sym::common::effect_cylinder_drift_factor);
-        cylinder_drift(g, slot + kCylinderSlotX, g.f32(effect + kPos), drift);
-        cylinder_drift(g, slot + kCylinderSlotZ, g.f32(effect + kPos + 8), drift);
+        cylinder_drift(g, slot + kSlotX, g.f32(effect + kPos), drift);
+        cylinder_drift(g, slot + kSlotZ, g.f32(effect + kPos + 8), drift);
         effect_scale_by(g, slot, g.f64(sym::common::effect_cylinder_scale_factor));
     }
     if (effect_frame_ends(g, effect)) effect_finish(rdram, ctx, effect, list);

@@ -24,7 +24,6 @@ constexpr uint32_t kHomingOwnerStartTarget = 0x80;  // x, y, z
 constexpr uint32_t kHomingOwnerTargetProcess = 0x90;
 constexpr uint32_t kHomingProcessModel = 0x5C;
 
-constexpr uint32_t kHomingObjectShown = 0x22;
 constexpr uint32_t kHomingSlotPos = 0x04;  // x, y, z
 
 constexpr uint32_t kHomingTargetPoint = 26;
@@ -108,7 +107,7 @@ void effect_homing_main(uint8_t* rdram, MipsContext* ctx) {
             GuestCall(rdram, ctx).f12(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]).call(sym::math_sqrtf).f0();
         if (kHomingSpeed > length) {
             g.w8(owner + kHomingOwnerReached, 1);
-            g.w8(object + kHomingObjectShown, 0);
+            g.w8(object + kObjectShown, 0);
             for (uint32_t k = 0; k < 3; k++)
                 g.w32(slot + kHomingSlotPos + 4 * k, g.u32(effect + kHomingTarget + 4 * k));
         } else {

@@ -22,12 +22,9 @@ constexpr uint32_t kSurfaceModelPoints = 0x0C;
 constexpr uint32_t kSurfaceOwnerHold = 0x3E;
 constexpr uint16_t kSurfaceHoldValue = 1;
 
-constexpr uint32_t kSurfaceObjectShown = 0x22;
 constexpr uint32_t kSurfaceSlotPos = 0x04;  // x, y, z
-constexpr uint32_t kSurfaceSlotY = 0x08;
 constexpr uint32_t kSurfaceSlotAngle = 0x14;
 constexpr uint32_t kSurfaceSlotScale = 0x18;  // x, y, z
-constexpr uint32_t kSurfaceSlotAnimFrame = 0x3B;
 
 constexpr uint32_t kSurfaceExtraPoints = 5;
 constexpr uint16_t kSurfaceFirstBodyPoint = 2;
@@ -92,9 +89,9 @@ void surface_init(uint8_t* rdram, MipsContext* ctx, bool sparkle, uint32_t main_
             const float s =
                 static_cast<float>(tenths * static_cast<double>(g.f32(effect + kScale)) / kSurfaceScaleTenths);
             for (uint32_t k = 0; k < 3; k++) g.wf32(slot + kSurfaceSlotScale + 4 * k, s);
-            g.w8(slot + kSurfaceSlotAnimFrame, surface_draw(rdram, ctx, kSurfaceAnimFrames));
+            g.w8(slot + kSlotAnimFrame, surface_draw(rdram, ctx, kSurfaceAnimFrames));
         }
-        if (i >= kSurfaceShownAtOnce) g.w8(object + kSurfaceObjectShown, 0);
+        if (i >= kSurfaceShownAtOnce) g.w8(object + kObjectShown, 0);
     }
     call(rdram, ctx, sym::process_goto, effect, main_handler);
 }
@@ -122,7 +119,7 @@ void surface_main(uint8_t* rdram, MipsContext* ctx, uint32_t effect, uint32_t li
         const uint32_t slot = g.u32(object + kObjectSlotRecord);
         const uint8_t phase = static_cast<uint8_t>((g.u16(effect + kElapsed) + i / 2) % kSurfaceCycle);
         if (phase == 0) {
-            g.w8(object + kSurfaceObjectShown, 1);
+            g.w8(object + kObjectShown, 1);
             surface_place(rdram, ctx, effect, slot);
         }
         step(slot, i, phase);
@@ -192,8 +189,8 @@ void effect_model_rise_main(uint8_t* rdram, MipsContext* ctx) {
     surface_main(rdram, ctx, effect, g.a1(), false, [&](uint32_t slot, uint8_t i, uint8_t) {
         const double slowing = g.D(sym::common::effect_model_rise_slowing);
         const double elapsed = static_cast<double>(static_cast<float>(g.u16(effect + kElapsed)));
-        g.wf32(slot + kSurfaceSlotY,
-               static_cast<float>(static_cast<double>(g.f32(slot + kSurfaceSlotY)) + (1.0 - elapsed * slowing)));
+        g.wf32(slot + kSlotY,
+               static_cast<float>(static_cast<double>(g.f32(slot + kSlotY)) + (1.0 - elapsed * slowing)));
         const int32_t offset = static_cast<int32_t>(i) - g.u8(effect + kObjectCount) / 2;
         const int32_t v = trunc_to_s32((static_cast<double>(offset) - kSurfaceHalf) * kSurfaceQuarterTurn +
                                        static_cast<double>(g.s16(slot + kSurfaceSlotAngle)));

@@ -12,9 +12,6 @@ using namespace effect;
 
 namespace {
 
-constexpr uint32_t kPlaceSlotX = 0x04;
-constexpr uint32_t kPlaceSlotY = 0x08;
-constexpr uint32_t kPlaceSlotZ = 0x0C;
 constexpr uint32_t kPlaceObjectPriority = 0x24;
 constexpr uint32_t kPlaceEffectAngle = 0x98;
 constexpr uint32_t kPlaceCameraHeading = 0x232;  // in game_state
@@ -65,7 +62,7 @@ void effect_scatter_xz_init(uint8_t* rdram, MipsContext* ctx) {
     if (!effect_objects_made(rdram, ctx, effect)) return;
     for (uint8_t i = 0; i < g.u8(effect + kObjectCount); i++) {
         const uint32_t slot = listed_slot_record(g, list, i);
-        for (uint32_t axis : {kPlaceSlotX, kPlaceSlotZ}) {
+        for (uint32_t axis : {kSlotX, kSlotZ}) {
             place_add(g, slot + axis,
                       (place_draw(rdram, ctx, kPlacePatchDraws) - kPlacePatchCentre) / kPlacePatchDivisor);
         }
@@ -87,12 +84,12 @@ void effect_camera_line_init(uint8_t* rdram, MipsContext* ctx) {
         const uint32_t slot = listed_slot_record(g, list, i);
         const float d = static_cast<float>(place_draw(rdram, ctx, kPlaceLineDraws) / kPlaceLineDivisor);
         const float along_x = c * d;
-        place_add(g, slot + kPlaceSlotX,
+        place_add(g, slot + kSlotX,
                   static_cast<double>(along_x) + place_draw(rdram, ctx, kPlaceLineDraws) / kPlaceLineDivisor);
         const float along_z = s * d;
-        place_add(g, slot + kPlaceSlotZ,
+        place_add(g, slot + kSlotZ,
                   static_cast<double>(along_z) + place_draw(rdram, ctx, kPlaceLineDraws) / kPlaceLineDivisor);
-        place_add(g, slot + kPlaceSlotY, place_draw(rdram, ctx, kPlaceLineDraws) / kPlaceLineDivisor);
+        place_add(g, slot + kSlotY, place_draw(rdram, ctx, kPlaceLineDraws) / kPlaceLineDivisor);
         const double size = place_draw(rdram, ctx, kPlaceLineSizeDraws) + kPlaceLineSizeBase;
         effect_scale_by(g, slot, size);
     }
@@ -115,10 +112,10 @@ void effect_vertical_ring_init(uint8_t* rdram, MipsContext* ctx) {
         const int16_t a = place_ring_angle(start, i, g.u8(effect + kObjectCount));
         const float r = g.f32(effect + kParam);
         const float cos_a = effect_angle_sine(rdram, ctx, sym::angle_cos, a);
-        g.wf32(slot + kPlaceSlotX, r * cos_a * c + g.f32(slot + kPlaceSlotX));
-        g.wf32(slot + kPlaceSlotZ, r * cos_a * s + g.f32(slot + kPlaceSlotZ));
+        g.wf32(slot + kSlotX, r * cos_a * c + g.f32(slot + kSlotX));
+        g.wf32(slot + kSlotZ, r * cos_a * s + g.f32(slot + kSlotZ));
         const float sin_a = effect_angle_sine(rdram, ctx, sym::angle_sin, a);
-        g.wf32(slot + kPlaceSlotY, r * sin_a + g.f32(slot + kPlaceSlotY));
+        g.wf32(slot + kSlotY, r * sin_a + g.f32(slot + kSlotY));
     }
     call(rdram, ctx, sym::process_goto, effect, sym::common::effect_fade_main);
 }
@@ -146,9 +143,9 @@ void effect_camera_ring_init(uint8_t* rdram, MipsContext* ctx) {
         const uint32_t slot = listed_slot_record(g, list, i);
         const int16_t a = place_ring_angle(start, i, g.u8(effect + kObjectCount));
         const double cos_a = effect_angle_sine(rdram, ctx, sym::angle_cos, a);
-        place_add(g, slot + kPlaceSlotX, cos_a * static_cast<double>(c));
-        place_add(g, slot + kPlaceSlotZ, cos_a * static_cast<double>(s));
-        place_add(g, slot + kPlaceSlotY, effect_angle_sine(rdram, ctx, sym::angle_sin, a));
+        place_add(g, slot + kSlotX, cos_a * static_cast<double>(c));
+        place_add(g, slot + kSlotZ, cos_a * static_cast<double>(s));
+        place_add(g, slot + kSlotY, effect_angle_sine(rdram, ctx, sym::angle_sin, a));
     }
     call(rdram, ctx, sym::process_goto, effect, sym::common::effect_fade_main);
 }

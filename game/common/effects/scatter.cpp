@@ -15,12 +15,7 @@ using namespace effect;
 
 namespace {
 
-constexpr uint32_t kScatterSlotX = 0x04;
-constexpr uint32_t kScatterSlotY = 0x08;
-constexpr uint32_t kScatterSlotZ = 0x0C;
-constexpr uint32_t kScatterSlotFrame = 0x3B;
 constexpr uint32_t kScatterSlotColor1 = 0x48;
-constexpr uint32_t kScatterSlotColor1Alpha = 0x4B;
 constexpr uint32_t kScatterSlotColor2 = 0x4C;
 constexpr int32_t kScatterTurn = 0x2000;
 constexpr double kScatterTenth = 10.0;
@@ -74,14 +69,14 @@ void effect_scatter_layout(uint8_t* rdram, MipsContext* ctx) {
             const uint32_t index = uint32_t{k} + j;
             if (index >= g.u8(effect + kObjectCount)) return;
             const uint32_t slot = listed_slot_record(g, list, index);
-            g.wf32(slot + kScatterSlotY, y);
+            g.wf32(slot + kSlotY, y);
             const int32_t half = kScatterTurn / n / 2;
             const double size =
                 g.D(sym::common::effect_scatter_size_factor) * static_cast<double>(2 * k + kScatterSizeBase);
             const int16_t a = static_cast<int16_t>(static_cast<int32_t>(j) * kScatterTurn / n +
                                                    static_cast<int32_t>(scatter_random(rdram, ctx, half)));
-            g.wf32(slot + kScatterSlotX, radius * effect_angle_sine(rdram, ctx, sym::angle_sin, a) + x);
-            g.wf32(slot + kScatterSlotZ, radius * effect_angle_sine(rdram, ctx, sym::angle_cos, a) + z);
+            g.wf32(slot + kSlotX, radius * effect_angle_sine(rdram, ctx, sym::angle_sin, a) + x);
+            g.wf32(slot + kSlotZ, radius * effect_angle_sine(rdram, ctx, sym::angle_cos, a) + z);
             const double rnd = scatter_random(rdram, ctx, k);
             effect_scale_by(g, slot, (rnd + kScatterTenth) * size / kScatterTenth);
         }
@@ -114,7 +109,7 @@ void effect_scatter_init(uint8_t* rdram, MipsContext* ctx) {
     if (g.u8(effect + kObjectKind) == kScatterFramedKind) {
         for (uint8_t i = 0; i < g.u8(effect + kObjectCount); i++) {
             const uint32_t slot = listed_slot_record(g, list, i);
-            g.w8(slot + kScatterSlotFrame, scatter_random(rdram, ctx, kScatterFrames));
+            g.w8(slot + kSlotAnimFrame, scatter_random(rdram, ctx, kScatterFrames));
             if (g.u8(effect + kEffectType) != kScatterWhiteType) continue;
             const uint8_t first = scatter_trunc_byte(static_cast<double>(g.f32(effect + kParam)) /
                                                      g.D(sym::common::effect_scatter_white_divisor));
@@ -145,7 +140,7 @@ void effect_scatter_step(uint8_t* rdram, MipsContext* ctx) {
         for (uint32_t i = 0; i < g.u8(effect + kObjectCount); i++) {
             const uint32_t alpha =
                 call(rdram, ctx, sym::common::byte_lerp, g.u8(effect + kColor1Start + 3), 0, f32_bits(t));
-            g.w8(listed_slot_record(g, list, i) + kScatterSlotColor1Alpha, alpha);
+            g.w8(listed_slot_record(g, list, i) + kSlotColor1Alpha, alpha);
         }
     }
     if (effect_frame_ends(g, effect)) effect_finish(rdram, ctx, effect, list);

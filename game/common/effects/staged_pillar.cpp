@@ -17,13 +17,8 @@ using namespace effect;
 
 namespace {
 
-constexpr uint32_t kPillarObjectShown = 0x22;
 constexpr uint32_t kPillarObjectModel = 0x2C;
 constexpr uint32_t kPillarFirstObject = 0x24;
-constexpr uint32_t kPillarSlotX = 0x04;
-constexpr uint32_t kPillarSlotY = 0x08;
-constexpr uint32_t kPillarSlotZ = 0x0C;
-constexpr uint32_t kPillarSlotAngleX = 0x10;
 constexpr uint32_t kPillarSlotScale = 0x18;  // x, y, z
 constexpr uint32_t kPillarModelScaleX = 0x18;
 constexpr uint32_t kPillarModelScaleZ = 0x20;
@@ -101,8 +96,8 @@ void slot_jitter_xz_clamped(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t slot = g.a0();
     const float centre_x = bits_f32(g.a1());
     const float centre_z = bits_f32(g.a2());
-    pillar_jitter_axis(rdram, ctx, slot + kPillarSlotX, centre_x);
-    pillar_jitter_axis(rdram, ctx, slot + kPillarSlotZ, centre_z);
+    pillar_jitter_axis(rdram, ctx, slot + kSlotX, centre_x);
+    pillar_jitter_axis(rdram, ctx, slot + kSlotZ, centre_z);
 }
 
 // Builds the sprites hidden, each a quarter turn about x, sprite n - 1 at
@@ -115,10 +110,10 @@ void effect_pillar_init(uint8_t* rdram, MipsContext* ctx) {
     for (uint32_t n = 1; n <= g.u8(effect + kObjectCount); n++) {
         const uint32_t object = pillar_object(g, list, n - 1);
         const uint32_t slot = g.u32(object + kObjectSlotRecord);
-        g.w8(object + kPillarObjectShown, 0);
-        g.w16(slot + kPillarSlotAngleX, kPillarQuarterTurn);
-        g.wf32(slot + kPillarSlotY, static_cast<float>(static_cast<double>(g.f32(slot + kPillarSlotY)) +
-                                                       static_cast<double>(n) * kPillarStackStep));
+        g.w8(object + kObjectShown, 0);
+        g.w16(slot + kSlotAngleX, kPillarQuarterTurn);
+        g.wf32(slot + kSlotY, static_cast<float>(static_cast<double>(g.f32(slot + kSlotY)) +
+                                                 static_cast<double>(n) * kPillarStackStep));
     }
     call(rdram, ctx, sym::process_goto, effect, sym::common::effect_pillar_reveal_main);
 }
@@ -135,7 +130,7 @@ void effect_pillar_reveal_main(uint8_t* rdram, MipsContext* ctx) {
     for (uint16_t i = 0; i < count; i++, count = g.u8(effect + kObjectCount)) {
         if (elapsed < kPillarRevealSpacing * i) continue;
         const uint32_t slot = listed_slot_record(g, list, i);
-        g.w8(pillar_object(g, list, i) + kPillarObjectShown, 1);
+        g.w8(pillar_object(g, list, i) + kObjectShown, 1);
         const int16_t age = static_cast<int16_t>(elapsed - kPillarRevealSpacing * i);
         if (age < kPillarRevealFrames) {
             const float t = static_cast<float>(static_cast<double>(age) / kPillarRevealSteps);
@@ -196,8 +191,8 @@ void effect_pillar_collapse_main(uint8_t* rdram, MipsContext* ctx) {
     const float sprite_scale = static_cast<float>(s * g.D(sym::common::effect_pillar_sprite_shrink));
     for (uint16_t i = 0; i < g.u8(effect + kObjectCount); i++) {
         const uint32_t slot = listed_slot_record(g, list, i);
-        g.w32(slot + kPillarSlotX, g.u32(effect + kPos));
-        g.w32(slot + kPillarSlotZ, g.u32(effect + kPos + 8));
+        g.w32(slot + kSlotX, g.u32(effect + kPos));
+        g.w32(slot + kSlotZ, g.u32(effect + kPos + 8));
         pillar_scale(g, slot, sprite_scale);
     }
     const uint32_t top_object = g.u32(g.u32(pillar_owner(g, effect) + kParent) + kPillarFirstObject);
@@ -210,7 +205,7 @@ void effect_pillar_collapse_main(uint8_t* rdram, MipsContext* ctx) {
         g.w16(effect + kElapsed, old + 1);
         if (old < kPillarEndingLastOld) return;
     }
-    g.w8(top_object + kPillarObjectShown, 0);
+    g.w8(top_object + kObjectShown, 0);
     effect_finish(rdram, ctx, effect, list);
 }
 
@@ -228,7 +223,7 @@ void effect_pillar_fade_back_main(uint8_t* rdram, MipsContext* ctx) {
         pillar_scale(
             g, slot,
             static_cast<float>((static_cast<double>(g.f32(effect + kScale)) + (1.0 - static_cast<double>(t))) - 1.0));
-        if (t <= 0.0f) g.w8(pillar_object(g, list, i) + kPillarObjectShown, 0);
+        if (t <= 0.0f) g.w8(pillar_object(g, list, i) + kObjectShown, 0);
     }
     call(rdram, ctx, sym::common::effect_ambient_tint, kPillarTintRed, kPillarTintGreen, kPillarTintBlue, f32_bits(t));
     const uint16_t old = g.u16(effect + kElapsed);

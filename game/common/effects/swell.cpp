@@ -10,8 +10,6 @@ using namespace effect;
 
 namespace {
 
-constexpr uint32_t kSwellSlotAngleX = 0x10;
-constexpr uint32_t kSwellSlotAngleY = 0x12;
 constexpr uint32_t kSwellSlotColor1 = 0x48;
 constexpr uint32_t kSwellEffectAngle = 0x98;
 constexpr uint16_t kSwellFlat = 0x800;
@@ -63,7 +61,7 @@ void swell_alpha_frame(uint8_t* rdram, MipsContext* ctx, uint32_t growth) {
 }  // namespace
 
 void effect_swell_flat_init(uint8_t* rdram, MipsContext* ctx) {
-    swell_turned_init(rdram, ctx, kSwellSlotAngleX, kSwellFlat, sym::common::effect_swell_main);
+    swell_turned_init(rdram, ctx, kSlotAngleX, kSwellFlat, sym::common::effect_swell_main);
 }
 
 // Fades both colours and grows the sprite; ends the frame after the duration.
@@ -79,7 +77,7 @@ void effect_swell_main(uint8_t* rdram, MipsContext* ctx) {
 }
 
 void effect_swell_alpha_flat_init(uint8_t* rdram, MipsContext* ctx) {
-    swell_turned_init(rdram, ctx, kSwellSlotAngleX, kSwellFlat, sym::common::effect_swell_alpha_main);
+    swell_turned_init(rdram, ctx, kSlotAngleX, kSwellFlat, sym::common::effect_swell_alpha_main);
 }
 
 void effect_swell_alpha_main(uint8_t* rdram, MipsContext* ctx) {
@@ -90,7 +88,7 @@ void effect_swell_alpha_main(uint8_t* rdram, MipsContext* ctx) {
 void effect_swell_alpha_yaw_init(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint16_t yaw = g.u16(g.a0() + kSwellEffectAngle);
-    swell_turned_init(rdram, ctx, kSwellSlotAngleY, yaw, sym::common::effect_swell_alpha_yaw_main);
+    swell_turned_init(rdram, ctx, kSlotAngleY, yaw, sym::common::effect_swell_alpha_yaw_main);
 }
 
 void effect_swell_alpha_yaw_main(uint8_t* rdram, MipsContext* ctx) {
