@@ -28,11 +28,7 @@ constexpr double kSpinStep = 16.0;
 
 // One object; then the fade.
 void effect_single_init(uint8_t* rdram, MipsContext* ctx) {
-    Guest g(rdram, ctx);
-    const uint32_t effect = g.a0();
-    g.w8(effect + kObjectCount, 1);
-    if (effect_objects_made(rdram, ctx, effect))
-        call(rdram, ctx, sym::process_goto, effect, sym::common::effect_fade_main);
+    effect_one_object_init(rdram, ctx, sym::common::effect_fade_main);
 }
 
 // Fades the colours; animated kinds (5 and 13 up) also animate their objects
@@ -89,17 +85,15 @@ void effect_ring_spin_main(uint8_t* rdram, MipsContext* ctx) {
 // One object, turned to the yaw of the owner's owner's model (yaw 0 when
 // that owner, its first object or its model record is missing).
 void effect_tint_init(uint8_t* rdram, MipsContext* ctx) {
-    Guest g(rdram, ctx);
-    const uint32_t effect = g.a0();
-    const uint32_t list = g.a1();
-    g.w8(effect + kObjectCount, 1);
-    if (!effect_objects_made(rdram, ctx, effect)) return;
-    const uint32_t owner = g.u32(effect + kParent);
-    const uint32_t top = owner != 0 ? g.u32(owner + kParent) : 0;
-    const uint32_t object = top != 0 ? g.u32(top + kBasicFirstObject) : 0;
-    const uint32_t model = object != 0 ? g.u32(object + kBasicModel) : 0;
-    if (model != 0) g.w16(listed_slot_record(g, list, 0) + kSlotAngleY, g.u16(model + kModelYaw));
-    call(rdram, ctx, sym::process_goto, effect, sym::common::effect_tint_main);
+    effect_one_object_init(rdram, ctx, sym::common::effect_tint_main,
+                           [](const Guest& g, uint32_t effect, uint32_t list) {
+                               const uint32_t owner = g.u32(effect + kParent);
+                               const uint32_t top = owner != 0 ? g.u32(owner + kParent) : 0;
+                               const uint32_t object = top != 0 ? g.u32(top + kBasicFirstObject) : 0;
+                               const uint32_t model = object != 0 ? g.u32(object + kBasicModel) : 0;
+                               if (model != 0)
+                                   g.w16(listed_slot_record(g, list, 0) + kSlotAngleY, g.u16(model + kModelYaw));
+                           });
 }
 
 // Animates and fades the object and tints the ambient light with its colour

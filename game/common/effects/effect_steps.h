@@ -65,6 +65,30 @@ inline bool effect_objects_made(uint8_t* rdram, MipsContext* ctx, uint32_t effec
     return call(rdram, ctx, sym::common::effect_create_objects, effect, frame.addr()) == 0;
 }
 
+// Builds the effect's one object; false when it could not be made.
+inline bool effect_one_object_made(uint8_t* rdram, MipsContext* ctx, uint32_t effect) {
+    Guest g(rdram, ctx);
+    g.w8(effect + kObjectCount, 1);
+    return effect_objects_made(rdram, ctx, effect);
+}
+
+// The init of a one-object effect (a0 = the effect, a1 = its object list):
+// builds the object and, when it exists, lets `prepare(g, effect, list)` set
+// it up and hands over to `main`.
+template <typename Prepare>
+void effect_one_object_init(uint8_t* rdram, MipsContext* ctx, uint32_t main, Prepare prepare) {
+    Guest g(rdram, ctx);
+    const uint32_t effect = g.a0();
+    const uint32_t list = g.a1();
+    if (!effect_one_object_made(rdram, ctx, effect)) return;
+    prepare(g, effect, list);
+    call(rdram, ctx, sym::process_goto, effect, main);
+}
+
+inline void effect_one_object_init(uint8_t* rdram, MipsContext* ctx, uint32_t main) {
+    effect_one_object_init(rdram, ctx, main, [](const Guest&, uint32_t, uint32_t) {});
+}
+
 // Counts the frame; true when the effect ends now: the frame after its
 // duration has passed (when it `may_end` then), or any frame its owner asks
 // for the end.

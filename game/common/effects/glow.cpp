@@ -19,16 +19,12 @@ constexpr double kGlowHoldFrames = 20.0;
 // One flat sprite at the overlay's share of its built size, and the ambient
 // light tinted most of the way toward colour 1.
 void glow_flat_sprite_init(uint8_t* rdram, MipsContext* ctx, uint32_t factor, uint32_t next) {
-    Guest g(rdram, ctx);
-    const uint32_t effect = g.a0();
-    const uint32_t list = g.a1();
-    g.w8(effect + kObjectCount, 1);
-    if (!effect_objects_made(rdram, ctx, effect)) return;
-    const uint32_t slot = listed_slot_record(g, list, 0);
-    g.w16(slot + kSlotAngleX, kGlowQuarterTurn);
-    slot_set_scale(g, slot, static_cast<float>(g.f32(slot + kSlotScaleZ) * g.D(factor)));
-    handler_tint_toward_color1(rdram, ctx, effect, kGlowStartTint);
-    call(rdram, ctx, sym::process_goto, effect, next);
+    effect_one_object_init(rdram, ctx, next, [rdram, ctx, factor](const Guest& g, uint32_t effect, uint32_t list) {
+        const uint32_t slot = listed_slot_record(g, list, 0);
+        g.w16(slot + kSlotAngleX, kGlowQuarterTurn);
+        slot_set_scale(g, slot, static_cast<float>(g.f32(slot + kSlotScaleZ) * g.D(factor)));
+        handler_tint_toward_color1(rdram, ctx, effect, kGlowStartTint);
+    });
 }
 
 // Tints the ambient light toward colour 1 as far as the last sprite's alpha
@@ -154,12 +150,7 @@ void effect_glow_shrink_main(uint8_t* rdram, MipsContext* ctx) {
 
 // One sprite; then the fade and shrink.
 void effect_hold_shrink_init(uint8_t* rdram, MipsContext* ctx) {
-    Guest g(rdram, ctx);
-    const uint32_t effect = g.a0();
-    g.w8(effect + kObjectCount, 1);
-    if (effect_objects_made(rdram, ctx, effect)) {
-        call(rdram, ctx, sym::process_goto, effect, sym::common::effect_hold_shrink_main);
-    }
+    effect_one_object_init(rdram, ctx, sym::common::effect_hold_shrink_main);
 }
 
 // Fades the colours; from the 21st frame on the sprite shrinks in step with

@@ -79,8 +79,7 @@ void effect_homing_init(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t owner = homing_owner(g, effect);
     for (uint32_t k = 0; k < 3; k++)
         g.w32(effect + kHomingTarget + 4 * k, g.u32(owner + kHomingOwnerStartTarget + 4 * k));
-    g.w8(effect + kObjectCount, 1);
-    if (effect_objects_made(rdram, ctx, effect))
+    if (effect_one_object_made(rdram, ctx, effect))
         call(rdram, ctx, sym::process_goto, effect, sym::common::effect_homing_main);
 }
 

@@ -27,21 +27,6 @@ constexpr double kFollowColourPerFrame = 0.125;
 constexpr uint8_t kFollowFrozenPhase = 6;
 constexpr double kPulseOne = 1.0;
 
-// One object; on success `prepare` sets it up before the main handler takes
-// over.
-template <typename Prepare>
-void single_object_init(uint8_t* rdram, MipsContext* ctx, uint32_t main, Prepare prepare) {
-    Guest g(rdram, ctx);
-    const uint32_t effect = g.a0();
-    const uint32_t list = g.a1();
-    g.w8(effect + kObjectCount, 1);
-    if (!effect_objects_made(rdram, ctx, effect)) return;
-    prepare(g, effect, list);
-    call(rdram, ctx, sym::process_goto, effect, main);
-}
-
-void single_object_no_setup(const Guest&, uint32_t, uint32_t) {}
-
 // Puts the slot at the owner's position.
 void single_follow_owner(const Guest& g, uint32_t effect, uint32_t slot) {
     const uint32_t owner = g.u32(effect + kParent);
@@ -53,7 +38,7 @@ void single_follow_owner(const Guest& g, uint32_t effect, uint32_t slot) {
 }  // namespace
 
 void effect_pulse_init(uint8_t* rdram, MipsContext* ctx) {
-    single_object_init(rdram, ctx, sym::common::effect_pulse_main, single_object_no_setup);
+    effect_one_object_init(rdram, ctx, sym::common::effect_pulse_main);
 }
 
 // Fades the colours, then sets colour 1's alpha along a tent over the
@@ -79,7 +64,7 @@ void effect_pulse_main(uint8_t* rdram, MipsContext* ctx) {
 }
 
 void effect_grow_init(uint8_t* rdram, MipsContext* ctx) {
-    single_object_init(rdram, ctx, sym::common::effect_grow_main, single_object_no_setup);
+    effect_one_object_init(rdram, ctx, sym::common::effect_grow_main);
 }
 
 // Fades the colours, grows the object by the effect's scale times the growth
@@ -105,11 +90,12 @@ void effect_grow_main(uint8_t* rdram, MipsContext* ctx) {
 
 // One looping sprite at the owner's position.
 void effect_follow_init(uint8_t* rdram, MipsContext* ctx) {
-    single_object_init(rdram, ctx, sym::common::effect_follow_main, [](const Guest& g, uint32_t effect, uint32_t list) {
-        const uint32_t slot = listed_slot_record(g, list, 0);
-        single_follow_owner(g, effect, slot);
-        g.w16(slot + kSlotAnimMode, g.u16(slot + kSlotAnimMode) | kMotionAnimLoops);
-    });
+    effect_one_object_init(rdram, ctx, sym::common::effect_follow_main,
+                           [](const Guest& g, uint32_t effect, uint32_t list) {
+                               const uint32_t slot = listed_slot_record(g, list, 0);
+                               single_follow_owner(g, effect, slot);
+                               g.w16(slot + kSlotAnimMode, g.u16(slot + kSlotAnimMode) | kMotionAnimLoops);
+                           });
 }
 
 // Outside battle phase 6: keeps the sprite on the owner, colours it by its

@@ -14,29 +14,15 @@ constexpr uint32_t kSwellSlotColor1 = 0x48;
 constexpr uint32_t kSwellEffectAngle = 0x98;
 constexpr uint16_t kSwellFlat = 0x800;
 
-// Builds the one sprite; true when it exists.
-bool swell_sprite_made(uint8_t* rdram, MipsContext* ctx, uint32_t effect) {
-    Guest g(rdram, ctx);
-    g.w8(effect + kObjectCount, 1);
-    return effect_objects_made(rdram, ctx, effect);
-}
-
 // Builds the sprite, sets one of its angles and hands over to `main`.
 void swell_turned_init(uint8_t* rdram, MipsContext* ctx, uint32_t angle_field, uint16_t angle, uint32_t main) {
-    Guest g(rdram, ctx);
-    const uint32_t effect = g.a0();
-    const uint32_t list = g.a1();
-    if (!swell_sprite_made(rdram, ctx, effect)) return;
-    g.w16(listed_slot_record(g, list, 0) + angle_field, angle);
-    call(rdram, ctx, sym::process_goto, effect, main);
+    effect_one_object_init(rdram, ctx, main, [angle_field, angle](const Guest& g, uint32_t, uint32_t list) {
+        g.w16(listed_slot_record(g, list, 0) + angle_field, angle);
+    });
 }
 
 // Builds the sprite and hands over to `main`.
-void swell_plain_init(uint8_t* rdram, MipsContext* ctx, uint32_t main) {
-    Guest g(rdram, ctx);
-    const uint32_t effect = g.a0();
-    if (swell_sprite_made(rdram, ctx, effect)) call(rdram, ctx, sym::process_goto, effect, main);
-}
+void swell_plain_init(uint8_t* rdram, MipsContext* ctx, uint32_t main) { effect_one_object_init(rdram, ctx, main); }
 
 // Colour 1 becomes the end colour with the alpha faded from start to end;
 // the sprite grows by the factor at `growth`.
