@@ -90,4 +90,26 @@ inline uint32_t animate_while_active(uint8_t* rdram, MipsContext* ctx, uint32_t 
     return c.v0();
 }
 
+// model_get_point_position of point `n` of the process's model into `out`.
+inline void encounter_model_point(uint8_t* rdram, MipsContext* ctx, uint32_t out, uint32_t list, uint32_t p,
+                                  uint32_t n) {
+    Guest g(rdram, ctx);
+    GuestCall c(rdram, ctx);
+    c.a(0, out).a(1, list).a(2, g.u32(p + kAnimation)).a(3, n).call(sym::model_get_point_position);
+}
+
+// One step of field_camera_blend_shot toward the eye `eye` and the look-at
+// point at `look` (three f32 at a guest address), the third camera value toward
+// `third`; every factor is `k`. Answers its v0.
+inline uint32_t encounter_blend_shot(uint8_t* rdram, MipsContext* ctx, uint32_t p, float threshold, float k,
+                                     const float eye[3], uint32_t look, float third) {
+    Guest g(rdram, ctx);
+    GuestCall c(rdram, ctx);
+    c.a(0, p).a(1, f32_bits(threshold)).a(2, f32_bits(k)).a(3, f32_bits(eye[0]));
+    c.stackf(4, eye[1]).stackf(5, eye[2]).stackf(6, k);
+    for (uint32_t i = 0; i < 3; i++) c.stack(7 + i, g.u32(look + 4 * i));
+    c.stackf(10, k).stackf(11, third).call(sym::field::field_camera_blend_shot);
+    return c.v0();
+}
+
 }  // namespace game::field::encounter_objects

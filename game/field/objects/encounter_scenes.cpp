@@ -64,12 +64,6 @@ void scenes_trigger(uint8_t* rdram, MipsContext* ctx, uint32_t test, float radiu
     goto_state(rdram, ctx, p, next);
 }
 
-void scenes_look_point(uint8_t* rdram, MipsContext* ctx, uint32_t out, uint32_t list, uint32_t p) {
-    Guest g(rdram, ctx);
-    GuestCall c(rdram, ctx);
-    c.a(0, out).a(1, list).a(2, g.u32(p + kAnimation)).a(3, kScenesLookPoint).call(sym::model_get_point_position);
-}
-
 // vec3_rotate_xyz of the vector at `v` by the yaw `yaw`.
 void scenes_rotate_yaw(uint8_t* rdram, MipsContext* ctx, uint32_t v, uint32_t yaw) {
     GuestCall c(rdram, ctx);
@@ -86,20 +80,6 @@ void scenes_cut(uint8_t* rdram, MipsContext* ctx, uint32_t tag, uint32_t number,
     c.stackf(9, 3.0f);
     for (unsigned i = 0; i < 3; i++) c.stackf(10 + i, look[i]);
     c.stackf(13, 0.0f).stackf(14, 35.0f).stack(15, 0xFFFFFFFFu).stack(16, 0xFFFFFFFFu).call(sym::camera_set_shot);
-}
-
-// One step of field_camera_blend_shot toward the eye `eye` and the look-at
-// point at `look` (three f32 at a guest address), the third camera value toward
-// `third`; every factor is `k`. Answers its v0.
-uint32_t scenes_blend(uint8_t* rdram, MipsContext* ctx, uint32_t p, float threshold, float k, const float eye[3],
-                      uint32_t look, float third) {
-    Guest g(rdram, ctx);
-    GuestCall c(rdram, ctx);
-    c.a(0, p).a(1, f32_bits(threshold)).a(2, f32_bits(k)).a(3, f32_bits(eye[0]));
-    c.stackf(4, eye[1]).stackf(5, eye[2]).stackf(6, k);
-    for (uint32_t i = 0; i < 3; i++) c.stack(7 + i, g.u32(look + 4 * i));
-    c.stackf(10, k).stackf(11, third).call(sym::field::field_camera_blend_shot);
-    return c.v0();
 }
 
 }  // namespace encounter_scenes
@@ -196,11 +176,11 @@ void field_encounter_a_approach(uint8_t* rdram, MipsContext* ctx) {
 
     GuestFrame frame(ctx, 40);
     const uint32_t look = frame.addr(0), v = frame.addr(12), w = frame.addr(24);
-    scenes_look_point(rdram, ctx, look, list, p);
+    encounter_model_point(rdram, ctx, look, list, p, kScenesLookPoint);
     const uint32_t player = player_model(g);
     const float k = g.F(sym::field::field_encounter_a_blend_factor);
     const float over[3] = {g.f32(player + kModelX), g.f32(player + kModelY) + 25.0f, g.f32(player + kModelZ)};
-    if (scenes_blend(rdram, ctx, p, 0.3f, k, over, look, 30.0f) == 0) return;
+    if (encounter_blend_shot(rdram, ctx, p, 0.3f, k, over, look, 30.0f) == 0) return;
 
     const uint32_t model = process_model(g, p);
     const float origin[3] = {g.f32(model + kModelX), g.f32(model + kModelY) + 8.0f, g.f32(model + kModelZ)};

@@ -19,26 +19,6 @@ constexpr uint32_t kEncounterCloseAnimCount = 20;
 constexpr uint32_t kEncounterTurnStep = 256;
 constexpr uint32_t kEncounterAdvantageBehind = 2;
 
-void encounter_look_point(uint8_t* rdram, MipsContext* ctx, uint32_t out, uint32_t list, uint32_t p) {
-    Guest g(rdram, ctx);
-    GuestCall c(rdram, ctx);
-    c.a(0, out).a(1, list).a(2, g.u32(p + kAnimation)).a(3, kEncounterLookPoint).call(sym::model_get_point_position);
-}
-
-// One step of field_camera_blend_shot toward the eye `eye` (three f32 at a
-// guest address) and the look-at point `look`, the third camera value toward
-// `third`; every factor is `k`. Answers its v0.
-uint32_t encounter_blend(uint8_t* rdram, MipsContext* ctx, uint32_t p, float threshold, float k, const float eye[3],
-                         uint32_t look, float third) {
-    Guest g(rdram, ctx);
-    GuestCall c(rdram, ctx);
-    c.a(0, p).a(1, f32_bits(threshold)).a(2, f32_bits(k)).a(3, f32_bits(eye[0]));
-    c.stackf(4, eye[1]).stackf(5, eye[2]).stackf(6, k);
-    for (uint32_t i = 0; i < 3; i++) c.stack(7 + i, g.u32(look + 4 * i));
-    c.stackf(10, k).stackf(11, third).call(sym::field::field_camera_blend_shot);
-    return c.v0();
-}
-
 // Turns the vector at `v` about the vertical axis by 1820 * side and moves it
 // beside the player, 5 above the player's height.
 void encounter_turn_beside_player(uint8_t* rdram, MipsContext* ctx, uint32_t v, int32_t side) {
@@ -62,11 +42,11 @@ void field_encounter_camera_in(uint8_t* rdram, MipsContext* ctx) {
     GuestFrame frame(ctx, 24);
     const uint32_t look = frame.addr(0);
     const uint32_t copy = frame.addr(12);
-    encounter_look_point(rdram, ctx, look, list, p);
+    encounter_model_point(rdram, ctx, look, list, p, kEncounterLookPoint);
     const uint32_t player = player_model(g);
     const float eye[3] = {g.f32(player + kModelX), g.f32(player + kModelY) + 25.0f, g.f32(player + kModelZ)};
     const float k = g.F(sym::field::field_encounter_camera_in_factor);
-    if (encounter_blend(rdram, ctx, p, 0.8f, k, eye, look, 30.0f) == 0) return;
+    if (encounter_blend_shot(rdram, ctx, p, 0.8f, k, eye, look, 30.0f) == 0) return;
 
     const uint32_t advantage = g.u8(p + kAdvantage);
     if (advantage == 0) {
@@ -109,11 +89,11 @@ void field_encounter_camera_close(uint8_t* rdram, MipsContext* ctx) {
     }
     GuestFrame frame(ctx, 16);
     const uint32_t look = frame.addr(0);
-    encounter_look_point(rdram, ctx, look, list, p);
+    encounter_model_point(rdram, ctx, look, list, p, kEncounterLookPoint);
     constexpr uint32_t offset = sym::field::field_encounter_camera_offset;
     const float eye[3] = {g.f32(offset), g.f32(offset + 4), g.f32(offset + 8)};
     const float k = g.F(sym::field::field_encounter_camera_close_factor);
-    if (encounter_blend(rdram, ctx, p, 0.01f, k, eye, look, 50.0f) == 1) {
+    if (encounter_blend_shot(rdram, ctx, p, 0.01f, k, eye, look, 50.0f) == 1) {
         goto_state(rdram, ctx, p, sym::field::field_object_start_battle);
     }
 }
