@@ -34,12 +34,10 @@ struct PartPlace {
     uint32_t yaw;
 };
 
-// Part i of the list `objects`: entry `entry` of model table `table`, kind 19,
-// its kind's data table, unit scale, the place, and the game state's colours.
-inline void part_setup(uint8_t* rdram, MipsContext* ctx, uint32_t process, uint32_t objects, uint32_t i, uint32_t table,
-                       uint32_t entry, const PartPlace& at) {
+// Part i of the list `objects` after its model entry is set: kind 19, its
+// kind's data table, unit scale, the place, and the game state's colours.
+inline void part_finish(uint8_t* rdram, MipsContext* ctx, uint32_t objects, uint32_t i, const PartPlace& at) {
     Guest g(rdram, ctx);
-    call(rdram, ctx, sym::object_set_model_entry, process, i, table, entry);
     const uint32_t object = g.u32(objects + 4 * i), slot = g.u32(object + kSlot);
     g.w32(slot + kSlotKind, kPartKind);
     g.w32(slot + kSlotData, call(rdram, ctx, sym::func_8000C3B0_CFB0, object));
@@ -52,6 +50,14 @@ inline void part_setup(uint8_t* rdram, MipsContext* ctx, uint32_t process, uint3
     g.w16(slot + kSlotYaw, at.yaw);
     g.w32(slot + kSlotKind, g.u32(slot + kSlotKind) | kPartReady);
     for (uint32_t b = 0; b < 4; b++) g.w8(slot + kSlotColour + b, g.u8(sym::game_state + kStateColour + b));
+}
+
+// Part i of the list `objects`: entry `entry` of model table `table`, then the
+// rest of its set-up.
+inline void part_setup(uint8_t* rdram, MipsContext* ctx, uint32_t process, uint32_t objects, uint32_t i, uint32_t table,
+                       uint32_t entry, const PartPlace& at) {
+    call(rdram, ctx, sym::object_set_model_entry, process, i, table, entry);
+    part_finish(rdram, ctx, objects, i, at);
 }
 
 // The collision model sits at the process position, turned by its yaw alone.
