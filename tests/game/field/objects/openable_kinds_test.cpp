@@ -1,5 +1,5 @@
-// The swing kind of the opening objects: its set-up, its opening and closing,
-// and its falling and landing.
+// The swing and turn kinds of the opening objects: their set-up, their opening
+// and closing, and the swing kind's falling and landing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -329,6 +329,108 @@ TEST_F(OpenableSwingFallTest, NoFallDuringABattleOrWithoutAFlagByteButTheVelocit
         EXPECT_EQ(getf(kProcess + 0x94), y - 1.0f);
         EXPECT_EQ(getf(slot(2) + 0x04), x2 + 0.5f);
     }
+}
+
+// The turn kind, with yaw 0x0123 so that sine and cosine are inexact sums.
+class OpenableTurnTest : public OpenableKindTest {
+protected:
+    void SetUp() override {
+        OpenableKindTest::SetUp();
+        yaw_ = 0x0123;
+        put16(kProcess + 0x9C, yaw_);
+        create_->does([this](uint8_t*, MipsContext* c) {
+            descriptors_.push_back(get_bytes(static_cast<uint32_t>(c->r5), 16));
+            c->r2 = static_cast<int32_t>(part(0));
+        });
+        resolve_ = &fake(sym::model_table_resolve_entry);
+        for (uint32_t b = 0; b < 16; b++) put8(sym::spawn_slot_object_descriptor + b, static_cast<uint8_t>(0x10 + b));
+    }
+    float back_x() const { return static_cast<float>(10.0 - 2.0 * static_cast<double>(sine(yaw_))); }
+    float back_z() const { return static_cast<float>(-30.5 - 2.0 * static_cast<double>(cosine(yaw_))); }
+    std::vector<std::vector<uint8_t>> descriptors_;
+    testkit::Fake* resolve_;
+};
+
+TEST_F(OpenableTurnTest, InitPlacesFourPartsWithTheSetBackPartAndItsBoundEntry) {
+    put8(kEntry, 0x09);  // the open bit is not read
+    call(sym::field::field_openable_turn_init, {kProcess, kObjects});
+    std::vector<uint8_t> copy = get_bytes(sym::spawn_slot_object_descriptor, 16);
+    copy[4] = 0x80, copy[5] = 0x00, copy[6] = 0x0C, copy[7] = 0x00;
+    ASSERT_EQ(descriptors_.size(), 4u);
+    for (const auto& d : descriptors_) EXPECT_EQ(d, copy);
+    expect_part(0, 206, 4, 10.0f, 1.0f, -30.5f, yaw_);
+    expect_part(1, 206, 5, 10.0f, 1.0f, -30.5f, yaw_);
+    expect_part(2, 206, 6, back_x(), 1.0f, back_z(), yaw_);
+    expect_part(3, 206, 7, 10.0f, 1.0f, -30.5f, yaw_);
+    ASSERT_EQ(resolve_->count(), 1u);
+    const auto& r = resolve_->call();
+    EXPECT_EQ(std::vector<uint32_t>({r.a[0], r.a[1], r.a[2], r.a[3]}),
+              std::vector<uint32_t>({kProcess, slot(2) + 0x40, 206, 9}));
+    EXPECT_EQ(get8(kProcess + 0x9E), 0);
+    EXPECT_EQ(get32(kProcess + 0x74), collision(206, 8));
+    EXPECT_EQ(get32(kProcess + 0x2C) & 0x800u, 0x800u);
+}
+
+TEST_F(OpenableTurnTest, InitWithFewerPartsMadeSetsUpOnlyThose) {
+    list_->returns(2);
+    call(sym::field::field_openable_turn_init, {kProcess, kObjects});
+    EXPECT_EQ(model_entry_->count(), 2u);
+    EXPECT_EQ(resolve_->count(), 0u);
+    EXPECT_EQ(get_bytes(slot(2), 0x50), std::vector<uint8_t>(0x50, 0));
+}
+
+TEST_F(OpenableTurnTest, OpensOnItsScheduleAndClosesIntoTheExactClosedPose) {
+    put8(kEntry, 0x01);
+    call(sym::field::field_openable_turn_init, {kProcess, kObjects});
+    const std::vector<uint8_t> closed = get_bytes(slot(0), 0x400);
+    put8(kProcess + 0x9E, 1);
+    put8(kEntry, 0x0D);
+    put16(kProcess + 0xA2, 5);
+    call(sym::field::field_openable_clear_timer, {kProcess});
+    EXPECT_EQ(get16(kProcess + 0xA2), 0);
+
+    auto frame = [this] {
+        call(sym::field::field_openable_turn_update, {kProcess, kObjects});
+        expect_pose();
+    };
+    frame();
+    frame();
+    EXPECT_NEAR(getf(slot(2) + 0x04), 10.0f, 1e-5f);
+    EXPECT_NEAR(getf(slot(2) + 0x0C), -30.5f, 1e-5f);
+    ASSERT_EQ(sound_->count(), 1u);
+    EXPECT_EQ(sound_->call().a[0], 450u);
+    for (int f = 2; f < 30; f++) frame();
+    EXPECT_EQ(get8(kProcess + 0x9E), 1);
+    for (uint32_t i = 1; i < 4; i++) EXPECT_EQ(getf(slot(i) + 0x08), 3.0f);
+    EXPECT_EQ(get16(slot(1) + 0x12), static_cast<uint16_t>(yaw_ - 4080));
+    EXPECT_EQ(get16(slot(2) + 0x12), static_cast<uint16_t>(yaw_ - 4080));
+    EXPECT_EQ(get16(slot(3) + 0x12), static_cast<uint16_t>(yaw_ + 4080));
+    EXPECT_EQ(get32(kProcess + 0x74), collision(206, 8));
+    frame();
+    EXPECT_EQ(get8(kProcess + 0x9E), 2);
+    EXPECT_EQ(get32(kProcess + 0x74), 0u);
+    EXPECT_EQ(get8(kEntry), 0x09);
+    frame();  // open: nothing moves
+    EXPECT_EQ(get16(slot(3) + 0x12), static_cast<uint16_t>(yaw_ + 4080));
+
+    // Closing, as the start of closing leaves it.
+    put8(kProcess + 0x9E, 3);
+    put16(kProcess + 0xA2, 0);
+    put8(kEntry, 0x05);
+    frame();
+    EXPECT_EQ(get32(kProcess + 0x74), collision(206, 8));
+    ASSERT_EQ(sound_->count(), 2u);
+    EXPECT_EQ(sound_->calls()[1].a[0], 449u);
+    // Leave rounding in the moved parts: the last frame must put them back.
+    putf(slot(1) + 0x08, 3.0000002f);
+    put16(slot(2) + 0x12, get16(slot(2) + 0x12) + 3);
+    for (int f = 1; f < 30; f++) frame();
+    EXPECT_EQ(get8(kProcess + 0x9E), 3);
+    frame();
+    EXPECT_EQ(get8(kProcess + 0x9E), 0);
+    EXPECT_EQ(get8(kEntry), 0x01);
+    EXPECT_EQ(get_bytes(slot(0), 0x400), closed);
+    EXPECT_EQ(sound_->count(), 2u);
 }
 
 }  // namespace
