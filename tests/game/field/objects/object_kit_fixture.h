@@ -60,8 +60,35 @@ protected:
     // angle_atan2 answering a fixed angle.
     testkit::Fake& heading(uint32_t angle) { return fake(sym::angle_atan2).returns(angle); }
 
+    // collision_probe_any finding the ground at `ground_` (attribute
+    // `attribute_`) when `has_ground_` and the probed segment reaches it.
+    testkit::Fake* fake_ground_probe() {
+        return &fake(sym::collision_probe_any).records_stack(2).does([this](uint8_t*, MipsContext* c) {
+            const float from = c->f14.fl, to = bits_f32(get32(static_cast<uint32_t>(c->r29) + 16));
+            const bool hit = has_ground_ && from >= ground_ && to <= ground_;
+            if (hit) {
+                putf(gs(0x384), ground_);
+                put8(gs(0x35A), attribute_);
+            }
+            c->r2 = hit ? 1 : 0;
+        });
+    }
+    // position_outside_bounds with the field's bounds of +-1000.
+    testkit::Fake* fake_field_bounds() {
+        return &fake(sym::field::position_outside_bounds).does([](uint8_t*, MipsContext* c) {
+            const float v[3] = {c->f12.fl, c->f14.fl, bits_f32(static_cast<uint32_t>(c->r6))};
+            bool out = false;
+            for (float f : v) out = out || f < -1000.0f || f > 1000.0f;
+            c->r2 = out ? 1 : 0;
+        });
+    }
+
     uint32_t stack_word(const testkit::FakeCall& c, unsigned arg) const { return c.stack.at(arg - 4); }
     float stack_float(const testkit::FakeCall& c, unsigned arg) const { return bits_f32(stack_word(c, arg)); }
+
+    bool has_ground_ = false;
+    float ground_ = 0.0f;
+    uint8_t attribute_ = 0;
 };
 
 }  // namespace object_kit_test

@@ -90,27 +90,11 @@ class OpenableGroundTest : public OpenableRoutinesTest {
 protected:
     void SetUp() override {
         OpenableRoutinesTest::SetUp();
-        probe_ = &fake(sym::collision_probe_any).records_stack(2).does([this](uint8_t*, MipsContext* c) {
-            const float from = c->f14.fl, to = bits_f32(get32(static_cast<uint32_t>(c->r29) + 16));
-            const bool hit = has_ground_ && from >= ground_ && to <= ground_;
-            if (hit) {
-                putf(gs(0x384), ground_);
-                put8(gs(0x35A), attribute_);
-            }
-            c->r2 = hit ? 1 : 0;
-        });
-        bounds_ = &fake(sym::field::position_outside_bounds).does([](uint8_t*, MipsContext* c) {
-            const float v[3] = {c->f12.fl, c->f14.fl, bits_f32(static_cast<uint32_t>(c->r6))};
-            bool out = false;
-            for (float f : v) out = out || f < -1000.0f || f > 1000.0f;
-            c->r2 = out ? 1 : 0;
-        });
+        probe_ = fake_ground_probe();
+        bounds_ = fake_field_bounds();
         putd(sym::field::field_openable_fall_gravity, 0.3);
         putd(sym::field::field_openable_fall_probe_depth, 5.0);
     }
-    bool has_ground_ = false;
-    float ground_ = 0.0f;
-    uint8_t attribute_ = 0;
     testkit::Fake *probe_, *bounds_;
 };
 
