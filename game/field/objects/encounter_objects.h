@@ -112,4 +112,23 @@ inline uint32_t encounter_blend_shot(uint8_t* rdram, MipsContext* ctx, uint32_t 
     return c.v0();
 }
 
+// vec3_rotate_xyz of the vector at `v` about the vertical by `yaw`.
+inline void encounter_rotate_yaw(uint8_t* rdram, MipsContext* ctx, uint32_t v, uint32_t yaw) {
+    GuestCall c(rdram, ctx);
+    c.a(0, 0).a(1, yaw & 0xFFFF).a(2, 0).a(3, v).stack(4, v + 4).stack(5, v + 8).call(sym::vec3_rotate_xyz);
+}
+
+// A camera_set_shot of `mode` (1 set, 2 move) with eye and look steps of 3.0
+// and the extras 0.0 and `extra`. Answers its v0.
+inline uint32_t encounter_set_shot(uint8_t* rdram, MipsContext* ctx, uint32_t tag, uint32_t number, uint32_t p,
+                                   uint32_t mode, const float eye[3], const float look[3], float extra) {
+    GuestCall c(rdram, ctx);
+    c.a(0, tag).a(1, number).a(2, p).a(3, 0).stack(4, mode).stackf(5, 3.0f);
+    for (unsigned i = 0; i < 3; i++) c.stackf(6 + i, eye[i]);
+    c.stackf(9, 3.0f);
+    for (unsigned i = 0; i < 3; i++) c.stackf(10 + i, look[i]);
+    c.stackf(13, 0.0f).stackf(14, extra).stack(15, 0xFFFFFFFFu).stack(16, 0xFFFFFFFFu).call(sym::camera_set_shot);
+    return c.v0();
+}
+
 }  // namespace game::field::encounter_objects

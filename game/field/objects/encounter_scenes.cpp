@@ -64,24 +64,6 @@ void scenes_trigger(uint8_t* rdram, MipsContext* ctx, uint32_t test, float radiu
     goto_state(rdram, ctx, p, next);
 }
 
-// vec3_rotate_xyz of the vector at `v` by the yaw `yaw`.
-void scenes_rotate_yaw(uint8_t* rdram, MipsContext* ctx, uint32_t v, uint32_t yaw) {
-    GuestCall c(rdram, ctx);
-    c.a(0, 0).a(1, yaw & 0xFFFF).a(2, 0).a(3, v).stack(4, v + 4).stack(5, v + 8).call(sym::vec3_rotate_xyz);
-}
-
-// A camera_set_shot of mode 1 with eye and look steps of 3.0 and the extras 0.0
-// and 35.0.
-void scenes_cut(uint8_t* rdram, MipsContext* ctx, uint32_t tag, uint32_t number, uint32_t p, const float eye[3],
-                const float look[3]) {
-    GuestCall c(rdram, ctx);
-    c.a(0, tag).a(1, number).a(2, p).a(3, 0).stack(4, 1).stackf(5, 3.0f);
-    for (unsigned i = 0; i < 3; i++) c.stackf(6 + i, eye[i]);
-    c.stackf(9, 3.0f);
-    for (unsigned i = 0; i < 3; i++) c.stackf(10 + i, look[i]);
-    c.stackf(13, 0.0f).stackf(14, 35.0f).stack(15, 0xFFFFFFFFu).stack(16, 0xFFFFFFFFu).call(sym::camera_set_shot);
-}
-
 }  // namespace encounter_scenes
 
 using namespace encounter_scenes;  // NOLINT: file-local helpers of this unit's own namespace
@@ -187,19 +169,19 @@ void field_encounter_a_approach(uint8_t* rdram, MipsContext* ctx) {
     g.wf32(v, 0.0f);
     g.wf32(v + 4, 0.0f);
     g.wf32(v + 8, 10.0f);
-    scenes_rotate_yaw(rdram, ctx, v, g.u16(model + kModelYaw));
-    scenes_rotate_yaw(rdram, ctx, v, kScenesCutTurn);
+    encounter_rotate_yaw(rdram, ctx, v, g.u16(model + kModelYaw));
+    encounter_rotate_yaw(rdram, ctx, v, kScenesCutTurn);
     for (uint32_t i = 0; i < 3; i++) g.wf32(v + 4 * i, g.f32(v + 4 * i) + origin[i]);
 
     GuestCall diff(rdram, ctx);
     diff.a(0, w).a(1, g.u32(v)).a(2, g.u32(v + 4)).a(3, g.u32(v + 8));
     diff.stackf(4, origin[0]).stackf(5, origin[1]).stackf(6, origin[2]).call(sym::field::vec3_point_difference);
-    scenes_rotate_yaw(rdram, ctx, w, kScenesLookTurn);
+    encounter_rotate_yaw(rdram, ctx, w, kScenesLookTurn);
     call(rdram, ctx, sym::vec3_add, v, w, w);
 
     const float eye[3] = {g.f32(v), g.f32(v + 4), g.f32(v + 8)};
     const float at[3] = {g.f32(w), g.f32(w + 4) - 2.0f, g.f32(w + 8)};
-    scenes_cut(rdram, ctx, sym::field::field_encounter_a_shot_cut, kScenesCutTag, p, eye, at);
+    encounter_set_shot(rdram, ctx, sym::field::field_encounter_a_shot_cut, kScenesCutTag, p, 1, eye, at, 35.0f);
     g.w32(sym::field::field_encounter_a_child,
           call(rdram, ctx, sym::process_create_child, p, sym::field::field_encounter_a_descriptor));
     goto_state(rdram, ctx, p, sym::field::field_encounter_a_camera_rise);
@@ -217,7 +199,7 @@ void field_encounter_a_camera_rise(uint8_t* rdram, MipsContext* ctx) {
                           g.f32(camera + kCameraEye + 8)};
     const float at[3] = {g.f32(camera + kCameraLook), g.f32(camera + kCameraLook + 4) + k,
                          g.f32(camera + kCameraLook + 8)};
-    scenes_cut(rdram, ctx, sym::field::field_encounter_a_shot_rise, kScenesRiseTag, p, eye, at);
+    encounter_set_shot(rdram, ctx, sym::field::field_encounter_a_shot_rise, kScenesRiseTag, p, 1, eye, at, 35.0f);
     const float top = g.f32(process_model(g, p) + kModelY) + h;
     if (g.f32(camera_record(g) + kCameraEye + 4) > top) {
         g.w16(p + kTimer, 0);

@@ -33,25 +33,6 @@ constexpr uint32_t kCdOrbitTurn = 0x50;
 constexpr uint32_t kCdAlertCount = 10;
 constexpr uint32_t kCdShotModeSet = 1, kCdShotModeMove = 2;
 
-// A camera_set_shot with eye and look steps of 3.0, the extras 0.0 and
-// `extra`; answers its v0.
-uint32_t cd_shot(uint8_t* rdram, MipsContext* ctx, uint32_t tag, uint32_t number, uint32_t p, uint32_t mode,
-                 const float eye[3], const float look[3], float extra) {
-    GuestCall c(rdram, ctx);
-    c.a(0, tag).a(1, number).a(2, p).a(3, 0).stack(4, mode).stackf(5, 3.0f);
-    for (unsigned i = 0; i < 3; i++) c.stackf(6 + i, eye[i]);
-    c.stackf(9, 3.0f);
-    for (unsigned i = 0; i < 3; i++) c.stackf(10 + i, look[i]);
-    c.stackf(13, 0.0f).stackf(14, extra).stack(15, 0xFFFFFFFFu).stack(16, 0xFFFFFFFFu).call(sym::camera_set_shot);
-    return c.v0();
-}
-
-// vec3_rotate_xyz of the vector at `v` about the vertical by `yaw`.
-void cd_rotate_yaw(uint8_t* rdram, MipsContext* ctx, uint32_t v, uint32_t yaw) {
-    GuestCall c(rdram, ctx);
-    c.a(0, 0).a(1, yaw & 0xFFFF).a(2, 0).a(3, v).stack(4, v + 4).stack(5, v + 8).call(sym::vec3_rotate_xyz);
-}
-
 void cd_put(const Guest& g, uint32_t v, float x, float y, float z) {
     g.wf32(v, x);
     g.wf32(v + 4, y);
@@ -77,15 +58,16 @@ void field_encounter_c_approach(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t model = process_model(g, p);
     const uint32_t yaw = g.u16(model + kModelYaw);
     cd_put(g, v, 0.0f, 0.0f, 17.0f);
-    cd_rotate_yaw(rdram, ctx, v, yaw);
-    cd_rotate_yaw(rdram, ctx, v, kCdSideTurn);
+    encounter_rotate_yaw(rdram, ctx, v, yaw);
+    encounter_rotate_yaw(rdram, ctx, v, kCdSideTurn);
     const float eye[3] = {g.f32(v) + g.f32(model + kModelX), g.f32(v + 4) + (g.f32(model + kModelY) + 14.0f),
                           g.f32(v + 8) + g.f32(model + kModelZ)};
     cd_put(g, w, 0.0f, 0.0f, 15.0f);
-    cd_rotate_yaw(rdram, ctx, w, yaw);
+    encounter_rotate_yaw(rdram, ctx, w, yaw);
     const float at[3] = {g.f32(w) + g.f32(model + kModelX), g.f32(w + 4) + g.f32(model + kModelY),
                          g.f32(w + 8) + g.f32(model + kModelZ)};
-    cd_shot(rdram, ctx, sym::field::field_encounter_c_shot_side, kCdShotSideNumber, p, kCdShotModeSet, eye, at, 35.0f);
+    encounter_set_shot(rdram, ctx, sym::field::field_encounter_c_shot_side, kCdShotSideNumber, p, kCdShotModeSet, eye,
+                       at, 35.0f);
     goto_state(rdram, ctx, p, sym::field::field_encounter_c_wind_up);
 }
 
@@ -100,7 +82,7 @@ void field_encounter_c_wind_up(uint8_t* rdram, MipsContext* ctx) {
     GuestFrame frame(ctx, 16);
     const uint32_t v = frame.addr(0);
     cd_put(g, v, 0.0f, 0.0f, 1.5f);
-    cd_rotate_yaw(rdram, ctx, v, g.u16(process_model(g, p) + kModelYaw));
+    encounter_rotate_yaw(rdram, ctx, v, g.u16(process_model(g, p) + kModelYaw));
     g.w8(p + kGravity, kCdHopGravity);
     cd_put(g, p + kCdVelocity, g.f32(v), 2.0f, g.f32(v + 8));
     g.w16(p + kTimer, kCdLeapFrames);
@@ -120,15 +102,15 @@ void field_encounter_c_leap(uint8_t* rdram, MipsContext* ctx) {
     GuestFrame frame(ctx, 32);
     const uint32_t v = frame.addr(0), s = frame.addr(16);
     cd_put(g, v, 0.0f, 0.0f, 90.0f);
-    cd_rotate_yaw(rdram, ctx, v, g.u16(process_model(g, p) + kModelYaw));
-    cd_rotate_yaw(rdram, ctx, v, kCdSpawnTurn);
+    encounter_rotate_yaw(rdram, ctx, v, g.u16(process_model(g, p) + kModelYaw));
+    encounter_rotate_yaw(rdram, ctx, v, kCdSpawnTurn);
     call(rdram, ctx, sym::field::field_spawn_point_get, p, s);
     g.wf32(s + 4, g.f32(player_model(g) + kModelY));
     call(rdram, ctx, sym::vec3_add, v, s, v);
     const float eye[3] = {g.f32(v), g.f32(v + 4) + 6.0f, g.f32(v + 8)};
     const float at[3] = {g.f32(s), g.f32(s + 4) - 2.0f, g.f32(s + 8)};
-    cd_shot(rdram, ctx, sym::field::field_encounter_c_shot_spawn, kCdShotSpawnNumber, p, kCdShotModeSet, eye, at,
-            50.0f);
+    encounter_set_shot(rdram, ctx, sym::field::field_encounter_c_shot_spawn, kCdShotSpawnNumber, p, kCdShotModeSet, eye,
+                       at, 50.0f);
     call(rdram, ctx, sym::process_parts_unmark, p);
     goto_state(rdram, ctx, p, sym::field::field_encounter_c_land);
 }
@@ -178,8 +160,8 @@ void field_encounter_d_face_player(uint8_t* rdram, MipsContext* ctx) {
                           g.f32(model + kModelY) + 8.0f + g.f32(h + 4),
                           g.f32(model + kModelZ) + g.f32(h + 8) + g.f32(offset + 8)};
     const float at[3] = {g.f32(look), g.f32(look + 4), g.f32(look + 8)};
-    const uint32_t r = cd_shot(rdram, ctx, sym::field::field_encounter_d_shot_front, kCdShotFrontNumber, p,
-                               kCdShotModeMove, eye, at, 35.0f);
+    const uint32_t r = encounter_set_shot(rdram, ctx, sym::field::field_encounter_d_shot_front, kCdShotFrontNumber, p,
+                                          kCdShotModeMove, eye, at, 35.0f);
     if (r != 0) return;
     call(rdram, ctx, sym::field::field_object_c_close);
     g.w16(p + kTimer, kCdOrbitFrames);
@@ -200,14 +182,14 @@ void field_encounter_d_orbit(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t camera = camera_record(g);
     for (uint32_t i = 0; i < 3; i++) g.wf32(o + 4 * i, g.f32(camera + kCameraEye + 4 * i) - at[i]);
     call(rdram, ctx, sym::vec3_scale, o, f32_bits(kCdOrbitScale));
-    cd_rotate_yaw(rdram, ctx, o, kCdOrbitTurn);
+    encounter_rotate_yaw(rdram, ctx, o, kCdOrbitTurn);
     const double rise = g.f64(sym::field::field_encounter_d_orbit_rise);
     g.wf32(o, g.f32(o) + at[0]);
     g.wf32(o + 4, static_cast<float>(static_cast<double>(at[1]) + rise + static_cast<double>(g.f32(o + 4))));
     g.wf32(o + 8, g.f32(o + 8) + at[2]);
     const float eye[3] = {g.f32(o), g.f32(o + 4), g.f32(o + 8)};
-    cd_shot(rdram, ctx, sym::field::field_encounter_d_shot_orbit, kCdShotOrbitNumber, p, kCdShotModeSet, eye, at,
-            35.0f);
+    encounter_set_shot(rdram, ctx, sym::field::field_encounter_d_shot_orbit, kCdShotOrbitNumber, p, kCdShotModeSet, eye,
+                       at, 35.0f);
     if (animate_while_active(rdram, ctx, list, p, sym::field::field_alert_anim, kCdAlertCount) == 1) return;
     animate(rdram, ctx, list, p);
     call(rdram, ctx, sym::field::field_spawn_shared_object);
