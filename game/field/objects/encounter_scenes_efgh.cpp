@@ -26,6 +26,7 @@ constexpr uint32_t kEfghReactSoundAt = 34, kEfghLandSoundAt = 51, kEfghLandSound
 constexpr uint32_t kEfghFaceTurn = 0x100;
 constexpr uint32_t kEfghHopGravity = 2;
 constexpr uint32_t kEfghFallBit = 0x20;
+constexpr uint32_t kEfghFallSpeed = 0x44;
 constexpr uint32_t kEfghCloseAlertCount = 20, kEfghHAlertCount = 10;
 constexpr float kEfghCloseDistance = 22.0f;
 constexpr uint32_t kEfghShotTurnNumber = 2134, kEfghShotRetreatNumber = 2272, kEfghShotLandNumber = 2296;
@@ -241,6 +242,112 @@ void field_encounter_g_close_up(uint8_t* rdram, MipsContext* ctx) {
                                          sym::field::field_encounter_g_close_look_factor);
 }
 
+namespace encounter_scenes_efgh {
+
+// Scene H: the look-at of its shots, above the object's point 1 at the model's
+// height + 5.0.
+void efgh_over_top(uint8_t* rdram, MipsContext* ctx, uint32_t list, uint32_t p, float out[3]) {
+    Guest g(rdram, ctx);
+    efgh_point(rdram, ctx, list, p, kEfghTopPoint, out);
+    out[1] = g.f32(process_model(g, p) + kModelY) + 5.0f;
+}
+
+}  // namespace encounter_scenes_efgh
+
+void field_encounter_h_frame(uint8_t* rdram, MipsContext* ctx) {
+    using namespace encounter_scenes_efgh;
+    Guest g(rdram, ctx);
+    const uint32_t p = g.a0();
+    const uint32_t list = g.a1();
+    animate(rdram, ctx, list, p);
+    EfghShot s{sym::field::field_encounter_h_shot_frame,
+               kEfghShotFrameNumber,
+               kEfghModeMove,
+               3.0f,
+               {},
+               kEfghNoStep,
+               {},
+               3.0f,
+               35.0f};
+    efgh_over_top(rdram, ctx, list, p, s.look);
+    efgh_over_player(g, 20.0f, s.eye);
+    if (efgh_shot(rdram, ctx, p, s) != 0) return;
+    // A gap above 150 had its parts' vector reset by the trigger.
+    if (call(rdram, ctx, sym::field::field_object_counter_above_150, p) == 0) {
+        call(rdram, ctx, sym::field::field_listed_parts_reset_vector);
+    }
+    g.wf32(p + kEfghFallSpeed, 0.0f);
+    goto_state(rdram, ctx, p, sym::field::field_encounter_h_fall);
+}
+
+void field_encounter_h_fall(uint8_t* rdram, MipsContext* ctx) {
+    using namespace encounter_scenes_efgh;
+    Guest g(rdram, ctx);
+    const uint32_t p = g.a0();
+    const uint32_t list = g.a1();
+    EfghShot s{
+        sym::field::field_encounter_h_shot_fall, kEfghShotFallNumber, kEfghModeSet, 3.0f, {}, 3.0f, {}, 0.0f, 35.0f};
+    efgh_over_top(rdram, ctx, list, p, s.look);
+    efgh_over_player(g, 20.0f, s.eye);
+    efgh_shot(rdram, ctx, p, s);
+    g.w32(p + kObjectFlags, g.u32(p + kObjectFlags) | kEfghFallBit);
+    animate(rdram, ctx, list, p);
+    call(rdram, ctx, sym::field::field_object_fall_step, p);
+    call(rdram, ctx, sym::process_turn_toward_player, p, kEfghFaceTurn);
+    const uint32_t model = process_model(g, p);
+    const float floor = g.f32(p + kFloorHeight);
+    if (!(g.f32(model + kModelY) < floor)) return;
+    call(rdram, ctx, sym::field::field_object_mark_busy, p);
+    call(rdram, ctx, sym::sound_play, kEfghLandSound);
+    g.wf32(model + kModelY, floor);
+    constexpr uint32_t v = sym::field::field_encounter_h_parts_vector;
+    call(rdram, ctx, sym::model_set_parts_vec3_18, list, g.u32(v), g.u32(v + 4), g.u32(v + 8));
+    request_change(g, p);
+    goto_state(rdram, ctx, p, sym::field::field_encounter_h_landed);
+}
+
+void field_encounter_h_landed(uint8_t* rdram, MipsContext* ctx) {
+    using namespace encounter_scenes_efgh;
+    Guest g(rdram, ctx);
+    const uint32_t p = g.a0();
+    const uint32_t list = g.a1();
+    EfghShot s{sym::field::field_encounter_h_shot_landed,
+               kEfghShotLandedNumber,
+               kEfghModeSet,
+               3.0f,
+               {},
+               3.0f,
+               {},
+               0.0f,
+               35.0f};
+    efgh_over_player(g, 20.0f, s.eye);
+    const uint32_t camera = camera_record(g);
+    for (uint32_t i = 0; i < 3; i++) s.look[i] = g.f32(camera + kCameraLook + 4 * i);
+    efgh_shot(rdram, ctx, p, s);
+    if (animate(rdram, ctx, list, p) == 0) return;
+    encounter_scenes::scenes_draw_camera_offset(rdram, ctx);
+    request_change(g, p);
+    goto_state(rdram, ctx, p, sym::field::field_encounter_h_close_up);
+}
+
+void field_encounter_h_close_up(uint8_t* rdram, MipsContext* ctx) {
+    using namespace encounter_scenes_efgh;
+    Guest g(rdram, ctx);
+    const uint32_t p = g.a0();
+    const uint32_t list = g.a1();
+    EfghShot s{
+        sym::field::field_encounter_h_shot_close, kEfghShotCloseNumber, kEfghModeMove, 1.0f, {}, 1.0f, {}, 3.0f, 35.0f};
+    efgh_point(rdram, ctx, list, p, kEfghLookPoint, s.look);
+    call(rdram, ctx, sym::process_turn_toward_player, p, kEfghFaceTurn);
+    if (animate_while_active(rdram, ctx, list, p, sym::field::field_alert_anim, kEfghHAlertCount) == 1) return;
+    call(rdram, ctx, sym::field::field_spawn_shared_object);
+    efgh_close_eye(rdram, ctx, p, s.eye);
+    const uint32_t moving = efgh_shot(rdram, ctx, p, s);
+    if (animate(rdram, ctx, list, p) != 0 && moving == 0) {
+        goto_state(rdram, ctx, p, sym::field::field_object_start_battle);
+    }
+}
+
 // clang-format off
 QV_REGISTER_FUNCTIONS(file_10,
     QV_FN(field_encounter_e_turn_around, 336),
@@ -249,7 +356,11 @@ QV_REGISTER_FUNCTIONS(file_10,
     QV_FN(field_encounter_ef_close_up, 404),
     QV_FN(field_encounter_g_retreat, 320),
     QV_FN(field_encounter_g_land, 380),
-    QV_FN(field_encounter_g_close_up, 404))
+    QV_FN(field_encounter_g_close_up, 404),
+    QV_FN(field_encounter_h_frame, 316),
+    QV_FN(field_encounter_h_fall, 416),
+    QV_FN(field_encounter_h_landed, 348),
+    QV_FN(field_encounter_h_close_up, 432))
 // clang-format on
 
 }  // namespace game::field::encounter_objects

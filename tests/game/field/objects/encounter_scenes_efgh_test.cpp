@@ -255,5 +255,110 @@ TEST_F(ScenesEfghTest, SceneGHopsBackOnTheCamerasArrivalAndLandsWithASound) {
     EXPECT_EQ(states().back(), sym::field::field_encounter_g_close_up);
 }
 
+TEST_F(ScenesEfghTest, SceneHFramesTheObjectAndResetsThePartsVectorOnlyForASmallGap) {
+    for (const uint32_t above_150 : {0u, 1u}) {
+        SCOPED_TRACE(above_150);
+        fake(sym::field::field_object_counter_above_150).returns(above_150);
+        auto& reset = fake(sym::field::field_listed_parts_reset_vector);
+        const size_t before = goto_->count(), resets = reset.count();
+        putf(kProcess + 0x44, -3.0f);
+        shot_->returns(1);
+        handler(sym::field::field_encounter_h_frame);
+        EXPECT_EQ(goto_->count(), before);
+        const auto& s = shot_->calls().back();
+        expect_shot(s, sym::field::field_encounter_h_shot_frame, 2386, 2, 3.0f, 4294967296.0f, 3.0f, 35.0f);
+        EXPECT_EQ(shot_eye(s), (std::vector<float>{10.0f, 21.5f, -4.0f}));
+        EXPECT_EQ(shot_look(s), (std::vector<float>{2.0f, 9.0f, 3.0f}));
+        shot_->returns(0);
+        handler(sym::field::field_encounter_h_frame);
+        EXPECT_EQ(reset.count(), resets + (above_150 == 0 ? 1 : 0));
+        EXPECT_EQ(getf(kProcess + 0x44), 0.0f);
+        ASSERT_EQ(goto_->count(), before + 1);
+        EXPECT_EQ(states().back(), sym::field::field_encounter_h_fall);
+    }
+    EXPECT_EQ(animate_->count(), 4u);
+}
+
+TEST_F(ScenesEfghTest, SceneHFallsUntilBelowTheLandingHeightAndSnapsOntoIt) {
+    putf(kProcess + 0x94, 1.0f);
+    put32(kProcess + 0x2C, 0x101);
+    put32(sym::field::field_encounter_h_parts_vector, 0x11);
+    put32(sym::field::field_encounter_h_parts_vector + 4, 0x22);
+    put32(sym::field::field_encounter_h_parts_vector + 8, 0x33);
+    auto& fall = fake(sym::field::field_object_fall_step).does([this](uint8_t*, MipsContext*) {
+        putf(kModel + 8, getf(kModel + 8) - 2.5f);
+    });
+    auto& parts = fake(sym::model_set_parts_vec3_18);
+    handler(sym::field::field_encounter_h_fall);  // 4.0 -> 1.5
+    EXPECT_EQ(get32(kProcess + 0x2C), 0x121u);
+    EXPECT_TRUE(states().empty());
+    EXPECT_EQ(sound_->count(), 0u);
+    EXPECT_EQ(turn_->call().a[1], 0x100u);
+    expect_shot(shot_->call(), sym::field::field_encounter_h_shot_fall, 2408, 1, 3.0f, 3.0f, 0.0f, 35.0f);
+    EXPECT_EQ(shot_look(shot_->call()), (std::vector<float>{2.0f, 9.0f, 3.0f}));
+
+    handler(sym::field::field_encounter_h_fall);  // 1.5 -> -1.0, below 1.0
+    EXPECT_EQ(fall.count(), 2u);
+    EXPECT_EQ(getf(kModel + 8), 1.0f);
+    EXPECT_EQ(busy_->count(), 1u);
+    EXPECT_EQ(sound_->call().a[0], 0x13Cu);
+    ASSERT_EQ(parts.count(), 1u);
+    EXPECT_EQ((std::vector<uint32_t>{parts.call().a[0], parts.call().a[1], parts.call().a[2], parts.call().a[3]}),
+              (std::vector<uint32_t>{kList, 0x11, 0x22, 0x33}));
+    EXPECT_EQ(change_word(), 1u);
+    EXPECT_EQ(get32(kProcess + 0x2C), 0x121u);
+    EXPECT_EQ(states(), (std::vector<uint32_t>{sym::field::field_encounter_h_landed}));
+}
+
+TEST_F(ScenesEfghTest, SceneHLandedKeepsTheCamerasLookAtUntilTheAnimationEnds) {
+    putf(kCamera + 0x3C, 5.0f);
+    putf(kCamera + 0x40, 6.0f);
+    putf(kCamera + 0x44, 7.0f);
+    handler(sym::field::field_encounter_h_landed);
+    expect_shot(shot_->call(), sym::field::field_encounter_h_shot_landed, 2438, 1, 3.0f, 3.0f, 0.0f, 35.0f);
+    EXPECT_EQ(shot_look(shot_->call()), (std::vector<float>{5.0f, 6.0f, 7.0f}));
+    EXPECT_TRUE(states().empty());
+    EXPECT_EQ(random_->count(), 0u);
+    animate_->returns(1);
+    handler(sym::field::field_encounter_h_landed);
+    EXPECT_EQ(change_word(), 1u);
+    EXPECT_EQ(offset(), (std::vector<float>{2.0f, 11.0f, -3.0f}));
+    EXPECT_EQ(states(), (std::vector<uint32_t>{sym::field::field_encounter_h_close_up}));
+}
+
+TEST_F(ScenesEfghTest, SceneHCloseUpNeedsTheAnimationEndAndTheCamerasArrivalInOneFrame) {
+    constexpr uint32_t o = sym::field::field_encounter_camera_offset;
+    putf(o, -2.0f);
+    putf(o + 4, 6.0f);
+    putf(o + 8, 1.0f);
+    active_->returns(1);
+    animate_->returns(1);
+    shot_->returns(0);
+    handler(sym::field::field_encounter_h_close_up);
+    EXPECT_EQ(turn_->call().a[1], 0x100u);
+    EXPECT_EQ(stack_word(active_->call(), 5), 10u);
+    EXPECT_EQ(shared_->count(), 0u);
+    EXPECT_EQ(shot_->count(), 0u);
+
+    active_->returns(0);
+    shot_->returns(1);  // the animation ends while the camera still moves
+    handler(sym::field::field_encounter_h_close_up);
+    EXPECT_EQ(shared_->count(), 1u);
+    EXPECT_TRUE(states().empty());
+    const auto& s = shot_->call();
+    expect_shot(s, sym::field::field_encounter_h_shot_close, 2470, 2, 1.0f, 1.0f, 3.0f, 35.0f);
+    EXPECT_EQ(shot_eye(s), (std::vector<float>{18.0f, 15.0f, 53.0f}));
+    EXPECT_EQ(shot_look(s), (std::vector<float>{7.0f, 2.0f, 3.0f}));
+
+    shot_->returns(0);
+    animate_->returns(0);
+    handler(sym::field::field_encounter_h_close_up);
+    EXPECT_TRUE(states().empty());
+    animate_->returns(1);
+    handler(sym::field::field_encounter_h_close_up);
+    EXPECT_EQ(shared_->count(), 3u);
+    EXPECT_EQ(states(), (std::vector<uint32_t>{sym::field::field_object_start_battle}));
+}
+
 }  // namespace
 }  // namespace encounter_test
