@@ -85,6 +85,30 @@ void go(uint8_t* rdram, MipsContext* ctx, uint32_t process, uint32_t state) {
     call(rdram, ctx, sym::process_goto, process, state);
 }
 
+// One step of the first layer's drop or slide: while the timer is below
+// `frames` it counts and, when `moves`, moves each tile by 1 along `field`;
+// then the timer takes `next_timer` and the process goes to `next`.
+struct LayerMove {
+    uint32_t field, frames;
+    int32_t next_timer;
+    uint32_t next;
+    bool moves;
+};
+
+void move_first_layer(uint8_t* rdram, MipsContext* ctx, uint32_t process, uint32_t list, const LayerMove& m) {
+    const Guest g(rdram, ctx);
+    const int32_t c = g.s16(process + kTimer);
+    if (c < static_cast<int32_t>(m.frames)) {
+        g.w16(process + kTimer, c + 1);
+        if (!m.moves) return;
+        each_slot(g, process, list, kFirstLayer, kTileCount,
+                  [&](uint32_t s) { g.w16(s + m.field, g.u16(s + m.field) + 1); });
+        return;
+    }
+    g.w16(process + kTimer, m.next_timer);
+    go(rdram, ctx, process, m.next);
+}
+
 // Creates an object from the banner descriptor with the record at `record`.
 uint32_t create(uint8_t* rdram, MipsContext* ctx, uint32_t process, uint32_t record, uint32_t count) {
     Guest(rdram, ctx).w32(sym::field::field_banner_descriptor + kTypeData, record);
@@ -273,31 +297,15 @@ void field_banner_fade_tiles(uint8_t* rdram, MipsContext* ctx) {
 
 void field_banner_drop_tiles(uint8_t* rdram, MipsContext* ctx) {
     using namespace banner_screen;
-    Guest g(rdram, ctx);
-    const uint32_t process = g.a0(), list = g.a1();
-    const int32_t c = g.s16(process + kTimer);
-    if (c < static_cast<int32_t>(kDropFrames)) {
-        g.w16(process + kTimer, c + 1);
-        each_slot(g, process, list, kFirstLayer, kTileCount, [&](uint32_t s) { g.w16(s + kY, g.u16(s + kY) + 1); });
-        return;
-    }
-    g.w16(process + kTimer, 0);
-    go(rdram, ctx, process, sym::field::field_banner_slide_tiles);
+    const Guest g(rdram, ctx);
+    move_first_layer(rdram, ctx, g.a0(), g.a1(), {kY, kDropFrames, 0, sym::field::field_banner_slide_tiles, true});
 }
 
 void field_banner_slide_tiles(uint8_t* rdram, MipsContext* ctx) {
     using namespace banner_screen;
-    Guest g(rdram, ctx);
-    const uint32_t process = g.a0(), list = g.a1();
-    const int32_t c = g.s16(process + kTimer);
-    if (c < static_cast<int32_t>(kSlideFrames)) {
-        g.w16(process + kTimer, c + 1);
-        if (g.u16(sym::game_state + kFrameCounter) % kSlideEvery != 0) return;
-        each_slot(g, process, list, kFirstLayer, kTileCount, [&](uint32_t s) { g.w16(s + kX, g.u16(s + kX) + 1); });
-        return;
-    }
-    g.w16(process + kTimer, kGlowStart);
-    go(rdram, ctx, process, sym::field::field_banner_glow);
+    const Guest g(rdram, ctx);
+    const bool moves = g.u16(sym::game_state + kFrameCounter) % kSlideEvery == 0;
+    move_first_layer(rdram, ctx, g.a0(), g.a1(), {kX, kSlideFrames, kGlowStart, sym::field::field_banner_glow, moves});
 }
 
 void field_banner_glow(uint8_t* rdram, MipsContext* ctx) {
