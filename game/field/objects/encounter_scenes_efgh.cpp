@@ -29,28 +29,34 @@ constexpr uint32_t kEfghFallBit = 0x20;
 constexpr uint32_t kEfghFallSpeed = 0x44;
 constexpr uint32_t kEfghCloseAlertCount = 20, kEfghHAlertCount = 10;
 constexpr float kEfghCloseDistance = 22.0f;
-constexpr uint32_t kEfghShotTurnNumber = 2134, kEfghShotRetreatNumber = 2272, kEfghShotLandNumber = 2296;
-constexpr uint32_t kEfghShotFrameNumber = 2386, kEfghShotFallNumber = 2408, kEfghShotLandedNumber = 2438;
-constexpr uint32_t kEfghShotCloseNumber = 2470;
 constexpr uint32_t kEfghModeSet = 1, kEfghModeMove = 2;
 // A look step this large leaves the look-at where it is.
 constexpr float kEfghNoStep = 4294967296.0f;
 
+// The fixed columns of a camera_set_shot of these scenes.
 struct EfghShot {
     uint32_t tag, number, mode;
-    float eye_step;
-    float eye[3];
-    float look_step;
-    float look[3];
-    float extra_a, extra_b;
+    float eye_step, look_step, extra_a, extra_b;
 };
+constexpr EfghShot kEfghTurnShot{sym::field::field_encounter_e_shot_turn, 2134, kEfghModeMove, 3.0f, 3.0f, 0.0f, 35.0f};
+constexpr EfghShot kEfghRetreatShot{
+    sym::field::field_encounter_g_shot_retreat, 2272, kEfghModeMove, 3.0f, 3.0f, 3.0f, 50.0f};
+constexpr EfghShot kEfghLandShot{sym::field::field_encounter_g_shot_land, 2296, kEfghModeSet, 10.0f, 0.0f, 0.0f, 50.0f};
+constexpr EfghShot kEfghFrameShot{
+    sym::field::field_encounter_h_shot_frame, 2386, kEfghModeMove, 3.0f, kEfghNoStep, 3.0f, 35.0f};
+constexpr EfghShot kEfghFallShot{sym::field::field_encounter_h_shot_fall, 2408, kEfghModeSet, 3.0f, 3.0f, 0.0f, 35.0f};
+constexpr EfghShot kEfghLandedShot{
+    sym::field::field_encounter_h_shot_landed, 2438, kEfghModeSet, 3.0f, 3.0f, 0.0f, 35.0f};
+constexpr EfghShot kEfghCloseShot{
+    sym::field::field_encounter_h_shot_close, 2470, kEfghModeMove, 1.0f, 1.0f, 3.0f, 35.0f};
 
-uint32_t efgh_shot(uint8_t* rdram, MipsContext* ctx, uint32_t p, const EfghShot& s) {
+uint32_t efgh_shot(uint8_t* rdram, MipsContext* ctx, uint32_t p, const EfghShot& s, const float eye[3],
+                   const float look[3]) {
     GuestCall c(rdram, ctx);
     c.a(0, s.tag).a(1, s.number).a(2, p).a(3, 0).stack(4, s.mode).stackf(5, s.eye_step);
-    for (unsigned i = 0; i < 3; i++) c.stackf(6 + i, s.eye[i]);
+    for (unsigned i = 0; i < 3; i++) c.stackf(6 + i, eye[i]);
     c.stackf(9, s.look_step);
-    for (unsigned i = 0; i < 3; i++) c.stackf(10 + i, s.look[i]);
+    for (unsigned i = 0; i < 3; i++) c.stackf(10 + i, look[i]);
     c.stackf(13, s.extra_a).stackf(14, s.extra_b).stack(15, 0xFFFFFFFFu).stack(16, 0xFFFFFFFFu);
     return c.call(sym::camera_set_shot).v0();
 }
@@ -103,6 +109,14 @@ void efgh_play_at(uint8_t* rdram, MipsContext* ctx, const Guest& g, uint32_t p, 
     if (g.u16(p + kEfghSoundTiming) == at) call(rdram, ctx, sym::sound_play, kEfghLandSound);
 }
 
+// The end of an animation before a close-up: the animation change, a fresh
+// camera offset and the switch to the close-up `next`.
+void efgh_to_close_up(uint8_t* rdram, MipsContext* ctx, uint32_t p, uint32_t next) {
+    request_change(Guest(rdram, ctx), p);
+    encounter_scenes::scenes_draw_camera_offset(rdram, ctx);
+    goto_state(rdram, ctx, p, next);
+}
+
 // The close-up of scenes E, F and G with its eye factor `ka` and look factor `kb`.
 void efgh_close_up(uint8_t* rdram, MipsContext* ctx, uint32_t p, uint32_t list, uint32_t ka_at, uint32_t kb_at) {
     Guest g(rdram, ctx);
@@ -136,11 +150,9 @@ void field_encounter_e_turn_around(uint8_t* rdram, MipsContext* ctx) {
         const uint16_t yaw = g.u16(yaw_at);
         g.w16(yaw_at, static_cast<uint16_t>(g.u8(p + kEfghSide) == 0 ? yaw + step : yaw - step));
     }
-    EfghShot s{
-        sym::field::field_encounter_e_shot_turn, kEfghShotTurnNumber, kEfghModeMove, 3.0f, {}, 3.0f, {}, 0.0f, 35.0f};
-    efgh_over_player(g, 20.0f, s.eye);
-    for (uint32_t i = 0; i < 3; i++) s.look[i] = look[i];
-    if (efgh_shot(rdram, ctx, p, s) == 0 && g.u8(p + kEfghTurnLeft) == 0) {
+    float eye[3];
+    efgh_over_player(g, 20.0f, eye);
+    if (efgh_shot(rdram, ctx, p, kEfghTurnShot, eye, look) == 0 && g.u8(p + kEfghTurnLeft) == 0) {
         goto_state(rdram, ctx, p, sym::field::field_encounter_ef_react);
     }
 }
@@ -173,9 +185,7 @@ void field_encounter_ef_react(uint8_t* rdram, MipsContext* ctx) {
                g.F(sym::field::field_encounter_ef_react_third_factor));
     efgh_play_at(rdram, ctx, g, p, kEfghReactSoundAt);
     if (animate(rdram, ctx, list, p) == 0) return;
-    request_change(g, p);
-    goto_state(rdram, ctx, p, sym::field::field_encounter_ef_close_up);
-    encounter_scenes::scenes_draw_camera_offset(rdram, ctx);
+    efgh_to_close_up(rdram, ctx, p, sym::field::field_encounter_ef_close_up);
 }
 
 void field_encounter_ef_close_up(uint8_t* rdram, MipsContext* ctx) {
@@ -191,18 +201,10 @@ void field_encounter_g_retreat(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t p = g.a0();
     const uint32_t list = g.a1();
-    EfghShot s{sym::field::field_encounter_g_shot_retreat,
-               kEfghShotRetreatNumber,
-               kEfghModeMove,
-               3.0f,
-               {},
-               3.0f,
-               {},
-               3.0f,
-               50.0f};
-    efgh_point(rdram, ctx, list, p, kEfghLookPoint, s.look);
-    efgh_over_player(g, 22.0f, s.eye);
-    if (efgh_shot(rdram, ctx, p, s) != 0) return;
+    float eye[3], look[3];
+    efgh_point(rdram, ctx, list, p, kEfghLookPoint, look);
+    efgh_over_player(g, 22.0f, eye);
+    if (efgh_shot(rdram, ctx, p, kEfghRetreatShot, eye, look) != 0) return;
     call(rdram, ctx, sym::field::field_object_mark_busy, p);
     g.w8(p + kGravity, kEfghHopGravity);
     g.wf32(p + kEfghVelocity + 4, 2.0f);
@@ -218,20 +220,17 @@ void field_encounter_g_land(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t p = g.a0();
     const uint32_t list = g.a1();
-    EfghShot s{
-        sym::field::field_encounter_g_shot_land, kEfghShotLandNumber, kEfghModeSet, 10.0f, {}, 0.0f, {}, 0.0f, 50.0f};
-    efgh_point(rdram, ctx, list, p, kEfghLookPoint, s.look);
-    efgh_over_player(g, 22.0f, s.eye);
-    efgh_shot(rdram, ctx, p, s);
+    float eye[3], look[3];
+    efgh_point(rdram, ctx, list, p, kEfghLookPoint, look);
+    efgh_over_player(g, 22.0f, eye);
+    efgh_shot(rdram, ctx, p, kEfghLandShot, eye, look);
     if (g.u16(p + kEfghSoundTiming) == kEfghLandSoundAt) {
         call(rdram, ctx, sym::sound_play, kEfghLandSound);
         g.wf32(p + kEfghVelocity + 8, 0.0f);
         g.wf32(p + kEfghVelocity, 0.0f);
     }
     if (animate(rdram, ctx, list, p) == 0) return;
-    request_change(g, p);
-    encounter_scenes::scenes_draw_camera_offset(rdram, ctx);
-    goto_state(rdram, ctx, p, sym::field::field_encounter_g_close_up);
+    efgh_to_close_up(rdram, ctx, p, sym::field::field_encounter_g_close_up);
 }
 
 void field_encounter_g_close_up(uint8_t* rdram, MipsContext* ctx) {
@@ -260,18 +259,10 @@ void field_encounter_h_frame(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t p = g.a0();
     const uint32_t list = g.a1();
     animate(rdram, ctx, list, p);
-    EfghShot s{sym::field::field_encounter_h_shot_frame,
-               kEfghShotFrameNumber,
-               kEfghModeMove,
-               3.0f,
-               {},
-               kEfghNoStep,
-               {},
-               3.0f,
-               35.0f};
-    efgh_over_top(rdram, ctx, list, p, s.look);
-    efgh_over_player(g, 20.0f, s.eye);
-    if (efgh_shot(rdram, ctx, p, s) != 0) return;
+    float eye[3], look[3];
+    efgh_over_top(rdram, ctx, list, p, look);
+    efgh_over_player(g, 20.0f, eye);
+    if (efgh_shot(rdram, ctx, p, kEfghFrameShot, eye, look) != 0) return;
     // A gap above 150 had its parts' vector reset by the trigger.
     if (call(rdram, ctx, sym::field::field_object_counter_above_150, p) == 0) {
         call(rdram, ctx, sym::field::field_listed_parts_reset_vector);
@@ -285,11 +276,10 @@ void field_encounter_h_fall(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t p = g.a0();
     const uint32_t list = g.a1();
-    EfghShot s{
-        sym::field::field_encounter_h_shot_fall, kEfghShotFallNumber, kEfghModeSet, 3.0f, {}, 3.0f, {}, 0.0f, 35.0f};
-    efgh_over_top(rdram, ctx, list, p, s.look);
-    efgh_over_player(g, 20.0f, s.eye);
-    efgh_shot(rdram, ctx, p, s);
+    float eye[3], look[3];
+    efgh_over_top(rdram, ctx, list, p, look);
+    efgh_over_player(g, 20.0f, eye);
+    efgh_shot(rdram, ctx, p, kEfghFallShot, eye, look);
     g.w32(p + kObjectFlags, g.u32(p + kObjectFlags) | kEfghFallBit);
     animate(rdram, ctx, list, p);
     call(rdram, ctx, sym::field::field_object_fall_step, p);
@@ -311,23 +301,13 @@ void field_encounter_h_landed(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t p = g.a0();
     const uint32_t list = g.a1();
-    EfghShot s{sym::field::field_encounter_h_shot_landed,
-               kEfghShotLandedNumber,
-               kEfghModeSet,
-               3.0f,
-               {},
-               3.0f,
-               {},
-               0.0f,
-               35.0f};
-    efgh_over_player(g, 20.0f, s.eye);
+    float eye[3], look[3];
+    efgh_over_player(g, 20.0f, eye);
     const uint32_t camera = camera_record(g);
-    for (uint32_t i = 0; i < 3; i++) s.look[i] = g.f32(camera + kCameraLook + 4 * i);
-    efgh_shot(rdram, ctx, p, s);
+    for (uint32_t i = 0; i < 3; i++) look[i] = g.f32(camera + kCameraLook + 4 * i);
+    efgh_shot(rdram, ctx, p, kEfghLandedShot, eye, look);
     if (animate(rdram, ctx, list, p) == 0) return;
-    encounter_scenes::scenes_draw_camera_offset(rdram, ctx);
-    request_change(g, p);
-    goto_state(rdram, ctx, p, sym::field::field_encounter_h_close_up);
+    efgh_to_close_up(rdram, ctx, p, sym::field::field_encounter_h_close_up);
 }
 
 void field_encounter_h_close_up(uint8_t* rdram, MipsContext* ctx) {
@@ -335,14 +315,13 @@ void field_encounter_h_close_up(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t p = g.a0();
     const uint32_t list = g.a1();
-    EfghShot s{
-        sym::field::field_encounter_h_shot_close, kEfghShotCloseNumber, kEfghModeMove, 1.0f, {}, 1.0f, {}, 3.0f, 35.0f};
-    efgh_point(rdram, ctx, list, p, kEfghLookPoint, s.look);
+    float eye[3], look[3];
+    efgh_point(rdram, ctx, list, p, kEfghLookPoint, look);
     call(rdram, ctx, sym::process_turn_toward_player, p, kEfghFaceTurn);
     if (animate_while_active(rdram, ctx, list, p, sym::field::field_alert_anim, kEfghHAlertCount) == 1) return;
     call(rdram, ctx, sym::field::field_spawn_shared_object);
-    efgh_close_eye(rdram, ctx, p, s.eye);
-    const uint32_t moving = efgh_shot(rdram, ctx, p, s);
+    efgh_close_eye(rdram, ctx, p, eye);
+    const uint32_t moving = efgh_shot(rdram, ctx, p, kEfghCloseShot, eye, look);
     if (animate(rdram, ctx, list, p) != 0 && moving == 0) {
         goto_state(rdram, ctx, p, sym::field::field_object_start_battle);
     }
