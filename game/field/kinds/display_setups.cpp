@@ -136,6 +136,28 @@ struct Setup {
     float trig(uint32_t fn, uint32_t angle) { return GuestCall(rdram, ctx).a(0, angle).call(fn).f0(); }
 };
 
+// The single red-tinted object: model entry, segment 9 entry when asked,
+// scale, place when asked, angles and primitive colour.
+struct PrimSingle {
+    uint32_t id, entry, seg9_id, scale_xy, scale_z;
+    bool placed;
+    uint32_t green;
+};
+
+void prim_single(uint8_t* rdram, MipsContext* ctx, const PrimSingle& p) {
+    Setup s(rdram, ctx);
+    s.make({kPrioMid});
+    if (!s.model(0, p.id, p.entry)) return;
+    if (p.seg9_id != 0) s.seg9(p.seg9_id, 0);
+    const uint32_t o = s.slot(0);
+    s.or_flags(o, kDrawPrim);
+    s.g.w32(o + kSlotMaterial, sym::prop_render_kind10 | kEmitAlways);
+    s.flat(o, p.scale_xy, p.scale_z);
+    if (p.placed) s.place(o);
+    s.turn(o);
+    s.colour(o + kSlotPrim, 255, p.green, 0, 255);
+}
+
 }  // namespace display_setups
 
 void field_setup_fog_cluster(uint8_t* rdram, MipsContext* ctx) {
@@ -187,44 +209,23 @@ void field_setup_fog_pair_drift(uint8_t* rdram, MipsContext* ctx) {
 
 void field_setup_prim_single_cf(uint8_t* rdram, MipsContext* ctx) {
     namespace ds = display_setups;
-    ds::Setup s(rdram, ctx);
-    s.make({ds::kPrioMid});
-    if (!s.model(0, ds::kModelFog, 7)) return;
-    const uint32_t o = s.slot(0);
-    s.or_flags(o, ds::kDrawPrim);
-    s.g.w32(o + ds::kSlotMaterial, sym::prop_render_kind10 | ds::kEmitAlways);
-    s.flat(o, sym::field::field_setup_prim_cf_scale_xy, sym::field::field_setup_prim_cf_scale_z);
-    s.turn(o);
-    s.colour(o + ds::kSlotPrim, 255, 0, 0, 255);
+    ds::prim_single(rdram, ctx,
+                    {ds::kModelFog, 7, 0, sym::field::field_setup_prim_cf_scale_xy,
+                     sym::field::field_setup_prim_cf_scale_z, false, 0});
 }
 
 void field_setup_prim_seg9_single(uint8_t* rdram, MipsContext* ctx) {
     namespace ds = display_setups;
-    ds::Setup s(rdram, ctx);
-    s.make({ds::kPrioMid});
-    if (!s.model(0, ds::kModelProps, 2)) return;
-    s.seg9(ds::kModelSeg9, 0);
-    const uint32_t o = s.slot(0);
-    s.or_flags(o, ds::kDrawPrim);
-    s.g.w32(o + ds::kSlotMaterial, sym::prop_render_kind10 | ds::kEmitAlways);
-    s.flat(o, sym::field::field_setup_seg9_scale_xy, sym::field::field_setup_seg9_scale_z);
-    s.turn(o);
-    s.colour(o + ds::kSlotPrim, 255, 0, 0, 255);
+    ds::prim_single(rdram, ctx,
+                    {ds::kModelProps, 2, ds::kModelSeg9, sym::field::field_setup_seg9_scale_xy,
+                     sym::field::field_setup_seg9_scale_z, false, 0});
 }
 
 void field_setup_prim_seg9_placed(uint8_t* rdram, MipsContext* ctx) {
     namespace ds = display_setups;
-    ds::Setup s(rdram, ctx);
-    s.make({ds::kPrioMid});
-    if (!s.model(0, ds::kModelProps, 2)) return;
-    s.seg9(ds::kModelPlaced, 0);
-    const uint32_t o = s.slot(0);
-    s.or_flags(o, ds::kDrawPrim);
-    s.g.w32(o + ds::kSlotMaterial, sym::prop_render_kind10 | ds::kEmitAlways);
-    s.flat(o, sym::field::field_setup_placed_scale_xy, sym::field::field_setup_placed_scale_z);
-    s.place(o);
-    s.turn(o);
-    s.colour(o + ds::kSlotPrim, 255, 100, 0, 255);
+    ds::prim_single(rdram, ctx,
+                    {ds::kModelProps, 2, ds::kModelPlaced, sym::field::field_setup_placed_scale_xy,
+                     sym::field::field_setup_placed_scale_z, true, 100});
 }
 
 void field_setup_fog_pair_homed_d2(uint8_t* rdram, MipsContext* ctx) {
