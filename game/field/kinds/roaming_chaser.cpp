@@ -7,6 +7,7 @@
 
 #include "game/kit.h"
 #include "game/registration.h"
+#include "kinds.h"
 #include "sym/boot.h"
 #include "sym/common.h"
 #include "sym/companion.h"
@@ -17,10 +18,12 @@ namespace game::field {
 
 namespace roaming_chaser {
 
-// Work area of the object's process.
-constexpr uint32_t kChTimer = 0x3C, kChVelocity = 0x40, kChState = 0x90, kChKind = 0x91, kChPhase = 0x92;
-constexpr uint32_t kChPosition = 0x94, kChSway = 0xA0, kChFacing = 0xA2, kChFlags = 0xAC, kChHits = 0xB0;
-constexpr uint32_t kChSerial = 0xAD, kChFlagNoGround = 0x02;
+// Work area of the object's process (the fields all kinds share are in
+// kinds.h): +0x92 is the turn step, +0xA0 the sway angle.
+constexpr uint32_t kChTimer = kinds::kWorkTimer, kChVelocity = kinds::kWorkVelocity, kChState = kinds::kWorkState;
+constexpr uint32_t kChKind = kinds::kWorkKind, kChPhase = kinds::kWorkAux, kChPosition = kinds::kWorkPosition;
+constexpr uint32_t kChSway = kinds::kWorkAngles, kChFacing = kinds::kWorkFacing, kChFlags = kinds::kWorkSpawnFlags;
+constexpr uint32_t kChHits = kinds::kWorkHitPoints, kChSerial = kinds::kWorkSerial, kChFlagNoGround = 0x02;
 
 // States.
 enum : uint32_t {
@@ -43,7 +46,7 @@ constexpr uint32_t kChSlotMaterial = 0x30, kChSlotPrim = 0x48, kChSlotEnv = 0x4C
 constexpr uint32_t kChPlayerObjectPtr = 0xE0, kChObjectModel = 0x2C, kChModelPos = 0x04, kChModelYaw = 0x12;
 constexpr uint32_t kChContactHeight = 0x384, kChAreaFog = 0xF32;
 
-constexpr uint32_t kChAngleMask = 0x1FFF, kChTurnStep = 0x5B, kChNoticeCone = 0xAAA;
+constexpr uint32_t kChAngleMask = kinds::kAngleMask, kChTurnStep = 0x5B, kChNoticeCone = 0xAAA;
 constexpr float kChNoticeRadius = 30.0f, kChNoticeBelow = 1.0f, kChNoticeAbove = 4.0f;
 constexpr float kChLandRadius = 4.5f, kChLandBelow = 15.0f, kChLandAbove = 1.0f;
 constexpr float kChFallOut = -2000.0f, kChMaxFall = -4.0f;
