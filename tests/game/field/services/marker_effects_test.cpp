@@ -111,7 +111,7 @@ TEST_F(MarkerEffectsTest, OwnerWaitsForItsFileThenIdlesAndEndsClearingItsWord) {
     EXPECT_EQ(created[0], (std::vector<uint32_t>{0x11110000, 0x80000C00, 0x11110008, 0x1111000C}));
     EXPECT_EQ(place_->call().a[1], 0u);
     EXPECT_EQ(kind_entry_->count(), 1u);
-    EXPECT_EQ(get32(slot(0) + 0x30), sym::tinted_slot_display_listu);
+    EXPECT_EQ(get32(slot(0) + 0x30), sym::tinted_slot_display_list);
     for (uint32_t at : {0x18u, 0x1Cu, 0x20u}) EXPECT_EQ(getf(slot(0) + at), 0.5f);
     EXPECT_EQ(last_goto(), sym::field::field_marker_owner_idle);
 
