@@ -18,6 +18,7 @@ constexpr uint32_t kLifeFrames = 0x3C, kLifeVelocity = 0x40, kLifeState = 0x90, 
 constexpr uint32_t kLifeCleared92 = 0x92, kLifePosition = 0x94, kLifeParamA0 = 0xA0, kLifeAngle = 0xA2;
 constexpr uint32_t kLifeParamA4 = 0xA4, kLifeClearedA6 = 0xA6, kLifeParamWord = 0xA8, kLifeOption = 0xAC;
 constexpr uint32_t kLifeDifficultyByte = 0xB0, kLifeStartState = 2;
+constexpr uint32_t kLifeEndRoutine = 0x8C;  // routine taking the process and its object list
 // spawn_record fields copied at the start.
 constexpr uint32_t kLifeRecordPosition = 0x06, kLifeRecordAngle = 0x0C, kLifeRecordVariant = 0x10;
 constexpr uint32_t kLifeRecordOptions = 0x11, kLifeRecordShortFlag = 0x12, kLifeRecordWord = 0x14;
@@ -46,6 +47,15 @@ bool life_end(uint8_t* rdram, MipsContext* ctx, uint32_t process) {
     }
     call(rdram, ctx, sym::process_destroy, process);
     return true;
+}
+
+// Removes the tracked point whose owner is the object's first display object.
+void life_untrack(uint8_t* rdram, MipsContext* ctx, uint32_t objects) {
+    Guest g(rdram, ctx);
+    const uint32_t first = g.u32(objects);
+    const uint32_t point = g.u32(first + kLifeObjectPoint);
+    GuestCall c(rdram, ctx);
+    c.a(0, first).a(1, 0).a(2, point + 4).a(3, point + 8).stack(4, point + 12).call(sym::tracked_point_remove);
 }
 
 }  // namespace
@@ -108,7 +118,12 @@ void field_object_update(uint8_t* rdram, MipsContext* ctx) {
     GuestCall bounds(rdram, ctx);
     bounds.f12(g.f32(process + kLifePosition)).f14(g.f32(process + kLifePosition + 4));
     bounds.a(2, g.u32(process + kLifePosition + 8)).call(sym::field::position_outside_bounds);
-    if (bounds.v0() == 1 && life_end(rdram, ctx, process)) return;
+    if (bounds.v0() == 1) {
+        // An object that keeps a tracked point lets go of it before it leaves,
+        // so no point outlives the display object it follows.
+        if (g.u32(process + kLifeEndRoutine) == sym::field::field_object_end_tracked) life_untrack(rdram, ctx, objects);
+        if (life_end(rdram, ctx, process)) return;
+    }
     if (call(rdram, ctx, sym::state_flag_bc025) != 0) return;
     for (uint32_t i = 0; i < 3; i++) {
         const uint32_t at = process + kLifePosition + 4 * i;
@@ -137,10 +152,7 @@ void field_object_retire_wait(uint8_t* rdram, MipsContext* ctx) {
 void field_object_end_tracked(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t process = g.a0(), objects = g.a1();
-    const uint32_t first = g.u32(objects);
-    const uint32_t point = g.u32(first + kLifeObjectPoint);
-    GuestCall c(rdram, ctx);
-    c.a(0, first).a(1, 0).a(2, point + 4).a(3, point + 8).stack(4, point + 12).call(sym::tracked_point_remove);
+    life_untrack(rdram, ctx, objects);
     call(rdram, ctx, sym::process_goto, process, sym::process_release_deferred);
 }
 

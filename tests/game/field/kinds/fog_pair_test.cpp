@@ -237,4 +237,34 @@ TEST_F(FogPairSetupTest, UnmadeObjectsAreLeftAlone) {
     }
 }
 
+// A tracked pair that leaves the field's box lets go of its point before it
+// ends, so no point outlives its body; other objects remove nothing.
+TEST_F(FogPairSetupTest, TrackedPairLeavingTheBoundsRemovesItsPoint) {
+    constexpr uint32_t kBehaviour = 0x80700100, kKind = 7;
+    auto& remove = fake(sym::tracked_point_remove);
+    auto& destroy = fake(sym::process_destroy);
+    fake(sym::process_goto);
+    fake(sym::state_flag_bc025).returns(0);
+    fake(kBehaviour).returns(1);
+    put8(kProcess + 0x91, kKind);
+    put32(sym::field::field_variant_update_routines + 4 * kKind, kBehaviour);
+    run(sym::field::field_setup_fog_pair_tracked_d9);
+    put32(kList, kObjects);
+
+    putf(kProcess + 0x94, 1000.0f);
+    call(sym::field::field_object_update, {kProcess, kList});
+    EXPECT_EQ(remove.count(), 0u);
+
+    putf(kProcess + 0x94, 1000.5f);
+    call(sym::field::field_object_update, {kProcess, kList});
+    ASSERT_EQ(remove.count(), 1u);
+    EXPECT_EQ(remove.call().a[0], kObjects);
+    EXPECT_EQ(destroy.count(), 1u);
+
+    put32(kProcess + 0x8C, 0);
+    call(sym::field::field_object_update, {kProcess, kList});
+    EXPECT_EQ(remove.count(), 1u);
+    EXPECT_EQ(destroy.count(), 2u);
+}
+
 }  // namespace
