@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "boot/process/display_object.h"
 #include "game/kit.h"
 #include "sym/boot.h"
 #include "sym/field.h"
@@ -17,7 +18,7 @@ namespace {
 constexpr uint32_t kProcess = 0x80600000, kList = 0x80601000, kObjects = 0x80610000, kSlots = 0x80620000;
 constexpr uint32_t kStale = 0x80630000, kStaleSlot = 0x80631000, kEntryAddress = 0x80640040;
 constexpr uint32_t kTypeFlags = 0x05;  // material kind 5 from the type data
-constexpr uint32_t kFogMaterial = 0xC017AF90, kKindFog = 0x8017AF38;
+constexpr uint32_t kFogMaterial = 0xC017AF90, kKindFog = sym::tinted_slot_display_list;
 constexpr uint8_t kFog[4] = {10, 20, 30, 40};
 
 class DisplaySetupTest : public testkit::GameTest {
@@ -280,7 +281,7 @@ TEST_F(DisplaySetupTest, AnimatedSingleStartsItsAnimationAndPicksAScale) {
     EXPECT_EQ(a.a[2], 3u);
     EXPECT_EQ(a.a[3], 0x40000000u);  // 2.0
     EXPECT_EQ(a.stack, (std::vector<uint32_t>{0, 0}));
-    EXPECT_EQ(priorities, (std::vector<uint32_t>{0x80000300}));
+    EXPECT_EQ(priorities, (std::vector<uint32_t>{game::boot::draw_priority(0x300)}));
     EXPECT_EQ(get32(slot(0) + 0x24), 0x60300u);
     EXPECT_EQ(get32(slot(0) + 0x30), 0xC0217B00u);
     const float v = static_cast<float>(37.0 / 100.0 + 0.75);

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "boot/process/display_object.h"
 #include "game/kit.h"
 #include "sym/field.h"
 #include "sym/main.h"
@@ -121,7 +122,7 @@ TEST_F(FogPairSetupTest, TrackedPairMakesAFoggedBodyAndAHiddenLayer) {
     EXPECT_EQ(get16(kProcess + 0x92), 0u);
     EXPECT_EQ(get16(kProcess + 0xA6), 22u);
     EXPECT_EQ(get16(kProcess + 0xA0), 0x0222u);
-    EXPECT_EQ(get32(kProcess + 0x8C), 0x801FD110u);
+    EXPECT_EQ(get32(kProcess + 0x8C), sym::field::field_object_end_tracked);
 
     // The tracked point is object 0 with its pos floats.
     ASSERT_EQ(track_->count(), 1u);
@@ -176,7 +177,8 @@ TEST_F(FogPairSetupTest, TintedSinglesDifferInScaleAlphaEnvAndSound) {
 TEST_F(FogPairSetupTest, AnimatedTripleBindsAndAnimatesItsObjects) {
     run(sym::field::field_setup_animated_triple_4b2);
     ASSERT_EQ(made, 3u);
-    EXPECT_EQ(priorities, (Words{0x80000300, 0x80000300, 0x80000300}));
+    EXPECT_EQ(priorities, (Words{game::boot::draw_priority(0x300), game::boot::draw_priority(0x300),
+                                 game::boot::draw_priority(0x300)}));
     ASSERT_EQ(entry_->count(), 3u);
     EXPECT_EQ(model_call(0), (Words{kProcess, 0, 0x4B2, 0}));
     EXPECT_EQ(model_call(1), (Words{kProcess, 1, 0x4B5, 0}));
