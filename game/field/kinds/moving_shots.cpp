@@ -6,6 +6,7 @@
 #include "game/kit.h"
 #include "game/registration.h"
 #include "kinds.h"
+#include "shot_steps.h"
 #include "sym/companion.h"
 #include "sym/field.h"
 #include "sym/main.h"
@@ -16,7 +17,6 @@ namespace moving_shots {
 
 constexpr uint32_t kMsTrailKind = 20, kMsSparkRestKind = 30;
 constexpr uint32_t kMsShotSound = 0x3CE, kMsSparkSound = 0x317;
-constexpr float kMsSoundRange = 400.0f;
 constexpr float kMsContactSize = 1.5f, kMsKnockAcross = 0.5f;
 constexpr uint32_t kMsContactEffect = 1;
 constexpr double kMsSparkGravity = 0.25;
@@ -33,13 +33,8 @@ struct Mover {
 
     Guest g() const { return Guest(rdram, ctx); }
     float pos(uint32_t i) const { return g().f32(p + kinds::kWorkPosition + 4 * i); }
-    float vel(uint32_t i) const { return g().f32(p + kinds::kWorkVelocity + 4 * i); }
 
-    void sound(uint32_t id) const {
-        GuestCall c(rdram, ctx);
-        c.f12(pos(0)).f14(pos(1)).a(2, f32_bits(pos(2))).a(3, f32_bits(kMsSoundRange)).stack(4, id);
-        c.call(sym::field::field_play_positional_sound);
-    }
+    void sound(uint32_t id) const { shot_steps::play_sound(rdram, ctx, p, id); }
     bool outside() const {
         GuestCall c(rdram, ctx);
         c.f12(pos(0)).f14(pos(1)).a(2, f32_bits(pos(2)));
@@ -47,30 +42,11 @@ struct Mover {
     }
     // A resting object of `kind` here, attached to this process when made.
     bool leave(uint32_t ax, uint32_t ay, uint32_t az, uint32_t kind) const {
-        GuestCall c(rdram, ctx);
-        c.f12(pos(0)).f14(pos(1)).a(2, f32_bits(pos(2))).a(3, f32_bits(0.0f));
-        c.stackf(4, 0.0f).stackf(5, 0.0f).stack(6, ax).stack(7, ay).stack(8, az);
-        c.stack(9, kind).stack(10, 0).stack(11, 0);
-        const uint32_t q = c.call(sym::field::field_spawn_object_at).v0();
-        if (q != 0) call(rdram, ctx, sym::field::field_attach_object, q, p);
-        return q != 0;
+        const float at[3] = {pos(0), pos(1), pos(2)};
+        return shot_steps::leave_object(rdram, ctx, p, at, ax, ay, az, kind);
     }
-    bool hits_wall() const {
-        const float x = pos(0), y = pos(1), z = pos(2);
-        GuestCall c(rdram, ctx);
-        c.f12(x).f14(y).a(2, f32_bits(z)).a(3, f32_bits(x + vel(0)));
-        c.stackf(4, y + vel(1)).stackf(5, z + vel(2));
-        return c.call(sym::collision_probe_excl5).v0() != 0;
-    }
-
-    uint32_t amount() const {
-        const uint32_t scene = call(rdram, ctx, sym::location_number_get) & 0xFFFF;
-        const float k =
-            GuestCall(rdram, ctx).a(0, g().u8(p + kinds::kWorkKind)).call(sym::field::field_value_for_difficulty).f0();
-        const float v = static_cast<float>(scene / 10 * 10 + 5) * k;
-        if (v < 0.0f) return 0xFFFFFFFFu;
-        return static_cast<uint32_t>(v);
-    }
+    bool hits_wall() const { return shot_steps::wall_ahead(rdram, ctx, p); }
+    uint32_t amount() const { return shot_steps::damage_amount(rdram, ctx, p); }
 
     uint32_t shot() const {
         if (call(rdram, ctx, sym::state_flag_bc025) != 0) return 0;

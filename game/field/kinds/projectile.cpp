@@ -6,6 +6,7 @@
 #include "game/kit.h"
 #include "game/registration.h"
 #include "kinds.h"
+#include "shot_steps.h"
 #include "sym/companion.h"
 #include "sym/field.h"
 #include "sym/main.h"
@@ -17,7 +18,6 @@ namespace projectile {
 constexpr uint32_t kProjTrailKind = 3, kProjWallKind = 5;
 constexpr uint32_t kProjWallPitch = 0x1800;
 constexpr uint32_t kProjSound = 0x3CE;
-constexpr float kProjSoundRange = 400.0f;
 constexpr float kProjContactSize = 1.5f, kProjKnockAcross = 0.5f;
 constexpr uint32_t kProjContactEffect = 1;
 constexpr uint32_t kProjFlashGrey = 212, kProjFlashGlow = 128, kProjFlashAlpha = 160;
@@ -32,30 +32,13 @@ struct Shot {
 
     Guest g() const { return Guest(rdram, ctx); }
     float pos(uint32_t i) const { return g().f32(p + kinds::kWorkPosition + 4 * i); }
-    float vel(uint32_t i) const { return g().f32(p + kinds::kWorkVelocity + 4 * i); }
 
-    void sound() const {
-        GuestCall c(rdram, ctx);
-        c.f12(pos(0)).f14(pos(1)).a(2, f32_bits(pos(2))).a(3, f32_bits(kProjSoundRange)).stack(4, kProjSound);
-        c.call(sym::field::field_play_positional_sound);
-    }
+    void sound() const { shot_steps::play_sound(rdram, ctx, p, kProjSound); }
     // A resting object of `kind` at `at`, attached to this process when made.
     void leave(const float at[3], uint32_t ax, uint32_t ay, uint32_t az, uint32_t kind) const {
-        GuestCall c(rdram, ctx);
-        c.f12(at[0]).f14(at[1]).a(2, f32_bits(at[2])).a(3, f32_bits(0.0f));
-        c.stackf(4, 0.0f).stackf(5, 0.0f).stack(6, ax).stack(7, ay).stack(8, az);
-        c.stack(9, kind).stack(10, 0).stack(11, 0);
-        const uint32_t q = c.call(sym::field::field_spawn_object_at).v0();
-        if (q != 0) call(rdram, ctx, sym::field::field_attach_object, q, p);
+        shot_steps::leave_object(rdram, ctx, p, at, ax, ay, az, kind);
     }
-    uint32_t amount() const {
-        const uint32_t scene = call(rdram, ctx, sym::location_number_get) & 0xFFFF;
-        const float k =
-            GuestCall(rdram, ctx).a(0, g().u8(p + kinds::kWorkKind)).call(sym::field::field_value_for_difficulty).f0();
-        const float v = static_cast<float>(scene / 10 * 10 + 5) * k;
-        if (v < 0.0f) return 0xFFFFFFFFu;
-        return static_cast<uint32_t>(v);
-    }
+    uint32_t amount() const { return shot_steps::damage_amount(rdram, ctx, p); }
     bool strikes_player(uint32_t damage) const {
         GuestCall c(rdram, ctx);
         c.f12(pos(0)).f14(pos(1)).a(2, f32_bits(pos(2))).a(3, f32_bits(kProjContactSize));
@@ -77,13 +60,7 @@ struct Shot {
         f.stack(16, kProjFlashFrames).stack(17, 0);
         f.call(sym::spawn_positioned_process);
     }
-    bool hits_wall() const {
-        const float x = pos(0), y = pos(1), z = pos(2);
-        GuestCall c(rdram, ctx);
-        c.f12(x).f14(y).a(2, f32_bits(z)).a(3, f32_bits(x + vel(0)));
-        c.stackf(4, y + vel(1)).stackf(5, z + vel(2));
-        return c.call(sym::collision_probe_excl5).v0() != 0;
-    }
+    bool hits_wall() const { return shot_steps::wall_ahead(rdram, ctx, p); }
 
     uint32_t run() const {
         const Guest gg = g();

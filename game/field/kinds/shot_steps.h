@@ -1,0 +1,63 @@
+// Steps shared by the kinds that fly along their velocity: the positional
+// sound, the resting object left behind and attached, the wall probe one
+// velocity step ahead and the damage amount by scene and difficulty.
+#pragma once
+
+#include "game/kit.h"
+#include "kinds.h"
+#include "sym/field.h"
+#include "sym/main.h"
+
+namespace game::field::shot_steps {
+
+constexpr float kShotStepsSoundRange = 400.0f;
+
+inline float shot_pos(Guest g, uint32_t p, uint32_t i) { return g.f32(p + kinds::kWorkPosition + 4 * i); }
+inline float shot_vel(Guest g, uint32_t p, uint32_t i) { return g.f32(p + kinds::kWorkVelocity + 4 * i); }
+
+// Plays sound `id` at the position of process `p`.
+inline void play_sound(uint8_t* rdram, MipsContext* ctx, uint32_t p, uint32_t id) {
+    const Guest g(rdram, ctx);
+    GuestCall c(rdram, ctx);
+    c.f12(shot_pos(g, p, 0)).f14(shot_pos(g, p, 1)).a(2, f32_bits(shot_pos(g, p, 2)));
+    c.a(3, f32_bits(kShotStepsSoundRange)).stack(4, id);
+    c.call(sym::field::field_play_positional_sound);
+}
+
+// A resting object of `kind` at `at`, attached to process `p` when made.
+// Returns whether it was made.
+inline bool leave_object(uint8_t* rdram, MipsContext* ctx, uint32_t p, const float at[3], uint32_t ax, uint32_t ay,
+                         uint32_t az, uint32_t kind) {
+    GuestCall c(rdram, ctx);
+    c.f12(at[0]).f14(at[1]).a(2, f32_bits(at[2])).a(3, f32_bits(0.0f));
+    c.stackf(4, 0.0f).stackf(5, 0.0f).stack(6, ax).stack(7, ay).stack(8, az);
+    c.stack(9, kind).stack(10, 0).stack(11, 0);
+    const uint32_t q = c.call(sym::field::field_spawn_object_at).v0();
+    if (q != 0) call(rdram, ctx, sym::field::field_attach_object, q, p);
+    return q != 0;
+}
+
+// Whether a wall lies between process `p` and where one velocity step takes it.
+inline bool wall_ahead(uint8_t* rdram, MipsContext* ctx, uint32_t p) {
+    const Guest g(rdram, ctx);
+    const float x = shot_pos(g, p, 0), y = shot_pos(g, p, 1), z = shot_pos(g, p, 2);
+    GuestCall c(rdram, ctx);
+    c.f12(x).f14(y).a(2, f32_bits(z)).a(3, f32_bits(x + shot_vel(g, p, 0)));
+    c.stackf(4, y + shot_vel(g, p, 1)).stackf(5, z + shot_vel(g, p, 2));
+    return c.call(sym::collision_probe_excl5).v0() != 0;
+}
+
+// The damage of process `p`: the scene's tens plus five, scaled by its kind's
+// difficulty value; a negative product is all ones.
+inline uint32_t damage_amount(uint8_t* rdram, MipsContext* ctx, uint32_t p) {
+    const uint32_t scene = call(rdram, ctx, sym::location_number_get) & 0xFFFF;
+    const float k = GuestCall(rdram, ctx)
+                        .a(0, Guest(rdram, ctx).u8(p + kinds::kWorkKind))
+                        .call(sym::field::field_value_for_difficulty)
+                        .f0();
+    const float v = static_cast<float>(scene / 10 * 10 + 5) * k;
+    if (v < 0.0f) return 0xFFFFFFFFu;
+    return static_cast<uint32_t>(v);
+}
+
+}  // namespace game::field::shot_steps
