@@ -1,27 +1,19 @@
 // The bursting spark kind: the slowing rise and the burst into eight pieces,
 // the blink, motes and effects by frame, and contact damage by difficulty.
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
-#include "game/kit.h"
+#include "shot_fixture.h"
 #include "sym/boot.h"
-#include "sym/companion.h"
-#include "sym/field.h"
-#include "sym/main.h"
-#include "testkit/guest.h"
 
 namespace {
 
 constexpr uint32_t kProcess = 0x80600000, kList = 0x80601000, kObject = 0x80601100, kSlot = 0x80601200;
 constexpr uint32_t kMade = 0x80602000;
 
-class BurstingSparkTest : public testkit::GameTest {
+class BurstingSparkTest : public shot_fixture::LoggedTest {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
+        LoggedTest::SetUp();
         load_registered_functions();
+        k_ = 0.5f;
         spawn_ = &logged(sym::field::field_spawn_object_at, "spawn", 8, [this] { return made_; });
         attach_ = &logged(sym::field::field_attach_object, "attach", 0, [] { return 0u; });
         damage_ = &logged(sym::field::field_damage_on_contact, "damage", 4, [this] { return touch_; });
@@ -34,10 +26,7 @@ protected:
         });
         fake(sym::angle_sin).does([](uint8_t*, MipsContext* c) { c->f0.fl = static_cast<float>(c->r4) / 0x2000; });
         fake(sym::angle_cos).does([](uint8_t*, MipsContext* c) { c->f0.fl = -static_cast<float>(c->r4) / 0x4000; });
-        fake(sym::field::field_value_for_difficulty).does([this](uint8_t*, MipsContext* c) {
-            rows_.push_back(static_cast<uint32_t>(c->r4));
-            c->f0.fl = k_;
-        });
+        fake_difficulty();
         putf(kProcess + 0x94, 10.0f);
         putf(kProcess + 0x98, 20.0f);
         putf(kProcess + 0x9C, -30.0f);
@@ -52,13 +41,6 @@ protected:
         putd(sym::field::field_spark_mote_divisor, 80.0);
         putd(sym::field::field_spark_mote_base, 0.25);
     }
-    template <typename F>
-    testkit::Fake& logged(uint32_t at, const char* name, unsigned words, F result) {
-        return fake(at).records_stack(words).does([this, name, result](uint8_t*, MipsContext* c) {
-            log_.push_back(name);
-            c->r2 = static_cast<int32_t>(result());
-        });
-    }
     uint32_t frame(uint16_t t) {
         log_.clear();
         put16(kProcess + 0x3C, t);
@@ -72,13 +54,9 @@ protected:
         for (uint32_t a : {0x48u, 0x49u, 0x4Au, 0x4Cu, 0x4Du, 0x4Eu}) c.push_back(get8(kSlot + a));
         return c;
     }
-    static uint32_t bits(float f) { return game::f32_bits(f); }
-
-    std::vector<std::string> log_;
-    std::vector<uint32_t> rows_, limits_, draws_{150, 0, 199, 20};
+    std::vector<uint32_t> limits_, draws_{150, 0, 199, 20};
     size_t drawn_ = 0;
     uint32_t made_ = kMade, touch_ = 0;
-    float k_ = 0.5f;
     testkit::Fake *spawn_, *attach_, *damage_, *effect_, *mote_;
 };
 

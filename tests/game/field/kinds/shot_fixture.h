@@ -18,10 +18,34 @@ namespace shot_fixture {
 
 constexpr uint32_t kProcess = 0x80600000, kList = 0x80601000, kMade = 0x80602000;
 
-class ShotTest : public testkit::GameTest {
+// Logs each faked routine by name and answers the difficulty value `k_`,
+// keeping the kinds it is asked for in `rows_`.
+class LoggedTest : public testkit::GameTest {
+protected:
+    template <typename F>
+    testkit::Fake& logged(uint32_t at, const char* name, unsigned words, F result) {
+        return fake(at).records_stack(words).does([this, name, result](uint8_t*, MipsContext* c) {
+            log_.push_back(name);
+            c->r2 = static_cast<int32_t>(result());
+        });
+    }
+    void fake_difficulty() {
+        fake(sym::field::field_value_for_difficulty).does([this](uint8_t*, MipsContext* c) {
+            rows_.push_back(static_cast<uint32_t>(c->r4));
+            c->f0.fl = k_;
+        });
+    }
+    static uint32_t bits(float f) { return game::f32_bits(f); }
+
+    std::vector<std::string> log_;
+    std::vector<uint32_t> rows_;
+    float k_ = 1.5f;
+};
+
+class ShotTest : public LoggedTest {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
+        LoggedTest::SetUp();
         load_registered_functions();
         outside_ = &logged(sym::field::position_outside_bounds, "bounds", 3, [this] { return out_; });
         gate_ = &logged(sym::state_flag_bc025, "gate", 0, [this] { return gate_on_; });
@@ -32,10 +56,7 @@ protected:
         sound_ = &logged(sym::field::field_play_positional_sound, "sound", 1, [] { return 0u; });
         effect_ = &logged(sym::companion::field_spawn_effect, "effect", 3, [] { return 0u; });
         fake(sym::location_number_get).does([this](uint8_t*, MipsContext* c) { c->r2 = scene_; });
-        fake(sym::field::field_value_for_difficulty).does([this](uint8_t*, MipsContext* c) {
-            rows_.push_back(static_cast<uint32_t>(c->r4));
-            c->f0.fl = k_;
-        });
+        fake_difficulty();
         putf(kProcess + 0x94, 10.0f);
         putf(kProcess + 0x98, 20.0f);
         putf(kProcess + 0x9C, -30.0f);
@@ -47,19 +68,8 @@ protected:
         put16(kProcess + 0xA2, 0x1234);
         put16(kProcess + 0xA4, 0x333);
     }
-    template <typename F>
-    testkit::Fake& logged(uint32_t at, const char* name, unsigned words, F result) {
-        return fake(at).records_stack(words).does([this, name, result](uint8_t*, MipsContext* c) {
-            log_.push_back(name);
-            c->r2 = static_cast<int32_t>(result());
-        });
-    }
-    static uint32_t bits(float f) { return game::f32_bits(f); }
 
-    std::vector<std::string> log_;
-    std::vector<uint32_t> rows_;
     uint32_t out_ = 0, gate_on_ = 0, made_ = kMade, touch_ = 0, wall_ = 0, scene_ = 57;
-    float k_ = 1.5f;
     testkit::Fake *outside_, *gate_, *spawn_, *attach_, *damage_, *probe_, *sound_, *effect_;
 };
 
