@@ -1,7 +1,7 @@
 // The display set-ups of the field object kinds: the objects each makes and
 // their priorities, model entries, slot fields and work-area fields, and that
 // an object the pools could not make is never written.
-#include <gtest/gtest.h>
+#include "object_pool_fixture.h"
 
 #include <cmath>
 #include <vector>
@@ -15,34 +15,22 @@
 
 namespace {
 
-constexpr uint32_t kProcess = 0x80600000, kList = 0x80601000, kObjects = 0x80610000, kSlots = 0x80620000;
-constexpr uint32_t kStale = 0x80630000, kStaleSlot = 0x80631000, kEntryAddress = 0x80640040;
-constexpr uint32_t kTypeFlags = 0x05;  // material kind 5 from the type data
+using pool_fixture::kList;
+using pool_fixture::kObjects;
+using pool_fixture::kProcess;
+using pool_fixture::kStale;
+using pool_fixture::kStaleSlot;
+using pool_fixture::kTypeFlags;
+constexpr uint32_t kEntryAddress = 0x80640040;
 constexpr uint32_t kFogMaterial = 0xC017AF90, kKindFog = sym::tinted_slot_display_list;
 constexpr uint8_t kFog[4] = {10, 20, 30, 40};
 
-class DisplaySetupTest : public testkit::GameTest {
+class DisplaySetupTest : public pool_fixture::PoolTest {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
+        PoolTest::SetUp();
         load_registered_functions();
-        create_ = &fake(sym::object_create).does([this](uint8_t*, MipsContext* c) {
-            priorities.push_back(get32(static_cast<uint32_t>(c->r5) + 4));
-            if (made >= room) {
-                c->r2 = 0;
-                return;
-            }
-            const uint32_t o = kObjects + 0x40 * made, slot = kSlots + 0x50 * made;
-            put32(o + 0x30, slot);
-            put8(o + 0x22, 1);
-            put32(slot + 0x24, kTypeFlags);
-            made++;
-            c->r2 = static_cast<int32_t>(o);
-        });
-        fake(sym::process_list_objects).does([this](uint8_t*, MipsContext* c) {
-            for (uint32_t i = 0; i < made; i++) put32(kList + 4 * i, kObjects + 0x40 * i);
-            c->r2 = made;
-        });
+        create_ = &fake_pool();
         entry_ = &fake(sym::object_set_model_entry);
         resolve_ = &fake(sym::model_table_resolve_entry);
         address_ = &fake(sym::model_table_entry_address).returns(kEntryAddress);
@@ -73,9 +61,7 @@ protected:
         putf(sym::field::field_setup_cluster_fog_scale_a, 3.0f);
         putf(sym::field::field_setup_cluster_halo_scale, 4.0f);
         // Stale list entries past any count point at an object that must stay.
-        for (uint32_t i = 0; i < 8; i++) put32(kList + 4 * i, kStale);
-        put32(kStale + 0x30, kStaleSlot);
-        put8(kStale + 0x22, 1);
+        fill_stale_list();
         // Work area: place, angles, spawn flags, parameter.
         putf(kProcess + 0x94, 11.0f);
         putf(kProcess + 0x98, -12.0f);
@@ -86,13 +72,6 @@ protected:
         put32(kProcess + 0x2C, 0x1);
         putf(kProcess + 0x40, 9.0f);
     }
-    void run(uint32_t setup) {
-        args({kProcess, kList});
-        run_at(setup);
-    }
-    uint32_t slot(uint32_t i) const { return kSlots + 0x50 * i; }
-    std::vector<uint8_t> prim(uint32_t i) const { return get_bytes(slot(i) + 0x48, 4); }
-    std::vector<uint8_t> env(uint32_t i) const { return get_bytes(slot(i) + 0x4C, 4); }
     void expect_fog(uint32_t i) const {
         EXPECT_EQ(get32(slot(i) + 0x24) & 0x400, 0x400u) << i;
         EXPECT_EQ(env(i), std::vector<uint8_t>(kFog, kFog + 4)) << i;
@@ -110,9 +89,8 @@ protected:
         return {c.a[0], c.a[1], c.a[2], c.a[3]};
     }
 
-    uint32_t made = 0, room = 8, random = 0;
+    uint32_t random = 0;
     size_t entry_base = 0;
-    std::vector<uint32_t> priorities;
     testkit::Fake *create_, *entry_, *resolve_, *address_, *animate_;
 };
 

@@ -1,7 +1,7 @@
 // The tracked fog pair and the tinted set-ups: their objects, model entries,
 // slot fields and work-area fields, the tracked point on the body's place, and
 // that an object the pools could not make is never written.
-#include <gtest/gtest.h>
+#include "object_pool_fixture.h"
 
 #include <vector>
 
@@ -13,34 +13,20 @@
 
 namespace {
 
-constexpr uint32_t kProcess = 0x80600000, kList = 0x80601000, kObjects = 0x80610000, kSlots = 0x80620000;
-constexpr uint32_t kStale = 0x80630000, kStaleSlot = 0x80631000;
-constexpr uint32_t kTypeFlags = 0x05;
+using pool_fixture::kList;
+using pool_fixture::kObjects;
+using pool_fixture::kProcess;
+using pool_fixture::kStale;
+using pool_fixture::kStaleSlot;
+using pool_fixture::kTypeFlags;
 constexpr uint8_t kFog[4] = {10, 20, 30, 40};
 
-class FogPairSetupTest : public testkit::GameTest {
+class FogPairSetupTest : public pool_fixture::PoolTest {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
+        PoolTest::SetUp();
         load_registered_functions();
-        fake(sym::object_create).does([this](uint8_t*, MipsContext* c) {
-            priorities.push_back(get32(static_cast<uint32_t>(c->r5) + 4));
-            if (made >= room) {
-                c->r2 = 0;
-                return;
-            }
-            const uint32_t o = kObjects + 0x40 * made, slot = kSlots + 0x50 * made;
-            put32(o + 0x30, slot);
-            put8(o + 0x22, 1);
-            put32(slot + 0x24, kTypeFlags);
-            for (uint32_t k = 0; k < 4; k++) put8(slot + 0x4C + k, 0x77);
-            made++;
-            c->r2 = static_cast<int32_t>(o);
-        });
-        fake(sym::process_list_objects).does([this](uint8_t*, MipsContext* c) {
-            for (uint32_t i = 0; i < made; i++) put32(kList + 4 * i, kObjects + 0x40 * i);
-            c->r2 = made;
-        });
+        fake_pool();
         entry_ = &fake(sym::object_set_model_entry);
         bind_ = &fake(sym::object_bind_word44).records_stack(1);
         animate_ = &fake(sym::model_sequence_start_on).records_stack(2);
@@ -50,9 +36,7 @@ protected:
         for (uint32_t a = sym::field::field_setup_pair_d9_scale; a <= sym::field::field_setup_faded_scale; a += 4) {
             putf(a, 1.0f + static_cast<float>(a & 0xFF) / 256.0f);
         }
-        for (uint32_t i = 0; i < 8; i++) put32(kList + 4 * i, kStale);
-        put32(kStale + 0x30, kStaleSlot);
-        put8(kStale + 0x22, 1);
+        fill_stale_list();
         putf(kProcess + 0x94, 11.0f);
         putf(kProcess + 0x98, -12.0f);
         putf(kProcess + 0x9C, 13.0f);
@@ -61,13 +45,9 @@ protected:
         put16(kProcess + 0x3C, 9);
         put16(kProcess + 0x92, 9);
     }
-    void run(uint32_t setup) {
-        args({kProcess, kList});
-        run_at(setup);
+    void prepare_slot(uint32_t slot) override {
+        for (uint32_t k = 0; k < 4; k++) put8(slot + 0x4C + k, 0x77);
     }
-    uint32_t slot(uint32_t i) const { return kSlots + 0x50 * i; }
-    std::vector<uint8_t> prim(uint32_t i) const { return get_bytes(slot(i) + 0x48, 4); }
-    std::vector<uint8_t> env(uint32_t i) const { return get_bytes(slot(i) + 0x4C, 4); }
     std::vector<float> scale(uint32_t i) const {
         return {getf(slot(i) + 0x18), getf(slot(i) + 0x1C), getf(slot(i) + 0x20)};
     }
@@ -81,8 +61,6 @@ protected:
         return {c.a[0], c.a[1], c.a[2], c.a[3], c.stack.at(0)};
     }
 
-    uint32_t made = 0, room = 8;
-    std::vector<uint32_t> priorities;
     testkit::Fake *entry_, *bind_, *animate_, *sound_, *track_;
 };
 
