@@ -24,4 +24,16 @@ inline constexpr uint32_t element(unsigned row, unsigned column) { return 16 * r
 // (float_matrix source, fixed_matrix destination)
 void mtxf_to_fixed(uint8_t* rdram, MipsContext* ctx);
 
+// A look-at view: its float matrix and its unit axes (right, up, and the
+// direction from the target back to the eye).
+struct LookAtView {
+    float m[4][4];
+    float right[3], up[3], look[3];
+};
+LookAtView build_lookat_view(const float eye[3], const float target[3], const float up[3]);
+
+// Stores a float matrix on the guest stack and converts it into the fixed
+// matrix at `out` through `mtxf_to_fixed`.
+void store_fixed_matrix(uint8_t* rdram, MipsContext* ctx, uint32_t out, const float (&m)[4][4]);
+
 }  // namespace game::boot
