@@ -3,6 +3,7 @@
 // meets the ground, sized from the actor's model bounds (smaller the higher
 // the actor is above the ground), tilted to the ground's normal and hidden
 // when there is no ground or the actor is below it.
+#include "boot/process/display_object.h"
 #include "game/kit.h"
 #include "sym/boot.h"
 #include "sym/common.h"
@@ -56,7 +57,7 @@ constexpr uint32_t kShadowContactHeight = 0x384;
 constexpr uint32_t kShadowKindWord = 0x100;
 constexpr uint32_t kShadowModeWord = 0xE0;
 constexpr uint32_t kShadowDrawDirect = 0x40000000;
-constexpr uint32_t kShadowPriority = 0x80000A00;
+constexpr uint32_t kShadowPriority = boot::draw_priority(0xA00);
 constexpr uint8_t kShadowAlpha = 0xC0;
 constexpr float kShadowStartLift = -0.25f;
 constexpr double kShadowBoundDivisor = 4.5;

@@ -5,6 +5,7 @@
 // that strike field objects wear its hits down; the last hit defeats it.
 #include <cmath>
 
+#include "boot/process/display_object.h"
 #include "game/kit.h"
 #include "game/registration.h"
 #include "kinds.h"
@@ -63,7 +64,7 @@ constexpr uint32_t kChFogLook = 0x13, kChFogFlag = 0x400, kChFlashFlags = 0x300,
 constexpr uint32_t kChFinishModel = 0xCF, kChFinishEntry = 4;
 constexpr uint32_t kChAlwaysEmit = 0x40000000;
 constexpr uint32_t kChFinishMaterial = sym::prop_render_kind2;
-constexpr uint32_t kChFinishPriority = 0x80000A00;
+constexpr uint32_t kChFinishPriority = boot::draw_priority(0xA00);
 constexpr uint32_t kChFinishShade = 0xB4;
 
 constexpr uint32_t gs(uint32_t offset) { return sym::game_state + offset; }
