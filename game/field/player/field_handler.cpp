@@ -497,7 +497,7 @@ bool handler_hand_over(const HandlerFrame& f) {
     if ((s & kStatusHandlerB) != 0) {
         call(f.rdram, f.ctx, sym::field::live_word54_apply, 30);
         if (g.u16(gs(kScene)) != kSceneNoCompanionShot) handler_companion_shot(f);
-        f.go(sym::companion::companion_player_handler_b);
+        f.go(sym::companion::field_fallout_start);
         return true;
     }
     if ((s & kStatusFreeze) != 0) {

@@ -57,7 +57,7 @@ TEST_F(HandOverTest, SecondCompanionHandlerAfterTheCameraShot) {
                                          0xFFFFFFFF,
                                          0xFFFFFFFF};
     EXPECT_EQ(shot.stack, words);
-    EXPECT_EQ(went_to(), sym::companion::companion_player_handler_b);
+    EXPECT_EQ(went_to(), sym::companion::field_fallout_start);
 }
 
 TEST_F(HandOverTest, NoCameraShotInScene56) {
@@ -65,7 +65,7 @@ TEST_F(HandOverTest, NoCameraShotInScene56) {
     put16(gs(0x04), 56);
     frame();
     EXPECT_EQ(f(sym::camera_set_shot).count(), 0u);
-    EXPECT_EQ(went_to(), sym::companion::companion_player_handler_b);
+    EXPECT_EQ(went_to(), sym::companion::field_fallout_start);
 }
 
 TEST_F(HandOverTest, FreezeComesBeforeTheThirdCompanionHandler) {
