@@ -1,6 +1,6 @@
 // Steps shared by the kinds that fly along their velocity: the positional
-// sound, the resting object left behind and attached, the wall probe one
-// velocity step ahead and the damage amount by scene and difficulty.
+// sound, the object spawned and attached (at rest or moving), the wall probe
+// one velocity step ahead and the damage amount by scene and difficulty.
 #pragma once
 
 #include "game/kit.h"
@@ -24,17 +24,26 @@ inline void play_sound(uint8_t* rdram, MipsContext* ctx, uint32_t p, uint32_t id
     c.call(sym::field::field_play_positional_sound);
 }
 
+// An object of `kind` at `at` moving with `vel`, with the angles, spawn flags
+// and parameter given, attached to process `p` when made. Returns whether it
+// was made.
+inline bool spawn_attached(uint8_t* rdram, MipsContext* ctx, uint32_t p, const float at[3], const float vel[3],
+                           uint32_t ax, uint32_t ay, uint32_t az, uint32_t kind, uint32_t flags, uint32_t param) {
+    GuestCall c(rdram, ctx);
+    c.f12(at[0]).f14(at[1]).a(2, f32_bits(at[2])).a(3, f32_bits(vel[0]));
+    c.stackf(4, vel[1]).stackf(5, vel[2]).stack(6, ax).stack(7, ay).stack(8, az);
+    c.stack(9, kind).stack(10, flags).stack(11, param);
+    const uint32_t q = c.call(sym::field::field_spawn_object_at).v0();
+    if (q != 0) call(rdram, ctx, sym::field::field_attach_object, q, p);
+    return q != 0;
+}
+
 // A resting object of `kind` at `at`, attached to process `p` when made.
 // Returns whether it was made.
 inline bool leave_object(uint8_t* rdram, MipsContext* ctx, uint32_t p, const float at[3], uint32_t ax, uint32_t ay,
                          uint32_t az, uint32_t kind) {
-    GuestCall c(rdram, ctx);
-    c.f12(at[0]).f14(at[1]).a(2, f32_bits(at[2])).a(3, f32_bits(0.0f));
-    c.stackf(4, 0.0f).stackf(5, 0.0f).stack(6, ax).stack(7, ay).stack(8, az);
-    c.stack(9, kind).stack(10, 0).stack(11, 0);
-    const uint32_t q = c.call(sym::field::field_spawn_object_at).v0();
-    if (q != 0) call(rdram, ctx, sym::field::field_attach_object, q, p);
-    return q != 0;
+    const float rest[3] = {0.0f, 0.0f, 0.0f};
+    return spawn_attached(rdram, ctx, p, at, rest, ax, ay, az, kind, 0, 0);
 }
 
 // Whether a wall lies between process `p` and where one velocity step takes it.
