@@ -7,6 +7,15 @@
 
 #include "dirura/context.h"
 
+namespace game::main {
+void empty_function(uint8_t* rdram, MipsContext* ctx);
+}  // namespace game::main
+
+namespace game::main::camera_director {
+// An idle handler: it keeps its two arguments in their home slots.
+void camera_mode_none(uint8_t* rdram, MipsContext* ctx);
+}  // namespace game::main::camera_director
+
 namespace game::main::layer_spawn {
 void process_destroy_handler(uint8_t* rdram, MipsContext* ctx);
 }  // namespace game::main::layer_spawn
