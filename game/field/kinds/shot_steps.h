@@ -1,10 +1,12 @@
 // Steps shared by the kinds that fly along their velocity: the positional
 // sound, the object spawned and attached (at rest or moving), the wall probe
-// one velocity step ahead and the damage amount by scene and difficulty.
+// one velocity step ahead, the damage amount by scene and difficulty and the
+// effect left standing.
 #pragma once
 
 #include "game/kit.h"
 #include "kinds.h"
+#include "sym/companion.h"
 #include "sym/field.h"
 #include "sym/main.h"
 
@@ -56,17 +58,30 @@ inline bool wall_ahead(uint8_t* rdram, MipsContext* ctx, uint32_t p) {
     return c.call(sym::collision_probe_excl5).v0() != 0;
 }
 
-// The damage of process `p`: the scene's tens plus five, scaled by its kind's
-// difficulty value; a negative product is all ones.
-inline uint32_t damage_amount(uint8_t* rdram, MipsContext* ctx, uint32_t p) {
+// The damage of process `p`: the scene's tens plus `extra`, scaled by its
+// kind's difficulty value; a negative product is all ones.
+inline uint32_t scene_damage_amount(uint8_t* rdram, MipsContext* ctx, uint32_t p, uint32_t extra) {
     const uint32_t scene = call(rdram, ctx, sym::location_number_get) & 0xFFFF;
     const float k = GuestCall(rdram, ctx)
                         .a(0, Guest(rdram, ctx).u8(p + kinds::kWorkKind))
                         .call(sym::field::field_value_for_difficulty)
                         .f0();
-    const float v = static_cast<float>(scene / 10 * 10 + 5) * k;
+    const float v = static_cast<float>(scene / 10 * 10 + extra) * k;
     if (v < 0.0f) return 0xFFFFFFFFu;
     return static_cast<uint32_t>(v);
+}
+
+// The damage of the flying shots: the scene's tens plus five.
+inline uint32_t damage_amount(uint8_t* rdram, MipsContext* ctx, uint32_t p) {
+    return scene_damage_amount(rdram, ctx, p, 5);
+}
+
+// An effect of `kind` at (x, y, z), standing still.
+inline void still_effect(uint8_t* rdram, MipsContext* ctx, float x, float y, float z, uint32_t kind) {
+    GuestCall c(rdram, ctx);
+    c.f12(x).f14(y).a(2, f32_bits(z)).a(3, f32_bits(0.0f));
+    c.stackf(4, 0.0f).stackf(5, 0.0f).stack(6, kind);
+    c.call(sym::companion::field_spawn_effect);
 }
 
 }  // namespace game::field::shot_steps
