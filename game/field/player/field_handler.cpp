@@ -212,7 +212,7 @@ void handler_moving(HandlerFrame& f) {
     if (turn > -kNearbyTurn && turn < kNearbyTurn &&
         call(f.rdram, f.ctx, sym::field::field_nearby_actor_test, static_cast<uint32_t>(turn),
              static_cast<uint32_t>(old_yaw)) != 0) {
-        f.go(sym::companion::companion_nearby_handler);
+        f.go(sym::companion::pickup_begin);
         return;
     }
     const uint32_t now = f.anim_id();

@@ -697,7 +697,7 @@ TEST_F(MovingTest, ASmallTurnAsksTheNearbyActorTest) {
     f(sym::field::field_nearby_actor_test).returns(1);
     push(40, 0x100);
     frame();
-    EXPECT_EQ(went_to(), sym::companion::companion_nearby_handler);
+    EXPECT_EQ(went_to(), sym::companion::pickup_begin);
     EXPECT_EQ(step_count(), 5u);
 }
 
