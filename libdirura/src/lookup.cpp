@@ -564,6 +564,20 @@ const std::vector<uint32_t>& base_section_addresses() { return tables().base_sec
 const std::vector<LoadedSection>& loaded_sections() { return tables().loaded; }
 dirura::GuestFn* lookup_mapped(uint32_t vram) { return function_map().find(vram); }
 
+dirura::GuestFn* loaded_section_function(uint32_t vram) {
+    const auto& t = tables();
+    for (auto it = t.loaded.rbegin(); it != t.loaded.rend(); ++it) {
+        const CodeSection& s = t.sections[it->section];
+        if (vram < it->ram || uint64_t{vram} >= uint64_t{it->ram} + s.size) continue;
+        const uint32_t offset = vram - it->ram;
+        for (size_t f = 0; f < s.num_funcs; f++) {
+            if (s.funcs[f].offset == offset) return s.funcs[f].func;
+        }
+        return nullptr;
+    }
+    return nullptr;
+}
+
 long section_for_rom(uint32_t rom) {
     auto& t = tables();
     auto it = t.rom_to_section.find(rom);

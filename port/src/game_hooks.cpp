@@ -4,6 +4,7 @@
 #include "dirura/lookup.h"
 #include "game/registration.h"
 #include "hostos/os_overrides.h"
+#include "qv/hook_set.h"
 #include "qv/host_io.h"
 #include "qv/port_state.h"
 #include "qv/startup.h"
@@ -27,6 +28,8 @@ void register_game_hooks() {
     for (const auto& e : hostos::os_override_table) {
         if (e.vram != 0) register_function_override(e.vram, e.func);
     }
+    register_loader_hooks();
+    register_hook_set();
 }
 
 void on_game_start(uint8_t* rdram) {

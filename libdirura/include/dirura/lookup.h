@@ -64,6 +64,12 @@ const std::vector<LoadedSection>& loaded_sections();
 // null when nothing is mapped.
 dirura::GuestFn* lookup_mapped(uint32_t vram);
 
+// The function that a loaded section holds at a guest address, whatever
+// override the map holds there: the body a hook on that address falls through
+// to. The most recently loaded section that covers the address answers; null
+// when it has no function there (or no loaded section covers it).
+dirura::GuestFn* loaded_section_function(uint32_t vram);
+
 // The guest memory base that the lookup's trace lines read (set at game start).
 void set_lookup_rdram(uint8_t* rdram);
 
