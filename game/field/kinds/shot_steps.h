@@ -58,17 +58,24 @@ inline bool wall_ahead(uint8_t* rdram, MipsContext* ctx, uint32_t p) {
     return c.call(sym::collision_probe_excl5).v0() != 0;
 }
 
-// The damage of process `p`: the scene's tens plus `extra`, scaled by its
-// kind's difficulty value; a negative product is all ones.
-inline uint32_t scene_damage_amount(uint8_t* rdram, MipsContext* ctx, uint32_t p, uint32_t extra) {
-    const uint32_t scene = call(rdram, ctx, sym::location_number_get) & 0xFFFF;
+// `base` scaled by the difficulty value of process `p`'s kind (single
+// precision), truncated toward zero; a negative product, or one past the
+// unsigned range, is all ones.
+inline uint32_t scaled_amount(uint8_t* rdram, MipsContext* ctx, uint32_t p, float base) {
     const float k = GuestCall(rdram, ctx)
                         .a(0, Guest(rdram, ctx).u8(p + kinds::kWorkKind))
                         .call(sym::field::field_value_for_difficulty)
                         .f0();
-    const float v = static_cast<float>(scene / 10 * 10 + extra) * k;
-    if (v < 0.0f) return 0xFFFFFFFFu;
+    const float v = base * k;
+    if (!(v >= 0.0f && v < 4294967296.0f)) return 0xFFFFFFFFu;
     return static_cast<uint32_t>(v);
+}
+
+// The damage of process `p`: the scene's tens plus `extra`, scaled by its
+// kind's difficulty value; a negative product is all ones.
+inline uint32_t scene_damage_amount(uint8_t* rdram, MipsContext* ctx, uint32_t p, uint32_t extra) {
+    const uint32_t scene = call(rdram, ctx, sym::location_number_get) & 0xFFFF;
+    return scaled_amount(rdram, ctx, p, static_cast<float>(scene / 10 * 10 + extra));
 }
 
 // The damage of the flying shots: the scene's tens plus five.
