@@ -10,7 +10,6 @@
 #include "kinds.h"
 #include "shot_steps.h"
 #include "sym/boot.h"
-#include "sym/companion.h"
 #include "sym/field.h"
 #include "sym/main.h"
 
@@ -57,11 +56,7 @@ struct Target {
         const uint32_t row = g().u8(p + kinds::kWorkKind) - kBtFirstHomedKind;
         return pos(1) + g().f32(sym::field::field_breakable_target_heights + 4 * row);
     }
-    void effect(uint32_t kind) const {
-        GuestCall c(rdram, ctx);
-        c.f12(pos(0)).f14(effect_height()).a(2, f32_bits(pos(2))).a(3, f32_bits(0.0f));
-        c.stackf(4, 0.0f).stackf(5, 0.0f).stack(6, kind).call(sym::companion::field_spawn_effect);
-    }
+    void effect(uint32_t kind) const { shot_steps::still_effect(rdram, ctx, pos(0), effect_height(), pos(2), kind); }
 
     // Hides the target and records its defeat.
     void end() const {

@@ -11,7 +11,6 @@
 #include "shot_steps.h"
 #include "sym/boot.h"
 #include "sym/common.h"
-#include "sym/companion.h"
 #include "sym/field.h"
 #include "sym/main.h"
 
@@ -118,11 +117,7 @@ struct Charger {
     void colour(const uint8_t (&rgb)[3]) const {
         for (uint32_t i = 0; i < 3; i++) g().w8(slot(1) + kCfSlotPrim + i, rgb[i]);
     }
-    void effect(float y, uint32_t kind) const {
-        GuestCall c(rdram, ctx);
-        c.f12(pos(0)).f14(y).a(2, f32_bits(pos(2))).a(3, f32_bits(0.0f)).stackf(4, 0.0f).stackf(5, 0.0f);
-        c.stack(6, kind).call(sym::companion::field_spawn_effect);
-    }
+    void effect(float y, uint32_t kind) const { shot_steps::still_effect(rdram, ctx, pos(0), y, pos(2), kind); }
     uint32_t serial_sound(uint32_t table) const {
         return g().u16(table + 2 * (call(rdram, ctx, sym::field::field_object_get_serial, p) % 3));
     }
