@@ -179,7 +179,7 @@ TEST_F(BreakableTargetsTest, HomedTargetPlacesItsObjectAndCollisionModelAndRises
         EXPECT_EQ(get16(rot + 4), 0u);
     }
     EXPECT_EQ(sine->count(), 0u);
-    for (const auto [kind, rise] : {std::pair{35, 1.5f}, std::pair{36, 2.75f}}) {
+    for (const auto& [kind, rise] : {std::pair{35, 1.5f}, std::pair{36, 2.75f}}) {
         SetUp();
         put8(kProcess + 0x91, kind);
         offset->returns(kStruck);

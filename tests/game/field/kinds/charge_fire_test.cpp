@@ -189,7 +189,7 @@ TEST_F(ChargeFireTest, AimTurnsTowardThePlayerThenDashesAtATargetBesideThem) {
     EXPECT_EQ(sound->call(0).stack[0], kDashSound0 + 2);  // serial 5
     EXPECT_EQ(bits_f32(sound->call(0).a[3]), 400.0f);
     // The cone's edge: 188 short turns to 113 short and dashes, 189 to 114.
-    for (const auto [start, dashes] : {std::pair{0x800 - 188, true}, std::pair{0x800 - 189, false}}) {
+    for (const auto& [start, dashes] : {std::pair{0x800 - 188, true}, std::pair{0x800 - 189, false}}) {
         SetUp();
         enter(4);
         player(kX + 30.0f, kY, kZ);
