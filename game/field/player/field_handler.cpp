@@ -505,7 +505,7 @@ bool handler_hand_over(const HandlerFrame& f) {
         return true;
     }
     if ((s & kStatusHandlerC) != 0) {
-        f.go(sym::companion::companion_player_handler_c);
+        f.go(sym::companion::fixed_pose_shot);
         return true;
     }
     if (g.u32(gs(kCompanionWord)) != 0 && g.u16(gs(kControlState)) != kControlStateTakeover) {

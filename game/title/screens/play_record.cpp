@@ -117,7 +117,7 @@ void play_record_frame(uint8_t* rdram, MipsContext* ctx) {
         for (uint32_t i = 0; i < kTextSlots; i++)
             compose(rdram, ctx, i, 0, 0, sym::title::play_record_empty_texts + 4 * i);
         set_panel_visible(rdram, ctx, objects, 0);
-        call(rdram, ctx, sym::companion::companion_screen_start);
+        call(rdram, ctx, sym::companion::host_process_spawn);
         go(rdram, ctx, process, sym::title::play_record_await_companion);
     }
 }
@@ -126,7 +126,7 @@ void play_record_frame(uint8_t* rdram, MipsContext* ctx) {
 void play_record_await_companion(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t process = g.a0(), objects = g.a1();
-    if (call(rdram, ctx, sym::companion::companion_screen_done) == 0) return;
+    if (call(rdram, ctx, sym::companion::host_process_absent) == 0) return;
     set_panel_visible(rdram, ctx, objects, 1);
     go(rdram, ctx, process, sym::title::play_record_frame);
 }

@@ -76,7 +76,7 @@ TEST_F(HandOverTest, FreezeComesBeforeTheThirdCompanionHandler) {
     EXPECT_EQ(went_to(), 0u);
     put16(kStatus, 0x4000);
     frame();
-    EXPECT_EQ(went_to(), sym::companion::companion_player_handler_c);
+    EXPECT_EQ(went_to(), sym::companion::fixed_pose_shot);
     EXPECT_FALSE(logged(call_log(), sym::model_animate));
 }
 

@@ -14,8 +14,8 @@ protected:
     void SetUp() override {
         PanelTest::SetUp();
         fake_save_screen();
-        start_ = &fake(sym::companion::companion_screen_start).returns(1);
-        done_ = &fake(sym::companion::companion_screen_done).returns(0);
+        start_ = &fake(sym::companion::host_process_spawn).returns(1);
+        done_ = &fake(sym::companion::host_process_absent).returns(0);
         for (uint32_t i = 0; i < 9; i++) {
             put32(piece(i) + 0x30, kSlots + 0x50 * i);
             put8(piece(i) + 0x22, 1);
