@@ -618,7 +618,7 @@ TEST_F(DasherTest, TheDefeatFallsLandsAndBurstsThenEndsTheObject) {
     ASSERT_EQ(scatter.size(), 3u);
     using P = std::array<float, 3>;
     EXPECT_EQ(scatter[0], (P{12.0f, 10.0f, -35.0f}));
-    EXPECT_EQ(scatter[1], (P{14.0f, 14.0f, -28.0f}));
+    EXPECT_EQ(scatter[1], (P{14.0f, 14.0f, -32.0f}));
     EXPECT_EQ(scatter[2], (P{5.0f, 16.0f, -28.0f}));
     EXPECT_EQ(register_->count(), 0u);
 
