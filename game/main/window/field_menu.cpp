@@ -16,7 +16,7 @@ struct Entry {
 };
 
 constexpr Entry kEntries[4] = {
-    {26, 112, 38, 112, 2, sym::companion::companion_screen_a},
+    {26, 112, 38, 112, 2, sym::companion::action_menu_open},
     {96, 92, 108, 92, 0, sym::item_window_build},
     {166, 112, 178, 112, 1, sym::companion::companion_screen_b},
     {96, 132, 108, 132, 3, sym::companion::companion_screen_c},

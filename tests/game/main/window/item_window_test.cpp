@@ -198,7 +198,7 @@ TEST_F(MenuWindowRunTest, MenuSelectionByDirection) {
         EXPECT_EQ(sound_->count() - before, s.sound ? 1u : 0u);
         EXPECT_EQ(palettes_->count() - highlights, 4u);  // redrawn every frame
     }
-    const uint32_t targets[] = {sym::companion::companion_screen_a, sym::item_window_build,
+    const uint32_t targets[] = {sym::companion::action_menu_open, sym::item_window_build,
                                 sym::companion::companion_screen_b, sym::companion::companion_screen_c};
     for (uint8_t e = 0; e < 4; e++) {
         put8(kWindow + 0xA2, e);
