@@ -165,19 +165,11 @@ struct Dasher {
             .a(3, id)
             .call(sym::field::field_sound_pan_toward);
     }
-    void effect(float x, float y, float z, uint32_t kind) const {
-        GuestCall c(rdram, ctx);
-        c.f12(x).f14(y).a(2, f32_bits(z)).a(3, f32_bits(0.0f)).stackf(4, 0.0f).stackf(5, 0.0f).stack(6, kind);
-        c.call(sym::companion::field_spawn_effect);
-    }
+    void effect(float x, float y, float z, uint32_t kind) const { shot_steps::still_effect(rdram, ctx, x, y, z, kind); }
     // A field object of `kind`, attached to this one when made.
     void spawn(const float at[3], const float v[3], uint32_t ax, uint32_t ay, uint32_t az, uint32_t kind,
                uint32_t param) const {
-        GuestCall c(rdram, ctx);
-        c.f12(at[0]).f14(at[1]).a(2, f32_bits(at[2])).a(3, f32_bits(v[0])).stackf(4, v[1]).stackf(5, v[2]);
-        c.stack(6, ax).stack(7, ay).stack(8, az).stack(9, kind).stack(10, 0).stack(11, param);
-        const uint32_t q = c.call(sym::field::field_spawn_object_at).v0();
-        if (q != 0) call(rdram, ctx, sym::field::field_attach_object, q, p);
+        shot_steps::spawn_attached(rdram, ctx, p, at, v, ax, ay, az, kind, 0, param);
     }
     // The point `radius` out from the object along angle c.
     void around(uint32_t c, double radius, float at[3]) const {
