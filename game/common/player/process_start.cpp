@@ -76,7 +76,7 @@ void player_ready(uint8_t* rdram, MipsContext* ctx) {
     call(rdram, ctx, sym::common::func_801C4A5C_108F5AC, process, 0);
     call(rdram, ctx, sym::process_set_pausable, process);
     const uint32_t next = call(rdram, ctx, sym::scene_transition_kind) == 24
-                              ? sym::companion::companion_player_entry_handler
+                              ? sym::companion::save_capsule_resume
                               : sym::common::player_control_dispatch;
     goto_handler(rdram, ctx, process, next);
 }

@@ -145,9 +145,9 @@ TEST_F(ProcessStartTest, ReadySetsTheBoxAndPointsThenHandsOn) {
     };
     const Case cases[] = {
         {77, 0x80, 0, true, 0x0E7F, sym::common::player_control_dispatch},
-        {80, 0x100, 24, true, 0xF181, sym::companion::companion_player_entry_handler},
+        {80, 0x100, 24, true, 0xF181, sym::companion::save_capsule_resume},
         {81, 0x140, 9, true, 0xF181, sym::common::player_control_dispatch},
-        {78, 0x40, 24, false, 0x0E7F, sym::companion::companion_player_entry_handler},
+        {78, 0x40, 24, false, 0x0E7F, sym::companion::save_capsule_resume},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scene);
