@@ -18,8 +18,8 @@ struct Entry {
 constexpr Entry kEntries[4] = {
     {26, 112, 38, 112, 2, sym::companion::action_menu_open},
     {96, 92, 108, 92, 0, sym::item_window_build},
-    {166, 112, 178, 112, 1, sym::companion::companion_screen_b},
-    {96, 132, 108, 132, 3, sym::companion::companion_screen_c},
+    {166, 112, 178, 112, 1, sym::companion::status_screen_open},
+    {96, 132, 108, 132, 3, sym::companion::options_screen_open},
 };
 
 void compose_centred(uint8_t* rdram, MipsContext* ctx, uint32_t slot, uint32_t y, uint32_t format) {

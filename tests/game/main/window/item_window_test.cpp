@@ -199,7 +199,7 @@ TEST_F(MenuWindowRunTest, MenuSelectionByDirection) {
         EXPECT_EQ(palettes_->count() - highlights, 4u);  // redrawn every frame
     }
     const uint32_t targets[] = {sym::companion::action_menu_open, sym::item_window_build,
-                                sym::companion::companion_screen_b, sym::companion::companion_screen_c};
+                                sym::companion::status_screen_open, sym::companion::options_screen_open};
     for (uint8_t e = 0; e < 4; e++) {
         put8(kWindow + 0xA2, e);
         press(0x8000);
