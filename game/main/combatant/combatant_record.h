@@ -129,6 +129,7 @@ inline constexpr uint32_t kHitsLanded = 0x2FD;
 inline constexpr uint32_t kPowerAtLink = 0x300;    // s16
 inline constexpr uint32_t kStaminaAtLink = 0x302;  // s16
 inline constexpr uint32_t kResolvedHits = 0x304;
+inline constexpr uint32_t kClearedAtStart = 0x30C;  // u8
 inline constexpr uint32_t kLevelFactor = 0x308;                  // f32, 1.0 to 2.0
 inline constexpr uint32_t kFullPowerFrames = 0x30E;              // u16
 inline constexpr uint32_t kFacingTolerance = 0x310;              // s16 angle units
@@ -197,6 +198,41 @@ inline constexpr uint32_t move_row(uint32_t move) { return sym::battle_move_tabl
 // Game-state fields that pick the records.
 inline constexpr uint32_t kLivePtr = sym::game_state + 0xDC;             // side A's fighter process
 inline constexpr uint32_t kOpponentFighterPtr = sym::game_state + 0xEC;  // side B's fighter process
+
+// Game-state fields the battle reads.
+inline constexpr uint32_t kDifficulty = sym::game_state + 0x1D;         // u8: 0, 1 or 2
+inline constexpr uint32_t kGameMode = sym::game_state + 0x2C;           // u16: the scene's module code
+inline constexpr uint32_t kFrameCounter = sym::game_state + 0x30;       // u16, counted once per frame
+inline constexpr uint32_t kPlayerActorRef = sym::game_state + 0x444;    // side A's animation node
+inline constexpr uint32_t kOpponentActorRef = sym::game_state + 0x448;  // side B's animation node
+inline constexpr uint32_t kNodeStyle = 0x75;                            // u8 of an animation node: fighting style 0-3
+
+// Player attribute blocks (u16 fields unless noted): side A's is
+// sym::player_attributes, side B's in the two-player modes sym::player_attributes_second.
+inline constexpr uint32_t kAttrHpMax = 0x00;
+inline constexpr uint32_t kAttrHp = 0x02;
+inline constexpr uint32_t kAttrStaminaMax = 0x08;
+inline constexpr uint32_t kAttrPowerLevel = 0x0E;
+inline constexpr uint32_t kAttrLevels = 0x10;  // 12 x u16: first set +0x10..+0x1A, second set +0x1C..+0x26
+inline constexpr uint32_t kAttrValues = 0x28;  // 12 x u16
+inline constexpr uint32_t kAttrOffence = 0x40;
+inline constexpr uint32_t kAttrDefence = 0x42;
+inline constexpr uint32_t kAttrSpeed = 0x44;
+inline constexpr uint32_t kAttrReflex = 0x46;
+inline constexpr uint32_t kAttrLevel = 0x48;
+inline constexpr uint32_t kAttrEffectLevels = 0x56;    // 6 x u16
+inline constexpr uint32_t kAttrBehaviourBytes = 0x62;  // 4 x u8
+inline constexpr uint32_t kAttrStanceBase = 0x8C;      // u8
+// The item rows of sym::player_attributes: 8 bytes, the row of item j + 1 at
+// + kAttrItemRows + 8j, its count byte at + 4.
+inline constexpr uint32_t kAttrItemRows = 0x3C4;
+inline constexpr uint32_t kAttrItemRowSize = 8;
+inline constexpr uint32_t kAttrItemCount = 4;
+// The player move tables (sym::ability_table, side B's sym::ability_table_second):
+// 86 move slots laid out as the record's.
+inline constexpr uint32_t kPlayerMoveTableSize = kMoveCount * kMoveSlotSize;
+// battle_series_block: the series mode byte (0 outside a series).
+inline constexpr uint32_t kSeriesMode = 0x16;
 
 // The record of a fighter process: side A's for the live process.
 inline uint32_t record_of(const Guest& g, uint32_t fighter) {

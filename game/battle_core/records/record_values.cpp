@@ -1,0 +1,54 @@
+// The battle core's record services used when a battle starts and ends: the
+// values looked up from a record's first level set, and the copy of the item
+// counts between a record and the player's item rows.
+#include "game/kit.h"
+#include "main/combatant/combatant_record.h"
+#include "sym/battle_core.h"
+#include "sym/main.h"
+
+namespace game::battle_core {
+
+namespace record_values_detail {
+// battle_level_value_tables: one table of u16 values per entry of the first
+// level set, indexed by the level.
+inline constexpr uint32_t kLevelTableStride = 0xC6;
+}  // namespace record_values_detail
+
+// (record) -> the first value set from the first level set: 0 for level 1,
+// else the level's entry of the entry's table.
+void combatant_lookup_level_values(uint8_t* rdram, MipsContext* ctx) {
+    using namespace game::combatant;
+    Guest g(rdram, ctx);
+    const uint32_t r = g.a0();
+    for (uint32_t i = 0; i < kSetEntries; i++) {
+        const uint32_t level = g.u16(r + kFirstLevels + 2 * i);
+        const uint32_t value = level == 1 ? 0
+                                          : g.u16(sym::battle_core::battle_level_value_tables +
+                                                  record_values_detail::kLevelTableStride * i + 2 * level);
+        g.w16(r + kFirstValues + 2 * i, value);
+    }
+}
+
+// (record, direction) -> a non-zero direction copies the player's 45 item
+// counts into the record; 0 copies them back, the low 7 bits of each.
+void battle_items_sync(uint8_t* rdram, MipsContext* ctx) {
+    using namespace game::combatant;
+    Guest g(rdram, ctx);
+    const uint32_t r = g.a0();
+    const bool into_record = g.a1() != 0;
+    for (uint32_t j = 0; j < kItemCountEntries; j++) {
+        const uint32_t count = sym::player_attributes + kAttrItemRows + kAttrItemRowSize * j + kAttrItemCount;
+        if (into_record)
+            g.w8(r + kItemCounts + j, g.u8(count));
+        else
+            g.w8(count, g.u8(r + kItemCounts + j) & 0x7F);
+    }
+}
+
+// clang-format off
+QV_REGISTER_FUNCTIONS(file_57,
+    QV_FN(combatant_lookup_level_values, 0x90),
+    QV_FN(battle_items_sync, 0x90))
+// clang-format on
+
+}  // namespace game::battle_core
