@@ -97,7 +97,8 @@ uint32_t core_children(bool versus, CoreChild* out) {
 }  // namespace battle_start_detail
 
 // (process) First handler of the battle control process: counts the frames of
-// a series' fighting, and of every frame of a fight, up to 0xFFFFFFFF.
+// a battle series, and outside a series the frames of the fight itself, in the
+// series block's counter that stops at 0xFFFFFFFF.
 void battle_control_count_time(uint8_t* rdram, MipsContext* ctx) {
     using namespace battle_start_detail;
     Guest g(rdram, ctx);
