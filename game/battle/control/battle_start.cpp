@@ -67,7 +67,7 @@ uint64_t double_to_u64(double v) {
     if (std::isnan(v)) return 0;
     if (v >= 18446744073709551616.0) return UINT64_MAX;
     if (v >= 0.0) return static_cast<uint64_t>(v);
-    if (v <= -9223372036854775808.0) return 0x8000000000000000ull;
+    if (v <= -9223372036854775808.0) return uint64_t{1} << 63;
     return static_cast<uint64_t>(static_cast<int64_t>(v));
 }
 
