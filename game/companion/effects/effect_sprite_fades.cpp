@@ -2,6 +2,7 @@
 // they widen, stretch, spin or move the sprite their init function made, or
 // ramp its colour down, and fade its alpha in and out; they end when the
 // alpha has run out.
+#include "effect_particles.h"
 #include "game/kit.h"
 #include "sym/boot.h"
 #include "sym/companion.h"
@@ -11,7 +12,6 @@ namespace game::companion::effects {
 namespace effect_sprite_fades_detail {
 
 // Fields of the field effect process.
-constexpr uint32_t kTimer = 0x3C;  // u16
 constexpr uint32_t kFlags = 0x30;  // word; 0x20 ends the effect
 constexpr uint32_t kEffectY = 0x98, kEffectZ = 0x9C;
 constexpr uint32_t kAngle = 0xA0;  // s16
@@ -51,11 +51,7 @@ struct Animator {
         : rdram(r), ctx(x), g(r, x), process(g.a0()), slot(g.u32(g.u32(g.a1()) + kSlot)) {}
 
     // Reads the frame counter c and stores c + 1 (16-bit).
-    uint32_t count() const {
-        const uint32_t c = g.u16(process + kTimer);
-        g.w16(process + kTimer, c + 1);
-        return c;
-    }
+    uint32_t count() const { return effect_particles::count_frame(g, process); }
     double d(uint32_t offset) const { return g.f64(sym::companion::effect_update_constants_b + offset); }
     // field = field + step, widened to double and rounded back.
     float add(uint32_t field, double step) const {

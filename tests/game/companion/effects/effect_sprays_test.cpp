@@ -25,7 +25,9 @@ class EffectSpraysTest : public testkit::GameTest {
 protected:
     static constexpr uint32_t kEffect = 0x80310000, kList = 0x80320000;
     static constexpr uint32_t kObject = 0x80321000, kSlot = 0x80322000;
-    static constexpr float kX = 100.25f, kY = -20.5f, kZ = 3000.7f;
+    // The centre's y lies near the offsets drawn below it, where a sum formed
+    // in single precision would show.
+    static constexpr float kX = 100.25f, kY = -3.85f, kZ = 3000.7f;
 
     void SetUp() override {
         GameTest::SetUp();

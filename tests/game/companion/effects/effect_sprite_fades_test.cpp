@@ -27,7 +27,9 @@ protected:
         load_registered_functions();
         put32(kList, kObject);
         put32(kObject + 0x30, kSlot);
-        for (uint32_t o = 0x78; o < 0x150; o += 8) putd(kConstants + o, 0.1 + static_cast<double>(o) / 1000.0);
+        // Steps that nearly cancel a scale of 1.1 show a sum formed in single
+        // precision.
+        for (uint32_t o = 0x78; o < 0x150; o += 8) putd(kConstants + o, -1.1 + static_cast<double>(o) / 100000.0);
         destroy_ = &fake(sym::process_destroy);
         fake(sym::angle_sin).does([](uint8_t*, MipsContext* c) { c->f0.fl = sine(c->r4); });
         fake(sym::angle_cos).does([](uint8_t*, MipsContext* c) { c->f0.fl = sine(c->r4 + 0x800); });
