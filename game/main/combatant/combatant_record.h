@@ -207,6 +207,11 @@ inline constexpr uint32_t kPlayerActorRef = sym::game_state + 0x444;    // side 
 inline constexpr uint32_t kOpponentActorRef = sym::game_state + 0x448;  // side B's animation node
 inline constexpr uint32_t kNodeStyle = 0x75;                            // u8 of an animation node: fighting style 0-3
 
+// A fighter process's animation node (word +0x5C) and the node's special-hit
+// mark, raised from 2 to 3 when a contact or special state is resolved.
+inline constexpr uint32_t kFighterNode = 0x5C;
+inline constexpr uint32_t kNodeSpecialHitMark = 0x9C;  // u8
+
 // Player attribute blocks (u16 fields unless noted): side A's is
 // sym::player_attributes, side B's in the two-player modes sym::player_attributes_second.
 inline constexpr uint32_t kAttrHpMax = 0x00;
@@ -223,6 +228,11 @@ inline constexpr uint32_t kAttrLevel = 0x48;
 inline constexpr uint32_t kAttrEffectLevels = 0x56;    // 6 x u16
 inline constexpr uint32_t kAttrBehaviourBytes = 0x62;  // 4 x u8
 inline constexpr uint32_t kAttrStanceBase = 0x8C;      // u8
+// The player's hit tallies per zone (6 x u16, each at most 9999): hits given
+// while side A acts and hits taken while side B acts.
+inline constexpr uint32_t kAttrHitsGiven = 0x68;
+inline constexpr uint32_t kAttrHitsTaken = 0x76;
+inline constexpr uint32_t kHitTallyMax = 9999;
 // The item rows of sym::player_attributes: 8 bytes, the row of item j + 1 at
 // + kAttrItemRows + 8j, its count byte at + 4.
 inline constexpr uint32_t kAttrItemRows = 0x3C4;
