@@ -234,6 +234,15 @@ inline constexpr uint32_t kAttrOffenceBonus = 0x88;
 inline constexpr uint32_t kAttrDefenceBonus = 0x89;
 inline constexpr uint32_t kAttrEarnedOffenceBonus = 0x166;
 inline constexpr uint32_t kAttrEarnedDefenceBonus = 0x167;
+// Lifetime linked-action totals (u16) and hit ratios (u8, percent), added to
+// when a battle ends: with the player acting and with an opponent acting, and
+// of those the ones in which the acting side's move hit.
+inline constexpr uint32_t kAttrLinksActing = 0x66;
+inline constexpr uint32_t kAttrLinksOpponent = 0x74;
+inline constexpr uint32_t kAttrHitsActing = 0x82;
+inline constexpr uint32_t kAttrHitsOpponent = 0x84;
+inline constexpr uint32_t kAttrHitRatio = 0x86;
+inline constexpr uint32_t kAttrOpponentHitRatio = 0x87;
 // The player's hit tallies per zone (6 x u16, each at most 9999): hits given
 // while side A acts and hits taken while side B acts.
 inline constexpr uint32_t kAttrHitsGiven = 0x68;
