@@ -2,6 +2,7 @@
 // bonus applied to the player's record at the start of a battle, the step a
 // one-sided lost battle adds to one of them, and the style a fighter takes
 // from how its move values spread over three move groups.
+#include "battle/actors/battle_actor.h"
 #include "game/kit.h"
 #include "main/combatant/combatant_record.h"
 #include "sym/battle.h"
@@ -14,7 +15,7 @@ namespace player_bonus_detail {
 
 using namespace game::combatant;
 
-inline constexpr uint32_t kProcessKind = 0x36;   // u16 of a fighter process
+using actor::kFighterKind;
 inline constexpr uint32_t kOffenceLevelCap = 4;  // raised while at most this
 inline constexpr uint32_t kDefenceLevelCap = 1;
 inline constexpr int32_t kOneSided = 10;
@@ -103,7 +104,7 @@ void combatant_choose_style(uint8_t* rdram, MipsContext* ctx) {
     const bool side_a = fighter == g.u32(kLivePtr);
     const uint32_t r = side_a ? sym::combatant_a : sym::combatant_b;
     const uint32_t node = g.u32(side_a ? kPlayerActorRef : kOpponentActorRef);
-    if (!has_style(g.u16(fighter + kProcessKind))) return;
+    if (!has_style(g.u16(fighter + kFighterKind))) return;
     const uint32_t s0 = move_sum(g, r, 0, 13), s1 = move_sum(g, r, 14, 33), s2 = move_sum(g, r, 37, 73);
     const uint32_t w = (s0 + s1 + s2) & 0xFFFFu;
     uint32_t style = 0;

@@ -2,6 +2,7 @@
 // frame, paced by the frame counter and carried in tenths; the status counter
 // that stops stamina recovery and feeds a pending HP loss; the oscillating
 // pulse value of each side; and the stamina loss percent of a hit phase.
+#include "battle/actors/battle_actor.h"
 #include "game/kit.h"
 #include "main/combatant/combatant_record.h"
 #include "sym/battle.h"
@@ -15,11 +16,10 @@ namespace recovery_detail {
 
 using namespace game::combatant;
 
-// Fighter process and animation node fields read here.
-inline constexpr uint32_t kProcessKind = 0x36;      // u16 of a fighter process
-inline constexpr uint32_t kProcessNode = 0x5C;      // word of a fighter process: its animation node
-inline constexpr uint32_t kNodeAnimationId = 0x1C;  // word of an animation node
-inline constexpr uint32_t kNodeSideByte = 0x74;     // u8 of an animation node
+using actor::kFighterKind;
+using actor::kNode;
+using actor::kNodeAnimation;
+using actor::kNodeSide;
 
 inline constexpr uint32_t kVersusMode = 10;
 inline constexpr uint32_t kDrainGait = 4;
@@ -67,7 +67,7 @@ void combatant_regen_stamina(uint8_t* rdram, MipsContext* ctx) {
     } else if (gait(g, r) != kDrainGait) {
         period = 8;
     } else {
-        const uint32_t kind = g.u16(fighter_of(g, r) + kProcessKind);
+        const uint32_t kind = g.u16(fighter_of(g, r) + kFighterKind);
         if ((kind == 245 || kind == 246) && !versus(g)) {
             period = 8;
         } else {
@@ -106,9 +106,9 @@ void combatant_regen_power(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t r = g.a0(), o = other_record(r);
     const uint32_t process = fighter_of(g, r);
     const uint32_t role =
-        call(rdram, ctx, sym::battle::battle_kind_list_find, g.u32(g.u32(process + kProcessNode) + kNodeAnimationId));
+        call(rdram, ctx, sym::battle::battle_kind_list_find, g.u32(g.u32(process + kNode) + kNodeAnimation));
     const uint32_t own_down = down_bits(g, r);
-    const uint32_t kind = g.u16(process + kProcessKind);
+    const uint32_t kind = g.u16(process + kFighterKind);
     uint32_t period;
     if (g.u8(r + kStatusBits) & kStatusPowerPeriodOne) {
         period = 1;
@@ -144,7 +144,7 @@ void combatant_regen_power(uint8_t* rdram, MipsContext* ctx) {
     const int32_t power = g.s16(r + kPower), power_max = g.s16(r + kPowerMax);
     const uint32_t node = node_of(g, r);
     const uint32_t stall = g.u8(r + kPowerStall);
-    const bool player_side = g.u8(node + kNodeSideByte) == 0 && !versus(g);
+    const bool player_side = g.u8(node + kNodeSide) == 0 && !versus(g);
     if (stall != 0 && power < power_max && player_side) {
         g.w8(r + kPowerStall, stall - 1);
         g.w16(r + kPowerGained, stall - 1 == 0 ? 1u : 0u);

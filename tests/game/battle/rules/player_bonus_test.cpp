@@ -3,6 +3,7 @@
 // from its move value sums.
 #include <gtest/gtest.h>
 
+#include "battle/actors/battle_actor.h"
 #include "main/combatant/combatant_record.h"
 #include "sym/battle.h"
 #include "sym/boot.h"
@@ -12,6 +13,7 @@
 namespace {
 
 using namespace game::combatant;
+using namespace game::battle::actor;
 
 constexpr uint32_t A = sym::combatant_a;
 constexpr uint32_t B = sym::combatant_b;
@@ -108,7 +110,7 @@ TEST_F(PlayerBonusTest, StyleFollowsTheStrictlyGreatestMoveGroup) {
         slot_value(A, 14, c.s1 / 2), slot_value(A, 33, c.s1 - c.s1 / 2);
         slot_value(A, 37, c.s2 / 2), slot_value(A, 73, c.s2 - c.s2 / 2);
         for (uint32_t k : {34u, 35u, 36u, 74u, 85u}) slot_value(A, k, 1000);
-        put16(kFighterA + 0x36, 43);
+        put16(kFighterA + kFighterKind, 43);
         put8(kNodeA + kNodeStyle, 9);
         call(sym::battle::combatant_choose_style, {kFighterA});
         EXPECT_EQ(get8(kNodeA + kNodeStyle), c.style);
@@ -117,13 +119,13 @@ TEST_F(PlayerBonusTest, StyleFollowsTheStrictlyGreatestMoveGroup) {
 
 TEST_F(PlayerBonusTest, StyleGoesToTheSideOfTheFighterAndOnlyForStyledKinds) {
     slot_value(B, 20, 100);  // side B: the second group
-    put16(kFighterB + 0x36, 284);
+    put16(kFighterB + kFighterKind, 284);
     call(sym::battle::combatant_choose_style, {kFighterB});
     EXPECT_EQ(get8(kNodeB + kNodeStyle), 1u);
     EXPECT_EQ(get8(kNodeA + kNodeStyle), 0u);
 
     put8(kNodeB + kNodeStyle, 2);
-    put16(kFighterB + 0x36, 44);
+    put16(kFighterB + kFighterKind, 44);
     const auto before = snapshot();
     call(sym::battle::combatant_choose_style, {kFighterB});
     expect_only_changed(before, {});

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "battle/actors/battle_actor.h"
 #include "main/combatant/combatant_record.h"
 #include "sym/battle.h"
 #include "sym/battle_core.h"
@@ -17,6 +18,7 @@
 namespace {
 
 using namespace game::combatant;
+using namespace game::battle::actor;
 
 constexpr uint32_t A = sym::combatant_a;
 constexpr uint32_t B = sym::combatant_b;
@@ -43,8 +45,8 @@ protected:
         put32(kOpponentFighterPtr, kFighterB);
         put32(kPlayerActorRef, kNodeA);
         put32(kOpponentActorRef, kNodeB);
-        put32(kFighterA + 0x5C, kNodeA);
-        put32(kNodeA + 0x1C, kAnimationId);
+        put32(kFighterA + kNode, kNodeA);
+        put32(kNodeA + kNodeAnimation, kAnimationId);
         put16(kGameMode, 4);
         role_ = &fake(sym::battle::battle_kind_list_find).does([this](uint8_t*, MipsContext* c) { c->r2 = role; });
         clear_ = &fake(sym::battle_core::combatant_clear_status_counter);
@@ -86,7 +88,7 @@ TEST_F(RecoveryTest, StaminaPeriodFollowsTheFirstMatchingState) {
         {"gait 4 for kind 246",
          [](RecoveryTest& t) {
              t.put32(A + kFlags, kGait4);
-             t.put16(kFighterA + 0x36, 246);
+             t.put16(kFighterA + kFighterKind, 246);
          },
          8},
     };
@@ -98,7 +100,7 @@ TEST_F(RecoveryTest, StaminaPeriodFollowsTheFirstMatchingState) {
             put16(r + kShownStamina, 100);
             put16(r + kStaminaRecoveryRate, 25);
         }
-        put16(kFighterA + 0x36, 0);
+        put16(kFighterA + kFighterKind, 0);
         c.setup(*this);
         frame(static_cast<uint16_t>(c.period));
         regen_stamina();
@@ -155,7 +157,7 @@ TEST_F(RecoveryTest, StaminaDoesNotRecoverAtTheShownValueOrUnderTheStatusCounter
 
 TEST_F(RecoveryTest, DrainYieldsMinusOneEveryTenthCallWhateverTheOtherFields) {
     put32(A + kFlags, kGait4);
-    put16(kFighterA + 0x36, 245);
+    put16(kFighterA + kFighterKind, 245);
     put16(kGameMode, 10);  // kinds 245 and 246 drain in the versus mode
     put16(A + kStatusCounter, 50);
     put16(A + kStamina, 500);
@@ -183,7 +185,7 @@ TEST_F(RecoveryTest, PowerPeriodFollowsTheFirstMatchingState) {
     auto drain_gait_with = [](uint32_t kind, uint16_t mode, uint32_t role) {
         return [=](RecoveryTest& t) {
             t.put32(A + kFlags, kGait4);
-            t.put16(kFighterA + 0x36, static_cast<uint16_t>(kind));
+            t.put16(kFighterA + kFighterKind, static_cast<uint16_t>(kind));
             t.put16(kGameMode, mode);
             t.role = role;
         };
@@ -224,7 +226,7 @@ TEST_F(RecoveryTest, PowerPeriodFollowsTheFirstMatchingState) {
         put16(A + kStamina, 20);
         put16(A + kPowerMax, 1000);
         put16(A + kPowerRecoveryRate, 10);
-        put16(kFighterA + 0x36, 0);
+        put16(kFighterA + kFighterKind, 0);
         put16(kGameMode, 4);
         role = 0;
         c.setup(*this);
@@ -276,7 +278,7 @@ TEST_F(RecoveryTest, EachFullPowerLevelStallsThePlayerSideByStyle) {
           Case{"between levels", 1, 0, 4, 350, 0}}) {
         SCOPED_TRACE(c.name);
         put8(kNodeA + kNodeStyle, c.style);
-        put8(kNodeA + 0x74, c.side);
+        put8(kNodeA + kNodeSide, c.side);
         put16(kGameMode, c.mode);
         put16(A + kPowerMax, 500);
         put16(A + kPower, static_cast<uint16_t>(c.power));
@@ -302,7 +304,7 @@ TEST_F(RecoveryTest, StallCountsDownAndPaysOnePointAtItsEnd) {
     EXPECT_EQ(s16(A + kPowerGained), 1);
 
     put8(A + kPowerStall, 5);  // a node of another side byte keeps its stall
-    put8(kNodeA + 0x74, 1);
+    put8(kNodeA + kNodeSide, 1);
     regen_power();
     EXPECT_EQ(get8(A + kPowerStall), 5u);
     EXPECT_EQ(s16(A + kPowerGained), 1);
