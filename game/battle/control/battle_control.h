@@ -78,7 +78,10 @@ inline constexpr uint32_t kEndCounter = 0xB0;     // s16
 inline constexpr uint32_t kVersusStep = 0xB2;     // u8
 inline constexpr uint32_t kLinkHitFrames = 0xB3;  // u8
 
-// The battle HUD process's ready byte.
+// The battle HUD process's ready byte. A HUD whose set-up failed clears the
+// word kHudProcess of its parent before it ends itself, so that word is 0
+// once the HUD is gone and its ready byte must not be read: a HUD process
+// named there is alive.
 inline constexpr uint32_t kHudReady = 0x90;
 // A fighter process's ready byte.
 inline constexpr uint32_t kFighterReady = 0x63;
