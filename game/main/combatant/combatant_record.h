@@ -52,6 +52,15 @@ inline constexpr uint32_t kMirroredStance = 3;
 inline constexpr uint32_t kFlagLinkCodeShift = 16, kFlagLinkCodeMask = 0x00070000u;  // bits 16-18
 inline constexpr uint32_t kFlagGaitShift = 13, kFlagGaitMask = 0x0000E000u;          // bits 13-15
 inline constexpr uint32_t kFlagOpening = 0x00000080u;                                // bit 7
+inline constexpr uint32_t kFlagDownShift = 29, kDownLying = 1, kDownFinished = 3;
+inline constexpr uint32_t kFlagEffectStanceShift = 25;  // kFlagEffectStanceMask as a field
+inline constexpr uint32_t kFlagEndPoseShift = 19, kFlagEndPoseMask = 0x00180000u;  // bits 19-20: end-pose kind
+inline constexpr uint32_t kFlagHoldMask = 0x00000300u, kFlagHoldExtraMask = 0x00000C00u;  // bits 8-9 and 10-11
+inline constexpr uint32_t kFlagSpecialStanceShift = 3, kFlagSpecialStanceMask = 0x00000018u;  // bits 3-4
+// Link codes of bits 16-18.
+inline constexpr uint32_t kLinkStarter = 2, kLinkJoined = 4, kLinkRequested = 5;
+// Action bits of the second flag word.
+inline constexpr uint32_t kFlags2ActionMask = 0xF0000000u;  // bits 28-31
 // Pending losses the HUD counts down and the values it shows (s16).
 inline constexpr uint32_t kPendingHpLoss = 0x40;
 inline constexpr uint32_t kPendingStaminaLoss = 0x42;
