@@ -95,6 +95,15 @@ void pause_rest(uint8_t* rdram, MipsContext* ctx, uint32_t process, uint32_t fro
     go(rdram, ctx, process, sym::battle::func_8021D8B8_10E77D8);
 }
 
+// The per-frame rules, each run for side A and then for side B.
+constexpr uint32_t kRules[] = {
+    sym::battle::combatant_compose_motion_rate, sym::battle::func_8022F850_10F9770,
+    sym::battle::combatant_regen_power,         sym::battle::combatant_regen_stamina,
+    sym::battle::combatant_update_pulse,        sym::battle::combatant_compose_offence,
+    sym::battle::combatant_compose_defence,     sym::battle::combatant_tick_status_counter,
+    sym::battle::combatant_tick_flag_timer,
+};
+
 bool start_pressed(const Guest& g) { return (g.u16(sym::pad_record + kPadPressed) & kButtonStart) != 0; }
 
 void clear_zone_codes(const Guest& g) {
@@ -144,13 +153,6 @@ void battle_control_frame(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t process = g.a0();
     if (g.u8(sym::battle_phase) == ctl::kPhasePaused) g.w8(sym::battle_phase, ctl::kPhaseFighting);
     call(rdram, ctx, sym::battle::battle_geometry_update);
-    static constexpr uint32_t kRules[] = {
-        sym::battle::combatant_compose_motion_rate, sym::battle::func_8022F850_10F9770,
-        sym::battle::combatant_regen_power,         sym::battle::combatant_regen_stamina,
-        sym::battle::combatant_update_pulse,        sym::battle::combatant_compose_offence,
-        sym::battle::combatant_compose_defence,     sym::battle::combatant_tick_status_counter,
-        sym::battle::combatant_tick_flag_timer,
-    };
     for (const uint32_t rule : kRules) {
         call(rdram, ctx, rule, sym::combatant_a);
         call(rdram, ctx, rule, sym::combatant_b);
