@@ -336,12 +336,14 @@ void battle_control_wait_ready(uint8_t* rdram, MipsContext* ctx) {
 // battle core's processes for both sides, then the fight. The byte +0x90
 // counts the steps done, so that a child that could not be created (no free
 // process) is created on a later frame without creating the others twice.
+// A HUD whose set-up failed has ended and cleared its word: the fight then
+// starts without it.
 void battle_control_spawn_actors(uint8_t* rdram, MipsContext* ctx) {
     using namespace battle_start_detail;
     Guest g(rdram, ctx);
     const uint32_t process = g.a0();
     const uint32_t hud = g.u32(process + kHudProcess);
-    if (hud == 0 || g.u8(hud + kHudReady) == 0) return;
+    if (hud != 0 && g.u8(hud + kHudReady) == 0) return;
     const uint32_t mode = game_mode(g);
     uint32_t done = g.u8(process + kSetupStep);
     if (done == 0) {

@@ -620,6 +620,15 @@ TEST_F(SpawnTest, WaitsForTheHud) {
     EXPECT_EQ(gotos(), 0u);
 }
 
+TEST_F(SpawnTest, AHudThatEndedAfterAFailedSetUpCountsAsReady) {
+    // The HUD cleared the word before it ended; its old record is not read.
+    put32(kProcess + ctl::kHudProcess, 0);
+    mode(4);
+    step(sym::battle::battle_control_spawn_actors);
+    EXPECT_EQ(next_handler(), sym::battle::battle_control_frame);
+    EXPECT_EQ(get8(sym::battle_phase), ctl::kPhaseFighting);
+}
+
 struct SpawnCase {
     uint16_t game_mode;
     std::vector<uint32_t> behaviours;  // fighters given enemy behaviour processes
