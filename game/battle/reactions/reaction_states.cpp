@@ -222,7 +222,7 @@ void battle_fighter_directed_step(uint8_t* rdram, MipsContext* ctx) {
         req = f.request(kRoleMirroredDirectedStep);
         if (d >= 5) req.w[1] |= actor::kAnimationMirrored;  // the request's u16 +6
     } else {
-        req = f.request(g.u8(sym::battle::battle_direction_animations + d));
+        req = f.request(g.u8(sym::battle::battle_move_roles + d));
     }
     if (f.blend(req, 1)) {
         f.set_gait(kGaitAfterStep);

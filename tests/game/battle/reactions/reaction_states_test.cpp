@@ -17,7 +17,7 @@ class ReactionStatesTest : public ReactionTest {
 protected:
     void SetUp() override {
         ReactionTest::SetUp();
-        for (uint32_t d = 0; d < 16; d++) put8(sym::battle::battle_direction_animations + d, kDirectionRole + d);
+        for (uint32_t d = 0; d < 16; d++) put8(sym::battle::battle_move_roles + d, kDirectionRole + d);
         for (uint32_t r = 0; r < 8; r++) put32(sym::battle::battle_reaction_animations + 4 * r, kReactionId + r);
         set_flag(kOther, kFlagLinkRunning, true);
     }
