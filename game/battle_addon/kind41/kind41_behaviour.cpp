@@ -4,7 +4,6 @@
 // the kind action that answers the battle menu, and the blinking caption whose
 // button press on controller 1 ends the battle toward scene 115.
 #include "battle/actors/battle_actor.h"
-#include "battle/control/battle_control.h"
 #include "game/kit.h"
 #include "main/combatant/combatant_record.h"
 #include "sym/battle.h"
