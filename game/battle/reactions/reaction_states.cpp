@@ -32,9 +32,6 @@ inline constexpr uint32_t kReactionOther = 7;
 inline constexpr uint32_t kElementSecondPart = 1;
 inline constexpr uint32_t kPartAnimationTime = 0x50;  // f32 of the second part's model
 
-uint32_t stance_field(const Fighter& f) {
-    return (f.flags(f.own) & combatant::kFlagEffectStanceMask) >> reactions::kStanceFieldShift;
-}
 void clear_node_flags(const Fighter& f) {
     call(f.rdram, f.ctx, sym::model_flags_clear_0300, f.list, f.node + actor::kNodeFlags);
     call(f.rdram, f.ctx, sym::model_flags_clear_0001, f.list, f.node + actor::kNodeFlags);
@@ -106,7 +103,7 @@ void battle_fighter_finish_animation(uint8_t* rdram, MipsContext* ctx) {
     const Guest& g = f.g;
     f.clear_contact_code();
     if (f.paused()) return;
-    const uint32_t k = stance_field(f);
+    const uint32_t k = f.stance_field();
     if (k == kStanceToCore1 || f.action(f.own) == kStateRelease) {
         f.go(sym::battle::battle_fighter_react_release);
         return;
@@ -116,7 +113,7 @@ void battle_fighter_finish_animation(uint8_t* rdram, MipsContext* ctx) {
         g.w8(f.own + combatant::kReactionMark, 0);
         g.w8(f.own + combatant::kSettleCleared1, 0);
         g.w8(f.own + combatant::kSettleCleared3, 0);
-        if (f.flags(f.own) & reactions::kEndPoseMask) {
+        if (f.flags(f.own) & combatant::kFlagEndPoseMask) {
             f.go(sym::battle_core::battle_core_action4_state);
         } else {
             call(rdram, ctx, sym::battle_core::battle_core_start_action4, f.process, f.list);
