@@ -136,7 +136,7 @@ void body_extents_compute(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t fighter = g.u32(g.u32(list) + kBodyObjectProcess);
     const uint32_t record = fighter == g.u32(kBodyLivePtr) ? sym::combatant_a : sym::combatant_b;
     g.w8(record + kBodyContactByte, kBodyContactValue);
-    call(rdram, ctx, sym::battle::battle_body_contact_update, fighter, list);
+    call(rdram, ctx, sym::battle::battle_actor_extents_from_box, fighter, list);
 }
 
 void body_wall_push_out(uint8_t* rdram, MipsContext* ctx) {

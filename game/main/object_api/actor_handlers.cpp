@@ -99,7 +99,7 @@ void actor_battle_step(uint8_t* rdram, MipsContext* ctx) {
     if (live == 0 || g.u32(kPlayerObject) == 0 || g.u8(live + kReadyByte) == 0) return;
     const uint32_t opponent = g.u32(kOpponentFighter);
     if (opponent == 0 || g.u32(kOpponentObject) == 0 || g.u8(opponent + kReadyByte) == 0) return;
-    call(rdram, ctx, sym::battle::fighter_battle_step, process, list);
+    call(rdram, ctx, sym::battle::battle_fighters_separate, process, list);
     call(rdram, ctx, sym::common::battle_contact_step, process, list);
 }
 

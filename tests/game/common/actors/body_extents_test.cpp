@@ -111,7 +111,7 @@ protected:
             added_.push_back({bits_f32(g.a0()), g.arg(6)});
         });
         flag_ = &fake(sym::battle_flag_get).returns(0);
-        contact_ = &fake(sym::battle::battle_body_contact_update);
+        contact_ = &fake(sym::battle::battle_actor_extents_from_box);
     }
     void compute() { call(sym::common::attachment_follow_step, {kList, kAnim}); }
 

@@ -262,7 +262,7 @@ TEST_F(ActorHandlerTest, BattleStepRunsOnlyWithBothFightersReady) {
         put32(sym::game_state + 0xEC, kOpponent);
         put32(sym::game_state + 0xF0, object(1));
         put8(kOpponent + 0x63, 1);
-        auto& fighter = fake(sym::battle::fighter_battle_step);
+        auto& fighter = fake(sym::battle::battle_fighters_separate);
         auto& contact = fake(sym::common::battle_contact_step);
         c.spoil();
         run_handler(sym::actor_battle_step);
