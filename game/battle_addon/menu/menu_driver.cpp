@@ -348,11 +348,15 @@ void addon_menu_item_grid_step(uint8_t* rdram, MipsContext* ctx) {
     }
 }
 
-// Command-list road: right opens the command columns on the first page.
+// Command-list road: right opens the command columns on the first page;
+// elsewhere the driver waits.
 void addon_menu_list_open(uint8_t* rdram, MipsContext* ctx) {
     using namespace menu_driver_detail;
     Driver d(rdram, ctx);
-    if (!d.on_first_page()) return;
+    if (!d.on_first_page()) {
+        call(rdram, ctx, sym::battle::func_8022696C_10F088C);
+        return;
+    }
     if (!d.waited(21)) return;
     d.counter(0);
     d.cursor_press(kRight);
