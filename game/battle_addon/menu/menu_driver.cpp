@@ -51,7 +51,7 @@ inline constexpr uint32_t kMenuCursor = 0xA5;
 inline constexpr uint32_t kFlagRole18 = 0x00040000u;    // bit 18
 inline constexpr uint32_t kFlagBits1920 = 0x00180000u;  // bits 19-20
 inline constexpr uint32_t kByte33Bit7 = 0x80u;
-inline constexpr uint32_t kFlags2Bit31 = 0x80000000u;
+inline constexpr uint32_t kFlags2Bit31 = 1u << 31;
 
 // Command list entries.
 inline constexpr uint32_t kListEntries = 0x04, kEntrySize = 8, kEntryRow = 0x04;
