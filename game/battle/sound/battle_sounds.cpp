@@ -173,7 +173,8 @@ QV_REGISTER_FUNCTIONS(file_11,
     QV_FN(battle_ambient_sound_start, 0x68),
     QV_FN(battle_ambient_sound_handler, 0x154),
     QV_FN(battle_empty_stub, 0x8),
-    QV_SHARED(func_80226964_10F0884, 0x8, battle_empty_stub))
+    QV_SHARED(func_80226964_10F0884, 0x8, battle_empty_stub),
+    QV_SHARED(func_80231CE4_10FBC04, 0x8, battle_empty_stub))
 // clang-format on
 
 }  // namespace game::battle
