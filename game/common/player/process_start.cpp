@@ -90,7 +90,7 @@ void player_control_dispatch(uint8_t* rdram, MipsContext* ctx) {
                          (g.u16(gs(kStatusFlags)) & kStatusFirstForm) != 0 ? sym::field::player_pose_sequence_start
                                                                            : sym::field::func_801E5010_10AF0D0);
             break;
-        case 0x1000: goto_handler(rdram, ctx, process, sym::battle::battle_encounter_handler); break;
+        case 0x1000: goto_handler(rdram, ctx, process, sym::battle::func_8021D8D0_10E77F0); break;
         case 0x2000: break;
         default: goto_handler(rdram, ctx, process, sym::common::func_801C1970_108C4C0); break;
     }

@@ -180,7 +180,7 @@ void kind_actor_enter_behaviour(uint8_t* rdram, MipsContext* ctx) {
     g.w8(record + kRecFaceState, kFaceIdle);
     if ((g.u16(record + kRecControl) & kControlBits) == kBattleControl) {
         if (process == g.u32(kLivePtr)) enter_battle_control(g, process);
-        call(rdram, ctx, sym::process_goto, process, sym::battle::battle_encounter_handler);
+        call(rdram, ctx, sym::process_goto, process, sym::battle::func_8021D8D0_10E77F0);
     } else {
         call(rdram, ctx, sym::process_goto, process, sym::model_viewer_frame);
     }
@@ -194,7 +194,7 @@ void kind_actor_to_battle_control(uint8_t* rdram, MipsContext* ctx) {
     enter_battle_control(g, process);
     g.w32(process + kProcFlags, g.u32(process + kProcFlags) | kSideFlags);
     call(rdram, ctx, sym::common::func_801C4A5C_108F5AC, process, 0);
-    call(rdram, ctx, sym::process_goto, process, sym::battle::battle_encounter_handler);
+    call(rdram, ctx, sym::process_goto, process, sym::battle::func_8021D8D0_10E77F0);
 }
 
 // (process, index) Places listed object `index` at the spawn record of the

@@ -61,9 +61,9 @@ void encounter_start(uint8_t* rdram, MipsContext* ctx) {
     g.w8(p + 0x4E, 10);
     g.w8(p + 0x4F, 0);
     g.w32(p + 0x54, g.u32(p + 0x54) | 0xE1);
-    call(rdram, ctx, sym::process_goto, p, sym::battle::battle_encounter_handler);
+    call(rdram, ctx, sym::process_goto, p, sym::battle::func_8021D8D0_10E77F0);
     call(rdram, ctx, sym::common::player_control_request_put, 0);
-    call(rdram, ctx, sym::process_goto, g.u32(gs(encounter::kLivePtr)), sym::battle::battle_encounter_handler);
+    call(rdram, ctx, sym::process_goto, g.u32(gs(encounter::kLivePtr)), sym::battle::func_8021D8D0_10E77F0);
     g.ret(1);
 }
 

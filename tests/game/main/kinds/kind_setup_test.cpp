@@ -329,8 +329,8 @@ TEST_F(KindBehaviourTest, BattleControlGoesToTheFighterHandlerOthersToTheViewer)
         bool fields;
     };
     const Case cases[] = {
-        {0x1000, true, sym::battle::battle_encounter_handler, true},
-        {0x1FFF, false, sym::battle::battle_encounter_handler, false},
+        {0x1000, true, sym::battle::func_8021D8D0_10E77F0, true},
+        {0x1FFF, false, sym::battle::func_8021D8D0_10E77F0, false},
         {0x0000, true, sym::model_viewer_frame, false},
         {0x3000, true, sym::model_viewer_frame, false},
         {0x2000, true, sym::model_viewer_frame, false},
@@ -361,7 +361,7 @@ TEST_F(KindBehaviourTest, RoleZeroPassesToBattleControlAtOnce) {
     EXPECT_EQ(pose.call().a[0], kProcess);
     EXPECT_EQ(pose.call().a[1], 0u);
     ASSERT_EQ(goto_->count(), 1u);
-    EXPECT_EQ(goto_->call().a[1], sym::battle::battle_encounter_handler);
+    EXPECT_EQ(goto_->call().a[1], sym::battle::func_8021D8D0_10E77F0);
     const std::vector<uint32_t> order = {sym::common::func_801C4A5C_108F5AC, sym::process_goto};
     EXPECT_EQ(call_log(), order);
 }

@@ -86,7 +86,7 @@ TEST_F(EncounterTest, StartHandsTheProcessAndThePlayerToTheBattle) {
     ASSERT_EQ(goto_->count(), 2u);
     EXPECT_EQ(goto_->call(0).a[0], kProc);
     EXPECT_EQ(goto_->call(1).a[0], kPlayer);
-    for (const auto& c : goto_->calls()) EXPECT_EQ(c.a[1], sym::battle::battle_encounter_handler);
+    for (const auto& c : goto_->calls()) EXPECT_EQ(c.a[1], sym::battle::func_8021D8D0_10E77F0);
     ASSERT_EQ(control_->count(), 1u);
     EXPECT_EQ(control_->call().a[0], 0u);
 }
