@@ -42,7 +42,9 @@ uint encodeRGBA16(vec4 c, uint dither, uint highColor) {
   uint g = min(to8(c.g) + dither, 255u) >> 3;
   uint b = min(to8(c.b) + dither, 255u) >> 3;
   float range = highColor != 0u ? 65535.0 : 255.0;
-  uint coverage = uint(roundEven(c.a * range)) & 7u;
+  // Through a signed integer: an alpha below 0 wraps modulo 8 like any other
+  // value instead of converting a negative float to unsigned.
+  uint coverage = uint(int(roundEven(c.a * range))) & 7u;
   return (r << 11) | (g << 6) | (b << 1) | ((coverage >> 2) & 1u);
 }
 

@@ -55,7 +55,7 @@ uint32_t colorWord(const float c[4], uint32_t fmt, uint32_t siz, uint32_t x, uin
         if (fmt != 0) return 0;
         const uint32_t d = ditherValue(pattern, x, y, teaMix(seed, index));
         const auto five = [&](float v) { return std::min(to8(v) + d, 255u) >> 3; };
-        const uint32_t coverage = uint32_t(std::nearbyint(c[3] * (hdr ? 65535.0f : 255.0f))) & 7;
+        const uint32_t coverage = uint32_t(int32_t(std::nearbyint(c[3] * (hdr ? 65535.0f : 255.0f)))) & 7;
         return swap16(five(c[0]) << 11 | five(c[1]) << 6 | five(c[2]) << 1 | ((coverage >> 2) & 1));
     }
     if (siz == 3) return fmt == 0 ? swap32(to8(c[0]) << 24 | to8(c[1]) << 16 | to8(c[2]) << 8 | to8(c[3])) : 0;
