@@ -74,12 +74,19 @@ inline uint32_t blend_to(uint8_t* rdram, MipsContext* ctx, uint32_t list, uint32
     return c.v0();
 }
 
-// Puts the model_animation's current record on every part of the model.
-inline void start_on_parts(uint8_t* rdram, MipsContext* ctx, uint32_t list, uint32_t animation) {
+// Starts the 12-byte animation record at `record` on every part of the model.
+inline void start_record_on_parts(uint8_t* rdram, MipsContext* ctx, uint32_t list, uint32_t record) {
     Guest g(rdram, ctx);
     GuestCall c(rdram, ctx);
-    c.a(0, list).a(1, g.u32(animation + kAnimId)).a(2, g.u32(animation + kAnimFrame));
-    c.a(3, g.u32(animation + kAnimRate)).call(sym::model_set_parts_vec3_18);
+    c.a(0, list).a(1, g.u32(record)).a(2, g.u32(record + 4)).a(3, g.u32(record + 8));
+    c.call(sym::model_set_parts_vec3_18);
+}
+
+// Puts the model_animation's current record (its id, frame and rate words) on
+// every part of the model.
+static_assert(kAnimFrame == kAnimId + 4 && kAnimRate == kAnimId + 8);
+inline void start_on_parts(uint8_t* rdram, MipsContext* ctx, uint32_t list, uint32_t animation) {
+    start_record_on_parts(rdram, ctx, list, animation + kAnimId);
 }
 
 // Rumble of a hit: a strong one for the classes of a hard push (0-3).

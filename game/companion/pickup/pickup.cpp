@@ -7,6 +7,7 @@
 // save-capsule kind hands the player to the save capsule instead.
 #include <cmath>
 
+#include "companion/damage/damage.h"
 #include "game/kit.h"
 #include "sym/common.h"
 #include "sym/companion.h"
@@ -88,12 +89,7 @@ void go(uint8_t* rdram, MipsContext* ctx, uint32_t process, uint32_t handler) {
 }
 
 // One frame of a blend toward the three animation words at `record`.
-void blend_to(uint8_t* rdram, MipsContext* ctx, uint32_t list, uint32_t animation, uint32_t record, uint32_t frames) {
-    Guest g(rdram, ctx);
-    GuestCall c(rdram, ctx);
-    c.a(0, list).a(1, animation).a(2, g.u32(record)).a(3, g.u32(record + 4));
-    c.stack(4, g.u32(record + 8)).stack(5, frames).call(sym::model_animate_ex);
-}
+using damage::blend_to;
 
 // The actor's open kind, low byte.
 uint32_t open_kind(uint8_t* rdram, MipsContext* ctx) {
@@ -338,9 +334,7 @@ void pickup_announce(uint8_t* rdram, MipsContext* ctx) {
 
     const uint32_t pose =
         g.u32(animation + kAnimId) == kReachOpenId ? sym::companion::pickup_pose_a : sym::companion::pickup_pose_b;
-    GuestCall parts(rdram, ctx);
-    parts.a(0, list).a(1, g.u32(pose + kPoseVector)).a(2, g.u32(pose + kPoseVector + 4));
-    parts.a(3, g.u32(pose + kPoseVector + 8)).call(sym::model_set_parts_vec3_18);
+    damage::start_record_on_parts(rdram, ctx, list, pose + kPoseVector);
     go(rdram, ctx, process, sym::companion::pickup_icon_fly);
 }
 

@@ -52,7 +52,7 @@ struct Frame {
         g.w32(animation + kAnimId, kWalkId);
         g.w16(animation + kAnimFrame, 0);
         g.w16(animation + kAnimFlags, kWalkFlags);
-        start_on_parts(rdram, ctx, list, animation + kAnimId);
+        start_record_on_parts(rdram, ctx, list, animation + kAnimId);
     }
 };
 
@@ -103,7 +103,7 @@ void walking(const Frame& f) {
 }
 
 void use_start(const Frame& f) {
-    start_on_parts(f.rdram, f.ctx, f.list, sym::companion::object_use_anim_a);
+    start_record_on_parts(f.rdram, f.ctx, f.list, sym::companion::object_use_anim_a);
     f.work_clear(kWorkStill);
     f.animate();
     f.velocity(2, 0.0f);
@@ -119,7 +119,7 @@ void wait_with(const Frame& f, uint32_t ended, uint32_t record, uint32_t next) {
         return;
     }
     if (ended == 0) return;
-    start_on_parts(f.rdram, f.ctx, f.list, record);
+    start_record_on_parts(f.rdram, f.ctx, f.list, record);
     f.kind(next);
 }
 

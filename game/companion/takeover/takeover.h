@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "companion/damage/damage.h"
 #include "game/kit.h"
 #include "sym/common.h"
 #include "sym/companion.h"
@@ -76,23 +77,9 @@ inline float square_root(uint8_t* rdram, MipsContext* ctx, float v) {
     return GuestCall(rdram, ctx).f12(v).call(sym::math_sqrtf).f0();
 }
 
-// One frame of a blend toward the 12-byte animation record at `record`.
-inline uint32_t blend_to(uint8_t* rdram, MipsContext* ctx, uint32_t list, uint32_t animation, uint32_t record,
-                         uint32_t frames) {
-    Guest g(rdram, ctx);
-    GuestCall c(rdram, ctx);
-    c.a(0, list).a(1, animation).a(2, g.u32(record)).a(3, g.u32(record + 4));
-    c.stack(4, g.u32(record + 8)).stack(5, frames).call(sym::model_animate_ex);
-    return c.v0();
-}
-
-// Starts the 12-byte animation record at `record` on every part of the model.
-inline void start_on_parts(uint8_t* rdram, MipsContext* ctx, uint32_t list, uint32_t record) {
-    Guest g(rdram, ctx);
-    GuestCall c(rdram, ctx);
-    c.a(0, list).a(1, g.u32(record)).a(2, g.u32(record + 4)).a(3, g.u32(record + 8));
-    c.call(sym::model_set_parts_vec3_18);
-}
+// The blend and part-start steps are the ones of the damage reactions.
+using damage::blend_to;
+using damage::start_record_on_parts;
 
 // Applies the stance word to the player's motion.
 inline void stance_apply(uint8_t* rdram, MipsContext* ctx, uint32_t process, uint32_t stance) {
