@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 
+#include "../request_fakes.h"
 #include "battle/control/battle_control.h"
 #include "battle/fighter/fighter_state.h"
 #include "main/combatant/combatant_record.h"
@@ -66,16 +67,12 @@ protected:
         fakes_[sym::battle::battle_actor_request_state] =
             &fake(sym::battle::battle_actor_request_state).does([](uint8_t* rdram, MipsContext* ctx) {
                 game::Guest g(rdram, ctx);
-                g.w32(g.a0(), kRoleIdBase + (g.a2() & 0xFF));
-                g.w32(g.a0() + 4, 0x10);
-                g.w32(g.a0() + 8, 0x3F800000);
+                battle_test::fill_request(g, kRoleIdBase + (g.a2() & 0xFF), 0x10);
             });
         fakes_[sym::battle::battle_fill_state_request] =
             &fake(sym::battle::battle_fill_state_request).does([](uint8_t* rdram, MipsContext* ctx) {
                 game::Guest g(rdram, ctx);
-                g.w32(g.a0(), g.a2());
-                g.w32(g.a0() + 4, 0);
-                g.w32(g.a0() + 8, 0x3F800000);
+                battle_test::fill_request(g, g.a2());
             });
         fakes_[sym::model_animate_ex] = &fake(sym::model_animate_ex).records_stack(2);
         fakes_[sym::process_create_child] = &fake(sym::process_create_child).returns(kMenu);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 
+#include "../request_fakes.h"
 #include "battle/actors/battle_actor.h"
 #include "battle/control/battle_control.h"
 #include "main/combatant/combatant_record.h"
@@ -60,9 +61,7 @@ protected:
         fake(sym::battle::battle_actor_request_state).does([this](uint8_t* rdram, MipsContext* ctx) {
             game::Guest g(rdram, ctx);
             const uint32_t n = g.a2() & 0xFF;
-            g.w32(g.a0(), role_id_.count(n) ? role_id_[n] : kRoleIdBase + n);
-            g.w32(g.a0() + 4, 0);
-            g.w32(g.a0() + 8, 0x3F800000);
+            battle_test::fill_request(g, role_id_.count(n) ? role_id_[n] : kRoleIdBase + n);
         });
         goto_ = &fake(sym::process_goto);
         blend_ = &fake(sym::model_animate_ex).records_stack(2);

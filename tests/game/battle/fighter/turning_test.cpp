@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "../request_fakes.h"
 #include "battle/actors/battle_actor.h"
 #include "main/combatant/combatant_record.h"
 #include "sym/battle.h"
@@ -47,9 +48,7 @@ protected:
         putf(kRecord + cr::kTurnRate, 1.0f);
         fake(sym::battle::battle_actor_request_state).does([](uint8_t* rdram, MipsContext* ctx) {
             game::Guest g(rdram, ctx);
-            g.w32(g.a0(), kRoleIdBase + (g.a2() & 0xFF));
-            g.w32(g.a0() + 4, 0);
-            g.w32(g.a0() + 8, 0x3F800000);
+            battle_test::fill_request(g, kRoleIdBase + (g.a2() & 0xFF));
         });
         set_parts_ = &fake(sym::model_set_parts_vec3_18);
         animate_ = &fake(sym::model_animate);
