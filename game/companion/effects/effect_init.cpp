@@ -173,6 +173,26 @@ void sprite_setup(const EffectInit& e, uint32_t table, uint32_t entry, uint32_t 
     e.position(0);
 }
 
+// The sprite of the image that the model table resolves from entry 0 of
+// set 884, drawn with flags 0x60300 by the overlay's sprite list; the caller
+// places it.
+void resolved_sprite(const EffectInit& e) {
+    e.model_entry(0, 3, 0);
+    e.resolve_image(884, 0);
+    e.flags(0, 0x60300);
+    e.display_list(0, sym::companion::effect_sprite_dl);
+}
+
+// The plain sprite set-up with an image of the given set bound to it after the
+// model entry, at the effect's position.
+void bound_sprite(const EffectInit& e, uint32_t table, uint32_t entry, uint32_t image_table, uint32_t image) {
+    e.model_entry(0, table, entry);
+    e.bind_image(0, image_table, image);
+    e.flags(0, 0x300);
+    e.display_list(0, sym::companion::effect_sprite_dl);
+    e.position(0);
+}
+
 }  // namespace effect_init_detail
 
 // A fixed blue quad of the main segment's prop set-up, turned by 0x1800.
@@ -197,10 +217,7 @@ void effect_init_area_tint(uint8_t* rdram, MipsContext* ctx) {
     using namespace effect_init_detail;
     EffectInit e(rdram, ctx);
     if (!e.create(kNear)) return;
-    e.model_entry(0, 3, 0);
-    e.resolve_image(884, 0);
-    e.flags(0, 0x60300);
-    e.display_list(0, sym::companion::effect_sprite_dl);
+    resolved_sprite(e);
     e.position(0);
     e.scale(0, e.constant(constant::area_tint));
     e.tint(0, 128);
@@ -227,10 +244,7 @@ void effect_init_white_red(uint8_t* rdram, MipsContext* ctx) {
     using namespace effect_init_detail;
     EffectInit e(rdram, ctx);
     if (!e.create(kNear)) return;
-    e.model_entry(0, 3, 0);
-    e.resolve_image(884, 0);
-    e.flags(0, 0x60300);
-    e.display_list(0, sym::companion::effect_sprite_dl);
+    resolved_sprite(e);
     e.position(0);
     e.scale(0, e.constant(constant::white_red));
     e.prim(0, 255, 255, 255, 255);
@@ -307,11 +321,7 @@ void effect_init_random_turn(uint8_t* rdram, MipsContext* ctx) {
     using namespace effect_init_detail;
     EffectInit e(rdram, ctx);
     if (!e.create(kFar)) return;
-    e.model_entry(0, 3, 2);
-    e.bind_image(0, 1, 0);
-    e.flags(0, 0x300);
-    e.display_list(0, sym::companion::effect_sprite_dl);
-    e.position(0);
+    bound_sprite(e, 3, 2, 1, 0);
     for (unsigned axis = 0; axis < 3; axis++) e.rotation(0, axis, e.random(0x2000));
     e.scale(0, e.constant(constant::random_turn));
     e.prim(0, 0, 0, 0, 0);
@@ -342,10 +352,7 @@ void effect_init_random_env(uint8_t* rdram, MipsContext* ctx) {
     EffectInit e(rdram, ctx);
     if (!e.create(kNear)) return;
     const Guest& g = e.g();
-    e.model_entry(0, 3, 0);
-    e.resolve_image(884, 0);
-    e.flags(0, 0x60300);
-    e.display_list(0, sym::companion::effect_sprite_dl);
+    resolved_sprite(e);
     g.w32(e.slot(0) + kSlotPosition, g.u32(e.process() + kPosition));
     e.scale(0, e.constant(constant::random_env));
     e.prim(0, 255, 255, 255, 0);
@@ -376,11 +383,7 @@ void effect_init_yellow_shown(uint8_t* rdram, MipsContext* ctx) {
     using namespace effect_init_detail;
     EffectInit e(rdram, ctx);
     if (!e.create(kNear)) return;
-    e.model_entry(0, 1205, 0);
-    e.bind_image(0, 1205, 1);
-    e.flags(0, 0x300);
-    e.display_list(0, sym::companion::effect_sprite_dl);
-    e.position(0);
+    bound_sprite(e, 1205, 0, 1205, 1);
     e.scale(0, e.constant(constant::yellow_shown));
     e.prim(0, 255, 243, 34, 192);
     e.env(0, 255, 102, 0);
@@ -391,11 +394,7 @@ void effect_init_yellow_hidden(uint8_t* rdram, MipsContext* ctx) {
     using namespace effect_init_detail;
     EffectInit e(rdram, ctx);
     if (!e.create(kNear)) return;
-    e.model_entry(0, 1205, 0);
-    e.bind_image(0, 1205, 2);
-    e.flags(0, 0x300);
-    e.display_list(0, sym::companion::effect_sprite_dl);
-    e.position(0);
+    bound_sprite(e, 1205, 0, 1205, 2);
     e.scale(0, e.constant(constant::yellow_hidden));
     e.prim(0, 255, 243, 34, 0);
     e.env(0, 255, 102, 0);
@@ -406,11 +405,7 @@ void effect_init_orange_stretched(uint8_t* rdram, MipsContext* ctx) {
     using namespace effect_init_detail;
     EffectInit e(rdram, ctx);
     if (!e.create(kNear)) return;
-    e.model_entry(0, 1204, 0);
-    e.bind_image(0, 1204, 1);
-    e.flags(0, 0x300);
-    e.display_list(0, sym::companion::effect_sprite_dl);
-    e.position(0);
+    bound_sprite(e, 1204, 0, 1204, 1);
     e.rotation(0, 2, 0x800);
     e.scale(0, 0.5f, e.constant(constant::orange_stretched_y), 0.5f);
     e.prim(0, 255, 255, 255, 0);
@@ -423,11 +418,7 @@ void effect_init_crossed_pair(uint8_t* rdram, MipsContext* ctx) {
     using namespace effect_init_detail;
     EffectInit e(rdram, ctx);
     if (!e.create(kFar, 2)) return;
-    e.model_entry(0, 3, 2);
-    e.bind_image(0, 1, 0);
-    e.flags(0, 0x300);
-    e.display_list(0, sym::companion::effect_sprite_dl);
-    e.position(0);
+    bound_sprite(e, 3, 2, 1, 0);
     e.rotation(0, 1, 0x800);
     e.scale(0, e.constant(constant::crossed_first));
     e.prim(0, 200, 200, 255, 220);
