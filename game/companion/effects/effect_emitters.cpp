@@ -110,6 +110,22 @@ Particle flying_spark(const Emitter& e, float y, uint32_t n, int32_t back_n, int
     return p;
 }
 
+// The ember a fountain emits each frame: scattered by (r(n) - centre) / 100,
+// with centre_y for y, in spark colours at alpha 120, fading by `step`, of a
+// random scale, drawn as kind 0 or 1 at random.
+void emit_ember(const Emitter& e, uint32_t n, int32_t centre_xz, int32_t centre_y, int32_t step, uint32_t scale_n,
+                uint32_t divisor, uint32_t base) {
+    Particle p;
+    p.x = e.scatter(e.x(), n, centre_xz);
+    p.y = e.scatter(e.y(), n, centre_y);
+    p.z = e.scatter(e.z(), n, centre_xz);
+    spark_colours(e, p);
+    p.alpha = 120, p.step = step;
+    p.scale = e.random_scale(scale_n, divisor, base);
+    p.kind = static_cast<uint32_t>(e.r(1));
+    e.emit(p);
+}
+
 // The smoke puff of the puff pair: scattered by up to one unit.
 Particle puff(const Emitter& e) {
     Particle p;
@@ -291,17 +307,7 @@ void effect_update_spark_fountain(uint8_t* rdram, MipsContext* ctx) {
             e.emit(p);
         }
     }
-    {
-        Particle p;
-        p.x = e.scatter(e.x(), 300, 150);
-        p.y = e.scatter(e.y(), 300, 150);
-        p.z = e.scatter(e.z(), 300, 150);
-        spark_colours(e, p);
-        p.alpha = 120, p.step = -4;
-        p.scale = e.random_scale(80, constant::fountain_ember_divisor, constant::fountain_ember_base);
-        p.kind = static_cast<uint32_t>(e.r(1));
-        e.emit(p);
-    }
+    emit_ember(e, 300, 150, 150, -4, 80, constant::fountain_ember_divisor, constant::fountain_ember_base);
     if (e.c >= 6) e.end();
 }
 
@@ -323,17 +329,7 @@ void effect_update_spark_fountain_wide(uint8_t* rdram, MipsContext* ctx) {
             e.emit(p);
         }
     }
-    {
-        Particle p;
-        p.x = e.scatter(e.x(), 2000, 1000);
-        p.y = e.scatter(e.y(), 2000, 500);
-        p.z = e.scatter(e.z(), 2000, 1000);
-        spark_colours(e, p);
-        p.alpha = 120, p.step = -6;
-        p.scale = e.random_scale(120, constant::wide_ember_divisor, constant::wide_ember_base);
-        p.kind = static_cast<uint32_t>(e.r(1));
-        e.emit(p);
-    }
+    emit_ember(e, 2000, 1000, 500, -6, 120, constant::wide_ember_divisor, constant::wide_ember_base);
     if (e.c >= 10) e.end();
 }
 
