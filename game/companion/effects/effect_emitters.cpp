@@ -110,6 +110,17 @@ Particle flying_spark(const Emitter& e, float y, uint32_t n, int32_t back_n, int
     return p;
 }
 
+// A fountain's burst of `count` sparks flying out of (x, y, z), kind 21.
+void emit_sparks(const Emitter& e, int count, float y, uint32_t n, int32_t back_n, float accel, int32_t step,
+                 float scale) {
+    for (int i = 0; i < count; i++) {
+        Particle p = flying_spark(e, y, n, back_n, 30);
+        p.accel = accel;
+        p.step = step, p.scale = scale, p.kind = 21;
+        e.emit(p);
+    }
+}
+
 // The ember a fountain emits each frame: scattered by (r(n) - centre) / 100,
 // with centre_y for y, in spark colours at alpha 120, fading by `step`, of a
 // random scale, drawn as kind 0 or 1 at random.
@@ -300,12 +311,8 @@ void effect_update_spark_fountain(uint8_t* rdram, MipsContext* ctx) {
     using namespace effect_emitters_detail;
     const Emitter e(rdram, ctx);
     if (e.c == 0) {
-        for (int i = 0; i < 16; i++) {
-            Particle p = flying_spark(e, e.y(), 300, 100, 30);
-            p.accel = e.f(constant::fountain_spark_accel);
-            p.step = -18, p.scale = e.f(constant::fountain_spark_scale), p.kind = 21;
-            e.emit(p);
-        }
+        emit_sparks(e, 16, e.y(), 300, 100, e.f(constant::fountain_spark_accel), -18,
+                    e.f(constant::fountain_spark_scale));
     }
     emit_ember(e, 300, 150, 150, -4, 80, constant::fountain_ember_divisor, constant::fountain_ember_base);
     if (e.c >= 6) e.end();
@@ -322,12 +329,8 @@ void effect_update_spark_fountain_wide(uint8_t* rdram, MipsContext* ctx) {
         colours(flash, 255, 255, 0, 255, 128, 0);
         flash.alpha = 120, flash.step = -6, flash.scale = e.f(constant::wide_flash_scale), flash.kind = 4;
         e.emit(flash);
-        for (int i = 0; i < 32; i++) {
-            Particle p = flying_spark(e, e.y() + 2.0f, 340, 80, 30);
-            p.accel = e.f(constant::wide_spark_accel);
-            p.step = -12, p.scale = e.f(constant::wide_spark_scale), p.kind = 21;
-            e.emit(p);
-        }
+        emit_sparks(e, 32, e.y() + 2.0f, 340, 80, e.f(constant::wide_spark_accel), -12,
+                    e.f(constant::wide_spark_scale));
     }
     emit_ember(e, 2000, 1000, 500, -6, 120, constant::wide_ember_divisor, constant::wide_ember_base);
     if (e.c >= 10) e.end();
