@@ -193,6 +193,17 @@ void bound_sprite(const EffectInit& e, uint32_t table, uint32_t entry, uint32_t 
     e.position(0);
 }
 
+// The looping frame animation of set 1201 on model entry 2 of table 3, its
+// draw flags raised by 0x60300, drawn by the given list at the effect's
+// position.
+void looping_anim(const EffectInit& e, uint32_t dl) {
+    e.model_entry(0, 3, 2);
+    e.frame_anim(1201, 0, 1);
+    e.or_flags(0, 0x60300);
+    e.display_list(0, dl);
+    e.position(0);
+}
+
 }  // namespace effect_init_detail
 
 // A fixed blue quad of the main segment's prop set-up, turned by 0x1800.
@@ -228,11 +239,7 @@ void effect_init_pink_anim(uint8_t* rdram, MipsContext* ctx) {
     using namespace effect_init_detail;
     EffectInit e(rdram, ctx);
     if (!e.create(kFar)) return;
-    e.model_entry(0, 3, 2);
-    e.frame_anim(1201, 0, 1);
-    e.or_flags(0, 0x60300);
-    e.display_list(0, sym::effect_pink_anim_dl);
-    e.position(0);
+    looping_anim(e, sym::effect_pink_anim_dl);
     e.prim(0, 255, 255, 255, 0);
     e.env(0, 255, 26, 64);
     e.scale(0, e.random_scale(150, constant::scale_a_divisor, constant::scale_a_base));
@@ -368,11 +375,7 @@ void effect_init_blue_anim(uint8_t* rdram, MipsContext* ctx) {
     using namespace effect_init_detail;
     EffectInit e(rdram, ctx);
     if (!e.create(kFar)) return;
-    e.model_entry(0, 3, 2);
-    e.frame_anim(1201, 0, 1);
-    e.or_flags(0, 0x60300);
-    e.display_list(0, sym::companion::effect_sprite_dl);
-    e.position(0);
+    looping_anim(e, sym::companion::effect_sprite_dl);
     e.scale(0, e.constant(constant::blue_anim));
     e.prim(0, 255, 255, 255, 0);
     e.env(0, 0, 25, 255);
