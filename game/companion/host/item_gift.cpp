@@ -3,6 +3,7 @@
 // there and flies on to the player, while the item's name stands in the
 // window bar at the bottom of the screen. The stock and the player's control
 // are left to the event; the world keeps running.
+#include "companion/items/items.h"
 #include "game/kit.h"
 #include "sym/companion.h"
 #include "sym/main.h"
@@ -14,7 +15,7 @@ namespace item_gift_detail {
 constexpr uint32_t gs(uint32_t offset) { return sym::game_state + offset; }
 
 // game_state fields.
-constexpr uint32_t kPlayerObjectPtr = gs(0xE0), kCameraObjectPtr = gs(0xE8);
+constexpr uint32_t kPlayerObjectPtr = gs(0xE0);
 
 // item_gift_request fields.
 constexpr uint32_t kRequestItem = 0x00, kRequestPoint = 0x04, kRequestWords = 5;
@@ -32,8 +33,6 @@ constexpr uint32_t kTextSlot = 15, kTextCentred = 2000, kTextY = 176, kTextColou
 
 // The icon's flight.
 constexpr float kIconX = 225.0f, kIconY = 80.0f;
-constexpr float kScreenCentreX = 160.0f, kScreenCentreY = 120.0f;
-constexpr float kFlightDivisor = 10.0f;
 constexpr float kPlayerRise = 14.0f;
 constexpr uint32_t kIconStyle = 1;
 constexpr uint32_t kSpinStep = 0x80;
@@ -41,21 +40,7 @@ constexpr int32_t kFlyOutFrames = 20, kHeldUntil = 51, kFlightEnd = 70;
 
 uint32_t model_of(const Guest& g, uint32_t object) { return g.u32(object + kObjectModel); }
 
-// The screen point of a world point, (160, 120) when it lies behind the
-// camera; negative coordinates are held at 0.
-void screen_point(uint8_t* rdram, MipsContext* ctx, float x, float y, float z, float& sx, float& sy) {
-    Guest g(rdram, ctx);
-    GuestFrame out(ctx, 8);
-    g.wf32(out.addr(0), kScreenCentreX);
-    g.wf32(out.addr(4), kScreenCentreY);
-    GuestCall c(rdram, ctx);
-    c.a(0, model_of(g, g.u32(kCameraObjectPtr))).a(1, f32_bits(x)).a(2, f32_bits(y)).a(3, f32_bits(z));
-    c.stack(4, out.addr(0)).stack(5, out.addr(4)).call(sym::camera_project_to_screen);
-    sx = g.f32(out.addr(0));
-    sy = g.f32(out.addr(4));
-    if (sx < 0.0f) sx = 0.0f;
-    if (sy < 0.0f) sy = 0.0f;
-}
+using items::screen_point;
 
 }  // namespace item_gift_detail
 
@@ -137,15 +122,9 @@ void item_gift_icon_fly(uint8_t* rdram, MipsContext* ctx) {
             const uint32_t model = model_of(g, g.u32(kPlayerObjectPtr));
             screen_point(rdram, ctx, g.f32(model + kX), g.f32(model + kY) + kPlayerRise, g.f32(model + kZ), tx, ty);
         }
-        const float x = g.f32(record + kX), y = g.f32(record + kY);
-        g.wf32(record + kX, x + (tx - x) / kFlightDivisor);
-        g.wf32(record + kY, y + (ty - y) / kFlightDivisor);
         const double factor =
             out ? g.D(sym::companion::item_gift_icon_shrink) : g.D(sym::companion::item_gift_icon_grow);
-        for (uint32_t i = 0; i < 12; i += 4) {
-            const double v = g.f32(record + kSize + i);
-            g.wf32(record + kSize + i, static_cast<float>(out ? v / factor : v * factor));
-        }
+        items::icon_step(g, record, tx, ty, factor, !out);
     }
 
     g.w16(sym::companion::item_gift_fly_timer, static_cast<uint32_t>(t + 1));

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "companion/damage/damage.h"
+#include "companion/items/items.h"
 #include "game/kit.h"
 #include "sym/common.h"
 #include "sym/companion.h"
@@ -22,7 +23,7 @@ constexpr uint32_t gs(uint32_t offset) { return sym::game_state + offset; }
 
 // game_state fields.
 constexpr uint32_t kSceneRequestA = gs(0x182), kSceneRequestB = gs(0x187);  // bytes
-constexpr uint32_t kLivePtr = gs(0xDC), kPlayerObjectPtr = gs(0xE0), kCameraObjectPtr = gs(0xE8);
+constexpr uint32_t kLivePtr = gs(0xDC), kPlayerObjectPtr = gs(0xE0);
 constexpr uint32_t kTargetId = gs(0x244);     // u16: the actor in hand
 constexpr uint32_t kCapsuleActor = gs(0x08);  // u16: the actor of a save capsule
 
@@ -63,8 +64,6 @@ constexpr uint32_t kFlaggedItem = 0x26, kFlaggedItemEvent = 0x272;
 
 // The icon's flight.
 constexpr float kIconX = 225.0f, kIconY = 80.0f;
-constexpr float kScreenCentreX = 160.0f, kScreenCentreY = 120.0f;
-constexpr float kFlightDivisor = 10.0f;
 constexpr uint32_t kIconStyle = 1;
 constexpr uint32_t kSpinStep = 0x80;
 constexpr int32_t kFlyOutFrames = 20, kHeldUntil = 51, kFlightEnd = 70;
@@ -81,7 +80,6 @@ constexpr BarPiece kBar[3] = {{0x66, 80, 16, 0}, {0x76, 96, 128, 1}, {0x66, 224,
 uint32_t animation_of(const Guest& g, uint32_t process) { return g.u32(process + kAnimation); }
 uint32_t model_of(const Guest& g, uint32_t object) { return g.u32(object + kObjectModel); }
 uint32_t player_model(const Guest& g) { return model_of(g, g.u32(kPlayerObjectPtr)); }
-uint32_t camera_model(const Guest& g) { return model_of(g, g.u32(kCameraObjectPtr)); }
 uint32_t target(const Guest& g) { return g.u16(kTargetId); }
 
 void go(uint8_t* rdram, MipsContext* ctx, uint32_t process, uint32_t handler) {
@@ -109,21 +107,7 @@ void actor_position(uint8_t* rdram, MipsContext* ctx, uint32_t buffer) {
     call(rdram, ctx, sym::actor_get_position, target(g), buffer);
 }
 
-// The screen point of a world point, (160, 120) when it lies behind the
-// camera; negative coordinates are held at 0.
-void screen_point(uint8_t* rdram, MipsContext* ctx, float x, float y, float z, float& sx, float& sy) {
-    Guest g(rdram, ctx);
-    GuestFrame out(ctx, 8);
-    g.wf32(out.addr(0), kScreenCentreX);
-    g.wf32(out.addr(4), kScreenCentreY);
-    GuestCall c(rdram, ctx);
-    c.a(0, camera_model(g)).a(1, f32_bits(x)).a(2, f32_bits(y)).a(3, f32_bits(z));
-    c.stack(4, out.addr(0)).stack(5, out.addr(4)).call(sym::camera_project_to_screen);
-    sx = g.f32(out.addr(0));
-    sy = g.f32(out.addr(4));
-    if (sx < 0.0f) sx = 0.0f;
-    if (sy < 0.0f) sy = 0.0f;
-}
+using items::screen_point;
 
 // A message in the text line under the window bar; `name` follows the colour
 // words when the text names the item.
@@ -382,13 +366,7 @@ void pickup_icon_fly(uint8_t* rdram, MipsContext* ctx) {
             grows = true;
         }
         if (moving) {
-            const float x = g.f32(record + kX), y = g.f32(record + kY);
-            g.wf32(record + kX, x + (tx - x) / kFlightDivisor);
-            g.wf32(record + kY, y + (ty - y) / kFlightDivisor);
-            for (uint32_t i = 0; i < 12; i += 4) {
-                const double v = g.f32(record + kSize + i);
-                g.wf32(record + kSize + i, static_cast<float>(grows ? v * factor : v / factor));
-            }
+            items::icon_step(g, record, tx, ty, factor, grows);
         }
     }
     g.w16(sym::companion::pickup_fly_timer, static_cast<uint32_t>(t + 1));
