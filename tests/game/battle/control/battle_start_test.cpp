@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "battle/control/battle_control.h"
+#include "control_process_fixture.h"
 #include "main/combatant/combatant_record.h"
 #include "sym/battle.h"
 #include "sym/battle_addon.h"
@@ -22,13 +23,13 @@ namespace {
 namespace ctl = game::battle::control;
 namespace rec = game::combatant;
 
-constexpr uint32_t kProcess = 0x80300000;
+using control_test::kProcess;
 constexpr uint32_t kHud = 0x80301000;
 constexpr uint32_t kLive = 0x80302000;
 constexpr uint32_t kOpponent = 0x80303000;
 constexpr uint32_t kSeries = sym::battle_series_block;
 
-class BattleStartTest : public testkit::GameTest {
+class BattleStartTest : public control_test::ControlProcessTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
@@ -36,32 +37,9 @@ protected:
         fk(sym::process_goto);
     }
 
-    // One fake per address for the whole test.
-    testkit::Fake& fk(uint32_t vram) {
-        for (auto& [addr, f] : fakes_) {
-            if (addr == vram) return *f;
-        }
-        testkit::Fake& f = fake(vram);
-        fakes_.push_back({vram, &f});
-        return f;
-    }
-
-    // The handler that the last process_goto of the process chose, 0 for none.
-    uint32_t next_handler() {
-        uint32_t h = 0;
-        for (const auto& c : fk(sym::process_goto).calls()) {
-            if (c.a[0] == kProcess) h = c.a[1];
-        }
-        return h;
-    }
     size_t gotos() { return fk(sym::process_goto).count(); }
 
-    void step(uint32_t handler) { call(handler, {kProcess, 0}); }
-
     void mode(uint16_t m) { put16(ctl::kGameMode, m); }
-
-private:
-    std::vector<std::pair<uint32_t, testkit::Fake*>> fakes_;
 };
 
 TEST_F(BattleStartTest, FightingTimeCountsInASeriesOrWhileFightingAndStopsAtTheTop) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "battle/control/battle_control.h"
+#include "control_process_fixture.h"
 #include "main/combatant/combatant_record.h"
 #include "sym/battle.h"
 #include "sym/battle_core.h"
@@ -22,7 +23,7 @@ namespace fight_fixture {
 namespace ctl = game::battle::control;
 namespace rec = game::combatant;
 
-constexpr uint32_t kProcess = 0x80300000;
+using control_test::kProcess;
 constexpr uint32_t kChild = 0x80301000;
 constexpr uint32_t kOpponentNode = 0x80302000;
 constexpr uint32_t kOpponentFighter = 0x80303000;
@@ -32,7 +33,7 @@ constexpr uint32_t kA = sym::combatant_a;
 constexpr uint32_t kB = sym::combatant_b;
 constexpr uint32_t kSeries = sym::battle_series_block;
 
-class ControlTest : public testkit::GameTest {
+class ControlTest : public control_test::ControlProcessTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
@@ -94,24 +95,6 @@ protected:
         mode(4);
     }
 
-    // One fake per address for the whole test.
-    testkit::Fake& fk(uint32_t vram) {
-        for (auto& [addr, f] : fakes_) {
-            if (addr == vram) return *f;
-        }
-        testkit::Fake& f = fake(vram);
-        fakes_.push_back({vram, &f});
-        return f;
-    }
-
-    // The handler that the last process_goto of the process chose, 0 for none.
-    uint32_t next_handler() {
-        uint32_t h = 0;
-        for (const auto& c : fk(sym::process_goto).calls()) {
-            if (c.a[0] == kProcess) h = c.a[1];
-        }
-        return h;
-    }
     size_t count(uint32_t vram) { return fk(vram).count(); }
     // The descriptors of the children created so far, in order.
     std::vector<uint32_t> children() {
@@ -120,7 +103,6 @@ protected:
         return out;
     }
 
-    void step(uint32_t handler) { call(handler, {kProcess, 0}); }
     void mode(uint16_t m) { put16(ctl::kGameMode, m); }
     uint8_t phase() { return get8(sym::battle_phase); }
 
@@ -137,9 +119,6 @@ protected:
     }
 
     uint32_t child = kChild;  // what process_create_child answers
-
-private:
-    std::vector<std::pair<uint32_t, testkit::Fake*>> fakes_;
 };
 
 }  // namespace fight_fixture
