@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "hit_fixture.h"
 #include "main/combatant/combatant_record.h"
 #include "sym/battle.h"
 #include "sym/battle_core.h"
@@ -16,34 +17,12 @@ namespace {
 
 using namespace game::combatant;
 
-constexpr uint32_t A = sym::combatant_a;
-constexpr uint32_t B = sym::combatant_b;
-constexpr uint32_t kControl = 0x80310000;  // the battle control process
-constexpr uint32_t kFighterA = 0x80310100;
-constexpr uint32_t kFighterB = 0x80310200;
-constexpr uint32_t kNodeA = 0x80310300;
-constexpr uint32_t kNodeB = 0x80310400;
+using namespace hit_test;
+
 constexpr uint32_t kGiven = sym::player_attributes + kAttrHitsGiven;
 constexpr uint32_t kTaken = sym::player_attributes + kAttrHitsTaken;
 
-class HitResolutionTest : public testkit::GameTest {
-protected:
-    void SetUp() override {
-        GameTest::SetUp();
-        load_registered_functions();
-        put32(kLivePtr, kFighterA);
-        put32(kOpponentFighterPtr, kFighterB);
-        put32(kFighterA + kFighterNode, kNodeA);
-        put32(kFighterB + kFighterNode, kNodeB);
-        put16(kGameMode, 4);
-    }
-    void acting(bool b_acts) { put8(sym::battle_acting_side, b_acts ? 1 : 0); }
-    void state(uint32_t record, uint32_t s) { put8(record + kActionState, s); }
-    void use_move(uint32_t record, uint32_t move) {
-        put8(record + kMoveIndex, move);
-        put32(record + kMoveRow, move_row(move));
-    }
-};
+using HitResolutionTest = HitFixture;
 
 // ---- Resolution -------------------------------------------------------------
 
