@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "code_loads_fixture.h"
 #include "dirura/lookup.h"
 #include "game/registration.h"
 #include "qv/hook_set.h"
@@ -15,6 +16,7 @@
 namespace {
 
 namespace ad = sym::battle_addon;
+using code_loads_test::registered_body;
 using game::sections::boot;
 using game::sections::file_12;
 using game::sections::file_16;
@@ -36,28 +38,12 @@ protected:
         g_bodies = &bodies_;
         dirura::reset_lookup_for_tests();
         qv::reset_code_loads_for_tests();
-        std::vector<game::RegisteredTable> tables = game::registered_tables();
-        tables.push_back({&file_16, kModule16});
-        table_ = game::build_section_table(tables);
-        ASSERT_EQ(table_.errors, std::vector<std::string>{});
-        register_overlays(table_.sections.data(), table_.sections.size(), game::kNumSections,
-                          table_.overlay_table.data(), table_.overlay_table.size());
-        init_overlays();
-        load_overlay(boot.number, sext32(boot.ram));
+        code_loads_test::install_sections(table_, {{&file_16, kModule16}});
     }
     void TearDown() override {
         dirura::reset_lookup_for_tests();
         qv::reset_code_loads_for_tests();
         g_bodies = nullptr;
-    }
-    // The body that a file's own registration holds at an address.
-    static dirura::GuestFn* registered_body(const game::SectionInfo& section, uint32_t vram) {
-        for (const auto& t : game::registered_tables()) {
-            if (t.section->number != section.number) continue;
-            for (const auto& d : t.decls)
-                if (d.vram == vram) return d.func;
-        }
-        return nullptr;
     }
     void run(uint32_t vram) { dirura::lookup_mapped(vram)(mem_.rdram(), &ctx_); }
 

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "code_loads_fixture.h"
 #include "dirura/lookup.h"
 #include "dirura/memory.h"
 #include "game/registration.h"
@@ -72,17 +73,8 @@ protected:
         dirura::reset_lookup_for_tests();
         qv::reset_code_loads_for_tests();
         qv::set_ostrel_mode_enabled(false);
-        std::vector<game::RegisteredTable> tables = game::registered_tables();
-        tables.push_back({&boot, kBoot});
-        tables.push_back({&file_56, kCompanion});
-        tables.push_back({&file_57, kBattle});
-        tables.push_back({&file_55, kLogo});
-        table_ = game::build_section_table(tables);
-        ASSERT_EQ(table_.errors, std::vector<std::string>{});
-        register_overlays(table_.sections.data(), table_.sections.size(), game::kNumSections,
-                          table_.overlay_table.data(), table_.overlay_table.size());
-        init_overlays();
-        load_overlay(boot.number, sext32(boot.ram));
+        code_loads_test::install_sections(
+            table_, {{&boot, kBoot}, {&file_56, kCompanion}, {&file_57, kBattle}, {&file_55, kLogo}});
     }
     void TearDown() override {
         dirura::reset_lookup_for_tests();
@@ -92,14 +84,7 @@ protected:
     }
 
     // The body that the companion's own registration holds at an address.
-    static dirura::GuestFn* companion_body(uint32_t vram) {
-        for (const auto& t : game::registered_tables()) {
-            if (t.section->number != file_56.number) continue;
-            for (const auto& d : t.decls)
-                if (d.vram == vram) return d.func;
-        }
-        return nullptr;
-    }
+    static dirura::GuestFn* companion_body(uint32_t vram) { return code_loads_test::registered_body(file_56, vram); }
     static uint32_t link_of(uint32_t file) {
         for (const auto& s : game::kAllSections)
             if (s.file_id == file) return s.ram;
