@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "../player_fixture.h"
 #include "companion/damage/damage.h"
 #include "testkit/guest.h"
 
@@ -14,13 +15,8 @@ namespace damage_test {
 
 using game::companion::damage::gs;
 
-constexpr uint32_t kProcess = 0x80600000;
-constexpr uint32_t kAnimation = 0x80600200;
-constexpr uint32_t kList = 0x80600400;
-constexpr uint32_t kPlayerObject = 0x80600500;
-constexpr uint32_t kModel = 0x80600600;
-constexpr uint32_t kCameraObject = 0x80600700;
-constexpr uint32_t kCamera = 0x80600800;
+using namespace companion_test;
+
 constexpr uint32_t kChild = 0x80600C00;
 
 constexpr uint32_t kGaugeMax = sym::player_attributes;
@@ -37,19 +33,12 @@ struct Record {
     bool operator==(const Record&) const = default;
 };
 
-class DamageTest : public testkit::GameTest {
+class DamageTest : public PlayerTest {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
+        PlayerTest::SetUp();
         load_registered_functions();
-        put32(kProcess + 0x5C, kAnimation);
-        put32(gs(0xE0), kPlayerObject);
-        put32(kPlayerObject + 0x2C, kModel);
-        put32(gs(0xE8), kCameraObject);
-        put32(kCameraObject + 0x2C, kCamera);
-        putf(kModel + 0x04, 10.0f);
-        putf(kModel + 0x08, 20.0f);
-        putf(kModel + 0x0C, 30.0f);
+        put_player();
         put16(kGaugeMax, 100);
         put16(kGaugeNow, 60);
         putd(sym::companion::field_heavy_hit_fraction, 0.25);

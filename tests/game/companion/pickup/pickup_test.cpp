@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../player_fixture.h"
 #include "game/kit.h"
 #include "sym/boot.h"
 #include "sym/common.h"
@@ -22,13 +23,8 @@ using game::f32_bits;
 
 constexpr uint32_t gs(uint32_t offset) { return sym::game_state + offset; }
 
-constexpr uint32_t kProcess = 0x80600000;
-constexpr uint32_t kAnimation = 0x80600200;
-constexpr uint32_t kList = 0x80600400;
-constexpr uint32_t kPlayerObject = 0x80600500;
-constexpr uint32_t kModel = 0x80600600;
-constexpr uint32_t kCameraObject = 0x80600700;
-constexpr uint32_t kCamera = 0x80600800;
+using namespace companion_test;
+
 constexpr uint32_t kChild = 0x80600C00;
 constexpr uint32_t kIcon = 0x80600E00;
 constexpr uint32_t kIconRecord = 0x80600F00;
@@ -42,20 +38,13 @@ constexpr uint32_t kReachOpen = 0x168003C, kReachGround = 0x168002D, kStanding =
 
 namespace cp = sym::companion;
 
-class PickupTest : public testkit::GameTest {
+class PickupTest : public PlayerTest {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
+        PlayerTest::SetUp();
         load_registered_functions();
-        put32(kProcess + 0x5C, kAnimation);
+        put_player();
         put32(gs(0xDC), kProcess);
-        put32(gs(0xE0), kPlayerObject);
-        put32(kPlayerObject + 0x2C, kModel);
-        put32(gs(0xE8), kCameraObject);
-        put32(kCameraObject + 0x2C, kCamera);
-        putf(kModel + 0x04, 10.0f);
-        putf(kModel + 0x08, 20.0f);
-        putf(kModel + 0x0C, 30.0f);
         put32(kIcon + 0x30, kIconRecord);
         put16(kTarget, kActor);
         // Pose A leads to the open reach, pose B to the ground reach; the
