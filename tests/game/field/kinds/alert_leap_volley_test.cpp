@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/kit.h"
+#include "player_model_fixture.h"
 #include "sym/boot.h"
 #include "sym/common.h"
 #include "sym/companion.h"
@@ -22,7 +23,6 @@ using game::bits_f32;
 using game::f32_bits;
 
 constexpr uint32_t kProcess = 0x80600000, kList = 0x80600200, kObjects = 0x80600400, kSlots = 0x80600800;
-constexpr uint32_t kPlayerObject = 0x80601000, kPlayerModel = 0x80601100;
 constexpr uint32_t kSpawned = 0x80610000, kStruck = 0x80620000;
 constexpr uint32_t kTimer = 0x3C, kVel = 0x40, kState = 0x90, kBob = 0x92, kPos = 0x94, kPitch = 0xA0;
 constexpr uint32_t kFacing = 0xA2, kRoll = 0xA4, kTurnRate = 0xA6, kFlags = 0xAC, kSerial = 0xAD, kHp = 0xB0;
@@ -33,18 +33,17 @@ constexpr float kX = 10.0f, kY = 50.0f, kZ = 20.0f;
 float angle_sine(uint32_t a) { return static_cast<float>(std::sin((a & 0x1FFF) * (2.0 * M_PI / 8192.0))); }
 float angle_cosine(uint32_t a) { return angle_sine(a + 0x800); }
 
-class AlertLeapVolleyTest : public testkit::GameTest {
+class AlertLeapVolleyTest : public player_model_fixture::PlayerModelTest {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
+        PlayerModelTest::SetUp();
         load_registered_functions();
         for (uint32_t i = 0; i < 2; i++) {
             put32(kList + 4 * i, object(i));
             put32(object(i) + 0x30, slot(i));
             put8(object(i) + kShown, 1);
         }
-        put32(sym::game_state + 0xE0, kPlayerObject);
-        put32(kPlayerObject + 0x2C, kPlayerModel);
+        put_player();
         player(kX, kY, kZ + 500.0f);
         put8(kProcess + kState, 2);
         put8(kProcess + kHp, 3);
@@ -114,11 +113,6 @@ protected:
 
     static uint32_t object(uint32_t i) { return kObjects + 0x40 * i; }
     static uint32_t slot(uint32_t i) { return kSlots + 0x80 * i; }
-    void player(float x, float y, float z) {
-        putf(kPlayerModel + 4, x);
-        putf(kPlayerModel + 8, y);
-        putf(kPlayerModel + 12, z);
-    }
     void enter(uint32_t state, uint32_t timer = 0) {
         put8(kProcess + kState, state);
         put16(kProcess + kTimer, timer);

@@ -7,6 +7,7 @@
 #include <deque>
 
 #include "game/kit.h"
+#include "player_model_fixture.h"
 #include "sym/boot.h"
 #include "sym/common.h"
 #include "sym/companion.h"
@@ -21,7 +22,6 @@ using game::f32_bits;
 
 constexpr uint32_t kProcess = 0x80600000, kList = 0x80600400;
 constexpr uint32_t kObject0 = 0x80600100, kObject1 = 0x80600200, kSlot0 = 0x80600500, kSlot1 = 0x80600600;
-constexpr uint32_t kPlayerObject = 0x80601000, kPlayerModel = 0x80601100;
 constexpr uint32_t kStruck = 0x80602000, kMade = 0x80603000;
 constexpr uint32_t kDashSound0 = 0x701, kLaunchSound0 = 0x801;
 constexpr float kX = 100.0f, kY = 50.0f, kZ = -40.0f;
@@ -35,7 +35,7 @@ uint32_t guest_atan2(float x, float z) {
     return static_cast<uint32_t>(static_cast<int32_t>(std::lround(a * 4096.0 / M_PI))) & 0x1FFF;
 }
 
-class ChargeFireTest : public testkit::GameTest {
+class ChargeFireTest : public player_model_fixture::PlayerModelTest {
 protected:
     std::deque<uint32_t> walls;  // answers of the probes in order; then 0
     uint32_t random_value = 682;
@@ -43,7 +43,7 @@ protected:
         *assign;
 
     void SetUp() override {
-        GameTest::SetUp();
+        PlayerModelTest::SetUp();
         load_registered_functions();
         walls.clear();
         random_value = 682;
@@ -53,8 +53,7 @@ protected:
         put32(kObject1 + 0x30, kSlot1);
         put8(kObject0 + 0x22, 1);
         put8(kObject1 + 0x22, 1);
-        put32(gs(0xE0), kPlayerObject);
-        put32(kPlayerObject + 0x2C, kPlayerModel);
+        put_player();
         for (uint32_t i = 0; i < 3; i++) {
             put16(sym::field::field_charge_dash_sounds + 2 * i, kDashSound0 + i);
             put16(sym::field::field_charge_launch_sounds + 2 * i, kLaunchSound0 + i);
@@ -101,11 +100,6 @@ protected:
         fake(sym::field::field_object_get_serial).returns(5);
     }
 
-    void player(float x, float y, float z) {
-        putf(kPlayerModel + 0x04, x);
-        putf(kPlayerModel + 0x08, y);
-        putf(kPlayerModel + 0x0C, z);
-    }
     uint32_t frame() {
         args({kProcess, kList});
         run_at(sym::field::func_80211E34_10DBEF4);

@@ -6,6 +6,7 @@
 #include <deque>
 
 #include "game/kit.h"
+#include "player_model_fixture.h"
 #include "sym/boot.h"
 #include "sym/common.h"
 #include "sym/companion.h"
@@ -18,12 +19,11 @@ namespace {
 using game::bits_f32;
 using game::f32_bits;
 
-class PursuerTest : public testkit::GameTest {
+class PursuerTest : public player_model_fixture::PlayerModelTest {
 protected:
     static constexpr uint32_t kProcess = 0x80600000, kList = 0x80600400;
     static constexpr uint32_t kObject0 = 0x80600500, kObject1 = 0x80600600;
     static constexpr uint32_t kSlot0 = 0x80600700, kSlot1 = 0x80600800;
-    static constexpr uint32_t kPlayerObject = 0x80601000, kPlayerModel = 0x80601100;
     static constexpr uint32_t kStruck = 0x80602000;
 
     static constexpr uint32_t gs(uint32_t offset) { return sym::game_state + offset; }
@@ -43,7 +43,7 @@ protected:
     testkit::Fake* assign = nullptr;
 
     void SetUp() override {
-        GameTest::SetUp();
+        PlayerModelTest::SetUp();
         load_registered_functions();
         put32(kList, kObject0);
         put32(kList + 4, kObject1);
@@ -51,8 +51,7 @@ protected:
         put32(kObject1 + 0x30, kSlot1);
         put8(kObject0 + 0x22, 1);
         put8(kObject1 + 0x22, 1);
-        put32(gs(0xE0), kPlayerObject);
-        put32(kPlayerObject + 0x2C, kPlayerModel);
+        put_player();
         put8(kProcess + 0x90, 2);
         put8(kProcess + 0x91, 5);
         put8(kProcess + 0xB0, 3);
@@ -110,11 +109,6 @@ protected:
         putf(kProcess + 0x94, x);
         putf(kProcess + 0x98, y);
         putf(kProcess + 0x9C, z);
-    }
-    void player(float x, float y, float z) {
-        putf(kPlayerModel + 0x04, x);
-        putf(kPlayerModel + 0x08, y);
-        putf(kPlayerModel + 0x0C, z);
     }
     uint32_t frame() {
         args({kProcess, kList});

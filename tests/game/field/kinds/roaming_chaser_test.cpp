@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "game/kit.h"
+#include "player_model_fixture.h"
 #include "sym/boot.h"
 #include "sym/common.h"
 #include "sym/companion.h"
@@ -19,23 +20,21 @@ using game::f32_bits;
 
 constexpr uint32_t kProcess = 0x80600000, kList = 0x80600400;
 constexpr uint32_t kObject0 = 0x80600100, kObject1 = 0x80600200, kSlot0 = 0x80600500, kSlot1 = 0x80600600;
-constexpr uint32_t kPlayerObject = 0x80601000, kPlayerModel = 0x80601100;
 constexpr uint32_t kAlertSound0 = 0x201, kBurstSound0 = 0x301;
 
 constexpr uint32_t gs(uint32_t offset) { return sym::game_state + offset; }
 
-class RoamingChaserTest : public testkit::GameTest {
+class RoamingChaserTest : public player_model_fixture::PlayerModelTest {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
+        PlayerModelTest::SetUp();
         load_registered_functions();
         put32(kList, kObject0);
         put32(kList + 4, kObject1);
         put32(kObject0 + 0x30, kSlot0);
         put32(kObject1 + 0x30, kSlot1);
         put8(kObject0 + 0x22, 1);
-        put32(gs(0xE0), kPlayerObject);
-        put32(kPlayerObject + 0x2C, kPlayerModel);
+        put_player();
         for (uint32_t i = 0; i < 3; i++) {
             put16(sym::field::field_chaser_alert_sounds + 2 * i, kAlertSound0 + i);
             put16(sym::field::field_chaser_burst_sounds + 2 * i, kBurstSound0 + i);
@@ -74,9 +73,7 @@ protected:
         put16(kProcess + 0x3C, static_cast<uint16_t>(timer));
     }
     void player_at(float x, float y, float z, uint16_t yaw = 0) {
-        putf(kPlayerModel + 4, x);
-        putf(kPlayerModel + 8, y);
-        putf(kPlayerModel + 12, z);
+        player(x, y, z);
         put16(kPlayerModel + 0x12, yaw);
     }
     uint32_t frame() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/kit.h"
+#include "player_model_fixture.h"
 #include "sym/boot.h"
 #include "sym/common.h"
 #include "sym/companion.h"
@@ -20,7 +21,6 @@ using game::bits_f32;
 using game::f32_bits;
 
 constexpr uint32_t kProcess = 0x80600000, kList = 0x80600200, kObjects = 0x80600400, kSlots = 0x80600800;
-constexpr uint32_t kPlayerObject = 0x80601000, kPlayerModel = 0x80601100;
 constexpr uint32_t kSpawned = 0x80610000, kStruck = 0x80620000;
 constexpr uint32_t kTimer = 0x3C, kVel = 0x40, kState = 0x90, kTurnStep = 0x92, kPos = 0x94, kFacing = 0xA2;
 constexpr uint32_t kFlags = 0xAC, kTurnLeft = 0xAE, kHp = 0xB0;
@@ -29,10 +29,10 @@ constexpr double kReach = 30.0;
 
 float angle_sine(uint32_t a) { return static_cast<float>(std::sin((a & 0x1FFF) * (2.0 * M_PI / 8192.0))); }
 
-class WanderFireTest : public testkit::GameTest {
+class WanderFireTest : public player_model_fixture::PlayerModelTest {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
+        PlayerModelTest::SetUp();
         load_registered_functions();
         for (uint32_t i = 0; i < 4; i++) {
             const uint32_t object = kObjects + 0x40 * i, slot = kSlots + 0x80 * i;
@@ -42,8 +42,7 @@ protected:
             put8(slot + kAlpha, 128);
             for (uint32_t k = 0; k < 3; k++) putf(slot + kScale + 4 * k, 1.0f);
         }
-        put32(sym::game_state + 0xE0, kPlayerObject);
-        put32(kPlayerObject + 0x2C, kPlayerModel);
+        put_player();
         player(0.0f, -500.0f, 500.0f);
         put8(kProcess + kState, 2);
         put16(kProcess + kTimer, 10);
