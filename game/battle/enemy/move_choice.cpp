@@ -158,7 +158,7 @@ void func_80229CE0_10F3C00(uint8_t* rdram, MipsContext* ctx) {
             if (draw(rdram, ctx, 2) == 1) move += 1;
             break;
         case 6: {
-            const uint32_t stance = (g.u32(r + rec::kFlags) & rec::kFlagStanceMask) >> rec::kFlagStanceShift;
+            const uint32_t stance = rec::stance(g, r);
             if (stance == 2) move |= 1;
             if (stance == 3) move &= ~1u;
             break;

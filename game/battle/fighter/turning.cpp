@@ -54,10 +54,6 @@ inline int32_t turn_step(const Guest& g, uint32_t p) {
     return step < 0 ? -step : step;
 }
 
-inline uint32_t stance(const Guest& g, uint32_t r) {
-    return (g.u32(r + combatant::kFlags) & combatant::kFlagStanceMask) >> combatant::kFlagStanceShift;
-}
-
 // Whether the other fighter keeps this one from turning to the axis.
 inline bool axis_turn_blocked(const Guest& g, uint32_t p) {
     const uint32_t other = actor::other_fighter(g, p);
@@ -200,7 +196,7 @@ void func_80224BEC_10EEB0C(uint8_t* rdram, MipsContext* ctx) {
         g.ret(0);
         return;
     }
-    const bool mirrored = stance(g, combatant::record_of(g, p)) == combatant::kMirroredStance;
+    const bool mirrored = combatant::mirrored(g, combatant::record_of(g, p));
     uint32_t n = 6;
     switch (c) {
         case 1: n = mirrored ? 2 : 3; break;
@@ -256,7 +252,7 @@ void battle_actor_axis_turn_step(uint8_t* rdram, MipsContext* ctx) {
         return;
     }
     const uint32_t r = combatant::record_of(g, p);
-    const bool mirrored = stance(g, r) == combatant::kMirroredStance;
+    const bool mirrored = combatant::mirrored(g, r);
     uint32_t v;
     if (i == 6) {
         v = kHalfTurn;

@@ -57,9 +57,6 @@ inline uint16_t cap_u16(int32_t value, uint16_t c) {
     return c < v ? c : v;
 }
 
-inline uint32_t stance(const Guest& g, uint32_t record) {
-    return (g.u32(record + kFlags) & kFlagStanceMask) >> kFlagStanceShift;
-}
 inline uint32_t slot(uint32_t record, uint32_t move) { return record + kMoveSlots + kMoveSlotSize * move; }
 
 // The move group counted by each of the 29 listed slots of a stat row.

@@ -69,9 +69,6 @@ inline Side side_of(const Guest& g, uint32_t fighter) {
 }
 
 inline int32_t s16(const Guest& g, uint32_t a) { return g.s16(a); }
-inline uint32_t stance(const Guest& g, uint32_t r) {
-    return (g.u32(r + rec::kFlags) & rec::kFlagStanceMask) >> rec::kFlagStanceShift;
-}
 inline uint32_t stance_field(const Guest& g, uint32_t r) {
     return (g.u32(r + rec::kFlags) & rec::kFlagEffectStanceMask) >> rec::kFlagEffectStanceShift;
 }
@@ -195,7 +192,7 @@ void decide(uint8_t* rdram, MipsContext* ctx, uint32_t s, const Side& f, float d
         }
         return;
     }
-    if (stance(g, own) == 0 || call(rdram, ctx, sym::battle::battle_actor_faces_axis, s) == 0 || p < 30) {
+    if (rec::stance(g, own) == 0 || call(rdram, ctx, sym::battle::battle_actor_faces_axis, s) == 0 || p < 30) {
         circle(rdram, ctx, s, f);
         return;
     }
@@ -237,7 +234,7 @@ void sub_states(uint8_t* rdram, MipsContext* ctx, uint32_t s, const Side& f, flo
         case 3: decide(rdram, ctx, s, f, dist); break;
         case 4: {
             const bool t = call(rdram, ctx, sym::battle::battle_actor_faces_axis_strict, f.fighter) != 0;
-            const bool go = (t && stance(g, own) != 0 && end_pose(g, own) == 0) ||
+            const bool go = (t && rec::stance(g, own) != 0 && end_pose(g, own) == 0) ||
                             (t && end_pose(g, own) != 0 && dist <= 19.0f) || bit31(g, own) ||
                             g.u8(own + kActionState) == kStateRest;
             if (go) {
@@ -294,7 +291,7 @@ void addon_fighter_main(uint8_t* rdram, MipsContext* ctx) {
     call(rdram, ctx, sym::battle_addon::addon_fighter_caption);
     g.w8(s + kPressFlag, 2);
     const uint32_t field = stance_field(g, own);
-    if (stance(g, own) == 0 || field == 1 || field == 4) return;
+    if (rec::stance(g, own) == 0 || field == 1 || field == 4) return;
     const uint32_t phase = g.u8(sym::battle_phase);
     if (phase >= 6) {
         g.w8(s + kSubState, 3);
@@ -504,7 +501,7 @@ void addon_fighter_kind_action(uint8_t* rdram, MipsContext* ctx) {
             g.w8(own + kMoveIndex, 0);
         }
         if (hp < g.f64(sym::battle_addon::addon_fighter_kk) * s16(g, own + rec::kHpMax) && power > 99 &&
-            stance(g, own) != 0) {
+            rec::stance(g, own) != 0) {
             c = 1;
         } else if (half) {
             c = 2;

@@ -53,9 +53,9 @@ inline constexpr uint32_t kFlagLinkCodeShift = 16, kFlagLinkCodeMask = 0x0007000
 inline constexpr uint32_t kFlagGaitShift = 13, kFlagGaitMask = 0x0000E000u;          // bits 13-15
 inline constexpr uint32_t kFlagOpening = 0x00000080u;                                // bit 7
 inline constexpr uint32_t kFlagDownShift = 29, kDownLying = 1, kDownFinished = 3;
-inline constexpr uint32_t kFlagEffectStanceShift = 25;  // kFlagEffectStanceMask as a field
+inline constexpr uint32_t kFlagEffectStanceShift = 25;                             // kFlagEffectStanceMask as a field
 inline constexpr uint32_t kFlagEndPoseShift = 19, kFlagEndPoseMask = 0x00180000u;  // bits 19-20: end-pose kind
-inline constexpr uint32_t kFlagHoldMask = 0x00000300u, kFlagHoldExtraMask = 0x00000C00u;  // bits 8-9 and 10-11
+inline constexpr uint32_t kFlagHoldMask = 0x00000300u, kFlagHoldExtraMask = 0x00000C00u;      // bits 8-9 and 10-11
 inline constexpr uint32_t kFlagSpecialStanceShift = 3, kFlagSpecialStanceMask = 0x00000018u;  // bits 3-4
 // Link codes of bits 16-18.
 inline constexpr uint32_t kLinkStarter = 2, kLinkJoined = 4, kLinkRequested = 5;
@@ -139,13 +139,13 @@ inline constexpr uint32_t kHitsLanded = 0x2FD;
 inline constexpr uint32_t kPowerAtLink = 0x300;    // s16
 inline constexpr uint32_t kStaminaAtLink = 0x302;  // s16
 inline constexpr uint32_t kResolvedHits = 0x304;
-inline constexpr uint32_t kClearedAtStart = 0x30C;  // u8
+inline constexpr uint32_t kClearedAtStart = 0x30C;               // u8
 inline constexpr uint32_t kLevelFactor = 0x308;                  // f32, 1.0 to 2.0
 inline constexpr uint32_t kFullPowerFrames = 0x30E;              // u16
 inline constexpr uint32_t kFacingTolerance = 0x310;              // s16 angle units
 inline constexpr uint32_t kFaceOffOrStaminaLossPercent = 0x312;  // s16
-inline constexpr uint32_t kStartCleared32E = 0x32E;  // s16, cleared when a fighter starts
-inline constexpr uint32_t kStartCleared330 = 0x330;  // s16, cleared when a fighter starts
+inline constexpr uint32_t kStartCleared32E = 0x32E;              // s16, cleared when a fighter starts
+inline constexpr uint32_t kStartCleared330 = 0x330;              // s16, cleared when a fighter starts
 inline constexpr uint32_t kSavedHandler = 0x324;                 // ptr
 inline constexpr uint32_t kGestureState = 0x328;
 inline constexpr uint32_t kGestureFrames = 0x329;
@@ -289,8 +289,10 @@ inline constexpr uint32_t mirror_zone_bits(uint32_t bits) {
     return (bits & 0x03u) | ((bits & 0x04u) << 1) | ((bits & 0x08u) >> 1) | ((bits & 0x10u) << 1) |
            ((bits & 0x20u) >> 1);
 }
-inline bool mirrored(const Guest& g, uint32_t record) {
-    return ((g.u32(record + kFlags) & kFlagStanceMask) >> kFlagStanceShift) == kMirroredStance;
+// The stance bits 21-22 of a record's flag word.
+inline uint32_t stance(const Guest& g, uint32_t record) {
+    return (g.u32(record + kFlags) & kFlagStanceMask) >> kFlagStanceShift;
 }
+inline bool mirrored(const Guest& g, uint32_t record) { return stance(g, record) == kMirroredStance; }
 
 }  // namespace game::combatant
