@@ -68,7 +68,7 @@ inline constexpr uint32_t kSoundMenuOpen = 629, kSoundDecision = 631;
 inline constexpr uint32_t kScreenWait = 32;
 
 // The menu screens (main handlers of the menu process).
-inline constexpr uint32_t kCommandMenu = sym::battle::func_80237004_1100F24;
+inline constexpr uint32_t kCommandMenu = sym::battle::battle_command_menu_open;
 inline constexpr uint32_t kCommandMenuExtended = sym::battle::func_8023B704_1105624;
 inline constexpr uint32_t kDecisionScreen = sym::battle::func_802387D4_11026F4;
 inline constexpr uint32_t kSkipScreen = sym::battle::func_8023A09C_1103FBC;
@@ -76,7 +76,7 @@ inline constexpr uint32_t kDrivenScreen = sym::battle::func_80239E80_1103DA0;
 inline constexpr uint32_t kKindActionScreen = sym::battle::func_80239A5C_110397C;
 inline constexpr uint32_t kEndScreen = sym::battle::func_8023A0EC_110400C;
 inline constexpr uint32_t kBackdropScreen = sym::battle::func_80237834_1101754;
-inline constexpr uint32_t kChoiceScreen = sym::battle::func_80238254_1102174;
+inline constexpr uint32_t kChoiceScreen = sym::battle::battle_command_sequence_category_select;
 inline constexpr uint32_t kBannerScreen = sym::battle::func_8023C134_1106054;
 
 // Images of the menu sprites.
@@ -194,21 +194,21 @@ void battle_message_phase(uint8_t* rdram, MipsContext* ctx) {
     if (menu != 0) {
         const uint32_t cursor = g.u8(menu + kCursor);
         const uint32_t h = g.u32(menu + proc::main_handler);
-        if (h == s::func_80237250_1101170) {
+        if (h == s::battle_command_top_select) {
             code = 1;
         } else if (g.u8(s::battle_menu_forced_phase) == 1) {
             code = 8;
         } else if (h == s::func_80238E60_1102D80 || h == s::func_80238928_1102848) {
             code = choice_menu_phase(rdram, ctx, menu, cursor);
-        } else if (h == s::func_8023748C_11013AC) {
+        } else if (h == s::battle_command_window_menu_select) {
             code = by_cursor(cursor, {6, 7}).code;
-        } else if (h == s::func_802378DC_11017FC) {
+        } else if (h == s::battle_command_category_select) {
             code = command_menu_phase(rdram, ctx, menu, cursor);
-        } else if (h == s::func_80237B7C_1101A9C) {
+        } else if (h == s::battle_command_list_select) {
             code = g.u8(menu + kReportedPhase);
-        } else if (h == s::func_80237EC8_1101DE8) {
+        } else if (h == s::battle_command_sequence_menu_select) {
             code = by_cursor(cursor, {8, 9}).code;
-        } else if (h == s::func_802380EC_110200C) {
+        } else if (h == s::battle_command_sequence_list_select) {
             code = 9;
         } else if (h == s::func_802397A8_11036C8 || h == s::func_802398FC_110381C || h == s::func_80239048_1102F68 ||
                    h == s::func_802393F8_1103318) {

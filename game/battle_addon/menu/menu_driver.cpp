@@ -98,7 +98,7 @@ public:
     void press(uint32_t buttons) const { g.w16(input() + kPressed, buttons); }
     void cursor_press(uint32_t buttons) const { g.w16(input() + kRepeated, buttons); }
     void go(uint32_t handler) const { call(rdram, ctx, sym::process_goto, self, handler); }
-    bool on_first_page() const { return g.u32(menu() + kMenuHandler) == sym::battle::func_80237250_1101170; }
+    bool on_first_page() const { return g.u32(menu() + kMenuHandler) == sym::battle::battle_command_top_select; }
 };
 
 inline int mod(int a, int n) { return ((a % n) + n) % n; }

@@ -141,10 +141,10 @@ TEST_F(BattleMenuTest, MessagePhaseByScreenAndCursor) {
         uint32_t code;
     };
     const uint32_t choice = s::func_80238E60_1102D80, choice2 = s::func_80238928_1102848;
-    const uint32_t command = s::func_802378DC_11017FC;
+    const uint32_t command = s::battle_command_category_select;
     const Case cases[] = {
         {.name = "help screen beats the forced code",
-         .handler = s::func_80237250_1101170,
+         .handler = s::battle_command_top_select,
          .cursor = 0,
          .forced = 1,
          .code = 1},
@@ -158,17 +158,17 @@ TEST_F(BattleMenuTest, MessagePhaseByScreenAndCursor) {
         {.name = "choice bit31 c1", .handler = choice2, .cursor = 1, .bit31 = true, .code = 16},
         {.name = "choice c0", .handler = choice, .cursor = 0, .code = 12},
         {.name = "choice c3", .handler = choice, .cursor = 3, .code = 0},
-        {.name = "item screen c1", .handler = s::func_8023748C_11013AC, .cursor = 1, .code = 7},
-        {.name = "item screen c2", .handler = s::func_8023748C_11013AC, .cursor = 2, .code = 0},
+        {.name = "item screen c1", .handler = s::battle_command_window_menu_select, .cursor = 1, .code = 7},
+        {.name = "item screen c2", .handler = s::battle_command_window_menu_select, .cursor = 2, .code = 0},
         {.name = "command flag38", .handler = command, .cursor = 0, .flag38 = 1, .other_end_pose = 1, .code = 4},
         {.name = "command other end pose c0", .handler = command, .cursor = 0, .other_end_pose = 1, .code = 3},
         {.name = "command other end pose c2", .handler = command, .cursor = 2, .other_end_pose = 1, .code = 5},
         {.name = "command c0", .handler = command, .cursor = 0, .code = 2},
         {.name = "command c3", .handler = command, .cursor = 3, .code = 0},
-        {.name = "reported code", .handler = s::func_80237B7C_1101A9C, .cursor = 2, .reported = 16, .code = 16},
-        {.name = "confirm c0", .handler = s::func_80237EC8_1101DE8, .cursor = 0, .code = 8},
-        {.name = "confirm c1", .handler = s::func_80237EC8_1101DE8, .cursor = 1, .code = 9},
-        {.name = "result", .handler = s::func_802380EC_110200C, .cursor = 2, .code = 9},
+        {.name = "reported code", .handler = s::battle_command_list_select, .cursor = 2, .reported = 16, .code = 16},
+        {.name = "confirm c0", .handler = s::battle_command_sequence_menu_select, .cursor = 0, .code = 8},
+        {.name = "confirm c1", .handler = s::battle_command_sequence_menu_select, .cursor = 1, .code = 9},
+        {.name = "result", .handler = s::battle_command_sequence_list_select, .cursor = 2, .code = 9},
         {.name = "answer screens", .handler = s::func_802393F8_1103318, .cursor = 0, .code = 11},
         {.name = "other screen", .handler = s::func_8023A0EC_110400C, .cursor = 0, .code = 0},
     };
@@ -198,7 +198,7 @@ TEST_F(BattleMenuTest, MenuRequestOpensTheCommandMenu) {
         uint8_t flag_after;
     };
     const Case cases[] = {
-        {ctl::kModeEnemy, 0, s::func_80237004_1100F24, 0},
+        {ctl::kModeEnemy, 0, s::battle_command_menu_open, 0},
         {ctl::kModeEnemy, 1, s::func_8023B704_1105624, 1},
         {ctl::kModeVersus, 0, s::func_8023B704_1105624, 0},
         {ctl::kModeVersusSecond, 1, s::func_8023B704_1105624, 0},
@@ -390,7 +390,7 @@ TEST_F(BattleMenuTest, ChoiceMenuLinesAndCursor) {
         EXPECT_EQ(get32(s::battle_choice_line_objects), kList + 4 * 2);
         EXPECT_EQ(get32(s::battle_choice_label_objects), kList + 4 * (2 + c.lines));
         EXPECT_EQ(fk(s::battle_choice_menu_highlight).count(), 1u);
-        EXPECT_EQ(went(), s::func_80238254_1102174);
+        EXPECT_EQ(went(), s::battle_command_sequence_category_select);
 
         const auto& sprites = fk(sym::ui_sprite_create).calls();
         ASSERT_EQ(sprites.size(), 2u);

@@ -41,7 +41,7 @@ protected:
         put32(kDriver + 0x30, kFighterA);
         put32(kDriver + 0x34, kInput);
         put32(kDriver + 0x38, kOwn);
-        put32(kMenu + 0x1C, sym::battle::func_80237250_1101170);
+        put32(kMenu + 0x1C, sym::battle::battle_command_top_select);
     }
     // Runs a handler until it moves on; answers the frames it took and where
     // it went (0 when it did not within the limit).
@@ -284,14 +284,14 @@ TEST_F(MenuDriverTest, ItemRoadOpensTheRightGrid) {
 }
 
 TEST_F(MenuDriverTest, AwayFromTheFirstPageItemAndListRoadsWaitWithoutCounting) {
-    put32(kMenu + 0x1C, sym::battle::func_80237250_1101170 + 4);
+    put32(kMenu + 0x1C, sym::battle::battle_command_top_select + 4);
     testkit::Fake& idle = fake(sym::battle::func_8022696C_10F088C);
     for (uint32_t handler : {ba::addon_menu_item_open, ba::addon_menu_list_open}) {
         EXPECT_EQ(drive(handler, 40).first, 0);
         EXPECT_EQ(get8(kDriver + 0x42), 0);
     }
     EXPECT_EQ(idle.count(), 40u);  // the list road's waiting frames
-    put32(kMenu + 0x1C, sym::battle::func_80237250_1101170);
+    put32(kMenu + 0x1C, sym::battle::battle_command_top_select);
     EXPECT_EQ(drive(ba::addon_menu_list_open), std::make_pair(21, ba::func_80243920_110D680));
     EXPECT_EQ(get16(kInput + 0x0C), kRight);
 }
