@@ -70,11 +70,11 @@ inline constexpr uint32_t kScreenWait = 32;
 // The menu screens (main handlers of the menu process).
 inline constexpr uint32_t kCommandMenu = sym::battle::battle_command_menu_open;
 inline constexpr uint32_t kCommandMenuExtended = sym::battle::func_8023B704_1105624;
-inline constexpr uint32_t kDecisionScreen = sym::battle::func_802387D4_11026F4;
-inline constexpr uint32_t kSkipScreen = sym::battle::func_8023A09C_1103FBC;
-inline constexpr uint32_t kDrivenScreen = sym::battle::func_80239E80_1103DA0;
+inline constexpr uint32_t kDecisionScreen = sym::battle::battle_reaction_prompt;
+inline constexpr uint32_t kSkipScreen = sym::battle::battle_command_close;
+inline constexpr uint32_t kDrivenScreen = sym::battle::battle_command_computer_apply;
 inline constexpr uint32_t kKindActionScreen = sym::battle::func_80239A5C_110397C;
-inline constexpr uint32_t kEndScreen = sym::battle::func_8023A0EC_110400C;
+inline constexpr uint32_t kEndScreen = sym::battle::battle_command_end;
 inline constexpr uint32_t kBackdropScreen = sym::battle::func_80237834_1101754;
 inline constexpr uint32_t kChoiceScreen = sym::battle::battle_command_sequence_category_select;
 inline constexpr uint32_t kBannerScreen = sym::battle::func_8023C134_1106054;
@@ -198,7 +198,7 @@ void battle_message_phase(uint8_t* rdram, MipsContext* ctx) {
             code = 1;
         } else if (g.u8(s::battle_menu_forced_phase) == 1) {
             code = 8;
-        } else if (h == s::func_80238E60_1102D80 || h == s::func_80238928_1102848) {
+        } else if (h == s::battle_reaction_select || h == s::battle_reaction_menu_open) {
             code = choice_menu_phase(rdram, ctx, menu, cursor);
         } else if (h == s::battle_command_window_menu_select) {
             code = by_cursor(cursor, {6, 7}).code;
@@ -210,8 +210,8 @@ void battle_message_phase(uint8_t* rdram, MipsContext* ctx) {
             code = by_cursor(cursor, {8, 9}).code;
         } else if (h == s::battle_command_sequence_list_select) {
             code = 9;
-        } else if (h == s::func_802397A8_11036C8 || h == s::func_802398FC_110381C || h == s::func_80239048_1102F68 ||
-                   h == s::func_802393F8_1103318) {
+        } else if (h == s::battle_command_ring_select || h == s::battle_command_pair_select ||
+                   h == s::battle_command_ring_markers_open || h == s::battle_command_pair_markers_open) {
             code = 11;
         }
     }

@@ -140,7 +140,7 @@ TEST_F(BattleMenuTest, MessagePhaseByScreenAndCursor) {
         bool bit31 = false;
         uint32_t code;
     };
-    const uint32_t choice = s::func_80238E60_1102D80, choice2 = s::func_80238928_1102848;
+    const uint32_t choice = s::battle_reaction_select, choice2 = s::battle_reaction_menu_open;
     const uint32_t command = s::battle_command_category_select;
     const Case cases[] = {
         {.name = "help screen beats the forced code",
@@ -169,8 +169,8 @@ TEST_F(BattleMenuTest, MessagePhaseByScreenAndCursor) {
         {.name = "confirm c0", .handler = s::battle_command_sequence_menu_select, .cursor = 0, .code = 8},
         {.name = "confirm c1", .handler = s::battle_command_sequence_menu_select, .cursor = 1, .code = 9},
         {.name = "result", .handler = s::battle_command_sequence_list_select, .cursor = 2, .code = 9},
-        {.name = "answer screens", .handler = s::func_802393F8_1103318, .cursor = 0, .code = 11},
-        {.name = "other screen", .handler = s::func_8023A0EC_110400C, .cursor = 0, .code = 0},
+        {.name = "answer screens", .handler = s::battle_command_pair_markers_open, .cursor = 0, .code = 11},
+        {.name = "other screen", .handler = s::battle_command_end, .cursor = 0, .code = 0},
     };
     put32(s::battle_menu_active, kMenu);
     for (const Case& c : cases) {
@@ -255,7 +255,7 @@ TEST_F(BattleMenuTest, DecisionAndKindActionOrTheirSkip) {
         bool bit7;
         uint32_t screen;
     };
-    const uint32_t skip = s::func_8023A09C_1103FBC, decide = s::func_802387D4_11026F4, kind = s::func_80239A5C_110397C;
+    const uint32_t skip = s::battle_command_close, decide = s::battle_reaction_prompt, kind = s::func_80239A5C_110397C;
     const Case cases[] = {
         {"decision", 4, 0, 0, 0, false, decide},
         {"decision side 2", 5, 2, 0, 2, false, decide},
@@ -302,7 +302,7 @@ TEST_F(BattleMenuTest, DrivenSideGoesToTheAddOnScreen) {
     put8(kNode + kNodeSide, 3);
     link(kA, 3);
     watch();
-    EXPECT_EQ(went(), s::func_80239E80_1103DA0);
+    EXPECT_EQ(went(), s::battle_command_computer_apply);
     EXPECT_EQ(get16(kMenu + kFrames), 32u);
     EXPECT_EQ(fk(s::battle_menu_latch).count(), 0u);
     EXPECT_EQ(get32(s::battle_menu_active), 0u);
@@ -322,7 +322,7 @@ TEST_F(BattleMenuTest, EndsOnceTheOtherLinkCodeIsGone) {
         link(kB, c.code_o);
         watch();
         if (c.ends) {
-            EXPECT_EQ(went(), s::func_8023A0EC_110400C);
+            EXPECT_EQ(went(), s::battle_command_end);
             EXPECT_EQ(get32(kA + rec::kFlags), 0x00F80000u | rec::kFlagLinkRunning | 0x12);
         } else {
             EXPECT_EQ(fk(sym::process_goto).count(), 0u);
