@@ -97,7 +97,7 @@ void func_802208B0_10EA7D0(uint8_t* rdram, MipsContext* ctx) {
     if (g.u8(own + kContactActive) != 0) {
         g.w8(own + kContactActive, 0);
         g.wf32(own + kActionSpeed, 1.0f);
-        core(sym::battle_core::battle_core_action_prepare);
+        core(sym::battle_core::fighter_parts_clear_mark);
     }
     if (((flags() & kFlagEffectStanceMask) >> kFlagEffectStanceShift) == kOpeningStance) {
         g.w16(own + kFaceOffOrStaminaLossPercent, 0);

@@ -111,24 +111,24 @@ void battle_link_follow_up(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t s = g.u8(t + kActionState), ks = g.u8(k + kActionState);
     uint32_t follow_up = 0;
     if (in(s, {0, 1, 9, 10})) {
-        if (ks == 13) follow_up = sym::battle::battle_follow_up_take_move;
+        if (ks == 13) follow_up = sym::battle::battle_contest_follow_up;
     } else if (s == 2) {
         switch (ks) {
-            case 18: follow_up = sym::battle::battle_follow_up_k18; break;
-            case 17: follow_up = sym::battle::battle_follow_up_k14_17; break;
-            case 16: follow_up = sym::battle::battle_follow_up_k15_16; break;
+            case 18: follow_up = sym::battle::battle_contest_block; break;
+            case 17: follow_up = sym::battle::battle_contest_evade; break;
+            case 16: follow_up = sym::battle::battle_contest_counter; break;
             case 13: g.w8(k + kExchangeMark, 1); break;
             case 14:
             case 15: g.w8(k + kExchangeMark, 0); break;
             default: break;
         }
     } else if (s >= 4 && s <= 7) {
-        if (ks == 14) follow_up = sym::battle::battle_follow_up_k14_17;
-        if (ks == 15) follow_up = sym::battle::battle_follow_up_k15_16;
+        if (ks == 14) follow_up = sym::battle::battle_contest_evade;
+        if (ks == 15) follow_up = sym::battle::battle_contest_counter;
     } else if (s == 8) {
-        if (ks == 15) follow_up = sym::battle::battle_follow_up_k15_16;
+        if (ks == 15) follow_up = sym::battle::battle_contest_counter;
     } else if (s == 12 || s == 19) {
-        follow_up = sym::battle::battle_follow_up_core_pair;
+        follow_up = sym::battle::battle_contest_throw;
     }
     if (follow_up != 0) call(rdram, ctx, follow_up, k, t);
 }

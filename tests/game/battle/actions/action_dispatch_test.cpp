@@ -40,7 +40,7 @@ protected:
         put32(kOwn + cr::kSavedHandler, kSavedHandler);
         goto_ = &fake(sym::process_goto);
         for (uint32_t fn :
-             {sym::battle_core::battle_core_action_prepare, sym::battle_core::battle_core_move_start,
+             {sym::battle_core::fighter_parts_clear_mark, sym::battle_core::battle_core_move_start,
               sym::battle_core::func_80367914_13225E4, sym::battle_core::battle_core_r_action,
               sym::battle_core::battle_core_reaction_4_7, sym::battle_core::battle_core_state8_action,
               sym::battle_core::battle_core_state14_action, sym::battle_core::battle_core_linked_start,
@@ -58,7 +58,7 @@ protected:
     uint32_t target() const {
         uint32_t found = 0;
         for (const auto& [fn, f] : fakes_) {
-            if (fn == sym::battle_core::battle_core_action_prepare || fn == sym::model_flags_clear_0300 ||
+            if (fn == sym::battle_core::fighter_parts_clear_mark || fn == sym::model_flags_clear_0300 ||
                 fn == sym::model_flags_clear_0001 || f->count() == 0)
                 continue;
             EXPECT_EQ(found, 0u) << "two handlers";
@@ -109,7 +109,7 @@ TEST_F(ActionDispatchTest, StartClearsTheActionMarksAndPreparesAContact) {
     for (uint32_t off : {0x328u, 0x394u, 0x2F1u, 0x2FAu, 0x2F8u}) EXPECT_EQ(get8(kOwn + off), 0u) << off;
     EXPECT_EQ(get8(kOwn + cr::kContactActive), 0u);
     EXPECT_EQ(getf(kOwn + 0x2EC), 1.0f);
-    EXPECT_EQ(fakes_[sym::battle_core::battle_core_action_prepare]->count(), 1u);
+    EXPECT_EQ(fakes_[sym::battle_core::fighter_parts_clear_mark]->count(), 1u);
     EXPECT_EQ(get16(kOwn + cr::kFaceOffOrStaminaLossPercent), 0u);
     EXPECT_EQ(get32(kOwn + cr::kFlags), cr::kFlagLinkRunning);  // hold, opening and special bits gone
     EXPECT_EQ(get8(kOwn + cr::kSpecialStance), 0u);

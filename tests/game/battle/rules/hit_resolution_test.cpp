@@ -227,9 +227,9 @@ TEST_F(HitResolutionTest, FollowUpByThePairOfActionStates) {
         uint32_t routine;  // 0: none
         int exchange;      // the other record's mark afterwards; -1 untouched
     };
-    const uint32_t take = sym::battle::battle_follow_up_take_move, k18 = sym::battle::battle_follow_up_k18,
-                   k14_17 = sym::battle::battle_follow_up_k14_17, k15_16 = sym::battle::battle_follow_up_k15_16,
-                   pair = sym::battle::battle_follow_up_core_pair;
+    const uint32_t take = sym::battle::battle_contest_follow_up, k18 = sym::battle::battle_contest_block,
+                   k14_17 = sym::battle::battle_contest_evade, k15_16 = sym::battle::battle_contest_counter,
+                   pair = sym::battle::battle_contest_throw;
     const Case cases[] = {
         {0, 13, take, -1},   {1, 13, take, -1},   {9, 13, take, -1},   {10, 13, take, -1},  {0, 14, 0, -1},
         {2, 18, k18, -1},    {2, 17, k14_17, -1}, {2, 16, k15_16, -1}, {2, 13, 0, 1},       {2, 14, 0, 0},

@@ -36,7 +36,7 @@ TEST_F(LightsTest, AddsStartFromTheCopyAndWrap) {
 
 class VectorsTest : public UiTest {
 protected:
-    static constexpr uint32_t kV = 0x80360000, kW = 0x80360010, kR = 0x80360020;
+    static constexpr uint32_t kV = 0x80360000, kW = 0x80360010, kR = 0x80360030;
     void SetUp() override {
         UiTest::SetUp();
         fake(sym::math_sqrtf).does([](uint8_t*, MipsContext* c) { c->f0.fl = std::sqrt(c->f12.fl); });
