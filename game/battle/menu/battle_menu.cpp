@@ -136,7 +136,7 @@ Row by_cursor(uint32_t cursor, std::initializer_list<uint32_t> codes) {
 uint32_t choice_menu_phase(uint8_t* rdram, MipsContext* ctx, uint32_t menu, uint32_t cursor) {
     Guest g(rdram, ctx);
     if (g.u8(menu + kConfirmed) == 0) return 10;
-    if (call(rdram, ctx, sym::battle::battle_menu_end_pose_test, menu) == 1) {
+    if (call(rdram, ctx, sym::battle::menu_own_state_test, menu) == 1) {
         const Row r = by_cursor(cursor, {11, 13});
         if (r.match) return r.code;
     }
@@ -146,8 +146,8 @@ uint32_t choice_menu_phase(uint8_t* rdram, MipsContext* ctx, uint32_t menu, uint
 }
 
 uint32_t command_menu_phase(uint8_t* rdram, MipsContext* ctx, uint32_t menu, uint32_t cursor) {
-    if (call(rdram, ctx, sym::battle::battle_menu_flag38_test, menu) == 1) return 4;
-    if (call(rdram, ctx, sym::battle::battle_menu_other_end_pose_test, menu) == 1) {
+    if (call(rdram, ctx, sym::battle::menu_own_flag38_test, menu) == 1) return 4;
+    if (call(rdram, ctx, sym::battle::menu_other_state_test, menu) == 1) {
         const Row r = by_cursor(cursor, {3, 4});
         if (r.match) return r.code;
     }
@@ -250,7 +250,7 @@ void battle_menu_watch(uint8_t* rdram, MipsContext* ctx) {
     const bool fighter_side = side <= kLastFighterSide;
 
     if ((code & kLinkMenuRequest) != 0 && fighter_side) {
-        if (call(rdram, ctx, sym::battle::battle_menu_latch) == 0) return;
+        if (call(rdram, ctx, sym::battle::menu_start_gate) == 0) return;
         open_menu(rdram, ctx, r);
         g.w32(sym::battle::battle_menu_active, s);
         g.w32(sym::combatant_a + rec::kMoveRow, 0);
@@ -337,7 +337,7 @@ void battle_choice_menu_setup(uint8_t* rdram, MipsContext* ctx) {
 
     open_menu(rdram, ctx, r);
     g.w8(sym::battle::battle_menu_choice_mode, 2);
-    call(rdram, ctx, sym::battle::battle_menu_entries_enable);
+    call(rdram, ctx, sym::battle::menu_rows_enable_all);
 
     {
         GuestFrame local(ctx, 8);
@@ -358,17 +358,17 @@ void battle_choice_menu_setup(uint8_t* rdram, MipsContext* ctx) {
     for (uint32_t k = 0; k < lines; k++) {
         GuestCall c(rdram, ctx);
         c.a(0, s).a(1, list).a(2, 1).a(3, 0).stack(4, y(k)).stack(5, 8).stack(6, 9);
-        c.call(sym::battle::battle_choice_menu_add_line);
+        c.call(sym::battle::menu_bar_create);
     }
-    g.w32(sym::battle::battle_choice_line_objects, list + 4 * n);
+    g.w32(sym::battle::menu_bars, list + 4 * n);
 
     n = call(rdram, ctx, sym::process_list_objects, s);
     for (uint32_t k = 0; k < lines; k++) {
         GuestCall c(rdram, ctx);
         c.a(0, s).a(1, list).a(2, labels[k]).a(3, 0).stack(4, y(k)).stack(5, 1);
-        c.call(sym::battle::battle_choice_menu_add_label);
+        c.call(sym::battle::menu_label_create);
     }
-    g.w32(sym::battle::battle_choice_label_objects, list + 4 * n);
+    g.w32(sym::battle::menu_labels, list + 4 * n);
 
     g.w8(s + kConfirmed, 0);
     g.w8(s + kCursor, lines - 2);

@@ -48,17 +48,17 @@ protected:
         for (uint32_t f : {sym::process_goto, sym::sound_play, sym::pad_set_auto_repeat, sym::kind_slot_spawn,
                            sym::process_set_pausable, sym::battle_core::combatant_enter_core_pose,
                            s::func_8022ABD8_10F4AF8, sym::object_set_palette_colors, sym::process_set_palette_colors,
-                           s::battle_menu_entries_enable, s::battle_choice_menu_highlight, sym::ui_panel_create}) {
+                           s::menu_rows_enable_all, s::battle_choice_menu_highlight, sym::ui_panel_create}) {
             fk(f);
         }
-        fk(s::battle_menu_latch).returns(1);
-        fk(s::battle_menu_end_pose_test).returns(0);
-        fk(s::battle_menu_flag38_test).returns(0);
-        fk(s::battle_menu_other_end_pose_test).returns(0);
+        fk(s::menu_start_gate).returns(1);
+        fk(s::menu_own_state_test).returns(0);
+        fk(s::menu_own_flag38_test).returns(0);
+        fk(s::menu_other_state_test).returns(0);
         fk(sym::ui_sprite_create).records_stack(8).returns(0);
         fk(sym::process_list_objects).does([this](uint8_t*, MipsContext* c) { c->r2 = objects_; });
         // Each line and label adds one object to the list.
-        for (uint32_t f : {s::battle_choice_menu_add_line, s::battle_choice_menu_add_label}) {
+        for (uint32_t f : {s::menu_bar_create, s::menu_label_create}) {
             fk(f).records_stack(3).does([this](uint8_t*, MipsContext*) { objects_++; });
         }
         put32(ctl::kLivePtr, kFighterA);
@@ -181,9 +181,9 @@ TEST_F(BattleMenuTest, MessagePhaseByScreenAndCursor) {
         put8(kMenu + kReported, c.reported);
         put8(s::battle_menu_forced_phase, c.forced);
         put32(kA + rec::kFlags2, c.bit31 ? rec::kFlagBit31 : 0);
-        fk(s::battle_menu_end_pose_test).returns(c.end_pose);
-        fk(s::battle_menu_flag38_test).returns(c.flag38);
-        fk(s::battle_menu_other_end_pose_test).returns(c.other_end_pose);
+        fk(s::menu_own_state_test).returns(c.end_pose);
+        fk(s::menu_own_flag38_test).returns(c.flag38);
+        fk(s::menu_other_state_test).returns(c.other_end_pose);
         EXPECT_EQ(call(s::battle_message_phase), c.code);
     }
     put32(s::battle_menu_active, 0);
@@ -233,7 +233,7 @@ TEST_F(BattleMenuTest, MenuRequestOpensTheCommandMenu) {
 }
 
 TEST_F(BattleMenuTest, MenuRequestWhileLatchedDoesNothing) {
-    fk(s::battle_menu_latch).returns(0);
+    fk(s::menu_start_gate).returns(0);
     link(kA, 2);
     put16(kMenu + kFrames, 7);
     watch();
@@ -304,7 +304,7 @@ TEST_F(BattleMenuTest, DrivenSideGoesToTheAddOnScreen) {
     watch();
     EXPECT_EQ(went(), s::battle_command_computer_apply);
     EXPECT_EQ(get16(kMenu + kFrames), 32u);
-    EXPECT_EQ(fk(s::battle_menu_latch).count(), 0u);
+    EXPECT_EQ(fk(s::menu_start_gate).count(), 0u);
     EXPECT_EQ(get32(s::battle_menu_active), 0u);
 }
 
@@ -374,8 +374,8 @@ TEST_F(BattleMenuTest, ChoiceMenuLinesAndCursor) {
         EXPECT_EQ(get8(kObjects + obj::shown), 0u);
         EXPECT_EQ(fk(sym::battle_core::combatant_enter_core_pose).call().a[0], r);
 
-        const auto& lines = fk(s::battle_choice_menu_add_line).calls();
-        const auto& labels = fk(s::battle_choice_menu_add_label).calls();
+        const auto& lines = fk(s::menu_bar_create).calls();
+        const auto& labels = fk(s::menu_label_create).calls();
         ASSERT_EQ(lines.size(), c.lines);
         ASSERT_EQ(labels.size(), c.lines);
         for (uint32_t k = 0; k < c.lines; k++) {
@@ -387,8 +387,8 @@ TEST_F(BattleMenuTest, ChoiceMenuLinesAndCursor) {
             EXPECT_EQ(labels[k].a[2], 41u + k);
         }
         // The first line object follows the sprites; the first label follows the lines.
-        EXPECT_EQ(get32(s::battle_choice_line_objects), kList + 4 * 2);
-        EXPECT_EQ(get32(s::battle_choice_label_objects), kList + 4 * (2 + c.lines));
+        EXPECT_EQ(get32(s::menu_bars), kList + 4 * 2);
+        EXPECT_EQ(get32(s::menu_labels), kList + 4 * (2 + c.lines));
         EXPECT_EQ(fk(s::battle_choice_menu_highlight).count(), 1u);
         EXPECT_EQ(went(), s::battle_command_sequence_category_select);
 
