@@ -14,28 +14,28 @@
 namespace game::battle::command_menu {
 
 // Work area of battle_command_process (offsets in its process_record).
-inline constexpr uint32_t kFirstChild = 0x08;        // word: non-zero while the window screen's process runs
-inline constexpr uint32_t kFirstObject = 0x24;       // word: first display object
-inline constexpr uint32_t kCountdown = 0x3C;         // u16: countdown of process_delayed_table_call
-inline constexpr uint32_t kModel = 0x90;             // word: the commanding fighter's model record
-inline constexpr uint32_t kPad = 0x94;               // word: the pad_record the menu reads
-inline constexpr uint32_t kRecord = 0x98;            // word: own combatant_record
-inline constexpr uint32_t kOtherRecord = 0x9C;       // word: the other side's combatant_record
-inline constexpr uint32_t kPages = 0xA0;             // s8: pages of the current list
-inline constexpr uint32_t kPage = 0xA1;              // s8: page of the current list, from 1
-inline constexpr uint32_t kSlide = 0xA2;             // s8: 0 at rest, 1 out to the right, -1 out to the left
-inline constexpr uint32_t kNewRows = 0xA3;           // s8: rows of the panel being built
-inline constexpr uint32_t kRows = 0xA4;              // s8: rows of the panel on screen
-inline constexpr uint32_t kCursor = 0xA5;            // s8: row of the panel on screen
-inline constexpr uint32_t kCategoryCursor = 0xA6;    // s8: cursor of the category panel, kept during a list
-inline constexpr uint32_t kListEntries = 0xA7;       // u8: entries of the current list
-inline constexpr uint32_t kFacing = 0xA8;            // u8: the facing flag of the fighter concerned
-inline constexpr uint32_t kOpenChoices = 0xA9;       // u8: bit 1 left choice, bit 0 right choice
-inline constexpr uint32_t kListKind = 0xAA;          // u8: list kind of the list presets
-inline constexpr uint32_t kWindowRow = 0xAA;         // u8: row confirmed in the window branch
-inline constexpr uint32_t kWindowResult = 0xAB;      // u8: non-zero when the window produced a command
-inline constexpr uint32_t kFrames = 0xAC;            // u16: frames, raised by battle_command_frame_count
-inline constexpr uint32_t kListTable = 0xB0;         // word: the current list table
+inline constexpr uint32_t kFirstChild = 0x08;      // word: non-zero while the window screen's process runs
+inline constexpr uint32_t kFirstObject = 0x24;     // word: first display object
+inline constexpr uint32_t kCountdown = 0x3C;       // u16: countdown of process_delayed_table_call
+inline constexpr uint32_t kModel = 0x90;           // word: the commanding fighter's model record
+inline constexpr uint32_t kPad = 0x94;             // word: the pad_record the menu reads
+inline constexpr uint32_t kRecord = 0x98;          // word: own combatant_record
+inline constexpr uint32_t kOtherRecord = 0x9C;     // word: the other side's combatant_record
+inline constexpr uint32_t kPages = 0xA0;           // s8: pages of the current list
+inline constexpr uint32_t kPage = 0xA1;            // s8: page of the current list, from 1
+inline constexpr uint32_t kSlide = 0xA2;           // s8: 0 at rest, 1 out to the right, -1 out to the left
+inline constexpr uint32_t kNewRows = 0xA3;         // s8: rows of the panel being built
+inline constexpr uint32_t kRows = 0xA4;            // s8: rows of the panel on screen
+inline constexpr uint32_t kCursor = 0xA5;          // s8: row of the panel on screen
+inline constexpr uint32_t kCategoryCursor = 0xA6;  // s8: cursor of the category panel, kept during a list
+inline constexpr uint32_t kListEntries = 0xA7;     // u8: entries of the current list
+inline constexpr uint32_t kFacing = 0xA8;          // u8: the facing flag of the fighter concerned
+inline constexpr uint32_t kOpenChoices = 0xA9;     // u8: bit 1 left choice, bit 0 right choice
+inline constexpr uint32_t kListKind = 0xAA;        // u8: list kind of the list presets
+inline constexpr uint32_t kWindowRow = 0xAA;       // u8: row confirmed in the window branch
+inline constexpr uint32_t kWindowResult = 0xAB;    // u8: non-zero when the window produced a command
+inline constexpr uint32_t kFrames = 0xAC;          // u16: frames, raised by battle_command_frame_count
+inline constexpr uint32_t kListTable = 0xB0;       // word: the current list table
 
 // The model record's side code: 0, 1 and 2 are commanded from a controller.
 inline constexpr uint32_t kModelSide = 0x74;
@@ -48,10 +48,10 @@ inline constexpr int32_t kSlideRest = 0, kSlideBack = 1, kSlideForward = -1;
 
 // menu_row: 12 bytes, five of them at sym::battle::menu_rows.
 namespace menu_row {
-inline constexpr uint32_t x = 0x00;        /* 0x00 */  // s16: horizontal centre of the row's text
-inline constexpr uint32_t y = 0x02;        /* 0x02 */  // s16: top of the row's text
-inline constexpr uint32_t text = 0x04;     /* 0x04 */  // word: zero-terminated two-byte game text
-inline constexpr uint32_t enabled = 0x08;  /* 0x08 */  // u8: 1 may be chosen, 0 dimmed and skipped
+inline constexpr uint32_t x = 0x00; /* 0x00 */        // s16: horizontal centre of the row's text
+inline constexpr uint32_t y = 0x02; /* 0x02 */        // s16: top of the row's text
+inline constexpr uint32_t text = 0x04; /* 0x04 */     // word: zero-terminated two-byte game text
+inline constexpr uint32_t enabled = 0x08; /* 0x08 */  // u8: 1 may be chosen, 0 dimmed and skipped
 inline constexpr uint32_t size = 0x0C;
 }  // namespace menu_row
 inline constexpr uint32_t kPanelRows = 5;  // rows of a panel, and rows of a list page
@@ -61,10 +61,10 @@ inline constexpr uint32_t row_address(uint32_t i) { return sym::battle::menu_row
 // A list table (the battle core's technique lists): a count byte, then
 // 8-byte entries from +4.
 namespace list_table {
-inline constexpr uint32_t count = 0x00;       // u8
+inline constexpr uint32_t count = 0x00;  // u8
 inline constexpr uint32_t entries = 0x04;
 inline constexpr uint32_t entry_size = 0x08;
-inline constexpr uint32_t entry_enabled = 0x00;  // u8
+inline constexpr uint32_t entry_enabled = 0x00;   // u8
 inline constexpr uint32_t entry_move_row = 0x04;  // word: the move's battle_move_table row
 }  // namespace list_table
 inline constexpr uint32_t kMaxPages = 9;
