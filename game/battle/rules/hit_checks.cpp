@@ -94,7 +94,7 @@ void battle_hit_check_zone_list(uint8_t* rdram, MipsContext* ctx) {
         return;
     }
     GuestCall c(rdram, ctx);
-    c.a(0, fighter_of(g, t)).a(1, k).a(2, 0).a(3, t).call(sym::battle_core::battle_contact_evaluate);
+    c.a(0, fighter_of(g, t)).a(1, k).a(2, 0).a(3, t).call(sym::battle_core::strike_progress_for_rules);
     g.wf32(t + kContactValue, c.f0());
     g.w8(k + kExchangeMark, g.u8(k + kReactionMark));
     g.w8(k + kZoneMask, 0);

@@ -186,7 +186,7 @@ class ZoneListTest : public HitRulesTest {
 protected:
     void SetUp() override {
         HitRulesTest::SetUp();
-        evaluate_ = &fake(sym::battle_core::battle_contact_evaluate).returns_f(2.5f);
+        evaluate_ = &fake(sym::battle_core::strike_progress_for_rules).returns_f(2.5f);
     }
     void contact(uint32_t t, std::initializer_list<uint8_t> codes) {
         put8(t + kContactState, 2);
