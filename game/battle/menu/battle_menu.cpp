@@ -75,7 +75,7 @@ inline constexpr uint32_t kSkipScreen = sym::battle::battle_command_close;
 inline constexpr uint32_t kDrivenScreen = sym::battle::battle_command_computer_apply;
 inline constexpr uint32_t kKindActionScreen = sym::battle::func_80239A5C_110397C;
 inline constexpr uint32_t kEndScreen = sym::battle::battle_command_end;
-inline constexpr uint32_t kBackdropScreen = sym::battle::func_80237834_1101754;
+inline constexpr uint32_t kBackdropScreen = sym::battle::battle_dim_panel_fade_in;
 inline constexpr uint32_t kChoiceScreen = sym::battle::battle_command_sequence_category_select;
 inline constexpr uint32_t kBannerScreen = sym::battle::func_8023C134_1106054;
 
@@ -222,7 +222,7 @@ void battle_message_phase(uint8_t* rdram, MipsContext* ctx) {
 // screens clear while they cover the fight).
 void gauge_display_allowed(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
-    g.ret(g.u8(sym::battle::battle_hud_allowed_byte) != 0 ? 1 : 0);
+    g.ret(g.u8(sym::battle::menu_files_ready) != 0 ? 1 : 0);
 }
 
 // Whether game_state byte +0x1A, the mode flag of the extended command menu,
@@ -301,7 +301,7 @@ void battle_menu_watch(uint8_t* rdram, MipsContext* ctx) {
 }
 
 // (process) The full-screen backdrop of a menu screen.
-void battle_menu_backdrop_setup(uint8_t* rdram, MipsContext* ctx) {
+void battle_dim_panel_open(uint8_t* rdram, MipsContext* ctx) {
     using namespace battle_menu_detail;
     Guest g(rdram, ctx);
     const uint32_t s = g.a0();
@@ -372,7 +372,7 @@ void battle_choice_menu_setup(uint8_t* rdram, MipsContext* ctx) {
 
     g.w8(s + kConfirmed, 0);
     g.w8(s + kCursor, lines - 2);
-    call(rdram, ctx, sym::battle::battle_choice_menu_highlight, s);
+    call(rdram, ctx, sym::battle::menu_pair_highlight, s);
     go(rdram, ctx, s, kChoiceScreen);
 }
 
@@ -409,7 +409,7 @@ QV_REGISTER_FUNCTIONS(file_11,
     QV_FN(gauge_display_allowed, 0x20),
     QV_FN(battle_flag_1a_get, 0x24),
     QV_FN(battle_menu_watch, 0x2E0),
-    QV_FN(battle_menu_backdrop_setup, 0x68),
+    QV_FN(battle_dim_panel_open, 0x68),
     QV_FN(battle_choice_menu_setup, 0x34C),
     QV_FN(process_count_ac, 0x14),
     QV_FN(battle_menu_banner_setup, 0xB0))

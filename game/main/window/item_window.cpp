@@ -151,7 +151,7 @@ void item_window_update(uint8_t* rdram, MipsContext* ctx) {
         call(rdram, ctx, sym::text_slots_clear_from, 2u);
         const uint32_t battle = call(rdram, ctx, sym::battle_flag_get);
         if (battle == 1) {
-            call(rdram, ctx, sym::battle::battle_menu_resume);
+            call(rdram, ctx, sym::battle::menu_dim_close);
             call(rdram, ctx, sym::text_window_close, window);
             call(rdram, ctx, sym::field::field_status_gauge_enable);
             call(rdram, ctx, sym::window_close_then, window, sym::window_closed_return, 2u, 0u);

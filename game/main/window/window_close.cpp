@@ -60,7 +60,7 @@ void window_closed_after_use(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t window = g.a0();
     if (g.u8(kItemUseState) != 0) return;
-    if (call(rdram, ctx, sym::battle_flag_get) == 1) call(rdram, ctx, sym::battle::battle_menu_resume);
+    if (call(rdram, ctx, sym::battle_flag_get) == 1) call(rdram, ctx, sym::battle::menu_dim_close);
     g.w16(kModelViewMode, 0);
     g.w16(kPlayerStatusFlags, g.u16(kPlayerStatusFlags) & 0xFFEF);
     call(rdram, ctx, sym::pause_disable);

@@ -48,7 +48,7 @@ protected:
         for (uint32_t f : {sym::process_goto, sym::sound_play, sym::pad_set_auto_repeat, sym::kind_slot_spawn,
                            sym::process_set_pausable, sym::battle_core::combatant_enter_core_pose,
                            s::func_8022ABD8_10F4AF8, sym::object_set_palette_colors, sym::process_set_palette_colors,
-                           s::menu_rows_enable_all, s::battle_choice_menu_highlight, sym::ui_panel_create}) {
+                           s::menu_rows_enable_all, s::menu_pair_highlight, sym::ui_panel_create}) {
             fk(f);
         }
         fk(s::menu_start_gate).returns(1);
@@ -124,7 +124,7 @@ TEST_F(BattleMenuTest, ThemeByModeAndOpponentKind) {
 
 TEST_F(BattleMenuTest, SwitchesReportOneForAnyNonZeroByte) {
     for (uint8_t v : {0, 1, 2, 0x80}) {
-        put8(s::battle_hud_allowed_byte, v);
+        put8(s::menu_files_ready, v);
         put8(kFlag1A, v);
         EXPECT_EQ(call(s::gauge_display_allowed), v != 0 ? 1u : 0u);
         EXPECT_EQ(call(s::battle_flag_1a_get), v != 0 ? 1u : 0u);
@@ -389,7 +389,7 @@ TEST_F(BattleMenuTest, ChoiceMenuLinesAndCursor) {
         // The first line object follows the sprites; the first label follows the lines.
         EXPECT_EQ(get32(s::menu_bars), kList + 4 * 2);
         EXPECT_EQ(get32(s::menu_labels), kList + 4 * (2 + c.lines));
-        EXPECT_EQ(fk(s::battle_choice_menu_highlight).count(), 1u);
+        EXPECT_EQ(fk(s::menu_pair_highlight).count(), 1u);
         EXPECT_EQ(went(), s::battle_command_sequence_category_select);
 
         const auto& sprites = fk(sym::ui_sprite_create).calls();
