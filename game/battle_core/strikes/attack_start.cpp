@@ -46,7 +46,7 @@ void attack_begin(uint8_t* rdram, MipsContext* ctx) {
     using namespace attack_start_detail;
     const Guest g(rdram, ctx);
     const Fighter f(rdram, ctx, g.a0(), g.a1());
-    g.w8(f.own + kBodyCode, 0);
+    g.w8(f.own + combatant::kBodyContactCode, 0);
     const uint32_t v = f.kind() == battle::fighter::kKindSpecial285 ? 0 : turn_step(f) & 0xFFFF;
     if ((f.flags(f.other) & combatant::kFlagLinkRunning) == 0 && v == 0) {
         g.w8(sym::battle_acting_side, acting_side_of(g, f.process));
@@ -57,7 +57,7 @@ void attack_begin(uint8_t* rdram, MipsContext* ctx) {
         }
         f.go(g.u8(f.own + kTurnInRequest) != 0 ? sym::battle_core::attack_turn_in : sym::battle_core::attack_wind_up);
     }
-    g.w8(f.own + kBodyCode, 0);
+    g.w8(f.own + combatant::kBodyContactCode, 0);
 }
 
 // (fighter, list): back to the ready animation, then the step-in when the
@@ -74,7 +74,7 @@ void attack_turn_in(uint8_t* rdram, MipsContext* ctx) {
         f.stance_fix();
         const Request ready = f.request(kReadyEntry);
         if (!f.blend(ready, stance(f) == 0 ? kBlendFromNeutral : kBlendFromStance)) {
-            g.w8(f.own + kBodyCode, 0);
+            g.w8(f.own + combatant::kBodyContactCode, 0);
             return;
         }
     }
@@ -86,7 +86,7 @@ void attack_turn_in(uint8_t* rdram, MipsContext* ctx) {
         call(rdram, ctx, sym::battle::func_80224BEC_10EEB0C, f.process, f.list);
         f.go(sym::battle_core::attack_turn_wait);
     }
-    g.w8(f.own + kBodyCode, 0);
+    g.w8(f.own + combatant::kBodyContactCode, 0);
 }
 
 // (fighter, list): waits for the overlay's turn, then starts the step-in.
@@ -98,7 +98,7 @@ void attack_turn_wait(uint8_t* rdram, MipsContext* ctx) {
         f.set_animation(f.request(kStepInEntry));
         f.go(sym::battle_core::attack_step_in);
     }
-    g.w8(f.own + kBodyCode, 0);
+    g.w8(f.own + combatant::kBodyContactCode, 0);
 }
 
 // (fighter, list): plays the step-in, then the ready animation and the wind-up.
@@ -110,7 +110,7 @@ void attack_step_in(uint8_t* rdram, MipsContext* ctx) {
         f.set_animation(f.request(kReadyEntry));
         f.go(sym::battle_core::attack_wind_up);
     }
-    g.w8(f.own + kBodyCode, 0);
+    g.w8(f.own + combatant::kBodyContactCode, 0);
 }
 
 // (fighter, list): settles the stance, marks the striking limb, queues the
@@ -123,13 +123,13 @@ void attack_wind_up(uint8_t* rdram, MipsContext* ctx) {
     if (stance(f) == 0) {
         if (!f.blend(f.request(kReadyEntry), kBlendFromNeutral)) {
             if (!special) call(rdram, ctx, sym::battle::battle_actor_turn_to_axis, f.process, 0);
-            g.w8(f.own + kBodyCode, 0);
+            g.w8(f.own + combatant::kBodyContactCode, 0);
             return;
         }
         f.stance_fix();
     }
     if (!special && (turn_step(f) & 0xFF) != 0) {
-        g.w8(f.own + kBodyCode, 0);
+        g.w8(f.own + combatant::kBodyContactCode, 0);
         return;
     }
     f.stance_fix();
@@ -174,7 +174,7 @@ void attack_wind_up(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t state = g.u8(f.own + combatant::kActionState);
     f.go(state == kStateCombo9 || state == kStateCombo10 ? sym::battle_core::combo_strike_run
                                                          : sym::battle_core::strike_run);
-    g.w8(f.own + kBodyCode, 0);
+    g.w8(f.own + combatant::kBodyContactCode, 0);
 }
 
 // clang-format off

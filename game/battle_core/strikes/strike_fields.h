@@ -14,11 +14,12 @@
 
 namespace game::battle_core::strikes {
 
-// combatant_record fields of a strike (u8 unless noted).
+// combatant_record fields of a strike (u8 unless noted), besides those of
+// combatant_record.h: there kContactValue (+0x2F4) holds the strike progress
+// and kBodyContactCode (+0x392) is 4 while a strike handler runs, else 0.
 inline constexpr uint32_t kGuardHold = 0x2DB;       // with action state 13: contacts are blocked
 inline constexpr uint32_t kApproachColumn = 0x2DC;  // 0 near, 1 middle, 2 far
 inline constexpr uint32_t kPowerUpFlag = 0x2DD;     // cleared when an attack begins
-inline constexpr uint32_t kHitMultiplier = 0x2F4;   // f32: strike progress 0.0..1.0
 inline constexpr uint32_t kReactionLevel = 0x2F8;
 inline constexpr uint32_t kStrikeReference = 0x314;  // 3 x f32: the strike's reference point
 inline constexpr uint32_t kHitQuarter = 0x320;       // on the struck record
@@ -26,13 +27,13 @@ inline constexpr uint32_t kContactLatch = 0x32C;     // set once per strike
 inline constexpr uint32_t kComboHitsDone = 0x375;
 inline constexpr uint32_t kComboHitsPlanned = 0x376;
 inline constexpr uint32_t kTurnInRequest = 0x391;
-inline constexpr uint32_t kBodyCode = 0x392;         // 4 while a strike handler runs, else 0
 inline constexpr uint32_t kSnapshotRequest = 0x393;  // on the opposing record
 inline constexpr uint32_t kWhiffMark = 0x394;
 // The power snapshot of the attack (u16): 100 and above is full power.
 inline constexpr uint32_t kFullPower = 100;
 // Action states a strike tests.
-inline constexpr uint32_t kStateRowTwin = 8, kStateCombo9 = 9, kStateCombo10 = 10, kStateGuard = 13, kStateCounter = 15;
+inline constexpr uint32_t kStateMoves62To64 = 8, kStateCombo9 = 9, kStateCombo10 = 10, kStateGuard = 13,
+                          kStateCounter = 15;
 // The contact stage from which a contact is made.
 inline constexpr uint32_t kContactMade = 2;
 

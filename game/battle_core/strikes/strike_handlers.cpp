@@ -184,7 +184,7 @@ void follow_through(uint8_t* rdram, MipsContext* ctx, bool counter) {
             fields_reset(s);
             meshes_plain(s);
             swing_sound(s);
-            g.wf32(s.f.own + kHitMultiplier, 0.0f);
+            g.wf32(s.f.own + combatant::kContactValue, 0.0f);
             const uint32_t other_state = s.other_state();
             if (counter && (other_state == kStateCombo9 || other_state == kStateCombo10)) {
                 g.w8(sym::battle_acting_side, acting_side_of(g, s.f.process) ^ 1);
@@ -211,7 +211,7 @@ void follow_through(uint8_t* rdram, MipsContext* ctx, bool counter) {
             s.f.go(opponent_up(s) ? sym::battle_core::combo_resume_delay : sym::battle_core::strike_return_neutral);
         }
     }
-    g.w8(s.f.own + kBodyCode, 4);
+    g.w8(s.f.own + combatant::kBodyContactCode, 4);
 }
 
 }  // namespace strike_handlers_detail
@@ -229,7 +229,7 @@ void strike_progress(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t own = combatant::record_of(g, process);
     const uint32_t node = g.u32(process + battle::actor::kNode);
     const uint32_t row = call(rdram, ctx, sym::battle_core::combatant_move_row, own);
-    g.wf32(own + kHitMultiplier, 0.0f);
+    g.wf32(own + combatant::kContactValue, 0.0f);
     float value = 0.0f;
     const uint32_t animation = g.u32(node + kNodeAnimation);
     const uint32_t frame = g.u16(node + kNodeFrame);
@@ -255,7 +255,7 @@ void strike_progress(uint8_t* rdram, MipsContext* ctx) {
     } else if (animation == g.u32(g.u32(row + kRowWhiffStep)) && frame < 2) {
         value = static_cast<float>(1.0 - (static_cast<double>(frame) + 1.0) / 3.0);
     }
-    g.wf32(own + kHitMultiplier, value);
+    g.wf32(own + combatant::kContactValue, value);
     g.retf(value);
 }
 
@@ -267,8 +267,8 @@ void strike_progress_for_rules(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t own = combatant::record_of(g, g.a0());
     GuestCall c(rdram, ctx);
     c.a(0, g.a0()).a(1, g.a1()).a(2, g.a2()).a(3, g.a3());
-    c.call(g.u8(own + combatant::kActionState) == kStateRowTwin ? sym::battle_core::func_8036CA40_1327710
-                                                                : sym::battle_core::strike_progress);
+    c.call(g.u8(own + combatant::kActionState) == kStateMoves62To64 ? sym::battle_core::func_8036CA40_1327710
+                                                                    : sym::battle_core::strike_progress);
 }
 
 // (fighter, list, row, own record, stack: opposing record): on the first frame
@@ -287,7 +287,7 @@ void strike_window_open(uint8_t* rdram, MipsContext* ctx) {
     g.w8(own + combatant::kContactState, 0);
     g.w8(own + kContactLatch, 0);
     g.w8(own + kWhiffMark, 0);
-    g.wf32(own + kHitMultiplier, 0.0f);
+    g.wf32(own + combatant::kContactValue, 0.0f);
     if (Fighter::up(g, other)) g.w8(other + kReactionLevel, 0);
     call(rdram, ctx, sym::fighter_part_meshes_set, process, list, 1);
 
@@ -376,7 +376,7 @@ void strike_run(uint8_t* rdram, MipsContext* ctx) {
         }
         s.f.go(sym::battle_core::strike_follow_through);
     }
-    g.w8(s.f.own + kBodyCode, 4);
+    g.w8(s.f.own + combatant::kBodyContactCode, 4);
 }
 
 // (fighter, list): the follow-through of an ordinary strike; a whiff against an
@@ -422,7 +422,7 @@ void combo_strike_run(uint8_t* rdram, MipsContext* ctx) {
             s.f.go(sym::battle_core::strike_follow_through);
         }
     }
-    g.w8(s.f.own + kBodyCode, 4);
+    g.w8(s.f.own + combatant::kBodyContactCode, 4);
 }
 
 // (fighter): installs the handler of the combination's next hit.
@@ -462,7 +462,7 @@ void combo_quick_hit(uint8_t* rdram, MipsContext* ctx) {
     if (s.follow_kind() == kFollowWhiff && (!s.contact_made() || g.u8(s.f.own + kContactLatch) != 0)) {
         g.w8(s.f.node + kNodeFollowKind, kFollowWhiff);
         swing_sound(s);
-        g.wf32(s.f.own + kHitMultiplier, 0.0f);
+        g.wf32(s.f.own + combatant::kContactValue, 0.0f);
     }
     if (contact_register(s, {Act::rumble, Act::stub, Act::quarter})) {
         contact_react(s, true);
@@ -473,7 +473,7 @@ void combo_quick_hit(uint8_t* rdram, MipsContext* ctx) {
     meshes_plain(s);
     strike_point(s);
     s.f.go(sym::battle_core::combo_resume_delay);
-    g.w8(s.f.own + kBodyCode, 4);
+    g.w8(s.f.own + combatant::kBodyContactCode, 4);
 }
 
 // clang-format off
