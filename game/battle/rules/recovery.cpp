@@ -215,7 +215,7 @@ void combatant_update_stamina_loss(uint8_t* rdram, MipsContext* ctx) {
 
 // clang-format off
 QV_REGISTER_FUNCTIONS(file_11,
-    QV_FN(combatant_update_pulse, 0x154),
+    QV_FN(combatant_update_pulse, 0x90),
     QV_FN(combatant_update_stamina_loss, 0xD8),
     QV_FN(combatant_regen_stamina, 0x29C),
     QV_FN(combatant_regen_power, 0x3C4),
