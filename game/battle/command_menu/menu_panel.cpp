@@ -53,8 +53,9 @@ inline constexpr int32_t kLabelMarks[2] = {-80, 80};
 
 uint32_t s16w(int32_t v) { return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(v))); }
 
-// A sprite of image 544 through ui_sprite_create; result its object count.
-uint32_t create_sprite(uint8_t* rdram, MipsContext* ctx, uint32_t process, const Sprite& s) {
+// A sprite of image 544 through ui_sprite_create, which lists the process's
+// objects again so that the new one follows the ones listed before.
+void create_sprite(uint8_t* rdram, MipsContext* ctx, uint32_t process, const Sprite& s) {
     Guest g(rdram, ctx);
     GuestFrame local(ctx, 8);
     g.w8(local.addr(), 0);
@@ -63,18 +64,18 @@ uint32_t create_sprite(uint8_t* rdram, MipsContext* ctx, uint32_t process, const
     c.stack(4, static_cast<uint32_t>(s.y)).stack(5, s.width).stack(6, kHeight).stack(7, 0).stack(8, 0);
     c.stack(9, kAlpha).stack(10, cm::kMenuImage).stack(11, s.sub_image);
     c.call(sym::ui_sprite_create);
-    return c.v0();
 }
 
 // A row holder: an invisible sprite at the row's place that carries its place
-// and approximate width through a slide.
+// and approximate width through a slide. Only an object that was made is
+// hidden.
 void create_holder(uint8_t* rdram, MipsContext* ctx, uint32_t process, uint32_t list, int32_t x, int32_t y,
                    uint32_t width) {
     Guest g(rdram, ctx);
-    const uint32_t n = create_sprite(rdram, ctx, process, {kHolderFlags, kHolderSub, x, y, width}) & 0xFF;
-    if (n == 0) return;
-    const uint32_t holder = g.u32(list + 4 * (n - 1));
-    if (holder != 0) g.w8(holder + obj::shown, 0);
+    const uint32_t n = call(rdram, ctx, sym::process_list_objects, process);
+    create_sprite(rdram, ctx, process, {kHolderFlags, kHolderSub, x, y, width});
+    if (call(rdram, ctx, sym::process_list_objects, process) <= n) return;
+    g.w8(g.u32(list + 4 * n) + obj::shown, 0);
 }
 
 // The place of text row i of a panel of `count` rows slid to `side`.

@@ -61,7 +61,7 @@ protected:
                    get32(sp + 0x2C)};
             made_.push_back(m);
             add_object(static_cast<int16_t>(m.x), static_cast<int16_t>(m.width));
-            c->r2 = objects_;
+            c->r2 = 0;  // made and counted
         });
         fake(sym::process_list_objects).does([this](uint8_t*, MipsContext* c) { c->r2 = objects_; });
         fake(sym::object_set_palette_colors).does([this](uint8_t*, MipsContext* c) {
@@ -277,6 +277,21 @@ TEST_F(MenuPanelTest, ListRowsBelowPageOneAreNotBuilt) {
         EXPECT_TRUE(made_.empty());
         expect_only_changed(before, {});
     }
+}
+
+TEST_F(MenuPanelTest, AHolderThatIsNotMadeLeavesTheListedObjectsShown) {
+    add_object(0, 20);
+    // A stale entry after the listed objects, as a longer list left it.
+    put32(kList + 4, object(5));
+    put8(object(5) + obj::shown, 1);
+    fake(sym::ui_sprite_create).returns(1);  // nothing made
+    list_table(3, {});
+    put8(kProcess + cm::kPage, 1);
+    put8(kProcess + cm::kNewRows, 1);
+    call(s::menu_list_rows_create, {kProcess, kList});
+    EXPECT_EQ(get8(object(5) + obj::shown), 1u);
+    EXPECT_EQ(get8(object(0) + obj::shown), 1u);
+    EXPECT_EQ(get32(row(0, cm::menu_row::text)), kNames);
 }
 
 TEST_F(MenuPanelTest, AnEmptyListPageBuildsNoRows) {
