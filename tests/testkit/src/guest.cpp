@@ -1,6 +1,7 @@
 #include "testkit/guest.h"
 
 #include <array>
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -72,8 +73,9 @@ std::vector<uint32_t> Snapshot::changed_outside(const uint8_t* rdram,
         const uint8_t* now = rdram + range.offset;
         const auto& bytes = range.bytes;
         for (size_t off = 0; off < bytes.size(); off += 8) {
-            if (std::memcmp(&bytes[off], now + off, 8) == 0) continue;
-            for (size_t i = off; i < off + 8; i++) {
+            const size_t n = std::min<size_t>(8, bytes.size() - off);
+            if (std::memcmp(&bytes[off], now + off, n) == 0) continue;
+            for (size_t i = off; i < off + n; i++) {
                 if (bytes[i] == now[i]) continue;
                 // Host offset to guest address of the byte (bytes are stored at a ^ 3).
                 const uint32_t addr = 0x80000000u + ((range.offset + static_cast<uint32_t>(i)) ^ 3u);
