@@ -147,7 +147,7 @@ void func_802208B0_10EA7D0(uint8_t* rdram, MipsContext* ctx) {
         case 1:
         case 3:
         case 9:
-        case 10: core(sym::battle_core::battle_core_move_start); break;
+        case 10: core(sym::battle_core::fighter_attack_end); break;
         case 2:
             if ((g.u32(own + kFlags2) & kFlagBit31) != 0 && (g.u32(other + kFlags2) & kFlagBit31) != 0) {
                 core(sym::battle_core::func_80367914_13225E4);

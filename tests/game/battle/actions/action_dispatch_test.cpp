@@ -40,7 +40,7 @@ protected:
         put32(kOwn + cr::kSavedHandler, kSavedHandler);
         goto_ = &fake(sym::process_goto);
         for (uint32_t fn :
-             {sym::battle_core::fighter_parts_clear_mark, sym::battle_core::battle_core_move_start,
+             {sym::battle_core::fighter_parts_clear_mark, sym::battle_core::fighter_attack_end,
               sym::battle_core::func_80367914_13225E4, sym::battle_core::battle_core_r_action,
               sym::battle_core::battle_core_reaction_4_7, sym::battle_core::battle_core_state8_action,
               sym::battle_core::battle_core_state14_action, sym::battle_core::battle_core_linked_start,
@@ -125,9 +125,9 @@ TEST_F(ActionDispatchTest, HandlerOfEachActionState) {
     };
     const uint32_t finish = sym::battle::battle_fighter_finish_animation;
     const Case cases[] = {
-        {0, 0, false, false, 0, sym::battle_core::battle_core_move_start},
-        {3, 0, false, false, 0, sym::battle_core::battle_core_move_start},
-        {10, 0, false, false, 0, sym::battle_core::battle_core_move_start},
+        {0, 0, false, false, 0, sym::battle_core::fighter_attack_end},
+        {3, 0, false, false, 0, sym::battle_core::fighter_attack_end},
+        {10, 0, false, false, 0, sym::battle_core::fighter_attack_end},
         {2, 0, false, true, 0, sym::battle_core::func_80367914_13225E4},
         {2, 0, false, false, 0, sym::battle_core::battle_core_r_action},
         {4, 0, false, false, 0, sym::battle_core::battle_core_reaction_4_7},
