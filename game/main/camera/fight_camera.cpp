@@ -106,7 +106,7 @@ void fight_camera_update(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t picked = frame.addr(0);
     GuestCall c(rdram, ctx);
     c.a(0, (pair.direction - kLineOffset) & 0x1FFF).a(1, f32_bits(distance)).a(2, f32_bits(look.y)).a(3, 0);
-    c.stack(4, picked).call(sym::battle::battle_camera_pick_yaw);
+    c.stack(4, picked).call(sym::battle::func_80233430_10FD350);
     const int32_t yaw0 = g.s16(kState + kYaw);
     const int32_t gap = signed13(g.s16(picked) - yaw0);
     const bool fast = g.u8(sym::fight_camera_fast_turn) != 0 &&

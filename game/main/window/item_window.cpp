@@ -36,7 +36,7 @@ void use_item(uint8_t* rdram, MipsContext* ctx, uint32_t window, uint32_t code, 
     const uint32_t owner = g.u32(window + kOwner);
     call(rdram, ctx, sym::process_clear_pausable, g.u32(kLivePtr));
     g.w8(owner + 0x2D9, code);
-    call(rdram, ctx, sym::battle::battle_item_target_check, owner);
+    call(rdram, ctx, sym::battle::combatant_check_move19_target, owner);
     call(rdram, ctx, sym::item_add_count, code, 0xFFFFFFFFu, side);
     if (in_battle(rdram, ctx)) {
         const uint32_t parent = g.u32(window + kParent);

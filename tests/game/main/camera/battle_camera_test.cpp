@@ -83,7 +83,7 @@ protected:
         frame_pair_ = &fake(sym::two_point_view_place).records_stack(9).does([this](uint8_t*, MipsContext*) {
             set_view(1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f);
         });
-        pick_ = &fake(sym::battle::battle_camera_pick_yaw).records_stack(1).does([this](uint8_t*, MipsContext* c) {
+        pick_ = &fake(sym::battle::func_80233430_10FD350).records_stack(1).does([this](uint8_t*, MipsContext* c) {
             put16(get32(static_cast<uint32_t>(c->r29) + 16), picked_);
         });
         index_ = &fake(sym::battle::battle_actor_state_index).does([this](uint8_t*, MipsContext* c) {

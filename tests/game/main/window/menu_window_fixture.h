@@ -246,7 +246,7 @@ protected:
         gauge_on_ = &fake(sym::field::field_status_gauge_enable);
         gauge_off_ = &fake(sym::field::field_status_gauge_disable);
         menu_resume_ = &fake(sym::battle::menu_dim_close);
-        target_check_ = &fake(sym::battle::battle_item_target_check);
+        target_check_ = &fake(sym::battle::combatant_check_move19_target);
         fake(sym::battle::battle_actor_faces_axis_strict).does([this](uint8_t*, MipsContext* c) { c->r2 = facing_; });
         fake(sym::battle::battle_flag_1a_get).does([this](uint8_t*, MipsContext* c) { c->r2 = flag_1a_; });
         apply_ = &fake(sym::companion::func_80387A20_1311030);
