@@ -41,7 +41,7 @@ void clear_node_flags(const Fighter& f) {
 void by_action_state(const Fighter& f, bool fix_before_stand) {
     switch (f.action(f.own)) {
         case kStateDirectedStep: f.go(sym::battle::battle_fighter_directed_step); break;
-        case kStateCore15: call(f.rdram, f.ctx, sym::battle_core::battle_core_start_state15, f.process, f.list); break;
+        case kStateCore15: call(f.rdram, f.ctx, sym::battle_core::counter_begin, f.process, f.list); break;
         case kStateReact: f.go(sym::battle::battle_fighter_react_ready); break;
         default:
             if (fix_before_stand) f.stance_fix();

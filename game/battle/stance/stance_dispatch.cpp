@@ -127,7 +127,7 @@ void battle_fighter_stance_dispatch(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t side = f.side();
     if ((side == 2 || side == 3) && (held & stance::kButtonL) != 0 && (held & stance::kButtonsC) != 0 &&
         stance::stance(f) != 0) {
-        call(rdram, ctx, sym::battle_core::battle_core_lc_action, p, list);
+        call(rdram, ctx, sym::battle_core::guard_begin, p, list);
         return;
     }
     if (g.u8(f.own + kSpecialStance) != 0) {

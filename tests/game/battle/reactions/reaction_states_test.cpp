@@ -198,7 +198,7 @@ TEST_F(ReactionStatesTest, FacingTheAxisGoesOnByTheActionState) {
             put8(kOwn + kActionState, c.state);
             run_handler(handler);
             EXPECT_EQ(last_goto(), c.handler);
-            EXPECT_EQ(count(sym::battle_core::battle_core_start_state15), c.state == 15 ? 1u : 0u);
+            EXPECT_EQ(count(sym::battle_core::counter_begin), c.state == 15 ? 1u : 0u);
         }
     }
 

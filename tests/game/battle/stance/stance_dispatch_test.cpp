@@ -25,7 +25,7 @@ protected:
         for (uint32_t h :
              {sym::battle::battle_fighter_fall, sym::battle::battle_fighter_end_pose,
               sym::battle::battle_fighter_link_join, sym::battle::battle_fighter_link_start,
-              sym::battle_core::battle_core_r_action, sym::battle_core::battle_core_lc_action,
+              sym::battle_core::battle_core_r_action, sym::battle_core::guard_begin,
               sym::battle_core::func_8036E960_1329630, sym::battle::battle_fighter_step_start,
               sym::battle::battle_fighter_hold_steer, sym::battle::battle_fighter_steer, sym::process_goto}) {
             EXPECT_EQ(calls_of(h), h == who ? 1u : 0u) << std::hex << h;
@@ -229,7 +229,7 @@ TEST_F(StanceDispatchTest, LateChoicesLcActionSpecialStanceStepHeldZAndSteer) {
         uint32_t who;
     };
     for (const Case& c : {
-             Case{"L and C, side 2", 2, stance::kButtonL | 0x1, 1, 3, 0, sym::battle_core::battle_core_lc_action},
+             Case{"L and C, side 2", 2, stance::kButtonL | 0x1, 1, 3, 0, sym::battle_core::guard_begin},
              Case{"L and C, side 0", 0, stance::kButtonL | 0x1, 0, 0, 0, sym::battle::battle_fighter_steer},
              Case{"special stance", 0, 0, 1, 3, 0, sym::battle_core::func_8036E960_1329630},
              Case{"step request", 0, stance::kButtonZ, 0, 3, 40, sym::battle::battle_fighter_step_start},
