@@ -153,7 +153,7 @@ void func_802208B0_10EA7D0(uint8_t* rdram, MipsContext* ctx) {
                 core(sym::battle_core::func_80367914_13225E4);
             } else {
                 set_flags(flags() | kFlagLinkRunning);
-                core(sym::battle_core::battle_core_r_action);
+                core(sym::battle_core::fighter_grab_begin);
             }
             break;
         case 4:

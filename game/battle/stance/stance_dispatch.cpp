@@ -114,7 +114,7 @@ void battle_fighter_stance_dispatch(uint8_t* rdram, MipsContext* ctx) {
         call(rdram, ctx, sym::battle::battle_actor_faces_axis_strict, p) != 0) {
         g.w8(f.own + kGestureState, 0);
         if ((f.flags(f.other) & kFlagEndPoseMask) == 0) {
-            call(rdram, ctx, sym::battle_core::battle_core_r_action, p, list);
+            call(rdram, ctx, sym::battle_core::fighter_grab_begin, p, list);
             return;
         }
         if (g.f32(sym::battle_distance) <= kCloseRange) {

@@ -41,7 +41,7 @@ protected:
         goto_ = &fake(sym::process_goto);
         for (uint32_t fn :
              {sym::battle_core::fighter_parts_clear_mark, sym::battle_core::fighter_attack_end,
-              sym::battle_core::func_80367914_13225E4, sym::battle_core::battle_core_r_action,
+              sym::battle_core::func_80367914_13225E4, sym::battle_core::fighter_grab_begin,
               sym::battle_core::battle_core_reaction_4_7, sym::battle_core::battle_core_state8_action,
               sym::battle_core::battle_core_state14_action, sym::battle_core::battle_core_linked_start,
               sym::battle_core::battle_core_state19_action, sym::battle_core::battle_core_state12_action,
@@ -129,7 +129,7 @@ TEST_F(ActionDispatchTest, HandlerOfEachActionState) {
         {3, 0, false, false, 0, sym::battle_core::fighter_attack_end},
         {10, 0, false, false, 0, sym::battle_core::fighter_attack_end},
         {2, 0, false, true, 0, sym::battle_core::func_80367914_13225E4},
-        {2, 0, false, false, 0, sym::battle_core::battle_core_r_action},
+        {2, 0, false, false, 0, sym::battle_core::fighter_grab_begin},
         {4, 0, false, false, 0, sym::battle_core::battle_core_reaction_4_7},
         {7, 0, false, false, 0, sym::battle_core::battle_core_reaction_4_7},
         {11, 0, false, false, 0, sym::battle::battle_fighter_joint_start},

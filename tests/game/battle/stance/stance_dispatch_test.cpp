@@ -25,7 +25,7 @@ protected:
         for (uint32_t h :
              {sym::battle::battle_fighter_fall, sym::battle::battle_fighter_end_pose,
               sym::battle::battle_fighter_link_join, sym::battle::battle_fighter_link_start,
-              sym::battle_core::battle_core_r_action, sym::battle_core::guard_begin,
+              sym::battle_core::fighter_grab_begin, sym::battle_core::guard_begin,
               sym::battle_core::func_8036E960_1329630, sym::battle::battle_fighter_step_start,
               sym::battle::battle_fighter_hold_steer, sym::battle::battle_fighter_steer, sym::process_goto}) {
             EXPECT_EQ(calls_of(h), h == who ? 1u : 0u) << std::hex << h;
@@ -138,7 +138,7 @@ TEST_F(StanceDispatchTest, RActionByTheOpponentsEndPoseBitsDistanceAndChance) {
         EXPECT_EQ(calls_of(sym::battle_core::battle_core_close_r_action), c.close ? 1u : 0u);
         EXPECT_EQ(calls_of(sym::random_below), (c.side == 2 || c.side == 3) ? 1u : 0u);
         if (c.r_action)
-            expect_only(sym::battle_core::battle_core_r_action);
+            expect_only(sym::battle_core::fighter_grab_begin);
         else
             EXPECT_EQ(calls_of(sym::battle::battle_fighter_steer), 1u);  // goes on to steer
     }

@@ -148,7 +148,7 @@ protected:
         sym::battle::func_80224BEC_10EEB0C,
         sym::battle::func_8022518C_10EF0AC,
         sym::battle::battle_actor_rotate_boxes,
-        sym::battle_core::battle_core_r_action,
+        sym::battle_core::fighter_grab_begin,
         sym::battle_core::guard_begin,
         sym::battle_core::battle_core_close_r_action,
         sym::battle_core::func_8036E960_1329630,
