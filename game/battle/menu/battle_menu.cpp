@@ -69,7 +69,7 @@ inline constexpr uint32_t kScreenWait = 32;
 
 // The menu screens (main handlers of the menu process).
 inline constexpr uint32_t kCommandMenu = sym::battle::battle_command_menu_open;
-inline constexpr uint32_t kCommandMenuExtended = sym::battle::func_8023B704_1105624;
+inline constexpr uint32_t kCommandMenuExtended = sym::battle::battle_direct_command_start;
 inline constexpr uint32_t kDecisionScreen = sym::battle::battle_reaction_prompt;
 inline constexpr uint32_t kSkipScreen = sym::battle::battle_command_close;
 inline constexpr uint32_t kDrivenScreen = sym::battle::battle_command_computer_apply;
@@ -77,7 +77,7 @@ inline constexpr uint32_t kKindActionScreen = sym::battle::func_80239A5C_110397C
 inline constexpr uint32_t kEndScreen = sym::battle::battle_command_end;
 inline constexpr uint32_t kBackdropScreen = sym::battle::battle_dim_panel_fade_in;
 inline constexpr uint32_t kChoiceScreen = sym::battle::battle_command_sequence_category_select;
-inline constexpr uint32_t kBannerScreen = sym::battle::func_8023C134_1106054;
+inline constexpr uint32_t kBannerScreen = sym::battle::battle_refused_mark_hold;
 
 // Images of the menu sprites.
 inline constexpr uint32_t kImageMenu = 544, kImageBanner = 523;

@@ -199,9 +199,9 @@ TEST_F(BattleMenuTest, MenuRequestOpensTheCommandMenu) {
     };
     const Case cases[] = {
         {ctl::kModeEnemy, 0, s::battle_command_menu_open, 0},
-        {ctl::kModeEnemy, 1, s::func_8023B704_1105624, 1},
-        {ctl::kModeVersus, 0, s::func_8023B704_1105624, 0},
-        {ctl::kModeVersusSecond, 1, s::func_8023B704_1105624, 0},
+        {ctl::kModeEnemy, 1, s::battle_direct_command_start, 1},
+        {ctl::kModeVersus, 0, s::battle_direct_command_start, 0},
+        {ctl::kModeVersusSecond, 1, s::battle_direct_command_start, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " flag " << int{c.flag_1a});
@@ -412,7 +412,7 @@ TEST_F(BattleMenuTest, BannerMarksItsObjectWhenOneWasMade) {
         EXPECT_EQ(fk(sym::kind_slot_spawn).call().a[0], 4u);
         EXPECT_EQ(fk(sym::ui_sprite_create).call().stack[6], 523u);
         EXPECT_EQ(fk(sym::process_set_palette_colors).call().a[2], 33u);
-        EXPECT_EQ(went(), s::func_8023C134_1106054);
+        EXPECT_EQ(went(), s::battle_refused_mark_hold);
     }
 }
 
