@@ -446,4 +446,18 @@ TEST_F(WheelTest, OptionWithoutTextIsIgnoredAndBStillCounts) {
     EXPECT_EQ(went(), s::battle_direct_wheel_transition);
 }
 
+// The panel-less screen has no panel object: neither its pulse nor its plain
+// colour touches an object (there is none to read).
+TEST_F(WheelTest, PanelLessScreenNeverColoursAPanel) {
+    start(false, true);
+    ASSERT_EQ(get32(kScreen + sc::panel), 0u);
+    press(kCRight);
+    frame(s::battle_direct_wheel_frame);
+    press(0);
+    run_until_change(20);
+    EXPECT_EQ(screen8(sc::level), 1);
+    EXPECT_EQ(count(sym::object_pulse_palette_colors), 0u);
+    EXPECT_EQ(count(sym::object_set_palette_colors), 0u);
+}
+
 }  // namespace

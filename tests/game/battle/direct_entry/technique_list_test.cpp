@@ -366,4 +366,14 @@ TEST_F(ListTest, RefusedMarkerSpawnsOnceHoldsAndFades) {
     EXPECT_EQ(call(s::battle_refused_mark_active), 0u);
 }
 
+// The screen keeps flags and codes of 25 entries: a longer list writes no
+// further (the entered keys after them stay as they are).
+TEST_F(ListTest, OverlongListStopsAtTheScreensRoom) {
+    open(std::vector<uint32_t>(30, 37));
+    EXPECT_EQ(screen8(sc::entries), 30);
+    EXPECT_EQ(screen8(sc::codes + 24), 0);
+    EXPECT_EQ(screen8(sc::enabled + 24), 1);
+    EXPECT_EQ(keys(), 0xFFFFu);
+}
+
 }  // namespace
