@@ -206,7 +206,7 @@ void battle_fighter_joint_hold(uint8_t* rdram, MipsContext* ctx) {
 void battle_fighter_core_action(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     if (g.u8(sym::battle_phase) == control::kPhasePaused) return;
-    call(rdram, ctx, sym::battle_core::battle_core_state12_action, g.a0(), g.a1());
+    call(rdram, ctx, sym::battle_core::energy_strike_begin, g.a0(), g.a1());
 }
 
 // clang-format off

@@ -44,7 +44,7 @@ protected:
               sym::battle_core::func_80367914_13225E4, sym::battle_core::fighter_grab_begin,
               sym::battle_core::battle_core_reaction_4_7, sym::battle_core::battle_core_state8_action,
               sym::battle_core::battle_core_state14_action, sym::battle_core::battle_core_linked_start,
-              sym::battle_core::battle_core_state19_action, sym::battle_core::battle_core_state12_action,
+              sym::battle_core::battle_core_state19_action, sym::battle_core::energy_strike_begin,
               sym::battle_core::func_80359560_1314230, sym::model_flags_clear_0300, sym::model_flags_clear_0001})
             fakes_[fn] = &fake(fn);
     }
@@ -274,10 +274,10 @@ TEST_F(ActionDispatchTest, AJointActionParksTheOtherFighterUntilNoWindowShows) {
     call(sym::battle::battle_fighter_joint_hold, {kOther, kList});
     call(sym::battle::battle_fighter_core_action, {kProcess, kList});
     EXPECT_EQ(goto_->count(), 2u);
-    EXPECT_EQ(fakes_[sym::battle_core::battle_core_state12_action]->count(), 0u);
+    EXPECT_EQ(fakes_[sym::battle_core::energy_strike_begin]->count(), 0u);
     put8(sym::battle_phase, control::kPhaseLinkRunning);
     call(sym::battle::battle_fighter_core_action, {kProcess, kList});
-    EXPECT_EQ(fakes_[sym::battle_core::battle_core_state12_action]->count(), 1u);
+    EXPECT_EQ(fakes_[sym::battle_core::energy_strike_begin]->count(), 1u);
 }
 
 }  // namespace
