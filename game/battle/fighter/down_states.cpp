@@ -85,9 +85,9 @@ void battle_fighter_fall_land(uint8_t* rdram, MipsContext* ctx) {
     const fighter::Fighter f(rdram, ctx, g.a0(), g.a1());
     if (f.paused()) return;
     if (f.at_frame_mark(kFirstCueMark)) {
-        call(rdram, ctx, sym::battle_core::battle_core_impact_cue, f.process, f.list, 0);
+        call(rdram, ctx, sym::battle_core::fighter_hit_sound_and_rumble, f.process, f.list, 0);
     } else if (f.at_frame_mark(kSecondCueMark)) {
-        call(rdram, ctx, sym::battle_core::battle_core_impact_cue, f.process, f.list, 1);
+        call(rdram, ctx, sym::battle_core::fighter_hit_sound_and_rumble, f.process, f.list, 1);
     }
     if (f.step()) {
         f.change_flags(f.own, kFlagLinkRunning, 0);
@@ -134,7 +134,7 @@ void battle_fighter_lie_down(uint8_t* rdram, MipsContext* ctx) {
     f.mark_down(true);
     const bool ended = f.step();
     if (g.u32(f.node + fighter::kNodeAnimation) == kLyingCueAnimation && f.at_frame_mark(kLyingCueMark))
-        call(rdram, ctx, sym::battle_core::battle_core_impact_cue, f.process, f.list, 2);
+        call(rdram, ctx, sym::battle_core::fighter_hit_sound_and_rumble, f.process, f.list, 2);
     if (ended) f.go(sym::battle::battle_fighter_down_wait);
 }
 

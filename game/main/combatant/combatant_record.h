@@ -168,6 +168,58 @@ inline constexpr uint32_t kEffectStanceCountdown = 0x396;
 inline constexpr uint32_t kPowerStall = 0x398;
 inline constexpr uint32_t kPlayerControlled = 0x399;  // 100 for player-controlled records
 
+// The battle core's names of record fields (several alias the names above).
+inline constexpr uint32_t kGripState = 0x2DE;       // u8 of a grab (kContactActive)
+inline constexpr uint32_t kHitCodeCount = 0x2DF;    // u8 (kZoneCount)
+inline constexpr uint32_t kHitCodes = 0x2E0;        // 8 x u8 (kZoneCodes)
+inline constexpr uint32_t kGrabHitState = 0x2E8;    // u8 (kContactState)
+inline constexpr uint32_t kGrabSpeed = 0x2EC;       // f32 (kActionFactor)
+inline constexpr uint32_t kGrabWindow = 0x2F4;      // f32 (kContactValue)
+inline constexpr uint32_t kHitLevel = 0x2F8;        // u8, 1-6 (kKnockOutMark)
+inline constexpr uint32_t kImpactByte = 0x2FA;      // u8: 1 when an impact or strike lands (kHitEvent)
+inline constexpr uint32_t kActionRating = 0x2FF;    // u8 kept by the action message
+inline constexpr uint32_t kLyingCounter = 0x312;    // s16, also the timed-strike counter
+inline constexpr uint32_t kReferencePoint = 0x314;  // 3 x f32: strike, contact or grip point
+inline constexpr uint32_t kHitDirection = 0x320;    // u8, 0-3
+inline constexpr uint32_t kHitZone = 0x321;         // u8, 0-2; 4 for the special reaction
+inline constexpr uint32_t kBlowDone = 0x32C;        // u8 of a grab
+inline constexpr uint32_t kStrikeRepeat = 0x32D;    // u8
+inline constexpr uint32_t kPushFrames = 0x365;      // u8
+inline constexpr uint32_t kPushVector = 0x368;      // 3 x f32
+inline constexpr uint32_t kBlowRepeat = 0x374;      // s8: repeat count of a grab's, reaction's or strike's blows
+inline constexpr uint32_t kComboPosition = 0x375;   // u8 (kLinkEndMark)
+inline constexpr uint32_t kComboLength = 0x376;     // u8
+inline constexpr uint32_t kComboRecording = 0x377;  // u8
+inline constexpr uint32_t kComboMoves = 0x378;      // u8 per combo entry
+inline constexpr uint32_t kComboCursor = 0x380;     // word
+inline constexpr uint32_t kLearnedLow = 0x385, kLearnedMiddle = 0x388, kLearnedHigh = 0x38B;  // u8 counts
+inline constexpr uint32_t kSpecialAction = 0x390;       // u8 (kSpecialStance)
+inline constexpr uint32_t kHoldStrength = 0x396;        // u8 of a hold-4 request
+inline constexpr uint32_t kTrainingSkipMask = 0x397;    // u8: action attributes training skips
+inline constexpr uint32_t kActionTraining = 0x6A;       // 6 x u16 (kFirstValues)
+inline constexpr uint32_t kDefenceTraining = 0x76;      // 6 x u16 (kSecondValues)
+inline constexpr uint32_t kActionLevels = 0x82;         // 6 x u16 from 1 (kFirstLevels)
+inline constexpr uint32_t kDefenceLevels = 0x8E;        // 6 x u16 from 1 (kSecondLevels)
+inline constexpr uint32_t kLastItemDamage = 0x9A;       // u16 (kDamageLeft)
+inline constexpr uint32_t kTimedStatus1 = 0x9E;         // u16 frames left (kStatusCounter)
+inline constexpr uint32_t kTimedStatus2 = 0xA0;         // u16 frames left (kRateBoost)
+inline constexpr uint32_t kItemSusceptibility = 0xA2;   // 4 x u8 percent (kBehaviourBytes)
+inline constexpr uint32_t kItemEffectBits = 0xA6;       // u8 (kStatusBits)
+inline constexpr uint32_t kBodyPartStates = 0x2B8;      // 6 x s16; negative: hurt (kEffectTriggers)
+inline constexpr uint32_t kHudFlags = 0x2D0;            // u8: 0x10 hides the side's gauges (kLinkFlagsByte)
+inline constexpr uint32_t kMoveGaugeAtStart = 0x300;    // u16 (kPowerAtLink)
+inline constexpr uint32_t kMoveSecondGauge = 0x302;     // u16 (kStaminaAtLink)
+inline constexpr uint32_t kItemCountBase = 0x337;       // u8 per item n = 1..45, bits 0-6
+// Flag word fields of the battle core's names.
+inline constexpr uint32_t kFlagFollower = 0x00001000u;                               // bit 12
+inline constexpr uint32_t kFlagStepModeShift = 13, kFlagStepModeMask = 0x0000E000u;  // bits 13-15
+inline constexpr uint32_t kFlagModeShift = 16, kFlagModeMask = 0x00070000u;          // bits 16-18
+inline constexpr uint32_t kFlagTurnedShift = 19, kFlagTurnedMask = 0x00180000u;      // bits 19-20
+inline constexpr uint32_t kFlagHoldModeShift = 25, kFlagHoldModeMask = 0x1E000000u;  // bits 25-28
+inline constexpr uint32_t kFlagPartnerBit = 0x01000000u;                             // bit 24
+inline constexpr uint32_t kFlagGetUpFacing = 0x00000080u;                            // bit 7
+inline constexpr uint32_t kFlags2MenuHalf = 0x10000000u, kFlags2MenuSet = 0x80000000u;  // bits 28 and 31
+
 // battle_stat_rows: 41 rows of 160 bytes in the battle overlay's data.
 inline constexpr uint32_t kStatRowSize = 160;
 inline constexpr uint32_t kStatRowCount = 41;
@@ -189,6 +241,7 @@ inline constexpr uint32_t kRowPowerRecovery = 0x50, kRowStaminaRecovery = 0x51; 
 inline constexpr uint32_t kRowFacingTolerance = 0x52;                            // s16
 inline constexpr uint32_t kRowZoneSwapMode = 0x54;
 inline constexpr uint32_t kRowBehaviourByte = 0x55;
+inline constexpr uint32_t kRowFlag56 = 0x56;           // read by opponent_row_flag56
 inline constexpr uint32_t kRowBehaviourBytes = 0x57;  // 4 x u8
 inline constexpr uint32_t kRowListedMoves = 0x66;     // 29 x u8
 inline constexpr uint32_t kRowListedValues = 0x83;    // 29 x u8; 200 and above: listed, unusable (200 - v)
@@ -204,6 +257,14 @@ inline constexpr uint32_t kMoveScalingSlot = 10;
 inline constexpr uint32_t kMoveTallyZones = 11;
 inline constexpr uint32_t kMoveZones = 12;
 inline constexpr uint32_t kMoveReactionKind = 16;
+inline constexpr uint32_t kMoveNameRecord = 0x00;  // word: a record whose first word is the name text
+inline constexpr uint32_t kMoveLearnIndex = 0x0A;
+inline constexpr uint32_t kMoveActionMask = 0x0B;   // bit k = attribute k
+inline constexpr uint32_t kMoveDefenceMask = 0x0C;  // bit k = attribute k
+inline constexpr uint32_t kMoveLearnThreshold = 0x0E;
+inline constexpr uint32_t kMoveKind = 0x10;        // reaction kind 7-10 of moves 65-77
+inline constexpr uint32_t kMoveGrabSpeed = 0x12;   // u16, hundredths
+inline constexpr uint32_t kMoveLearnDifficulty = 0x14;
 
 inline constexpr uint32_t move_row(uint32_t move) { return sym::battle_move_table + kMoveTableRowSize * move; }
 

@@ -95,7 +95,7 @@ TEST_F(DownStatesTest, FallLandCuesAtItsFrameMarksAndLiesDownWhenTheFallEnds) {
         put16(kNodeA + fighter::kNodeFrame, c.frame);
         put8(sym::combatant_a + kBodyContactCode, 4);
         run_state(sym::battle::battle_fighter_fall_land);
-        const auto& cue = faked(sym::battle_core::battle_core_impact_cue);
+        const auto& cue = faked(sym::battle_core::fighter_hit_sound_and_rumble);
         ASSERT_EQ(cue.count(), c.cue < 0 ? 0u : 1u);
         if (c.cue >= 0) EXPECT_EQ(cue.call().a[2], static_cast<uint32_t>(c.cue));
         EXPECT_EQ(get8(sym::combatant_a + kBodyContactCode), 0u);
@@ -153,8 +153,8 @@ TEST_F(DownStatesTest, LieDownCuesOnlyInTheLyingAnimation) {
         run_state(sym::battle::battle_fighter_lie_down);
         EXPECT_EQ(flags(sym::combatant_a), kDownPattern | kFlagLinkRunning);
         EXPECT_EQ(get8(fighter::kSideMovingA), 1u);
-        ASSERT_EQ(calls_of(sym::battle_core::battle_core_impact_cue), c.cue ? 1u : 0u);
-        if (c.cue) EXPECT_EQ(faked(sym::battle_core::battle_core_impact_cue).call().a[2], 2u);
+        ASSERT_EQ(calls_of(sym::battle_core::fighter_hit_sound_and_rumble), c.cue ? 1u : 0u);
+        if (c.cue) EXPECT_EQ(faked(sym::battle_core::fighter_hit_sound_and_rumble).call().a[2], 2u);
         EXPECT_EQ(next_state(), c.ends ? sym::battle::battle_fighter_down_wait : 0u);
     }
 }

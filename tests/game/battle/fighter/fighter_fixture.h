@@ -121,7 +121,7 @@ protected:
         sym::battle_core::battle_core_start_action1,
         sym::battle_core::battle_core_start_action4,
         sym::battle_core::battle_core_fall_kind285,
-        sym::battle_core::battle_core_impact_cue,
+        sym::battle_core::fighter_hit_sound_and_rumble,
         sym::battle_core::battle_core_special_stance_kind285,
         sym::battle_core::battle_core_defeat_effect,
         sym::battle_addon::addon_pose_start,
