@@ -98,6 +98,24 @@ TEST_F(AnimSequenceTest, EntryWithoutBlendSwitchesHardToTheNext) {
     EXPECT_EQ(get16(kAnim + 0x80), 0u);
 }
 
+// A grab's first entry loops by pointing its next word at itself: it plays
+// again and again until its next word is cleared, then the sequence ends.
+TEST_F(AnimSequenceTest, EntryPointingAtItselfLoopsUntilItsNextWordIsCleared) {
+    entry(kEntryA, 0x01680002, 0, 0, kEntryA, 5);
+    at(kEntryA, 0);
+    animate_done_ = 1;
+    for (int i = 0; i < 6; i++) {
+        EXPECT_EQ(step(), 0u);  // ends and switches to itself (after the first call: bound again first)
+        EXPECT_EQ(get32(kAnim + 0x7C), kEntryA);
+        EXPECT_EQ(get16(kAnim + 0x80), 2u);
+    }
+    EXPECT_EQ(bind_->count(), 5u);
+    put32(kEntryA + 8, 0);
+    EXPECT_EQ(step(), 1u);  // bound once more, then it ends as the last entry
+    EXPECT_EQ(get16(kAnim + 0x80), 0u);
+    EXPECT_EQ(bind_->count(), 6u);
+}
+
 TEST_F(AnimSequenceTest, BlendsIntoTheNextAndIntoTheCurrentEntry) {
     entry(kEntryA, 0x01680002, 0, 6, kEntryB, 5);
     at(kEntryA, 0);
