@@ -36,9 +36,7 @@ inline uint16_t ended(const Guest& g, uint32_t owner) { return g.u16(owner + kEn
 inline uint16_t spawned(const Guest& g, uint32_t owner) { return g.u16(owner + kSpawned); }
 
 inline void add_ended(const Guest& g, uint32_t owner, uint32_t n) { g.w16(owner + kEnded, ended(g, owner) + n); }
-inline void add_spawned(const Guest& g, uint32_t owner, uint32_t n) {
-    g.w16(owner + kSpawned, spawned(g, owner) + n);
-}
+inline void add_spawned(const Guest& g, uint32_t owner, uint32_t n) { g.w16(owner + kSpawned, spawned(g, owner) + n); }
 inline void request_stop(const Guest& g, uint32_t owner) { g.w16(owner + kEnded, ended(g, owner) | kStopRequest); }
 
 // Whether an end count has reached a spawn count plus the bias and the
