@@ -138,7 +138,7 @@ void func_802208B0_10EA7D0(uint8_t* rdram, MipsContext* ctx) {
             g.w8(own + kExchangeMark, 0);
             set_flags(flags() & ~(kFlagLinkRunning | kFlagBit31));
         }
-        core(sym::battle_core::battle_core_linked_start);
+        core(sym::battle_core::fighter_start_down);
     };
     if (state == 12 && !(g.u8(own + kMoveIndex) >= 20 && g.u8(own + kMoveIndex) <= 29)) state = 11;
     if (state == 14 && !(end_pose && (other_state == 12 || other_state == 19))) state = 15;
@@ -172,7 +172,7 @@ void func_802208B0_10EA7D0(uint8_t* rdram, MipsContext* ctx) {
             if (!end_pose) {
                 finish();
             } else {
-                core(sym::battle_core::battle_core_linked_start);
+                core(sym::battle_core::fighter_start_down);
             }
             break;
     }

@@ -133,11 +133,11 @@ void battle_fighter_settle_to_stand(uint8_t* rdram, MipsContext* ctx) {
     }
     const uint32_t field = (f.own_flags() & kFlagEffectStanceMask) >> kFlagEffectStanceShift;
     if (field == 4 && f.other_up()) {
-        call(rdram, ctx, sym::battle_core::battle_core_start_action4, f.process, f.list);
+        call(rdram, ctx, sym::battle_core::fighter_start_hold_4, f.process, f.list);
         return;
     }
     if (field == 1 && f.other_up()) {
-        call(rdram, ctx, sym::battle_core::battle_core_start_action1, f.process, f.list);
+        call(rdram, ctx, sym::battle_core::fighter_start_hold_1, f.process, f.list);
         return;
     }
     if (field == 2) f.change_flags(f.own, kFlagEffectStanceMask, 0);

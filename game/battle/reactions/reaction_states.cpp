@@ -114,9 +114,9 @@ void battle_fighter_finish_animation(uint8_t* rdram, MipsContext* ctx) {
         g.w8(f.own + combatant::kSettleCleared1, 0);
         g.w8(f.own + combatant::kSettleCleared3, 0);
         if (f.flags(f.own) & combatant::kFlagEndPoseMask) {
-            f.go(sym::battle_core::battle_core_action4_state);
+            f.go(sym::battle_core::fighter_down_handler);
         } else {
-            call(rdram, ctx, sym::battle_core::battle_core_start_action4, f.process, f.list);
+            call(rdram, ctx, sym::battle_core::fighter_start_hold_4, f.process, f.list);
         }
         return;
     }

@@ -43,7 +43,7 @@ protected:
              {sym::battle_core::fighter_parts_clear_mark, sym::battle_core::fighter_attack_end,
               sym::battle_core::func_80367914_13225E4, sym::battle_core::fighter_grab_begin,
               sym::battle_core::battle_core_reaction_4_7, sym::battle_core::battle_core_state8_action,
-              sym::battle_core::battle_core_state14_action, sym::battle_core::battle_core_linked_start,
+              sym::battle_core::battle_core_state14_action, sym::battle_core::fighter_start_down,
               sym::battle_core::battle_core_state19_action, sym::battle_core::energy_strike_begin,
               sym::battle_core::func_80359560_1314230, sym::model_flags_clear_0300, sym::model_flags_clear_0001})
             fakes_[fn] = &fake(fn);
@@ -138,15 +138,15 @@ TEST_F(ActionDispatchTest, HandlerOfEachActionState) {
         {12, 30, false, false, 0, sym::battle::battle_fighter_joint_start},
         {12, 19, false, false, 0, sym::battle::battle_fighter_joint_start},
         {14, 0, true, false, 19, sym::battle_core::battle_core_state14_action},
-        {14, 0, true, false, 3, sym::battle_core::battle_core_linked_start},
+        {14, 0, true, false, 3, sym::battle_core::fighter_start_down},
         {14, 0, false, false, 12, finish},
-        {15, 0, true, false, 0, sym::battle_core::battle_core_linked_start},
+        {15, 0, true, false, 0, sym::battle_core::fighter_start_down},
         {15, 0, false, false, 0, finish},
         {13, 0, true, false, 0, finish},
         {17, 0, false, false, 0, finish},
-        {16, 0, true, false, 0, sym::battle_core::battle_core_linked_start},
+        {16, 0, true, false, 0, sym::battle_core::fighter_start_down},
         {18, 0, false, false, 0, finish},
-        {20, 0, true, false, 0, sym::battle_core::battle_core_linked_start},
+        {20, 0, true, false, 0, sym::battle_core::fighter_start_down},
         {200, 0, false, false, 0, finish},
         {19, 0, false, false, 0, sym::battle_core::battle_core_state19_action},
     };
@@ -174,7 +174,7 @@ TEST_F(ActionDispatchTest, StateFifteenAgainstAJointActionClearsTheExchange) {
     put8(kOwn + cr::kExchangeMark, 4);
     put32(kOwn + cr::kFlags, cr::kFlagLinkRunning | cr::kFlagBit31 | (2u << cr::kFlagEndPoseShift));
     dispatch();
-    EXPECT_EQ(target(), sym::battle_core::battle_core_linked_start);
+    EXPECT_EQ(target(), sym::battle_core::fighter_start_down);
     EXPECT_EQ(get8(kOwn + cr::kExchangeMark), 0u);
     EXPECT_EQ(get32(kOwn + cr::kFlags), 2u << cr::kFlagEndPoseShift);
     // A plain state 2 sets bit 24 again before the R action.

@@ -134,8 +134,8 @@ TEST_F(StandingTest, SettleTestsTheFallFirstThenTheLinkThenTheBattleCoresStances
         uint32_t expect;  // routine reached
     };
     const uint32_t fall = sym::battle::battle_fighter_fall_play, join = sym::battle::func_802208B0_10EA7D0;
-    const uint32_t core4 = sym::battle_core::battle_core_start_action4,
-                   core1 = sym::battle_core::battle_core_start_action1;
+    const uint32_t core4 = sym::battle_core::fighter_start_hold_4,
+                   core1 = sym::battle_core::fighter_start_hold_1;
     const uint32_t blend = sym::model_animate_ex;
     for (const Case& c : {
              Case{"gauge used up", 0, (5u << 16) | (4u << 25), 100, fall},

@@ -85,7 +85,7 @@ protected:
         reg(sym::battle::battle_actor_axis_turn_step).returns(0);
         reg(sym::battle::battle_actor_rumble_stop);
         reg(sym::battle_core::counter_begin);
-        reg(sym::battle_core::battle_core_start_action4);
+        reg(sym::battle_core::fighter_start_hold_4);
         reg(sym::battle_core::battle_core_react_hold_step);
     }
 

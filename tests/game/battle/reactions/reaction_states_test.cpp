@@ -170,8 +170,8 @@ TEST_F(ReactionStatesTest, FinishedAnimationHandsTheStanceFieldsToTheirStates) {
         run_handler(sym::battle::battle_fighter_finish_animation);
         EXPECT_EQ(get32(kOwn + kFlags) & (kFlagLinkRunning | kFlagBit31), 0u);
         EXPECT_EQ(get8(kOwn + kReactionMark), 0);
-        EXPECT_EQ(count(sym::battle_core::battle_core_start_action4), end_pose ? 0u : 1u);
-        EXPECT_EQ(last_goto(), end_pose ? sym::battle_core::battle_core_action4_state : 0u);
+        EXPECT_EQ(count(sym::battle_core::fighter_start_hold_4), end_pose ? 0u : 1u);
+        EXPECT_EQ(last_goto(), end_pose ? sym::battle_core::fighter_down_handler : 0u);
     }
 
     restart();
