@@ -55,7 +55,7 @@ void debris_object_start(uint8_t* rdram, MipsContext* ctx) {
         return;
     }
     g.w8(process + kAge, 0);
-    call(rdram, ctx, sym::process_goto, process, sym::battle_core::func_803676B8_1322388);
+    call(rdram, ctx, sym::process_goto, process, sym::battle_core::detached_part_handler);
 }
 
 // clang-format off

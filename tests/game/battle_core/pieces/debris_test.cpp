@@ -71,7 +71,7 @@ TEST_F(DebrisTest, TypeDataIsFilledBeforeTheObjectIsCreated) {
     EXPECT_EQ(get8(kPiece + 0x54), 0);
     ASSERT_EQ(go->count(), 1u);
     EXPECT_EQ(go->call().a[0], kPiece);
-    EXPECT_EQ(go->call().a[1], sym::battle_core::func_803676B8_1322388);
+    EXPECT_EQ(go->call().a[1], sym::battle_core::detached_part_handler);
 
     // Only the fields named are written: the block's gaps keep what they held.
     expect_only_changed(before, {{kType, kType + 0x22}, {kType + 0x30, kType + 0x3C}, {kPiece + 0x54, kPiece + 0x55}});
