@@ -271,7 +271,7 @@ QV_REGISTER_FUNCTIONS(file_11,
     QV_FN(battle_contest_block, 0x208),
     QV_FN(battle_contest_evade, 0x228),
     QV_FN(battle_contest_counter, 0x27C),
-    QV_FN(battle_grab_allowed, 0x120))
+    QV_FN(battle_grab_allowed, 0xD4))
 // clang-format on
 
 }  // namespace game::battle
