@@ -100,7 +100,8 @@ TEST_F(HoldStatesTest, HoldOneEndsWhenItsModeChangesTheOpponentGoesOutOrTheFight
         {1, 100, 0, 100, 0, 5, 5, kMode5},   // mode 5 hands over first
         {1, 0, 0, 100, 0, 0, 15, kNothing},  // frozen: nothing at all
     };
-    for (uint32_t handler : {sym::battle_core::fighter_hold_1_enter_handler, sym::battle_core::fighter_hold_1_handler}) {
+    for (uint32_t handler :
+         {sym::battle_core::fighter_hold_1_enter_handler, sym::battle_core::fighter_hold_1_handler}) {
         for (const auto& c : cases) {
             fresh();
             hold(c.hold);
