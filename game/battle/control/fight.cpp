@@ -275,7 +275,7 @@ void battle_control_link_hits(uint8_t* rdram, MipsContext* ctx) {
             const uint32_t effect =
                 call(rdram, ctx, sym::process_create_child, process, sym::battle_core::battle_hit_effect_descriptor);
             if (side_b && s < 9) {
-                const uint32_t seen = call(rdram, ctx, sym::battle_core::battle_side_b_hit_check);
+                const uint32_t seen = call(rdram, ctx, sym::battle_core::player_learn_opponent_move);
                 if (effect != 0) g.w8(effect + kHitEffectSideB, seen);
             }
         }
@@ -298,7 +298,7 @@ void battle_control_link_hits(uint8_t* rdram, MipsContext* ctx) {
             if (value != 0) g.w8(value + kHitValue, k);
         }
         call(rdram, ctx, sym::battle::battle_tally_hit_mask);
-        call(rdram, ctx, sym::battle_core::battle_move_bookkeeping);
+        call(rdram, ctx, sym::battle_core::move_proficiency_gain);
         clear_zone_codes(g);
         return;
     }
@@ -315,11 +315,12 @@ void battle_control_link_hits(uint8_t* rdram, MipsContext* ctx) {
         call(rdram, ctx, sym::battle::combatant_update_stamina_loss, other);
         const uint32_t hits = g.u8(acting + rec::kHitsLanded);
         if (hits != 0xFF) g.w8(acting + rec::kHitsLanded, hits + 1);
-        if (s == kStateCore || s == kStateCoreSpecial) call(rdram, ctx, sym::battle_core::battle_move_counters, acting);
+        if (s == kStateCore || s == kStateCoreSpecial)
+            call(rdram, ctx, sym::battle_core::combatant_wear_resistance, acting);
     }
     if (s >= 2 && s <= 7 && g.u8(acting + rec::kHitMark) == 0) {
         g.w16(other + rec::kFaceOffOrStaminaLossPercent, 0);
-        call(rdram, ctx, sym::battle_core::battle_move_bookkeeping);
+        call(rdram, ctx, sym::battle_core::move_proficiency_gain);
     }
     record_opponent_pose(g, process);
     if (s == kStateLinkChild && g.u8(acting + rec::kLinkEndMark) != 0) {

@@ -174,7 +174,7 @@ void combatant_tick_status_counter(uint8_t* rdram, MipsContext* ctx) {
     if (v % 10 == 0) g.w16(r + kPendingHpLoss, g.u8(r + kBehaviourBytes + 2) * 10 / 100);
     v = (v - 1) & 0xFFFFu;
     g.w16(r + kStatusCounter, v);
-    if (v == 0) call(rdram, ctx, sym::battle_core::combatant_clear_status_counter, r);
+    if (v == 0) call(rdram, ctx, sym::battle_core::combatant_clear_timed_status_1, r);
 }
 
 // (record): the pulse value +0x2D, the sine of the frame counter times the

@@ -38,7 +38,7 @@ void battle_move_progress(uint8_t* rdram, MipsContext* ctx) {
 
 // clang-format off
 QV_REGISTER_FUNCTIONS(file_57,
-    QV_FN(battle_move_progress, 0x100))
+    QV_FN(battle_move_progress, 0x94))
 // clang-format on
 
 }  // namespace game::battle_core

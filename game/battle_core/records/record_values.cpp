@@ -35,7 +35,8 @@ void battle_items_sync(uint8_t* rdram, MipsContext* ctx) {
     using namespace game::combatant;
     Guest g(rdram, ctx);
     const uint32_t r = g.a0();
-    const bool into_record = g.a1() != 0;
+    g.w32(g.sp() + 4, g.a1());  // kept in the caller's argument slot; the routine has no frame
+    const bool into_record = (g.a1() & 0xFF) != 0;
     for (uint32_t j = 0; j < kItemCountEntries; j++) {
         const uint32_t count = sym::player_attributes + kAttrItemRows + kAttrItemRowSize * j + kAttrItemCount;
         if (into_record)
@@ -48,7 +49,7 @@ void battle_items_sync(uint8_t* rdram, MipsContext* ctx) {
 // clang-format off
 QV_REGISTER_FUNCTIONS(file_57,
     QV_FN(combatant_lookup_level_values, 0x90),
-    QV_FN(battle_items_sync, 0x90))
+    QV_FN(battle_items_sync, 0x80))
 // clang-format on
 
 }  // namespace game::battle_core

@@ -80,9 +80,9 @@ protected:
                                  sym::battle_core::battle_records_mark_clear,
                                  sym::battle_core::battle_hit_evaluate,
                                  sym::battle_core::func_80378020_1332CF0,
-                                 sym::battle_core::battle_side_b_hit_check,
-                                 sym::battle_core::battle_move_bookkeeping,
-                                 sym::battle_core::battle_move_counters,
+                                 sym::battle_core::player_learn_opponent_move,
+                                 sym::battle_core::move_proficiency_gain,
+                                 sym::battle_core::combatant_wear_resistance,
                                  sym::battle_core::battle_link_child_spawn,
                                  sym::battle_core::func_80379904_13345D4,
                                  sym::battle_core::battle_result_level_step}) {

@@ -318,12 +318,12 @@ TEST_F(LinkHitsTest, FirstHitFrameCreatesTheHitEffect) {
     put8(sym::battle_acting_side, 1);
     acting_state(2);
     fk(sym::battle::battle_hit_check_move).returns(1);
-    fk(sym::battle_core::battle_side_b_hit_check).returns(1);
+    fk(sym::battle_core::player_learn_opponent_move).returns(1);
     step(sym::battle::battle_control_link_hits);
     step(sym::battle::battle_control_link_hits);
     EXPECT_EQ(children(), std::vector<uint32_t>{sym::battle_core::battle_hit_effect_descriptor});
     EXPECT_EQ(get8(kChild + 0x96), 1);
-    EXPECT_EQ(count(sym::battle_core::battle_side_b_hit_check), 1u);
+    EXPECT_EQ(count(sym::battle_core::player_learn_opponent_move), 1u);
 }
 
 TEST_F(LinkHitsTest, MissingHitEffectOrValueProcessIsNotWrittenThrough) {
@@ -332,7 +332,7 @@ TEST_F(LinkHitsTest, MissingHitEffectOrValueProcessIsNotWrittenThrough) {
     acting_state(2);
     put16(kA + rec::kDamageLeft, 1);
     fk(sym::battle::battle_hit_check_move).returns(1);
-    fk(sym::battle_core::battle_side_b_hit_check).returns(1);
+    fk(sym::battle_core::player_learn_opponent_move).returns(1);
     fk(sym::battle_core::func_80378020_1332CF0).returns(6);
     step(sym::battle::battle_control_link_hits);
     EXPECT_EQ(count(sym::process_create_child), 2u);
@@ -427,15 +427,15 @@ TEST_F(LinkHitsTest, LinkOverAfterAHitCountsItAndSaturates) {
         put8(kA + rec::kHitMark, 0);
         put8(kA + rec::kHitsLanded, c.hits_before);
         put32(kProcess + ctl::kHudProcess, 1);
-        const size_t counters = count(sym::battle_core::battle_move_counters);
-        const size_t books = count(sym::battle_core::battle_move_bookkeeping);
+        const size_t counters = count(sym::battle_core::combatant_wear_resistance);
+        const size_t books = count(sym::battle_core::move_proficiency_gain);
         const size_t losses = count(sym::battle::combatant_update_stamina_loss);
         step(sym::battle::battle_control_link_hits);
         EXPECT_EQ(get8(kA + rec::kHitsLanded), c.hits_after);
         ASSERT_EQ(count(sym::battle::combatant_update_stamina_loss) - losses, 1u);
         EXPECT_EQ(fk(sym::battle::combatant_update_stamina_loss).calls().back().a[0], kB);
-        EXPECT_EQ(count(sym::battle_core::battle_move_counters) - counters, c.counters ? 1u : 0u);
-        EXPECT_EQ(count(sym::battle_core::battle_move_bookkeeping) - books, c.bookkeeping ? 1u : 0u);
+        EXPECT_EQ(count(sym::battle_core::combatant_wear_resistance) - counters, c.counters ? 1u : 0u);
+        EXPECT_EQ(count(sym::battle_core::move_proficiency_gain) - books, c.bookkeeping ? 1u : 0u);
         EXPECT_TRUE(children().empty());
     }
 }

@@ -49,7 +49,7 @@ protected:
         put32(kNodeA + kNodeAnimation, kAnimationId);
         put16(kGameMode, 4);
         role_ = &fake(sym::battle::battle_kind_list_find).does([this](uint8_t*, MipsContext* c) { c->r2 = role; });
-        clear_ = &fake(sym::battle_core::combatant_clear_status_counter);
+        clear_ = &fake(sym::battle_core::combatant_clear_timed_status_1);
     }
     void frame(uint16_t f) { put16(kFrameCounter, f); }
     int16_t s16(uint32_t a) const { return static_cast<int16_t>(get16(a)); }

@@ -46,6 +46,9 @@ TEST_F(RecordValuesTest, ItemCountsCopyBothWaysThroughTheCountBytes) {
     }
     put8(r + kItemCounts + kItemCountEntries, 0x77);
     call(sym::battle_core::battle_items_sync, {r, 1});
+    // The direction is left in the caller's argument slot: sp + 4 of the
+    // callee, whose sp lies 16 bytes (the home area) below the caller's.
+    EXPECT_EQ(get32(static_cast<uint32_t>(ctx()->r29) - 16 + 4), 1u);
     for (uint32_t j = 0; j < kItemCountEntries; j++) EXPECT_EQ(get8(r + kItemCounts + j), j + 1) << j;
     EXPECT_EQ(get8(r + kItemCounts + kItemCountEntries), 0x77);
 
