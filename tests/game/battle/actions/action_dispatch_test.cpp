@@ -42,7 +42,7 @@ protected:
         for (uint32_t fn :
              {sym::battle_core::fighter_parts_clear_mark, sym::battle_core::fighter_attack_end,
               sym::battle_core::func_80367914_13225E4, sym::battle_core::fighter_grab_begin,
-              sym::battle_core::battle_core_reaction_4_7, sym::battle_core::battle_core_state8_action,
+              sym::battle_core::fighter_reaction_start, sym::battle_core::battle_core_state8_action,
               sym::battle_core::battle_core_state14_action, sym::battle_core::fighter_start_down,
               sym::battle_core::battle_core_state19_action, sym::battle_core::energy_strike_begin,
               sym::battle_core::func_80359560_1314230, sym::model_flags_clear_0300, sym::model_flags_clear_0001})
@@ -130,8 +130,8 @@ TEST_F(ActionDispatchTest, HandlerOfEachActionState) {
         {10, 0, false, false, 0, sym::battle_core::fighter_attack_end},
         {2, 0, false, true, 0, sym::battle_core::func_80367914_13225E4},
         {2, 0, false, false, 0, sym::battle_core::fighter_grab_begin},
-        {4, 0, false, false, 0, sym::battle_core::battle_core_reaction_4_7},
-        {7, 0, false, false, 0, sym::battle_core::battle_core_reaction_4_7},
+        {4, 0, false, false, 0, sym::battle_core::fighter_reaction_start},
+        {7, 0, false, false, 0, sym::battle_core::fighter_reaction_start},
         {11, 0, false, false, 0, sym::battle::battle_fighter_joint_start},
         {12, 20, false, false, 0, sym::battle::battle_fighter_core_action},
         {12, 29, false, false, 0, sym::battle::battle_fighter_core_action},
