@@ -194,13 +194,8 @@ void func_8037A884_1335554(uint8_t* rdram, MipsContext* ctx) {
                                 .v0() &
                             0xFFFF;
     g.w16(o + kPendingHpLoss, amount);
-    const uint32_t d = call(rdram, ctx, sym::process_create_child, p, sym::field::hit_amount_descriptor);
+    amounts::show_amount(rdram, ctx, p, amount, o, amounts::kKindDamage);
     g.w16(o + kLastItemDamage, amount);
-    if (d != 0) {
-        g.w16(d + amounts::kDisplayAmount, amount);
-        g.w8(d + amounts::kDisplaySide, amounts::side_of(o));
-        g.w8(d + amounts::kDisplayKind, amounts::kKindDamage);
-    }
     call(rdram, ctx, sym::battle::combatant_hit_reaction, amount, o);
 }
 
