@@ -261,7 +261,7 @@ void battle_command_window_wait(uint8_t* rdram, MipsContext* ctx) {
     if (g.u8(p + cm::kWindowResult) != 0) {
         const uint32_t own = g.u32(p + cm::kRecord);
         g.w32(p + cm::kListTable, sym::battle_core::battle_menu_choice_data);
-        call(rdram, ctx, sym::battle_core::combatant_state_from_move_index, own);
+        call(rdram, ctx, sym::battle_core::combatant_set_reaction_state, own);
         g.w8(own + kStatusByte, (g.u8(own + kStatusByte) & kStatusKeep) | kStatusGiven);
         go(rdram, ctx, p, sym::battle::battle_command_window_close);
         return;

@@ -104,13 +104,13 @@ void go(uint8_t* rdram, MipsContext* ctx, uint32_t process, uint32_t handler) {
 }
 
 // The auto-repeat of the acting side's controller, the menu's display kind and
-// R's battle-core pose: what every menu opening does first.
+// R's move menus built by the battle core: what every menu opening does first.
 void open_menu(uint8_t* rdram, MipsContext* ctx, uint32_t record) {
     Guest g(rdram, ctx);
     call(rdram, ctx, sym::pad_set_auto_repeat, kRepeatMask, kRepeatDelay, kRepeatInterval,
          g.u8(sym::battle_acting_side));
     call(rdram, ctx, sym::kind_slot_spawn, kMenuKind);
-    call(rdram, ctx, sym::battle_core::combatant_enter_core_pose, record);
+    call(rdram, ctx, sym::battle_core::move_menus_build, record);
 }
 
 // A flat sprite of ui_sprite_create with its stack words.

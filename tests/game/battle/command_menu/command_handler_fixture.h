@@ -42,7 +42,7 @@ protected:
                            sym::window_close_then,
                            sym::process_create_child,
                            sym::item_window_not_ready,
-                           sym::battle_core::combatant_state_from_move_index,
+                           sym::battle_core::combatant_set_reaction_state,
                            s::battle_actor_faces_axis_strict,
                            s::menu_rows_enable_all,
                            s::menu_pair_open_mask,

@@ -272,7 +272,7 @@ TEST_F(CommandOpenTest, WindowWaitGivesTheWindowsCommand) {
     put8(kOwn + rec::kFlags + 1, 0x47);
     frame(s::battle_command_window_wait);
     EXPECT_EQ(get32(kProc + cm::kListTable), sym::battle_core::battle_menu_choice_data);
-    EXPECT_EQ(fk(sym::battle_core::combatant_state_from_move_index).call().a[0], kOwn);
+    EXPECT_EQ(fk(sym::battle_core::combatant_set_reaction_state).call().a[0], kOwn);
     EXPECT_EQ(get8(kOwn + rec::kFlags + 1), 0xC0);
     EXPECT_EQ(went(), s::battle_command_window_close);
     EXPECT_EQ(count(s::menu_files_load_step), 0u);

@@ -46,7 +46,7 @@ protected:
         fakes_.clear();
         load_registered_functions();
         for (uint32_t f : {sym::process_goto, sym::sound_play, sym::pad_set_auto_repeat, sym::kind_slot_spawn,
-                           sym::process_set_pausable, sym::battle_core::combatant_enter_core_pose,
+                           sym::process_set_pausable, sym::battle_core::move_menus_build,
                            s::func_8022ABD8_10F4AF8, sym::object_set_palette_colors, sym::process_set_palette_colors,
                            s::menu_rows_enable_all, s::menu_pair_highlight, sym::ui_panel_create}) {
             fk(f);
@@ -226,7 +226,7 @@ TEST_F(BattleMenuTest, MenuRequestOpensTheCommandMenu) {
         EXPECT_EQ(pad.a[1], 8u);
         EXPECT_EQ(pad.a[2], 2u);
         EXPECT_EQ(pad.a[3], 1u);  // the acting side's controller
-        EXPECT_EQ(fk(sym::battle_core::combatant_enter_core_pose).call().a[0], kA);
+        EXPECT_EQ(fk(sym::battle_core::move_menus_build).call().a[0], kA);
         EXPECT_EQ(fk(sym::sound_play).call().a[0], 629u);
         EXPECT_EQ(fk(sym::process_set_pausable).call().a[0], kMenu);
     }
@@ -372,7 +372,7 @@ TEST_F(BattleMenuTest, ChoiceMenuLinesAndCursor) {
         EXPECT_EQ(get8(kMenu + kConfirmed), 0u);
         EXPECT_EQ(get8(s::battle_menu_choice_mode), 2u);
         EXPECT_EQ(get8(kObjects + obj::shown), 0u);
-        EXPECT_EQ(fk(sym::battle_core::combatant_enter_core_pose).call().a[0], r);
+        EXPECT_EQ(fk(sym::battle_core::move_menus_build).call().a[0], r);
 
         const auto& lines = fk(s::menu_bar_create).calls();
         const auto& labels = fk(s::menu_label_create).calls();
