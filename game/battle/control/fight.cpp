@@ -286,9 +286,9 @@ void battle_control_link_hits(uint8_t* rdram, MipsContext* ctx) {
         call(rdram, ctx, sym::battle::combatant_start_status_effects, process, other);
         uint32_t k = 0;
         if (!side_b) {
-            k = call(rdram, ctx, sym::battle_core::battle_hit_evaluate, acting) & 0xFF;
+            k = call(rdram, ctx, sym::battle_core::func_8037797C_133264C, acting) & 0xFF;
         } else {
-            call(rdram, ctx, sym::battle_core::battle_hit_evaluate, acting);
+            call(rdram, ctx, sym::battle_core::func_8037797C_133264C, acting);
             if (g.u16(other + rec::kDamageLeft) != 0)
                 k = call(rdram, ctx, sym::battle_core::func_80378020_1332CF0) & 0xFF;
         }

@@ -119,7 +119,7 @@ void battle_control_results(uint8_t* rdram, MipsContext* ctx) {
             .a(4, 1)
             .call(sym::battle::battle_award_item);
     }
-    call(rdram, ctx, sym::battle_core::battle_result_level_step);
+    call(rdram, ctx, sym::battle_core::player_overall_level_update);
     call(rdram, ctx, sym::battle::player_update_level_tier);
     call(rdram, ctx, sym::battle::battle_store_player_record);
     call(rdram, ctx, sym::sound_play, kSoundEnd);

@@ -170,7 +170,7 @@ void battle_level_pick(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     uint8_t table[kLevelPickEntries];
     for (uint32_t i = 0; i < kLevelPickEntries; i++) table[i] = g.u8(sym::battle::battle_level_pick_table + i);
-    uint32_t level = call(rdram, ctx, sym::battle_core::battle_stat_level, g.a0()) & 0xFFFFu;
+    uint32_t level = call(rdram, ctx, sym::battle_core::combatant_composed_level, g.a0()) & 0xFFFFu;
     if (level > kLevelPickEntries - 1) level = kLevelPickEntries - 1;
     g.ret(table[level]);
 }
@@ -181,7 +181,7 @@ void battle_level_pick(uint8_t* rdram, MipsContext* ctx) {
 void battle_bell_random(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t record = g.a0(), divisor = g.a1() & 0xFFu;
-    const uint32_t n = call(rdram, ctx, sym::battle_core::battle_stat_level, record) & 0xFFFFu;
+    const uint32_t n = call(rdram, ctx, sym::battle_core::combatant_composed_level, record) & 0xFFFFu;
     uint32_t sum = 0;
     if (n != 0) {
         const uint32_t step = 200 / n;

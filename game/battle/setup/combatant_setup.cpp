@@ -367,7 +367,7 @@ void battle_setup_combatant(uint8_t* rdram, MipsContext* ctx) {
     setup_level_set(g, r + kFirstLevels, a + kAttrLevels + 2 * kSetEntries, w + kRowFirstCaps, w + kRowFirstBonuses,
                     true);
     setup_level_set(g, r + kSecondLevels, a + kAttrLevels, w + kRowSecondCaps, w + kRowSecondBonuses, false);
-    GuestCall(rdram, ctx).a(0, r).call(sym::battle_core::combatant_lookup_level_values);
+    GuestCall(rdram, ctx).a(0, r).call(sym::battle_core::combatant_init_training_counters);
 
     copy_bytes(g, r + kEffectLevels, w + kRowEffectLevels, 2 * kEffectCount);
     GuestCall(rdram, ctx).a(0, r).call(sym::battle::combatant_reset_status_effects);

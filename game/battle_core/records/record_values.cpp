@@ -1,5 +1,5 @@
 // The battle core's record services used when a battle starts and ends: the
-// values looked up from a record's first level set, and the copy of the item
+// action training counters set from the record's levels, and the copy of the item
 // counts between a record and the player's item rows.
 #include "game/kit.h"
 #include "main/combatant/combatant_record.h"
@@ -9,23 +9,25 @@
 namespace game::battle_core {
 
 namespace record_values_detail {
-// battle_level_value_tables: one table of u16 values per entry of the first
-// level set, indexed by the level.
-inline constexpr uint32_t kLevelTableStride = 0xC6;
+// attribute_threshold_tables: 99 u16 thresholds per action attribute, entry
+// L - 1 the one that leaving level L needs.
+inline constexpr uint32_t kThresholdTableSize = 0xC6;
 }  // namespace record_values_detail
 
-// (record) -> the first value set from the first level set: 0 for level 1,
-// else the level's entry of the entry's table.
-void combatant_lookup_level_values(uint8_t* rdram, MipsContext* ctx) {
+// (record) The action attributes' training counters at battle start: 0 at
+// level 1, else the threshold that reaching the level needed (entry L - 2 of
+// the attribute's table), so that a fighter starts exactly at its levels'
+// thresholds. The defence counters are left as they are.
+void combatant_init_training_counters(uint8_t* rdram, MipsContext* ctx) {
     using namespace game::combatant;
     Guest g(rdram, ctx);
     const uint32_t r = g.a0();
     for (uint32_t i = 0; i < kSetEntries; i++) {
-        const uint32_t level = g.u16(r + kFirstLevels + 2 * i);
+        const uint32_t level = g.u16(r + kActionLevels + 2 * i);
         const uint32_t value = level == 1 ? 0
-                                          : g.u16(sym::battle_core::battle_level_value_tables +
-                                                  record_values_detail::kLevelTableStride * i + 2 * level);
-        g.w16(r + kFirstValues + 2 * i, value);
+                                          : g.u16(sym::battle_core::attribute_threshold_tables +
+                                                  record_values_detail::kThresholdTableSize * i + 2 * (level - 2));
+        g.w16(r + kActionTraining + 2 * i, value);
     }
 }
 
@@ -48,7 +50,7 @@ void battle_items_sync(uint8_t* rdram, MipsContext* ctx) {
 
 // clang-format off
 QV_REGISTER_FUNCTIONS(file_57,
-    QV_FN(combatant_lookup_level_values, 0x90),
+    QV_FN(combatant_init_training_counters, 0xF0),
     QV_FN(battle_items_sync, 0x80))
 // clang-format on
 

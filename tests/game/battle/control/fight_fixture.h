@@ -78,14 +78,14 @@ protected:
                                  sym::battle::player_update_level_tier,
                                  sym::battle_core::battle_records_mark_set,
                                  sym::battle_core::battle_records_mark_clear,
-                                 sym::battle_core::battle_hit_evaluate,
+                                 sym::battle_core::func_8037797C_133264C,
                                  sym::battle_core::func_80378020_1332CF0,
                                  sym::battle_core::player_learn_opponent_move,
                                  sym::battle_core::move_proficiency_gain,
                                  sym::battle_core::combatant_wear_resistance,
                                  sym::battle_core::battle_link_child_spawn,
                                  sym::battle_core::func_80379904_13345D4,
-                                 sym::battle_core::battle_result_level_step}) {
+                                 sym::battle_core::player_overall_level_update}) {
             fk(f);
         }
         fk(sym::process_create_child).does([this](uint8_t*, MipsContext* x) { x->r2 = child; });

@@ -361,12 +361,12 @@ TEST_F(LinkHitsTest, HitValueComesFromTheActingSidesEvaluation) {
         put8(kChild + 0xAC, 0);
         for (const uint32_t r : {kA, kB}) put8(r + rec::kZoneCodes + 7, 3);
         fk(sym::battle::battle_hit_check_counter).returns(1);
-        fk(sym::battle_core::battle_hit_evaluate).returns(c.evaluate);
+        fk(sym::battle_core::func_8037797C_133264C).returns(c.evaluate);
         fk(sym::battle_core::func_80378020_1332CF0).returns(c.second);
         const size_t kids = children().size();
         const size_t effects = count(sym::battle::combatant_start_status_effects);
         step(sym::battle::battle_control_link_hits);
-        EXPECT_EQ(fk(sym::battle_core::battle_hit_evaluate).calls().back().a[0], acting);
+        EXPECT_EQ(fk(sym::battle_core::func_8037797C_133264C).calls().back().a[0], acting);
         ASSERT_EQ(count(sym::battle::combatant_start_status_effects) - effects, 2u);
         EXPECT_EQ(fk(sym::battle::combatant_start_status_effects).call(effects).a[1], acting);
         EXPECT_EQ(fk(sym::battle::combatant_start_status_effects).call(effects + 1).a[1], other);
@@ -387,7 +387,7 @@ TEST_F(LinkHitsTest, CoreStatesStopAfterTheHitFrame) {
     fk(sym::battle::battle_hit_check_core_state).returns(1);
     step(sym::battle::battle_control_link_hits);
     EXPECT_EQ(count(sym::battle::combatant_start_status_effects), 0u);
-    EXPECT_EQ(count(sym::battle_core::battle_hit_evaluate), 0u);
+    EXPECT_EQ(count(sym::battle_core::func_8037797C_133264C), 0u);
     EXPECT_EQ(get8(kProcess + ctl::kLinkHitFrames), 2);
 }
 

@@ -110,14 +110,14 @@ TEST_F(OutcomesTest, ResultsAwardTheItemAndSettleInOrder) {
     EXPECT_EQ(award.call().stack[0], 1u);
     std::vector<uint32_t> settled;
     for (const uint32_t f : call_log()) {
-        if (f == sym::battle::battle_award_item || f == sym::battle_core::battle_result_level_step ||
+        if (f == sym::battle::battle_award_item || f == sym::battle_core::player_overall_level_update ||
             f == sym::battle::player_update_level_tier || f == sym::battle::battle_store_player_record ||
             f == sym::field::field_flag_counter_take) {
             settled.push_back(f);
         }
     }
     EXPECT_EQ(settled,
-              (std::vector<uint32_t>{sym::battle::battle_award_item, sym::battle_core::battle_result_level_step,
+              (std::vector<uint32_t>{sym::battle::battle_award_item, sym::battle_core::player_overall_level_update,
                                      sym::battle::player_update_level_tier, sym::battle::battle_store_player_record,
                                      sym::field::field_flag_counter_take}));
     EXPECT_EQ(phase(), 14);

@@ -195,7 +195,7 @@ protected:
 TEST_F(LevelAndDrawTest, LevelPickReadsTheTableAtTheLevelUpTo99) {
     for (uint32_t i = 0; i < 100; i++) put8(sym::battle::battle_level_pick_table + i, 2 * i + 1);
     uint32_t level = 0;
-    auto& stat = fake(sym::battle_core::battle_stat_level).does([&](uint8_t*, MipsContext* x) { x->r2 = level; });
+    auto& stat = fake(sym::battle_core::combatant_composed_level).does([&](uint8_t*, MipsContext* x) { x->r2 = level; });
     struct Case {
         uint32_t level, pick;
     };
@@ -209,7 +209,7 @@ TEST_F(LevelAndDrawTest, LevelPickReadsTheTableAtTheLevelUpTo99) {
 
 TEST_F(LevelAndDrawTest, BellDrawSumsOneDrawPerLevelAndRoundsTheShare) {
     uint32_t level = 0;
-    fake(sym::battle_core::battle_stat_level).does([&](uint8_t*, MipsContext* x) { x->r2 = level; });
+    fake(sym::battle_core::combatant_composed_level).does([&](uint8_t*, MipsContext* x) { x->r2 = level; });
     std::vector<uint32_t> draws;
     size_t next = 0;
     auto& random = fake(sym::battle::random_below_u16).does([&](uint8_t*, MipsContext* x) {

@@ -36,7 +36,7 @@ protected:
     void SetUp() override {
         GameTest::SetUp();
         load_registered_functions();
-        lookup_ = &fake(sym::battle_core::combatant_lookup_level_values);
+        lookup_ = &fake(sym::battle_core::combatant_init_training_counters);
         items_ = &fake(sym::battle_core::battle_items_sync);
         put32(kLivePtr, kFighterA);
         put32(kOpponentFighterPtr, kFighterB);

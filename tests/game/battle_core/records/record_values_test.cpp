@@ -1,4 +1,4 @@
-// The level values looked up from the first level set and the item counts
+// The action training counters set from the levels and the item counts
 // copied between a record and the player's item rows.
 #include <gtest/gtest.h>
 
@@ -19,18 +19,18 @@ protected:
     }
 };
 
-TEST_F(RecordValuesTest, LevelValuesComeFromEachEntrysTableExceptLevelOne) {
+TEST_F(RecordValuesTest, TrainingCountersStartAtTheThresholdOfEachLevelExceptLevelOne) {
     const uint32_t r = sym::combatant_b;
-    const uint16_t levels[kSetEntries] = {1, 2, 7, 98, 0, 1};
+    const uint16_t levels[kSetEntries] = {1, 2, 7, 100, 3, 1};  // 100: the highest level, the last entry
     for (uint32_t i = 0; i < kSetEntries; i++) {
         put16(r + kFirstLevels + 2 * i, levels[i]);
         for (uint32_t level = 0; level < 99; level++)  // 99 entries a table
-            put16(sym::battle_core::battle_level_value_tables + 0xC6 * i + 2 * level,
+            put16(sym::battle_core::attribute_threshold_tables + 0xC6 * i + 2 * level,
                   static_cast<uint16_t>(1000 * i + level + 1));
     }
     put16(r + kSecondValues, 0xBEEF);
-    call(sym::battle_core::combatant_lookup_level_values, {r});
-    const uint16_t expected[kSetEntries] = {0, 1003, 2008, 3099, 4001, 0};
+    call(sym::battle_core::combatant_init_training_counters, {r});
+    const uint16_t expected[kSetEntries] = {0, 1001, 2006, 3099, 4002, 0};
     for (uint32_t i = 0; i < kSetEntries; i++) EXPECT_EQ(get16(r + kFirstValues + 2 * i), expected[i]) << i;
     EXPECT_EQ(get16(r + kSecondValues), 0xBEEF);
 }
