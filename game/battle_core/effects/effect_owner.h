@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "battle_core/records/fighter_records.h"
 #include "game/kit.h"
 #include "main/combatant/combatant_record.h"
 #include "sym/common.h"
@@ -14,10 +15,10 @@
 namespace game::battle_core::effect_owner {
 
 // Work area of an effect owner (a process_record).
-inline constexpr uint32_t kEnded = 0x4C;     // u16: effects ended (0x8000 ends the wait at once)
-inline constexpr uint32_t kSpawned = 0x4E;   // u16: effects spawned (raised by effect_spawn)
-inline constexpr uint32_t kRecord = 0x68;    // word: the fighter's combatant record
-inline constexpr uint32_t kPosition = 0x6C;  // 3 x f32
+inline constexpr uint32_t kEnded = records::kOwnerEnded;      // u16: effects ended (0x8000 ends the wait at once)
+inline constexpr uint32_t kSpawned = records::kOwnerSpawned;  // u16: effects spawned (raised by effect_spawn)
+inline constexpr uint32_t kRecord = 0x68;                     // word: the fighter's combatant record
+inline constexpr uint32_t kPosition = 0x6C;                   // 3 x f32
 inline constexpr uint32_t kEndAtOnce = 0x8000;
 
 using Colours = std::array<uint8_t, 8>;
