@@ -163,7 +163,7 @@ void func_802208B0_10EA7D0(uint8_t* rdram, MipsContext* ctx) {
         case 8: core(sym::battle_core::battle_core_state8_action); break;
         case 11: go(sym::battle::battle_fighter_joint_start); break;
         case 12: go(sym::battle::battle_fighter_core_action); break;
-        case 14: core(sym::battle_core::battle_core_state14_action); break;
+        case 14: core(sym::battle_core::fighter_evade_start); break;
         case 15: linked(); break;
         case 13:
         case 17: finish(); break;

@@ -43,7 +43,7 @@ protected:
              {sym::battle_core::fighter_parts_clear_mark, sym::battle_core::fighter_attack_end,
               sym::battle_core::func_80367914_13225E4, sym::battle_core::fighter_grab_begin,
               sym::battle_core::fighter_reaction_start, sym::battle_core::battle_core_state8_action,
-              sym::battle_core::battle_core_state14_action, sym::battle_core::fighter_start_down,
+              sym::battle_core::fighter_evade_start, sym::battle_core::fighter_start_down,
               sym::battle_core::battle_core_state19_action, sym::battle_core::energy_strike_begin,
               sym::battle_core::func_80359560_1314230, sym::model_flags_clear_0300, sym::model_flags_clear_0001})
             fakes_[fn] = &fake(fn);
@@ -137,7 +137,7 @@ TEST_F(ActionDispatchTest, HandlerOfEachActionState) {
         {12, 29, false, false, 0, sym::battle::battle_fighter_core_action},
         {12, 30, false, false, 0, sym::battle::battle_fighter_joint_start},
         {12, 19, false, false, 0, sym::battle::battle_fighter_joint_start},
-        {14, 0, true, false, 19, sym::battle_core::battle_core_state14_action},
+        {14, 0, true, false, 19, sym::battle_core::fighter_evade_start},
         {14, 0, true, false, 3, sym::battle_core::fighter_start_down},
         {14, 0, false, false, 12, finish},
         {15, 0, true, false, 0, sym::battle_core::fighter_start_down},
