@@ -28,7 +28,8 @@ protected:
         put_request(sym::battle_core::evade_request, 0, 0x00040010, 1.25f);
         put_request(sym::battle_core::evade_down_request, 0, 0x00000100, 0.5f);
         for (uint32_t r = 0; r < 2; r++)
-            for (uint32_t c = 0; c < 3; c++) put32(sym::battle_core::evade_animation_table + 12 * r + 4 * c, kIds[r][c]);
+            for (uint32_t c = 0; c < 3; c++)
+                put32(sym::battle_core::evade_animation_table + 12 * r + 4 * c, kIds[r][c]);
     }
     testkit::Fake *zone = nullptr, *side = nullptr, *reset = nullptr, *start_down = nullptr, *sound = nullptr,
                   *prepare = nullptr;

@@ -33,9 +33,7 @@ protected:
         put32(kRow + 0x10, kPartnerSequence);
         put_request(sym::battle_core::fighter_stand_block, kReleaseId, 0x00000100, 1.0f);
     }
-    void follower(uint32_t record, bool on) {
-        set_flag_field(record, cb::kFlagFollower, 12, on ? 1 : 0);
-    }
+    void follower(uint32_t record, bool on) { set_flag_field(record, cb::kFlagFollower, 12, on ? 1 : 0); }
     testkit::Fake *length = nullptr, *reverse = nullptr, *costs = nullptr, *bump = nullptr, *camera = nullptr,
                   *exchange = nullptr, *find = nullptr;
 };
@@ -47,10 +45,10 @@ TEST_F(RecoilTest, WaitTurnsTheAnimationBackOnceTheMovesThresholdIsPassed) {
         uint32_t frame;
         bool reversed;
     } cases[] = {
-        {59, 0, false, 0, false}, {59, 0, false, 1, true},  {61, 0, false, 1, true},   // at once
-        {43, 0, false, 10, false}, {43, 0, false, 11, true},                            // 10 frames
-        {20, 0, false, 10, false}, {20, 0, false, 11, true},                            // 21 x 0.5 = 10
-        {59, 20, true, 1, false},  {20, 60, true, 1, true},                             // the opponent's move
+        {59, 0, false, 0, false},  {59, 0, false, 1, true},  {61, 0, false, 1, true},  // at once
+        {43, 0, false, 10, false}, {43, 0, false, 11, true},                           // 10 frames
+        {20, 0, false, 10, false}, {20, 0, false, 11, true},                           // 21 x 0.5 = 10
+        {59, 20, true, 1, false},  {20, 60, true, 1, true},                            // the opponent's move
     };
     for (const auto& c : cases) {
         fresh();

@@ -100,7 +100,8 @@ TEST_F(TurnReactionTest, ByOpponentMoveTakesTheAngleAndTurnedStateOfThePairedMov
 }
 
 TEST_F(TurnReactionTest, EndLeavesAtOnceByBothGauges) {
-    const uint32_t knocked = sym::battle::battle_fighter_down_wait, check = sym::battle_core::fighter_get_up_check_handler;
+    const uint32_t knocked = sym::battle::battle_fighter_down_wait,
+                   check = sym::battle_core::fighter_get_up_check_handler;
     const struct {
         int16_t own_hp;
         uint32_t own_down;
@@ -110,10 +111,10 @@ TEST_F(TurnReactionTest, EndLeavesAtOnceByBothGauges) {
         uint32_t next, down_after;
         bool tidied;
     } cases[] = {
-        {100, 0, 100, 0, true, 0, 0, true},      // both standing
-        {100, 0, 0, 0, false, check, 0, true},   // opponent out
-        {100, 0, 100, 1, false, check, 0, true}, // opponent down
-        {0, 0, 100, 0, false, knocked, 1, false},  // gauge exhausted at exactly 0
+        {100, 0, 100, 0, true, 0, 0, true},          // both standing
+        {100, 0, 0, 0, false, check, 0, true},       // opponent out
+        {100, 0, 100, 1, false, check, 0, true},     // opponent down
+        {0, 0, 100, 0, false, knocked, 1, false},    // gauge exhausted at exactly 0
         {100, 3, 100, 0, false, knocked, 3, false},  // already down: kept
     };
     for (const auto& c : cases) {
