@@ -160,7 +160,7 @@ void func_802208B0_10EA7D0(uint8_t* rdram, MipsContext* ctx) {
         case 5:
         case 6:
         case 7: core(sym::battle_core::fighter_reaction_start); break;
-        case 8: core(sym::battle_core::battle_core_state8_action); break;
+        case 8: core(sym::battle_core::fighter_grab_start); break;
         case 11: go(sym::battle::battle_fighter_joint_start); break;
         case 12: go(sym::battle::battle_fighter_core_action); break;
         case 14: core(sym::battle_core::fighter_evade_start); break;

@@ -267,7 +267,7 @@ void strike_progress_for_rules(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t own = combatant::record_of(g, g.a0());
     GuestCall c(rdram, ctx);
     c.a(0, g.a0()).a(1, g.a1()).a(2, g.a2()).a(3, g.a3());
-    c.call(g.u8(own + combatant::kActionState) == kStateMoves62To64 ? sym::battle_core::func_8036CA40_1327710
+    c.call(g.u8(own + combatant::kActionState) == kStateMoves62To64 ? sym::battle_core::grab_active_window
                                                                     : sym::battle_core::strike_progress);
 }
 

@@ -42,7 +42,7 @@ protected:
         for (uint32_t fn :
              {sym::battle_core::fighter_parts_clear_mark, sym::battle_core::fighter_attack_end,
               sym::battle_core::func_80367914_13225E4, sym::battle_core::fighter_grab_begin,
-              sym::battle_core::fighter_reaction_start, sym::battle_core::battle_core_state8_action,
+              sym::battle_core::fighter_reaction_start, sym::battle_core::fighter_grab_start,
               sym::battle_core::fighter_evade_start, sym::battle_core::fighter_start_down,
               sym::battle_core::battle_core_state19_action, sym::battle_core::energy_strike_begin,
               sym::battle_core::func_80359560_1314230, sym::model_flags_clear_0300, sym::model_flags_clear_0001})
@@ -113,7 +113,7 @@ TEST_F(ActionDispatchTest, StartClearsTheActionMarksAndPreparesAContact) {
     EXPECT_EQ(get16(kOwn + cr::kFaceOffOrStaminaLossPercent), 0u);
     EXPECT_EQ(get32(kOwn + cr::kFlags), cr::kFlagLinkRunning);  // hold, opening and special bits gone
     EXPECT_EQ(get8(kOwn + cr::kSpecialStance), 0u);
-    EXPECT_EQ(target(), sym::battle_core::battle_core_state8_action);
+    EXPECT_EQ(target(), sym::battle_core::fighter_grab_start);
 }
 
 TEST_F(ActionDispatchTest, HandlerOfEachActionState) {

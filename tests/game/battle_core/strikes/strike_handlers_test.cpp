@@ -75,7 +75,7 @@ TEST_F(StrikeTest, ProgressThroughTheHitWindow) {
 }
 
 TEST_F(StrikeTest, RulesTakeTheSecondHalfsProgressInActionState8) {
-    auto& second = fake(sym::battle_core::func_8036CA40_1327710).returns_f(0.25f);
+    auto& second = fake(sym::battle_core::grab_active_window).returns_f(0.25f);
     auto& own = fake(sym::battle_core::strike_progress).returns_f(0.75f);
     put8(A + cb::kActionState, 8);
     args({kFighter, 11, 22, 33});
