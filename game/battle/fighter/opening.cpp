@@ -116,7 +116,7 @@ void func_8021D8D0_10E77F0(uint8_t* rdram, MipsContext* ctx) {
     if (g.u8(sym::battle_phase) < control::kPhaseAssetsLoaded) return;
 
     if (side == 0) {
-        call(rdram, ctx, sym::battle_core::battle_camera_child_clear, p, list);
+        call(rdram, ctx, sym::battle_core::move_camera_ptr_clear, p, list);
         g.w32(p + kProcessClass, kClassSideA);
         call(rdram, ctx, sym::common::func_801C4A5C_108F5AC, p, 0);
         call(rdram, ctx, sym::battle::battle_actor_rumble_reset, p);

@@ -149,7 +149,7 @@ void addon_camera_child_spawn(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t process = g.a0(), script = g.a1(), length = g.a2();
     if (g.u32(kCameraChild) != 0) return;
-    if (call(rdram, ctx, sym::battle_core::battle_camera_script_accept, process, script, 0) == 0) return;
+    if (call(rdram, ctx, sym::battle_core::camera_placement_test, process, script, 0) == 0) return;
     const uint32_t child =
         call(rdram, ctx, sym::process_create_child, process, sym::battle_addon::addon_camera_child_descriptor);
     g.w32(kCameraChild, child);
@@ -188,7 +188,7 @@ void addon_camera_child_start(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t script = g.u32(c + kChildScript);
     g.w16(c + kChildScriptWords, g.u16(script));
     g.w16(c + kChildScriptWords + 2, g.u16(script + 2));
-    call(rdram, ctx, sym::battle_core::battle_camera_script_start, child);
+    call(rdram, ctx, sym::battle_core::move_camera_path_load, child);
     call(rdram, ctx, sym::process_goto, child, sym::battle_addon::addon_camera_child_run);
 }
 
@@ -198,7 +198,7 @@ void addon_camera_child_run(uint8_t* rdram, MipsContext* ctx) {
     using namespace end_poses_detail;
     Guest g(rdram, ctx);
     const uint32_t child = g.a0(), list = g.a1();
-    if (call(rdram, ctx, sym::battle_core::battle_camera_script_step, child, list) == 0) return;
+    if (call(rdram, ctx, sym::battle_core::move_camera_path_step, child, list) == 0) return;
     g.w16(g.u32(kCameraChild) + kChildDone, 0);
     call(rdram, ctx, sym::process_goto, child, sym::battle_addon::func_80240FE4_110AD44);
 }

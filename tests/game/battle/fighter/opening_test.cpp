@@ -72,7 +72,7 @@ protected:
               sym::battle::battle_fighter_link_join, sym::battle::battle_fighter_link_start,
               sym::battle::battle_fighter_end_pose, sym::battle::battle_actor_rumble_reset,
               sym::kind_set_part19_fixed_with_sound, sym::common::ground_is_marked_floor,
-              sym::battle_core::battle_camera_child_clear, sym::battle_core::battle_core_kind148_child,
+              sym::battle_core::move_camera_ptr_clear, sym::battle_core::battle_core_kind148_child,
               sym::battle_core::battle_core_faceoff_contact_child, sym::battle_core::battle_core_companion_child})
             fake(a);
         faces_ = &fake(sym::battle::battle_actor_faces_axis_strict);
@@ -152,7 +152,7 @@ TEST_F(OpeningTest, FirstHandlerResetsTheRecordAndPicksTheOpeningSide) {
     EXPECT_EQ(get32(kFighterA + kProcessClass), 31u);
     EXPECT_EQ(get8(sym::battle_opening_side), 0u);
     EXPECT_EQ(next_state(), sym::battle::battle_fighter_opening);
-    EXPECT_EQ(count(sym::battle_core::battle_camera_child_clear), 1u);
+    EXPECT_EQ(count(sym::battle_core::move_camera_ptr_clear), 1u);
     EXPECT_EQ(count(sym::battle::battle_actor_rumble_reset), 1u);
 
     // Side B then takes the opening turn: opening side 0, field and bit 7 cleared.

@@ -178,7 +178,7 @@ class CameraChildTest : public EndPosesTest {
 protected:
     void SetUp() override {
         EndPosesTest::SetUp();
-        accept_ = &fake(sym::battle_core::battle_camera_script_accept).returns(1);
+        accept_ = &fake(sym::battle_core::camera_placement_test).returns(1);
         create_ = &fake(sym::process_create_child).returns(kChild);
         fake(sym::angle_sin).returns_f(0.25f);
         fake(sym::angle_cos).returns_f(-0.75f);
@@ -253,7 +253,7 @@ TEST_F(CameraChildTest, TheChildStartsItsScriptAndEndsWithIt) {
     put32(kChild + 0x58, kScript);
     put16(kScript, 0x1234);
     put16(kScript + 2, 0x5678);
-    auto& start = fake(sym::battle_core::battle_camera_script_start);
+    auto& start = fake(sym::battle_core::move_camera_path_load);
     args({kChild, kList});
     run_at(ad::addon_camera_child_start);
     EXPECT_EQ(get16(kChild + 0x30), 0x1234u);
@@ -261,7 +261,7 @@ TEST_F(CameraChildTest, TheChildStartsItsScriptAndEndsWithIt) {
     EXPECT_EQ(start.calls().back().a[0], kChild);
     EXPECT_EQ(goto_->calls().back().a[1], ad::addon_camera_child_run);
 
-    auto& step = fake(sym::battle_core::battle_camera_script_step).returns(0);
+    auto& step = fake(sym::battle_core::move_camera_path_step).returns(0);
     put16(kChild + 0x5E, 9);
     args({kChild, kList});
     run_at(ad::addon_camera_child_run);
