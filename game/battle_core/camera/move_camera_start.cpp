@@ -140,7 +140,7 @@ QV_REGISTER_FUNCTIONS(file_57,
     QV_FN(move_camera_row_find, 0x58),
     QV_FN(camera_placement_test, 0x40),
     QV_FN(camera_placement_try, 0x7C),
-    QV_SHARED(strike_camera_start, 0x428, move_camera_start))
+    QV_FN(move_camera_start, 0x428))
 // clang-format on
 
 }  // namespace game::battle_core

@@ -84,7 +84,7 @@ void fighter_pair_sequence_start(uint8_t* rdram, MipsContext* ctx) {
     if (g.u8(own + combatant::kHitMark) == 0 && g.u8(other + combatant::kActionState) != kStateCounterTaken) {
         next = sym::battle_core::fighter_recoil_wait;
     } else {
-        call(rdram, ctx, sym::battle_core::strike_camera_start, leader, f32_bits(1.0f));
+        call(rdram, ctx, sym::battle_core::move_camera_start, leader, f32_bits(1.0f));
     }
     call(rdram, ctx, sym::process_goto, leader, next);
     call(rdram, ctx, sym::process_goto, partner, next);

@@ -224,7 +224,7 @@ void fighter_reaction_face(uint8_t* rdram, MipsContext* ctx) {
         call_for_opponent(rdram, ctx, p, sym::battle_core::fighter_evade_start);
         return;
     }
-    call(rdram, ctx, sym::battle_core::strike_camera_start, p.fighter, f32_bits(kCameraSpeed));
+    call(rdram, ctx, sym::battle_core::move_camera_start, p.fighter, f32_bits(kCameraSpeed));
     g.w8(p.own + cb::kHitMark, 1);
     g.w8(p.other + cb::kExchangeMark, 0);
     go(rdram, ctx, p.opponent, sym::battle_core::fighter_reaction_sequence);

@@ -120,7 +120,7 @@ void fighter_recoil_end(uint8_t* rdram, MipsContext* ctx) {
             g.w16(m + records::kModelSeqParam, 0);
             g.w16(m + records::kModelSeqState, records::kSeqStart);
         }
-        call(rdram, ctx, sym::battle_core::strike_camera_start, f.process, f32_bits(1.0f));
+        call(rdram, ctx, sym::battle_core::move_camera_start, f.process, f32_bits(1.0f));
         f.go(sym::battle_core::func_80368374_1323044);
         call(rdram, ctx, sym::process_goto, opponent, sym::battle_core::func_80368374_1323044);
         return;

@@ -136,7 +136,7 @@ void contact_react(const Strike& s, bool knock_back) {
 void camera_start(const Strike& s) {
     const Guest& g = s.g();
     GuestCall c(s.f.rdram, s.f.ctx);
-    c.a(0, s.f.process).a(1, f32_bits(1.0f)).call(sym::battle_core::strike_camera_start);
+    c.a(0, s.f.process).a(1, f32_bits(1.0f)).call(sym::battle_core::move_camera_start);
     const uint32_t camera = g.u32(kStrikeCamera);
     if (camera == 0) return;
     const float last = static_cast<float>(g.u16(s.row + kRowWindowLast)) * g.f32(s.f.node + kNodeSpeed);

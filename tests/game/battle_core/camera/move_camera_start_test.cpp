@@ -46,7 +46,7 @@ protected:
     }
     void start(uint32_t fighter = kA.process, float speed = 1.0f) {
         args({fighter, game::f32_bits(speed)});
-        run_at(sym::battle_core::strike_camera_start);
+        run_at(sym::battle_core::move_camera_start);
     }
     testkit::Fake* create = nullptr;
     testkit::Fake* clear = nullptr;

@@ -26,7 +26,7 @@ protected:
         table({38, 40, 57, 59, 77});
     }
     void refake() {
-        fake_all({sym::battle_core::fighter_pair_push_start, sym::battle_core::strike_camera_start,
+        fake_all({sym::battle_core::fighter_pair_push_start, sym::battle_core::move_camera_start,
                   sym::model_blend_reset, sym::model_flags_clear_0300, sym::model_flags_set_0002, sym::anim_last_frame,
                   sym::process_list_objects, sym::process_goto});
     }
@@ -216,10 +216,10 @@ TEST_F(PairedStartTest, SequenceStartChoosesTheRecoilOrThePairedSequence) {
         const uint32_t next =
             c.sequence ? sym::battle_core::func_80368374_1323044 : sym::battle_core::fighter_recoil_wait;
         EXPECT_EQ(gotos(), (Gotos{{kA.process, next}, {kB.process, next}}));
-        ASSERT_EQ(calls_of(sym::battle_core::strike_camera_start), c.sequence ? 1u : 0u);
+        ASSERT_EQ(calls_of(sym::battle_core::move_camera_start), c.sequence ? 1u : 0u);
         if (c.sequence) {
-            EXPECT_EQ(faked(sym::battle_core::strike_camera_start).call().a[0], kA.process);
-            EXPECT_EQ(faked(sym::battle_core::strike_camera_start).call().a[1], 0x3F800000u);
+            EXPECT_EQ(faked(sym::battle_core::move_camera_start).call().a[0], kA.process);
+            EXPECT_EQ(faked(sym::battle_core::move_camera_start).call().a[1], 0x3F800000u);
         }
     }
 }

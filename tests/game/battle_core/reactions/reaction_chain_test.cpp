@@ -30,7 +30,7 @@ protected:
         evade = &fake(sym::battle_core::fighter_evade_start);
         zone = &fake(sym::battle_core::fighter_guard_zone_matches).returns(1);
         clear = &fake(sym::battle_core::fighter_side_clear).returns(1);
-        camera = &fake(sym::battle_core::strike_camera_start);
+        camera = &fake(sym::battle_core::move_camera_start);
         log_mark = call_log().size();
     }
     // A fake that fills the 12-byte request at a0 with {base + a2, 0x10, 1.0}.

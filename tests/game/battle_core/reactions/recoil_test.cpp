@@ -25,7 +25,7 @@ protected:
         reverse = &fake(sym::model_flags_set_0002);
         costs = &fake(sym::battle::battle_set_pending_costs);
         bump = &fake(sym::battle::battle_bump_hit_counters);
-        camera = &fake(sym::battle_core::strike_camera_start);
+        camera = &fake(sym::battle_core::move_camera_start);
         exchange = &fake(sym::battle_core::fighter_disengage_start);
         find = &fake(sym::battle_core::paired_move_entry_find).returns(kRow);
         putd(sym::battle_core::recoil_fraction, 0.5);

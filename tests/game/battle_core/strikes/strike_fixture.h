@@ -80,7 +80,7 @@ protected:
         swing = &fake(sym::battle_core::fighter_swing_sound);
         random = &fake(sym::random_below).returns(1);
         band = &fake(sym::battle_core::move_reach_band).returns(2);
-        camera = &fake(sym::battle_core::strike_camera_start);
+        camera = &fake(sym::battle_core::move_camera_start);
         stop_flag = &fake(sym::model_flags_set_0002);
     }
 
