@@ -254,7 +254,7 @@ QV_REGISTER_FUNCTIONS(file_11,
     QV_FN(battle_control_defeat_save_start, 0x3C),
     QV_FN(battle_control_defeat_save_window, 0xA0),
     QV_FN(battle_control_defeat_save_screen, 0x44),
-    QV_FN(battle_control_defeat_save_exit, 0x84))
+    QV_FN(battle_control_defeat_save_exit, 0x6C))
 // clang-format on
 
 }  // namespace game::battle

@@ -405,7 +405,7 @@ void battle_menu_banner_setup(uint8_t* rdram, MipsContext* ctx) {
 // clang-format off
 QV_REGISTER_FUNCTIONS(file_11,
     QV_FN(battle_play_theme, 0xC4),
-    QV_FN(battle_message_phase, 0x2F0),
+    QV_FN(battle_message_phase, 0x2B4),
     QV_FN(gauge_display_allowed, 0x20),
     QV_FN(battle_flag_1a_get, 0x24),
     QV_FN(battle_menu_watch, 0x2E0),

@@ -123,8 +123,8 @@ void combatant_choose_style(uint8_t* rdram, MipsContext* ctx) {
 // clang-format off
 QV_REGISTER_FUNCTIONS(file_11,
     QV_FN(battle_apply_bonus_to_player, 0x1D8),
-    QV_FN(battle_adjust_bonus, 0x310),
-    QV_FN(combatant_choose_style, 0x2EC))
+    QV_FN(battle_adjust_bonus, 0x88),
+    QV_FN(combatant_choose_style, 0x29C))
 // clang-format on
 
 }  // namespace game::battle

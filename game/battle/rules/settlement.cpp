@@ -179,7 +179,7 @@ void battle_store_player_record(uint8_t* rdram, MipsContext* ctx) {
 
 // clang-format off
 QV_REGISTER_FUNCTIONS(file_11,
-    QV_FN(battle_award_item, 0x3A4),
+    QV_FN(battle_award_item, 0x284),
     QV_FN(player_update_level_tier, 0x70),
     QV_FN(battle_store_player_record, 0x538))
 // clang-format on

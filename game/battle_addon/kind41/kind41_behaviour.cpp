@@ -530,7 +530,7 @@ QV_REGISTER_FUNCTIONS(file_12,
     QV_FN(addon_fighter_react, 0x510),
     QV_FN(addon_fighter_alt_state, 0x2B8),
     QV_FN(addon_fighter_kind_action, 0x254),
-    QV_FN(addon_fighter_caption, 0xD8))
+    QV_FN(addon_fighter_caption, 0xB0))
 // clang-format on
 
 }  // namespace game::battle_addon

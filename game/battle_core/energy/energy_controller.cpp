@@ -211,7 +211,7 @@ QV_REGISTER_FUNCTIONS(file_57,
     QV_FN(energy_controller_start, 0x168),
     QV_FN(energy_controller_wait, 0x384),
     QV_FN(energy_controller_follow, 0xBC),
-    QV_FN(func_8035B0E0_1315DB0, 0x190))
+    QV_FN(func_8035B0E0_1315DB0, 0x154))
 // clang-format on
 
 }  // namespace game::battle_core

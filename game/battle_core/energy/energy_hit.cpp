@@ -119,7 +119,7 @@ void energy_hit_react(uint8_t* rdram, MipsContext* ctx) {
 // clang-format off
 QV_REGISTER_FUNCTIONS(file_57,
     QV_FN(energy_hit_start, 0x1B0),
-    QV_FN(energy_hit_react, 0x1A4))
+    QV_FN(energy_hit_react, 0x128))
 // clang-format on
 
 }  // namespace game::battle_core

@@ -131,7 +131,7 @@ void fighter_keep_spacing(uint8_t* rdram, MipsContext* ctx) {
 // clang-format off
 QV_REGISTER_FUNCTIONS(file_57,
     QV_FN(fighter_place_relative, 0x214),
-    QV_FN(fighter_keep_spacing, 0x200))
+    QV_FN(fighter_keep_spacing, 0x1F4))
 // clang-format on
 
 }  // namespace game::battle_core

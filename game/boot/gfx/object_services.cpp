@@ -121,9 +121,9 @@ void mtxf_from_fixed(uint8_t* rdram, MipsContext* ctx) {
 // clang-format off
 QV_REGISTER_FUNCTIONS(boot,
     QV_FN(mtxf_from_fixed, 0xE8),
-    QV_FN(func_8000C3B0_CFB0, 0x130),
-    QV_FN(object_tree_create, 0x110),
-    QV_FN(object_tree_model_flags, 0x1A0))
+    QV_FN(func_8000C3B0_CFB0, 0xF8),
+    QV_FN(object_tree_create, 0xD4),
+    QV_FN(object_tree_model_flags, 0x120))
 // clang-format on
 
 }  // namespace game::boot

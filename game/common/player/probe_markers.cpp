@@ -50,7 +50,7 @@ void probe_markers_update(uint8_t* rdram, MipsContext* ctx) {
 // clang-format off
 QV_REGISTER_FUNCTIONS(file_9,
     QV_FN(probe_markers_init, 0x12C),
-    QV_FN(probe_markers_update, 0x80))
+    QV_FN(probe_markers_update, 0x68))
 // clang-format on
 
 }  // namespace game::common

@@ -98,7 +98,7 @@ void field_proximity_burst(uint8_t* rdram, MipsContext* ctx) {
 
 // clang-format off
 QV_REGISTER_FUNCTIONS(file_10,
-    QV_FN(field_proximity_burst, 0x2D0))
+    QV_FN(field_proximity_burst, 0x280))
 // clang-format on
 
 }  // namespace game::field

@@ -93,7 +93,7 @@ QV_REGISTER_FUNCTIONS(file_8,
     QV_FN(button_prompt_handler, 0xD0),
     QV_FN(timed_screen_init, 0x28),
     QV_FN(timed_screen_show, 0x50),
-    QV_FN(timed_screen_wait, 0xB0))
+    QV_FN(timed_screen_wait, 0xA8))
 // clang-format on
 
 }  // namespace game::main::prompt_screens

@@ -295,7 +295,7 @@ void versus_battle_start(uint8_t* rdram, MipsContext* ctx) {
 
 // clang-format off
 QV_REGISTER_FUNCTIONS(file_24,
-    QV_FN(versus_both_ready, 0xE0),
+    QV_FN(versus_both_ready, 0x38),
     QV_FN(versus_text_slots_clear, 0x58),
     QV_FN(versus_panels_alpha_all, 0x40),
     QV_FN(versus_setup_start, 0x6D0),
