@@ -54,8 +54,6 @@ void go(uint8_t* rdram, MipsContext* ctx, uint32_t process, uint32_t handler) {
     call(rdram, ctx, sym::process_goto, process, handler);
 }
 
-void panel_move_sound(uint8_t* rdram, MipsContext* ctx) { call(rdram, ctx, sym::sound_play, cm::kSoundPanelMove); }
-
 void preset(uint8_t* rdram, MipsContext* ctx, uint32_t process, uint32_t list, uint32_t routine) {
     call(rdram, ctx, routine, process, list);
 }
@@ -68,10 +66,6 @@ void marks_show(uint8_t* rdram, MipsContext* ctx, uint32_t process, uint32_t lis
 bool slide_step(uint8_t* rdram, MipsContext* ctx, uint32_t process, uint32_t list, uint32_t text_flags) {
     call(rdram, ctx, sym::battle::menu_slide_step, process, list, text_flags);
     return Guest(rdram, ctx).s8(process + cm::kSlide) == cm::kSlideRest;
-}
-
-void start_slide(const Guest& g, uint32_t process, int32_t side) {
-    g.w8(process + cm::kSlide, static_cast<uint32_t>(side));
 }
 
 int32_t cursor(const Guest& g, uint32_t process) { return g.s8(process + cm::kCursor); }
@@ -136,12 +130,10 @@ void battle_command_category_select(uint8_t* rdram, MipsContext* ctx) {
     if (g.s8(p + cm::kSlide) == cm::kSlideRest && call(rdram, ctx, s::menu_cursor_step, p) == 0) {
         const Input in = input(g, p);
         if (in.back()) {
-            panel_move_sound(rdram, ctx);
-            start_slide(g, p, cm::kSlideBack);
+            cm::panel_slide_start(rdram, ctx, p, cm::kSlideBack);
             preset(rdram, ctx, p, list, s::menu_preset_top_pair);
         } else if (in.forward()) {
-            panel_move_sound(rdram, ctx);
-            start_slide(g, p, cm::kSlideForward);
+            cm::panel_slide_start(rdram, ctx, p, cm::kSlideForward);
             g.w8(p + cm::kPage, 1);
             g.w8(s::battle_menu_choice_mode, cm::kListModeLists);
             const int32_t row = cursor(g, p);
@@ -195,8 +187,7 @@ void battle_command_list_select(uint8_t* rdram, MipsContext* ctx) {
         const Input in = input(g, p);
         const int32_t page = g.s8(p + cm::kPage);
         if (in.back()) {
-            panel_move_sound(rdram, ctx);
-            start_slide(g, p, cm::kSlideBack);
+            cm::panel_slide_start(rdram, ctx, p, cm::kSlideBack);
             g.w8(p + cm::kPage, static_cast<uint32_t>(page - 1));
             if (g.s8(p + cm::kPage) == 0) {
                 preset(rdram, ctx, p, list,
@@ -205,8 +196,7 @@ void battle_command_list_select(uint8_t* rdram, MipsContext* ctx) {
                 page_build(rdram, ctx, p, list);
             }
         } else if (in.right() && page != g.s8(p + cm::kPages)) {
-            panel_move_sound(rdram, ctx);
-            start_slide(g, p, cm::kSlideForward);
+            cm::panel_slide_start(rdram, ctx, p, cm::kSlideForward);
             g.w8(p + cm::kPage, static_cast<uint32_t>(page + 1));
             page_build(rdram, ctx, p, list);
         } else if (in.a() && cursor(g, p) < g.s8(p + cm::kRows)) {
@@ -249,12 +239,10 @@ void battle_command_sequence_menu_select(uint8_t* rdram, MipsContext* ctx) {
         g.w8(s::battle_menu_forced_phase, 0);
         const Input in = input(g, p);
         if (in.back()) {
-            panel_move_sound(rdram, ctx);
-            start_slide(g, p, cm::kSlideBack);
+            cm::panel_slide_start(rdram, ctx, p, cm::kSlideBack);
             preset(rdram, ctx, p, list, s::menu_preset_by_state);
         } else if (in.forward()) {
-            panel_move_sound(rdram, ctx);
-            start_slide(g, p, cm::kSlideForward);
+            cm::panel_slide_start(rdram, ctx, p, cm::kSlideForward);
             g.w8(p + cm::kPage, 0);
             const int32_t row = cursor(g, p);
             if (row == 0) {
@@ -302,8 +290,7 @@ void battle_command_sequence_list_select(uint8_t* rdram, MipsContext* ctx) {
     if (g.s8(p + cm::kSlide) == cm::kSlideRest && call(rdram, ctx, s::menu_cursor_step_enabled, p) == 0) {
         const Input in = input(g, p);
         if (in.back()) {
-            panel_move_sound(rdram, ctx);
-            start_slide(g, p, cm::kSlideBack);
+            cm::panel_slide_start(rdram, ctx, p, cm::kSlideBack);
             preset(rdram, ctx, p, list, s::menu_preset_two_rows_no_text);
         } else if (in.a() && cursor(g, p) < g.s8(p + cm::kRows)) {
             row_taken(rdram, ctx, p, s::battle_sequence_row_taken_format);
@@ -334,13 +321,11 @@ void battle_command_sequence_category_select(uint8_t* rdram, MipsContext* ctx) {
         const bool under_way = list_mode(g) == cm::kListModeSequence;
         if (in.back()) {
             if (!under_way) {
-                panel_move_sound(rdram, ctx);
-                start_slide(g, p, cm::kSlideBack);
+                cm::panel_slide_start(rdram, ctx, p, cm::kSlideBack);
                 preset(rdram, ctx, p, list, s::menu_preset_two_rows_no_text);
             }
         } else if (in.forward() && row < kSequenceRepeatRow) {
-            panel_move_sound(rdram, ctx);
-            start_slide(g, p, cm::kSlideForward);
+            cm::panel_slide_start(rdram, ctx, p, cm::kSlideForward);
             g.w8(p + cm::kPage, 1);
             preset(rdram, ctx, p, list, row == 0 ? s::menu_preset_list_a : s::menu_preset_list_b);
             count_pages(g, p);

@@ -9,7 +9,9 @@
 
 #include <cstdint>
 
+#include "game/kit.h"
 #include "sym/battle.h"
+#include "sym/boot.h"
 
 namespace game::battle::command_menu {
 
@@ -109,6 +111,13 @@ inline constexpr uint32_t kDirRight = 0x100, kDirLeft = 0x200, kDirDown = 0x400,
 inline constexpr uint32_t kSoundPanelMove = 768;  // a choice moves a panel
 inline constexpr uint32_t kSoundRowTaken = 260;   // a row is taken
 inline constexpr uint32_t kSoundCommandStart = 629, kSoundReactionPrompt = 631;
+
+// A choice moves a panel: the panel-move sound, then the slide starts to
+// the side (kSlideBack or kSlideForward).
+inline void panel_slide_start(uint8_t* rdram, MipsContext* ctx, uint32_t process, int32_t side) {
+    call(rdram, ctx, sym::sound_play, kSoundPanelMove);
+    Guest(rdram, ctx).w8(process + kSlide, static_cast<uint32_t>(side));
+}
 
 // list mode byte (sym::battle::battle_menu_choice_mode).
 inline constexpr uint32_t kListModeLists = 0, kListModeSequenceFirst = 1, kListModeSequence = 2;

@@ -61,8 +61,6 @@ void go(uint8_t* rdram, MipsContext* ctx, uint32_t process, uint32_t handler) {
     call(rdram, ctx, sym::process_goto, process, handler);
 }
 
-void sound(uint8_t* rdram, MipsContext* ctx, uint32_t id) { call(rdram, ctx, sym::sound_play, id); }
-
 uint32_t s16_word(int32_t v) { return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(v))); }
 
 // A cursor mark: ui_sprite_create with a local zero byte.
@@ -149,13 +147,11 @@ void battle_command_top_select(uint8_t* rdram, MipsContext* ctx) {
 
     if (g.s8(p + cm::kSlide) == cm::kSlideRest) {
         if ((dirs & cm::kDirLeft) != 0 && (open & cm::kOpenLeft) != 0) {
-            sound(rdram, ctx, cm::kSoundPanelMove);
-            g.w8(p + cm::kSlide, cm::kSlideBack);
+            cm::panel_slide_start(rdram, ctx, p, cm::kSlideBack);
             g.w8(p + cm::kPage, 0xFF);
             call(rdram, ctx, sym::battle::menu_preset_two_rows, p, list);
         } else if (((dirs & cm::kDirRight) != 0 || (pressed & cm::kButtonA) != 0) && (open & cm::kOpenRight) != 0) {
-            sound(rdram, ctx, cm::kSoundPanelMove);
-            g.w8(p + cm::kSlide, static_cast<uint32_t>(cm::kSlideForward));
+            cm::panel_slide_start(rdram, ctx, p, cm::kSlideForward);
             call(rdram, ctx, sym::battle::menu_preset_by_state, p, list);
         } else if ((pressed & cm::kButtonB) != 0) {
             const uint32_t own = g.u32(p + cm::kRecord);
@@ -174,22 +170,18 @@ void battle_command_top_select(uint8_t* rdram, MipsContext* ctx) {
     }
 
     const int32_t slide = g.s8(p + cm::kSlide);
+    if (slide != cm::kSlideBack && slide != cm::kSlideForward) return;
+    marks_visible(rdram, ctx, list, 0);
+    slide_step(rdram, ctx, p, list, kNoTextRows);
+    if (g.s8(p + cm::kSlide) != cm::kSlideRest) return;
     if (slide == cm::kSlideBack) {
-        marks_visible(rdram, ctx, list, 0);
-        slide_step(rdram, ctx, p, list, kNoTextRows);
-        if (g.s8(p + cm::kSlide) == cm::kSlideRest) {
-            g.w8(p + cm::kCursor, 0);
-            g.w8(p + cm::kWindowResult, 0);
-            go(rdram, ctx, p, sym::battle::battle_command_window_menu_select);
-        }
-    } else if (slide == cm::kSlideForward) {
-        marks_visible(rdram, ctx, list, 0);
-        slide_step(rdram, ctx, p, list, kNoTextRows);
-        if (g.s8(p + cm::kSlide) == cm::kSlideRest) {
-            // The middle row of the category panel.
-            g.w8(p + cm::kCursor, static_cast<uint32_t>((g.s8(p + cm::kNewRows) - 1) / 2));
-            go(rdram, ctx, p, sym::battle::battle_command_category_select);
-        }
+        g.w8(p + cm::kCursor, 0);
+        g.w8(p + cm::kWindowResult, 0);
+        go(rdram, ctx, p, sym::battle::battle_command_window_menu_select);
+    } else {
+        // The middle row of the category panel.
+        g.w8(p + cm::kCursor, static_cast<uint32_t>((g.s8(p + cm::kNewRows) - 1) / 2));
+        go(rdram, ctx, p, sym::battle::battle_command_category_select);
     }
 }
 
@@ -207,13 +199,11 @@ void battle_command_window_menu_select(uint8_t* rdram, MipsContext* ctx) {
         call(rdram, ctx, sym::object_chain_set_visible, g.u32(p + cm::kFirstObject), 1);
         if (call(rdram, ctx, sym::battle::menu_cursor_step, p) == 0) {
             if ((dirs & cm::kDirRight) != 0 || (pressed & cm::kButtonB) != 0) {
-                sound(rdram, ctx, cm::kSoundPanelMove);
-                g.w8(p + cm::kSlide, static_cast<uint32_t>(cm::kSlideForward));
+                cm::panel_slide_start(rdram, ctx, p, cm::kSlideForward);
                 g.w8(p + cm::kPage, 0);
                 call(rdram, ctx, sym::battle::menu_preset_top_pair, p, list);
             } else if ((pressed & cm::kButtonA) != 0) {
-                sound(rdram, ctx, cm::kSoundPanelMove);
-                g.w8(p + cm::kSlide, cm::kSlideBack);
+                cm::panel_slide_start(rdram, ctx, p, cm::kSlideBack);
                 const uint32_t cursor = g.u8(p + cm::kCursor);
                 if (cursor < kWindowRows) g.w8(p + cm::kWindowRow, cursor);
             }
