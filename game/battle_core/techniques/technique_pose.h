@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "battle_core/energy/effect_count.h"
 #include "game/kit.h"
 #include "main/combatant/combatant_record.h"
 #include "sym/battle_core.h"
@@ -43,10 +44,8 @@ inline constexpr uint32_t kStepHold = 0x06;   // u16
 inline constexpr uint32_t kStepNext = 0x08;   // word, 0 ends the list
 inline constexpr uint32_t kStepParam = 0x0C;  // u16
 
-// Technique effect process fields.
-inline constexpr uint32_t kEffectMove = 0x30;     // u8: the move index
-inline constexpr uint32_t kEffectCounter = 0x4C;  // u16: effects reported, bit 15 = stop request
-inline constexpr uint32_t kStopRequest = 0x8000;
+// Technique effect process fields (its effect counts: effect_count.h).
+inline constexpr uint32_t kEffectMove = 0x30;  // u8: the move index
 
 // game_state's technique-go byte: 1 while a technique's effect may start.
 inline constexpr uint32_t kTechniqueGo = sym::game_state + 0x1035;
@@ -57,15 +56,12 @@ inline constexpr uint32_t kEndClearedFlags = 0x81870000u;
 
 inline uint32_t animation_of(const Guest& g, uint32_t fighter) { return g.u32(fighter + kAnimationRecord); }
 inline uint32_t effect_process(const Guest& g) { return g.u32(sym::battle_core::core_effect_process); }
-inline uint32_t effect_counter(const Guest& g) { return g.u16(effect_process(g) + kEffectCounter); }
-inline void add_effect_count(const Guest& g, uint32_t n) {
-    const uint32_t p = effect_process(g);
-    g.w16(p + kEffectCounter, g.u16(p + kEffectCounter) + n);
-}
+// The effect process's end count (effects ended plus its own counts).
+inline uint32_t effect_counter(const Guest& g) { return effect_count::ended(g, effect_process(g)); }
+inline void add_effect_count(const Guest& g, uint32_t n) { effect_count::add_ended(g, effect_process(g), n); }
 // Sets the stop request of the effect process and takes technique-go back.
 inline void stop_effects(const Guest& g) {
-    const uint32_t p = effect_process(g);
-    g.w16(p + kEffectCounter, g.u16(p + kEffectCounter) | kStopRequest);
+    effect_count::request_stop(g, effect_process(g));
     g.w8(kTechniqueGo, 0);
 }
 
