@@ -5,29 +5,20 @@
 // its mark.
 #include <bit>
 
+#include "battle_core/attributes/amount_display.h"
 #include "game/kit.h"
 #include "main/combatant/combatant_record.h"
 #include "sym/battle.h"
 #include "sym/battle_core.h"
 #include "sym/boot.h"
-#include "sym/field.h"
 #include "sym/main.h"
 
 namespace game::battle_core {
 
 namespace item_effects_detail {
 
-// The number display's fields.
-inline constexpr uint32_t kNumberAmount = 0x94;  // u16
-inline constexpr uint32_t kNumberSide = 0x96;    // u8: 0 combatant_a, 1 combatant_b
-inline constexpr uint32_t kNumberKind = 0x97;    // u8
-inline constexpr uint32_t kNumberDelay = 0x98;   // u8: frames before it shows
-inline constexpr uint32_t kKindDamage = 0, kKindFirstGauge = 1, kKindSecondGauge = 2;
+using amounts::kKindDamage, amounts::kKindFirstGauge, amounts::kKindSecondGauge;
 inline constexpr uint32_t kSecondNumberDelay = 20;
-// The timed-status mark's field: 0 timed status 1, 1 timed status 2.
-inline constexpr uint32_t kMarkStatus = 0x90;
-
-inline constexpr uint32_t kGuardingState = 13;
 inline constexpr uint32_t kTimedStatus2Bit = 0x20;
 inline constexpr uint32_t kLastItem = 37;
 
@@ -43,23 +34,13 @@ struct ItemUse {
     uint32_t shown = 0;
 
     Guest g() const { return Guest(rdram, ctx); }
-    static uint32_t side(uint32_t record) { return record == sym::combatant_a ? 0 : 1; }
 
     void number(uint32_t amount, uint32_t record, uint32_t kind, uint32_t delay = 0) {
         shown = amount & 0xFFFF;
-        const uint32_t display =
-            call(rdram, ctx, sym::process_create_child, process, sym::field::hit_amount_descriptor);
-        if (display == 0) return;
-        g().w16(display + kNumberAmount, amount);
-        g().w8(display + kNumberSide, side(record));
-        g().w8(display + kNumberKind, kind);
-        if (delay != 0) g().w8(display + kNumberDelay, delay);
+        const uint32_t display = amounts::show_amount(rdram, ctx, process, amount, record, kind);
+        if (display != 0 && delay != 0) g().w8(display + amounts::kDisplayDelay, delay);
     }
-    void mark(uint32_t status) {
-        const uint32_t m =
-            call(rdram, ctx, sym::process_create_child, process, sym::battle_core::status_effect_child_descriptor);
-        if (m != 0) g().w8(m + kMarkStatus, status);
-    }
+    void mark(uint32_t status) { amounts::show_timed_status_mark(rdram, ctx, process, status); }
 
     // The restored amount a gauge shows: up to its maximum.
     uint32_t restored(uint32_t max_field, uint32_t cur_field, uint32_t a) const {
@@ -169,7 +150,7 @@ void func_80379904_13345D4(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t user = g.a1();
     const uint32_t opponent = combatant::other_record(user);
-    const float guard = g.u8(opponent + combatant::kActionState) == kGuardingState
+    const float guard = g.u8(opponent + combatant::kActionState) == amounts::kStateGuard
                             ? static_cast<float>(g.D(sym::battle_core::item_guard_factor))
                             : 1.0f;
     ItemUse use{rdram, ctx, g.a0(), user, opponent, guard};
