@@ -20,8 +20,8 @@ inline constexpr uint32_t kSilhouetteParts = 0x94;    // u8: the target's part c
 // negative word leaves the part alone).
 inline constexpr uint32_t kAnimParts = 0x04;
 // Fragment process work area.
-inline constexpr uint32_t kFragmentStarted = 0x3E;  // u8
-inline constexpr uint32_t kFragmentLife = 0x3C;     // u16
+inline constexpr uint32_t kFragmentStarted = 0x3E;                        // u8
+inline constexpr uint32_t kFragmentLife = 0x3C;                           // u16
 inline constexpr uint32_t kDriftX = 0x40, kScale = 0x44, kDriftZ = 0x48;  // f32
 inline constexpr uint32_t kSpin = 0x90;                                   // u16
 inline constexpr uint32_t kPick = 0x92;                                   // u8
@@ -75,9 +75,8 @@ void fragment_start(uint8_t* rdram, MipsContext* ctx) {
     g.w8(process + d::kFragmentStarted, 1);
 
     const uint32_t r = d::random_below(rdram, ctx, 80);
-    const float scale = static_cast<float>(static_cast<double>(static_cast<int32_t>(r)) *
-                                               g.D(sym::battle_core::fragment_scale_step) +
-                                           1.0);
+    const float scale = static_cast<float>(
+        static_cast<double>(static_cast<int32_t>(r)) * g.D(sym::battle_core::fragment_scale_step) + 1.0);
     g.wf32(process + d::kScaleCopy, scale);
     g.wf32(process + d::kScale, scale);
 
@@ -95,9 +94,8 @@ void fragment_start(uint8_t* rdram, MipsContext* ctx) {
     g.w16(process + d::kSpin, d::random_below(rdram, ctx, 768) + 256);
     const uint32_t life = d::random_below(rdram, ctx, 60) + 30;
     g.w16(process + d::kFragmentLife, life);
-    g.wf32(process + d::kLifeRate,
-           static_cast<float>(static_cast<double>(static_cast<int32_t>(life & 0xFFFF)) *
-                              g.D(sym::battle_core::fragment_life_factor)));
+    g.wf32(process + d::kLifeRate, static_cast<float>(static_cast<double>(static_cast<int32_t>(life & 0xFFFF)) *
+                                                      g.D(sym::battle_core::fragment_life_factor)));
     g.w8(process + d::kPick, d::random_below(rdram, ctx, 8));
 
     const uint32_t grey = d::random_below(rdram, ctx, 60) + 140;
