@@ -8,9 +8,8 @@
 
 #include <cstdint>
 #include <initializer_list>
-#include <map>
-#include <vector>
 
+#include "../two_fighters.h"
 #include "battle_core/fighter/fighter_pair.h"
 #include "main/combatant/combatant_record.h"
 #include "sym/battle.h"
@@ -29,47 +28,24 @@ struct Side {
 inline constexpr Side kA{0x80300000, 0x80300100, 0x80300200, 0x80300300, 0x80300500, 0x80300540, sym::combatant_a};
 inline constexpr Side kB{0x80300800, 0x80300900, 0x80300A00, 0x80300B00, 0x80300D00, 0x80300D40, sym::combatant_b};
 
-class PairTest : public testkit::GameTest {
+class PairTest : public battle_core_test::TwoFighterTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        load_registered_functions();
-        put32(game::combatant::kLivePtr, kA.process);
-        put32(game::combatant::kOpponentFighterPtr, kB.process);
-        for (const Side& s : {kA, kB}) {
-            put32(s.process + 0x24, s.object);
-            put32(s.object + 0x2C, s.model);
-            put32(s.process + 0x5C, s.node);
-            put32(s.process + 0x68, s.pad);
-            put32(s.list, s.object);
-            put16(s.record + game::combatant::kHp, 100);
-        }
+        place_fighters(links(kA), links(kB));
+        records_up();
         put8(sym::battle_phase, 5);
+    }
+    static battle_core_test::FighterLinks links(const Side& s) {
+        return {s.process, s.node, s.object, s.model, s.pad, s.list};
     }
 
     // Registers fresh fakes that only record their calls (a test may set
     // results); the calls logged so far no longer count for calls_among, so
     // a table's row starts with a clean log.
     void fake_all(std::initializer_list<uint32_t> vrams) {
-        for (uint32_t a : vrams) fakes_[a] = &fake(a).records_stack(2);
-        log_mark_ = call_log().size();
-    }
-    testkit::Fake& faked(uint32_t vram) {
-        auto it = fakes_.find(vram);
-        if (it == fakes_.end()) {
-            ADD_FAILURE() << std::hex << vram << " is not faked";
-            return *fakes_.begin()->second;
-        }
-        return *it->second;
-    }
-    size_t calls_of(uint32_t vram) { return faked(vram).count(); }
-    // The calls of the fakes, in order, that are one of the given routines.
-    std::vector<uint32_t> calls_among(std::initializer_list<uint32_t> vrams) const {
-        std::vector<uint32_t> out;
-        for (size_t i = log_mark_; i < call_log().size(); i++)
-            for (uint32_t v : vrams)
-                if (call_log()[i] == v) out.push_back(v);
-        return out;
+        TwoFighterTest::fake_all(vrams);
+        mark_calls();
     }
 
     uint32_t field(uint32_t record, const pair::Field& f) const { return (get32(record + f.word) & f.mask) >> f.shift; }
@@ -84,10 +60,6 @@ protected:
         const uint32_t w = get32(record + game::combatant::kFlags);
         put32(record + game::combatant::kFlags, (w & ~game::combatant::kFlagStanceMask) | (stance << 21));
     }
-
-private:
-    std::map<uint32_t, testkit::Fake*> fakes_;
-    size_t log_mark_ = 0;
 };
 
 }  // namespace pair_test

@@ -35,10 +35,6 @@ protected:
         putd(sym::battle_core::action5_volume_offset, 0.0);
         putd(sym::battle_core::action5_pan_swing, 40.0);
     }
-    void fresh() {
-        TearDown();
-        SetUp();
-    }
     void eye(float x, float y, float z) {
         putf(kCamera + 0x30, x);
         putf(kCamera + 0x34, y);

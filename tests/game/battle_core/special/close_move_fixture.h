@@ -95,12 +95,7 @@ protected:
         run_at(handler);
     }
     // The handler last installed for a process, 0 when none.
-    uint32_t sent_to(uint32_t process) {
-        uint32_t h = 0;
-        for (const auto& c : faked(sym::process_goto).calls())
-            if (c.a[0] == process) h = c.a[1];
-        return h;
-    }
+    uint32_t sent_to(uint32_t process) { return last_handler(faked(sym::process_goto), process); }
     uint16_t length_ = 0;
 };
 

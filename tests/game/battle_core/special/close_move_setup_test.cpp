@@ -12,10 +12,6 @@ namespace {
 
 class CloseMoveSetup : public CloseMoveTest {
 protected:
-    void fresh() {
-        TearDown();
-        SetUp();
-    }
     void kind_move(uint16_t kind, uint8_t move) {
         put16(kA.process + 0x36, kind);
         put8(kA.record + cb::kMoveIndex, move);

@@ -13,10 +13,6 @@ namespace {
 
 class CloseMoveStrikes : public CloseMoveTest {
 protected:
-    void fresh() {
-        TearDown();
-        SetUp();
-    }
     // Runs the strike until it leaves (at most `frames` frames).
     void strike_out(int frames) {
         for (int i = 0; i < frames && sent_to(kA.process) == 0; i++) run_handler(sym::battle_core::close_move_strike);

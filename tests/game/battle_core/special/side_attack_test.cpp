@@ -56,10 +56,6 @@ protected:
         turned(B, 2);
     }
     static constexpr uint32_t A = sym::combatant_a, B = sym::combatant_b;
-    void fresh() {
-        TearDown();
-        SetUp();
-    }
     void turned(uint32_t record, uint32_t state) {
         put32(record + cb::kFlags, (get32(record + cb::kFlags) & ~cb::kFlagTurnedMask) | (state << 19));
     }
@@ -69,12 +65,7 @@ protected:
         args({s.process, s.list});
         run_at(handler);
     }
-    uint32_t sent_to(uint32_t process) {
-        uint32_t h = 0;
-        for (const auto& c : faked(sym::process_goto).calls())
-            if (c.a[0] == process) h = c.a[1];
-        return h;
-    }
+    uint32_t sent_to(uint32_t process) { return last_handler(faked(sym::process_goto), process); }
     // Fakes the offset with a fixed vector.
     void fixed_offset() {
         fake_all({sym::battle_core::side_attack_offset});

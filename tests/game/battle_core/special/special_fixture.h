@@ -32,11 +32,6 @@ protected:
         fake_all({sym::frame_count_scale});
         faked(sym::frame_count_scale).does([](uint8_t*, MipsContext* c) { c->r2 = c->r4 & 0xFFFF; });
     }
-    // Fresh memory and fakes for the next row of a table.
-    void fresh() {
-        TearDown();
-        SetUp();
-    }
     // Fakes more routines; the log of calls starts afresh.
     void also_fake(std::initializer_list<uint32_t> vrams) { fake_all(vrams); }
 
@@ -51,12 +46,6 @@ protected:
                calls_of(sym::battle::battle_fighter_link_start);
     }
 
-    void set_flag_field(uint32_t record, uint32_t mask, uint32_t shift, uint32_t v) {
-        put32(record + cr::kFlags, (get32(record + cr::kFlags) & ~mask) | ((v << shift) & mask));
-    }
-    uint32_t flag_field(uint32_t record, uint32_t mask, uint32_t shift) const {
-        return (get32(record + cr::kFlags) & mask) >> shift;
-    }
     uint32_t phase_of(uint32_t record) const {
         return flag_field(record, cr::kFlagSpecialStanceMask, cr::kFlagSpecialStanceShift);
     }
