@@ -99,6 +99,14 @@ uint32_t list_entry(const Guest& g, uint32_t process) {
 
 bool waiting(const Guest& g, uint32_t process) { return g.u16(process + cm::kFrames) < kTakeFrames; }
 
+// The move row of the list entry under the cursor and its move index go into
+// the record.
+void take_entry_move(const Guest& g, uint32_t process, uint32_t record) {
+    const uint32_t row = g.u32(list_entry(g, process) + cm::list_table::entry_move_row);
+    g.w32(record + rec::kMoveRow, row);
+    g.w8(record + rec::kMoveIndex, g.u8(row + kMoveRowIndex));
+}
+
 void picker_frame(uint8_t* rdram, MipsContext* ctx, const Picker& p) {
     Guest g(rdram, ctx);
     const uint32_t process = g.a0(), objects = g.a1();
@@ -210,9 +218,7 @@ void battle_command_technique_take(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t process = g.a0();
     if (waiting(g, process)) return;
     const uint32_t record = side_record(g, process);
-    const uint32_t row = g.u32(list_entry(g, process) + cm::list_table::entry_move_row);
-    g.w32(record + rec::kMoveRow, row);
-    g.w8(record + rec::kMoveIndex, g.u8(row + kMoveRowIndex));
+    take_entry_move(g, process, record);
     call(rdram, ctx, sym::battle_core::combatant_set_state_from_move, record);
     go(rdram, ctx, process, sym::battle::battle_command_close);
 }
@@ -234,10 +240,8 @@ void battle_command_sequence_pick(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t process = g.a0();
     if (waiting(g, process)) return;
     const uint32_t record = side_record(g, process);
-    const uint32_t row = g.u32(list_entry(g, process) + cm::list_table::entry_move_row);
-    g.w32(record + rec::kMoveRow, row);
+    take_entry_move(g, process, record);
     g.w8(record + rec::kActionState, kStateSequencePick);
-    g.w8(record + rec::kMoveIndex, g.u8(row + kMoveRowIndex));
     if (g.u8(kListMode) == cm::kListModeSequenceFirst) call(rdram, ctx, sym::chain_begin, record, 0, 1);
     g.w8(kListMode, cm::kListModeSequence);
     g.w8(kSequencePicks, g.u8(kSequencePicks) + 1);
