@@ -100,6 +100,20 @@ inline void ease_up(const Guest& g, uint32_t d, uint32_t step) {
     g.w8(d + kEase, ease < 255 ? ease : 255);
 }
 
+// The outcome of a contest: a defence that works lets the defender go
+// through and guard and lowers its ease by the success step (the attacker
+// goes through too when `attacker_through`); a failed one lets only the
+// attacker go through and raises the ease by the failure step.
+inline void settle(const Guest& g, uint32_t d, uint32_t a, const Contest& c, bool works, bool attacker_through) {
+    g.w8(d + kGoThrough, works ? 1 : 0);
+    g.w8(d + kGuard, works ? 1 : 0);
+    g.w8(a + kGoThrough, !works || attacker_through ? 1 : 0);
+    if (works)
+        ease_down(g, d, c.success_step);
+    else
+        ease_up(g, d, c.failure_step);
+}
+
 }  // namespace defence_contests_detail
 
 // (defender, attacker): the defender in state 13 takes over the attacker's
@@ -196,17 +210,7 @@ void battle_contest_block(uint8_t* rdram, MipsContext* ctx) {
     using namespace defence_contests_detail;
     Guest g(rdram, ctx);
     const uint32_t d = g.a0(), a = g.a1();
-    if (defence_works(rdram, ctx, d, a, kBlock)) {
-        g.w8(d + kGoThrough, 1);
-        g.w8(d + kGuard, 1);
-        g.w8(a + kGoThrough, 1);
-        ease_down(g, d, kBlock.success_step);
-    } else {
-        g.w8(d + kGoThrough, 0);
-        g.w8(d + kGuard, 0);
-        g.w8(a + kGoThrough, 1);
-        ease_up(g, d, kBlock.failure_step);
-    }
+    settle(g, d, a, kBlock, defence_works(rdram, ctx, d, a, kBlock), true);
 }
 
 // (defender, attacker): the evasion of a defender in state 17 (or 14).
@@ -214,14 +218,7 @@ void battle_contest_evade(uint8_t* rdram, MipsContext* ctx) {
     using namespace defence_contests_detail;
     Guest g(rdram, ctx);
     const uint32_t d = g.a0(), a = g.a1();
-    const bool works = defence_works(rdram, ctx, d, a, kEvade);
-    g.w8(d + kGoThrough, works ? 1 : 0);
-    g.w8(a + kGoThrough, works ? 0 : 1);
-    g.w8(d + kGuard, works ? 1 : 0);
-    if (works)
-        ease_down(g, d, kEvade.success_step);
-    else
-        ease_up(g, d, kEvade.failure_step);
+    settle(g, d, a, kEvade, defence_works(rdram, ctx, d, a, kEvade), false);
 }
 
 // (defender, attacker): the counter of a defender in state 16 (or 15): on
@@ -230,21 +227,14 @@ void battle_contest_counter(uint8_t* rdram, MipsContext* ctx) {
     using namespace defence_contests_detail;
     Guest g(rdram, ctx);
     const uint32_t d = g.a0(), a = g.a1();
-    if (defence_works(rdram, ctx, d, a, kCounter)) {
+    const bool works = defence_works(rdram, ctx, d, a, kCounter);
+    if (works) {
         const uint32_t m = g.u8(row_of(g, a) + kRowFollowUpMove);
-        g.w8(d + kGoThrough, 1);
         g.w32(d + kMoveRow, move_row(m));
         g.w8(d + kMoveIndex, m);
-        g.w8(a + kGoThrough, 0);
-        g.w8(d + kGuard, 1);
-        g.w8(a + kGuard, 0);
-        ease_down(g, d, kCounter.success_step);
-    } else {
-        g.w8(d + kGoThrough, 0);
-        g.w8(a + kGoThrough, 1);
-        g.w8(d + kGuard, 0);
-        ease_up(g, d, kCounter.failure_step);
     }
+    settle(g, d, a, kCounter, works, false);
+    if (works) g.w8(a + kGuard, 0);
 }
 
 // () -> 1 when neither fighter is of a kind that refuses a grab, else 0.
