@@ -8,24 +8,29 @@
 #include <cstdint>
 
 #include "game/kit.h"
+#include "main/window/ui_object.h"
 #include "sym/boot.h"
 #include "sym/main.h"
 
 namespace game::battle_core::labels {
 
-// Image parameter block (the created object's slot record, display object word +0x30, has the same layout).
-inline constexpr uint32_t kBlockSize = 0x40;
-inline constexpr uint32_t kBlockX = 0, kBlockY = 2, kBlockWidth = 4, kBlockHeight = 6;
-inline constexpr uint32_t kColour1 = 8, kColour2 = 12;  // R, G, B, A bytes
+// Image parameter block (the created object's slot record, display object
+// word +0x30, has the same layout): the window routines' 2D parameter block.
+namespace block = main::ui::sprite;
+inline constexpr uint32_t kBlockSize = 0x40;  // the block's 60 bytes, rounded
+inline constexpr uint32_t kBlockX = block::kX, kBlockY = block::kY, kBlockWidth = block::kWidth,
+                          kBlockHeight = block::kHeight;
+inline constexpr uint32_t kColour1 = block::kColor, kColour2 = block::kColor2;  // R, G, B, A bytes
 inline constexpr uint32_t kRed = 0, kGreen = 1, kBlue = 2, kAlpha = 3;
-inline constexpr uint32_t kBlockStyle = 16, kBlockZero = 18, kBlockSetId = 24, kBlockImage = 28;
-inline constexpr uint32_t kBlockWidth2 = 40, kBlockHeight2 = 42, kBlockZero44 = 44, kBlockZero46 = 46;
-inline constexpr uint32_t kBlockWidth3 = 48, kBlockHeight3 = 50;
+inline constexpr uint32_t kBlockStyle = block::kFlags, kBlockZero = block::kBorderWidth, kBlockSetId = block::kResource,
+                          kBlockImage = block::kImage;
+inline constexpr uint32_t kBlockWidth2 = block::kTileWidth, kBlockHeight2 = block::kTileHeight;
+inline constexpr uint32_t kBlockWidth3 = block::kWidthAgain, kBlockHeight3 = block::kHeightAgain;
 inline constexpr uint32_t kDescriptorBlock = 0x0C;  // word of the 2D descriptor
 
 // Display object fields.
-inline constexpr uint32_t kObjectShown = 0x22;  // u8: 1 shown, 0 hidden
-inline constexpr uint32_t kObjectSlot = 0x30;   // word: the slot record
+inline constexpr uint32_t kObjectShown = main::ui::kObjectVisible;  // u8: 1 shown, 0 hidden
+inline constexpr uint32_t kObjectSlot = main::ui::kObjectSlot;      // word: the slot record
 
 // Screen-process work area.
 inline constexpr uint32_t kProcParent = 0x0C;  // word
