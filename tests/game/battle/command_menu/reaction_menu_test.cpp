@@ -136,52 +136,31 @@ TEST_F(ReactionTest, PromptChoosesMarkersOrMenu) {
 }
 
 TEST_F(ReactionTest, MenuOpensWithThreeOrTwoRows) {
+    // Places and sub-images of the row marks, and places of the bars and
+    // labels, of a menu of three rows and of two.
+    struct Layout {
+        std::vector<uint32_t> mark_x, mark_y, mark_sub;
+        std::vector<int32_t> bar_x, bar_y;
+    };
+    const Layout three{{144, 168, 156}, {144, 144, 126}, {6, 6, 5}, {-70, 70, 0}, {20, 20, -20}};
+    const Layout two{{144, 168}, {126, 126}, {6, 6}, {-70, 70}, {0, 0}};
     struct Case {
         const char* name;
         uint32_t own_state;
         bool flag38;
         uint32_t own, side_mark;
-        std::vector<uint32_t> mark_x, mark_y, mark_sub, labels;
-        std::vector<int32_t> bar_x, bar_y;
+        const Layout& layout;
+        std::vector<uint32_t> labels;
     };
     const Case cases[] = {
-        {"three rows",
-         0,
-         false,
-         kOwn,
-         0,
-         {144, 168, 156},
-         {144, 144, 126},
-         {6, 6, 5},
-         {13, 14, 12},
-         {-70, 70, 0},
-         {20, 20, -20}},
-        {"three rows flagged",
-         0,
-         true,
-         kOther,
-         0,
-         {144, 168, 156},
-         {144, 144, 126},
-         {6, 6, 5},
-         {17, 18, 16},
-         {-70, 70, 0},
-         {20, 20, -20}},
-        {"three rows, row 1 disabled",
-         0,
-         false,
-         kOwn,
-         1,
-         {144, 168, 156},
-         {144, 144, 126},
-         {6, 6, 5},
-         {13, 14, 12},
-         {-70, 70, 0},
-         {20, 20, -20}},
-        {"two rows", 1, true, kOwn, 1, {144, 168}, {126, 126}, {6, 6}, {15, 14}, {-70, 70}, {0, 0}},
+        {"three rows", 0, false, kOwn, 0, three, {13, 14, 12}},
+        {"three rows flagged", 0, true, kOther, 0, three, {17, 18, 16}},
+        {"three rows, row 1 disabled", 0, false, kOwn, 1, three, {13, 14, 12}},
+        {"two rows", 1, true, kOwn, 1, two, {15, 14}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const Layout& l = c.layout;
         fresh();
         put32(kProc + cm::kRecord, c.own);
         flag38(c.own, c.flag38);
@@ -198,9 +177,9 @@ TEST_F(ReactionTest, MenuOpensWithThreeOrTwoRows) {
         ASSERT_EQ(sprites.size(), rows);
         for (uint32_t i = 0; i < rows; i++) {
             EXPECT_EQ(sprites[i].a[2], i == 0 ? 0xE6u : 0x66u) << i;
-            EXPECT_EQ(sprites[i].a[3], c.mark_x[i]) << i;
+            EXPECT_EQ(sprites[i].a[3], l.mark_x[i]) << i;
             EXPECT_EQ(sprites[i].stack,
-                      (std::vector<uint32_t>{c.mark_y[i], 8, 8, i == 0 ? 8u : 0u, 0, 255, 521, c.mark_sub[i]}))
+                      (std::vector<uint32_t>{l.mark_y[i], 8, 8, i == 0 ? 8u : 0u, 0, 255, 521, l.mark_sub[i]}))
                 << i;
         }
         // The side mark is asked for row 1 only, for the process's own side.
@@ -222,13 +201,13 @@ TEST_F(ReactionTest, MenuOpensWithThreeOrTwoRows) {
         ASSERT_EQ(labels.size(), rows);
         for (uint32_t i = 0; i < rows; i++) {
             EXPECT_EQ(bars[i].a[2], 1u);
-            EXPECT_EQ(as_s16(bars[i].a[3]), c.bar_x[i]) << i;
-            EXPECT_EQ(as_s16(bars[i].stack[0]), c.bar_y[i]) << i;
+            EXPECT_EQ(as_s16(bars[i].a[3]), l.bar_x[i]) << i;
+            EXPECT_EQ(as_s16(bars[i].stack[0]), l.bar_y[i]) << i;
             EXPECT_EQ(bars[i].stack[1], 2u);
             EXPECT_EQ(bars[i].stack[2], 4u);
             EXPECT_EQ(labels[i].a[2], c.labels[i]) << i;
-            EXPECT_EQ(as_s16(labels[i].a[3]), c.bar_x[i]) << i;
-            EXPECT_EQ(as_s16(labels[i].stack[0]), c.bar_y[i]) << i;
+            EXPECT_EQ(as_s16(labels[i].a[3]), l.bar_x[i]) << i;
+            EXPECT_EQ(as_s16(labels[i].stack[0]), l.bar_y[i]) << i;
             EXPECT_EQ(labels[i].stack[1], 2u);
         }
         EXPECT_EQ(get32(s::menu_bars), kList + 4 * rows);
