@@ -103,6 +103,18 @@ uint32_t label_create(uint8_t* rdram, MipsContext* ctx, uint32_t process, uint32
     return c.v0();
 }
 
+// Dims the objects of the horizontal pair whose choices are closed: the
+// first object for the left choice, the one after it (when there is one)
+// for the right.
+template <typename Dim>
+void dim_closed_pair(const Guest& g, uint32_t process, uint32_t first, Dim dim) {
+    const uint32_t open = g.u8(process + cm::kOpenChoices);
+    if (first == 0) return;
+    const uint32_t second = g.u32(first + obj::process_next);
+    if ((open & cm::kOpenLeft) == 0) dim(first);
+    if ((open & cm::kOpenRight) == 0 && second != 0) dim(second);
+}
+
 }  // namespace menu_panel_detail
 
 // Marks every row of the panel enabled.
@@ -226,14 +238,9 @@ void menu_list_rows_create(uint8_t* rdram, MipsContext* ctx) {
 void menu_pair_bars_dim(uint8_t* rdram, MipsContext* ctx) {
     using namespace menu_panel_detail;
     Guest g(rdram, ctx);
-    const uint32_t open = g.u8(g.a0() + cm::kOpenChoices), first = g.a1();
-    if (first == 0) return;
-    const uint32_t second = g.u32(first + obj::process_next);
-    if ((open & cm::kOpenLeft) == 0)
-        call(rdram, ctx, sym::object_set_palette_colors, first, cm::kColourBar, cm::kColourBarSecond);
-    if ((open & cm::kOpenRight) == 0 && second != 0) {
-        call(rdram, ctx, sym::object_set_palette_colors, second, cm::kColourBar, cm::kColourBarSecond);
-    }
+    dim_closed_pair(g, g.a0(), g.a1(), [&](uint32_t bar) {
+        call(rdram, ctx, sym::object_set_palette_colors, bar, cm::kColourBar, cm::kColourBarSecond);
+    });
 }
 
 // (process, first label) The horizontal pair: a closed choice's label gets
@@ -241,13 +248,8 @@ void menu_pair_bars_dim(uint8_t* rdram, MipsContext* ctx) {
 void menu_pair_labels_dim(uint8_t* rdram, MipsContext* ctx) {
     using namespace menu_panel_detail;
     Guest g(rdram, ctx);
-    const uint32_t open = g.u8(g.a0() + cm::kOpenChoices), first = g.a1();
-    if (first == 0) return;
-    const uint32_t second = g.u32(first + obj::process_next);
-    if ((open & cm::kOpenLeft) == 0) call(rdram, ctx, sym::object_set_palette_color, first, cm::kColourLabel);
-    if ((open & cm::kOpenRight) == 0 && second != 0) {
-        call(rdram, ctx, sym::object_set_palette_color, second, cm::kColourLabel);
-    }
+    dim_closed_pair(g, g.a0(), g.a1(),
+                    [&](uint32_t label) { call(rdram, ctx, sym::object_set_palette_color, label, cm::kColourLabel); });
 }
 
 // (process, first bar) The bar of each disabled row gets the disabled
