@@ -88,9 +88,7 @@ void technique_hold_start(uint8_t* rdram, MipsContext* ctx) {
     build_return_step(g, animation);
     list_objects(rdram, ctx, victim);
     call(rdram, ctx, sym::battle_core::anim_sequence_save, victim);
-    call(rdram, ctx, sym::model_blend_reset, list, animation);
-    if (g.u16(animation + kAnimFlags) & kPendingPose)
-        call(rdram, ctx, sym::model_flags_clear_0001, list, animation + kAnimFlags);
+    reset_blend(rdram, ctx, list, animation);
     start_steps(g, animation, first_steps(g, victim), kReactionBlend);
     const uint32_t mark = g.u8(animation + kHitMark);
     if (mark == 1 || mark == 2) g.w8(animation + kHitMark, 3);

@@ -108,9 +108,7 @@ void func_803596BC_131438C(uint8_t* rdram, MipsContext* ctx) {
 
     call(rdram, ctx, sym::battle_core::anim_sequence_save, fighter);
     build_return_step(g, animation);
-    call(rdram, ctx, sym::model_blend_reset, list, animation);
-    if (g.u16(animation + kAnimFlags) & kPendingPose)
-        call(rdram, ctx, sym::model_flags_clear_0001, list, animation + kAnimFlags);
+    reset_blend(rdram, ctx, list, animation);
     const uint32_t steps = own_steps(g.u8(effect_process(g) + kEffectMove)) ? sym::common::move_sequence_a
                                                                             : sym::common::technique_default_steps;
     start_steps(g, animation, steps, kPoseBlend);

@@ -77,6 +77,13 @@ inline void build_return_step(const Guest& g, uint32_t animation) {
     g.w16(step + kStepParam, g.u16(animation + kAnimParam));
 }
 
+// Resets the model's blend and clears a pose still pending.
+inline void reset_blend(uint8_t* rdram, MipsContext* ctx, uint32_t list, uint32_t animation) {
+    call(rdram, ctx, sym::model_blend_reset, list, animation);
+    if (Guest(rdram, ctx).u16(animation + kAnimFlags) & kPendingPose)
+        call(rdram, ctx, sym::model_flags_clear_0001, list, animation + kAnimFlags);
+}
+
 // Starts a step list: blend into its first step over `blend` frames.
 inline void start_steps(const Guest& g, uint32_t animation, uint32_t steps, uint32_t blend) {
     g.w32(animation + kStep, steps);
