@@ -40,21 +40,29 @@ void start_hold(uint8_t* rdram, MipsContext* ctx, uint32_t next) {
     f.go(next);
 }
 
-// The first steps of the hold-1 handlers; true when the frame ends there.
-bool hold_1_guard(const Fighter& f) {
-    f.g.w8(f.own + combatant::kBodyContactCode, 0);
-    if (frozen(f.g)) return true;
-    if (f.down()) {
-        call(f.rdram, f.ctx, sym::battle::battle_fighter_fall, f.process, f.list);
-        return true;
-    }
-    return hand_over_mode5(f);
-}
-
 bool hold_goes_on(const Fighter& f, uint32_t mode) { return hold_mode(f.g, f.own) == mode && f.other_up(); }
 
 void resume(const Fighter& f) {
     call(f.rdram, f.ctx, sym::battle::battle_fighter_settle_to_stand, f.process, f.list, kResumeState);
+}
+
+// The first steps of every hold handler: no body contact, nothing while
+// frozen, a fighter that is out falls; true when the frame ends there.
+bool hold_guard(const Fighter& f) {
+    f.g.w8(f.own + combatant::kBodyContactCode, 0);
+    if (frozen(f.g)) return true;
+    if (!f.down()) return false;
+    call(f.rdram, f.ctx, sym::battle::battle_fighter_fall, f.process, f.list);
+    return true;
+}
+
+// The first steps of the hold-1 handlers, the fighter resumed once the
+// looping hold no longer goes on; true when the frame ends there.
+bool hold_1_guard(const Fighter& f) {
+    if (hold_guard(f) || hand_over_mode5(f)) return true;
+    if (hold_goes_on(f, kHoldLoop)) return false;
+    resume(f);
+    return true;
 }
 
 }  // namespace hold_states_detail
@@ -70,10 +78,6 @@ void fighter_hold_1_enter_handler(uint8_t* rdram, MipsContext* ctx) {
     const Guest g(rdram, ctx);
     const Fighter f(rdram, ctx, g.a0(), g.a1());
     if (hold_1_guard(f)) return;
-    if (!hold_goes_on(f, kHoldLoop)) {
-        resume(f);
-        return;
-    }
     battle::fighter::Request hold = f.request_id(kHoldAnimation);
     hold.w[1] |= kLoopFlag;  // the request's low half-word holds its flags
     if (f.blend(hold, kHoldBlend)) f.go(sym::battle_core::fighter_hold_1_handler);
@@ -85,10 +89,6 @@ void fighter_hold_1_handler(uint8_t* rdram, MipsContext* ctx) {
     const Guest g(rdram, ctx);
     const Fighter f(rdram, ctx, g.a0(), g.a1());
     if (hold_1_guard(f)) return;
-    if (!hold_goes_on(f, kHoldLoop)) {
-        resume(f);
-        return;
-    }
     if (get_up_phase(g)) f.step();
 }
 
@@ -103,12 +103,7 @@ void fighter_hold_4_handler(uint8_t* rdram, MipsContext* ctx) {
     using namespace hold_states_detail;
     const Guest g(rdram, ctx);
     const Fighter f(rdram, ctx, g.a0(), g.a1());
-    g.w8(f.own + combatant::kBodyContactCode, 0);
-    if (frozen(g)) return;
-    if (f.down()) {
-        call(rdram, ctx, sym::battle::battle_fighter_fall, f.process, f.list);
-        return;
-    }
+    if (hold_guard(f)) return;
     if (!f.other_up()) {
         g.w8(f.own + combatant::kHoldStrength, 0);
         set_hold_mode(g, f.own, kHoldNone);
