@@ -194,7 +194,7 @@ TEST_F(GrabBlows, BlowLandsOnceWithEffectSoundRumblesAndTheDrop) {
                           Case{64, kSeq64, kAnim64, 15, 30, 0, 2}}) {
         fresh();
         grab(k.move, k.seq, k.anim, 7);
-        set_field(Q, kDownMask, kDownShift, k.down_bits);
+        set_flag_field(Q, kDownMask, kDownShift, k.down_bits);
         put8(R + cb::kGrabHitState, 2);
         put8(R + cb::kGripState, 1);
         put8(R + cb::kBlowRepeat, 1);
@@ -279,7 +279,7 @@ TEST_F(GrabBlows, EveryFrameKeepsTheGripPointAndStepsTheSequence) {
         grab(k.move, k.seq, k.anim, 7);
         putf(R + cb::kStartRate, k.start_rate);
         putf(R + cb::kMotionRate, k.rate);
-        set_field(R, kStanceMask, kStanceShift, k.stance);
+        set_flag_field(R, kStanceMask, kStanceShift, k.stance);
         faked(sym::common::actor_anim_step).returns(k.ended);
         update();
         EXPECT_EQ(faked(sym::battle::battle_side_flag_store).call().a[1], 1u);
@@ -292,7 +292,7 @@ TEST_F(GrabBlows, EveryFrameKeepsTheGripPointAndStepsTheSequence) {
         EXPECT_EQ(step.call().a[1], kList);
         EXPECT_EQ(step.call().a[2], f32_bits(k.speed));
         EXPECT_EQ(step.call().a[3], k.stance == 3 ? 1u : 0u);
-        EXPECT_EQ(field(R, kStanceMask, kStanceShift), k.stance_after) << k.move;
+        EXPECT_EQ(flag_field(R, kStanceMask, kStanceShift), k.stance_after) << k.move;
         EXPECT_EQ(gotos(), (k.ended ? Gotos{{kF, sym::battle::battle_fighter_stand}} : Gotos{}));
         EXPECT_EQ(get8(R + cb::kBodyContactCode), k.contact_code);
     }
@@ -336,13 +336,13 @@ TEST_F(GrabDrop, FallByTheTurnedStateAfterATurningHitAnimation) {
         put16(kN + 0x20, k.frame);
         putf(kN + 0x24, k.speed);
         put16(kRootO + 0x12, 0x1800);
-        set_field(Q, kTurnedMask, kTurnedShift, k.turned);
+        set_flag_field(Q, kTurnedMask, kTurnedShift, k.turned);
         put32(Q + cb::kFlags, get32(Q + cb::kFlags) | 0x00600000);
         put8(Q + cb::kFlags2, 0xFF);
         run_o(sym::battle_core::fighter_grab_drop_start);
         std::ostringstream what;
         what << std::hex << k.anim << " frame " << std::dec << k.frame;
-        EXPECT_EQ(field(Q, kTurnedMask, kTurnedShift), k.turned_after) << what.str();
+        EXPECT_EQ(flag_field(Q, kTurnedMask, kTurnedShift), k.turned_after) << what.str();
         EXPECT_EQ(get16(kRootO + 0x12), k.turns ? 0x0800u : 0x1800u) << what.str();
         EXPECT_EQ(get32(kN + 0x1C), k.fall) << what.str();
         EXPECT_EQ(get32(kN + 0x20), 0x00000004u);
@@ -353,7 +353,7 @@ TEST_F(GrabDrop, FallByTheTurnedStateAfterATurningHitAnimation) {
         EXPECT_EQ(parts.call().a[1], k.fall);
         EXPECT_EQ(get8(Q + cb::kFlags2), 0x0Fu);
         EXPECT_EQ(get32(Q + cb::kFlags) & (kBit24 | kBit31), kBit24 | kBit31);
-        EXPECT_EQ(field(Q, kStanceMask, kStanceShift), 0u);
+        EXPECT_EQ(flag_field(Q, kStanceMask, kStanceShift), 0u);
         EXPECT_EQ(gotos(), (Gotos{{kO, sym::battle_core::fighter_grab_drop_fall}}));
     }
 }
@@ -373,12 +373,12 @@ TEST_F(GrabDrop, FallEndsDownOrOut) {
     for (const Case& k : cases) {
         fresh();
         put16(Q + cb::kHp, static_cast<uint16_t>(k.gauge));
-        set_field(Q, kDownMask, kDownShift, k.down);
+        set_flag_field(Q, kDownMask, kDownShift, k.down);
         put8(R + cb::kActionState, k.opponent_state);
         faked(sym::model_animate).returns(1);
         run_o(sym::battle_core::fighter_grab_drop_fall);
         const std::string what = std::to_string(k.gauge) + "/" + std::to_string(k.down);
-        EXPECT_EQ(field(Q, kDownMask, kDownShift), k.down_after) << what;
+        EXPECT_EQ(flag_field(Q, kDownMask, kDownShift), k.down_after) << what;
         EXPECT_EQ(get32(Q + cb::kFlags) & kBit24, 0u) << what;
         EXPECT_EQ(get32(Q + cb::kFlags) & kBit31, k.start_down ? 0u : kBit31) << what;
         EXPECT_EQ(calls_of(sym::battle::battle_actor_rumble_stop), k.rumble_stop ? 1u : 0u) << what;

@@ -57,7 +57,7 @@ TEST_F(GrabEntries, GripPointExchangesLeftAndRightInTheMirroredStance) {
         fresh();
         table({{62, static_cast<uint8_t>(k.code), 0, 5, 9, 0, kSeq62, kAnim62}});
         set_move(R, 62);
-        set_field(R, kStanceMask, kStanceShift, k.stance);
+        set_flag_field(R, kStanceMask, kStanceShift, k.stance);
         args({0x80346000, kF, kList});
         run_at(sym::battle_core::grab_point_position);
         auto& limb = faked(sym::battle_core::fighter_limb_point);
@@ -148,7 +148,7 @@ TEST_F(GrabPlace, TurnedOpponentIsTakenFromTheNearerOfFrontAndBack) {
     // Ties (z = 2.5: 13.5 from both) take the front.
     for (const Case& k : {Case{20.0f, 16.0f}, Case{-20.0f, -11.0f}, Case{2.5f, 16.0f}}) {
         fresh();
-        set_field(Q, kTurnedMask, kTurnedShift, 1);
+        set_flag_field(Q, kTurnedMask, kTurnedShift, 1);
         place_f(0.0f, k.z);
         EXPECT_EQ(offset(), (std::vector<float>{0.0f, 0.0f, k.want})) << k.z;
         EXPECT_EQ(calls_of(sym::battle_core::reaction_side_mirrored), 0u);
@@ -176,7 +176,7 @@ TEST_F(GrabPlace, OtherwiseBehindOrAtTheSideByTheReachValues) {
     for (const Case& k : cases) {
         fresh();
         set_move(R, k.move);
-        set_field(Q, kTurnedMask, kTurnedShift, k.turned);
+        set_flag_field(Q, kTurnedMask, kTurnedShift, k.turned);
         faked(sym::battle_core::reaction_side_mirrored).returns(k.mirrored);
         place_f(k.x, k.z);
         EXPECT_EQ(offset(), k.want) << k.x << "," << k.z;

@@ -9,9 +9,9 @@
 
 #include <cstdint>
 #include <initializer_list>
-#include <map>
 #include <vector>
 
+#include "../two_fighters.h"
 #include "game/kit.h"
 #include "main/combatant/combatant_record.h"
 #include "sym/battle.h"
@@ -50,22 +50,12 @@ struct Entry {
     uint32_t sequence, animation;
 };
 
-class GrabTest : public testkit::GameTest {
+class GrabTest : public battle_core_test::TwoFighterTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        load_registered_functions();
-        put32(cb::kLivePtr, kF);
-        put32(cb::kOpponentFighterPtr, kO);
-        put32(kF + 0x5C, kM);
-        put32(kO + 0x5C, kN);
-        put32(kF + 0x24, kObjectF);
-        put32(kO + 0x24, kObjectO);
-        put32(kObjectF + 0x2C, kRootF);
-        put32(kObjectO + 0x2C, kRootO);
-        put32(kList, kObjectF);
-        put16(R + cb::kHp, 100);
-        put16(Q + cb::kHp, 100);
+        place_fighters({kF, kM, kObjectF, kRootF, 0, kList}, {kO, kN, kObjectO, kRootO});
+        records_up();
         putf(kM + 0x24, 1.0f);
         putf(kN + 0x24, 1.0f);
         table({{62, 2, 0, 5, 9, 0, kSeq62, kAnim62},
@@ -73,12 +63,7 @@ protected:
                {64, 1, 0, 4, 8, 0, kSeq64, kAnim64},
                {0xC0, 6, 0, 4, 8, 0, kSeqC0, kAnimC0}});
         // Frame counts come back unchanged from frame_index_u16.
-        fake(sym::frame_count_scale).does([](uint8_t*, MipsContext* c) { c->r2 = c->r4 & 0xFFFF; });
-    }
-
-    void fresh() {
-        TearDown();
-        SetUp();
+        fake_frame_identity();
     }
 
     // Writes the grab table's rows, its end row, and each row's first
@@ -104,27 +89,6 @@ protected:
         return 0;
     }
 
-    // Records the calls of the given routines; a test sets results on them.
-    void fake_all(std::initializer_list<uint32_t> vrams) {
-        for (uint32_t a : vrams) fakes_[a] = &fake(a).records_stack(2);
-    }
-    testkit::Fake& faked(uint32_t vram) {
-        auto it = fakes_.find(vram);
-        if (it == fakes_.end()) {
-            ADD_FAILURE() << std::hex << vram << " is not faked";
-            return *fakes_.begin()->second;
-        }
-        return *it->second;
-    }
-    size_t calls_of(uint32_t vram) { return faked(vram).count(); }
-    // The calls of the fakes, in order, that are one of the given routines.
-    std::vector<uint32_t> calls_among(std::initializer_list<uint32_t> vrams) const {
-        std::vector<uint32_t> out;
-        for (uint32_t c : call_log())
-            for (uint32_t v : vrams)
-                if (c == v) out.push_back(v);
-        return out;
-    }
     // The handlers given to process_goto, as (process, handler).
     std::vector<std::pair<uint32_t, uint32_t>> gotos() {
         std::vector<std::pair<uint32_t, uint32_t>> out;
@@ -132,12 +96,6 @@ protected:
         return out;
     }
 
-    void set_field(uint32_t record, uint32_t mask, uint32_t shift, uint32_t v) {
-        put32(record + cb::kFlags, (get32(record + cb::kFlags) & ~mask) | ((v << shift) & mask));
-    }
-    uint32_t field(uint32_t record, uint32_t mask, uint32_t shift) const {
-        return (get32(record + cb::kFlags) & mask) >> shift;
-    }
     void set_move(uint32_t record, uint32_t move) { put8(record + cb::kMoveIndex, move); }
 
     // Runs a handler of F (a0 F, a1 its list).
@@ -145,9 +103,6 @@ protected:
         args({kF, kList});
         run_at(handler);
     }
-
-private:
-    std::map<uint32_t, testkit::Fake*> fakes_;
 };
 
 }  // namespace grab_test

@@ -61,7 +61,7 @@ TEST_F(GrabTake, StartResetsTheGrabAndHoldsTheOpponentByItsTurnedState) {
     };
     for (const Case& k : {Case{0, 0x01900017}, Case{1, 0x01900017}, Case{2, 0x01900018}, Case{3, 0x01900019}}) {
         fresh();
-        set_field(Q, kTurnedMask, kTurnedShift, k.turned);
+        set_flag_field(Q, kTurnedMask, kTurnedShift, k.turned);
         put8(sym::battle_core::reaction_exchange_flag, 1);
         put8(R + cb::kGrabHitState, 3);
         put8(R + cb::kGripState, 1);
@@ -174,7 +174,7 @@ TEST_F(GrabTake, GripStartsTheLoopingSequenceAndHoldsTheOpponent) {
 
         const uint32_t seq = k.move == 63 ? kSeq63 : kSeq62;
         EXPECT_EQ(faked(sym::battle_core::reaction_side_mirrored).call().a[1], 0x1F00u);
-        EXPECT_EQ(field(Q, kStanceMask, kStanceShift), k.stance);
+        EXPECT_EQ(flag_field(Q, kStanceMask, kStanceShift), k.stance);
         auto& mark = faked(sym::battle_core::func_803605E4_131B2B4);
         ASSERT_EQ(mark.count(), 1u);
         EXPECT_EQ(mark.call().a[1], R);

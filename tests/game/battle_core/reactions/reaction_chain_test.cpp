@@ -347,7 +347,7 @@ TEST_F(ReactionChainTest, PartnerBlendsIntoItsHoldByTheReactionsSide) {
         turned(Q, 3);
         const size_t n = hold.count();
         run_on(sym::battle_core::fighter_reaction_partner_start, kO);
-        EXPECT_EQ(field(Q, kTurnedMask, kTurnedShift), c.turned_after) << int(c.reacting_state);
+        EXPECT_EQ(flag_field(Q, kTurnedMask, kTurnedShift), c.turned_after) << int(c.reacting_state);
         EXPECT_EQ(fill->calls().back().a[1], kO);
         EXPECT_EQ(fill->calls().back().a[2], c.id);
         ASSERT_EQ(hold.count(), n + 1);

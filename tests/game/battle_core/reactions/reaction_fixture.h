@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "../two_fighters.h"
 #include "game/kit.h"
 #include "main/combatant/combatant_record.h"
 #include "sym/battle.h"
@@ -45,32 +46,16 @@ struct Entry {
     uint32_t sequence, partner_sequence;
 };
 
-class ReactionTest : public testkit::GameTest {
+class ReactionTest : public battle_core_test::TwoFighterTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        load_registered_functions();
-        put32(cb::kLivePtr, kF);
-        put32(cb::kOpponentFighterPtr, kO);
-        put32(kF + 0x5C, kM);
-        put32(kO + 0x5C, kN);
-        put32(kF + 0x24, kObjectF);
-        put32(kO + 0x24, kObjectO);
-        put32(kObjectF + 0x2C, kRootF);
-        put32(kObjectO + 0x2C, kRootO);
-        put32(kList, kObjectF);
-        put16(R + cb::kHp, 100);
-        put16(Q + cb::kHp, 100);
+        place_fighters({kF, kM, kObjectF, kRootF, 0, kList}, {kO, kN, kObjectO, kRootO});
+        records_up();
         table({{65, 0, 1.0f, 2.0f, 0x80345000, 0x80345100},
                {68, 0, 3.0f, 4.0f, 0x80345200, 0x80345300},
                {71, 0, 5.0f, 6.0f, 0x80345400, 0x80345500},
                {73, 0, 7.0f, 8.0f, 0x80345600, 0x80345700}});
-    }
-
-    // A fresh fixture for the next case of a table.
-    void fresh() {
-        TearDown();
-        SetUp();
     }
 
     // Writes the reaction table's rows and its end row.
@@ -101,17 +86,11 @@ protected:
         putf(root + 0x0C, z);
     }
 
-    void set_field(uint32_t record, uint32_t mask, uint32_t shift, uint32_t v) {
-        put32(record + cb::kFlags, (get32(record + cb::kFlags) & ~mask) | ((v << shift) & mask));
-    }
-    uint32_t field(uint32_t record, uint32_t mask, uint32_t shift) const {
-        return (get32(record + cb::kFlags) & mask) >> shift;
-    }
-    void turned(uint32_t record, uint32_t v) { set_field(record, kTurnedMask, kTurnedShift, v); }
-    void stance(uint32_t record, uint32_t v) { set_field(record, kStanceMask, kStanceShift, v); }
-    uint32_t stance(uint32_t record) const { return field(record, kStanceMask, kStanceShift); }
-    void step_mode(uint32_t record, uint32_t v) { set_field(record, kStepMask, kStepShift, v); }
-    uint32_t step_mode(uint32_t record) const { return field(record, kStepMask, kStepShift); }
+    void turned(uint32_t record, uint32_t v) { set_flag_field(record, kTurnedMask, kTurnedShift, v); }
+    void stance(uint32_t record, uint32_t v) { set_flag_field(record, kStanceMask, kStanceShift, v); }
+    uint32_t stance(uint32_t record) const { return flag_field(record, kStanceMask, kStanceShift); }
+    void step_mode(uint32_t record, uint32_t v) { set_flag_field(record, kStepMask, kStepShift, v); }
+    uint32_t step_mode(uint32_t record) const { return flag_field(record, kStepMask, kStepShift); }
 
     // Runs a routine with integer arguments and answers v0.
     uint32_t run_with(uint32_t vram, std::initializer_list<uint32_t> a) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "../two_fighters.h"
 #include "game/kit.h"
 #include "main/combatant/combatant_record.h"
 #include "sym/battle.h"
@@ -32,21 +33,12 @@ inline constexpr uint32_t kRootF = 0x80330600, kRootO = 0x80330640;
 inline constexpr uint32_t kList = sym::process_object_list;
 inline constexpr uint32_t kStanceShift = 21, kTurnedShift = 19, kStepShift = 13, kDownShift = 29;
 
-class TwoFighters : public testkit::GameTest {
+class TwoFighters : public battle_core_test::TwoFighterTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        load_registered_functions();
-        put32(cb::kLivePtr, kF);
-        put32(cb::kOpponentFighterPtr, kO);
-        put32(kF + 0x5C, kM);
-        put32(kO + 0x5C, kN);
-        put32(kF + 0x24, kObjectF);
-        put32(kO + 0x24, kObjectO);
-        put32(kObjectF + 0x2C, kRootF);
-        put32(kObjectO + 0x2C, kRootO);
-        put16(R + cb::kHp, 100);
-        put16(Q + cb::kHp, 100);
+        place_fighters({kF, kM, kObjectF, kRootF}, {kO, kN, kObjectO, kRootO});
+        records_up();
         go = &fake(sym::process_goto);
         lists = &fake(sym::process_list_objects);
         set_parts = &fake(sym::model_set_parts_vec3_18);
@@ -55,30 +47,14 @@ protected:
         sequence = &fake(sym::common::fighter_sequence_step);
         side_flag = &fake(sym::battle::battle_side_flag_store);
         // Frame indices of whole frames at speed 1.0 are the frames themselves.
-        scale = &fake(sym::frame_count_scale).does([](uint8_t*, MipsContext* c) { c->r2 = c->r4 & 0xFFFF; });
+        scale = &fake_frame_identity();
     }
 
-    // A fresh fixture for the next case of a table.
-    void fresh() {
-        TearDown();
-        SetUp();
-    }
     // The handler last installed for a process, 0 when none.
-    uint32_t sent_to(uint32_t process) const {
-        uint32_t h = 0;
-        for (const auto& c : go->calls())
-            if (c.a[0] == process) h = c.a[1];
-        return h;
-    }
+    uint32_t sent_to(uint32_t process) const { return last_handler(*go, process); }
     void run_on(uint32_t handler, uint32_t process = kF) {
         args({process, kList});
         run_at(handler);
-    }
-    void set_flag_field(uint32_t record, uint32_t mask, uint32_t shift, uint32_t v) {
-        put32(record + cb::kFlags, (get32(record + cb::kFlags) & ~mask) | ((v << shift) & mask));
-    }
-    uint32_t flag_field(uint32_t record, uint32_t mask, uint32_t shift) const {
-        return (get32(record + cb::kFlags) & mask) >> shift;
     }
     void stance(uint32_t record, uint32_t v) { set_flag_field(record, cb::kFlagStanceMask, kStanceShift, v); }
     void turned(uint32_t record, uint32_t v) { set_flag_field(record, cb::kFlagTurnedMask, kTurnedShift, v); }
