@@ -22,7 +22,7 @@ namespace enemy_modules_detail {
 namespace rec = ::game::combatant;
 
 // Every enemy module is linked at this address; the bindings below are offsets from it.
-inline constexpr uint32_t kModuleBase = 0x8038CFC0;
+inline constexpr uint32_t kModuleBase = ::game::sections::file_58.ram;
 
 // One fighter kind's module file, descriptor pair and kind action (offsets in the module).
 struct KindBinding {

@@ -17,7 +17,7 @@ namespace {
 using namespace game::battle;
 namespace rec = game::combatant;
 
-constexpr uint32_t kModule = 0x8038CFC0;  // every enemy module's link address
+constexpr uint32_t kModule = game::sections::file_58.ram;  // every enemy module's link address
 constexpr uint32_t kA = 0x80300000, kB = 0x80300400;
 constexpr uint32_t kChild = 0x80300800, kGrand = 0x80300C00;
 constexpr uint32_t kQ = 0x80301000;
