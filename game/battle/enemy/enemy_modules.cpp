@@ -111,6 +111,7 @@ void func_80229524_10F3444(uint8_t* rdram, MipsContext* ctx) {
     if (b.fallback && !(descriptor_present(g, b.b.first) && descriptor_present(g, b.b.second))) {
         std::fprintf(stderr, "battle: fighter kind %u has no behaviour descriptors in its module; none started\n",
                      kind);
+        g.ret(0);
         return;
     }
     const uint32_t c = call(rdram, ctx, sym::process_create_child, p, b.b.first);

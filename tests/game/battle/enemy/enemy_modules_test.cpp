@@ -133,8 +133,9 @@ TEST_F(EnemyModulesTest, DefaultKindUsesTheDefaultsOnlyWhereTheModuleHasThem) {
     for (uint16_t kind : {100, 247, 248, 284}) {
         SetUp();
         put16(kB + actor::kFighterKind, kind);
-        // Nothing at the default addresses: no processes, dispatch answers 0.
-        call(sym::battle::func_80229524_10F3444, {kB});
+        // Nothing at the default addresses: no processes, both answer 0.
+        ctx()->r2 = 0x77;
+        EXPECT_EQ(call(sym::battle::func_80229524_10F3444, {kB}), 0u) << kind;
         EXPECT_EQ(create->count(), 0u) << kind;
         ctx()->r2 = 0x77;
         EXPECT_EQ(call(sym::battle::func_8022ABD8_10F4AF8, {kQ, sym::combatant_b}), 0u);
