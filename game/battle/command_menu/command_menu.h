@@ -9,9 +9,11 @@
 
 #include <cstdint>
 
+#include "boot/process/process.h"
 #include "game/kit.h"
 #include "sym/battle.h"
 #include "sym/boot.h"
+#include "sym/main.h"
 
 namespace game::battle::command_menu {
 
@@ -117,6 +119,19 @@ inline constexpr uint32_t kSoundCommandStart = 629, kSoundReactionPrompt = 631;
 inline void panel_slide_start(uint8_t* rdram, MipsContext* ctx, uint32_t process, int32_t side) {
     call(rdram, ctx, sym::sound_play, kSoundPanelMove);
     Guest(rdram, ctx).w8(process + kSlide, static_cast<uint32_t>(side));
+}
+
+// process_spawn of a descriptor's five words on a layer, under the process
+// whose word is game_state +0x3C; the new process, or 0 when none was made.
+inline constexpr uint32_t kSpawnParentWord = sym::game_state + 0x3C;
+inline uint32_t spawn_from_descriptor(uint8_t* rdram, MipsContext* ctx, uint32_t descriptor, uint32_t layer) {
+    namespace desc = ::game::boot::process_descriptor;
+    Guest g(rdram, ctx);
+    GuestCall c(rdram, ctx);
+    c.a(0, g.u32(kSpawnParentWord)).a(1, g.u32(descriptor + desc::id)).a(2, g.u32(descriptor + desc::priority));
+    c.a(3, g.u32(descriptor + desc::first_handler)).stack(4, g.u32(descriptor + desc::main_handler));
+    c.stack(5, g.u32(descriptor + desc::last_handler)).stack(6, layer);
+    return c.call(sym::process_spawn).v0();
 }
 
 // list mode byte (sym::battle::battle_menu_choice_mode).

@@ -20,13 +20,11 @@ namespace menu_services_detail {
 
 namespace obj = ::game::boot::display_object;
 namespace proc = ::game::boot::process_record;
-namespace desc = ::game::boot::process_descriptor;
 
 inline constexpr uint32_t kFilesDone = 0xFF;
 inline constexpr uint32_t kFileSetSize = 3, kFileSetLongSize = 4;
 
-// process_spawn: the word the caller passes, and the layer of the dim panel.
-inline constexpr uint32_t kSpawnWord = sym::game_state + 0x3C;
+// The layer of the dim panel.
 inline constexpr uint32_t kDimLayer = 3;
 
 // The dim panel: alpha byte of its slot record, the fade step, the alpha it
@@ -104,12 +102,8 @@ void menu_dim_open(uint8_t* rdram, MipsContext* ctx) {
         g.ret(0);
         return;
     }
-    const uint32_t d = sym::battle::menu_dim_descriptor;
-    GuestCall c(rdram, ctx);
-    c.a(0, g.u32(kSpawnWord)).a(1, g.u32(d + desc::id)).a(2, g.u32(d + desc::priority));
-    c.a(3, g.u32(d + desc::first_handler)).stack(4, g.u32(d + desc::main_handler));
-    c.stack(5, g.u32(d + desc::last_handler)).stack(6, kDimLayer);
-    g.w32(sym::battle::menu_dim_process, c.call(sym::process_spawn).v0());
+    g.w32(sym::battle::menu_dim_process,
+          command_menu::spawn_from_descriptor(rdram, ctx, sym::battle::menu_dim_descriptor, kDimLayer));
     g.ret(1);
 }
 

@@ -11,6 +11,7 @@
 #include "boot/process/process.h"
 #include "game/kit.h"
 #include "sym/battle.h"
+#include "sym/boot.h"
 #include "sym/main.h"
 
 namespace game::battle::direct_entry {
@@ -72,6 +73,19 @@ inline constexpr int32_t kFadeStep = 25;
 inline constexpr uint32_t kPulseChannel = 4;
 // A palette index that leaves its colour as it is.
 inline constexpr uint32_t kKeepColour = 34;
+
+// Text alpha of the wheel's options at full brightness.
+inline constexpr uint32_t kTextsFull = 255;
+
+// The wheel's top level shown again: its arrows, its texts at full
+// brightness, and the wheel's frame installed as the process's handler.
+inline void wheel_top_show(uint8_t* rdram, MipsContext* ctx, uint32_t process) {
+    Guest(rdram, ctx).w8(kScreen + screen::level, kLevelTop);
+    call(rdram, ctx, sym::battle::battle_direct_wheel_arrows_create, process);
+    call(rdram, ctx, sym::battle::battle_direct_wheel_load_texts, kLevelTop);
+    call(rdram, ctx, sym::battle::battle_direct_wheel_draw_texts, process, kTextsFull);
+    call(rdram, ctx, sym::process_goto, process, sym::battle::battle_direct_wheel_frame);
+}
 
 // The last display object of a process's chain, or 0.
 inline uint32_t last_object(const Guest& g, uint32_t process) {

@@ -57,7 +57,7 @@ inline constexpr Arrow kArrows[de::kOptions] = {{0, -8, -18}, {2, 2, -8}, {1, -8
 inline constexpr uint32_t kArrowFlags = 6, kArrowSize = 16;
 
 // Brightness: full, the dimming of unavailable options, and the transition.
-inline constexpr uint32_t kFull = 255;
+inline constexpr uint32_t kFull = de::kTextsFull;
 inline constexpr int32_t kDimDrop = 150;
 inline constexpr int32_t kFadeStart = 240, kTransitionStep = 24, kPlainFrom = 121;
 
@@ -355,11 +355,7 @@ void battle_direct_command_start(uint8_t* rdram, MipsContext* ctx) {
         go(rdram, ctx, process, sym::battle::battle_direct_list_frame);
         return;
     }
-    g.w8(S + sc::level, de::kLevelTop);
-    call(rdram, ctx, sym::battle::battle_direct_wheel_arrows_create, process);
-    call(rdram, ctx, sym::battle::battle_direct_wheel_load_texts, de::kLevelTop);
-    call(rdram, ctx, sym::battle::battle_direct_wheel_draw_texts, process, kFull);
-    go(rdram, ctx, process, sym::battle::battle_direct_wheel_frame);
+    de::wheel_top_show(rdram, ctx, process);
 }
 
 // (process) A frame of a level: a C button whose option has a text is taken

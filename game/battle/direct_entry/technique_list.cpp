@@ -30,7 +30,6 @@ namespace lt = ::game::battle::command_menu::list_table;
 namespace rec = ::game::combatant;
 namespace obj = ::game::boot::display_object;
 namespace proc = ::game::boot::process_record;
-namespace desc = ::game::boot::process_descriptor;
 
 inline constexpr uint32_t S = de::kScreen;
 
@@ -53,14 +52,13 @@ inline constexpr int32_t kLabelX = 63, kModifierX = 209, kTextTop = 80, kRowSpac
 inline constexpr uint32_t kDimLabelBright = 3, kModifierArgument = 4;
 inline constexpr uint32_t kModifiedCode = 40;  // codes from 40 have their first key with Z or R
 inline constexpr uint32_t kLabelSlots = 4, kAllSlots = 8, kModifierSlot = 4;
-inline constexpr uint32_t kFull = 255;
+inline constexpr uint32_t kFull = de::kTextsFull;
 
 // A move's row: its first word points at a record whose first word is the
 // name text; byte +0x0A is its move index.
 inline constexpr uint32_t kMoveRowIndex = 0x0A;
 
 // The refused-input marker: layer, kind slot, pulse and hold.
-inline constexpr uint32_t kSpawnWord = sym::game_state + 0x3C;
 inline constexpr uint32_t kMarkerLayer = 8, kMarkerKind = 4;
 inline constexpr uint32_t kMarkerChannel = 4, kMarkerHoldStep = 1024, kMarkerFadeStep = 768;
 inline constexpr uint32_t kMarkerPulse[4] = {1, 3, 3, 33};
@@ -131,12 +129,8 @@ void battle_refused_mark_spawn(uint8_t* rdram, MipsContext* ctx) {
         g.ret(0);
         return;
     }
-    const uint32_t d = sym::battle::battle_refused_mark_descriptor;
-    GuestCall c(rdram, ctx);
-    c.a(0, g.u32(kSpawnWord)).a(1, g.u32(d + desc::id)).a(2, g.u32(d + desc::priority));
-    c.a(3, g.u32(d + desc::first_handler)).stack(4, g.u32(d + desc::main_handler));
-    c.stack(5, g.u32(d + desc::last_handler)).stack(6, kMarkerLayer);
-    const uint32_t marker = c.call(sym::process_spawn).v0();
+    const uint32_t marker =
+        cm::spawn_from_descriptor(rdram, ctx, sym::battle::battle_refused_mark_descriptor, kMarkerLayer);
     g.w32(sym::battle::battle_refused_mark_process, marker);
     g.ret(marker != 0 ? 1 : 0);
 }
@@ -400,11 +394,7 @@ void battle_direct_list_frame(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t panel = g.u32(S + sc::panel);
     call(rdram, ctx, sym::object_destroy_chain,
          panel != 0 ? g.u32(panel + obj::process_next) : g.u32(process + proc::first_object));
-    g.w8(S + sc::level, de::kLevelTop);
-    call(rdram, ctx, sym::battle::battle_direct_wheel_arrows_create, process);
-    call(rdram, ctx, sym::battle::battle_direct_wheel_load_texts, de::kLevelTop);
-    call(rdram, ctx, sym::battle::battle_direct_wheel_draw_texts, process, kFull);
-    go(rdram, ctx, process, sym::battle::battle_direct_wheel_frame);
+    de::wheel_top_show(rdram, ctx, process);
 }
 
 // (process) The entry of the entered combination becomes the command.
