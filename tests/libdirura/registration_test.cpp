@@ -98,6 +98,17 @@ TEST(SectionTable, RejectsAnAddressRegisteredByTwoFiles) {
     EXPECT_NE(table.errors[0].find("0x80000400 registered twice"), std::string::npos) << table.errors[0];
 }
 
+// A size that runs past the next function's start is reported against the
+// earlier function, files merged; touching ends are sound.
+TEST(SectionTable, RejectsAFunctionRunningIntoTheNext) {
+    static constexpr game::FunctionDecl file1[] = {{0x80000400, 0x14, fn_a, "fn_a"}, {0x80000420, 0x10, fn_a, "fn_d"}};
+    static constexpr game::FunctionDecl file2[] = {{0x80000410, 0x10, fn_b, "fn_b"}, {0x80000430, 8, fn_b, "fn_c"}};
+    const auto table = game::build_section_table({{&game::sections::boot, file1}, {&game::sections::boot, file2}});
+    ASSERT_EQ(table.errors.size(), 1u);
+    EXPECT_EQ(table.errors[0], "fn_a at 0x80000400 (size 0x14) runs into fn_b at 0x80000410");
+    EXPECT_EQ(table.sections[0].num_funcs, 4u);
+}
+
 TEST(SectionTable, MergesFilesSortedByAddress) {
     static constexpr game::FunctionDecl file1[] = {{0x80000420, 8, fn_a, "fn_a"}};
     static constexpr game::FunctionDecl file2[] = {{0x80000400, 8, fn_b, "fn_b"}};

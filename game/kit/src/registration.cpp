@@ -60,12 +60,20 @@ SectionTable build_section_table(const std::vector<RegisteredTable>& tables) {
         std::stable_sort(decls.begin(), decls.end(),
                          [](const FunctionDecl& a, const FunctionDecl& b) { return a.vram < b.vram; });
         auto& funcs = out.functions[n];
+        const FunctionDecl* prev = nullptr;  // the last function kept
         for (size_t i = 0; i < decls.size(); i++) {
             if (i > 0 && decls[i].vram == decls[i - 1].vram) {
                 out.errors.push_back(std::string("address ") + hex(decls[i].vram) +
                                      " registered twice: " + decls[i - 1].name + " and " + decls[i].name);
                 continue;
             }
+            if (prev && uint64_t{prev->vram} + prev->size > decls[i].vram) {
+                char size[16];
+                std::snprintf(size, sizeof size, "0x%X", prev->size);
+                out.errors.push_back(std::string(prev->name) + " at " + hex(prev->vram) + " (size " + size +
+                                     ") runs into " + decls[i].name + " at " + hex(decls[i].vram));
+            }
+            prev = &decls[i];
             funcs.push_back({decls[i].func, decls[i].vram - info.ram, decls[i].size});
         }
         out.sections[n] =

@@ -169,7 +169,7 @@ struct SectionTable {
 
 // Builds the table from the given registrations (all registered files when
 // omitted) and checks it: no address registered twice, every function inside
-// its section.
+// its section, no function running into the next one.
 SectionTable build_section_table();
 SectionTable build_section_table(const std::vector<RegisteredTable>& tables);
 
