@@ -80,9 +80,7 @@ void energy_strike_begin(uint8_t* rdram, MipsContext* ctx) {
     f.change_flags(f.own, combatant::kFlagLinkCodeMask, kStrikeBits);
     g.w32(sym::battle_core::core_effect_process, 0);
     g.w32(sym::battle_core::hit_effect_director_ptr, 0);
-    call(rdram, ctx, sym::model_blend_reset, f.list, f.node);
-    if ((g.u16(f.node + strikes::kNodeFlags) & 1) != 0)
-        call(rdram, ctx, sym::model_flags_clear_0001, f.list, f.node + strikes::kNodeFlags);
+    technique::reset_blend(rdram, ctx, f.list, f.node);
     f.go(sym::battle_core::energy_strike_aim);
 }
 
