@@ -116,6 +116,11 @@ struct Director {
         call(rdram, ctx, sym::battle::battle_actor_rumble_pulse, self, length, strength);
     }
     void go(uint32_t handler) const { call(rdram, ctx, sym::process_goto, self, handler); }
+    // Goes to the next state with the frame count back at 0.
+    void next(uint32_t handler) const {
+        set_frames(0);
+        go(handler);
+    }
 
     Point model_position() const {
         const uint32_t model = battle::actor::model_of(g, g.u32(self + kParent));
@@ -199,8 +204,7 @@ void hit_burst_level2(uint8_t* rdram, MipsContext* ctx) {
     const Point at = d.model_position();
     d.spawn(kL2b, at);
     d.spawn(kL2c, at);
-    d.set_frames(0);
-    d.go(sym::battle_core::hit_burst_level2_wait);
+    d.next(sym::battle_core::hit_burst_level2_wait);
 }
 
 // (director) Level 2's wait: a trigger starts the bursts again; otherwise two
@@ -218,8 +222,7 @@ void hit_burst_level2_wait(uint8_t* rdram, MipsContext* ctx) {
     const Point at = d.model_position();
     d.spawn(kL2d, at);
     d.spawn(kL2e, at);
-    d.set_frames(0);
-    d.go(sym::battle_core::hit_burst_level2_linger);
+    d.next(sym::battle_core::hit_burst_level2_linger);
 }
 
 // (director) Level 2's last 30 frames.
@@ -227,8 +230,7 @@ void hit_burst_level2_linger(uint8_t* rdram, MipsContext* ctx) {
     using namespace hit_director_detail;
     const Director d(rdram, ctx);
     if (!d.count_past(30)) return;
-    d.set_frames(0);
-    d.go(sym::battle_core::hit_effect_director_end);
+    d.next(sym::battle_core::hit_effect_director_end);
 }
 
 // (director) Level 0 (and any level above 4): one violet burst.
@@ -270,8 +272,7 @@ void hit_burst_level3(uint8_t* rdram, MipsContext* ctx) {
     const float s3 = d.scale(kScaleL3c);
     d.spawn(kL3c, at, s3, s3, s3);
     d.rumble(60, 4);
-    d.set_frames(0);
-    d.go(sym::battle_core::hit_burst_level3_wait);
+    d.next(sym::battle_core::hit_burst_level3_wait);
 }
 
 // (director) Level 3's wait: a trigger bursts again at the current box;
@@ -281,8 +282,7 @@ void hit_burst_level3_wait(uint8_t* rdram, MipsContext* ctx) {
     using namespace hit_director_detail;
     const Director d(rdram, ctx);
     if (d.answer_trigger(kSoundLevel3)) {
-        d.set_frames(0);
-        d.go(sym::battle_core::hit_burst_level3);
+        d.next(sym::battle_core::hit_burst_level3);
         return;
     }
     if (!d.count_past(40)) return;
@@ -308,8 +308,7 @@ void hit_burst_level4(uint8_t* rdram, MipsContext* ctx) {
         d.spawn(kL4c, model);
     }
     if (!d.count_past(20)) return;
-    d.set_frames(0);
-    d.go(sym::battle_core::hit_burst_level4_wait);
+    d.next(sym::battle_core::hit_burst_level4_wait);
 }
 
 // (director) Level 4's wait: two draws that only advance the random seed,
@@ -320,8 +319,7 @@ void hit_burst_level4_wait(uint8_t* rdram, MipsContext* ctx) {
     call(rdram, ctx, sym::random_below, 2);
     call(rdram, ctx, sym::random_below, 20);
     if (d.answer_trigger(kSoundLevel4)) {
-        d.set_frames(0);
-        d.go(sym::battle_core::hit_burst_level4);
+        d.next(sym::battle_core::hit_burst_level4);
         return;
     }
     if (d.count_past(30)) d.go(sym::battle_core::hit_effect_director_end);
