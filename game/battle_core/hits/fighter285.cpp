@@ -43,6 +43,16 @@ inline void start_sequence(const Guest& g, uint32_t model, uint32_t sequence) {
     g.w16(model + records::kModelSeqState, records::kSeqBlend);
 }
 
+// Steps the model sequence; at its end stops the rumble and clears the
+// partner bit. True when it has ended.
+inline bool sequence_ended(uint8_t* rdram, MipsContext* ctx, uint32_t fighter, uint32_t list, uint32_t own) {
+    if (call(rdram, ctx, sym::common::fighter_sequence_step, fighter, list, 0) == 0) return false;
+    call(rdram, ctx, sym::battle::battle_actor_rumble_stop, fighter);
+    const Guest g(rdram, ctx);
+    g.w32(own + combatant::kFlags, flags(g, own) & ~combatant::kFlagPartnerBit);
+    return true;
+}
+
 }  // namespace fighter285_detail
 
 // (fighter, part list, hit direction): the reaction to a hit, or the fall
@@ -86,9 +96,7 @@ void fighter285_hit_reaction_handler(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t list = g.a1();
     const uint32_t own = records::own_record(g, fighter);
     g.w8(own + combatant::kBodyContactCode, 0);
-    if (call(rdram, ctx, sym::common::fighter_sequence_step, fighter, list, 0) == 0) return;
-    call(rdram, ctx, sym::battle::battle_actor_rumble_stop, fighter);
-    g.w32(own + combatant::kFlags, flags(g, own) & ~combatant::kFlagPartnerBit);
+    if (!sequence_ended(rdram, ctx, fighter, list, own)) return;
     if (out_of_gauge(g, own) || down_bits(g, own)) {
         set_down(g, own);
         call(rdram, ctx, sym::battle_core::battle_core_fall_kind285, fighter, list);
@@ -135,9 +143,7 @@ void fighter285_fall_handler(uint8_t* rdram, MipsContext* ctx) {
             call(rdram, ctx, sym::battle_core::spark_effect_spawn, fighter, list);
         }
     }
-    if (call(rdram, ctx, sym::common::fighter_sequence_step, fighter, list, 0) == 0) return;
-    call(rdram, ctx, sym::battle::battle_actor_rumble_stop, fighter);
-    g.w32(own + combatant::kFlags, flags(g, own) & ~combatant::kFlagPartnerBit);
+    if (!sequence_ended(rdram, ctx, fighter, list, own)) return;
     set_down(g, own);
     call(rdram, ctx, sym::process_goto, fighter, sym::battle::battle_fighter_down_wait);
 }
