@@ -69,20 +69,15 @@ inline constexpr uint32_t kDetachPartCount = 20, kDetachPart = 19;
 
 inline constexpr uint32_t kVec3Size = 12;
 
-uint32_t field(const Guest& g, uint32_t record, uint32_t mask, uint32_t shift) {
-    return (g.u32(record + cb::kFlags) & mask) >> shift;
-}
-void set_field(const Guest& g, uint32_t record, uint32_t mask, uint32_t shift, uint32_t v) {
-    const uint32_t a = record + cb::kFlags;
-    g.w32(a, (g.u32(a) & ~mask) | ((v << shift) & mask));
-}
+using records::flag_field;
+using records::set_flag_field;
 void set_turned(const Guest& g, uint32_t record, uint32_t v) {
-    set_field(g, record, cb::kFlagTurnedMask, cb::kFlagTurnedShift, v);
+    set_flag_field(g, record, cb::kFlagTurnedMask, cb::kFlagTurnedShift, v);
 }
 bool down_bits(const Guest& g, uint32_t record) { return (g.u32(record + cb::kFlags) & cb::kFlagDownMask) != 0; }
 // The record's special-action bits set with special action 1 (a special strike).
 bool special_strike(const Guest& g, uint32_t record) {
-    return field(g, record, kSpecialBitsMask, kSpecialBitsShift) != 0 &&
+    return flag_field(g, record, kSpecialBitsMask, kSpecialBitsShift) != 0 &&
            g.u8(record + cb::kSpecialAction) == kSpecialActionStrike;
 }
 bool combo_unfinished(const Guest& g, uint32_t record) {
@@ -194,12 +189,12 @@ void fighter_start_hit_reaction(uint8_t* rdram, MipsContext* ctx) {
         return;
     }
     const bool attacker_special = special_strike(g, other);
-    if (!attacker_special && field(g, own, cb::kFlagTurnedMask, cb::kFlagTurnedShift) != kTurnedNone) {
+    if (!attacker_special && flag_field(g, own, cb::kFlagTurnedMask, cb::kFlagTurnedShift) != kTurnedNone) {
         call(rdram, ctx, sym::battle_core::fighter_grab_drop_start, fighter, list);
         return;
     }
     if (level == kLevel6) {
-        const uint32_t hold = field(g, own, cb::kFlagHoldModeMask, cb::kFlagHoldModeShift);
+        const uint32_t hold = flag_field(g, own, cb::kFlagHoldModeMask, cb::kFlagHoldModeShift);
         if (hold != kHoldLoop && hold != kHoldStill) {
             g.w32(model + rec::kModelSequence, sym::battle_core::reaction_sequence_level6);
             g.w8(own + cb::kHitDirection, kDirFront);
@@ -214,9 +209,9 @@ void fighter_start_hit_reaction(uint8_t* rdram, MipsContext* ctx) {
     g.w8(own + cb::kHitZone, zone);
     call(rdram, ctx, sym::battle_core::fighter_parts_clear_mark, fighter, list);
     call(rdram, ctx, sym::fighter_part_meshes_set, fighter, list, 0);
-    const bool mirrored = field(g, own, cb::kFlagStanceMask, cb::kFlagStanceShift) == cb::kMirroredStance;
+    const bool mirrored = flag_field(g, own, cb::kFlagStanceMask, cb::kFlagStanceShift) == cb::kMirroredStance;
     const uint32_t dir = mirrored ? mirror_direction(direction) : direction;
-    if (g.s16(own + cb::kHp) < 1) set_field(g, own, cb::kFlagDownMask, cb::kFlagDownShift, cb::kDownLying);
+    if (g.s16(own + cb::kHp) < 1) set_flag_field(g, own, cb::kFlagDownMask, cb::kFlagDownShift, cb::kDownLying);
 
     // A blow of the attacker's combination.
     bool combo_blow = false;
@@ -289,15 +284,15 @@ void fighter_start_hit_reaction(uint8_t* rdram, MipsContext* ctx) {
         call(rdram, ctx, sym::model_flags_clear_0001, list, model + rec::kModelAnimFlags);
     }
 
-    if (field(g, own, kSpecialBitsMask, kSpecialBitsShift) != 0) {
+    if (flag_field(g, own, kSpecialBitsMask, kSpecialBitsShift) != 0) {
         const uint32_t action = g.u8(own + cb::kSpecialAction);
         if (kind == rec::kKind285 && action == kSpecialActionStance) {
-            set_field(g, own, kSpecialBitsMask, kSpecialBitsShift, kSpecialBits01);
+            set_flag_field(g, own, kSpecialBitsMask, kSpecialBitsShift, kSpecialBits01);
         } else if (action == kSpecialActionStrike) {
-            set_field(g, own, kSpecialBitsMask, kSpecialBitsShift, kSpecialBits10);
+            set_flag_field(g, own, kSpecialBitsMask, kSpecialBitsShift, kSpecialBits10);
         } else {
             g.w8(own + cb::kSpecialAction, 0);
-            set_field(g, own, kSpecialBitsMask, kSpecialBitsShift, 0);
+            set_flag_field(g, own, kSpecialBitsMask, kSpecialBitsShift, 0);
         }
     }
     g.w8(own + cb::kPushFrames, 0);

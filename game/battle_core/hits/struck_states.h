@@ -28,33 +28,27 @@ inline constexpr uint32_t kTurnedNone = 0, kTurned01 = 1, kTurned10 = 2, kTurned
 // The kind state with which a hold resumes the fighter.
 inline constexpr uint32_t kResumeState = 5;
 
-inline uint32_t field(const Guest& g, uint32_t record, uint32_t mask, uint32_t shift) {
-    return (g.u32(record + combatant::kFlags) & mask) >> shift;
-}
-inline void set_field(const Guest& g, uint32_t record, uint32_t mask, uint32_t shift, uint32_t v) {
-    const uint32_t a = record + combatant::kFlags;
-    g.w32(a, (g.u32(a) & ~mask) | ((v << shift) & mask));
-}
 inline uint32_t hold_mode(const Guest& g, uint32_t record) {
-    return field(g, record, combatant::kFlagHoldModeMask, combatant::kFlagHoldModeShift);
+    return records::flag_field(g, record, combatant::kFlagHoldModeMask, combatant::kFlagHoldModeShift);
 }
 inline void set_hold_mode(const Guest& g, uint32_t record, uint32_t v) {
-    set_field(g, record, combatant::kFlagHoldModeMask, combatant::kFlagHoldModeShift, v);
+    records::set_flag_field(g, record, combatant::kFlagHoldModeMask, combatant::kFlagHoldModeShift, v);
 }
 inline uint32_t turned(const Guest& g, uint32_t record) {
-    return field(g, record, combatant::kFlagTurnedMask, combatant::kFlagTurnedShift);
+    return records::flag_field(g, record, combatant::kFlagTurnedMask, combatant::kFlagTurnedShift);
 }
 inline void set_turned(const Guest& g, uint32_t record, uint32_t v) {
-    set_field(g, record, combatant::kFlagTurnedMask, combatant::kFlagTurnedShift, v);
+    records::set_flag_field(g, record, combatant::kFlagTurnedMask, combatant::kFlagTurnedShift, v);
 }
 inline bool down_bits(const Guest& g, uint32_t record) {
     return (g.u32(record + combatant::kFlags) & combatant::kFlagDownMask) != 0;
 }
 inline bool mode_hand_over(const Guest& g, uint32_t record) {
-    return field(g, record, combatant::kFlagModeMask, combatant::kFlagModeShift) == kModeHandOver;
+    return records::flag_field(g, record, combatant::kFlagModeMask, combatant::kFlagModeShift) == kModeHandOver;
 }
 inline bool mirrored(const Guest& g, uint32_t record) {
-    return field(g, record, combatant::kFlagStanceMask, combatant::kFlagStanceShift) == combatant::kMirroredStance;
+    return records::flag_field(g, record, combatant::kFlagStanceMask, combatant::kFlagStanceShift) ==
+           combatant::kMirroredStance;
 }
 inline bool frozen(const Guest& g) { return g.u8(records::kBattlePhaseByte) == records::kPhaseFrozen; }
 inline bool get_up_phase(const Guest& g) { return g.u8(records::kBattlePhaseByte) == records::kPhaseGetUp; }

@@ -61,7 +61,7 @@ void set_move(const Guest& g, uint32_t record, uint32_t state, uint32_t move) {
     g.w32(record + cb::kMoveRow, cb::move_row(move));
 }
 void set_stance(const Guest& g, uint32_t record, uint32_t stance) {
-    rx::set_field(g, record, cb::kFlagStanceMask, cb::kFlagStanceShift, stance);
+    rec::set_flag_field(g, record, cb::kFlagStanceMask, cb::kFlagStanceShift, stance);
 }
 void change_flags(const Guest& g, uint32_t record, uint32_t clear, uint32_t set) {
     g.w32(record + cb::kFlags, (g.u32(record + cb::kFlags) & ~clear) | set);
@@ -239,7 +239,8 @@ void fighter_reaction_partner_start(uint8_t* rdram, MipsContext* ctx) {
     const Pair p = pair_of(g);
     const uint32_t reacting = action_state(g, p.other);
     const bool front = reacting == rx::kStateFrontA || reacting == rx::kStateFrontB;
-    rx::set_field(g, p.own, cb::kFlagTurnedMask, cb::kFlagTurnedShift, front ? rx::kTurnedOther : rx::kTurnedAway);
+    rec::set_flag_field(g, p.own, cb::kFlagTurnedMask, cb::kFlagTurnedShift,
+                        front ? rx::kTurnedOther : rx::kTurnedAway);
     GuestFrame request(ctx, rec::kRequestSize);
     const uint32_t r = request.addr();
     call(rdram, ctx, sym::battle::battle_fill_state_request, r, p.fighter, front ? kHoldFront : kHoldOther);

@@ -49,18 +49,11 @@ inline constexpr float kSideProbeLength = 20.0f;
 inline uint32_t side_kind(const Guest& g, uint32_t entry) {
     return (g.u8(entry + kEntryFlags) & kSideKindMask) >> kSideKindShift;
 }
-inline uint32_t field(const Guest& g, uint32_t record, uint32_t mask, uint32_t shift) {
-    return (g.u32(record + combatant::kFlags) & mask) >> shift;
-}
-inline void set_field(const Guest& g, uint32_t record, uint32_t mask, uint32_t shift, uint32_t v) {
-    const uint32_t a = record + combatant::kFlags;
-    g.w32(a, (g.u32(a) & ~mask) | ((v << shift) & mask));
-}
 inline uint32_t turned_state(const Guest& g, uint32_t record) {
-    return field(g, record, combatant::kFlagTurnedMask, combatant::kFlagTurnedShift);
+    return records::flag_field(g, record, combatant::kFlagTurnedMask, combatant::kFlagTurnedShift);
 }
 inline void set_step_mode(const Guest& g, uint32_t record, uint32_t mode) {
-    set_field(g, record, combatant::kFlagStepModeMask, combatant::kFlagStepModeShift, mode);
+    records::set_flag_field(g, record, combatant::kFlagStepModeMask, combatant::kFlagStepModeShift, mode);
 }
 
 // Whether the segment from (x0, y0, z0) to (x1, y1, z1) meets the scene.

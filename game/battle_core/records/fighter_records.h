@@ -130,6 +130,16 @@ inline constexpr int32_t angle_signed(uint32_t a) {
     return v >= static_cast<int32_t>(kHalfTurn) ? v - 0x2000 : v;
 }
 
+// A field of a record's flag word: its bits under `mask`, shifted down; the
+// store keeps the other bits.
+inline uint32_t flag_field(const Guest& g, uint32_t record, uint32_t mask, uint32_t shift) {
+    return (g.u32(record + combatant::kFlags) & mask) >> shift;
+}
+inline void set_flag_field(const Guest& g, uint32_t record, uint32_t mask, uint32_t shift, uint32_t v) {
+    const uint32_t a = record + combatant::kFlags;
+    g.w32(a, (g.u32(a) & ~mask) | ((v << shift) & mask));
+}
+
 // Own and other: the live fighter's record is combatant_a, every other
 // fighter's combatant_b; the opponent of the live fighter is the opponent
 // fighter, the opponent of any other fighter the live one.
