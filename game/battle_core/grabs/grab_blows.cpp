@@ -61,7 +61,7 @@ void set_turned(const Guest& g, uint32_t record, uint32_t v) {
     const uint32_t w = g.u32(record + cb::kFlags);
     g.w32(record + cb::kFlags, (w & ~cb::kFlagTurnedMask) | (v << cb::kFlagTurnedShift));
 }
-bool down_bits(const Guest& g, uint32_t record) { return (g.u32(record + cb::kFlags) & cb::kFlagDownMask) != 0; }
+using records::down_bits;
 void sound(const Fighter& f, uint32_t id) { call(f.rdram, f.ctx, sym::battle::func_802264D0_10F03F0, f.process, id); }
 void rumble(const Fighter& f, uint32_t process, uint32_t strength, uint32_t frames) {
     call(f.rdram, f.ctx, sym::battle::battle_actor_rumble_pulse, process, strength, frames);

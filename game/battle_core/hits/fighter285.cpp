@@ -29,7 +29,7 @@ inline void set_down(const Guest& g, uint32_t record) {
     g.w32(record + combatant::kFlags,
           (flags(g, record) & ~combatant::kFlagDownMask) | (combatant::kDownLying << combatant::kFlagDownShift));
 }
-inline bool down_bits(const Guest& g, uint32_t record) { return (flags(g, record) & combatant::kFlagDownMask) != 0; }
+using records::down_bits;
 inline bool out_of_gauge(const Guest& g, uint32_t record) { return g.s16(record + combatant::kHp) < 1; }
 // The special action 2 while its phase bits 3-4 are set.
 inline bool special_action_2(const Guest& g, uint32_t record) {

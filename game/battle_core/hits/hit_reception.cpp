@@ -74,7 +74,7 @@ using records::set_flag_field;
 void set_turned(const Guest& g, uint32_t record, uint32_t v) {
     set_flag_field(g, record, cb::kFlagTurnedMask, cb::kFlagTurnedShift, v);
 }
-bool down_bits(const Guest& g, uint32_t record) { return (g.u32(record + cb::kFlags) & cb::kFlagDownMask) != 0; }
+using records::down_bits;
 // The record's special-action bits set with special action 1 (a special strike).
 bool special_strike(const Guest& g, uint32_t record) {
     return flag_field(g, record, kSpecialBitsMask, kSpecialBitsShift) != 0 &&
@@ -209,7 +209,7 @@ void fighter_start_hit_reaction(uint8_t* rdram, MipsContext* ctx) {
     g.w8(own + cb::kHitZone, zone);
     call(rdram, ctx, sym::battle_core::fighter_parts_clear_mark, fighter, list);
     call(rdram, ctx, sym::fighter_part_meshes_set, fighter, list, 0);
-    const bool mirrored = flag_field(g, own, cb::kFlagStanceMask, cb::kFlagStanceShift) == cb::kMirroredStance;
+    const bool mirrored = cb::mirrored(g, own);
     const uint32_t dir = mirrored ? mirror_direction(direction) : direction;
     if (g.s16(own + cb::kHp) < 1) set_flag_field(g, own, cb::kFlagDownMask, cb::kFlagDownShift, cb::kDownLying);
 

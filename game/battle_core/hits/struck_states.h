@@ -40,16 +40,11 @@ inline uint32_t turned(const Guest& g, uint32_t record) {
 inline void set_turned(const Guest& g, uint32_t record, uint32_t v) {
     records::set_flag_field(g, record, combatant::kFlagTurnedMask, combatant::kFlagTurnedShift, v);
 }
-inline bool down_bits(const Guest& g, uint32_t record) {
-    return (g.u32(record + combatant::kFlags) & combatant::kFlagDownMask) != 0;
-}
+using records::down_bits;
 inline bool mode_hand_over(const Guest& g, uint32_t record) {
     return records::flag_field(g, record, combatant::kFlagModeMask, combatant::kFlagModeShift) == kModeHandOver;
 }
-inline bool mirrored(const Guest& g, uint32_t record) {
-    return records::flag_field(g, record, combatant::kFlagStanceMask, combatant::kFlagStanceShift) ==
-           combatant::kMirroredStance;
-}
+using combatant::mirrored;
 inline bool frozen(const Guest& g) { return g.u8(records::kBattlePhaseByte) == records::kPhaseFrozen; }
 inline bool get_up_phase(const Guest& g) { return g.u8(records::kBattlePhaseByte) == records::kPhaseGetUp; }
 

@@ -140,6 +140,11 @@ inline void set_flag_field(const Guest& g, uint32_t record, uint32_t mask, uint3
     g.w32(a, (g.u32(a) & ~mask) | ((v << shift) & mask));
 }
 
+// Whether a record's down bits (29-30 of the flag word) are set.
+inline bool down_bits(const Guest& g, uint32_t record) {
+    return (g.u32(record + combatant::kFlags) & combatant::kFlagDownMask) != 0;
+}
+
 // Own and other: the live fighter's record is combatant_a, every other
 // fighter's combatant_b; the opponent of the live fighter is the opponent
 // fighter, the opponent of any other fighter the live one.
