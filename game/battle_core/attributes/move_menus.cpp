@@ -73,28 +73,30 @@ void fill(const Guest& g, uint32_t record, uint32_t menu, uint32_t first, uint32
 
 inline bool any_row(uint32_t) { return true; }
 
+// Menus 1 and 2: every owned move of the range, usable when its class is one
+// of the two from `first_class` and that class's gate is open.
+inline void fill_by_class(const Guest& g, uint32_t r, uint32_t menu, uint32_t first, uint32_t last,
+                          uint32_t first_class) {
+    fill(g, r, menu, first, last, false, any_row, [&](uint32_t row) {
+        const uint32_t cls = g.u8(row + kRowClass);
+        return (cls == first_class || cls == first_class + 1) && class_open(g, r, cls);
+    });
+}
+
 }  // namespace move_menus_detail
 
 // (record) move_menu_1 from moves 0-13: usable by the gate of class 0 or 1.
 void move_menu_fill_1(uint8_t* rdram, MipsContext* ctx) {
     using namespace move_menus_detail;
     Guest g(rdram, ctx);
-    const uint32_t r = g.a0();
-    fill(g, r, kMenu1, 0, 13, false, any_row, [&](uint32_t row) {
-        const uint32_t cls = g.u8(row + kRowClass);
-        return (cls == 0 || cls == 1) && class_open(g, r, cls);
-    });
+    fill_by_class(g, g.a0(), kMenu1, 0, 13, 0);
 }
 
 // (record) move_menu_2 from moves 14-33: usable by the gate of class 2 or 3.
 void move_menu_fill_2(uint8_t* rdram, MipsContext* ctx) {
     using namespace move_menus_detail;
     Guest g(rdram, ctx);
-    const uint32_t r = g.a0();
-    fill(g, r, kMenu2, 14, 33, false, any_row, [&](uint32_t row) {
-        const uint32_t cls = g.u8(row + kRowClass);
-        return (cls == 2 || cls == 3) && class_open(g, r, cls);
-    });
+    fill_by_class(g, g.a0(), kMenu2, 14, 33, 2);
 }
 
 // (record) move_menu_3 from moves 37-56 of the kind given by bit 28 of the
