@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "../two_fighters.h"
 #include "game/kit.h"
 #include "main/combatant/combatant_record.h"
 #include "sym/battle.h"
@@ -33,27 +34,19 @@ inline constexpr uint32_t kPad = 0x80300500, kList = 0x80300540;
 // kRoleBlock + entry (battle_actor_request_state), then two marker words.
 inline constexpr uint32_t kRoleBlock = 0xE0000000, kBlockWord1 = 0x00000011, kBlockWord2 = 0x3F000000;
 
-class DefenceFixture : public testkit::GameTest {
+class DefenceFixture : public battle_core_test::TwoFighterTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        load_registered_functions();
-        put32(cb::kLivePtr, kFighter);
-        put32(cb::kOpponentFighterPtr, kOpponent);
-        put32(kFighter + 0x24, kObject);
-        put32(kObject + 0x2C, kModel);
-        put32(kFighter + 0x5C, kNode);
-        put32(kFighter + 0x68, kPad);
+        place_fighters({kFighter, kNode, kObject, kModel, kPad, kList}, {kOpponent});
         put16(kFighter + 0x36, 1);
-        put32(kList, kObject);
-        put16(A + cb::kHp, 100);
-        put16(B + cb::kHp, 100);
+        records_up();
         putf(kNode + 0x24, 1.0f);
         put8(sym::battle_phase, 5);
 
         go = &fake(sym::process_goto);
         clear_mark = &fake(sym::battle_core::fighter_parts_clear_mark);
-        frame_round = &fake(sym::frame_count_scale).does([](uint8_t*, MipsContext* c) { c->r2 = c->r4 & 0xFFFF; });
+        frame_round = &fake_frame_identity();
         parts_set = &fake(sym::model_set_parts_vec3_18);
         animate = &fake(sym::model_animate);
         animate_ex = &fake(sym::model_animate_ex).records_stack(2);
@@ -81,23 +74,12 @@ protected:
         run_at(handler);
     }
     // The handler last installed for the fighter, 0 when none.
-    uint32_t sent_to() const {
-        uint32_t h = 0;
-        for (const auto& c : go->calls())
-            if (c.a[0] == kFighter) h = c.a[1];
-        return h;
-    }
-    // The calls so far, in order, that are one of the given routines.
-    std::vector<uint32_t> calls_among(std::initializer_list<uint32_t> vrams) const {
-        std::vector<uint32_t> out;
-        for (uint32_t a : call_log())
-            for (uint32_t v : vrams)
-                if (a == v) out.push_back(v);
-        return out;
-    }
+    uint32_t sent_to() const { return last_handler(*go, kFighter); }
     // The memory the handlers may touch: the fighters' processes, node and
     // model, and the game state with both records.
-    testkit::Snapshot watch() const { return snapshot({{0x80300000, 0x80301000}, {sym::game_state, sym::game_state + 0x1200}}); }
+    testkit::Snapshot watch() const {
+        return snapshot({{0x80300000, 0x80301000}, {sym::game_state, sym::game_state + 0x1200}});
+    }
 
     testkit::Fake *go, *clear_mark, *frame_round, *parts_set, *animate, *animate_ex, *side_flag, *turn, *fill_request,
         *role_request;

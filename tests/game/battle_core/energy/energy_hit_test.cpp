@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "../two_fighters.h"
 #include "game/kit.h"
 #include "main/combatant/combatant_record.h"
 #include "sym/battle_core.h"
@@ -23,17 +24,11 @@ inline constexpr uint32_t kModelA = 0x80300500, kModelB = 0x80300600;
 inline constexpr uint32_t kController = 0x80300800, kList = 0x80300900;
 inline constexpr uint32_t kOffset = sym::game_state + 0x1038;
 
-class EnergyHitTest : public testkit::GameTest {
+class EnergyHitTest : public battle_core_test::TwoFighterTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        load_registered_functions();
-        put32(cb::kLivePtr, kFighterA);
-        put32(cb::kOpponentFighterPtr, kFighterB);
-        put32(kFighterA + 0x24, kObjectA);
-        put32(kFighterB + 0x24, kObjectB);
-        put32(kObjectA + 0x2C, kModelA);
-        put32(kObjectB + 0x2C, kModelB);
+        place_fighters({kFighterA, 0, kObjectA, kModelA}, {kFighterB, 0, kObjectB, kModelB});
         put32(kController + 0x0C, kFighterA);
         path(1.0f, 2.0f, 3.0f, 4.0f, 8.0f, -3.0f);
         put16(A + cb::kHp, 10);

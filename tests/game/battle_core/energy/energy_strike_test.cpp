@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "../two_fighters.h"
 #include "game/kit.h"
 #include "main/combatant/combatant_record.h"
 #include "sym/battle.h"
@@ -29,14 +30,11 @@ inline constexpr uint32_t kStrikeAnim = 0x0190000A, kStrikeAnimAlt = 0x019100AF;
 // The simulated strike list: one pass lasts this many frames.
 inline constexpr uint16_t kPassFrames = 8;
 
-class EnergyStrikeTest : public testkit::GameTest {
+class EnergyStrikeTest : public battle_core_test::TwoFighterTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        load_registered_functions();
-        put32(cb::kLivePtr, kFighter);
-        put32(cb::kOpponentFighterPtr, kOpponent);
-        put32(kFighter + 0x5C, kNode);
+        place_fighters({kFighter, kNode}, {kOpponent});
         put16(kFighter + 0x36, 1);
         putf(kNode + 0x24, 1.0f);
         putf(A + cb::kMotionRate, 1.5f);
@@ -50,7 +48,7 @@ protected:
         hands = &fake(sym::fighter_part_meshes_set);
         rewind = &fake(sym::model_blend_reset);
         refresh = &fake(sym::model_flags_clear_0001);
-        fake(sym::frame_count_scale).does([](uint8_t*, MipsContext* c) { c->r2 = c->r4 & 0xFFFF; });
+        fake_frame_identity();
         sound = &fake(sym::sound_play);
         rumble = &fake(sym::battle::battle_actor_rumble_pulse);
         spawn = &fake(sym::battle_core::energy_spawn_at_point29);

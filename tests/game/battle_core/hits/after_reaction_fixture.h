@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "../../battle/request_fakes.h"
+#include "../two_fighters.h"
 #include "game/kit.h"
 #include "main/combatant/combatant_record.h"
 #include "sym/battle.h"
@@ -37,21 +38,13 @@ inline constexpr uint32_t kPhase = sym::battle_phase;
 // Flag-word fields of the record.
 inline constexpr uint32_t kHoldShift = 25, kTurnedShift = 19, kModeShift = 16, kStanceShift = 21, kDownShift = 29;
 
-class AfterReactionFixture : public testkit::GameTest {
+class AfterReactionFixture : public battle_core_test::TwoFighterTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        load_registered_functions();
-        put32(cb::kLivePtr, kFighter);
-        put32(cb::kOpponentFighterPtr, kOpponent);
-        put32(kFighter + 0x5C, kModel);
-        put32(kOpponent + 0x5C, kOpponentModel);
-        put32(kFighter + 0x24, kObject);
-        put32(kObject + 0x2C, kRoot);
-        put32(kFighter + 0x68, kPad);
+        place_fighters({kFighter, kModel, kObject, kRoot, kPad}, {kOpponent, kOpponentModel});
         putf(kModel + 0x24, 1.0f);
-        put16(A + cb::kHp, 100);
-        put16(B + cb::kHp, 100);
+        records_up();
         put8(kPhase, 5);
 
         go = &fake(sym::process_goto);
@@ -71,13 +64,7 @@ protected:
         part_vec = &fake(sym::kind_set_part_vec3);
         faces = &fake(sym::battle::battle_actor_faces_axis_strict);
         row_flag = &fake(sym::battle::battle_opponent_row_flag);
-        frame_scale = &fake(sym::frame_count_scale).does([](uint8_t*, MipsContext* c) { c->r2 = c->r4 & 0xFFFF; });
-    }
-
-    // A fresh fixture for the next case of a table.
-    void fresh() {
-        TearDown();
-        SetUp();
+        frame_scale = &fake_frame_identity();
     }
 
     void field(uint32_t record, uint32_t shift, uint32_t width, uint32_t v) {
@@ -99,12 +86,7 @@ protected:
         run_at(handler);
     }
     // The handler last installed for the fighter, 0 when none.
-    uint32_t sent_to(uint32_t process = kFighter) const {
-        uint32_t h = 0;
-        for (const auto& c : go->calls())
-            if (c.a[0] == process) h = c.a[1];
-        return h;
-    }
+    uint32_t sent_to(uint32_t process = kFighter) const { return last_handler(*go, process); }
 
     testkit::Fake *go, *side_flag, *reset_frames, *down_start, *mode5, *resume, *fill, *blend, *animate, *set_parts,
         *prepare, *sequence, *part_vec, *faces, *row_flag, *frame_scale;

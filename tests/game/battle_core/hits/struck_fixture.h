@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "../two_fighters.h"
 #include "game/kit.h"
 #include "main/combatant/combatant_record.h"
 #include "sym/battle.h"
@@ -33,38 +34,24 @@ inline constexpr uint32_t kList = 0x80320700;     // side A's part list
 inline constexpr uint32_t kObjects = 0x80321000;  // its display objects, 0x40 apart
 inline constexpr uint32_t kParts = 20;
 
-class StruckFixture : public testkit::GameTest {
+class StruckFixture : public battle_core_test::TwoFighterTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        load_registered_functions();
-        put32(cb::kLivePtr, kFighterA);
-        put32(cb::kOpponentFighterPtr, kFighterB);
-        put32(kFighterA + 0x5C, kModelA);
-        put32(kFighterB + 0x5C, kModelB);
-        put32(kFighterA + 0x24, kObjectA);
-        put32(kFighterB + 0x24, kObjectB);
-        put32(kObjectA + 0x2C, kRootA);
-        put32(kObjectB + 0x2C, kRootB);
+        place_fighters({kFighterA, kModelA, kObjectA, kRootA}, {kFighterB, kModelB, kObjectB, kRootB});
         for (uint32_t i = 0; i < kParts; i++) {
             put32(kList + 4 * i, object(i));
             put8(object(i) + 0x22, 1);
         }
         put16(kModelA + 0x0C, kParts);
-        put16(A + cb::kHp, 100);
-        put16(B + cb::kHp, 100);
+        records_up();
         lists = &fake(sym::process_list_objects);
         go = &fake(sym::process_goto);
     }
     static constexpr uint32_t object(uint32_t i) { return kObjects + 0x40 * i; }
 
     // The handler last installed for a process, 0 when none.
-    uint32_t sent_to(uint32_t process) const {
-        uint32_t h = 0;
-        for (const auto& c : go->calls())
-            if (c.a[0] == process) h = c.a[1];
-        return h;
-    }
+    uint32_t sent_to(uint32_t process) const { return last_handler(*go, process); }
     // The fake's recorded float argument i (a1.. in integer registers, then
     // the stack words).
     static float farg(const testkit::FakeCall& c, unsigned i) { return bits_f32(i < 4 ? c.a[i] : c.stack.at(i - 4)); }

@@ -4,6 +4,7 @@
 // exact limits.
 #include <gtest/gtest.h>
 
+#include "../two_fighters.h"
 #include "main/combatant/combatant_record.h"
 #include "sym/battle_core.h"
 #include "sym/boot.h"
@@ -23,15 +24,11 @@ struct Row {
     float reach;
 };
 
-class MoveRowsTest : public testkit::GameTest {
+class MoveRowsTest : public battle_core_test::TwoFighterTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        load_registered_functions();
-        put32(kLivePtr, kFighterA);
-        put32(kOpponentFighterPtr, kFighterB);
-        put32(kFighterA + 0x5C, kNode);
-        put32(kFighterB + 0x5C, kNode);
+        place_fighters({kFighterA, kNode}, {kFighterB, kNode});
         // Move 0 is missing from this table unless a test adds it.
         set_rows({{5, 0, 10.0f},
                   {6, 1, 20.0f},

@@ -6,6 +6,7 @@
 
 #include <set>
 
+#include "../two_fighters.h"
 #include "main/combatant/combatant_record.h"
 #include "sym/battle_core.h"
 #include "sym/boot.h"
@@ -23,17 +24,11 @@ constexpr uint32_t kObjectA = 0x80313000, kModelA = 0x80313100, kOut = 0x8031320
 constexpr uint32_t kParts25 = 25;
 constexpr uint32_t kMirrored = 3u << 21;
 
-class StrikePointsTest : public testkit::GameTest {
+class StrikePointsTest : public battle_core_test::TwoFighterTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        load_registered_functions();
-        put32(kLivePtr, kFighterA);
-        put32(kOpponentFighterPtr, kFighterB);
-        put32(kFighterA + 0x5C, kNode);
-        put32(kFighterB + 0x5C, kNode);
-        put32(kFighterA + 0x24, kObjectA);
-        put32(kObjectA + 0x2C, kModelA);
+        place_fighters({kFighterA, kNode, kObjectA, kModelA}, {kFighterB, kNode});
         for (uint32_t i = 0; i < kParts25; i++) {
             put32(kList + 4 * i, kObjects + 0x40 * i);
             put32(kObjects + 0x40 * i + 0x2C, part(i));

@@ -2,6 +2,7 @@
 // axis, within less than a quarter turn either way, across the angle wrap.
 #include <gtest/gtest.h>
 
+#include "../two_fighters.h"
 #include "main/combatant/combatant_record.h"
 #include "sym/battle_core.h"
 #include "sym/main.h"
@@ -15,17 +16,11 @@ constexpr uint32_t kFighterA = 0x80310100, kFighterB = 0x80310200;
 constexpr uint32_t kObjectA = 0x80310300, kObjectB = 0x80310400;
 constexpr uint32_t kModelA = 0x80310500, kModelB = 0x80310600;
 
-class FacingTest : public testkit::GameTest {
+class FacingTest : public battle_core_test::TwoFighterTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        load_registered_functions();
-        put32(kLivePtr, kFighterA);
-        put32(kOpponentFighterPtr, kFighterB);
-        put32(kFighterA + 0x24, kObjectA);
-        put32(kFighterB + 0x24, kObjectB);
-        put32(kObjectA + 0x2C, kModelA);
-        put32(kObjectB + 0x2C, kModelB);
+        place_fighters({kFighterA, 0, kObjectA, kModelA}, {kFighterB, 0, kObjectB, kModelB});
     }
 };
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "../two_fighters.h"
 #include "game/kit.h"
 #include "main/combatant/combatant_record.h"
 #include "sym/battle.h"
@@ -37,19 +38,13 @@ inline constexpr uint32_t kStrikeAnim = 0x0A000011, kWhiffAnim = 0x0A000022;
 // The battle move table row the record points at.
 inline constexpr uint32_t kMoveRow = 0x80300A00;
 
-class StrikeFixture : public testkit::GameTest {
+class StrikeFixture : public battle_core_test::TwoFighterTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        load_registered_functions();
-        put32(cb::kLivePtr, kFighter);
-        put32(cb::kOpponentFighterPtr, kOpponent);
-        put32(kFighter + 0x5C, kNode);
-        put32(kOpponent + 0x5C, kOpponentNode);
-        put32(kFighter + 0x68, kPad);
+        place_fighters({kFighter, kNode, 0, 0, kPad}, {kOpponent, kOpponentNode});
         put16(kFighter + 0x36, 1);
-        put16(A + cb::kHp, 100);
-        put16(B + cb::kHp, 100);
+        records_up();
         putf(kNode + 0x24, 1.0f);
         putf(A + cb::kEffectRate, 1.0f);
         putf(A + cb::kStartRate, 1.0f);
@@ -63,7 +58,7 @@ protected:
         put32(kWhiffStep, kWhiffAnim);
 
         move_row = &fake(sym::battle_core::combatant_move_row).returns(kRow);
-        fake(sym::frame_count_scale).does([](uint8_t*, MipsContext* c) { c->r2 = c->r4 & 0xFFFF; });
+        fake_frame_identity();
         go = &fake(sym::process_goto);
         meshes = &fake(sym::fighter_part_meshes_set);
         mesh_code = &fake(sym::kind_set_part19_fixed_with_sound);
@@ -109,12 +104,7 @@ protected:
         run_at(handler);
     }
     // The handler last installed for a process, 0 when none.
-    uint32_t sent_to(uint32_t process) const {
-        uint32_t h = 0;
-        for (const auto& c : go->calls())
-            if (c.a[0] == process) h = c.a[1];
-        return h;
-    }
+    uint32_t sent_to(uint32_t process) const { return last_handler(*go, process); }
 
     size_t log_mark = 0;
     testkit::Fake *move_row, *go, *meshes, *mesh_code, *clear_mark, *point, *quadrant, *rumble, *stub, *blocked,

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "../two_fighters.h"
 #include "main/combatant/combatant_record.h"
 #include "sym/battle_core.h"
 #include "sym/boot.h"
@@ -35,14 +36,11 @@ inline constexpr uint32_t kAnimId = 0x1C, kAnimParam = 0x20, kAnimFlags = 0x22;
 inline constexpr uint32_t kStep = 0x7C, kSequencer = 0x80, kBlend = 0x82;
 inline constexpr uint32_t kSavedStep = 0x94, kSavedSequencer = 0x98, kSavedBlend = 0x9A, kAnimHitMark = 0x9C;
 
-class PoseTest : public testkit::GameTest {
+class PoseTest : public battle_core_test::TwoFighterTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        load_registered_functions();
-        put32(game::combatant::kLivePtr, kA.process);
-        put32(game::combatant::kOpponentFighterPtr, kB.process);
-        for (const Side& s : {kA, kB}) put32(s.process + 0x5C, s.animation);
+        place_fighters({kA.process, kA.animation}, {kB.process, kB.animation});
         put32(sym::battle_core::core_effect_process, kEffects);
         create_ = &fake(sym::process_create_child).returns(kEffects);
         goto_ = &fake(sym::process_goto);
@@ -54,17 +52,8 @@ protected:
         rewind_ = &fake(sym::model_blend_reset);
         refresh_ = &fake(sym::model_flags_clear_0001);
         sequence_ = &fake(sym::common::fighter_sequence_step);
-        round_ = &fake(sym::frame_count_scale).does([](uint8_t* rdram, MipsContext* ctx) {
-            game::Guest g(rdram, ctx);
-            g.ret(g.a0() & 0xFFFF);
-        });
+        round_ = &fake_frame_identity();
         mesh_ = &fake(sym::kind_set_part19_fixed_with_sound);
-    }
-
-    // A fresh fixture, for the next case of a table.
-    void fresh() {
-        TearDown();
-        SetUp();
     }
 
     void set_move(const Side& s, uint8_t move) { put8(s.record + game::combatant::kMoveIndex, move); }
@@ -73,12 +62,7 @@ protected:
     void set_effect_move(uint8_t m) { put8(kEffects + 0x30, m); }
 
     // The handler the last process_goto installed on a process (0 when none).
-    uint32_t handed_to(uint32_t process) const {
-        uint32_t h = 0;
-        for (const auto& c : goto_->calls())
-            if (c.a[0] == process) h = c.a[1];
-        return h;
-    }
+    uint32_t handed_to(uint32_t process) const { return last_handler(*goto_, process); }
     // The processes listed into the shared list, in order.
     std::vector<uint32_t> listed() const {
         std::vector<uint32_t> out;
