@@ -35,7 +35,7 @@ void combatant_tier_level_set(uint8_t* rdram, MipsContext* ctx) {
 
 // clang-format off
 QV_REGISTER_FUNCTIONS(file_57,
-    QV_FN(combatant_tier_level_set, 0x60))
+    QV_FN(combatant_tier_level_set, 0x64))
 // clang-format on
 
 }  // namespace game::battle_core
