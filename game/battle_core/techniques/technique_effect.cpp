@@ -6,6 +6,7 @@
 // removes itself once the fighter's stop request is in and every effect has
 // ended.
 #include "battle_core/energy/effect_count.h"
+#include "battle_core/techniques/technique_pose.h"
 #include "game/kit.h"
 #include "main/combatant/combatant_record.h"
 #include "sym/battle.h"
@@ -44,7 +45,7 @@ inline constexpr uint32_t kPillarBox = 0xC8;      // f32 x6: box of move 19
 // Out words of battle_fighter_box.
 inline constexpr uint32_t kBoxHalfX = 8, kBoxHalfZ = 12;
 
-inline constexpr uint32_t kTechniqueGo = sym::game_state + 0x1035;  // u8
+using technique::kTechniqueGo;
 inline constexpr uint32_t kModelCode285 = 285;
 inline constexpr uint32_t kStanceClassMask = 0x00180000u;    // flag word bits 19-20
 inline constexpr uint32_t kSpecialStanceMask = 0x00000018u;  // flag word bits 3-4
