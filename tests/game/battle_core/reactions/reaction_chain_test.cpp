@@ -31,7 +31,7 @@ protected:
         zone = &fake(sym::battle_core::fighter_guard_zone_matches).returns(1);
         clear = &fake(sym::battle_core::fighter_side_clear).returns(1);
         camera = &fake(sym::battle_core::move_camera_start);
-        log_mark = call_log().size();
+        mark_calls();
     }
     // A fake that fills the 12-byte request at a0 with {base + a2, 0x10, 1.0}.
     static std::function<void(uint8_t*, MipsContext*)> fill_request(uint32_t base) {
@@ -42,28 +42,10 @@ protected:
             dirura::mem_wf32(rdram, a + 8, 1.0f);
         };
     }
-    void fresh() {
-        TearDown();
-        SetUp();
-    }
     void run_on(uint32_t handler, uint32_t process) { run_with(handler, {process, kList}); }
     // The handler last installed for a process, 0 when none.
-    uint32_t sent_to(uint32_t process) const {
-        uint32_t h = 0;
-        for (const auto& c : go->calls())
-            if (c.a[0] == process) h = c.a[1];
-        return h;
-    }
-    // The calls since the fixture was set up that are one of the given routines.
-    std::vector<uint32_t> calls_among(std::initializer_list<uint32_t> vrams) const {
-        std::vector<uint32_t> out;
-        for (size_t i = log_mark; i < call_log().size(); i++)
-            for (uint32_t v : vrams)
-                if (call_log()[i] == v) out.push_back(v);
-        return out;
-    }
+    uint32_t sent_to(uint32_t process) const { return last_handler(*go, process); }
 
-    size_t log_mark = 0;
     testkit::Fake *go = nullptr, *lists = nullptr, *reset = nullptr, *request = nullptr, *fill = nullptr,
                   *blend = nullptr, *side = nullptr, *mirrored = nullptr, *counter = nullptr, *evade = nullptr,
                   *zone = nullptr, *clear = nullptr, *camera = nullptr;
