@@ -63,12 +63,7 @@ protected:
         args({kSound, sym::process_object_list});
         run_at(handler);
     }
-    uint32_t sent_to() {
-        uint32_t h = 0;
-        for (const auto& c : faked(sym::process_goto).calls())
-            if (c.a[0] == kSound) h = c.a[1];
-        return h;
-    }
+    uint32_t sent_to() { return last_handler(faked(sym::process_goto), kSound); }
     std::vector<uint32_t> sounds() {
         std::vector<uint32_t> out;
         for (const auto& c : faked(sym::sound_play).calls()) out.push_back(c.a[0]);

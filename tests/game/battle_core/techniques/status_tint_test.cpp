@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "../two_fighters.h"
 #include "main/combatant/combatant_record.h"
 #include "sym/battle_core.h"
 #include "sym/boot.h"
@@ -37,17 +38,11 @@ constexpr uint32_t kSceneLights = sym::game_state + 0x1168;
 constexpr uint32_t kStatusByte = 0x33, kTimer1 = 0x32E, kTimer2 = 0x330;
 constexpr uint8_t kStatus1 = 0x40, kStatus2 = 0x20;
 
-class StatusTintTest : public testkit::GameTest {
+class StatusTintTest : public battle_core_test::TwoFighterTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        load_registered_functions();
-        put32(game::combatant::kLivePtr, kA.fighter);
-        put32(game::combatant::kOpponentFighterPtr, kB.fighter);
-        for (const Side& s : {kA, kB}) {
-            put32(s.fighter + 0x24, s.object);
-            put32(s.object + 0x2C, s.model);
-        }
+        place_fighters({kA.fighter, 0, kA.object, kA.model}, {kB.fighter, 0, kB.object, kB.model});
         put8(sym::battle_phase, 5);
         goto_ = &fake(sym::process_goto);
         destroy_ = &fake(sym::process_destroy);
@@ -57,10 +52,6 @@ protected:
             const float a = static_cast<float>(g.a0() & 0xFF), b = static_cast<float>(g.a1() & 0xFF);
             g.ret(static_cast<uint32_t>(a + (b - a) * bits_f32(g.a2())));
         });
-    }
-    void fresh() {
-        TearDown();
-        SetUp();
     }
     void tint_of(const Side& s) { put32(kTint + 0x0C, s.fighter); }
     void statuses(const Side& s, uint8_t bits, uint16_t t1, uint16_t t2) {
