@@ -11,13 +11,14 @@ inline constexpr uint32_t kTierLevel = 0x375;  // u8: the tier level (combinatio
 inline constexpr uint32_t kGaugeFull = 500;
 }  // namespace tier_level_detail
 
-// (record) The tier level from the attack gauge u16 +0x06: 0 below 200, 1 from
-// 200, 2 from 300, 3 from 400, and 4 for a full gauge of exactly 500.
+// (record) The tier level from the attack gauge s16 +0x06: 0 below 200 (a
+// negative gauge included), 1 from 200, 2 from 300, 3 from 400, and 4 for a
+// full gauge of exactly 500.
 void combatant_tier_level_set(uint8_t* rdram, MipsContext* ctx) {
     using namespace tier_level_detail;
     Guest g(rdram, ctx);
     const uint32_t record = g.a0();
-    const uint32_t power = g.u16(record + game::combatant::kPower);
+    const int32_t power = g.s16(record + game::combatant::kPower);
     uint32_t level;
     if (power < 200) {
         level = 0;
@@ -25,7 +26,7 @@ void combatant_tier_level_set(uint8_t* rdram, MipsContext* ctx) {
         level = 1;
     } else if (power < 400) {
         level = 2;
-    } else if (power == kGaugeFull) {
+    } else if (power == static_cast<int32_t>(kGaugeFull)) {
         level = 4;
     } else {
         level = 3;

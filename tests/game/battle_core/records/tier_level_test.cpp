@@ -25,7 +25,7 @@ protected:
 
 TEST_F(TierLevelTest, HundredsAboveTheFirstTwoAndFourForAFullGauge) {
     const std::pair<uint16_t, uint8_t> cases[] = {{0, 0},   {199, 0}, {200, 1}, {299, 1}, {300, 2},   {399, 2},
-                                                  {400, 3}, {499, 3}, {500, 4}, {501, 3}, {0xFFFF, 3}};
+                                                  {400, 3}, {499, 3}, {500, 4}, {501, 3}, {0xFFFF, 0}, {0x8000, 0}};
     for (const auto& [power, level] : cases) {
         SCOPED_TRACE(power);
         put8(kRecord + kTierLevel, 0xEE);
