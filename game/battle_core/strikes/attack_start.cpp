@@ -5,6 +5,7 @@
 // then hands the fighter to the strike handlers.
 #include "battle/actors/battle_actor.h"
 #include "battle/fighter/fighter_state.h"
+#include "battle/rules/real_convert.h"
 #include "battle_core/strikes/strike_fields.h"
 #include "game/kit.h"
 #include "main/combatant/combatant_record.h"
@@ -169,7 +170,7 @@ void attack_wind_up(uint8_t* rdram, MipsContext* ctx) {
         g.w16(step + kStepHold, 0);
         g.w16(f.node + kNodeSequencer, kSequencerBlend);
         const float speed = g.f32(f.own + (limb <= 1 ? combatant::kEffectRate : combatant::kStartRate));
-        g.w16(f.node + kNodeBlendFrames, u16_trunc(static_cast<float>(n) * speed));
+        g.w16(f.node + kNodeBlendFrames, battle::real_to_u16(static_cast<float>(n) * speed));
     }
     const uint32_t state = g.u8(f.own + combatant::kActionState);
     f.go(state == kStateCombo9 || state == kStateCombo10 ? sym::battle_core::combo_strike_run

@@ -81,13 +81,6 @@ inline uint32_t acting_side_of(const Guest& g, uint32_t fighter) {
     return fighter == g.u32(combatant::kLivePtr) ? 0 : 1;
 }
 
-// An unsigned 16-bit conversion of a real: truncated toward zero and kept to
-// its low 16 bits; a negative value (or one out of range) gives 0xFFFF.
-inline uint32_t u16_trunc(double v) {
-    if (!(v > -1.0 && v < 4294967296.0)) return 0xFFFF;
-    return static_cast<uint32_t>(v) & 0xFFFF;
-}
-
 // A frame number of the move row scaled by the animation's speed and rounded
 // as the animation sequencer rounds a step's start frame.
 inline uint32_t row_frame(uint8_t* rdram, MipsContext* ctx, uint32_t node, uint32_t frames) {
