@@ -10,7 +10,7 @@ class KindActionsTest : public ModuleTest {
 protected:
     static constexpr uint32_t kQ = 0x80302000;
     void act(dirura::GuestFn* fn, uint8_t step, int16_t power) {
-        SetUp();
+        reset();
         put8(kQ + em::kKindActionResult, 0xEE);
         put8(own + em::kKindActionStep, step);
         put16(own + rec::kPower, static_cast<uint16_t>(power));

@@ -23,7 +23,7 @@ using Module58Steering = ModuleTest;
 
 TEST_F(Module58Steering, EachSideWritesItsOwnInputRecordAndReadsItsOwnRecord) {
     for (bool a : {true, false}) {
-        SetUp();
+        reset();
         side(a);
         put32(other + rec::kFlags, 0);  // the other record's gate bits do not matter
         distance(40.0f);
@@ -61,7 +61,7 @@ TEST_F(Module58Steering, WeaveFollowsTheClocksLowByteAndTheCameraTurnsTheStick) 
     const Case cases[] = {{0, 0x800, 0x400},  {16, 0x800, 0x800}, {0x110, 0x800, 0x800},
                           {64, 0x800, 0x400}, {48, 0x800, 0x000}, {0, 0x400, 0x800}};
     for (const Case& c : cases) {
-        SetUp();
+        reset();
         distance(40.0f);
         angle = 0x400;
         put32(kSteer + em::kAiClock, c.clock);
@@ -91,7 +91,7 @@ TEST_F(Module58Steering, GateStopsTheSteering) {
         {"busy", 5, stance | 0x00010000u, 1, 1},
     };
     for (const Case& c : cases) {
-        SetUp();
+        reset();
         distance(40.0f);
         put8(sym::battle_phase, c.phase);
         put32(own + rec::kFlags, c.flags);
@@ -108,7 +108,7 @@ TEST_F(Module58Steering, GateStopsTheSteering) {
     }
     // A record that is waiting is counted, not steered.
     for (uint32_t w : {1u, 2u}) {
-        SetUp();
+        reset();
         distance(40.0f);
         wait_->returns(w);
         steer();
@@ -131,7 +131,7 @@ TEST_F(Module58Steering, EngagesBelow15AndLetsGoBeyond20) {
         {10.0f, 1, 1, 1, true, true},     // low gauge with moves left: open range (retreat)
     };
     for (const Case& c : cases) {
-        SetUp();
+        reset();
         distance(c.dist);
         put8(kSteer + em::kAiEngaged, c.engaged);
         put8(kSteer + em::kAiSubstate, c.engaged);
@@ -166,7 +166,7 @@ TEST_F(Module58Steering, CloseRangeSubStates) {
         {1, 0, 0, 1, 2, 3, 3, 0, 1, 0, 0},  // a latch of 2 resumes at sub-state 3
     };
     for (const Case& c : cases) {
-        SetUp();
+        reset();
         distance(10.0f);
         put8(kSteer + em::kAiEngaged, 1);
         put8(kSteer + em::kAiSubstate, c.sub);
@@ -214,7 +214,7 @@ TEST_F(Module58Steering, HardAttackAtCloseRangePressesAOnlyAtFullPower) {
                           {stance | 0x00080000u, 4, 0, 0, 1},
                           {stance | (3u << 25), 5, 100, 0, 0}};
     for (const Case& c : cases) {
-        SetUp();
+        reset();
         distance(10.0f);
         put8(kSteer + em::kAiEngaged, 1);
         put8(kSteer + em::kAiSubstate, 1);
@@ -249,7 +249,7 @@ TEST_F(Module58Steering, RetreatsOnALowGaugeWhileEmergencyMovesAreLeft) {
         {"gauge above a fifth", 101, 1, 31, 40.0f, 0, false, 1, 0x400},
     };
     for (const Case& c : cases) {
-        SetUp();
+        reset();
         angle = 0x400;
         distance(c.dist);
         put16(own + rec::kHp, static_cast<uint16_t>(c.hp));
@@ -282,7 +282,7 @@ TEST_F(Module58Steering, BlockedApproachSidestepsAndHoldsZWhenFar) {
     };
     const Case cases[] = {{0, 50.0f, 0xC00, false}, {1, 50.0f, 0x1C00, false}, {0, 50.01f, 0xC00, true}};
     for (const Case& c : cases) {
-        SetUp();
+        reset();
         angle = 0x400;
         distance(c.dist);
         blocked = {1, c.side_blocked};
@@ -308,7 +308,7 @@ TEST_F(Module58Steering, BlockedApproachSidestepsAndHoldsZWhenFar) {
 
 TEST_F(Module58Steering, OpenRangeTurnsTheLatchAndClearsAStateByteOfTwo) {
     for (uint8_t b : {2, 3}) {
-        SetUp();
+        reset();
         distance(40.0f);
         put8(kSteer + em::kAiMoveLatch, 1);
         put8(own + em::kStateByte, static_cast<uint8_t>(0xF0 | b));
@@ -436,7 +436,7 @@ TEST_F(Module58Choice, ChoiceStateTriggers) {
         {"nothing", 500, 1, 0, 0, 0, 0, 0, 1, 0x00},
     };
     for (const Case& c : cases) {
-        SetUp();
+        reset();
         auto& react = fake(m58::enemy_module_react).does([this](uint8_t*, MipsContext*) {
             put16(kChoice + em::kAiReactFlags, static_cast<uint16_t>(get16(kChoice + em::kAiReactFlags) | 0x20));
         });
@@ -474,7 +474,7 @@ TEST_F(Module58KindAction, ThreeStepCycle) {
     const Case cases[] = {{0, 100, 1, 1, 0xEE}, {1, 100, 2, 1, 0xEE}, {2, 100, 0, 0, 1},
                           {2, 99, 0, 1, 0xEE},  {3, 100, 3, 0, 0xEE}, {200, 100, 200, 0, 0xEE}};
     for (const Case& c : cases) {
-        SetUp();
+        reset();
         put8(kQ + em::kKindActionResult, 0xEE);
         put8(own + em::kKindActionStep, c.step);
         put16(own + rec::kPower, static_cast<uint16_t>(c.power));

@@ -83,6 +83,16 @@ protected:
         clear_ = &fake(sym::battle::battle_actor_clear_action_fields);
         goto_ = &fake(sym::process_goto);
         default_ = &fake(sym::battle::battle_kind_action_default);
+        timed_ = &fake(sym::battle::battle_actor_back_off_step);
+        wait_alt_ = &fake(sym::battle::battle_wait_record_state_alt).returns(0);
+        random_move_ = &fake(sym::battle::battle_pick_random_move);
+        kind_find_ = &fake(sym::battle::battle_kind_list_find).returns(0);
+    }
+
+    // A fresh battle for the next case of a table.
+    void reset() {
+        TearDown();
+        SetUp();
     }
 
     // Puts the module's processes under side A's fighter (a) or side B's.
@@ -96,16 +106,19 @@ protected:
         input = a ? kInputA : kInputB;
     }
     void distance(float d) { putf(sym::battle_distance, d); }
-    void steer() { call(sym::enemy58::enemy_module_main_state, {kSteer}); }
+    // The module's main state: file 58's unless a test names another module's.
+    void steer() { call(main_state, {kSteer}); }
     int16_t stick_x() const { return static_cast<int16_t>(get16(input + em::kInputStickX)); }
     int16_t stick_y() const { return static_cast<int16_t>(get16(input + em::kInputStickY)); }
 
+    uint32_t main_state = sym::enemy58::enemy_module_main_state;
     uint32_t own = 0, other = 0, input = 0;
     int32_t angle = 0;
     std::deque<uint32_t> blocked, draws;
     testkit::Fake *sin_ = nullptr, *angle_ = nullptr, *probe_ = nullptr, *random_ = nullptr, *wait_ = nullptr;
     testkit::Fake *faces_ = nullptr, *circle_ = nullptr, *zone_ = nullptr, *pick_ = nullptr, *choose_ = nullptr;
     testkit::Fake *mask_ = nullptr, *clear_ = nullptr, *goto_ = nullptr, *default_ = nullptr;
+    testkit::Fake *timed_ = nullptr, *wait_alt_ = nullptr, *random_move_ = nullptr, *kind_find_ = nullptr;
 };
 
 }  // namespace enemy_module_test
