@@ -1,0 +1,185 @@
+// The enemy behaviour module of game file 60 (fighter kind 82), a variant of
+// file 59's. It walks straight at the opponent at full tilt, but within 30
+// units it moves only in the first 10 frames of every 64 and otherwise leaves
+// the stick as it was. Within 15 units it engages: it waits out its own wait
+// state up to 30 frames, sways at right angles to the opponent, enters its
+// move's zone at power 70 (50 against an opponent with few middle moves
+// learned) and presses A facing the battle axis at full power. After a
+// finished wait it charges at full tilt and presses A inside 11 units. Beyond
+// 20 units it lets go, also in the middle of a charge. Against an attacking
+// opponent it takes a random move from its stat row's list.
+#include "enemy_modules/template/module_template.h"
+#include "sym/enemy_modules.h"
+
+namespace game::enemy60 {
+
+namespace module_60_detail {
+
+using namespace ::game::enemy_modules;
+
+inline constexpr float kChargePress = 11.0f, kEngage = 15.0f, kDisengage = 20.0f, kPacedRange = 30.0f;
+inline constexpr uint32_t kWaitLength = 30;
+inline constexpr uint32_t kClockCycleMask = 0x3F, kActiveFrames = 10;  // moves in frames 0 to 9 of 64
+inline constexpr int32_t kZonePower = 70, kLowZonePower = 50, kFullPower = 100;
+// The other record's middle move count: at most 5 eases the zone threshold,
+// below 6 the attack press; 6 or more clears the choice bytes.
+inline constexpr uint32_t kFewMiddleMovesZone = 5, kFewMiddleMovesPress = 6;
+inline constexpr uint32_t kCharge = 4;  // sub-state after a finished wait
+// Two bytes of the choice process that a choice against a seasoned opponent clears.
+inline constexpr uint32_t kChoiceByte92 = 0x92, kChoiceByte93 = 0x93;
+
+// The other record's status word: bit 29 set with bit 30 clear stops the steering.
+inline bool other_held_down(const Guest& g, uint32_t other) {
+    return (g.u32(other + rec::kFlags2) & 0x60000000u) == 0x20000000u;
+}
+inline uint32_t middle_moves(const Guest& g, uint32_t other) { return g.u8(other + rec::kLearnedMiddle); }
+
+// The close-range sub-states (the steering process's ai_substate).
+void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, uint32_t v, float dist) {
+    Guest g(rdram, ctx);
+    const int32_t p = power(g, s.own);
+    switch (g.u8(steer + kAiSubstate)) {
+        case 1:
+            if (p >= kZonePower || (middle_moves(g, s.other) <= kFewMiddleMovesZone && p >= kLowZonePower)) {
+                move_zone_input(rdram, ctx, s);
+                g.w8(steer + kAiMoveLatch, 1);
+                g.w8(steer + kAiSubstate, 2);
+            } else {
+                circle_step(rdram, ctx, steer, s);
+            }
+            break;
+        case 2: {
+            const uint32_t b = g.u8(s.own + kStateByte) & 3;
+            if (b == 2) g.w8(steer + kAiSubstate, 3);
+            if (b == 0) g.w8(steer + kAiSubstate, 1);
+            break;
+        }
+        case 3:
+            if ((p >= kFullPower || middle_moves(g, s.other) < kFewMiddleMovesPress) && faces_axis(rdram, ctx, steer)) {
+                g.w8(s.own + kStateByte, g.u8(s.own + kStateByte) & ~3u);
+                press(g, s.input, kButtonA);
+                g.w8(steer + kAiMoveLatch, 0);
+            } else {
+                circle_step(rdram, ctx, steer, s);
+            }
+            break;
+        case kCharge:
+            stick_toward(rdram, ctx, s.input, angle_to_opponent(rdram, ctx, steer), v, kFullTilt);
+            if (dist < kChargePress) press(g, s.input, kButtonA);
+            break;
+        default: break;
+    }
+}
+
+}  // namespace module_60_detail
+
+// (steering process) Steers the fighter once a frame.
+void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
+    using namespace module_60_detail;
+    Guest g(rdram, ctx);
+    const uint32_t steer = g.a0();
+    const uint32_t v = view_offset(g);
+    const Side s = side_of_steer(g, steer);
+    if (!steering_gate(g, steer, s)) return;
+    if (other_held_down(g, s.other)) return;
+
+    const float dist = g.f32(sym::battle_distance);
+    if (dist < kEngage || g.u8(steer + kAiEngaged) == 1) {
+        if (g.u8(steer + kAiEngaged) == 0) {
+            g.w8(steer + kAiSubstate, 1);
+            g.w8(steer + kAiEngaged, 1);
+            return;
+        }
+        if (opponent_attacking_hard(g, s.other)) {
+            if (power(g, s.own) >= kFullPower) press(g, s.input, kButtonA);
+            return;
+        }
+        const uint32_t waiting = wait_check(rdram, ctx, steer, s, kWaitLength);
+        if (waiting == 2) {
+            g.w8(steer + kAiSubstate, kCharge);
+            return;
+        }
+        if (waiting == 1) return;
+        if (dist > kDisengage) {
+            g.w8(steer + kAiEngaged, 0);
+            g.w8(steer + kAiSubstate, 0);
+            return;
+        }
+        if (g.u8(steer + kAiMoveLatch) == 2) g.w8(steer + kAiSubstate, 3);
+        close_range(rdram, ctx, steer, s, v, dist);
+        return;
+    }
+
+    // Open range.
+    if (g.u8(steer + kAiMoveLatch) == 1) g.w8(steer + kAiMoveLatch, 2);
+    if ((g.u8(s.own + kStateByte) & 3) == 2) g.w8(s.own + kStateByte, g.u8(s.own + kStateByte) & ~3u);
+    if ((g.u32(steer + kAiClock) & kClockCycleMask) >= kActiveFrames && dist <= kPacedRange) return;
+    stick_toward(rdram, ctx, s.input, angle_to_opponent(rdram, ctx, steer), v, kFullTilt);
+}
+
+// (choice process, own record, other record) Chooses the fighter's next action state and move.
+void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
+    using namespace module_60_detail;
+    Guest g(rdram, ctx);
+    const uint32_t q = g.a0(), own = g.a1(), other = g.a2();
+    if (opponent_attacking_hard(g, other)) {
+        call(rdram, ctx, sym::battle::battle_pick_random_move, own);
+        g.w16(q + kAiReactFlags, g.u16(q + kAiReactFlags) | kReactCounter);
+    } else {
+        g.w8(own + rec::kActionState, 1);
+        const uint32_t mode = call(rdram, ctx, sym::battle::random_below_u16, 2) & 0xFFFF;
+        call(rdram, ctx, sym::battle::func_80229CE0_10F3C00, q, own, mode);
+        if (middle_moves(g, other) >= kFewMiddleMovesPress) {
+            g.w8(q + kChoiceByte92, 0);
+            g.w8(q + kChoiceByte93, 0);
+        }
+    }
+    g.w8(q + kAiLastState, g.u8(own + rec::kActionState));
+    g.w8(q + kAiLastMove, g.u8(own + rec::kMoveIndex));
+}
+
+// (choice process) First run: the first choice, then the choice state.
+void enemy_module_spawn_alt(uint8_t* rdram, MipsContext* ctx) {
+    using namespace module_60_detail;
+    Guest g(rdram, ctx);
+    const uint32_t q = g.a0();
+    const Side s = side_of_choice(g, q);
+    call(rdram, ctx, sym::battle::battle_actor_clear_action_fields, q);
+    call(rdram, ctx, sym::enemy60::enemy_module_react, q, s.own, s.other);
+    call(rdram, ctx, sym::process_goto, q, sym::enemy60::enemy_module_alt_state);
+}
+
+// (choice process) Decides once a frame whether to choose again.
+void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
+    using namespace module_60_detail;
+    Guest g(rdram, ctx);
+    const uint32_t q = g.a0();
+    const Side s = side_of_choice(g, q);
+    const uint32_t react = sym::enemy60::enemy_module_react;
+    if (!choice_gate(rdram, ctx, q, s, react, sym::enemy60::enemy_module_alt_state, false)) return;
+    if (call(rdram, ctx, sym::battle::battle_actor_refresh_flag_mask, q, s.own) != 0) {
+        g.w8(q + kAiMaskChanged, 0);
+        call(rdram, ctx, react, q, s.own, s.other);
+        return;
+    }
+    const uint32_t flags = g.u16(q + kAiReactFlags);
+    const bool attacking = (g.u32(s.other + rec::kFlags) & rec::kFlagEndPoseMask) != 0;
+    if (attacking && (flags & kReactCounter) == 0) {
+        call(rdram, ctx, react, q, s.own, s.other);
+        return;
+    }
+    if (!attacking && (flags & kReactCounter) != 0) g.w16(q + kAiReactFlags, flags & ~kReactCounter);
+}
+
+// clang-format off
+QV_REGISTER_FUNCTIONS(file_60,
+    QV_SHARED(enemy_module_spawn, 0x34,
+              ::game::enemy_modules::spawn_body<sym::enemy60::enemy_module_main_state>),
+    QV_FN(enemy_module_main_state, 0x500),
+    QV_FN(enemy_module_react, 0xE4),
+    QV_FN(enemy_module_spawn_alt, 0x88),
+    QV_FN(enemy_module_alt_state, 0x158),
+    QV_SHARED(enemy_module_kind_action, 0x3C, ::game::enemy_modules::kind_action_b))
+// clang-format on
+
+}  // namespace game::enemy60
