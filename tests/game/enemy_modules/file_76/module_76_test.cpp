@@ -330,9 +330,13 @@ TEST_F(Module76Choice, ReactTakesTheLongRangeMoveOrARandomOne) {
             EXPECT_EQ(choose_->call().a[2], static_cast<uint32_t>(c.mode)) << c.what;
         }
         ASSERT_EQ(random_->count(), c.draws) << c.what;
-        if (c.draws) EXPECT_EQ(random_->call().a[0], 2u);
+        if (c.draws) {
+            EXPECT_EQ(random_->call().a[0], 2u);
+        }
         ASSERT_EQ(random_move_->count(), c.random_moves) << c.what;
-        if (c.random_moves) EXPECT_EQ(random_move_->call().a[0], own);
+        if (c.random_moves) {
+            EXPECT_EQ(random_move_->call().a[0], own);
+        }
     }
 }
 
