@@ -127,10 +127,7 @@ void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
     }
     const int32_t h = angle_to_opponent(rdram, ctx, steer);
     if (dist > kFar) g.w16(steer + kAiHoldCount, kHoldFrames);
-    // The count goes on falling below zero; it rests at its lowest value
-    // instead of wrapping round to a long hold.
-    const int32_t c = g.s16(steer + kAiHoldCount);
-    if (c > INT16_MIN) g.w16(steer + kAiHoldCount, static_cast<uint16_t>(c - 1));
+    const int32_t c = count_down_hold(g, steer);
     if (c > 0) {
         hold(g, s.input, kButtonZ);
         stick_toward(rdram, ctx, s.input, h, v, kHalfTilt);

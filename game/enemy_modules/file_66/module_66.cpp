@@ -130,10 +130,7 @@ void far_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, 
         return;
     }
     if (d > kFar) g.w16(steer + kAiHoldCount, kHoldFrames);
-    // The count runs on below zero while the fighters stay within 60 units; it
-    // stops at the bottom of its range rather than wrapping to a long hold.
-    const int32_t c = g.s16(steer + kAiHoldCount);
-    if (c > INT16_MIN) g.w16(steer + kAiHoldCount, static_cast<uint16_t>(c - 1));
+    const int32_t c = count_down_hold(g, steer);
     const int32_t h = angle_to_opponent(rdram, ctx, steer);
     if (c <= 0) {
         stick_toward(rdram, ctx, s.input, h, v, kFullTilt);

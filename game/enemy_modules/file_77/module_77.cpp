@@ -151,9 +151,7 @@ void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
         return;
     }
     if (dist > kFar) g.w16(steer + kAiHoldCount, kHoldFrames);
-    // The count keeps falling below zero until the opponent is far again.
-    const int32_t n = g.s16(steer + kAiHoldCount);
-    g.w16(steer + kAiHoldCount, static_cast<uint16_t>(n - 1));
+    const int32_t n = count_down_hold(g, steer);
     const int32_t opp = angle_to_opponent(rdram, ctx, steer);
     if (n > 0) {
         hold(g, s.input, kButtonZ);

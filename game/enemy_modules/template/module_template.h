@@ -165,6 +165,15 @@ inline bool opponent_attacking_hard(const Guest& g, uint32_t other) {
     return opponent_attacking(g, other) && g.u8(other + kOpponentStage) >= 5;
 }
 
+// Counts the half-tilt hold down by one frame and answers the count it had.
+// The count runs on below zero while the opponent stays near, and rests at the
+// bottom of its range rather than wrapping round into a hold of 32767 frames.
+inline int32_t count_down_hold(const Guest& g, uint32_t steer) {
+    const int32_t c = g.s16(steer + kAiHoldCount);
+    if (c > INT16_MIN) g.w16(steer + kAiHoldCount, static_cast<uint16_t>(c - 1));
+    return c;
+}
+
 // Steps 2 to 5 of every main state: false when the steering does nothing this frame.
 inline bool steering_gate(const Guest& g, uint32_t steer, const Side& s) {
     const uint32_t phase = g.u8(sym::battle_phase);

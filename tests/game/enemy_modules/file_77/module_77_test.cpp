@@ -78,6 +78,16 @@ TEST_F(Module77Steering, ApproachHoldsZForTwentyFramesAfterTheOpponentWasFar) {
     steer();
     EXPECT_EQ(get16(input + em::kInputHeld), 0x2000u);
     EXPECT_EQ(hold_count(), 19);
+
+    // A count that has run all the way down stays there: no wrap into a long hold.
+    put16(kSteer + em::kAiHoldCount, static_cast<uint16_t>(INT16_MIN + 1));
+    distance(40.0f);
+    for (int16_t expected : {INT16_MIN, INT16_MIN}) {
+        clear_input();
+        steer();
+        EXPECT_EQ(get16(input + em::kInputHeld), 0u);
+        EXPECT_EQ(hold_count(), expected);
+    }
 }
 
 TEST_F(Module77Steering, LongRangePressNeedsFullPowerStateTwelveFacingAndDistance) {
