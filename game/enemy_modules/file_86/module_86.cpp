@@ -1,0 +1,335 @@
+// The enemy behaviour module of game file 86 (fighter kind 283). Out of close
+// range it runs at the opponent, walking with Z held for 30 frames after the
+// opponent was farther than 60 units, and it pauses 30 frames each time the
+// fighters part. Below 20 units it engages (until beyond 25): against an
+// attacking opponent it presses A at full power; otherwise the hits it has
+// taken plus a counter kept in the module's data pick its opening (R into a
+// wait, R into a sidestep aimed a quarter turn off the opponent, or its move's
+// zone input from power 71) before it circles to the battle axis for the
+// follow-up A. Its move choice counters an attack with a row entry and spends
+// up to five lunges while its gauge is below a fifth of its maximum.
+#include "enemy_modules/template/module_template.h"
+#include "sym/enemy_modules.h"
+
+namespace game::enemy86 {
+
+namespace module_86_detail {
+
+using namespace ::game::enemy_modules;
+
+inline constexpr float kEngage = 20.0f, kDisengage = 25.0f, kFar = 60.0f;
+inline constexpr uint32_t kWaitLength = 4, kCircleMask = 4, kStepLength = 4;
+inline constexpr int16_t kPauseAfterLeave = 30, kRunFrames = 30;
+inline constexpr int32_t kZonePower = 71, kFullPower = 100;
+inline constexpr uint32_t kLongWait = 31;      // frames counted in sub-state 3 before the follow-up
+inline constexpr uint32_t kStopped = 99;       // a sub-state that stops the open-range run
+inline constexpr uint32_t kSlowOpponent = 21;  // opponent state indices below this are walked at
+inline constexpr uint32_t kLunges = 5, kLungeState = 11, kLungeMove = 1, kCounterChoice = 0x08;
+inline constexpr uint32_t kSpecialState = 10;   // the action state whose follow-up needs a full power gauge
+inline constexpr uint32_t kBodyProcess = 0x5C;  // word of a fighter process
+
+// Steering process work area.
+inline constexpr uint32_t kAiPause = 0x98;     // s16: frames to stand after the fighters parted
+inline constexpr uint32_t kAiRunTimer = 0x9A;  // s16: frames of the Z walk left
+// Choice flags of this module beside the template's 0x20 and 0x08.
+inline constexpr uint32_t kReactBusy = 0x02, kReactBusyHalf = 0x04;
+
+// The record's status word: bit 31 busy, bit 28 its second half.
+inline constexpr uint32_t kBusy = 0x80000000u, kBusyHalf = 0x10000000u;
+
+inline uint32_t status(const Guest& g, uint32_t r) { return g.u32(r + rec::kFlags2); }
+inline bool is_busy(const Guest& g, uint32_t r) { return (status(g, r) & kBusy) != 0; }
+inline double distance(const Guest& g) { return g.f32(sym::battle_distance); }
+// A gauge strictly below a fifth of its maximum.
+inline bool gauge_below_fifth(const Guest& g, uint32_t r) { return g.s16(r + rec::kHp) < g.s16(r + rec::kHpMax) / 5; }
+inline void clear_state_bits(const Guest& g, uint32_t r) { g.w8(r + kStateByte, g.u8(r + kStateByte) & 0xFC); }
+
+// The module's counter in its own data, moved on each return to the opening sub-state.
+inline void count_return(const Guest& g) {
+    g.w8(sym::enemy86::enemy_module_counter, g.u8(sym::enemy86::enemy_module_counter) + 1);
+}
+
+// The state index of the other fighter's body process in the battle's per-kind lists.
+inline uint32_t opponent_state(uint8_t* rdram, MipsContext* ctx, const Side& s) {
+    Guest g(rdram, ctx);
+    const uint32_t fighter = g.u32(s.other == sym::combatant_a ? rec::kLivePtr : rec::kOpponentFighterPtr);
+    const uint32_t body = g.u32(fighter + kBodyProcess);
+    return call(rdram, ctx, sym::battle::battle_kind_list_find, g.u32(body + 0x1C));
+}
+
+// Steps 2 to 5 of the steering: the template's gate, which here also clears the pause.
+inline bool gate_open(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s) {
+    Guest g(rdram, ctx);
+    const uint32_t phase = g.u8(sym::battle_phase);
+    if (g.u8(steer + kAiMoveLatch) == 1 && phase == kPhasePark) g.w8(steer + kAiMoveLatch, 2);
+    if ((g.u32(s.own + rec::kFlags) & rec::kFlagStanceMask) == 0 || record_class(g, s.own) == kClassIdle) return false;
+    if (phase > kPhaseHold && phase != kPhasePause) {
+        g.w16(steer + kAiPause, 0);
+        g.w8(steer + kAiEngaged, 0);
+        g.w8(steer + kAiSubstate, 0);
+    }
+    if (phase != kPhaseFight || busy(g, s.own)) return false;
+    return call(rdram, ctx, sym::battle::battle_wait_record_state_alt, steer, s.own, s.input, kWaitLength) == 0;
+}
+
+// Puts the own record into the stick-gesture state a quarter turn off the opponent.
+void aim_aside(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, uint32_t v) {
+    Guest g(rdram, ctx);
+    g.w8(s.own + rec::kGestureState, 3);
+    g.w8(s.own + rec::kGestureFrames, 0);
+    const uint32_t ax = static_cast<uint32_t>(angle_to_opponent(rdram, ctx, steer) + 0x800);
+    const float x = static_cast<float>(static_cast<double>(kFullTilt * cos_of(rdram, ctx, ax)) / 20.0);
+    const uint32_t az = static_cast<uint32_t>(angle_to_opponent(rdram, ctx, steer) + 0x800);
+    const float z = static_cast<float>(static_cast<double>(kFullTilt * sin_of(rdram, ctx, az)) / 20.0);
+    const uint32_t a = GuestCall(rdram, ctx).f12(x).f14(z).call(sym::angle_atan2).v0();
+    g.w16(s.own + rec::kGestureAngle, static_cast<uint16_t>((a - v) & 0x1FFF));
+}
+
+// Counts the Z walk down; the count rests at its lowest value instead of wrapping
+// round into a walk of 32767 frames.
+inline int32_t count_down_run(const Guest& g, uint32_t steer) {
+    const int32_t t = g.s16(steer + kAiRunTimer);
+    if (t > INT16_MIN) g.w16(steer + kAiRunTimer, static_cast<uint16_t>(t - 1));
+    return t;
+}
+
+// Open range: the pause after parting, then the run at the opponent.
+void open_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, uint32_t v, uint32_t opp) {
+    Guest g(rdram, ctx);
+    if (g.u8(steer + kAiMoveLatch) == 1) g.w8(steer + kAiMoveLatch, 2);
+    if ((g.u8(s.own + kStateByte) & 3) == 2) clear_state_bits(g, s.own);
+    if (g.u8(steer + kAiSubstate) == kStopped) return;
+    const int32_t pause = g.s16(steer + kAiPause);
+    if (pause != 0) {
+        g.w16(steer + kAiPause, static_cast<uint16_t>(pause - 1));
+        return;
+    }
+    const double d = distance(g);
+    if (d > kFar) g.w16(steer + kAiRunTimer, static_cast<uint16_t>(kRunFrames));
+    if (count_down_run(g, steer) >= 1) {
+        hold(g, s.input, kButtonZ);
+        stick_toward(rdram, ctx, s.input, angle_to_opponent(rdram, ctx, steer), v, kHalfTilt);
+    } else {
+        const float m = (opp < kSlowOpponent && !(d > kEngage)) ? kHalfTilt : kFullTilt;
+        stick_toward(rdram, ctx, s.input, angle_to_opponent(rdram, ctx, steer), v, m);
+    }
+}
+
+// The close-range sub-states (the steering process's ai_substate).
+void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, uint32_t v) {
+    Guest g(rdram, ctx);
+    const bool busy_now = is_busy(g, s.own);
+    switch (g.u8(steer + kAiSubstate)) {
+        case 1: {
+            if (busy_now) {
+                g.w8(steer + kAiSubstate, 3);
+                g.w8(steer + kAiMark, 0);
+                break;
+            }
+            const uint32_t k = (g.u8(s.own + rec::kLinksActing) + g.u8(sym::enemy86::enemy_module_counter)) % 3;
+            const bool full = power(g, s.own) >= kFullPower;
+            if (k == 0) {
+                if (power(g, s.own) < kZonePower) {
+                    call(rdram, ctx, sym::battle::battle_actor_back_off_step, steer, s.input, kStepLength);
+                } else {
+                    move_zone_input(rdram, ctx, s);
+                    g.w8(steer + kAiMoveLatch, 1);
+                    g.w8(steer + kAiSubstate, 2);
+                }
+            } else if (full) {
+                press(g, s.input, kButtonR);
+                g.w8(steer + kAiMark, 0);
+                g.w8(steer + kAiSubstate, k == 1 ? 3 : 5);
+            } else {
+                call(rdram, ctx, sym::battle::battle_actor_circle_step, steer, s.input, kCircleMask);
+            }
+            break;
+        }
+        case 2: {
+            if (busy_now) {
+                g.w8(steer + kAiSubstate, 3);
+                g.w8(steer + kAiMark, 0);
+            }
+            const uint32_t c = g.u8(s.own + kStateByte) & 3;
+            if (c == 2) g.w8(steer + kAiSubstate, 4);
+            if (c == 0) g.w8(steer + kAiSubstate, 1);
+            break;
+        }
+        case 3:
+            if (busy_now) {
+                const uint32_t n = g.u8(steer + kAiMark);
+                g.w8(steer + kAiMark, static_cast<uint8_t>(n + 1));
+                if (n >= kLongWait) {
+                    g.w8(steer + kAiSubstate, 4);
+                    g.w8(steer + kAiMark, 0);
+                    break;
+                }
+            } else {
+                g.w8(steer + kAiSubstate, 1);
+                count_return(g);
+            }
+            break;
+        case 4: {
+            const uint32_t state = g.u8(s.own + rec::kActionState);
+            const bool ready =
+                (power(g, s.own) >= kFullPower && faces_axis(rdram, ctx, steer) && state != kSpecialState) ||
+                (g.s16(s.own + rec::kPowerMax) == g.s16(s.own + rec::kPower) && state == kSpecialState);
+            if (ready) {
+                clear_state_bits(g, s.own);
+                press(g, s.input, kButtonA);
+                g.w8(steer + kAiMoveLatch, 0);
+            } else {
+                call(rdram, ctx, sym::battle::battle_actor_circle_step, steer, s.input, kCircleMask);
+            }
+            break;
+        }
+        case 5: {
+            g.w8(steer + kAiMark, static_cast<uint8_t>(g.u8(steer + kAiMark) + 1));
+            aim_aside(rdram, ctx, steer, s, v);
+            const uint32_t st = status(g, s.own);
+            if ((st & kBusy) == 0) {
+                g.w8(steer + kAiSubstate, 1);
+                count_return(g);
+            } else if (st & kBusyHalf) {
+                g.w8(steer + kAiSubstate, 4);
+            }
+            break;
+        }
+        default: break;
+    }
+}
+
+inline void react(uint8_t* rdram, MipsContext* ctx, uint32_t q, const Side& s) {
+    call(rdram, ctx, sym::enemy86::enemy_module_react, q, s.own, s.other);
+}
+
+}  // namespace module_86_detail
+
+// (steering process) First run: resets the module's counter, then steers.
+void enemy_module_spawn(uint8_t* rdram, MipsContext* ctx) {
+    Guest g(rdram, ctx);
+    const uint32_t steer = g.a0();
+    g.w8(sym::enemy86::enemy_module_counter, 0);
+    call(rdram, ctx, sym::battle::battle_actor_clear_action_fields, steer);
+    call(rdram, ctx, sym::process_goto, steer, sym::enemy86::enemy_module_main_state);
+}
+
+// (steering process) Steers the fighter once a frame.
+void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
+    using namespace module_86_detail;
+    Guest g(rdram, ctx);
+    const uint32_t steer = g.a0();
+    const uint32_t v = view_offset(g);
+    const Side s = side_of_steer(g, steer);
+    const uint32_t opp = opponent_state(rdram, ctx, s);
+    if (!gate_open(rdram, ctx, steer, s)) return;
+
+    const double d = distance(g);
+    if (d >= kEngage && g.u8(steer + kAiEngaged) != 1 && !is_busy(g, s.own)) {
+        open_range(rdram, ctx, steer, s, v, opp);
+        return;
+    }
+    if (g.u8(steer + kAiEngaged) == 0) {
+        g.w8(steer + kAiSubstate, 1);
+        g.w8(steer + kAiEngaged, 1);
+        return;
+    }
+    if (d > kDisengage) {
+        g.w8(steer + kAiEngaged, 0);
+        g.w8(steer + kAiSubstate, 0);
+        g.w16(steer + kAiPause, static_cast<uint16_t>(kPauseAfterLeave));
+        return;
+    }
+    if (opponent_attacking(g, s.other)) {
+        if (power(g, s.own) >= kFullPower) press(g, s.input, kButtonA);
+        return;
+    }
+    if (g.u8(steer + kAiMoveLatch) == 2) g.w8(steer + kAiSubstate, 4);
+    close_range(rdram, ctx, steer, s, v);
+}
+
+// (choice process, own record, other record) Chooses the fighter's next action state and move.
+void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
+    using namespace module_86_detail;
+    Guest g(rdram, ctx);
+    const uint32_t q = g.a0(), own = g.a1(), other = g.a2();
+    auto choose = [&](uint32_t mode) { call(rdram, ctx, sym::battle::func_80229CE0_10F3C00, q, own, mode); };
+    auto draw = [&] { return call(rdram, ctx, sym::battle::random_below_u16, 2) & 0xFFFF; };
+    auto add_flags = [&](uint32_t f) { g.w16(q + kAiReactFlags, g.u16(q + kAiReactFlags) | f); };
+    const uint32_t lunges = g.u8(q + kAiReserve);
+    if ((g.u32(other + rec::kFlags) & rec::kFlagEndPoseMask) != 0) {
+        call(rdram, ctx, sym::battle::battle_pick_row_entry, own);
+        g.w16(q + kAiReactFlags, kCounterChoice);
+    } else if (is_busy(g, own)) {
+        g.w8(own + rec::kActionState, 2);
+        add_flags(kReactBusy);
+        choose(draw());
+    } else if (gauge_below_fifth(g, own) && lunges != 0) {
+        g.w8(own + rec::kActionState, kLungeState);
+        g.w8(own + rec::kMoveIndex, kLungeMove);
+        g.w8(q + kAiReserve, lunges - 1);
+        add_flags(kReactLowGauge);
+    } else {
+        g.w8(own + rec::kActionState, draw() == 0 ? 1 : 0);
+        choose(1);
+    }
+    g.w8(q + kAiLastState, g.u8(own + rec::kActionState));
+    g.w8(q + kAiLastMove, g.u8(own + rec::kMoveIndex));
+}
+
+// (choice process) First run: five lunges, the first choice, then the choice state.
+void enemy_module_spawn_alt(uint8_t* rdram, MipsContext* ctx) {
+    using namespace module_86_detail;
+    Guest g(rdram, ctx);
+    const uint32_t q = g.a0();
+    const Side s = side_of_choice(g, q);
+    call(rdram, ctx, sym::battle::battle_actor_clear_action_fields, q);
+    g.w8(q + kAiReserve, kLunges);
+    react(rdram, ctx, q, s);
+    call(rdram, ctx, sym::process_goto, q, sym::enemy86::enemy_module_alt_state);
+}
+
+// (choice process) Decides once a frame whether to choose again.
+void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
+    using namespace module_86_detail;
+    Guest g(rdram, ctx);
+    const uint32_t q = g.a0();
+    const Side s = side_of_choice(g, q);
+    if (!choice_gate(rdram, ctx, q, s, sym::enemy86::enemy_module_react, sym::enemy86::enemy_module_alt_state, false))
+        return;
+    if (call(rdram, ctx, sym::battle::battle_actor_refresh_flag_mask, q, s.own) == 1) {
+        g.w8(q + kAiMaskChanged, 0);
+        react(rdram, ctx, q, s);
+        return;
+    }
+    if (opponent_attacking(g, s.other)) {
+        react(rdram, ctx, q, s);
+        return;
+    }
+    const uint32_t f = g.u16(q + kAiReactFlags);
+    const uint32_t w = status(g, s.own);
+    const bool busy_now = (w & kBusy) != 0, half = (w & kBusyHalf) != 0;
+    if (f & kCounterChoice) {
+        g.w16(q + kAiReactFlags, f & ~kCounterChoice);
+        react(rdram, ctx, q, s);
+    } else if ((busy_now && !half && (f & kReactBusy) == 0) || (busy_now && half && (f & kReactBusyHalf) == 0)) {
+        react(rdram, ctx, q, s);
+    } else if (!busy_now && (f & (kReactBusy | kReactBusyHalf)) != 0) {
+        g.w16(q + kAiReactFlags, 0);
+        react(rdram, ctx, q, s);
+    } else if (gauge_below_fifth(g, s.own) && g.u8(q + kAiReserve) != 0 && (f & kReactLowGauge) == 0) {
+        react(rdram, ctx, q, s);
+    }
+}
+
+// clang-format off
+QV_REGISTER_FUNCTIONS(file_86,
+    QV_FN(enemy_module_spawn, 0x3C),
+    QV_FN(enemy_module_main_state, 0x7F0),
+    QV_FN(enemy_module_react, 0x12C),
+    QV_FN(enemy_module_spawn_alt, 0x90),
+    QV_FN(enemy_module_alt_state, 0x24C),
+    QV_SHARED(enemy_module_kind_action, 0x20, ::game::enemy_modules::kind_action_a))
+// clang-format on
+
+}  // namespace game::enemy86
