@@ -59,20 +59,18 @@ inline constexpr uint32_t kExtentSize = 8;  // start and end word of a file
 
 struct Binding {
     KindBinding b;
-    bool fallback;  // the defaults of a kind without a row
 };
 
 inline Binding binding_of(uint32_t kind) {
     if (kind == kAddonKind)
         return {{kAddonKind, 58, sym::battle_addon::addon_fighter_first_descriptor,
-                 sym::battle_addon::addon_fighter_second_descriptor, sym::battle_addon::addon_fighter_kind_action},
-                false};
+                 sym::battle_addon::addon_fighter_second_descriptor, sym::battle_addon::addon_fighter_kind_action}};
     auto in_module = [](KindBinding b) {
         return KindBinding{b.kind, b.file, kModuleBase + b.first, kModuleBase + b.second, kModuleBase + b.action};
     };
     for (const KindBinding& b : kBindings)
-        if (b.kind == kind) return {in_module(b), false};
-    return {in_module(kDefault), true};
+        if (b.kind == kind) return {in_module(b)};
+    return {in_module(kDefault)};  // a kind without a row takes the defaults
 }
 
 // A descriptor the loaded module really holds: its main handler is a routine that is mapped.
@@ -108,9 +106,12 @@ void func_80229524_10F3444(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t p = g.a0();
     const uint32_t kind = g.u16(p + actor::kFighterKind);
     const Binding b = binding_of(kind);
-    if (b.fallback && !(descriptor_present(g, b.b.first) && descriptor_present(g, b.b.second))) {
-        std::fprintf(stderr, "battle: fighter kind %u has no behaviour descriptors in its module; none started\n",
-                     kind);
+    // A kind paired with another module than the one loaded (or a kind without
+    // a row, whose defaults only some modules hold) finds no descriptors there:
+    // it starts nothing rather than a process from whatever the bytes hold.
+    if (!(descriptor_present(g, b.b.first) && descriptor_present(g, b.b.second))) {
+        std::fprintf(stderr,
+                     "battle: fighter kind %u has no behaviour descriptors in the loaded module; none started\n", kind);
         g.ret(0);
         return;
     }
@@ -128,8 +129,8 @@ void func_8022ABD8_10F4AF8(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t f = g.u32(r == sym::combatant_a ? rec::kLivePtr : rec::kOpponentFighterPtr);
     const uint32_t kind = g.u16(f + actor::kFighterKind);
     const Binding b = binding_of(kind);
-    if (b.fallback && dirura::lookup_mapped(b.b.action) == nullptr) {
-        std::fprintf(stderr, "battle: fighter kind %u has no kind action in its module\n", kind);
+    if (dirura::lookup_mapped(b.b.action) == nullptr) {
+        std::fprintf(stderr, "battle: fighter kind %u has no kind action in the loaded module\n", kind);
         g.ret(0);
         return;
     }

@@ -37,6 +37,11 @@ protected:
             c->r2 = static_cast<int32_t>(parent == kB ? (fail_first ? 0 : kChild) : kGrand);
         });
     }
+    // A fresh battle for the next case of a table.
+    void reset() {
+        TearDown();
+        SetUp();
+    }
     // Makes the module hold a descriptor at an address: its main handler is a mapped routine.
     void module_descriptor(uint32_t at) {
         put32(at + 0x0C, kHandler);
@@ -82,8 +87,10 @@ TEST_F(EnemyModulesTest, LoadsTheKindsModuleAfterTheBattleCore) {
 
 TEST_F(EnemyModulesTest, StartsTheDescriptorPairAndDispatchesToTheKindAction) {
     for (const KindRow& k : kRows) {
-        SetUp();
+        reset();
         put16(kB + actor::kFighterKind, k.kind);
+        module_descriptor(k.first);
+        module_descriptor(k.second);
         call(sym::battle::func_80229524_10F3444, {kB});
         ASSERT_GE(create->count(), 2u) << k.kind;
         EXPECT_EQ(create->call(0).a[0], kB);
@@ -120,6 +127,8 @@ TEST_F(EnemyModulesTest, DispatchFollowsTheRecordsSide) {
 TEST_F(EnemyModulesTest, NoGrandchildWithoutAChild) {
     fail_first = true;
     put16(kB + actor::kFighterKind, 80);
+    module_descriptor(kModule + 0x0C84);
+    module_descriptor(kModule + 0x0C70);
     call(sym::battle::func_80229524_10F3444, {kB});
     ASSERT_EQ(create->count(), 2u);
     EXPECT_EQ(create->call(1).a[0], kB);  // only the extra process follows
@@ -131,7 +140,7 @@ TEST_F(EnemyModulesTest, NoGrandchildWithoutAChild) {
 TEST_F(EnemyModulesTest, DefaultKindUsesTheDefaultsOnlyWhereTheModuleHasThem) {
     const uint32_t first = kModule + 0x0B94, second = kModule + 0x0B80, action = kModule + 0x097C;
     for (uint16_t kind : {100, 247, 248, 284}) {
-        SetUp();
+        reset();
         put16(kB + actor::kFighterKind, kind);
         // Nothing at the default addresses: no processes, both answer 0.
         ctx()->r2 = 0x77;
@@ -152,6 +161,20 @@ TEST_F(EnemyModulesTest, DefaultKindUsesTheDefaultsOnlyWhereTheModuleHasThem) {
         auto& act = fake(action).returns(9);
         EXPECT_EQ(call(sym::battle::func_8022ABD8_10F4AF8, {kQ, sym::combatant_b}), 9u);
         EXPECT_EQ(act.count(), 1u);
+    }
+}
+
+// A kind whose module is not the one loaded finds nothing at its addresses:
+// no processes (not even kind 80's extra one), and its kind action answers 0.
+TEST_F(EnemyModulesTest, KindOfAnotherModuleStartsNothing) {
+    for (const KindRow& k : kRows) {
+        reset();
+        put16(kB + actor::kFighterKind, k.kind);
+        ctx()->r2 = 0x77;
+        EXPECT_EQ(call(sym::battle::func_80229524_10F3444, {kB}), 0u) << k.kind;
+        EXPECT_EQ(create->count(), 0u) << k.kind;
+        ctx()->r2 = 0x77;
+        EXPECT_EQ(call(sym::battle::func_8022ABD8_10F4AF8, {kQ, sym::combatant_b}), 0u) << k.kind;
     }
 }
 
