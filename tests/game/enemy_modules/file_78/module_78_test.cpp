@@ -449,6 +449,9 @@ TEST_F(Module78Choice, SpawnsAimTheHeadingAndMakeTheFirstChoice) {
 
 TEST_F(Module78Choice, Kind245GetsThisModulesProcessesAndDefaultKindAction) {
     auto& create = fake(sym::process_create_child).returns(kChoice);
+    // The loaded module's descriptors name its spawns as their main handlers (+0x0C).
+    put32(m78::enemy_choice_descriptor + 0x0C, m78::enemy_module_spawn_alt);
+    put32(m78::enemy_steer_descriptor + 0x0C, m78::enemy_module_spawn);
     put16(kFighterB + 0x36, 245);
     call(sym::battle::func_80229524_10F3444, {kFighterB});
     ASSERT_EQ(create.count(), 2u);
