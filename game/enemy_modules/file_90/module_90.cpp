@@ -1,0 +1,240 @@
+// The enemy behaviour module of game file 90 (fighter kind 326). It keeps a
+// 256-frame rhythm on its fight clock: in the first half of every 512 frames
+// it stays in its far mode, walking at the opponent at half tilt only in
+// frames 161 to 255 of every 256 (with Z held beyond 50 units and for 30
+// moving frames after), and striking with A at full power when facing the
+// battle axis below 25 units while the budget of five far strikes its choice
+// process grants lasts. In the other half it engages below 15 units (until
+// beyond 20): it answers openings with A at full power, backs off and closes
+// in on a timed step below 71 power, gives its move's zone input, waits for
+// the move and strikes with A at full power facing the axis. Its choice takes
+// action 19, move 7 beyond 15 units, answers attack bits with a row move, its
+// status with action state 2, and otherwise draws action state 0 or 1.
+#include "enemy_modules/template/module_template.h"
+#include "sym/enemy_modules.h"
+
+namespace game::enemy90 {
+
+namespace module_90_detail {
+
+using namespace ::game::enemy_modules;
+
+inline constexpr float kNear = 15.0f, kLetGo = 20.0f, kStrikeRange = 25.0f, kFar = 50.0f;
+inline constexpr int32_t kZonePower = 71, kFullPower = 100, kOpeningCount = 11;
+inline constexpr uint32_t kWaitLength = 30, kTimedStepPhase = 7, kFarStrikes = 5;
+inline constexpr int32_t kZHoldFrames = 30;
+inline constexpr uint32_t kCloseHalf = 0x100, kMovingFrom = 161;  // bits of the fight clock
+inline constexpr uint32_t kFarState = 19, kFarMove = 7, kStatusState = 2;
+
+// Choice process: far strikes left (s16; the steering process spends it through its parent).
+inline constexpr uint32_t kAiFarStrikes = 0x98;
+// Choice process flag bits of this module.
+inline constexpr uint32_t kReactStatus = 0x0002, kReactChosen = 0x0004, kReactRow = 0x0008, kReactFar = 0x0100;
+
+// Record fields.
+inline constexpr uint32_t kOpeningTime = 0x312;  // s16 of the other record
+inline constexpr uint32_t kStatusSet = 0x80000000u, kStatusHalf = 0x10000000u;
+
+inline float distance(const Guest& g) { return g.f32(sym::battle_distance); }
+inline uint32_t status(const Guest& g, uint32_t r) { return g.u32(r + rec::kFlags2); }
+inline uint32_t state_bits(const Guest& g, uint32_t r) { return g.u8(r + kStateByte) & 3; }
+inline void clear_state_bits(const Guest& g, uint32_t r) { g.w8(r + kStateByte, g.u8(r + kStateByte) & 0xFC); }
+inline void set_state(const Guest& g, uint32_t steer, uint32_t state) { g.w8(steer + kAiSubstate, state); }
+// The opponent shows an opening: attack bits held 11 or more, or class 2.
+inline bool opening(const Guest& g, uint32_t other) {
+    return ((g.u32(other + rec::kFlags) & rec::kFlagEndPoseMask) != 0 &&
+            g.s16(other + kOpeningTime) >= kOpeningCount) ||
+           record_class(g, other) == kClassAttacking;
+}
+
+// Far mode: the rhythm's walk and the far strikes.
+void far_mode(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, uint32_t v) {
+    Guest g(rdram, ctx);
+    if (g.u8(steer + kAiMoveLatch) == 1) g.w8(steer + kAiMoveLatch, 2);
+    if (state_bits(g, s.own) == 2) clear_state_bits(g, s.own);
+    if (g.u8(steer + kAiClockLow) < kMovingFrom) return;
+    const float d = distance(g);
+    if (d > kFar) g.w16(steer + kAiHoldCount, kZHoldFrames);
+    const int32_t hold_left = g.s16(steer + kAiHoldCount);
+    g.w16(steer + kAiHoldCount, static_cast<uint16_t>(hold_left - 1));
+    if (hold_left > 0) hold(g, s.input, kButtonZ);
+    stick_toward(rdram, ctx, s.input, angle_to_opponent(rdram, ctx, steer), v, kHalfTilt);
+    if (power(g, s.own) < kFullPower) return;
+    if (!faces_axis(rdram, ctx, steer)) return;
+    const uint32_t choice = g.u32(steer + kParent);
+    const int32_t left = g.s16(choice + kAiFarStrikes);
+    if (left != 0 && d < kStrikeRange) {
+        clear_state_bits(g, s.own);
+        press(g, s.input, kButtonA);
+        g.w16(choice + kAiFarStrikes, static_cast<uint16_t>(left - 1));
+    }
+}
+
+// Close mode: the engagement below 15 units.
+void close_mode(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s) {
+    Guest g(rdram, ctx);
+    if (g.u8(steer + kAiEngaged) == 0) {
+        g.w8(steer + kAiEngaged, 1);
+        set_state(g, steer, 1);
+        return;
+    }
+    if (distance(g) > kLetGo) {
+        g.w8(steer + kAiEngaged, 0);
+        set_state(g, steer, 0);
+        return;
+    }
+    if (opening(g, s.other)) {
+        if (power(g, s.own) >= kFullPower) press(g, s.input, kButtonA);
+        return;
+    }
+    if (g.u8(steer + kAiMoveLatch) == 2) set_state(g, steer, 3);
+    switch (g.u8(steer + kAiSubstate)) {
+        case 1:
+            if (status(g, s.own) & kStatusSet) {
+                set_state(g, steer, 3);
+            } else if (power(g, s.own) < kZonePower) {
+                call(rdram, ctx, sym::battle::battle_actor_back_off_step, steer, s.input, kTimedStepPhase);
+            } else {
+                move_zone_input(rdram, ctx, s);
+                g.w8(steer + kAiMoveLatch, 1);
+                set_state(g, steer, 2);
+            }
+            break;
+        case 2:
+            if (status(g, s.own) & kStatusSet) set_state(g, steer, 3);
+            if (state_bits(g, s.own) == 2) set_state(g, steer, 3);
+            if (state_bits(g, s.own) == 0) set_state(g, steer, 1);
+            break;
+        case 3:
+            if (power(g, s.own) >= kFullPower && faces_axis(rdram, ctx, steer)) {
+                clear_state_bits(g, s.own);
+                press(g, s.input, kButtonA);
+                g.w8(steer + kAiMoveLatch, 0);
+            }
+            break;
+        default: break;
+    }
+}
+
+inline void react(uint8_t* rdram, MipsContext* ctx, uint32_t q, const Side& s) {
+    call(rdram, ctx, sym::enemy90::enemy_module_react, q, s.own, s.other);
+}
+
+}  // namespace module_90_detail
+
+// (steering process) Steers the fighter once a frame.
+void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
+    using namespace module_90_detail;
+    Guest g(rdram, ctx);
+    const uint32_t steer = g.a0();
+    const uint32_t v = view_offset(g);
+    const Side s = side_of_steer(g, steer);
+    if (!steering_gate(g, steer, s)) return;
+    if (wait_check(rdram, ctx, steer, s, kWaitLength) != 0) return;
+    const bool close = distance(g) < kNear || g.u8(steer + kAiEngaged) == 1;
+    if (close && (g.u32(steer + kAiClock) & kCloseHalf) != 0)
+        close_mode(rdram, ctx, steer, s);
+    else
+        far_mode(rdram, ctx, steer, s, v);
+}
+
+// (choice process, own record, other record) Chooses the fighter's next action state and move.
+void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
+    using namespace module_90_detail;
+    Guest g(rdram, ctx);
+    const uint32_t q = g.a0(), own = g.a1(), other = g.a2();
+    if (distance(g) > kNear) {
+        g.w8(own + rec::kActionState, kFarState);
+        g.w8(own + rec::kMoveIndex, kFarMove);
+    } else if ((g.u32(other + rec::kFlags) & rec::kFlagEndPoseMask) != 0) {
+        call(rdram, ctx, sym::battle::battle_pick_row_entry, own);
+        g.w16(q + kAiReactFlags, g.u16(q + kAiReactFlags) | kReactRow);
+    } else if (status(g, own) & kStatusSet) {
+        g.w8(own + rec::kActionState, kStatusState);
+        g.w16(q + kAiReactFlags, g.u16(q + kAiReactFlags) | kReactStatus);
+        const uint32_t mode = call(rdram, ctx, sym::battle::random_below_u16, 2) & 0xFFFF;
+        call(rdram, ctx, sym::battle::func_80229CE0_10F3C00, q, own, mode);
+    } else if ((call(rdram, ctx, sym::battle::random_below_u16, 10) & 0xFFFF) >= 7) {
+        g.w8(own + rec::kActionState, 1);
+        const uint32_t mode = call(rdram, ctx, sym::battle::random_below_u16, 2) & 0xFFFF;
+        call(rdram, ctx, sym::battle::func_80229CE0_10F3C00, q, own, mode);
+    } else {
+        g.w8(own + rec::kActionState, 0);
+        call(rdram, ctx, sym::battle::func_80229CE0_10F3C00, q, own, 1);
+    }
+    g.w8(q + kAiLastState, g.u8(own + rec::kActionState));
+    g.w8(q + kAiLastMove, g.u8(own + rec::kMoveIndex));
+}
+
+// (choice process) First run: five far strikes, the first choice, then the choice state.
+void enemy_module_spawn_alt(uint8_t* rdram, MipsContext* ctx) {
+    using namespace module_90_detail;
+    Guest g(rdram, ctx);
+    const uint32_t q = g.a0();
+    const Side s = side_of_choice(g, q);
+    g.w8(q + kAiSubstate, 0);
+    g.w8(q + kAiSubstateAux, 0);
+    g.w16(q + kAiFarStrikes, kFarStrikes);
+    react(rdram, ctx, q, s);
+    call(rdram, ctx, sym::process_goto, q, sym::enemy90::enemy_module_alt_state);
+}
+
+// (choice process) Decides once a frame whether to choose again.
+void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
+    using namespace module_90_detail;
+    Guest g(rdram, ctx);
+    const uint32_t q = g.a0();
+    const Side s = side_of_choice(g, q);
+    if (!choice_gate(rdram, ctx, q, s, sym::enemy90::enemy_module_react, sym::enemy90::enemy_module_alt_state, false))
+        return;
+    if (call(rdram, ctx, sym::battle::battle_actor_refresh_flag_mask, q, s.own) != 0) {
+        g.w8(q + kAiMaskChanged, 0);
+        react(rdram, ctx, q, s);
+        return;
+    }
+    const float d = distance(g);
+    const uint32_t flags = g.u16(q + kAiReactFlags);
+    if (d > kNear && flags == 0) {
+        g.w16(q + kAiReactFlags, kReactFar);
+        react(rdram, ctx, q, s);
+        return;
+    }
+    if (d <= kNear && (flags & kReactFar) != 0) {
+        g.w16(q + kAiReactFlags, flags & ~kReactFar);
+        react(rdram, ctx, q, s);
+        return;
+    }
+    if (opponent_attacking(g, s.other)) {
+        react(rdram, ctx, q, s);
+        return;
+    }
+    const uint32_t m = g.u16(q + kAiReactFlags);
+    if (m & kReactRow) {
+        g.w16(q + kAiReactFlags, m & ~kReactRow);
+        g.w8(q + kAiSubstate, g.u8(q + kAiSubstateAux));
+        react(rdram, ctx, q, s);
+        return;
+    }
+    const uint32_t st = status(g, s.own);
+    if (st & kStatusSet) {
+        const bool half = (st & kStatusHalf) != 0;
+        if ((!half && (m & kReactStatus) == 0) || (half && (m & kReactChosen) == 0)) react(rdram, ctx, q, s);
+        return;
+    }
+    if ((m & (kReactStatus | kReactChosen)) == 0) return;
+    g.w16(q + kAiReactFlags, 0);
+    react(rdram, ctx, q, s);
+}
+
+// clang-format off
+QV_REGISTER_FUNCTIONS(file_90,
+    QV_SHARED(enemy_module_spawn, 0x34,
+              ::game::enemy_modules::spawn_body<sym::enemy90::enemy_module_main_state>),
+    QV_FN(enemy_module_main_state, 0x4E0),
+    QV_FN(enemy_module_react, 0x12C),
+    QV_FN(enemy_module_spawn_alt, 0x80),
+    QV_FN(enemy_module_alt_state, 0x260),
+    QV_SHARED(enemy_module_kind_action, 0x90, ::game::enemy_modules::kind_action_c))
+// clang-format on
+
+}  // namespace game::enemy90
