@@ -569,6 +569,9 @@ TEST_F(Module86Choice, KindActionIsTheDefaultPick) {
     EXPECT_EQ(default_->call().a[1], own);
     // Kind 283's creation and dispatch reach this module.
     auto& create = fake(sym::process_create_child).returns(kChoice);
+    // The descriptors as the module file holds them (main handler at +0x0C).
+    put32(m86::enemy_choice_descriptor + 0x0C, m86::enemy_module_spawn_alt);
+    put32(m86::enemy_steer_descriptor + 0x0C, m86::enemy_module_spawn);
     put16(kFighterB + 0x36, 283);
     call(sym::battle::func_80229524_10F3444, {kFighterB});
     ASSERT_EQ(create.count(), 2u);
