@@ -1,0 +1,247 @@
+// The enemy behaviour module of game file 85 (fighter kind 282). From 15
+// units out it runs at the opponent at full tilt, holding Z beyond 45 units on
+// the ground (beyond 35 in one stance of its record). Below 15 units (until
+// beyond 20) it answers openings with A, turns away once with a stick gesture
+// when its power has fallen to half, and runs five close-range sub-states led
+// by the hits it has taken modulo 5: R and a wait for its record's state, R
+// and a stick gesture a quarter turn off the opponent, or its move's zone, and
+// the strike facing the battle axis at full power, with timed back-off steps
+// in between. Its move choice has no distance rule.
+#include "enemy_modules/file_70/stick_gesture.h"
+#include "enemy_modules/file_82/opponent_reads.h"
+#include "enemy_modules/template/module_template.h"
+#include "sym/enemy_modules.h"
+
+namespace game::enemy85 {
+
+namespace module_85_detail {
+
+using namespace ::game::enemy_modules;
+using namespace ::game::enemy_modules::gesture;
+using namespace ::game::enemy_modules::opponent_reads;
+
+inline constexpr double kClose = 15.0, kLeave = 20.0, kHoldFar = 45.0, kHoldNear = 35.0;
+inline constexpr int32_t kFullPower = 100, kRPower = 80, kZonePower = 70;
+inline constexpr uint32_t kWaitLength = 10, kTimedPhase = 7, kMarkLimit = 31, kHitCycle = 5;
+inline constexpr uint32_t kNearHoldStance = 3;  // top three bits of the record's byte +0x32
+inline constexpr uint32_t kSubReady = 1, kSubZone = 2, kSubWait = 3, kSubStrike = 4, kSubGesture = 5;
+inline constexpr uint32_t kReactStatus = 0x0002, kReactDrawn = 0x0004, kReactCounter = 0x0008;
+inline constexpr uint32_t kHitsTaken = 0x2FC;  // u8 of the own record
+inline constexpr uint32_t kTurnedAway = 0x9A;  // s16 of the steering process: 1 after the turn-away
+// Two bytes of the choice process: the first is carried into the second by a drawn choice.
+inline constexpr uint32_t kChoiceCarry = 0x92, kChoiceCarrySource = 0x93;
+
+inline double distance(const Guest& g) { return g.f32(sym::battle_distance); }
+inline double ground_distance(const Guest& g) { return g.f32(sym::battle_distance_xz); }
+inline void timed_step(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s) {
+    call(rdram, ctx, sym::battle::battle_actor_back_off_step, steer, s.input, kTimedPhase);
+}
+inline void set_flags(const Guest& g, uint32_t q, uint32_t bits) {
+    g.w16(q + kAiReactFlags, g.u16(q + kAiReactFlags) | bits);
+}
+// A stick gesture toward the angle to the opponent turned by o.
+inline void aim(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, uint32_t o, uint32_t b) {
+    stick_gesture(rdram, ctx, s, static_cast<uint32_t>(angle_to_opponent(rdram, ctx, steer)) + o, b);
+}
+
+// The close-range sub-states.
+void close_machine(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, uint32_t b) {
+    Guest g(rdram, ctx);
+    if (g.u8(steer + kAiMoveLatch) == 2) g.w8(steer + kAiSubstate, kSubStrike);
+    const auto to_wait = [&] {
+        g.w8(steer + kAiMark, 0);
+        g.w8(steer + kAiSubstate, kSubWait);
+    };
+    switch (g.u8(steer + kAiSubstate)) {
+        case kSubReady: {
+            if (status(g, s.own) & kStatus31) {
+                to_wait();
+                break;
+            }
+            const uint32_t k = g.u8(s.own + kHitsTaken) % kHitCycle;
+            const int32_t e = power(g, s.own);
+            if (k == 2 && e >= kRPower) {
+                press(g, s.input, kButtonR);
+                to_wait();
+            } else if (k == 4 && e >= kRPower) {
+                press(g, s.input, kButtonR);
+                g.w8(steer + kAiMark, 0);
+                g.w8(steer + kAiSubstate, kSubGesture);
+            } else if ((k == 0 || k == 1 || k == 3) && e >= kZonePower) {
+                move_zone_input(rdram, ctx, s);
+                g.w8(steer + kAiMoveLatch, 1);
+                g.w8(steer + kAiSubstate, kSubZone);
+            } else {
+                timed_step(rdram, ctx, steer, s);
+            }
+            break;
+        }
+        case kSubZone:
+            if (status(g, s.own) & kStatus31) {
+                to_wait();
+            } else {
+                switch (g.u8(s.own + kStateByte) & 3) {
+                    case 2: g.w8(steer + kAiSubstate, kSubStrike); break;
+                    case 0: g.w8(steer + kAiSubstate, kSubReady); break;
+                    default: timed_step(rdram, ctx, steer, s); break;
+                }
+            }
+            break;
+        case kSubWait:
+            if (status(g, s.own) & kStatus31) {
+                const uint32_t mark = g.u8(steer + kAiMark);
+                g.w8(steer + kAiMark, mark + 1);
+                if (mark >= kMarkLimit) {
+                    g.w8(steer + kAiMark, 0);
+                    g.w8(steer + kAiSubstate, kSubStrike);
+                    return;
+                }
+            }
+            if ((status(g, s.own) & kStatus29To31) == 0) g.w8(steer + kAiSubstate, kSubReady);
+            break;
+        case kSubStrike:
+            if (power(g, s.own) >= kFullPower && faces_axis(rdram, ctx, steer)) {
+                clear_state_bits(g, s.own);
+                press(g, s.input, kButtonA);
+                g.w16(steer + kTurnedAway, 0);
+                g.w8(steer + kAiMoveLatch, 0);
+            } else {
+                timed_step(rdram, ctx, steer, s);
+            }
+            break;
+        case kSubGesture: {
+            g.w8(steer + kAiMark, g.u8(steer + kAiMark) + 1);
+            aim(rdram, ctx, steer, s, 0x800, b);
+            const uint32_t st = status(g, s.own);
+            if ((st & kStatus31) == 0)
+                g.w8(steer + kAiSubstate, kSubReady);
+            else if (st & kStatus28)
+                g.w8(steer + kAiSubstate, kSubStrike);
+            break;
+        }
+        default: break;
+    }
+}
+
+}  // namespace module_85_detail
+
+// (steering process) Steers the fighter once a frame.
+void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
+    using namespace module_85_detail;
+    Guest g(rdram, ctx);
+    const uint32_t steer = g.a0();
+    const uint32_t b = view_offset(g);
+    const Side s = side_of_steer(g, steer);
+    if (!gesture_gate(rdram, ctx, steer, s, kWaitLength)) return;
+    const double d = distance(g);
+    if (d >= kClose && g.u8(steer + kAiEngaged) != 1) {
+        if (g.u8(steer + kAiMoveLatch) == 1) g.w8(steer + kAiMoveLatch, 2);
+        if ((g.u8(s.own + kStateByte) & 3) == 2) clear_state_bits(g, s.own);
+        const double gd = ground_distance(g);
+        if (gd > kHoldFar || (gd > kHoldNear && (g.u16(s.own + kStateByte) >> 13) == kNearHoldStance))
+            hold(g, s.input, kButtonZ);
+        stick_toward(rdram, ctx, s.input, angle_to_opponent(rdram, ctx, steer), b, kFullTilt);
+        return;
+    }
+    // The frame the band is entered or left goes on.
+    if (g.u8(steer + kAiEngaged) == 0) {
+        g.w8(steer + kAiEngaged, 1);
+        g.w8(steer + kAiSubstate, kSubReady);
+    }
+    if (d > kLeave) {
+        g.w8(steer + kAiEngaged, 0);
+        g.w8(steer + kAiSubstate, 0);
+    }
+    if (opening(g, s.other)) {
+        if (power(g, s.own) >= kFullPower) press(g, s.input, kButtonA);
+        return;
+    }
+    if (power(g, s.own) <= g.s16(s.own + rec::kPowerMax) / 2 && g.s16(steer + kTurnedAway) == 0) {
+        g.w16(steer + kTurnedAway, 1);
+        aim(rdram, ctx, steer, s, 0x1000, b);
+        return;
+    }
+    close_machine(rdram, ctx, steer, s, b);
+}
+
+// (choice process, own record, other record) Chooses the fighter's next action state and move.
+void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
+    using namespace module_85_detail;
+    Guest g(rdram, ctx);
+    const uint32_t q = g.a0(), own = g.a1(), other = g.a2();
+    const auto draw2 = [&] { return call(rdram, ctx, sym::battle::random_below_u16, 2) & 0xFFFF; };
+    if (hb_bits(g, other)) {
+        call(rdram, ctx, sym::battle::battle_pick_row_entry, own);
+        set_flags(g, q, kReactCounter);
+    } else if (status(g, own) & kStatus31) {
+        g.w8(own + rec::kActionState, 2);
+        set_flags(g, q, kReactStatus);
+        call(rdram, ctx, sym::battle::func_80229CE0_10F3C00, q, own, draw2());
+    } else {
+        g.w8(own + rec::kActionState, draw2() != 0 ? 1 : 0);
+        call(rdram, ctx, sym::battle::func_80229CE0_10F3C00, q, own, draw2());
+        g.w8(q + kChoiceCarrySource, g.u8(q + kChoiceCarry));
+        g.w8(q + kChoiceCarry, 0);
+    }
+    g.w8(q + kAiLastState, g.u8(own + rec::kActionState));
+    g.w8(q + kAiLastMove, g.u8(own + rec::kMoveIndex));
+}
+
+// (choice process) First run: the first choice, then the choice state.
+void enemy_module_spawn_alt(uint8_t* rdram, MipsContext* ctx) {
+    using namespace module_85_detail;
+    Guest g(rdram, ctx);
+    const uint32_t q = g.a0();
+    const Side s = side_of_choice(g, q);
+    g.w8(q + kChoiceCarry, 0);
+    g.w8(q + kChoiceCarrySource, 0);
+    call(rdram, ctx, sym::enemy85::enemy_module_react, q, s.own, s.other);
+    call(rdram, ctx, sym::process_goto, q, sym::enemy85::enemy_module_alt_state);
+}
+
+// (choice process) Decides once a frame whether to choose again.
+void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
+    using namespace module_85_detail;
+    Guest g(rdram, ctx);
+    const uint32_t q = g.a0();
+    const Side s = side_of_choice(g, q);
+    const uint32_t react = sym::enemy85::enemy_module_react;
+    if (!choice_gate(rdram, ctx, q, s, react, sym::enemy85::enemy_module_alt_state, false)) return;
+    auto choose_again = [&] { call(rdram, ctx, react, q, s.own, s.other); };
+    if (call(rdram, ctx, sym::battle::battle_actor_refresh_flag_mask, q, s.own) == 1) {
+        g.w8(q + kAiMaskChanged, 0);
+        choose_again();
+        return;
+    }
+    if (hb_bits(g, s.other) || record_class(g, s.other) == kClassAttacking) {
+        choose_again();
+        return;
+    }
+    const uint32_t f = g.u16(q + kAiReactFlags);
+    const uint32_t w = status(g, s.own);
+    if (f & kReactCounter) {
+        g.w16(q + kAiReactFlags, f & ~kReactCounter);
+        choose_again();
+    } else if (((w & kStatus31) && (w & kStatus28) == 0 && (f & kReactStatus) == 0) ||
+               ((w & kStatus31) && (w & kStatus28) && (f & kReactDrawn) == 0)) {
+        choose_again();
+    } else if (w & kStatus31) {
+        // Waiting in a chosen move: nothing.
+    } else if (f & (kReactStatus | kReactDrawn)) {
+        g.w16(q + kAiReactFlags, 0);
+        choose_again();
+    }
+}
+
+// clang-format off
+QV_REGISTER_FUNCTIONS(file_85,
+    QV_SHARED(enemy_module_spawn, 0x34,
+              ::game::enemy_modules::spawn_body<sym::enemy85::enemy_module_main_state>),
+    QV_FN(enemy_module_main_state, 0x750),
+    QV_FN(enemy_module_react, 0xEC),
+    QV_FN(enemy_module_spawn_alt, 0x78),
+    QV_FN(enemy_module_alt_state, 0x204),
+    QV_SHARED(enemy_module_kind_action, 0x90, ::game::enemy_modules::kind_action_c))
+// clang-format on
+
+}  // namespace game::enemy85
