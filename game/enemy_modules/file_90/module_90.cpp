@@ -55,8 +55,10 @@ void far_mode(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, u
     if (g.u8(steer + kAiClockLow) < kMovingFrom) return;
     const float d = distance(g);
     if (d > kFar) g.w16(steer + kAiHoldCount, kZHoldFrames);
+    // The count goes on falling below zero on every moving frame; it rests at
+    // the bottom of its range rather than wrapping round into a long hold.
     const int32_t hold_left = g.s16(steer + kAiHoldCount);
-    g.w16(steer + kAiHoldCount, static_cast<uint16_t>(hold_left - 1));
+    if (hold_left > INT16_MIN) g.w16(steer + kAiHoldCount, static_cast<uint16_t>(hold_left - 1));
     if (hold_left > 0) hold(g, s.input, kButtonZ);
     stick_toward(rdram, ctx, s.input, angle_to_opponent(rdram, ctx, steer), v, kHalfTilt);
     if (power(g, s.own) < kFullPower) return;

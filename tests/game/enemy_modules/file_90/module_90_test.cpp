@@ -1,8 +1,8 @@
 // The enemy module of game file 90: the wait check, the choice between far
 // and close mode by distance, latch and fight clock, the far walk's rhythm
-// and Z hold (with its 16-bit wrap), the far strikes and their budget, the
-// close engagement (openings, timed step, zone, wait, strike), the move
-// choice, the choice state's rows, the spawns and kind 326's binding.
+// and Z hold (resting at the bottom of its range), the far strikes and their
+// budget, the close engagement (openings, timed step, zone, wait, strike),
+// the move choice, the choice state's rows, the spawns and kind 326's binding.
 #include "../module_fixture.h"
 
 namespace {
@@ -128,8 +128,8 @@ TEST_F(Module90Steering, FarWalkMovesInFrames161To255AndHoldsZ) {
         {"falls below zero", 0x2B0, 30.0f, -7, true, 0, -8},
         {"exactly 50 does not rearm", 200, 50.0f, 5, true, em::kButtonZ, 4},
         {"beyond 50 rearms", 200, 50.01f, -7, true, em::kButtonZ, 29},
-        {"the count wraps at the bottom", 200, 30.0f, -32768, true, 0, 32767},
-        {"and holds Z again after the wrap", 200, 30.0f, 32767, true, em::kButtonZ, 32766},
+        {"the count rests at the bottom instead of wrapping into a long hold", 200, 30.0f, -32768, true, 0, -32768},
+        {"one above the bottom", 200, 30.0f, -32767, true, 0, -32768},
     };
     for (const Case& c : cases) {
         reset();
