@@ -218,7 +218,8 @@ TEST_F(Module92Steering, AtFortyItWaitsOutTheCoolDownThenStartsTheCharge) {
         EXPECT_EQ(get8(kSteer + kCoolDown), cool == 0 ? 0u : 2u);
         EXPECT_EQ(get8(own + rec::kSpecialStance), 0u);
         EXPECT_EQ(probe_->count(), 0u);
-        EXPECT_EQ(get32(input + em::kInputHeld), 0u);
+        EXPECT_EQ(get16(input + em::kInputHeld), 0u);
+        EXPECT_EQ(get16(input + em::kInputStickX), 0u);
     }
 }
 
@@ -251,8 +252,10 @@ TEST_F(Module92Steering, ChargeStatesWaitForPowerCoolDownAndChargeBits) {
         EXPECT_EQ(get8(kSteer + kState), c.state_after) << c.what;
         EXPECT_EQ(get8(kSteer + kCoolDown), c.cool_after) << c.what;
         EXPECT_EQ(get8(own + rec::kSpecialStance), c.stance_after) << c.what;
-        if (c.state_after == 2 && c.state == 1) EXPECT_EQ(get8(kSteer + kTimer), 0u) << c.what;
-        EXPECT_EQ(get32(input + em::kInputPressed), 0u) << c.what;
+        if (c.state_after == 2 && c.state == 1) {
+            EXPECT_EQ(get8(kSteer + kTimer), 0u) << c.what;
+        }
+        EXPECT_EQ(get16(input + em::kInputPressed), 0u) << c.what;
     }
 }
 

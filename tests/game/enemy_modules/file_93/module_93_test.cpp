@@ -179,8 +179,9 @@ TEST_F(Module93Steering, PositioningSideStepsWithin30) {
         EXPECT_EQ(get16(kSteer + kRunFrames), 20u) << c.what;
         ASSERT_EQ(probe_->count(), 1u) << c.what;
         const int32_t probe_angle = c.blocked ? -0x800 + 0x300 : 0x300 + (c.step == 99 ? 0 : c.step);
-        if (!c.blocked && c.step != 99)
+        if (!c.blocked && c.step != 99) {
             EXPECT_EQ(probe_->call().a[3], game::f32_bits(10.0f + 20.0f * table(probe_angle, false))) << c.what;
+        }
         EXPECT_EQ(get16(input + em::kInputPressed), c.b_press ? kButtonB : 0u) << c.what;
         if (c.b_press) {
             EXPECT_EQ(get16(input + em::kInputStickX), 0u) << c.what;
@@ -226,7 +227,9 @@ TEST_F(Module93Steering, ZoneChoiceCountsStrikesNotHitsTaken) {
         EXPECT_EQ(get8(kSteer + kCoolDown), c.cool_after) << c.what;
         EXPECT_EQ(get16(input + em::kInputPressed), c.pressed) << c.what;
         EXPECT_EQ(zone_->count(), c.zone ? 1u : 0u) << c.what;
-        if (c.zone) EXPECT_EQ(get8(kSteer + em::kAiMoveLatch), 1u) << c.what;
+        if (c.zone) {
+            EXPECT_EQ(get8(kSteer + em::kAiMoveLatch), 1u) << c.what;
+        }
     }
 }
 
@@ -468,8 +471,9 @@ TEST_F(Module93Choice, AltStateRules) {
         call(m93::enemy_module_alt_state, {kChoice});
         EXPECT_EQ(get8(kChoice + em::kAiLastState) != 0xEE, c.reacts) << c.what;
         EXPECT_EQ(get16(kChoice + em::kAiReactFlags), c.flags_after) << c.what;
-        if (c.reacts && c.status == 0 && c.hp == 500 && c.other_flags == kStance && c.mask == 0)
+        if (c.reacts && c.status == 0 && c.hp == 500 && c.other_flags == kStance && c.mask == 0) {
             EXPECT_EQ(get8(kChoice + em::kAiSubstate), 2u) << c.what;  // the saved step is not restored
+        }
     }
 }
 
