@@ -36,6 +36,12 @@ inline const Module kModules[] = {
     QV_MODULE(66, Plain, C),   QV_MODULE(67, Plain, D),   QV_MODULE(68, Own, C),   QV_MODULE(69, Plain, Own),
     QV_MODULE(70, Plain, Own), QV_MODULE(71, Plain, B),   QV_MODULE(72, Plain, B), QV_MODULE(73, Plain, A),
     QV_MODULE(74, Own, A),     QV_MODULE(75, Plain, Own), QV_MODULE(76, Plain, A), QV_MODULE(77, Plain, A),
+    QV_MODULE(78, Aimed, A),   QV_MODULE(79, Plain, Own), QV_MODULE(80, Plain, A), QV_MODULE(81, Plain, Own),
+    QV_MODULE(82, Plain, A),   QV_MODULE(83, Plain, A),   QV_MODULE(84, Plain, C), QV_MODULE(85, Plain, C),
+    QV_MODULE(86, Own, A),     QV_MODULE(87, Plain, Own), QV_MODULE(88, Plain, C), QV_MODULE(89, Plain, C),
+    QV_MODULE(90, Plain, C),   QV_MODULE(91, Plain, B),   QV_MODULE(92, Own, A),   QV_MODULE(93, Plain, C),
+    QV_MODULE(94, Plain, Own), QV_MODULE(95, Plain, A),   QV_MODULE(96, Plain, A), QV_MODULE(97, Plain, Own),
+    QV_MODULE(98, Plain, Own),
 };
 
 #undef QV_MODULE

@@ -76,8 +76,18 @@ protected:
             {model + 0x9C, model + 0x9D},
             {kStackTop - kStackSize, kStackTop},
         };
+        // The modules of files 78 to 98 also keep the record's move word, its
+        // step and mark words and two more bytes (+0x33 is checked bit by bit).
+        if (m.file >= 78) {
+            r.push_back({own + 0x2D4, own + 0x2D5});
+            r.push_back({own + 0x44, own + 0x46});
+            r.push_back({own + 0x390, own + 0x391});
+            r.push_back({own + 0x393, own + 0x394});
+        }
         // File 72 turns its close-range pattern in the byte past its section.
         if (m.file == 72) r.push_back({sym::enemy72::ai_pattern_offset, sym::enemy72::ai_pattern_offset + 1});
+        // File 86 counts its openings in a byte of its own data.
+        if (m.file == 86) r.push_back({sym::enemy86::enemy_module_counter, sym::enemy86::enemy_module_counter + 1});
         return r;
     }
 
@@ -85,8 +95,8 @@ protected:
     // states, a skipped turn and the kind action's cycle; answers what it wrote
     // where it may not.
     std::vector<uint32_t> stray_writes(const Module& m) {
-        const uint32_t state_byte = own + em::kStateByte;
-        const uint8_t state_before = get8(state_byte);
+        const uint32_t state_byte = own + em::kStateByte, stance_byte = state_byte + 1;
+        const uint8_t state_before = get8(state_byte), stance_before = get8(stance_byte);
         const auto before = snapshot({{0x80000000u, 0x80400000u}});  // the console's base memory
         call(m.spawn, {kSteer});
         call(m.spawn_alt, {kChoice});
@@ -100,8 +110,11 @@ protected:
         call(m.react, {kChoice, own, other});
         for (int step = 0; step < 4; ++step) call(m.kind_action, {kDispatcher, own});
         std::vector<uint32_t> stray;
-        for (uint32_t a : before.changed_outside(rdram(), allowed(m)))
-            if (a != state_byte || ((get8(a) ^ state_before) & ~3u) != 0) stray.push_back(a);
+        for (uint32_t a : before.changed_outside(rdram(), allowed(m))) {
+            if (a == state_byte && ((get8(a) ^ state_before) & ~3u) == 0) continue;                       // bits 0-1
+            if (m.file >= 78 && a == stance_byte && ((get8(a) ^ stance_before) & ~0x18u) == 0) continue;  // bits 3-4
+            stray.push_back(a);
+        }
         return stray;
     }
 
