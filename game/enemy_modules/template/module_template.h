@@ -165,14 +165,16 @@ inline bool opponent_attacking_hard(const Guest& g, uint32_t other) {
     return opponent_attacking(g, other) && g.u8(other + kOpponentStage) >= 5;
 }
 
-// Counts the half-tilt hold down by one frame and answers the count it had.
-// The count runs on below zero while the opponent stays near, and rests at the
-// bottom of its range rather than wrapping round into a hold of 32767 frames.
-inline int32_t count_down_hold(const Guest& g, uint32_t steer) {
-    const int32_t c = g.s16(steer + kAiHoldCount);
-    if (c > INT16_MIN) g.w16(steer + kAiHoldCount, static_cast<uint16_t>(c - 1));
+// Counts a signed 16-bit timer of a process down by one frame and answers the
+// value it had; it rests at the bottom of its range rather than wrapping round
+// (into a hold of 32767 frames, for the half-tilt hold count).
+inline int32_t count_down_field(const Guest& g, uint32_t at) {
+    const int32_t c = g.s16(at);
+    if (c > INT16_MIN) g.w16(at, static_cast<uint16_t>(c - 1));
     return c;
 }
+// The half-tilt hold count, which runs on below zero while the opponent stays near.
+inline int32_t count_down_hold(const Guest& g, uint32_t steer) { return count_down_field(g, steer + kAiHoldCount); }
 
 // Steps 2 to 5 of every main state: false when the steering does nothing this frame.
 inline bool steering_gate(const Guest& g, uint32_t steer, const Side& s) {
