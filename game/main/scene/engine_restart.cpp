@@ -152,7 +152,7 @@ void script_mode_enter(uint8_t* rdram, MipsContext* ctx) {
     }
     call(rdram, ctx, sym::pad_set_auto_repeat, 0x0C000C0Cu, 10u, 2u, 0u);
     call(rdram, ctx, sym::sound_play, 1u);
-    call(rdram, ctx, sym::process_goto, process, sym::script_library::script_library_entry);
+    call(rdram, ctx, sym::process_goto, process, sym::script_library::scene_channel2_owner_start);
 }
 
 // Class 0, state 3: (manager, object list). The new scene's overlays, the

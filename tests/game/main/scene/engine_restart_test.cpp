@@ -208,7 +208,7 @@ TEST_F(EngineRestartTest, ScriptModeHandsTheProcessToTheScriptLibrary) {
     const testkit::FakeCall& rep = of(sym::pad_set_auto_repeat).call();
     EXPECT_EQ((std::vector<uint32_t>{rep.a[0], rep.a[1], rep.a[2], rep.a[3]}),
               (std::vector<uint32_t>{0x0C000C0C, 10, 2, 0}));
-    EXPECT_EQ(of(sym::process_goto).call().a[1], sym::script_library::script_library_entry);
+    EXPECT_EQ(of(sym::process_goto).call().a[1], sym::script_library::scene_channel2_owner_start);
 }
 
 }  // namespace
