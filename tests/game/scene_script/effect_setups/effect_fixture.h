@@ -1,0 +1,94 @@
+// An effect process of the scene engine in its first turns: the process
+// record, a display object whose slot record starts with the object type's
+// values, and fakes of the object, model-table and process calls. The object
+// list is the run loop's list, which process_list_objects fills.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "game/kit.h"
+#include "sym/boot.h"
+#include "sym/main.h"
+#include "sym/scene_script.h"
+#include "sym/script_library.h"
+#include "testkit/guest.h"
+
+namespace effect_test {
+
+inline constexpr uint32_t kProcess = 0x80600000, kObject = 0x80601000, kSlot = 0x80601100;
+inline constexpr uint32_t kList = sym::process_object_list;
+// What the object type leaves in the slot record before the set-up state runs.
+inline constexpr uint32_t kTypeFlags = 0x13, kTypeTexture = 0x0BADF00D, kTypeList = 0x06001230;
+
+class EffectTest : public testkit::GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        load_registered_functions();
+        free_objects = 1;
+        put32(kObject + 0x30, kSlot);
+        create_ = &fake(sym::object_create).does([this](uint8_t*, MipsContext* c) {
+            c->r2 = 0;
+            if (free_objects == 0) return;
+            free_objects--;
+            put32(kObject + 0x30, kSlot);
+            put32(kSlot + 0x24, kTypeFlags);
+            put32(kSlot + 0x28, kTypeList);
+            put32(kSlot + 0x40, kTypeTexture);
+            c->r2 = static_cast<int32_t>(kObject);
+        });
+        list_ = &fake(sym::process_list_objects).does([this](uint8_t*, MipsContext* c) {
+            put32(kList, kObject);
+            c->r2 = 1;
+        });
+        entry_ = &fake(sym::object_set_model_entry);
+        resolve_ = &fake(sym::model_table_resolve_entry);
+        goto_ = &fake(sym::process_goto);
+        destroy_ = &fake(sym::process_destroy);
+    }
+
+    // One turn of a process handler.
+    void turn(uint32_t handler) { call(handler, {kProcess, kList}); }
+
+    // The handler went on to `next` exactly once.
+    void expect_goto(uint32_t next) {
+        ASSERT_EQ(goto_->count(), 1u);
+        EXPECT_EQ(goto_->call().a[0], kProcess);
+        EXPECT_EQ(goto_->call().a[1], next);
+    }
+
+    // The texture asked for: model table and entry into the slot's texture word.
+    void expect_texture(uint32_t table, uint32_t entry, size_t i = 0) {
+        ASSERT_GT(resolve_->count(), i);
+        EXPECT_EQ(resolve_->call(i).a[0], kProcess);
+        EXPECT_EQ(resolve_->call(i).a[1], kSlot + 0x40);
+        EXPECT_EQ(resolve_->call(i).a[2], table);
+        EXPECT_EQ(resolve_->call(i).a[3], entry);
+    }
+
+    // A set-up state with no display object free writes nothing (not through
+    // the object list either) and stays; with an object free next turn it
+    // goes on.
+    void expect_retry_when_pool_empty(uint32_t handler, uint32_t next) {
+        free_objects = 0;
+        put32(kList, 0);
+        const auto before = snapshot();
+        turn(handler);
+        expect_only_changed(before, {});
+        EXPECT_EQ(goto_->count(), 0u);
+        EXPECT_EQ(destroy_->count(), 0u);
+        free_objects = 1;
+        turn(handler);
+        expect_goto(next);
+    }
+
+    unsigned free_objects = 1;
+    testkit::Fake* create_ = nullptr;
+    testkit::Fake* list_ = nullptr;
+    testkit::Fake* entry_ = nullptr;
+    testkit::Fake* resolve_ = nullptr;
+    testkit::Fake* goto_ = nullptr;
+    testkit::Fake* destroy_ = nullptr;
+};
+
+}  // namespace effect_test
