@@ -494,6 +494,8 @@ TEST_F(Module58KindAction, ThreeStepCycle) {
 TEST_F(Module58KindAction, Kind80StartsThreeProcesses) {
     auto& create = fake(sym::process_create_child).returns(kChoice);
     put16(kFighterB + 0x36, 80);
+    hold_descriptors(sym::enemy58::enemy_choice_descriptor, sym::enemy58::enemy_steer_descriptor,
+                     sym::enemy58::enemy_module_spawn_alt, sym::enemy58::enemy_module_spawn);
     call(sym::battle::func_80229524_10F3444, {kFighterB});
     ASSERT_EQ(create.count(), 3u);
     EXPECT_EQ(create.call(0).a[0], kFighterB);

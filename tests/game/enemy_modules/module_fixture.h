@@ -27,6 +27,8 @@ inline constexpr uint32_t kChoice = 0x80300800, kSteer = 0x80300C00;
 inline constexpr uint32_t kObject = 0x80301000, kModel = 0x80301100;
 inline constexpr uint32_t kInputA = sym::fighter_input_record, kInputB = sym::fighter_input_record + 0x20;
 
+inline constexpr uint32_t kDescriptorHandler = 0x0C;  // a process descriptor's main handler
+
 class ModuleTest : public testkit::GameTest {
 protected:
     void SetUp() override {
@@ -93,6 +95,14 @@ protected:
     void reset() {
         TearDown();
         SetUp();
+    }
+
+    // Puts the module's descriptor pair in place as its file holds it: the
+    // choice process's descriptor runs the spawn_alt, the steering process's
+    // the spawn (the battle starts a module only from descriptors it holds).
+    void hold_descriptors(uint32_t choice_descriptor, uint32_t steer_descriptor, uint32_t spawn_alt, uint32_t spawn) {
+        put32(choice_descriptor + kDescriptorHandler, spawn_alt);
+        put32(steer_descriptor + kDescriptorHandler, spawn);
     }
 
     // Puts the module's processes under side A's fighter (a) or side B's.

@@ -483,6 +483,8 @@ using Module62Kind = Module62Test;
 TEST_F(Module62Kind, Kind84StartsTheModulesProcessesAndCyclesItsKindAction) {
     auto& create = fake(sym::process_create_child).returns(kChoice);
     put16(kFighterB + 0x36, 84);
+    hold_descriptors(sym::enemy62::enemy_choice_descriptor, sym::enemy62::enemy_steer_descriptor,
+                     sym::enemy62::enemy_module_spawn_alt, sym::enemy62::enemy_module_spawn);
     call(sym::battle::func_80229524_10F3444, {kFighterB});
     ASSERT_EQ(create.count(), 2u);
     EXPECT_EQ(create.call(0).a[0], kFighterB);

@@ -422,6 +422,8 @@ using Module63KindAction = Module63;
 TEST_F(Module63KindAction, Kind85ProcessesAndThreeStepCycle) {
     auto& create = fake(sym::process_create_child).returns(kChoice);
     put16(kFighterB + 0x36, 85);
+    hold_descriptors(sym::enemy63::enemy_choice_descriptor, sym::enemy63::enemy_steer_descriptor,
+                     sym::enemy63::enemy_module_spawn_alt, sym::enemy63::enemy_module_spawn);
     call(sym::battle::func_80229524_10F3444, {kFighterB});
     ASSERT_EQ(create.count(), 2u);
     EXPECT_EQ(create.call(0).a[0], kFighterB);

@@ -533,6 +533,8 @@ using Module64KindAction = Module64;
 TEST_F(Module64KindAction, Kind86ProcessesAndDefaultAction) {
     auto& create = fake(sym::process_create_child).returns(kChoice);
     put16(kFighterB + 0x36, 86);
+    hold_descriptors(sym::enemy64::enemy_choice_descriptor, sym::enemy64::enemy_steer_descriptor,
+                     sym::enemy64::enemy_module_spawn_alt, sym::enemy64::enemy_module_spawn);
     call(sym::battle::func_80229524_10F3444, {kFighterB});
     ASSERT_EQ(create.count(), 2u);
     EXPECT_EQ(create.call(0).a[0], kFighterB);

@@ -427,6 +427,8 @@ using Module65Kind = Module65Test;
 TEST_F(Module65Kind, Kind246StartsTheModulesProcessesAndTakesTheDefaultAction) {
     auto& create = fake(sym::process_create_child).returns(kChoice);
     put16(kFighterB + 0x36, 246);
+    hold_descriptors(sym::enemy65::enemy_choice_descriptor, sym::enemy65::enemy_steer_descriptor,
+                     sym::enemy65::enemy_module_spawn_alt, sym::enemy65::enemy_module_spawn);
     call(sym::battle::func_80229524_10F3444, {kFighterB});
     ASSERT_EQ(create.count(), 2u);
     EXPECT_EQ(create.call(0).a[0], kFighterB);

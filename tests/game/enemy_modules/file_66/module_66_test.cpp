@@ -544,6 +544,8 @@ using Module66Kind = Module66;
 TEST_F(Module66Kind, Kind87StartsTheModuleAndCyclesItsKindAction) {
     auto& create = fake(sym::process_create_child).returns(kChoice);
     put16(kFighterB + 0x36, 87);
+    hold_descriptors(sym::enemy66::enemy_choice_descriptor, sym::enemy66::enemy_steer_descriptor,
+                     sym::enemy66::enemy_module_spawn_alt, sym::enemy66::enemy_module_spawn);
     call(sym::battle::func_80229524_10F3444, {kFighterB});
     ASSERT_EQ(create.count(), 2u);
     EXPECT_EQ(create.call(0).a[0], kFighterB);

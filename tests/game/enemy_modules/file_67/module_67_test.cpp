@@ -529,6 +529,8 @@ using Module67Kind = Module67;
 TEST_F(Module67Kind, Kind88StartsTheModuleAndCyclesItsKindAction) {
     auto& create = fake(sym::process_create_child).returns(kChoice);
     put16(kFighterB + 0x36, 88);
+    hold_descriptors(sym::enemy67::enemy_choice_descriptor, sym::enemy67::enemy_steer_descriptor,
+                     sym::enemy67::enemy_module_spawn_alt, sym::enemy67::enemy_module_spawn);
     call(sym::battle::func_80229524_10F3444, {kFighterB});
     ASSERT_EQ(create.count(), 2u);
     EXPECT_EQ(create.call(0).a[0], kFighterB);

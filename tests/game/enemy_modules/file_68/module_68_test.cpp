@@ -488,6 +488,8 @@ TEST_F(Module68KindAction, Kind89UsesThisModule) {
     constexpr uint32_t kQ = 0x80302000;
     auto& create = fake(sym::process_create_child).returns(kChoice);
     put16(kFighterB + 0x36, 89);
+    hold_descriptors(sym::enemy68::enemy_choice_descriptor, sym::enemy68::enemy_steer_descriptor,
+                     sym::enemy68::enemy_module_spawn_alt, sym::enemy68::enemy_module_spawn);
     call(sym::battle::func_80229524_10F3444, {kFighterB});
     ASSERT_EQ(create.count(), 2u);
     EXPECT_EQ(create.call(0).a[0], kFighterB);

@@ -487,6 +487,8 @@ TEST_F(Module69KindAction, FullPowerAndBeyond13GiveTheDefaultResult) {
     call(sym::battle::func_8022ABD8_10F4AF8, {kQ, own});
     EXPECT_EQ(get8(kQ + em::kKindActionResult), 2u);
     auto& create = fake(sym::process_create_child).returns(kChoice);
+    hold_descriptors(sym::enemy69::enemy_choice_descriptor, sym::enemy69::enemy_steer_descriptor,
+                     sym::enemy69::enemy_module_spawn_alt, sym::enemy69::enemy_module_spawn);
     call(sym::battle::func_80229524_10F3444, {kFighterB});
     ASSERT_EQ(create.count(), 2u);
     EXPECT_EQ(create.call(0).a[1], m69::enemy_choice_descriptor);

@@ -520,6 +520,8 @@ TEST_F(Module70KindAction, PowerActionAtFullPowerElseTheDefault) {
 TEST_F(Module70KindAction, Kind91StartsTheModulesProcessesAndReachesItsKindAction) {
     auto& create = fake(sym::process_create_child).returns(kChoice);
     put16(kFighterB + 0x36, 91);
+    hold_descriptors(sym::enemy70::enemy_choice_descriptor, sym::enemy70::enemy_steer_descriptor,
+                     sym::enemy70::enemy_module_spawn_alt, sym::enemy70::enemy_module_spawn);
     call(sym::battle::func_80229524_10F3444, {kFighterB});
     ASSERT_EQ(create.count(), 2u);
     EXPECT_EQ(create.call(0).a[0], kFighterB);

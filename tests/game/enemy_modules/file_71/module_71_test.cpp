@@ -437,6 +437,8 @@ using Module71KindAction = Module71;
 TEST_F(Module71KindAction, Kind92StartsTheModulesProcessesAndTestsThePower) {
     auto& create = fake(sym::process_create_child).returns(kChoice);
     put16(kFighterB + 0x36, 92);
+    hold_descriptors(sym::enemy71::enemy_choice_descriptor, sym::enemy71::enemy_steer_descriptor,
+                     sym::enemy71::enemy_module_spawn_alt, sym::enemy71::enemy_module_spawn);
     call(sym::battle::func_80229524_10F3444, {kFighterB});
     ASSERT_EQ(create.count(), 2u);
     EXPECT_EQ(create.call(0).a[0], kFighterB);

@@ -504,6 +504,8 @@ TEST_F(Module73Choice, KindActionIsTheDefaultPick) {
     // Kind 240's creation and dispatch reach this module.
     auto& create = fake(sym::process_create_child).returns(kChoice);
     put16(kFighterB + 0x36, 240);
+    hold_descriptors(sym::enemy73::enemy_choice_descriptor, sym::enemy73::enemy_steer_descriptor,
+                     sym::enemy73::enemy_module_spawn_alt, sym::enemy73::enemy_module_spawn);
     call(sym::battle::func_80229524_10F3444, {kFighterB});
     ASSERT_EQ(create.count(), 2u);
     EXPECT_EQ(create.call(0).a[1], m73::enemy_choice_descriptor);

@@ -440,6 +440,8 @@ TEST_F(Module74Choice, KindsFiftyAnd241UseThisModule) {
         reset();
         auto& create = fake(sym::process_create_child).returns(kChoice);
         put16(kFighterB + 0x36, kind);
+        hold_descriptors(sym::enemy74::enemy_choice_descriptor, sym::enemy74::enemy_steer_descriptor,
+                         sym::enemy74::enemy_module_spawn_alt, sym::enemy74::enemy_module_spawn);
         call(sym::battle::func_80229524_10F3444, {kFighterB});
         ASSERT_EQ(create.count(), 2u) << kind;
         EXPECT_EQ(create.call(0).a[1], m74::enemy_choice_descriptor) << kind;

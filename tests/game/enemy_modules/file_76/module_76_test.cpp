@@ -451,6 +451,8 @@ TEST_F(Module76Choice, SpawnsStartTheirStatesAndParkingKeepsTheResumeWord) {
 TEST_F(Module76Choice, Kind243GetsThisModulesProcessesAndDefaultKindAction) {
     auto& create = fake(sym::process_create_child).returns(kChoice);
     put16(kFighterB + 0x36, 243);
+    hold_descriptors(sym::enemy76::enemy_choice_descriptor, sym::enemy76::enemy_steer_descriptor,
+                     sym::enemy76::enemy_module_spawn_alt, sym::enemy76::enemy_module_spawn);
     call(sym::battle::func_80229524_10F3444, {kFighterB});
     ASSERT_EQ(create.count(), 2u);
     EXPECT_EQ(create.call(0).a[1], m76::enemy_choice_descriptor);

@@ -481,6 +481,8 @@ TEST_F(Module77Choice, SpawnsStartTheirStatesAndParkingKeepsTheResumeWord) {
 TEST_F(Module77Choice, Kind244GetsThisModulesProcessesAndDefaultKindAction) {
     auto& create = fake(sym::process_create_child).returns(kChoice);
     put16(kFighterB + 0x36, 244);
+    hold_descriptors(sym::enemy77::enemy_choice_descriptor, sym::enemy77::enemy_steer_descriptor,
+                     sym::enemy77::enemy_module_spawn_alt, sym::enemy77::enemy_module_spawn);
     call(sym::battle::func_80229524_10F3444, {kFighterB});
     ASSERT_EQ(create.count(), 2u);
     EXPECT_EQ(create.call(0).a[1], m77::enemy_choice_descriptor);
