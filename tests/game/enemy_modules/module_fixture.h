@@ -29,6 +29,17 @@ inline constexpr uint32_t kInputA = sym::fighter_input_record, kInputB = sym::fi
 
 inline constexpr uint32_t kDescriptorHandler = 0x0C;  // a process descriptor's main handler
 
+// The stick components a module writes toward a world heading h (V = 0) at
+// magnitude m, from the fixture's sine table, truncated toward zero.
+inline int16_t stick_x_toward(uint32_t h, float m) {
+    const float c = static_cast<float>(std::cos(2.0 * M_PI * static_cast<double>(h & 0x1FFF) / 8192.0));
+    return static_cast<int16_t>(static_cast<int32_t>(-c * m));
+}
+inline int16_t stick_y_toward(uint32_t h, float m) {
+    const float s = static_cast<float>(std::sin(2.0 * M_PI * static_cast<double>(h & 0x1FFF) / 8192.0));
+    return static_cast<int16_t>(static_cast<int32_t>(s * m));
+}
+
 class ModuleTest : public testkit::GameTest {
 protected:
     void SetUp() override {
