@@ -8,6 +8,7 @@
 // flow moves on. Its move choice keeps distance beyond 20 units, counters an
 // attack with a random row move and otherwise asks the battle's move choice.
 #include "enemy_modules/template/module_template.h"
+#include "enemy_modules/template/record_reads.h"
 #include "sym/enemy_modules.h"
 
 namespace game::enemy78 {
@@ -34,7 +35,6 @@ inline constexpr uint32_t kReactRandom = 0x0008, kReactStatus = 0x0002, kReactFa
 
 // The own fighter's yaw: its first display object's model.
 inline constexpr uint32_t kFirstObject = 0x24, kObjectModel = 0x2C, kModelYaw = 0x12;
-inline constexpr uint32_t kStatusSet = 0x80000000u;
 
 inline int32_t own_yaw(const Guest& g, const Side& s) {
     return g.s16(g.u32(g.u32(s.fighter + kFirstObject) + kObjectModel) + kModelYaw);
@@ -42,8 +42,6 @@ inline int32_t own_yaw(const Guest& g, const Side& s) {
 inline uint32_t axis_of(const Guest& g, const Side& s) { return g.u16(sym::battle_axis) + (s.a ? 0u : 0x1000u); }
 // A 13-bit angle difference, sign-extended from bit 12.
 inline int32_t signed13(uint32_t a) { return static_cast<int32_t>((a & 0x1FFF) ^ 0x1000) - 0x1000; }
-inline bool turned(const Guest& g, uint32_t other) { return (g.u32(other + rec::kFlags) & rec::kFlagEndPoseMask) != 0; }
-inline void clear_state_byte(const Guest& g, uint32_t own) { g.w8(own + kStateByte, g.u8(own + kStateByte) & ~3u); }
 
 // The steering gate of this module: the template's without the move latch.
 inline bool gate_open(const Guest& g, uint32_t steer, const Side& s) {
@@ -59,7 +57,7 @@ inline bool gate_open(const Guest& g, uint32_t steer, const Side& s) {
 // The walk along the heading, turning at walls and after 61 frames.
 void walk(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, uint32_t v, float dist) {
     Guest g(rdram, ctx);
-    if ((g.u8(s.own + kStateByte) & 3) == 2) clear_state_byte(g, s.own);
+    if (state_bits(g, s.own) == 2) clear_state_bits(g, s.own);
     const bool blocked = wall_blocked(rdram, ctx, s, g.u16(steer + kAiHeading) & 0x1FFF, kLookAhead);
     const uint32_t n = g.u16(steer + kWalkCount);
     if (!blocked) g.w16(steer + kWalkCount, n + 1);
@@ -91,7 +89,7 @@ void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t v = view_offset(g);
     if (!gate_open(g, steer, s)) return;
 
-    const float dist = g.f32(sym::battle_distance);
+    const float dist = fighter_distance(g);
     const bool facing = faces_axis(rdram, ctx, steer);
     const bool attacking = g.u8(steer + kAiEngaged) == 1;
     if (!attacking && !(facing && g.u16(steer + kRest) == 0 && dist < kClose && power(g, s.own) >= kFullPower)) {
@@ -103,10 +101,10 @@ void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
         g.w8(steer + kAttackArmed, 1);
         return;
     }
-    if ((turned(g, s.other) && dist < kAnswerRange) || record_class(g, s.other) == kClassAttacking) {
+    if ((attack_bits(g, s.other) && dist < kAnswerRange) || record_class(g, s.other) == kClassAttacking) {
         if (power(g, s.own) >= kFullPower) press(g, s.input, kButtonA);
     } else if (g.u8(steer + kAttackArmed) == 1) {
-        clear_state_byte(g, s.own);
+        clear_state_bits(g, s.own);
         press(g, s.input, kButtonA);
         g.w16(steer + kRest, kRepeatRest);
     }
@@ -117,15 +115,15 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
     using namespace module_78_detail;
     Guest g(rdram, ctx);
     const uint32_t q = g.a0(), own = g.a1(), other = g.a2();
-    if (turned(g, other)) {
+    if (attack_bits(g, other)) {
         call(rdram, ctx, sym::battle::battle_pick_random_move, own);
         g.w16(q + kAiReactFlags, kReactRandom);
-    } else if (g.f32(sym::battle_distance) > kClose) {
+    } else if (fighter_distance(g) > kClose) {
         g.w8(own + rec::kActionState, kKeepAwayState);
         g.w8(own + rec::kMoveIndex, 0);
     } else {
         g.w8(own + rec::kActionState, 0);
-        call(rdram, ctx, sym::battle::func_80229CE0_10F3C00, q, own, kChoiceVariant);
+        choose(rdram, ctx, q, own, kChoiceVariant);
         const uint32_t k = g.u8(q + kAiSubstate);
         g.w8(q + kAiSubstateAux, k);
         g.w8(q + kAiSubstate, k + 1);
@@ -159,16 +157,16 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
         return;
     }
     const uint32_t f = g.u16(q + kAiReactFlags);
-    const bool z = turned(g, s.other);
+    const bool z = attack_bits(g, s.other);
     if (z && (f & kReactRandom) == 0) {
         again();
         return;
     }
-    if ((f & kReactStatus) == 0 && (g.u32(s.own + rec::kFlags2) & kStatusSet) != 0) {
+    if ((f & kReactStatus) == 0 && (status(g, s.own) & kStatus31) != 0) {
         again();
         return;
     }
-    const float d = g.f32(sym::battle_distance);
+    const float d = fighter_distance(g);
     if (d > kClose && f == 0) {
         g.w16(q + kAiReactFlags, kReactFar);
         again();

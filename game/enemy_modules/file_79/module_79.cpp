@@ -11,7 +11,9 @@
 // A facing the axis, circling meanwhile. Its
 // move choice cycles through action states 1, 2, 1, 1; its kind action picks
 // a direction by the opponent's part damage.
+#include "enemy_modules/template/close_play.h"
 #include "enemy_modules/template/module_template.h"
+#include "enemy_modules/template/record_reads.h"
 #include "sym/enemy_modules.h"
 
 namespace game::enemy79 {
@@ -23,10 +25,6 @@ using namespace ::game::enemy_modules;
 inline constexpr float kEngage = 15.0f, kDisengage = 20.0f;
 inline constexpr uint32_t kWaitLength = 10, kWalkFrames = 15, kStepRest = 30, kZoneWait = 21;
 inline constexpr int32_t kZonePower = 70, kFullPower = 100;
-// The step request: mode 3 with the stick's angle, the full-tilt stick scaled down by 20.
-inline constexpr uint32_t kStepMode = 3;
-inline constexpr float kStepTilt = 80.0f;
-inline constexpr double kStepScale = 20.0;
 inline constexpr uint32_t kStanceGauge = 50;
 
 // Steering process fields of this module.
@@ -44,33 +42,14 @@ inline constexpr uint32_t kSpecialBits = rec::kFlagSpecialStanceMask;
 inline constexpr uint32_t kFlagsLowByte = 0x33;
 inline constexpr uint32_t kStanceFlag = rec::kSpecialStance;  // u8
 inline constexpr uint32_t kStanceGaugeField = 0x44;           // u16
-inline constexpr uint32_t kGuard = 0x312;                     // s16 of the other record
-inline constexpr uint32_t kStatusSet = 0x80000000u, kStatusHalf = 0x10000000u;
 
 inline uint32_t special_bits(const Guest& g, uint32_t r) { return g.u32(r + rec::kFlags) & kSpecialBits; }
-inline bool status_set(const Guest& g, uint32_t r) { return (g.u32(r + rec::kFlags2) & kStatusSet) != 0; }
-inline bool turned(const Guest& g, uint32_t other) { return (g.u32(other + rec::kFlags) & rec::kFlagEndPoseMask) != 0; }
-inline void clear_state_byte(const Guest& g, uint32_t own) { g.w8(own + kStateByte, g.u8(own + kStateByte) & ~3u); }
-inline uint32_t draw(uint8_t* rdram, MipsContext* ctx, uint32_t n) {
-    return call(rdram, ctx, sym::battle::random_below_u16, n) & 0xFFFF;
-}
-inline void choose(uint8_t* rdram, MipsContext* ctx, uint32_t q, uint32_t own, uint32_t variant) {
-    call(rdram, ctx, sym::battle::func_80229CE0_10F3C00, q, own, variant);
-}
+inline bool status_set(const Guest& g, uint32_t r) { return (status(g, r) & kStatus31) != 0; }
 
-// Asks the own record for a step away from the opponent: mode 3 and the stick
-// angle of a full-tilt push away from it.
+// Asks the own record for a step away from the opponent: the stick gesture of
+// a full-tilt push away from it.
 void step_away(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, uint32_t v) {
-    Guest g(rdram, ctx);
-    g.w8(s.own + rec::kGestureState, kStepMode);
-    g.w8(s.own + rec::kGestureFrames, 0);
-    const uint32_t a = static_cast<uint32_t>(angle_to_opponent(rdram, ctx, steer) + 0x1000);
-    const float x = kStepTilt * cos_of(rdram, ctx, a);
-    const float z = kStepTilt * sin_of(rdram, ctx, a);
-    const float cx = static_cast<float>(static_cast<double>(x) / kStepScale);
-    const float cz = static_cast<float>(static_cast<double>(z) / kStepScale);
-    const uint32_t t = GuestCall(rdram, ctx).f12(cx).f14(cz).call(sym::angle_atan2).v0();
-    g.w16(s.own + rec::kGestureAngle, static_cast<uint16_t>((t - v) & 0x1FFF));
+    stick_gesture(rdram, ctx, s, static_cast<uint32_t>(angle_to_opponent(rdram, ctx, steer) + 0x1000), v);
 }
 
 // The combo steps of close range (the steering process's ai_substate).
@@ -86,15 +65,12 @@ void combo(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s) {
                 g.w8(steer + kAiEngaged, 0);
                 g.w8(steer + kAiSubstate, 0);
             } else if (power(g, s.own) >= kZonePower) {
-                move_zone_input(rdram, ctx, s);
-                g.w8(steer + kAiMoveLatch, 1);
-                g.w8(steer + kAiSubstate, 2);
+                open_move_zone(rdram, ctx, steer, s, 2);
             }
             break;
         case 2:
             if (status_set(g, s.own)) g.w8(steer + kAiSubstate, 3);
-            if ((g.u8(s.own + kStateByte) & 3) == 2) g.w8(steer + kAiSubstate, 4);
-            if ((g.u8(s.own + kStateByte) & 3) == 0) g.w8(steer + kAiSubstate, 1);
+            wait_for_zone(g, steer, s, 4);
             break;
         case 3: {
             const uint32_t n = g.u8(steer + kZoneCount);
@@ -106,10 +82,7 @@ void combo(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s) {
             break;
         }
         case 4:
-            if (power(g, s.own) >= kFullPower && faces_axis(rdram, ctx, steer)) {
-                clear_state_byte(g, s.own);
-                press(g, s.input, kButtonA);
-                g.w8(steer + kAiMoveLatch, 0);
+            if (strike_on_axis(rdram, ctx, steer, s, kFullPower)) {
                 g.w16(steer + kTimer, 0);
             } else {
                 circle_step(rdram, ctx, steer, s);
@@ -128,16 +101,14 @@ void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t steer = g.a0();
     const Side s = side_of_steer(g, steer);
     const uint32_t v = view_offset(g);
-    if (!steering_gate(g, steer, s)) return;
-    if (call(rdram, ctx, sym::battle::battle_wait_record_state_alt, steer, s.own, s.input, kWaitLength) != 0) return;
+    if (!gesture_gate(rdram, ctx, steer, s, kWaitLength)) return;
     if (special_bits(g, s.own) == kSpecialBits)
         g.w8(s.own + kFlagsLowByte, g.u8(s.own + kFlagsLowByte) & ~kSpecialBits);
     if (g.u8(s.own + kStanceFlag) == 1 && special_bits(g, s.own) != 0) return;
 
-    const float dist = g.f32(sym::battle_distance);
+    const float dist = fighter_distance(g);
     if (dist >= kEngage && g.u8(steer + kAiEngaged) != 1) {
-        if (g.u8(steer + kAiMoveLatch) == 1) g.w8(steer + kAiMoveLatch, 2);
-        if ((g.u8(s.own + kStateByte) & 3) == 2) clear_state_byte(g, s.own);
+        leave_close_range(g, steer, s);
         const int32_t h = angle_to_opponent(rdram, ctx, steer);
         if (static_cast<double>(dist) > g.f64(sym::enemy79::enemy_approach_distance))
             g.w16(steer + kTimer, kWalkFrames);
@@ -167,7 +138,8 @@ void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
         g.w8(steer + kAiSubstate, 0);
         return;
     }
-    if ((turned(g, s.other) && g.s16(s.other + kGuard) != 0) || record_class(g, s.other) == kClassAttacking) {
+    if ((attack_bits(g, s.other) && g.s16(s.other + kOpeningTime) != 0) ||
+        record_class(g, s.other) == kClassAttacking) {
         if (power(g, s.own) >= kFullPower) press(g, s.input, kButtonA);
         return;
     }
@@ -185,7 +157,7 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
     using namespace module_79_detail;
     Guest g(rdram, ctx);
     const uint32_t q = g.a0(), own = g.a1(), other = g.a2();
-    if (turned(g, other)) {
+    if (attack_bits(g, other)) {
         call(rdram, ctx, sym::battle::battle_pick_random_move, own);
         g.w16(q + kAiReactFlags, g.u16(q + kAiReactFlags) | kReactRandom);
     } else if (status_set(g, own)) {
@@ -237,9 +209,9 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
         return;
     }
     const uint32_t f = g.u16(q + kAiReactFlags);
-    const bool z = turned(g, s.other);
-    const uint32_t st = g.u32(s.own + rec::kFlags2);
-    const bool set = (st & kStatusSet) != 0, half = (st & kStatusHalf) != 0;
+    const bool z = attack_bits(g, s.other);
+    const uint32_t st = status(g, s.own);
+    const bool set = (st & kStatus31) != 0, half = (st & kStatus28) != 0;
     if ((z && (f & kReactRandom) == 0) || (set && !half && (f & kReactStatus) == 0) ||
         (set && half && (f & kReactStatusHalf) == 0)) {
         again();

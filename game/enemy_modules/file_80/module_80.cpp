@@ -7,7 +7,9 @@
 // circling meanwhile. Its move choice keeps distance beyond 25 (with move 5
 // within 40), counters an attack with a random row move, and otherwise takes
 // the battle's move choice or move 35 by a coin toss.
+#include "enemy_modules/template/close_play.h"
 #include "enemy_modules/template/module_template.h"
+#include "enemy_modules/template/record_reads.h"
 #include "sym/enemy_modules.h"
 
 namespace game::enemy80 {
@@ -18,16 +20,12 @@ using namespace ::game::enemy_modules;
 
 inline constexpr float kEngage = 25.0f, kDisengage = 30.0f, kFarShot = 40.0f, kLatchClear = 20.0f;
 inline constexpr uint32_t kWaitLength = 10, kWalkFrom = 192;
-inline constexpr int32_t kZonePower = 71, kFullPower = 100, kGuardLimit = 11;
+inline constexpr int32_t kZonePower = 71, kFullPower = 100;
 inline constexpr uint32_t kKeepAwayState = 19, kKeepAwayFarMove = 0, kKeepAwayNearMove = 5;
 inline constexpr uint32_t kCloseState = 1, kCoinMove = 35;
 
 // Choice flags of this module.
 inline constexpr uint32_t kReactRandom = 0x0008, kReactFar = 0x0100;
-inline constexpr uint32_t kGuard = 0x312;  // s16 of the other record
-
-inline bool turned(const Guest& g, uint32_t other) { return (g.u32(other + rec::kFlags) & rec::kFlagEndPoseMask) != 0; }
-inline void clear_state_byte(const Guest& g, uint32_t own) { g.w8(own + kStateByte, g.u8(own + kStateByte) & ~3u); }
 
 // The combo steps of close range (the steering process's ai_substate).
 void combo(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s) {
@@ -35,25 +33,14 @@ void combo(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s) {
     switch (g.u8(steer + kAiSubstate)) {
         case 1:
             if (power(g, s.own) >= kZonePower) {
-                move_zone_input(rdram, ctx, s);
-                g.w8(steer + kAiMoveLatch, 1);
-                g.w8(steer + kAiSubstate, 2);
+                open_move_zone(rdram, ctx, steer, s, 2);
             } else {
                 circle_step(rdram, ctx, steer, s);
             }
             break;
-        case 2:
-            if ((g.u8(s.own + kStateByte) & 3) == 2) g.w8(steer + kAiSubstate, 3);
-            if ((g.u8(s.own + kStateByte) & 3) == 0) g.w8(steer + kAiSubstate, 1);
-            break;
+        case 2: wait_for_zone(g, steer, s, 3); break;
         case 3:
-            if (power(g, s.own) >= kFullPower && faces_axis(rdram, ctx, steer)) {
-                clear_state_byte(g, s.own);
-                press(g, s.input, kButtonA);
-                g.w8(steer + kAiMoveLatch, 0);
-            } else {
-                circle_step(rdram, ctx, steer, s);
-            }
+            if (!strike_on_axis(rdram, ctx, steer, s, kFullPower)) circle_step(rdram, ctx, steer, s);
             break;
         default: break;
     }
@@ -71,30 +58,20 @@ void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
     if (!steering_gate(g, steer, s)) return;
     if (wait_check(rdram, ctx, steer, s, kWaitLength) != 0) return;
 
-    const float dist = g.f32(sym::battle_distance);
+    const float dist = fighter_distance(g);
     if (dist >= kEngage && g.u8(steer + kAiEngaged) != 1) {
-        if (g.u8(steer + kAiMoveLatch) == 1) g.w8(steer + kAiMoveLatch, 2);
-        if ((g.u8(s.own + kStateByte) & 3) == 2) clear_state_byte(g, s.own);
+        leave_close_range(g, steer, s);
         if ((g.u32(steer + kAiClock) & 0xFF) >= kWalkFrom) {
             stick_toward(rdram, ctx, s.input, angle_to_opponent(rdram, ctx, steer), v, kHalfTilt);
         } else if (power(g, s.own) >= kFullPower && faces_axis(rdram, ctx, steer) && dist > kFarShot) {
-            clear_state_byte(g, s.own);
+            clear_state_bits(g, s.own);
             press(g, s.input, kButtonA);
         }
         return;
     }
 
-    if (g.u8(steer + kAiEngaged) == 0) {
-        g.w8(steer + kAiEngaged, 1);
-        g.w8(steer + kAiSubstate, 1);
-        return;
-    }
-    if (dist > kDisengage) {
-        g.w8(steer + kAiEngaged, 0);
-        g.w8(steer + kAiSubstate, 0);
-        return;
-    }
-    if ((turned(g, s.other) && g.s16(s.other + kGuard) >= kGuardLimit) || record_class(g, s.other) == kClassAttacking) {
+    if (!engage_band(g, steer, dist, kDisengage)) return;
+    if (opening(g, s.other)) {
         if (power(g, s.own) >= kFullPower) press(g, s.input, kButtonA);
         return;
     }
@@ -107,8 +84,8 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
     using namespace module_80_detail;
     Guest g(rdram, ctx);
     const uint32_t q = g.a0(), own = g.a1(), other = g.a2();
-    const float dist = g.f32(sym::battle_distance);
-    if (turned(g, other)) {
+    const float dist = fighter_distance(g);
+    if (attack_bits(g, other)) {
         call(rdram, ctx, sym::battle::battle_pick_random_move, own);
         g.w16(q + kAiReactFlags, kReactRandom);
         g.w8(q + kAiSubstate, 0);
@@ -118,9 +95,9 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
         g.w8(q + kAiSubstate, 0);
     } else {
         g.w8(own + rec::kActionState, kCloseState);
-        const uint32_t r = call(rdram, ctx, sym::battle::random_below_u16, 2) & 0xFFFF;
+        const uint32_t r = draw(rdram, ctx, 2);
         if (r == 1) {
-            call(rdram, ctx, sym::battle::func_80229CE0_10F3C00, q, own, 0);
+            choose(rdram, ctx, q, own, 0);
             g.w8(q + kAiSubstate, 1);
         } else if (r == 0) {
             g.w8(own + rec::kMoveIndex, kCoinMove);
@@ -155,9 +132,9 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
         again();
         return;
     }
-    const float d = g.f32(sym::battle_distance);
+    const float d = fighter_distance(g);
     const uint32_t f = g.u16(q + kAiReactFlags);
-    const bool z = turned(g, s.other);
+    const bool z = attack_bits(g, s.other);
     if (d > kEngage && f == 0) {
         g.w16(q + kAiReactFlags, kReactFar);
         again();

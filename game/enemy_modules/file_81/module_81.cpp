@@ -9,7 +9,9 @@
 // 25 (unless forbidden), counters an attack with a random row move, and
 // otherwise takes the battle's move choice or move 35 by a coin toss. Its kind
 // action answers 2 at full power and takes the default below.
+#include "enemy_modules/template/close_play.h"
 #include "enemy_modules/template/module_template.h"
+#include "enemy_modules/template/record_reads.h"
 #include "sym/enemy_modules.h"
 
 namespace game::enemy81 {
@@ -21,20 +23,17 @@ using namespace ::game::enemy_modules;
 inline constexpr float kEngage = 20.0f, kDisengage = 25.0f, kShotNear = 25.0f, kShotFar = 40.0f;
 inline constexpr float kKeepAway = 25.0f, kLatchClear = 20.0f;
 inline constexpr uint32_t kWaitLength = 10, kShotRest = 50, kPushWindow = 63;
-inline constexpr int32_t kZonePower = 70, kFullPower = 100, kGuardLimit = 11;
+inline constexpr int32_t kZonePower = 70, kFullPower = 100;
 inline constexpr uint32_t kKeepAwayState = 19, kKeepAwayMove = 6, kCoinState = 1, kCoinMove = 35;
 
 // Steering process fields of this module.
 inline constexpr uint32_t kShotRestLeft = 0x98;  // u16: far frames before the next shot
 // Choice flags of this module.
 inline constexpr uint32_t kReactRandom = 0x0008, kReactFar = 0x0100;
-// Other record fields: the guard and the byte that forbids the ranged choices.
-inline constexpr uint32_t kGuard = 0x312;                            // s16
+// Other record field: the byte that forbids the ranged choices.
 inline constexpr uint32_t kKeepsNear = rec::kEffectStanceCountdown;  // u8
 
-inline bool turned(const Guest& g, uint32_t other) { return (g.u32(other + rec::kFlags) & rec::kFlagEndPoseMask) != 0; }
 inline bool ranged_allowed(const Guest& g, uint32_t other) { return g.u8(other + kKeepsNear) == 0; }
-inline void clear_state_byte(const Guest& g, uint32_t own) { g.w8(own + kStateByte, g.u8(own + kStateByte) & ~3u); }
 
 // The combo steps of close range (the steering process's ai_substate).
 void combo(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s) {
@@ -42,23 +41,12 @@ void combo(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s) {
     switch (g.u8(steer + kAiSubstate)) {
         case 1:
             if (power(g, s.own) >= kZonePower) {
-                move_zone_input(rdram, ctx, s);
-                g.w8(steer + kAiMoveLatch, 1);
-                g.w8(steer + kAiSubstate, 2);
+                open_move_zone(rdram, ctx, steer, s, 2);
             }
             break;
-        case 2:
-            if ((g.u8(s.own + kStateByte) & 3) == 2) g.w8(steer + kAiSubstate, 3);
-            if ((g.u8(s.own + kStateByte) & 3) == 0) g.w8(steer + kAiSubstate, 1);
-            break;
+        case 2: wait_for_zone(g, steer, s, 3); break;
         case 3:
-            if (power(g, s.own) >= kFullPower && faces_axis(rdram, ctx, steer)) {
-                clear_state_byte(g, s.own);
-                press(g, s.input, kButtonA);
-                g.w8(steer + kAiMoveLatch, 0);
-            } else {
-                circle_step(rdram, ctx, steer, s);
-            }
+            if (!strike_on_axis(rdram, ctx, steer, s, kFullPower)) circle_step(rdram, ctx, steer, s);
             break;
         default: break;
     }
@@ -73,16 +61,14 @@ void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t steer = g.a0();
     const Side s = side_of_steer(g, steer);
     const uint32_t v = view_offset(g);
-    if (!steering_gate(g, steer, s)) return;
-    if (call(rdram, ctx, sym::battle::battle_wait_record_state_alt, steer, s.own, s.input, kWaitLength) != 0) return;
+    if (!gesture_gate(rdram, ctx, steer, s, kWaitLength)) return;
 
-    const float dist = g.f32(sym::battle_distance);
+    const float dist = fighter_distance(g);
     if (dist >= kEngage && g.u8(steer + kAiEngaged) != 1) {
-        if (g.u8(steer + kAiMoveLatch) == 1) g.w8(steer + kAiMoveLatch, 2);
-        if ((g.u8(s.own + kStateByte) & 3) == 2) clear_state_byte(g, s.own);
+        leave_close_range(g, steer, s);
         if (g.u16(steer + kShotRestLeft) == 0 && power(g, s.own) >= kFullPower && faces_axis(rdram, ctx, steer) &&
             dist > kShotNear && dist < kShotFar && ranged_allowed(g, s.other)) {
-            clear_state_byte(g, s.own);
+            clear_state_bits(g, s.own);
             press(g, s.input, kButtonA);
             g.w16(steer + kShotRestLeft, kShotRest);
             return;
@@ -94,17 +80,8 @@ void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
         return;
     }
 
-    if (g.u8(steer + kAiEngaged) == 0) {
-        g.w8(steer + kAiEngaged, 1);
-        g.w8(steer + kAiSubstate, 1);
-        return;
-    }
-    if (dist > kDisengage) {
-        g.w8(steer + kAiEngaged, 0);
-        g.w8(steer + kAiSubstate, 0);
-        return;
-    }
-    if ((turned(g, s.other) && g.s16(s.other + kGuard) >= kGuardLimit) || record_class(g, s.other) == kClassAttacking) {
+    if (!engage_band(g, steer, dist, kDisengage)) return;
+    if (opening(g, s.other)) {
         if (power(g, s.own) >= kFullPower) press(g, s.input, kButtonA);
         return;
     }
@@ -117,17 +94,17 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
     using namespace module_81_detail;
     Guest g(rdram, ctx);
     const uint32_t q = g.a0(), own = g.a1(), other = g.a2();
-    if (g.f32(sym::battle_distance) > kKeepAway && ranged_allowed(g, other)) {
+    if (fighter_distance(g) > kKeepAway && ranged_allowed(g, other)) {
         g.w8(own + rec::kActionState, kKeepAwayState);
         g.w8(own + rec::kMoveIndex, kKeepAwayMove);
-    } else if (turned(g, other)) {
+    } else if (attack_bits(g, other)) {
         call(rdram, ctx, sym::battle::battle_pick_random_move, own);
         g.w16(q + kAiReactFlags, g.u16(q + kAiReactFlags) | kReactRandom);
     } else {
-        const uint32_t r = call(rdram, ctx, sym::battle::random_below_u16, 2) & 0xFFFF;
+        const uint32_t r = draw(rdram, ctx, 2);
         if (r == 0) {
             g.w8(own + rec::kActionState, 0);
-            call(rdram, ctx, sym::battle::func_80229CE0_10F3C00, q, own, 1);
+            choose(rdram, ctx, q, own, 1);
         } else if (r == 1) {
             g.w8(own + rec::kActionState, kCoinState);
             g.w8(own + rec::kMoveIndex, kCoinMove);
@@ -163,9 +140,9 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
         again();
         return;
     }
-    const float d = g.f32(sym::battle_distance);
+    const float d = fighter_distance(g);
     const uint32_t f = g.u16(q + kAiReactFlags);
-    const bool z = turned(g, s.other);
+    const bool z = attack_bits(g, s.other);
     if (d > kKeepAway && f == 0 && ranged_allowed(g, s.other)) {
         g.w16(q + kAiReactFlags, kReactFar);
         again();

@@ -8,8 +8,9 @@
 // engages (until beyond 30): it answers openings with A, signals its gauge once
 // for every hit the opponent has taken, enters its move's zone from power 71
 // and strikes facing the axis at full power, backing off in timed steps.
-#include "enemy_modules/file_82/opponent_reads.h"
+#include "enemy_modules/template/close_play.h"
 #include "enemy_modules/template/module_template.h"
+#include "enemy_modules/template/record_reads.h"
 #include "sym/enemy_modules.h"
 
 namespace game::enemy82 {
@@ -17,8 +18,6 @@ namespace game::enemy82 {
 namespace module_82_detail {
 
 using namespace ::game::enemy_modules;
-using namespace ::game::enemy_modules::opponent_reads;
-using ::game::enemy_modules::gesture::hb_bits;
 
 inline constexpr double kClose = 20.0, kShotLow = 25.0, kShotHigh = 45.0, kLeave = 30.0, kWalkTrigger = 60.0;
 inline constexpr double kKeepAway = 25.0, kLatchRelease = 20.0;
@@ -27,29 +26,23 @@ inline constexpr uint32_t kWalkFrames = 30, kRunIndexLimit = 21, kTimedPhase = 4
 inline constexpr uint32_t kKeepAwayState = 19, kKeepAwayMove = 3;
 inline constexpr uint32_t kSpecialStanceBits = rec::kFlagSpecialStanceMask;  // bits 3-4 of the flag word
 inline constexpr uint32_t kGaugeSignal = 0x44, kGaugeSignalValue = 50;       // u16 of the own record
-inline constexpr uint32_t kHitsTaken = 0x2FC;                                // u8 of the other record
 inline constexpr uint32_t kShotsLeft = 0x98;                                 // s16 of the choice process
 inline constexpr uint32_t kSignals = 0x98;                                   // s16 of the steering process
 inline constexpr uint32_t kReactRandom = 0x0008, kReactFar = 0x0100;
 
-inline double distance(const Guest& g) { return g.f32(sym::battle_distance); }
-inline uint32_t draw2(uint8_t* rdram, MipsContext* ctx) {
-    return call(rdram, ctx, sym::battle::random_below_u16, 2) & 0xFFFF;
-}
 inline void timed_step(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s) {
-    call(rdram, ctx, sym::battle::battle_actor_back_off_step, steer, s.input, kTimedPhase);
+    back_off_step(rdram, ctx, steer, s, kTimedPhase);
 }
 
 // Out of close range: a shot, else the walk and the run.
 void far_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, uint32_t v, uint32_t index) {
     Guest g(rdram, ctx);
-    if (g.u8(steer + kAiMoveLatch) == 1) g.w8(steer + kAiMoveLatch, 2);
-    if ((g.u8(s.own + kStateByte) & 3) == 2) clear_state_bits(g, s.own);
+    leave_close_range(g, steer, s);
     const int32_t h = angle_to_opponent(rdram, ctx, steer);
-    const double d = distance(g);
+    const double d = fighter_distance(g);
     const uint32_t choice = g.u32(steer + kParent);
     if (d > kShotLow && d < kShotHigh && power(g, s.own) >= kFullPower && faces_axis(rdram, ctx, steer) &&
-        g.s16(choice + kShotsLeft) != 0 && !hb_bits(g, s.other)) {
+        g.s16(choice + kShotsLeft) != 0 && !attack_bits(g, s.other)) {
         press(g, s.input, kButtonA);
         g.w16(choice + kShotsLeft, static_cast<uint16_t>(g.s16(choice + kShotsLeft) - 1));
         return;
@@ -69,16 +62,7 @@ void far_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, 
 void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s) {
     Guest g(rdram, ctx);
     if (g.u32(s.own + rec::kFlags) & kSpecialStanceBits) return;
-    if (g.u8(steer + kAiEngaged) == 0) {
-        g.w8(steer + kAiEngaged, 1);
-        g.w8(steer + kAiSubstate, 1);
-        return;
-    }
-    if (distance(g) > kLeave) {
-        g.w8(steer + kAiEngaged, 0);
-        g.w8(steer + kAiSubstate, 0);
-        return;
-    }
+    if (!engage_band(g, steer, fighter_distance(g), kLeave)) return;
     if (opening(g, s.other)) {
         if (power(g, s.own) >= kFullPower) press(g, s.input, kButtonA);
         return;
@@ -96,27 +80,14 @@ void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
     switch (g.u8(steer + kAiSubstate)) {
         case 1:
             if (power(g, s.own) >= kZonePower) {
-                move_zone_input(rdram, ctx, s);
-                g.w8(steer + kAiMoveLatch, 1);
-                g.w8(steer + kAiSubstate, 2);
+                open_move_zone(rdram, ctx, steer, s, 2);
             } else {
                 timed_step(rdram, ctx, steer, s);
             }
             break;
-        case 2: {
-            const uint32_t b = g.u8(s.own + kStateByte) & 3;
-            if (b == 2) g.w8(steer + kAiSubstate, 3);
-            if (b == 0) g.w8(steer + kAiSubstate, 1);
-            break;
-        }
+        case 2: wait_for_zone(g, steer, s, 3); break;
         case 3:
-            if (power(g, s.own) >= kFullPower && faces_axis(rdram, ctx, steer)) {
-                clear_state_bits(g, s.own);
-                press(g, s.input, kButtonA);
-                g.w8(steer + kAiMoveLatch, 0);
-            } else {
-                timed_step(rdram, ctx, steer, s);
-            }
+            if (!strike_on_axis(rdram, ctx, steer, s, kFullPower)) timed_step(rdram, ctx, steer, s);
             break;
         default: break;
     }
@@ -133,7 +104,7 @@ void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t v = view_offset(g);
     const uint32_t index = opponent_state_index(rdram, ctx, s);
     if (!steering_gate(g, steer, s)) return;
-    if (distance(g) < kClose || g.u8(steer + kAiEngaged) == 1)
+    if (fighter_distance(g) < kClose || g.u8(steer + kAiEngaged) == 1)
         close_range(rdram, ctx, steer, s);
     else
         far_range(rdram, ctx, steer, s, v, index);
@@ -144,18 +115,18 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
     using namespace module_82_detail;
     Guest g(rdram, ctx);
     const uint32_t q = g.a0(), own = g.a1(), other = g.a2();
-    if (distance(g) > kKeepAway && g.s16(q + kShotsLeft) != 0) {
+    if (fighter_distance(g) > kKeepAway && g.s16(q + kShotsLeft) != 0) {
         g.w8(own + rec::kActionState, kKeepAwayState);
         g.w8(own + rec::kMoveIndex, kKeepAwayMove);
-    } else if (hb_bits(g, other)) {
+    } else if (attack_bits(g, other)) {
         call(rdram, ctx, sym::battle::battle_pick_random_move, own);
         g.w16(q + kAiReactFlags, kReactRandom);
-    } else if (draw2(rdram, ctx) == 0) {
+    } else if (draw(rdram, ctx, 2) == 0) {
         g.w8(own + rec::kActionState, 0);
-        call(rdram, ctx, sym::battle::func_80229CE0_10F3C00, q, own, 1);
+        choose(rdram, ctx, q, own, 1);
     } else {
         g.w8(own + rec::kActionState, 1);
-        call(rdram, ctx, sym::battle::func_80229CE0_10F3C00, q, own, draw2(rdram, ctx));
+        choose(rdram, ctx, q, own, draw(rdram, ctx, 2));
     }
     g.w8(q + kAiLastState, g.u8(own + rec::kActionState));
     g.w8(q + kAiLastMove, g.u8(own + rec::kMoveIndex));
@@ -187,9 +158,9 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
         choose_again();
         return;
     }
-    const double d = distance(g);
+    const double d = fighter_distance(g);
     const uint32_t f = g.u16(q + kAiReactFlags);
-    const bool z = hb_bits(g, s.other);
+    const bool z = attack_bits(g, s.other);
     if (d > kKeepAway && f == 0 && g.s16(q + kShotsLeft) != 0) {
         g.w16(q + kAiReactFlags, kReactFar);
         choose_again();

@@ -7,8 +7,9 @@
 // wait for the body process to clear its mark, and the strike facing the
 // battle axis at full power, circling otherwise. Once a battle, with its gauge
 // below a fifth, it chooses an emergency move.
-#include "enemy_modules/file_82/opponent_reads.h"
+#include "enemy_modules/template/close_play.h"
 #include "enemy_modules/template/module_template.h"
+#include "enemy_modules/template/record_reads.h"
 #include "sym/enemy_modules.h"
 
 namespace game::enemy83 {
@@ -16,8 +17,6 @@ namespace game::enemy83 {
 namespace module_83_detail {
 
 using namespace ::game::enemy_modules;
-using namespace ::game::enemy_modules::opponent_reads;
-using ::game::enemy_modules::gesture::hb_bits;
 
 inline constexpr double kClose = 20.0, kLeave = 25.0, kWeaveReset = 40.0;
 inline constexpr float kSwing = 1024.0f, kSecondRow = 4096.0f;
@@ -30,16 +29,11 @@ inline constexpr uint32_t kWeaveTimer = 0x98;  // s16 of the steering process
 inline constexpr uint32_t kBodyMark = 0x9C;    // u8 of the fighter's body process
 inline constexpr uint32_t kMarkWeave = 1, kMarkStrike = 3;
 
-inline double distance(const Guest& g) { return g.f32(sym::battle_distance); }
-// The gauge is below a fifth of its maximum (integer division).
-inline bool gauge_below_fifth(const Guest& g, uint32_t r) { return g.s16(r + rec::kHp) < g.s16(r + rec::kHpMax) / 5; }
-
 // From 20 units out: the weave toward the opponent.
 void weave(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, uint32_t body, uint32_t v) {
     Guest g(rdram, ctx);
-    if (g.u8(steer + kAiMoveLatch) == 1) g.w8(steer + kAiMoveLatch, 2);
-    if ((g.u8(s.own + kStateByte) & 3) == 2) clear_state_bits(g, s.own);
-    if (distance(g) > kWeaveReset) g.w16(steer + kWeaveTimer, 0);
+    leave_close_range(g, steer, s);
+    if (fighter_distance(g) > kWeaveReset) g.w16(steer + kWeaveTimer, 0);
     const int32_t t = g.s16(steer + kWeaveTimer);
     float k = 0.0f;
     if (t < kRowEnd) {
@@ -64,32 +58,20 @@ void weave(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, uint
 // Below 20 units: openings and the four-step combo.
 void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, uint32_t body) {
     Guest g(rdram, ctx);
-    if (g.u8(steer + kAiEngaged) == 0) {
-        g.w8(steer + kAiEngaged, 1);
-        g.w8(steer + kAiSubstate, 1);
-        return;
-    }
-    if (distance(g) > kLeave) {
-        g.w8(steer + kAiEngaged, 0);
-        g.w8(steer + kAiSubstate, 0);
-        return;
-    }
+    if (!engage_band(g, steer, fighter_distance(g), kLeave)) return;
     if (opening(g, s.other)) {
         if (power(g, s.own) >= kFullPower) press(g, s.input, kButtonA);
         return;
     }
     switch (g.u8(steer + kAiSubstate)) {
         case 1:
-            if (power(g, s.own) >= kZonePower) {
-                move_zone_input(rdram, ctx, s);
-                g.w8(steer + kAiMoveLatch, 1);
-                g.w8(steer + kAiSubstate, 2);
-            } else {
-                call(rdram, ctx, sym::battle::battle_actor_back_off_step, steer, s.input, kPhaseLength);
-            }
+            if (power(g, s.own) >= kZonePower)
+                open_move_zone(rdram, ctx, steer, s, 2);
+            else
+                back_off_step(rdram, ctx, steer, s, kPhaseLength);
             break;
         case 2: {
-            const uint32_t b = g.u8(s.own + kStateByte) & 3;
+            const uint32_t b = state_bits(g, s.own);
             if (b == 2) {
                 g.w8(body + kBodyMark, kMarkStrike);
                 g.w8(steer + kAiSubstate, 3);
@@ -101,13 +83,8 @@ void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
             if (g.u8(body + kBodyMark) == 0) g.w8(steer + kAiSubstate, 4);
             break;
         case 4:
-            if (power(g, s.own) >= kFullPower && faces_axis(rdram, ctx, steer)) {
-                clear_state_bits(g, s.own);
-                press(g, s.input, kButtonA);
-                g.w8(steer + kAiMoveLatch, 0);
-            } else {
+            if (!strike_on_axis(rdram, ctx, steer, s, kFullPower))
                 call(rdram, ctx, sym::battle::battle_actor_circle_step, steer, s.input, kPhaseLength);
-            }
             break;
         default: break;
     }
@@ -124,7 +101,7 @@ void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t v = view_offset(g);
     const uint32_t body = g.u32(s.fighter + kBodyProcess);
     if (!steering_gate(g, steer, s)) return;
-    if (distance(g) >= kClose && g.u8(steer + kAiEngaged) != 1)
+    if (fighter_distance(g) >= kClose && g.u8(steer + kAiEngaged) != 1)
         weave(rdram, ctx, steer, s, body, v);
     else
         close_range(rdram, ctx, steer, s, body);
@@ -141,14 +118,14 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
         g.w8(own + rec::kMoveIndex, kEmergencyMove);
         g.w8(q + kAiReserve, left - 1);
         g.w16(q + kAiReactFlags, g.u16(q + kAiReactFlags) | kReactEmergency);
-    } else if (hb_bits(g, other)) {
+    } else if (attack_bits(g, other)) {
         call(rdram, ctx, sym::battle::battle_pick_random_move, own);
         g.w16(q + kAiReactFlags, kReactRandom);
     } else {
-        const uint32_t r = call(rdram, ctx, sym::battle::random_below_u16, 2) & 0xFFFF;
+        const uint32_t r = draw(rdram, ctx, 2);
         g.w8(own + rec::kActionState, r == 1 ? 1 : 0);
-        const uint32_t variant = call(rdram, ctx, sym::battle::random_below_u16, 2) & 0xFFFF;
-        call(rdram, ctx, sym::battle::func_80229CE0_10F3C00, q, own, variant);
+        const uint32_t variant = draw(rdram, ctx, 2);
+        choose(rdram, ctx, q, own, variant);
     }
     g.w8(q + kAiLastState, g.u8(own + rec::kActionState));
     g.w8(q + kAiLastMove, g.u8(own + rec::kMoveIndex));
@@ -185,7 +162,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
         return;
     }
     const uint32_t f = g.u16(q + kAiReactFlags);
-    const bool z = hb_bits(g, s.other);
+    const bool z = attack_bits(g, s.other);
     if (z && (f & kReactRandom) == 0) {
         choose_again();
     } else if (z || (f & kReactRandom) == 0) {

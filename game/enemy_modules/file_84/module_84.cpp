@@ -8,9 +8,9 @@
 // move's zone, R and a wait for its record's state, R and a stick gesture a
 // quarter turn off the opponent, and the strike facing the battle axis at
 // full power with timed back-off steps in between.
-#include "enemy_modules/file_70/stick_gesture.h"
-#include "enemy_modules/file_82/opponent_reads.h"
+#include "enemy_modules/template/close_play.h"
 #include "enemy_modules/template/module_template.h"
+#include "enemy_modules/template/record_reads.h"
 #include "sym/enemy_modules.h"
 
 namespace game::enemy84 {
@@ -18,8 +18,6 @@ namespace game::enemy84 {
 namespace module_84_detail {
 
 using namespace ::game::enemy_modules;
-using namespace ::game::enemy_modules::gesture;
-using namespace ::game::enemy_modules::opponent_reads;
 
 inline constexpr double kClose = 15.0, kLeave = 20.0, kFar = 30.0, kRunTrigger = 35.0;
 inline constexpr int32_t kFullPower = 100, kZonePower = 71;
@@ -28,16 +26,14 @@ inline constexpr uint32_t kMarkLimit = 31;
 inline constexpr uint32_t kFarState = 11, kFarMove = 30;
 inline constexpr uint32_t kSubReady = 1, kSubZone = 2, kSubWait = 3, kSubStrike = 4, kSubGesture = 5;
 inline constexpr uint32_t kReactStatus = 0x0002, kReactDrawn = 0x0004, kReactCounter = 0x0008, kReactFar = 0x0100;
-inline constexpr uint32_t kHitsTaken = 0x2FC;  // u8 of the own record
-inline constexpr uint32_t kBlocksFar = 0x01;   // bit of the record's byte +0xA6
-inline constexpr uint32_t kStrikes = 0x98;     // s16 of the steering process
+inline constexpr uint32_t kBlocksFar = 0x01;  // bit of the record's byte +0xA6
+inline constexpr uint32_t kStrikes = 0x98;    // s16 of the steering process
 // Two bytes of the choice process: the second is carried into the first when a choice is dropped.
 inline constexpr uint32_t kChoiceCarry = 0x92, kChoiceCarrySource = 0x93;
 
-inline double distance(const Guest& g) { return g.f32(sym::battle_distance); }
 inline bool blocks_far(const Guest& g, uint32_t own) { return (g.u8(own + rec::kStatusBits) & kBlocksFar) != 0; }
 inline void timed_step(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s) {
-    call(rdram, ctx, sym::battle::battle_actor_back_off_step, steer, s.input, kTimedPhase);
+    back_off_step(rdram, ctx, steer, s, kTimedPhase);
 }
 inline void set_flags(const Guest& g, uint32_t q, uint32_t bits) {
     g.w16(q + kAiReactFlags, g.u16(q + kAiReactFlags) | bits);
@@ -47,7 +43,7 @@ inline void set_flags(const Guest& g, uint32_t q, uint32_t bits) {
 inline bool opening_84(const Guest& g, uint32_t other) {
     const uint32_t p = record_class(g, other);
     if (p == kClassAttacking) return true;
-    if (!hb_bits(g, other)) return false;
+    if (!attack_bits(g, other)) return false;
     return g.s16(other + kOpeningTime) >= kOpeningCount || p == kClassIdle;
 }
 
@@ -58,15 +54,14 @@ bool gate(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s) {
     if (g.u8(steer + kAiMoveLatch) == 1 && g.u8(sym::battle_phase) == kPhasePark) g.w8(steer + kAiMoveLatch, 2);
     if ((g.u32(s.own + rec::kFlags) & rec::kFlagStanceMask) == 0 || record_class(g, s.own) == kClassIdle) return false;
     if (g.u8(sym::battle_phase) != kPhaseFight || busy(g, s.own)) return false;
-    return call(rdram, ctx, sym::battle::battle_wait_record_state_alt, steer, s.own, s.input, kWaitLength) == 0;
+    return alt_wait_check(rdram, ctx, steer, s, kWaitLength) == 0;
 }
 
 // Out of close range: A from afar, else the walk with Z and the run.
 void far_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, uint32_t b, uint32_t index) {
     Guest g(rdram, ctx);
-    if (g.u8(steer + kAiMoveLatch) == 1) g.w8(steer + kAiMoveLatch, 2);
-    if ((g.u8(s.own + kStateByte) & 3) == 2) clear_state_bits(g, s.own);
-    const double d = distance(g);
+    leave_close_range(g, steer, s);
+    const double d = fighter_distance(g);
     if (d > kFar && power(g, s.own) >= kFullPower && !blocks_far(g, s.own)) {
         press(g, s.input, kButtonA);
         return;
@@ -103,21 +98,14 @@ void close_machine(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side&
                         g.w8(steer + kAiMark, 0);
                         g.w8(steer + kAiSubstate, kSubGesture);
                         break;
-                    default:
-                        move_zone_input(rdram, ctx, s);
-                        g.w8(steer + kAiMoveLatch, 1);
-                        g.w8(steer + kAiSubstate, kSubZone);
-                        break;
+                    default: open_move_zone(rdram, ctx, steer, s, kSubZone); break;
                 }
             }
             break;
-        case kSubZone: {
+        case kSubZone:
             if (status(g, s.own) & kStatus31) g.w8(steer + kAiSubstate, kSubStrike);
-            const uint32_t z = g.u8(s.own + kStateByte) & 3;
-            if (z == 2) g.w8(steer + kAiSubstate, kSubStrike);
-            if (z == 0) g.w8(steer + kAiSubstate, kSubReady);
+            wait_for_zone(g, steer, s, kSubStrike);
             break;
-        }
         case kSubWait:
             if (status(g, s.own) & kStatus31) {
                 const uint32_t mark = g.u8(steer + kAiMark);
@@ -131,16 +119,10 @@ void close_machine(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side&
             if ((status(g, s.own) & kStatus29To31) == 0) g.w8(steer + kAiSubstate, kSubReady);
             break;
         case kSubStrike:
-            if (power(g, s.own) < kFullPower) {
-                timed_step(rdram, ctx, steer, s);
-            } else if (faces_axis(rdram, ctx, steer)) {
-                clear_state_bits(g, s.own);
-                press(g, s.input, kButtonA);
+            if (strike_on_axis(rdram, ctx, steer, s, kFullPower))
                 g.w16(steer + kStrikes, static_cast<uint16_t>(g.s16(steer + kStrikes) + 1));
-                g.w8(steer + kAiMoveLatch, 0);
-            } else {
+            else
                 timed_step(rdram, ctx, steer, s);
-            }
             break;
         case kSubGesture: {
             g.w8(steer + kAiMark, g.u8(steer + kAiMark) + 1);
@@ -167,21 +149,12 @@ void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
     const Side s = side_of_steer(g, steer);
     const uint32_t index = opponent_state_index(rdram, ctx, s);
     if (!gate(rdram, ctx, steer, s)) return;
-    const double d = distance(g);
+    const double d = fighter_distance(g);
     if (d >= kClose && g.u8(steer + kAiEngaged) != 1) {
         far_range(rdram, ctx, steer, s, b, index);
         return;
     }
-    if (g.u8(steer + kAiEngaged) == 0) {
-        g.w8(steer + kAiEngaged, 1);
-        g.w8(steer + kAiSubstate, kSubReady);
-        return;
-    }
-    if (d > kLeave) {
-        g.w8(steer + kAiSubstate, 0);
-        g.w8(steer + kAiEngaged, 0);
-        return;
-    }
+    if (!engage_band(g, steer, d, kLeave)) return;
     if (opening_84(g, s.other)) {
         if (power(g, s.own) >= kFullPower) press(g, s.input, kButtonA);
         return;
@@ -194,10 +167,10 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
     using namespace module_84_detail;
     Guest g(rdram, ctx);
     const uint32_t q = g.a0(), own = g.a1(), other = g.a2();
-    if (hb_bits(g, other)) {
+    if (attack_bits(g, other)) {
         call(rdram, ctx, sym::battle::battle_pick_row_entry, own);
         set_flags(g, q, kReactCounter);
-    } else if (distance(g) > kFar && !blocks_far(g, own)) {
+    } else if (fighter_distance(g) > kFar && !blocks_far(g, own)) {
         g.w8(own + rec::kActionState, kFarState);
         g.w8(own + rec::kMoveIndex, kFarMove);
         set_flags(g, q, kReactFar);
@@ -206,11 +179,11 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
             g.w8(own + rec::kActionState, 2);
             set_flags(g, q, kReactStatus);
         } else {
-            const uint32_t r = call(rdram, ctx, sym::battle::random_below_u16, 2) & 0xFFFF;
+            const uint32_t r = draw(rdram, ctx, 2);
             g.w8(own + rec::kActionState, r != 0 ? 1 : 0);
         }
-        const uint32_t variant = call(rdram, ctx, sym::battle::random_below_u16, 2) & 0xFFFF;
-        call(rdram, ctx, sym::battle::func_80229CE0_10F3C00, q, own, variant);
+        const uint32_t variant = draw(rdram, ctx, 2);
+        choose(rdram, ctx, q, own, variant);
     }
     g.w8(q + kAiLastState, g.u8(own + rec::kActionState));
     g.w8(q + kAiLastMove, g.u8(own + rec::kMoveIndex));
@@ -242,7 +215,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
         choose_again();
         return;
     }
-    const double d = distance(g);
+    const double d = fighter_distance(g);
     if (d > kFar && (g.u16(q + kAiReactFlags) & kReactFar) == 0 && !blocks_far(g, s.own)) {
         choose_again();
         return;
@@ -252,7 +225,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
         choose_again();
         return;
     }
-    if (hb_bits(g, s.other) || record_class(g, s.other) == kClassAttacking) {
+    if (attack_bits(g, s.other) || record_class(g, s.other) == kClassAttacking) {
         choose_again();
         return;
     }

@@ -7,9 +7,9 @@
 // and a stick gesture a quarter turn off the opponent, or its move's zone, and
 // the strike facing the battle axis at full power, with timed back-off steps
 // in between. Its move choice has no distance rule.
-#include "enemy_modules/file_70/stick_gesture.h"
-#include "enemy_modules/file_82/opponent_reads.h"
+#include "enemy_modules/template/close_play.h"
 #include "enemy_modules/template/module_template.h"
+#include "enemy_modules/template/record_reads.h"
 #include "sym/enemy_modules.h"
 
 namespace game::enemy85 {
@@ -17,8 +17,6 @@ namespace game::enemy85 {
 namespace module_85_detail {
 
 using namespace ::game::enemy_modules;
-using namespace ::game::enemy_modules::gesture;
-using namespace ::game::enemy_modules::opponent_reads;
 
 inline constexpr double kClose = 15.0, kLeave = 20.0, kHoldFar = 45.0, kHoldNear = 35.0;
 inline constexpr int32_t kFullPower = 100, kRPower = 80, kZonePower = 70;
@@ -26,15 +24,12 @@ inline constexpr uint32_t kWaitLength = 10, kTimedPhase = 7, kMarkLimit = 31, kH
 inline constexpr uint32_t kNearHoldStance = 3;  // top three bits of the record's byte +0x32
 inline constexpr uint32_t kSubReady = 1, kSubZone = 2, kSubWait = 3, kSubStrike = 4, kSubGesture = 5;
 inline constexpr uint32_t kReactStatus = 0x0002, kReactDrawn = 0x0004, kReactCounter = 0x0008;
-inline constexpr uint32_t kHitsTaken = 0x2FC;  // u8 of the own record
 inline constexpr uint32_t kTurnedAway = 0x9A;  // s16 of the steering process: 1 after the turn-away
 // Two bytes of the choice process: the first is carried into the second by a drawn choice.
 inline constexpr uint32_t kChoiceCarry = 0x92, kChoiceCarrySource = 0x93;
 
-inline double distance(const Guest& g) { return g.f32(sym::battle_distance); }
-inline double ground_distance(const Guest& g) { return g.f32(sym::battle_distance_xz); }
 inline void timed_step(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s) {
-    call(rdram, ctx, sym::battle::battle_actor_back_off_step, steer, s.input, kTimedPhase);
+    back_off_step(rdram, ctx, steer, s, kTimedPhase);
 }
 inline void set_flags(const Guest& g, uint32_t q, uint32_t bits) {
     g.w16(q + kAiReactFlags, g.u16(q + kAiReactFlags) | bits);
@@ -68,9 +63,7 @@ void close_machine(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side&
                 g.w8(steer + kAiMark, 0);
                 g.w8(steer + kAiSubstate, kSubGesture);
             } else if ((k == 0 || k == 1 || k == 3) && e >= kZonePower) {
-                move_zone_input(rdram, ctx, s);
-                g.w8(steer + kAiMoveLatch, 1);
-                g.w8(steer + kAiSubstate, kSubZone);
+                open_move_zone(rdram, ctx, steer, s, kSubZone);
             } else {
                 timed_step(rdram, ctx, steer, s);
             }
@@ -80,7 +73,7 @@ void close_machine(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side&
             if (status(g, s.own) & kStatus31) {
                 to_wait();
             } else {
-                switch (g.u8(s.own + kStateByte) & 3) {
+                switch (state_bits(g, s.own)) {
                     case 2: g.w8(steer + kAiSubstate, kSubStrike); break;
                     case 0: g.w8(steer + kAiSubstate, kSubReady); break;
                     default: timed_step(rdram, ctx, steer, s); break;
@@ -100,14 +93,10 @@ void close_machine(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side&
             if ((status(g, s.own) & kStatus29To31) == 0) g.w8(steer + kAiSubstate, kSubReady);
             break;
         case kSubStrike:
-            if (power(g, s.own) >= kFullPower && faces_axis(rdram, ctx, steer)) {
-                clear_state_bits(g, s.own);
-                press(g, s.input, kButtonA);
+            if (strike_on_axis(rdram, ctx, steer, s, kFullPower))
                 g.w16(steer + kTurnedAway, 0);
-                g.w8(steer + kAiMoveLatch, 0);
-            } else {
+            else
                 timed_step(rdram, ctx, steer, s);
-            }
             break;
         case kSubGesture: {
             g.w8(steer + kAiMark, g.u8(steer + kAiMark) + 1);
@@ -133,10 +122,9 @@ void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t b = view_offset(g);
     const Side s = side_of_steer(g, steer);
     if (!gesture_gate(rdram, ctx, steer, s, kWaitLength)) return;
-    const double d = distance(g);
+    const double d = fighter_distance(g);
     if (d >= kClose && g.u8(steer + kAiEngaged) != 1) {
-        if (g.u8(steer + kAiMoveLatch) == 1) g.w8(steer + kAiMoveLatch, 2);
-        if ((g.u8(s.own + kStateByte) & 3) == 2) clear_state_bits(g, s.own);
+        leave_close_range(g, steer, s);
         const double gd = ground_distance(g);
         if (gd > kHoldFar || (gd > kHoldNear && (g.u16(s.own + kStateByte) >> 13) == kNearHoldStance))
             hold(g, s.input, kButtonZ);
@@ -169,17 +157,16 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
     using namespace module_85_detail;
     Guest g(rdram, ctx);
     const uint32_t q = g.a0(), own = g.a1(), other = g.a2();
-    const auto draw2 = [&] { return call(rdram, ctx, sym::battle::random_below_u16, 2) & 0xFFFF; };
-    if (hb_bits(g, other)) {
+    if (attack_bits(g, other)) {
         call(rdram, ctx, sym::battle::battle_pick_row_entry, own);
         set_flags(g, q, kReactCounter);
     } else if (status(g, own) & kStatus31) {
         g.w8(own + rec::kActionState, 2);
         set_flags(g, q, kReactStatus);
-        call(rdram, ctx, sym::battle::func_80229CE0_10F3C00, q, own, draw2());
+        choose(rdram, ctx, q, own, draw(rdram, ctx, 2));
     } else {
-        g.w8(own + rec::kActionState, draw2() != 0 ? 1 : 0);
-        call(rdram, ctx, sym::battle::func_80229CE0_10F3C00, q, own, draw2());
+        g.w8(own + rec::kActionState, draw(rdram, ctx, 2) != 0 ? 1 : 0);
+        choose(rdram, ctx, q, own, draw(rdram, ctx, 2));
         g.w8(q + kChoiceCarrySource, g.u8(q + kChoiceCarry));
         g.w8(q + kChoiceCarry, 0);
     }
@@ -213,7 +200,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
         choose_again();
         return;
     }
-    if (hb_bits(g, s.other) || record_class(g, s.other) == kClassAttacking) {
+    if (attack_bits(g, s.other) || record_class(g, s.other) == kClassAttacking) {
         choose_again();
         return;
     }

@@ -8,7 +8,9 @@
 // zone input from power 71) before it circles to the battle axis for the
 // follow-up A. Its move choice counters an attack with a row entry and spends
 // up to five lunges while its gauge is below a fifth of its maximum.
+#include "enemy_modules/template/close_play.h"
 #include "enemy_modules/template/module_template.h"
+#include "enemy_modules/template/record_reads.h"
 #include "sym/enemy_modules.h"
 
 namespace game::enemy86 {
@@ -25,8 +27,7 @@ inline constexpr uint32_t kLongWait = 31;      // frames counted in sub-state 3 
 inline constexpr uint32_t kStopped = 99;       // a sub-state that stops the open-range run
 inline constexpr uint32_t kSlowOpponent = 21;  // opponent state indices below this are walked at
 inline constexpr uint32_t kLunges = 5, kLungeState = 11, kLungeMove = 1, kCounterChoice = 0x08;
-inline constexpr uint32_t kSpecialState = 10;   // the action state whose follow-up needs a full power gauge
-inline constexpr uint32_t kBodyProcess = 0x5C;  // word of a fighter process
+inline constexpr uint32_t kSpecialState = 10;  // the action state whose follow-up needs a full power gauge
 
 // Steering process work area.
 inline constexpr uint32_t kAiPause = 0x98;     // s16: frames to stand after the fighters parted
@@ -37,24 +38,11 @@ inline constexpr uint32_t kReactBusy = 0x02, kReactBusyHalf = 0x04;
 // The record's status word: bit 31 busy, bit 28 its second half.
 inline constexpr uint32_t kBusy = 0x80000000u, kBusyHalf = 0x10000000u;
 
-inline uint32_t status(const Guest& g, uint32_t r) { return g.u32(r + rec::kFlags2); }
 inline bool is_busy(const Guest& g, uint32_t r) { return (status(g, r) & kBusy) != 0; }
-inline double distance(const Guest& g) { return g.f32(sym::battle_distance); }
-// A gauge strictly below a fifth of its maximum.
-inline bool gauge_below_fifth(const Guest& g, uint32_t r) { return g.s16(r + rec::kHp) < g.s16(r + rec::kHpMax) / 5; }
-inline void clear_state_bits(const Guest& g, uint32_t r) { g.w8(r + kStateByte, g.u8(r + kStateByte) & 0xFC); }
 
 // The module's counter in its own data, moved on each return to the opening sub-state.
 inline void count_return(const Guest& g) {
     g.w8(sym::enemy86::enemy_module_counter, g.u8(sym::enemy86::enemy_module_counter) + 1);
-}
-
-// The state index of the other fighter's body process in the battle's per-kind lists.
-inline uint32_t opponent_state(uint8_t* rdram, MipsContext* ctx, const Side& s) {
-    Guest g(rdram, ctx);
-    const uint32_t fighter = g.u32(s.other == sym::combatant_a ? rec::kLivePtr : rec::kOpponentFighterPtr);
-    const uint32_t body = g.u32(fighter + kBodyProcess);
-    return call(rdram, ctx, sym::battle::battle_kind_list_find, g.u32(body + 0x1C));
 }
 
 // Steps 2 to 5 of the steering: the template's gate, which here also clears the pause.
@@ -69,44 +57,22 @@ inline bool gate_open(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Si
         g.w8(steer + kAiSubstate, 0);
     }
     if (phase != kPhaseFight || busy(g, s.own)) return false;
-    return call(rdram, ctx, sym::battle::battle_wait_record_state_alt, steer, s.own, s.input, kWaitLength) == 0;
-}
-
-// Puts the own record into the stick-gesture state a quarter turn off the opponent.
-void aim_aside(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, uint32_t v) {
-    Guest g(rdram, ctx);
-    g.w8(s.own + rec::kGestureState, 3);
-    g.w8(s.own + rec::kGestureFrames, 0);
-    const uint32_t ax = static_cast<uint32_t>(angle_to_opponent(rdram, ctx, steer) + 0x800);
-    const float x = static_cast<float>(static_cast<double>(kFullTilt * cos_of(rdram, ctx, ax)) / 20.0);
-    const uint32_t az = static_cast<uint32_t>(angle_to_opponent(rdram, ctx, steer) + 0x800);
-    const float z = static_cast<float>(static_cast<double>(kFullTilt * sin_of(rdram, ctx, az)) / 20.0);
-    const uint32_t a = GuestCall(rdram, ctx).f12(x).f14(z).call(sym::angle_atan2).v0();
-    g.w16(s.own + rec::kGestureAngle, static_cast<uint16_t>((a - v) & 0x1FFF));
-}
-
-// Counts the Z walk down; the count rests at its lowest value instead of wrapping
-// round into a walk of 32767 frames.
-inline int32_t count_down_run(const Guest& g, uint32_t steer) {
-    const int32_t t = g.s16(steer + kAiRunTimer);
-    if (t > INT16_MIN) g.w16(steer + kAiRunTimer, static_cast<uint16_t>(t - 1));
-    return t;
+    return alt_wait_check(rdram, ctx, steer, s, kWaitLength) == 0;
 }
 
 // Open range: the pause after parting, then the run at the opponent.
 void open_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, uint32_t v, uint32_t opp) {
     Guest g(rdram, ctx);
-    if (g.u8(steer + kAiMoveLatch) == 1) g.w8(steer + kAiMoveLatch, 2);
-    if ((g.u8(s.own + kStateByte) & 3) == 2) clear_state_bits(g, s.own);
+    leave_close_range(g, steer, s);
     if (g.u8(steer + kAiSubstate) == kStopped) return;
     const int32_t pause = g.s16(steer + kAiPause);
     if (pause != 0) {
         g.w16(steer + kAiPause, static_cast<uint16_t>(pause - 1));
         return;
     }
-    const double d = distance(g);
+    const double d = fighter_distance(g);
     if (d > kFar) g.w16(steer + kAiRunTimer, static_cast<uint16_t>(kRunFrames));
-    if (count_down_run(g, steer) >= 1) {
+    if (count_down_field(g, steer + kAiRunTimer) >= 1) {
         hold(g, s.input, kButtonZ);
         stick_toward(rdram, ctx, s.input, angle_to_opponent(rdram, ctx, steer), v, kHalfTilt);
     } else {
@@ -129,13 +95,10 @@ void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
             const uint32_t k = (g.u8(s.own + rec::kLinksActing) + g.u8(sym::enemy86::enemy_module_counter)) % 3;
             const bool full = power(g, s.own) >= kFullPower;
             if (k == 0) {
-                if (power(g, s.own) < kZonePower) {
-                    call(rdram, ctx, sym::battle::battle_actor_back_off_step, steer, s.input, kStepLength);
-                } else {
-                    move_zone_input(rdram, ctx, s);
-                    g.w8(steer + kAiMoveLatch, 1);
-                    g.w8(steer + kAiSubstate, 2);
-                }
+                if (power(g, s.own) < kZonePower)
+                    back_off_step(rdram, ctx, steer, s, kStepLength);
+                else
+                    open_move_zone(rdram, ctx, steer, s, 2);
             } else if (full) {
                 press(g, s.input, kButtonR);
                 g.w8(steer + kAiMark, 0);
@@ -150,9 +113,7 @@ void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
                 g.w8(steer + kAiSubstate, 3);
                 g.w8(steer + kAiMark, 0);
             }
-            const uint32_t c = g.u8(s.own + kStateByte) & 3;
-            if (c == 2) g.w8(steer + kAiSubstate, 4);
-            if (c == 0) g.w8(steer + kAiSubstate, 1);
+            wait_for_zone(g, steer, s, 4);
             break;
         }
         case 3:
@@ -221,10 +182,10 @@ void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t steer = g.a0();
     const uint32_t v = view_offset(g);
     const Side s = side_of_steer(g, steer);
-    const uint32_t opp = opponent_state(rdram, ctx, s);
+    const uint32_t opp = opponent_state_index(rdram, ctx, s);
     if (!gate_open(rdram, ctx, steer, s)) return;
 
-    const double d = distance(g);
+    const double d = fighter_distance(g);
     if (d >= kEngage && g.u8(steer + kAiEngaged) != 1 && !is_busy(g, s.own)) {
         open_range(rdram, ctx, steer, s, v, opp);
         return;
@@ -253,25 +214,23 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
     using namespace module_86_detail;
     Guest g(rdram, ctx);
     const uint32_t q = g.a0(), own = g.a1(), other = g.a2();
-    auto choose = [&](uint32_t mode) { call(rdram, ctx, sym::battle::func_80229CE0_10F3C00, q, own, mode); };
-    auto draw = [&] { return call(rdram, ctx, sym::battle::random_below_u16, 2) & 0xFFFF; };
     auto add_flags = [&](uint32_t f) { g.w16(q + kAiReactFlags, g.u16(q + kAiReactFlags) | f); };
     const uint32_t lunges = g.u8(q + kAiReserve);
-    if ((g.u32(other + rec::kFlags) & rec::kFlagEndPoseMask) != 0) {
+    if (attack_bits(g, other)) {
         call(rdram, ctx, sym::battle::battle_pick_row_entry, own);
         g.w16(q + kAiReactFlags, kCounterChoice);
     } else if (is_busy(g, own)) {
         g.w8(own + rec::kActionState, 2);
         add_flags(kReactBusy);
-        choose(draw());
+        choose(rdram, ctx, q, own, draw(rdram, ctx, 2));
     } else if (gauge_below_fifth(g, own) && lunges != 0) {
         g.w8(own + rec::kActionState, kLungeState);
         g.w8(own + rec::kMoveIndex, kLungeMove);
         g.w8(q + kAiReserve, lunges - 1);
         add_flags(kReactLowGauge);
     } else {
-        g.w8(own + rec::kActionState, draw() == 0 ? 1 : 0);
-        choose(1);
+        g.w8(own + rec::kActionState, draw(rdram, ctx, 2) == 0 ? 1 : 0);
+        choose(rdram, ctx, q, own, 1);
     }
     g.w8(q + kAiLastState, g.u8(own + rec::kActionState));
     g.w8(q + kAiLastMove, g.u8(own + rec::kMoveIndex));

@@ -10,7 +10,9 @@
 // hits taken. Its move choice spends up to five lunges on a gauge below a
 // fifth, lunges with move 32 from beyond 25 and counters an attack with a row
 // entry. Its kind action gives no answer inside 15 units.
+#include "enemy_modules/template/close_play.h"
 #include "enemy_modules/template/module_template.h"
+#include "enemy_modules/template/record_reads.h"
 #include "sym/enemy_modules.h"
 
 namespace game::enemy87 {
@@ -38,29 +40,9 @@ inline constexpr uint32_t kReactBusy = 0x02, kReactBusyHalf = 0x04, kReactFar = 
 
 // Record fields: the status word (bit 31 busy, bit 28 its second half, bits 29-30 down).
 inline constexpr uint32_t kBusy = 0x80000000u, kBusyHalf = 0x10000000u, kDown = 0x60000000u;
-inline constexpr uint32_t kLateTime = 0x312;  // s16 of the other record
 
-inline uint32_t status(const Guest& g, uint32_t r) { return g.u32(r + rec::kFlags2); }
-inline double distance(const Guest& g) { return g.f32(sym::battle_distance); }
-// A gauge strictly below a fifth of its maximum.
-inline bool gauge_below_fifth(const Guest& g, uint32_t r) { return g.s16(r + rec::kHp) < g.s16(r + rec::kHpMax) / 5; }
 // The slowed status keeps the fighter from its far moves.
 inline bool slowed(const Guest& g, uint32_t r) { return (g.u8(r + rec::kStatusBits) & rec::kStatusRateDown) != 0; }
-inline bool attack_bits(const Guest& g, uint32_t r) { return (g.u32(r + rec::kFlags) & rec::kFlagEndPoseMask) != 0; }
-inline void clear_state_bits(const Guest& g, uint32_t r) { g.w8(r + kStateByte, g.u8(r + kStateByte) & 0xFC); }
-
-// Puts the own record into the stick-gesture state a quarter turn off the opponent.
-void aim_aside(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, uint32_t v) {
-    Guest g(rdram, ctx);
-    g.w8(s.own + rec::kGestureState, 3);
-    g.w8(s.own + rec::kGestureFrames, 0);
-    const uint32_t ax = static_cast<uint32_t>(angle_to_opponent(rdram, ctx, steer) + 0x800);
-    const float x = static_cast<float>(static_cast<double>(kFullTilt * cos_of(rdram, ctx, ax)) / 20.0);
-    const uint32_t az = static_cast<uint32_t>(angle_to_opponent(rdram, ctx, steer) + 0x800);
-    const float z = static_cast<float>(static_cast<double>(kFullTilt * sin_of(rdram, ctx, az)) / 20.0);
-    const uint32_t a = GuestCall(rdram, ctx).f12(x).f14(z).call(sym::angle_atan2).v0();
-    g.w16(s.own + rec::kGestureAngle, static_cast<uint16_t>((a - v) & 0x1FFF));
-}
 
 inline void push(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, uint32_t v, int32_t offset, float m) {
     stick_toward(rdram, ctx, s.input, angle_to_opponent(rdram, ctx, steer) + offset, v, m);
@@ -81,9 +63,8 @@ inline int32_t pattern_offset(uint32_t l) {
 // Open range: the clock's pattern within 60 units, else the Z walk or a far A.
 void open_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, uint32_t v) {
     Guest g(rdram, ctx);
-    if (g.u8(steer + kAiMoveLatch) == 1) g.w8(steer + kAiMoveLatch, 2);
-    if ((g.u8(s.own + kStateByte) & 3) == 2) clear_state_bits(g, s.own);
-    const double d = distance(g);
+    leave_close_range(g, steer, s);
+    const double d = fighter_distance(g);
     if (d <= kFar && g.s16(steer + kAiRunTimer) == 0) {
         const int32_t offset = pattern_offset(g.u8(steer + kAiClockLow));
         if (offset >= 0) push(rdram, ctx, steer, s, v, offset, kFullTilt);
@@ -117,9 +98,7 @@ void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
                     call(rdram, ctx, sym::battle::battle_actor_circle_step, steer, s.input, kCircleMask);
                 }
             } else if (power(g, s.own) >= kZonePower) {
-                move_zone_input(rdram, ctx, s);
-                g.w8(steer + kAiMoveLatch, 1);
-                g.w8(steer + kAiSubstate, 2);
+                open_move_zone(rdram, ctx, steer, s, 2);
             } else {
                 call(rdram, ctx, sym::battle::battle_actor_circle_step, steer, s.input, kCircleMask);
             }
@@ -129,9 +108,7 @@ void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
                 g.w8(steer + kAiMark, 0);
                 g.w8(steer + kAiSubstate, 3);
             } else {
-                const uint32_t c = g.u8(s.own + kStateByte) & 3;
-                if (c == 2) g.w8(steer + kAiSubstate, 4);
-                if (c == 0) g.w8(steer + kAiSubstate, 1);
+                wait_for_zone(g, steer, s, 4);
             }
             break;
         case 3:
@@ -185,27 +162,17 @@ void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t steer = g.a0();
     const uint32_t v = view_offset(g);
     const Side s = side_of_steer(g, steer);
-    if (!steering_gate(g, steer, s)) return;
-    if (call(rdram, ctx, sym::battle::battle_wait_record_state_alt, steer, s.own, s.input, kWaitLength) != 0) return;
+    if (!gesture_gate(rdram, ctx, steer, s, kWaitLength)) return;
 
-    const double d = distance(g);
+    const double d = fighter_distance(g);
     if (d >= kEngage && g.u8(steer + kAiEngaged) != 1) {
         open_range(rdram, ctx, steer, s, v);
         return;
     }
-    if (g.u8(steer + kAiEngaged) == 0) {
-        g.w8(steer + kAiEngaged, 1);
-        g.w8(steer + kAiSubstate, 1);
-        return;
-    }
-    if (d > kDisengage) {
-        g.w8(steer + kAiEngaged, 0);
-        g.w8(steer + kAiSubstate, 0);
-        return;
-    }
+    if (!engage_band(g, steer, d, kDisengage)) return;
     const uint32_t p = record_class(g, s.other);
     const bool r = attack_bits(g, s.other);
-    const bool run = p != kClassAttacking && (!r || (g.s16(s.other + kLateTime) < kLateAnswer && p != kClassIdle));
+    const bool run = p != kClassAttacking && (!r || (g.s16(s.other + kOpeningTime) < kLateAnswer && p != kClassIdle));
     if (!run) {
         if (power(g, s.own) >= kFullPower) press(g, s.input, kButtonA);
         return;
@@ -219,8 +186,6 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
     using namespace module_87_detail;
     Guest g(rdram, ctx);
     const uint32_t q = g.a0(), own = g.a1(), other = g.a2();
-    auto choose = [&](uint32_t mode) { call(rdram, ctx, sym::battle::func_80229CE0_10F3C00, q, own, mode); };
-    auto draw = [&](uint32_t n) { return call(rdram, ctx, sym::battle::random_below_u16, n) & 0xFFFF; };
     auto add_flags = [&](uint32_t f) { g.w16(q + kAiReactFlags, g.u16(q + kAiReactFlags) | f); };
     auto set_state = [&](uint32_t st) { g.w8(own + rec::kActionState, st); };
     const uint32_t lunges = g.u8(q + kAiReserve);
@@ -229,7 +194,7 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
         g.w8(own + rec::kMoveIndex, kLungeMove);
         g.w8(q + kAiReserve, lunges - 1);
         add_flags(kReactLowGauge);
-    } else if (distance(g) > kDisengage && !slowed(g, own)) {
+    } else if (fighter_distance(g) > kDisengage && !slowed(g, own)) {
         set_state(kLungeState);
         g.w8(own + rec::kMoveIndex, kFarLungeMove);
         add_flags(kReactFar);
@@ -239,20 +204,20 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
     } else if (status(g, own) & kBusy) {
         set_state(2);
         add_flags(kReactBusy);
-        choose(draw(2));
+        choose(rdram, ctx, q, own, draw(rdram, ctx, 2));
     } else {
-        switch (draw(3)) {
+        switch (draw(rdram, ctx, 3)) {
             case 0:
                 set_state(0);
-                choose(draw(2));
+                choose(rdram, ctx, q, own, draw(rdram, ctx, 2));
                 break;
             case 1:
                 set_state(1);
-                choose(1);
+                choose(rdram, ctx, q, own, 1);
                 break;
             case 2:
                 set_state(2);
-                choose(draw(2));
+                choose(rdram, ctx, q, own, draw(rdram, ctx, 2));
                 break;
             default: break;
         }
@@ -297,7 +262,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
         react(rdram, ctx, q, s);
         return;
     }
-    const double d = distance(g);
+    const double d = fighter_distance(g);
     if (d > kDisengage && g.s16(q + kAiHeld) == 0 && g.u16(q + kAiReactFlags) == 0 && !slowed(g, s.own)) {
         react(rdram, ctx, q, s);
         return;
@@ -332,7 +297,7 @@ void enemy_module_kind_action(uint8_t* rdram, MipsContext* ctx) {
     using namespace module_87_detail;
     Guest g(rdram, ctx);
     const uint32_t q = g.a0(), r = g.a1();
-    if (distance(g) < kKindActionRange)
+    if (fighter_distance(g) < kKindActionRange)
         g.w8(q + kKindActionResult, kResultNone);
     else
         call(rdram, ctx, sym::battle::battle_kind_action_default, q, r);

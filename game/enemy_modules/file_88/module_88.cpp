@@ -7,7 +7,9 @@
 // power 70, waits out its status and follows up with A facing the battle axis,
 // stepping back and forth with the timed step meanwhile. Its move choice
 // counters an attack with a row entry and takes no lunges.
+#include "enemy_modules/template/close_play.h"
 #include "enemy_modules/template/module_template.h"
+#include "enemy_modules/template/record_reads.h"
 #include "sym/enemy_modules.h"
 
 namespace game::enemy88 {
@@ -19,11 +21,10 @@ using namespace ::game::enemy_modules;
 inline constexpr float kEngage = 15.0f, kDisengage = 20.0f, kFar = 60.0f, kStanceFar = 35.0f;
 inline constexpr uint32_t kWaitLength = 10, kStepLength = 7;
 inline constexpr int32_t kZonePower = 70, kFullPower = 100;
-inline constexpr uint32_t kLongWait = 31;       // frames counted in sub-state 3 before the follow-up
-inline constexpr int32_t kLateAnswer = 10;      // the other record's +0x312 above which its attack bits are answered
-inline constexpr uint32_t kSlowOpponent = 21;   // opponent state indices below this are walked at
-inline constexpr uint32_t kFarStance = 3;       // top three bits of the own byte +0x32
-inline constexpr uint32_t kBodyProcess = 0x5C;  // word of a fighter process
+inline constexpr uint32_t kLongWait = 31;      // frames counted in sub-state 3 before the follow-up
+inline constexpr int32_t kLateAnswer = 10;     // the other record's +0x312 above which its attack bits are answered
+inline constexpr uint32_t kSlowOpponent = 21;  // opponent state indices below this are walked at
+inline constexpr uint32_t kFarStance = 3;      // top three bits of the own byte +0x32
 
 // Steering process work area.
 inline constexpr uint32_t kAiRhythm = 0x9A;  // s16: read by the opening, zero from the spawn on
@@ -32,30 +33,16 @@ inline constexpr uint32_t kReactBusy = 0x02, kReactBusyHalf = 0x04;
 
 // Record fields: the status word (bit 31 busy, bit 28 its second half, bits 29-30 down).
 inline constexpr uint32_t kBusy = 0x80000000u, kBusyHalf = 0x10000000u, kDown = 0x60000000u;
-inline constexpr uint32_t kLateTime = 0x312;  // s16 of the other record
-
-inline uint32_t status(const Guest& g, uint32_t r) { return g.u32(r + rec::kFlags2); }
-inline bool attack_bits(const Guest& g, uint32_t r) { return (g.u32(r + rec::kFlags) & rec::kFlagEndPoseMask) != 0; }
-inline void clear_state_bits(const Guest& g, uint32_t r) { g.w8(r + kStateByte, g.u8(r + kStateByte) & 0xFC); }
-
-// The state index of the other fighter's body process in the battle's per-kind lists.
-inline uint32_t opponent_state(uint8_t* rdram, MipsContext* ctx, const Side& s) {
-    Guest g(rdram, ctx);
-    const uint32_t fighter = g.u32(s.other == sym::combatant_a ? rec::kLivePtr : rec::kOpponentFighterPtr);
-    const uint32_t body = g.u32(fighter + kBodyProcess);
-    return call(rdram, ctx, sym::battle::battle_kind_list_find, g.u32(body + 0x1C));
-}
 
 inline void timed_step(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s) {
-    call(rdram, ctx, sym::battle::battle_actor_back_off_step, steer, s.input, kStepLength);
+    back_off_step(rdram, ctx, steer, s, kStepLength);
 }
 
 // Open range: the walk at the opponent.
 void open_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, uint32_t v, uint32_t opp) {
     Guest g(rdram, ctx);
-    if (g.u8(steer + kAiMoveLatch) == 1) g.w8(steer + kAiMoveLatch, 2);
-    if ((g.u8(s.own + kStateByte) & 3) == 2) clear_state_bits(g, s.own);
-    const double ground = g.f32(sym::battle_distance_xz);
+    leave_close_range(g, steer, s);
+    const double ground = ground_distance(g);
     const bool far_stance = (g.u16(s.own + kStateByte) >> 13) == kFarStance;
     if (ground > kFar || (ground > kStanceFar && far_stance)) {
         hold(g, s.input, kButtonZ);
@@ -82,9 +69,7 @@ void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
             } else if (power(g, s.own) < kZonePower) {
                 timed_step(rdram, ctx, steer, s);
             } else {
-                move_zone_input(rdram, ctx, s);
-                g.w8(steer + kAiMoveLatch, 1);
-                g.w8(steer + kAiSubstate, 2);
+                open_move_zone(rdram, ctx, steer, s, 2);
             }
             break;
         case 2:
@@ -92,7 +77,7 @@ void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
                 g.w8(steer + kAiSubstate, 3);
                 g.w8(steer + kAiMark, 0);
             } else {
-                switch (g.u8(s.own + kStateByte) & 3) {
+                switch (state_bits(g, s.own)) {
                     case 2: g.w8(steer + kAiSubstate, 4); break;
                     case 0: g.w8(steer + kAiSubstate, 1); break;
                     default: timed_step(rdram, ctx, steer, s); break;
@@ -112,13 +97,7 @@ void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
             if ((st & (kBusy | kDown)) == 0) g.w8(steer + kAiSubstate, 1);
             break;
         case 4:
-            if (power(g, s.own) >= kFullPower && faces_axis(rdram, ctx, steer)) {
-                clear_state_bits(g, s.own);
-                press(g, s.input, kButtonA);
-                g.w8(steer + kAiMoveLatch, 0);
-            } else {
-                timed_step(rdram, ctx, steer, s);
-            }
+            if (!strike_on_axis(rdram, ctx, steer, s, kFullPower)) timed_step(rdram, ctx, steer, s);
             break;
         default: break;
     }
@@ -137,27 +116,17 @@ void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t steer = g.a0();
     const uint32_t v = view_offset(g);
     const Side s = side_of_steer(g, steer);
-    const uint32_t opp = opponent_state(rdram, ctx, s);
-    if (!steering_gate(g, steer, s)) return;
-    if (call(rdram, ctx, sym::battle::battle_wait_record_state_alt, steer, s.own, s.input, kWaitLength) != 0) return;
+    const uint32_t opp = opponent_state_index(rdram, ctx, s);
+    if (!gesture_gate(rdram, ctx, steer, s, kWaitLength)) return;
 
-    const double d = g.f32(sym::battle_distance);
+    const double d = fighter_distance(g);
     if (d >= kEngage && g.u8(steer + kAiEngaged) != 1) {
         open_range(rdram, ctx, steer, s, v, opp);
         return;
     }
-    if (g.u8(steer + kAiEngaged) == 0) {
-        g.w8(steer + kAiEngaged, 1);
-        g.w8(steer + kAiSubstate, 1);
-        return;
-    }
-    if (d > kDisengage) {
-        g.w8(steer + kAiEngaged, 0);
-        g.w8(steer + kAiSubstate, 0);
-        return;
-    }
+    if (!engage_band(g, steer, d, kDisengage)) return;
     if (attack_bits(g, s.other) &&
-        (g.s16(s.other + kLateTime) > kLateAnswer || record_class(g, s.other) == kClassAttacking)) {
+        (g.s16(s.other + kOpeningTime) > kLateAnswer || record_class(g, s.other) == kClassAttacking)) {
         press(g, s.input, power(g, s.own) >= kFullPower ? kButtonA : kButtonR);
         return;
     }
@@ -175,11 +144,10 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
     } else if (status(g, own) & kBusy) {
         g.w8(own + rec::kActionState, 2);
         g.w16(q + kAiReactFlags, g.u16(q + kAiReactFlags) | kReactBusy);
-        const uint32_t mode = call(rdram, ctx, sym::battle::random_below_u16, 2) & 0xFFFF;
-        call(rdram, ctx, sym::battle::func_80229CE0_10F3C00, q, own, mode);
+        choose(rdram, ctx, q, own, draw(rdram, ctx, 2));
     } else {
         g.w8(own + rec::kActionState, 0);
-        call(rdram, ctx, sym::battle::func_80229CE0_10F3C00, q, own, 0);
+        choose(rdram, ctx, q, own, 0);
     }
     g.w8(q + kAiLastState, g.u8(own + rec::kActionState));
     g.w8(q + kAiLastMove, g.u8(own + rec::kMoveIndex));

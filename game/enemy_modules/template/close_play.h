@@ -1,0 +1,86 @@
+// The pieces of the close-range play that many enemy modules share: leaving
+// close range (the move latch resumed, a zoned move's state dropped), the
+// engage band (entering it arms the first sub-state, leaving it resets both),
+// the zone opening, the wait for the zoned move, the strike facing the battle
+// axis, the timed back-off step, and the sidestep gesture a quarter turn off
+// the opponent.
+#pragma once
+
+#include <cstdint>
+
+#include "enemy_modules/template/module_template.h"
+#include "enemy_modules/template/record_reads.h"
+
+namespace game::enemy_modules {
+
+// Out of close range: a move latch set by a zone input resumes, and a zoned
+// move under way is dropped.
+inline void leave_close_range(const Guest& g, uint32_t steer, const Side& s) {
+    if (g.u8(steer + kAiMoveLatch) == 1) g.w8(steer + kAiMoveLatch, 2);
+    if (state_bits(g, s.own) == 2) clear_state_bits(g, s.own);
+}
+
+// The engage band: the first frame inside it sets close-range mode and the
+// first sub-state; beyond `leave` both are cleared. False when the frame ends
+// there.
+inline bool engage_band(const Guest& g, uint32_t steer, double d, double leave) {
+    if (g.u8(steer + kAiEngaged) == 0) {
+        g.w8(steer + kAiEngaged, 1);
+        g.w8(steer + kAiSubstate, 1);
+        return false;
+    }
+    if (d > leave) {
+        g.w8(steer + kAiEngaged, 0);
+        g.w8(steer + kAiSubstate, 0);
+        return false;
+    }
+    return true;
+}
+
+// Holds L and the move's zone button, marks the latch and goes on to sub-state `next`.
+inline void open_move_zone(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, uint32_t next) {
+    Guest g(rdram, ctx);
+    move_zone_input(rdram, ctx, s);
+    g.w8(steer + kAiMoveLatch, 1);
+    g.w8(steer + kAiSubstate, next);
+}
+
+// The wait for the zoned move: on to `under_way` once its state is 2, back to
+// sub-state 1 when it is dropped.
+inline void wait_for_zone(const Guest& g, uint32_t steer, const Side& s, uint32_t under_way) {
+    const uint32_t b = state_bits(g, s.own);
+    if (b == 2) g.w8(steer + kAiSubstate, under_way);
+    if (b == 0) g.w8(steer + kAiSubstate, 1);
+}
+
+// The strike: at full power facing the battle axis the zoned state is dropped,
+// A pressed and the latch cleared. False when it does not strike.
+inline bool strike_on_axis(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, int32_t full_power) {
+    Guest g(rdram, ctx);
+    if (power(g, s.own) < full_power || !faces_axis(rdram, ctx, steer)) return false;
+    clear_state_bits(g, s.own);
+    press(g, s.input, kButtonA);
+    g.w8(steer + kAiMoveLatch, 0);
+    return true;
+}
+
+// The timed back-off step of phase length n.
+inline void back_off_step(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, uint32_t n) {
+    call(rdram, ctx, sym::battle::battle_actor_back_off_step, steer, s.input, n);
+}
+
+// Puts the own record into the stick-gesture state a quarter turn off the
+// opponent, asking the angle to the opponent once for each axis.
+inline void aim_aside(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, uint32_t v) {
+    Guest g(rdram, ctx);
+    g.w8(s.own + kGesturePhase, kGestureReady);
+    g.w8(s.own + kGestureFrames, 0);
+    const uint32_t ax = static_cast<uint32_t>(angle_to_opponent(rdram, ctx, steer) + 0x800);
+    const float x = static_cast<float>(static_cast<double>(kFullTilt * cos_of(rdram, ctx, ax)) / 20.0);
+    const uint32_t az = static_cast<uint32_t>(angle_to_opponent(rdram, ctx, steer) + 0x800);
+    const float z = static_cast<float>(static_cast<double>(kFullTilt * sin_of(rdram, ctx, az)) / 20.0);
+    const uint32_t a = GuestCall(rdram, ctx).f12(x).f14(z).call(sym::angle_atan2).v0();
+    g.w16(s.own + kGestureAngle, static_cast<uint16_t>((a - v) & 0x1FFF));
+}
+
+}  // namespace game::enemy_modules
