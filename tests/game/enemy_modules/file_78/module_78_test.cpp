@@ -11,16 +11,6 @@ namespace {
 using namespace enemy_module_test;
 namespace m78 = sym::enemy78;
 
-// Stick components toward a world heading with V = 0.
-int16_t sx(uint32_t h, float m) {
-    const float c = static_cast<float>(std::cos(2.0 * M_PI * static_cast<double>(h & 0x1FFF) / 8192.0));
-    return static_cast<int16_t>(static_cast<int32_t>(-c * m));
-}
-int16_t sy(uint32_t h, float m) {
-    const float s = static_cast<float>(std::sin(2.0 * M_PI * static_cast<double>(h & 0x1FFF) / 8192.0));
-    return static_cast<int16_t>(static_cast<int32_t>(s * m));
-}
-
 constexpr uint32_t kStance = 0x00200000u;
 constexpr uint32_t kStatusSet = 0x80000000u;
 constexpr uint32_t kRest = 0x98, kWalkCount = 0xAC;
@@ -60,8 +50,8 @@ TEST_F(Module78Steering, WalksAlongItsHeadingWithZHeldAndProbesFortyUnitsAhead) 
         put16(idle + em::kInputStickX, 0x1234);
         steer();
         EXPECT_EQ(get16(input + em::kInputHeld), 0x2000u) << a;
-        EXPECT_EQ(stick_x(), sx(0x700, 40.0f)) << a;
-        EXPECT_EQ(stick_y(), sy(0x700, 40.0f)) << a;
+        EXPECT_EQ(stick_x(), stick_x_toward(0x700, 40.0f)) << a;
+        EXPECT_EQ(stick_y(), stick_y_toward(0x700, 40.0f)) << a;
         EXPECT_EQ(get16(input + em::kInputPressed), 0u) << a;
         EXPECT_EQ(get16(idle + em::kInputStickX), 0x1234u) << a;
         EXPECT_EQ(heading(), 0x2400u) << a;
@@ -109,8 +99,8 @@ TEST_F(Module78Steering, TurnsAQuarterTurnOnAWallOrAfterSixtyOneFrames) {
         steer();
         EXPECT_EQ(heading(), c.heading_after) << c.what;
         EXPECT_EQ(get16(kSteer + kWalkCount), c.count_after) << c.what;
-        EXPECT_EQ(stick_x(), sx(c.heading_after, 40.0f)) << c.what;
-        EXPECT_EQ(stick_y(), sy(c.heading_after, 40.0f)) << c.what;
+        EXPECT_EQ(stick_x(), stick_x_toward(c.heading_after, 40.0f)) << c.what;
+        EXPECT_EQ(stick_y(), stick_y_toward(c.heading_after, 40.0f)) << c.what;
     }
 }
 
@@ -124,7 +114,7 @@ TEST_F(Module78Steering, AWalkOfSixtyOneFramesTurnsOnTheSixtySecondAndTheHeading
     }
     steer();
     EXPECT_EQ(heading(), static_cast<uint16_t>(0x0400 - 0x800));  // kept as 0xFC00
-    EXPECT_EQ(stick_x(), sx(0x1C00, 40.0f));
+    EXPECT_EQ(stick_x(), stick_x_toward(0x1C00, 40.0f));
     EXPECT_EQ(get16(kSteer + kWalkCount), 0u);
     steer();
     EXPECT_EQ(get16(kSteer + kWalkCount), 1u);
@@ -449,9 +439,8 @@ TEST_F(Module78Choice, SpawnsAimTheHeadingAndMakeTheFirstChoice) {
 
 TEST_F(Module78Choice, Kind245GetsThisModulesProcessesAndDefaultKindAction) {
     auto& create = fake(sym::process_create_child).returns(kChoice);
-    // The loaded module's descriptors name its spawns as their main handlers (+0x0C).
-    put32(m78::enemy_choice_descriptor + 0x0C, m78::enemy_module_spawn_alt);
-    put32(m78::enemy_steer_descriptor + 0x0C, m78::enemy_module_spawn);
+    hold_descriptors(m78::enemy_choice_descriptor, m78::enemy_steer_descriptor, m78::enemy_module_spawn_alt,
+                     m78::enemy_module_spawn);
     put16(kFighterB + 0x36, 245);
     call(sym::battle::func_80229524_10F3444, {kFighterB});
     ASSERT_EQ(create.count(), 2u);

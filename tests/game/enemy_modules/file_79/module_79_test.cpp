@@ -12,16 +12,6 @@ namespace {
 using namespace enemy_module_test;
 namespace m79 = sym::enemy79;
 
-// Stick components toward a world heading with V = 0.
-int16_t sx(uint32_t h, float m) {
-    const float c = static_cast<float>(std::cos(2.0 * M_PI * static_cast<double>(h & 0x1FFF) / 8192.0));
-    return static_cast<int16_t>(static_cast<int32_t>(-c * m));
-}
-int16_t sy(uint32_t h, float m) {
-    const float s = static_cast<float>(std::sin(2.0 * M_PI * static_cast<double>(h & 0x1FFF) / 8192.0));
-    return static_cast<int16_t>(static_cast<int32_t>(s * m));
-}
-
 constexpr uint32_t kStance = 0x00200000u;
 constexpr uint32_t kStatusSet = 0x80000000u, kStatusHalf = 0x10000000u;
 constexpr uint32_t kTimer = 0x98, kGuard = 0x312, kStanceFlag = 0x390, kStanceGauge = 0x44;
@@ -133,8 +123,8 @@ TEST_F(Module79Steering, ApproachWalksWithZBeyondItsDistanceAndFourteenFramesMor
     distance(30.01f);
     steer();
     EXPECT_EQ(get16(input + em::kInputHeld), 0x2000u);
-    EXPECT_EQ(stick_x(), sx(0x400, 40.0f));
-    EXPECT_EQ(stick_y(), sy(0x400, 40.0f));
+    EXPECT_EQ(stick_x(), stick_x_toward(0x400, 40.0f));
+    EXPECT_EQ(stick_y(), stick_y_toward(0x400, 40.0f));
     EXPECT_EQ(timer(), 14);
     EXPECT_EQ(get8(kSteer + em::kAiMoveLatch), 2u);
     EXPECT_EQ(get8(own + em::kStateByte), 0xF0u);
@@ -143,7 +133,7 @@ TEST_F(Module79Steering, ApproachWalksWithZBeyondItsDistanceAndFourteenFramesMor
         clear_input();
         steer();
         ASSERT_EQ(get16(input + em::kInputHeld), 0x2000u) << frame;
-        ASSERT_EQ(stick_y(), sy(0x400, 40.0f)) << frame;
+        ASSERT_EQ(stick_y(), stick_y_toward(0x400, 40.0f)) << frame;
     }
     EXPECT_EQ(timer(), 0);
     // Short of full power the stick is left as it was.
@@ -158,8 +148,8 @@ TEST_F(Module79Steering, ApproachWalksWithZBeyondItsDistanceAndFourteenFramesMor
     put16(sym::camera_view_yaw, 0x2500);  // V = 0x300
     steer();
     EXPECT_EQ(get16(input + em::kInputHeld), 0u);
-    EXPECT_EQ(stick_x(), sx(0x700, 80.0f));
-    EXPECT_EQ(stick_y(), sy(0x700, 80.0f));
+    EXPECT_EQ(stick_x(), stick_x_toward(0x700, 80.0f));
+    EXPECT_EQ(stick_y(), stick_y_toward(0x700, 80.0f));
     EXPECT_EQ(timer(), 0);
     EXPECT_EQ(get8(kSteer + em::kAiEngaged), 0u);
 }
@@ -536,9 +526,8 @@ TEST_F(Module79Choice, SpawnAltRestartsTheCycleOnlyAndChoosesAtOnce) {
 
 TEST_F(Module79Choice, Kind249TakesTheKindActionByPartDamage) {
     auto& create = fake(sym::process_create_child).returns(kChoice);
-    // The loaded module's descriptors name its spawns as their main handlers (+0x0C).
-    put32(m79::enemy_choice_descriptor + 0x0C, m79::enemy_module_spawn_alt);
-    put32(m79::enemy_steer_descriptor + 0x0C, m79::enemy_module_spawn);
+    hold_descriptors(m79::enemy_choice_descriptor, m79::enemy_steer_descriptor, m79::enemy_module_spawn_alt,
+                     m79::enemy_module_spawn);
     put16(kFighterB + 0x36, 249);
     call(sym::battle::func_80229524_10F3444, {kFighterB});
     ASSERT_EQ(create.count(), 2u);

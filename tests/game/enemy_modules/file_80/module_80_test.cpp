@@ -11,16 +11,6 @@ namespace {
 using namespace enemy_module_test;
 namespace m80 = sym::enemy80;
 
-// Stick components toward a world heading with V = 0.
-int16_t sx(uint32_t h, float m) {
-    const float c = static_cast<float>(std::cos(2.0 * M_PI * static_cast<double>(h & 0x1FFF) / 8192.0));
-    return static_cast<int16_t>(static_cast<int32_t>(-c * m));
-}
-int16_t sy(uint32_t h, float m) {
-    const float s = static_cast<float>(std::sin(2.0 * M_PI * static_cast<double>(h & 0x1FFF) / 8192.0));
-    return static_cast<int16_t>(static_cast<int32_t>(s * m));
-}
-
 constexpr uint32_t kStance = 0x00200000u;
 constexpr uint32_t kGuard = 0x312;
 
@@ -52,7 +42,7 @@ TEST_F(Module80Steering, GateAndTheWaitStopTheSteering) {
         EXPECT_EQ(wait_->call().a[2], input);
         EXPECT_EQ(wait_->call().a[3], 10u);
         EXPECT_EQ(wait_alt_->count(), 0u);
-        EXPECT_EQ(stick_x(), sx(0x400, 40.0f)) << a;
+        EXPECT_EQ(stick_x(), stick_x_toward(0x400, 40.0f)) << a;
         EXPECT_EQ(get16((a ? kInputB : kInputA) + em::kInputStickX), 0u) << a;
     }
     struct Case {
@@ -122,8 +112,8 @@ TEST_F(Module80Steering, FarWalksByTheClockOrShootsBeyondForty) {
         put8(kSteer + em::kAiMoveLatch, 1);
         steer();
         EXPECT_EQ(get16(input + em::kInputHeld), 0x1234u) << c.what;  // never Z
-        EXPECT_EQ(stick_x(), c.does == kWalk ? sx(0x400, 40.0f) : 0) << c.what;
-        EXPECT_EQ(stick_y(), c.does == kWalk ? sy(0x400, 40.0f) : 0) << c.what;
+        EXPECT_EQ(stick_x(), c.does == kWalk ? stick_x_toward(0x400, 40.0f) : 0) << c.what;
+        EXPECT_EQ(stick_y(), c.does == kWalk ? stick_y_toward(0x400, 40.0f) : 0) << c.what;
         EXPECT_EQ(get16(input + em::kInputPressed), c.does == kShoot ? 0x8000u : 0u) << c.what;
         EXPECT_EQ(get8(own + em::kStateByte), c.does == kShoot ? 0xF0u : 0xF1u) << c.what;
         EXPECT_EQ(get8(kSteer + em::kAiMoveLatch), 2u) << c.what;
@@ -141,8 +131,8 @@ TEST_F(Module80Steering, FarClearsAZoneStateOfTwoAndTheCameraTurnsTheStick) {
         put8(own + em::kStateByte, static_cast<uint8_t>(0xF0 | b));
         steer();
         EXPECT_EQ(get8(own + em::kStateByte), b == 2 ? 0xF0u : 0xF3u);
-        EXPECT_EQ(stick_x(), sx(0x700, 40.0f));
-        EXPECT_EQ(stick_y(), sy(0x700, 40.0f));
+        EXPECT_EQ(stick_x(), stick_x_toward(0x700, 40.0f));
+        EXPECT_EQ(stick_y(), stick_y_toward(0x700, 40.0f));
     }
 }
 
@@ -389,9 +379,8 @@ TEST_F(Module80Choice, SpawnsStartTheirStatesAndTheChoiceStateParks) {
 
 TEST_F(Module80Choice, Kind250GetsThisModulesProcessesAndDefaultKindAction) {
     auto& create = fake(sym::process_create_child).returns(kChoice);
-    // The loaded module's descriptors name its spawns as their main handlers (+0x0C).
-    put32(m80::enemy_choice_descriptor + 0x0C, m80::enemy_module_spawn_alt);
-    put32(m80::enemy_steer_descriptor + 0x0C, m80::enemy_module_spawn);
+    hold_descriptors(m80::enemy_choice_descriptor, m80::enemy_steer_descriptor, m80::enemy_module_spawn_alt,
+                     m80::enemy_module_spawn);
     put16(kFighterB + 0x36, 250);
     call(sym::battle::func_80229524_10F3444, {kFighterB});
     ASSERT_EQ(create.count(), 2u);

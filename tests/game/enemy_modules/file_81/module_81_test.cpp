@@ -11,16 +11,6 @@ namespace {
 using namespace enemy_module_test;
 namespace m81 = sym::enemy81;
 
-// Stick components toward a world heading with V = 0.
-int16_t sx(uint32_t h, float m) {
-    const float c = static_cast<float>(std::cos(2.0 * M_PI * static_cast<double>(h & 0x1FFF) / 8192.0));
-    return static_cast<int16_t>(static_cast<int32_t>(-c * m));
-}
-int16_t sy(uint32_t h, float m) {
-    const float s = static_cast<float>(std::sin(2.0 * M_PI * static_cast<double>(h & 0x1FFF) / 8192.0));
-    return static_cast<int16_t>(static_cast<int32_t>(s * m));
-}
-
 constexpr uint32_t kStance = 0x00200000u;
 constexpr uint32_t kGuard = 0x312, kKeepsNear = 0x396, kRest = 0x98;
 
@@ -55,8 +45,8 @@ TEST_F(Module81Steering, GateAndTheAltWaitStopTheSteering) {
         EXPECT_EQ(wait_alt_->call().a[2], input);
         EXPECT_EQ(wait_alt_->call().a[3], 10u);
         EXPECT_EQ(wait_->count(), 0u);
-        EXPECT_EQ(stick_x(), sx(0x400, 80.0f)) << a;
-        EXPECT_EQ(stick_y(), sy(0x400, 80.0f)) << a;
+        EXPECT_EQ(stick_x(), stick_x_toward(0x400, 80.0f)) << a;
+        EXPECT_EQ(stick_y(), stick_y_toward(0x400, 80.0f)) << a;
         EXPECT_EQ(get16(input + em::kInputHeld), 0u) << a;
         EXPECT_EQ(get16((a ? kInputB : kInputA) + em::kInputStickX), 0u) << a;
     }
@@ -124,7 +114,7 @@ TEST_F(Module81Steering, RangedShotNeedsStrictlyBetween25And40AndAnOpponentThatA
         EXPECT_EQ(rest(), c.rest_after) << c.what;
         EXPECT_EQ(get8(own + em::kStateByte), c.shoots ? 0xF0u : 0xF1u) << c.what;
         // A shot takes the frame: no push after it.
-        EXPECT_EQ(stick_x(), c.shoots ? 0 : sx(0x400, 80.0f)) << c.what;
+        EXPECT_EQ(stick_x(), c.shoots ? 0 : stick_x_toward(0x400, 80.0f)) << c.what;
         EXPECT_EQ(angle_->count(), c.shoots ? 0u : 1u) << c.what;
         EXPECT_EQ(get8(kSteer + em::kAiEngaged), 0u) << c.what;
     }
@@ -144,8 +134,8 @@ TEST_F(Module81Steering, FarPushRunsInTheFirst63FramesOfEvery128AndTheRestOnlyOn
         put32(kSteer + em::kAiClock, c.clock);
         put16(kSteer + kRest, 1);
         steer();
-        EXPECT_EQ(stick_x(), c.pushes ? sx(0x700, 80.0f) : 0) << c.clock;
-        EXPECT_EQ(stick_y(), c.pushes ? sy(0x700, 80.0f) : 0) << c.clock;
+        EXPECT_EQ(stick_x(), c.pushes ? stick_x_toward(0x700, 80.0f) : 0) << c.clock;
+        EXPECT_EQ(stick_y(), c.pushes ? stick_y_toward(0x700, 80.0f) : 0) << c.clock;
         EXPECT_EQ(rest(), 0u) << c.clock;
         EXPECT_EQ(get16(input + em::kInputHeld), 0u) << c.clock;
     }
@@ -412,9 +402,8 @@ TEST_F(Module81Choice, SpawnsStartTheirStatesAndTheChoiceStateParks) {
 
 TEST_F(Module81Choice, KindActionAnswers2AtFullPowerAndTheDefaultBelow) {
     auto& create = fake(sym::process_create_child).returns(kChoice);
-    // The loaded module's descriptors name its spawns as their main handlers (+0x0C).
-    put32(m81::enemy_choice_descriptor + 0x0C, m81::enemy_module_spawn_alt);
-    put32(m81::enemy_steer_descriptor + 0x0C, m81::enemy_module_spawn);
+    hold_descriptors(m81::enemy_choice_descriptor, m81::enemy_steer_descriptor, m81::enemy_module_spawn_alt,
+                     m81::enemy_module_spawn);
     put16(kFighterB + 0x36, 251);
     call(sym::battle::func_80229524_10F3444, {kFighterB});
     ASSERT_EQ(create.count(), 2u);

@@ -20,9 +20,6 @@ float table(uint32_t a, bool sine) {
     const double t = 2.0 * M_PI * static_cast<double>(a & 0x1FFF) / 8192.0;
     return static_cast<float>(sine ? std::sin(t) : std::cos(t));
 }
-// Stick components toward a world heading with V = 0.
-int16_t sx(uint32_t h, float m) { return static_cast<int16_t>(static_cast<int32_t>(-table(h, false) * m)); }
-int16_t sy(uint32_t h, float m) { return static_cast<int16_t>(static_cast<int32_t>(table(h, true) * m)); }
 
 class Module86 : public ModuleTest {
 protected:
@@ -61,8 +58,8 @@ TEST_F(Module86Steering, GateWaitsFourFramesAndPhaseChangeClearsThePause) {
         EXPECT_EQ(wait_alt_->call().a[1], own);
         EXPECT_EQ(wait_alt_->call().a[2], input);
         EXPECT_EQ(wait_alt_->call().a[3], 4u);
-        EXPECT_EQ(stick_x(), sx(0x400, 80.0f)) << a;
-        EXPECT_EQ(stick_y(), sy(0x400, 80.0f)) << a;
+        EXPECT_EQ(stick_x(), stick_x_toward(0x400, 80.0f)) << a;
+        EXPECT_EQ(stick_y(), stick_y_toward(0x400, 80.0f)) << a;
         EXPECT_EQ(get16((a ? kInputB : kInputA) + em::kInputStickX), 0u) << a;
     }
     // The wait check stops the frame.
@@ -123,8 +120,8 @@ TEST_F(Module86Steering, OpenRangeRunsAtTheOpponent) {
         kind_find_->returns(c.state_index);
         put16(kSteer + kRunTimer, static_cast<uint16_t>(c.timer));
         steer();
-        EXPECT_EQ(stick_x(), sx(0x400, c.tilt)) << c.what;
-        EXPECT_EQ(stick_y(), sy(0x400, c.tilt)) << c.what;
+        EXPECT_EQ(stick_x(), stick_x_toward(0x400, c.tilt)) << c.what;
+        EXPECT_EQ(stick_y(), stick_y_toward(0x400, c.tilt)) << c.what;
         EXPECT_EQ(get16(input + em::kInputHeld), c.z ? em::kButtonZ : 0u) << c.what;
         EXPECT_EQ(static_cast<int16_t>(get16(kSteer + kRunTimer)), c.timer_after) << c.what;
         EXPECT_EQ(get16(input + em::kInputPressed), 0u) << c.what;
@@ -569,9 +566,8 @@ TEST_F(Module86Choice, KindActionIsTheDefaultPick) {
     EXPECT_EQ(default_->call().a[1], own);
     // Kind 283's creation and dispatch reach this module.
     auto& create = fake(sym::process_create_child).returns(kChoice);
-    // The descriptors as the module file holds them (main handler at +0x0C).
-    put32(m86::enemy_choice_descriptor + 0x0C, m86::enemy_module_spawn_alt);
-    put32(m86::enemy_steer_descriptor + 0x0C, m86::enemy_module_spawn);
+    hold_descriptors(m86::enemy_choice_descriptor, m86::enemy_steer_descriptor, m86::enemy_module_spawn_alt,
+                     m86::enemy_module_spawn);
     put16(kFighterB + 0x36, 283);
     call(sym::battle::func_80229524_10F3444, {kFighterB});
     ASSERT_EQ(create.count(), 2u);

@@ -22,9 +22,6 @@ float table(uint32_t a, bool sine) {
     const double t = 2.0 * M_PI * static_cast<double>(a & 0x1FFF) / 8192.0;
     return static_cast<float>(sine ? std::sin(t) : std::cos(t));
 }
-// Stick components toward a world heading with V = 0.
-int16_t sx(uint32_t h, float m) { return static_cast<int16_t>(static_cast<int32_t>(-table(h, false) * m)); }
-int16_t sy(uint32_t h, float m) { return static_cast<int16_t>(static_cast<int32_t>(table(h, true) * m)); }
 
 class Module87 : public ModuleTest {
 protected:
@@ -58,8 +55,8 @@ TEST_F(Module87Steering, GateWaitsTenFramesForEachSide) {
         EXPECT_EQ(wait_alt_->call().a[2], input);
         EXPECT_EQ(wait_alt_->call().a[3], 10u);
         // Clock 0: the pattern's first quarter turn aside at full tilt.
-        EXPECT_EQ(stick_x(), sx(0xC00, 80.0f)) << a;
-        EXPECT_EQ(stick_y(), sy(0xC00, 80.0f)) << a;
+        EXPECT_EQ(stick_x(), stick_x_toward(0xC00, 80.0f)) << a;
+        EXPECT_EQ(stick_y(), stick_y_toward(0xC00, 80.0f)) << a;
         EXPECT_EQ(get16((a ? kInputB : kInputA) + em::kInputStickX), 0u) << a;
     }
     reset();
@@ -100,8 +97,8 @@ TEST_F(Module87Steering, ClockPatternWithin60) {
             EXPECT_EQ(angle_->count(), 0u) << int(c.low);
         } else {
             const uint32_t h = (0x400u + static_cast<uint32_t>(c.offset)) & 0x1FFF;
-            EXPECT_EQ(stick_x(), sx(h, 80.0f)) << int(c.low);
-            EXPECT_EQ(stick_y(), sy(h, 80.0f)) << int(c.low);
+            EXPECT_EQ(stick_x(), stick_x_toward(h, 80.0f)) << int(c.low);
+            EXPECT_EQ(stick_y(), stick_y_toward(h, 80.0f)) << int(c.low);
         }
         EXPECT_EQ(get16(input + em::kInputHeld), 0u) << int(c.low);
         EXPECT_EQ(get16(input + em::kInputPressed), 0u) << int(c.low);  // no far A within the pattern
@@ -146,8 +143,8 @@ TEST_F(Module87Steering, ZWalkOrFarA) {
             EXPECT_EQ(get16(input + em::kInputStickX), 0u) << c.what;
         } else {
             EXPECT_EQ(get16(input + em::kInputHeld), em::kButtonZ) << c.what;
-            EXPECT_EQ(stick_x(), sx(0x400, 40.0f)) << c.what;
-            EXPECT_EQ(stick_y(), sy(0x400, 40.0f)) << c.what;
+            EXPECT_EQ(stick_x(), stick_x_toward(0x400, 40.0f)) << c.what;
+            EXPECT_EQ(stick_y(), stick_y_toward(0x400, 40.0f)) << c.what;
         }
         EXPECT_EQ(faces_->count(), (c.power >= 100 && c.status_bits != 0x10) ? 1u : 0u) << c.what;
     }
@@ -162,7 +159,7 @@ TEST_F(Module87Steering, ZWalkOrFarA) {
     put16(input + em::kInputHeld, 0);
     steer();
     EXPECT_EQ(get16(input + em::kInputHeld), 0u);
-    EXPECT_EQ(stick_x(), sx(0x800, 80.0f));
+    EXPECT_EQ(stick_x(), stick_x_toward(0x800, 80.0f));
 }
 
 TEST_F(Module87Steering, OpenRangeSettlesTheLatchAndTheStateByte) {
@@ -583,9 +580,8 @@ TEST_F(Module87Choice, KindActionGivesNoAnswerInside15) {
     reset();
     distance(40.0f);
     auto& create = fake(sym::process_create_child).returns(kChoice);
-    // The descriptors as the module file holds them (main handler at +0x0C).
-    put32(m87::enemy_choice_descriptor + 0x0C, m87::enemy_module_spawn_alt);
-    put32(m87::enemy_steer_descriptor + 0x0C, m87::enemy_module_spawn);
+    hold_descriptors(m87::enemy_choice_descriptor, m87::enemy_steer_descriptor, m87::enemy_module_spawn_alt,
+                     m87::enemy_module_spawn);
     put16(kFighterB + 0x36, 323);
     call(sym::battle::func_80229524_10F3444, {kFighterB});
     ASSERT_EQ(create.count(), 2u);

@@ -17,14 +17,6 @@ constexpr uint32_t kStance = 0x00200000u, kAttackBits = 0x00100000u;
 constexpr uint32_t kClass1 = 1u << 25, kClass2 = 2u << 25;
 constexpr uint32_t kBody = 0x80301800, kBodyHandler = 0x80226000;
 
-float table(uint32_t a, bool sine) {
-    const double t = 2.0 * M_PI * static_cast<double>(a & 0x1FFF) / 8192.0;
-    return static_cast<float>(sine ? std::sin(t) : std::cos(t));
-}
-// Stick components toward a world heading with V = 0.
-int16_t sx(uint32_t h, float m) { return static_cast<int16_t>(static_cast<int32_t>(-table(h, false) * m)); }
-int16_t sy(uint32_t h, float m) { return static_cast<int16_t>(static_cast<int32_t>(table(h, true) * m)); }
-
 class Module88 : public ModuleTest {
 protected:
     void SetUp() override {
@@ -60,8 +52,8 @@ TEST_F(Module88Steering, GateWaitsTenFramesForEachSide) {
         EXPECT_EQ(wait_alt_->call().a[1], own);
         EXPECT_EQ(wait_alt_->call().a[2], input);
         EXPECT_EQ(wait_alt_->call().a[3], 10u);
-        EXPECT_EQ(stick_x(), sx(0x400, 80.0f)) << a;
-        EXPECT_EQ(stick_y(), sy(0x400, 80.0f)) << a;
+        EXPECT_EQ(stick_x(), stick_x_toward(0x400, 80.0f)) << a;
+        EXPECT_EQ(stick_y(), stick_y_toward(0x400, 80.0f)) << a;
         EXPECT_EQ(get16((a ? kInputB : kInputA) + em::kInputStickX), 0u) << a;
     }
     reset();
@@ -108,8 +100,8 @@ TEST_F(Module88Steering, WalkAtTheOpponent) {
         put8(own + em::kStateByte, c.stance_byte);
         kind_find_->returns(c.state_index);
         steer();
-        EXPECT_EQ(stick_x(), sx(0x400, c.tilt)) << c.what;
-        EXPECT_EQ(stick_y(), sy(0x400, c.tilt)) << c.what;
+        EXPECT_EQ(stick_x(), stick_x_toward(0x400, c.tilt)) << c.what;
+        EXPECT_EQ(stick_y(), stick_y_toward(0x400, c.tilt)) << c.what;
         EXPECT_EQ(get16(input + em::kInputHeld), c.z ? em::kButtonZ : 0u) << c.what;
         EXPECT_EQ(get16(input + em::kInputPressed), 0u) << c.what;
     }
@@ -416,9 +408,8 @@ TEST_F(Module88Choice, KindActionCyclesThroughItsThreeSteps) {
     EXPECT_EQ(get8(own + em::kKindActionStep), 0u);
     // Kind 324's creation and dispatch reach this module.
     auto& create = fake(sym::process_create_child).returns(kChoice);
-    // The descriptors as the module file holds them (main handler at +0x0C).
-    put32(m88::enemy_choice_descriptor + 0x0C, m88::enemy_module_spawn_alt);
-    put32(m88::enemy_steer_descriptor + 0x0C, m88::enemy_module_spawn);
+    hold_descriptors(m88::enemy_choice_descriptor, m88::enemy_steer_descriptor, m88::enemy_module_spawn_alt,
+                     m88::enemy_module_spawn);
     put16(kFighterB + 0x36, 324);
     call(sym::battle::func_80229524_10F3444, {kFighterB});
     ASSERT_EQ(create.count(), 2u);
