@@ -8,7 +8,10 @@
 // battle axis and its cool-down has run out; it answers openings with A at
 // full power. Its choice answers the opponent's attack bits with a row move,
 // its own status with action state 2, and otherwise draws action state 0 or 1.
+#include "enemy_modules/template/choice_rows.h"
 #include "enemy_modules/template/module_template.h"
+#include "enemy_modules/template/record_reads.h"
+#include "enemy_modules/template/side_step_approach.h"
 #include "sym/enemy_modules.h"
 
 namespace game::enemy89 {
@@ -17,94 +20,37 @@ namespace module_89_detail {
 
 using namespace ::game::enemy_modules;
 
-inline constexpr float kNear = 15.0f, kStrikeRange = 20.0f, kStepRange = 14.0f, kProbe = 20.0f;
-inline constexpr float kQuarterTurn = 2048.0f;
-inline constexpr int32_t kZonePower = 70, kFullPower = 100, kOpeningCount = 11;
-inline constexpr uint32_t kWaitLength = 10, kCoolDown = 20, kRunFrames = 20;
-inline constexpr uint32_t kButtonB = 0x4000;
-inline constexpr uint32_t kBPressFirst = 0x91, kBPressLast = 0x98;  // low byte of the frame counter
+inline constexpr side_step::Approach kApproach = {
+    .run_range = 20.0f,
+    .near = 15.0f,
+    .step_range = 14.0f,
+    .probe = 20.0f,
+    .quarter_turn = 2048.0f,
+    .zone_power = 70,
+    .full_power = 100,
+    .run_frames = 20,
+    .cool_down = 20,
+    .b_first = 0x91,  // low byte of the frame counter
+    .b_last = 0x98,
+    .straight_at_full_power = false,
+};
+inline constexpr float kStrikeRange = 20.0f;
+inline constexpr int32_t kFullPower = kApproach.full_power;
+inline constexpr uint32_t kWaitLength = 10, kCoolDown = kApproach.cool_down;
 inline constexpr uint32_t kStatusState = 2;
 
-// Steering process fields of this module.
-inline constexpr uint32_t kAiCoolDown = 0x90;    // u8: frames before the strike may press A
-inline constexpr uint32_t kAiStickAngle = 0x96;  // s16: stick angle of the near side step (V included)
-inline constexpr uint32_t kAiRunFrames = 0x98;   // s16: full-tilt frames left on the way in
-inline constexpr uint32_t kAiStrikes = 0x9A;     // s16: A presses of the strike
+// Steering process field of this module (beyond the approach's).
+inline constexpr uint32_t kAiStrikes = 0x9A;  // s16: A presses of the strike
+using side_step::kAiCoolDown;
+using side_step::set_state;
 
-// Choice process flag bits of this module.
-inline constexpr uint32_t kReactStatus = 0x0002, kReactChosen = 0x0004, kReactRow = 0x0008;
-
-// Record fields.
-inline constexpr uint32_t kHitsTaken = 0x2FC;    // u8
-inline constexpr uint32_t kOpeningTime = 0x312;  // s16 of the other record
-inline constexpr uint32_t kStatusSet = 0x80000000u, kStatusHalf = 0x10000000u;
-
-inline float ground_distance(const Guest& g) { return g.f32(sym::battle_distance_xz); }
-inline uint32_t status(const Guest& g, uint32_t r) { return g.u32(r + rec::kFlags2); }
-inline uint32_t state_bits(const Guest& g, uint32_t r) { return g.u8(r + kStateByte) & 3; }
-inline void clear_state_bits(const Guest& g, uint32_t r) { g.w8(r + kStateByte, g.u8(r + kStateByte) & 0xFC); }
-// The opponent shows an opening: attack bits held 11 or more, or class 2.
-inline bool opening(const Guest& g, uint32_t other) {
-    return ((g.u32(other + rec::kFlags) & rec::kFlagEndPoseMask) != 0 &&
-            g.s16(other + kOpeningTime) >= kOpeningCount) ||
-           record_class(g, other) == kClassAttacking;
-}
-inline void set_state(const Guest& g, uint32_t steer, uint32_t state) { g.w8(steer + kAiSubstate, state); }
-
-// Positioning of state 0: runs in from beyond 20 units, side-steps within.
-void position(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, uint32_t v) {
-    Guest g(rdram, ctx);
-    set_state(g, steer, 0);
-    if (ground_distance(g) > kStrikeRange) {
-        const int32_t ang = angle_to_opponent(rdram, ctx, steer);
-        const int32_t run = g.s16(steer + kAiRunFrames);
-        if (run == 0) {
-            hold(g, s.input, kButtonZ);
-            stick_toward(rdram, ctx, s.input, ang, v, kHalfTilt);
-        } else {
-            stick_toward(rdram, ctx, s.input, ang, v, kFullTilt);
-            g.w16(steer + kAiRunFrames, static_cast<uint16_t>(run - 1));
-        }
-        return;
-    }
-    g.w16(steer + kAiRunFrames, kRunFrames);
-    const uint32_t frame = g.u16(rec::kFrameCounter);
-    // Straight at the opponent on every tenth frame beyond 14 units, else a quarter turn aside.
-    const float k = (ground_distance(g) > kStepRange && frame % 10 == 0) ? 0.0f : 1.0f;
-    const float step = k * kQuarterTurn;
-    const float ang = static_cast<float>(angle_to_opponent(rdram, ctx, steer));
-    const float candidate = (frame & 0x100) == 0 ? ang - step : ang + step;
-    // A wall ahead leaves the stick angle of the last open step in place.
-    if (!wall_blocked(rdram, ctx, s, trunc_to_s32(candidate), kProbe))
-        g.w16(steer + kAiStickAngle, static_cast<uint16_t>(trunc_to_s32(candidate + static_cast<float>(v)) & 0x1FFF));
-    const uint32_t low = frame & 0xFF;
-    if (low >= kBPressFirst && low <= kBPressLast)
-        press(g, s.input, kButtonB);
-    else
-        stick_toward(rdram, ctx, s.input, g.s16(steer + kAiStickAngle), 0, kFullTilt);
-}
-
-// State 0: close in below 15 units with 70 power, else keep position.
-void approach(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, uint32_t v) {
-    Guest g(rdram, ctx);
-    if (g.u8(steer + kAiMoveLatch) == 1) g.w8(steer + kAiMoveLatch, 2);
-    if (power(g, s.own) < kZonePower || ground_distance(g) >= kNear) {
-        position(rdram, ctx, steer, s, v);
-    } else if (opening(g, s.other)) {
-        if (power(g, s.own) >= kFullPower) press(g, s.input, kButtonA);
-        return;
-    } else {
-        stick_toward(rdram, ctx, s.input, angle_to_opponent(rdram, ctx, steer), v, kFullTilt);
-        set_state(g, steer, 1);
-        g.w8(steer + kAiCoolDown, 0);
-    }
-    if (state_bits(g, s.own) == 2) clear_state_bits(g, s.own);
-}
+// Choice process flag bit of this module.
+inline constexpr uint32_t kReactRow = 0x0008;
 
 // State 1: R on every third hit taken, the move's zone, or straight to the strike.
 void choose_zone(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s) {
     Guest g(rdram, ctx);
-    if (status(g, s.own) & kStatusSet) {
+    if (status(g, s.own) & kStatus31) {
         g.w8(steer + kAiCoolDown, kCoolDown);
         set_state(g, steer, 3);
     } else if (g.u8(s.own + kHitsTaken) % 3 == 2) {
@@ -118,20 +64,6 @@ void choose_zone(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
         g.w8(steer + kAiMoveLatch, 1);
         set_state(g, steer, 2);
     }
-}
-
-// State 2: waits for the move to be ready.
-void wait_ready(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, uint32_t v) {
-    Guest g(rdram, ctx);
-    if (status(g, s.own) & kStatusSet) {
-        g.w8(steer + kAiCoolDown, kCoolDown);
-        set_state(g, steer, 3);
-    }
-    if (state_bits(g, s.own) == 2) {
-        stick_toward(rdram, ctx, s.input, angle_to_opponent(rdram, ctx, steer), v, kFullTilt);
-        set_state(g, steer, 3);
-    }
-    if (state_bits(g, s.own) == 0) set_state(g, steer, 1);
 }
 
 // State 3: A at full power facing the axis once the cool-down has run out.
@@ -164,12 +96,11 @@ void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t steer = g.a0();
     const uint32_t v = view_offset(g);
     const Side s = side_of_steer(g, steer);
-    if (!steering_gate(g, steer, s)) return;
-    if (call(rdram, ctx, sym::battle::battle_wait_record_state_alt, steer, s.own, s.input, kWaitLength) != 0) return;
+    if (!gesture_gate(rdram, ctx, steer, s, kWaitLength)) return;
     switch (g.u8(steer + kAiSubstate)) {
-        case 0: approach(rdram, ctx, steer, s, v); break;
+        case 0: side_step::approach(rdram, ctx, steer, s, v, kApproach); break;
         case 1: choose_zone(rdram, ctx, steer, s); break;
-        case 2: wait_ready(rdram, ctx, steer, s, v); break;
+        case 2: side_step::wait_ready(rdram, ctx, steer, s, v, kApproach); break;
         case 3: strike(rdram, ctx, steer, s); break;
         default: break;
     }
@@ -180,22 +111,20 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
     using namespace module_89_detail;
     Guest g(rdram, ctx);
     const uint32_t q = g.a0(), own = g.a1(), other = g.a2();
-    if ((g.u32(other + rec::kFlags) & rec::kFlagEndPoseMask) != 0) {
+    if (attack_bits(g, other)) {
         call(rdram, ctx, sym::battle::battle_pick_row_entry, own);
         g.w16(q + kAiReactFlags, g.u16(q + kAiReactFlags) | kReactRow);
-    } else if (status(g, own) & kStatusSet) {
+    } else if (status(g, own) & kStatus31) {
         g.w8(own + rec::kActionState, kStatusState);
-        g.w16(q + kAiReactFlags, g.u16(q + kAiReactFlags) | kReactStatus);
-        const uint32_t mode = call(rdram, ctx, sym::battle::random_below_u16, 2) & 0xFFFF;
-        call(rdram, ctx, sym::battle::func_80229CE0_10F3C00, q, own, mode);
+        g.w16(q + kAiReactFlags, g.u16(q + kAiReactFlags) | kReasonStatus);
+        choose(rdram, ctx, q, own, draw(rdram, ctx, 2));
     } else if (call(rdram, ctx, sym::random_below, 3) == 0) {
         g.w8(own + rec::kActionState, 0);
-        call(rdram, ctx, sym::battle::func_80229CE0_10F3C00, q, own, 0);
+        choose(rdram, ctx, q, own, 0);
         g.w8(q + kAiSubstate, 0);
     } else {
         g.w8(own + rec::kActionState, 1);
-        const uint32_t mode = call(rdram, ctx, sym::battle::random_below_u16, 2) & 0xFFFF;
-        call(rdram, ctx, sym::battle::func_80229CE0_10F3C00, q, own, mode);
+        choose(rdram, ctx, q, own, draw(rdram, ctx, 2));
         g.w8(q + kAiSubstate, 1);
     }
     g.w8(q + kAiLastState, g.u8(own + rec::kActionState));
@@ -237,13 +166,11 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
         react(rdram, ctx, q, s);
         return;
     }
-    const uint32_t st = status(g, s.own);
-    if (st & kStatusSet) {
-        const bool half = (st & kStatusHalf) != 0;
-        if ((!half && (m & kReactStatus) == 0) || (half && (m & kReactChosen) == 0)) react(rdram, ctx, q, s);
+    if (status(g, s.own) & kStatus31) {
+        if (status_unanswered(g, s.own, m)) react(rdram, ctx, q, s);
         return;
     }
-    if ((m & (kReactStatus | kReactChosen)) == 0) return;
+    if ((m & (kReasonStatus | kReasonStatusHalf)) == 0) return;
     g.w16(q + kAiReactFlags, 0);
     g.w8(q + kAiSubstate, g.u8(q + kAiSubstateAux));
     react(rdram, ctx, q, s);

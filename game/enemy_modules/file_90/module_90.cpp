@@ -10,7 +10,10 @@
 // the move and strikes with A at full power facing the axis. Its choice takes
 // action 19, move 7 beyond 15 units, answers attack bits with a row move, its
 // status with action state 2, and otherwise draws action state 0 or 1.
+#include "enemy_modules/template/choice_rows.h"
+#include "enemy_modules/template/close_range.h"
 #include "enemy_modules/template/module_template.h"
+#include "enemy_modules/template/record_reads.h"
 #include "sym/enemy_modules.h"
 
 namespace game::enemy90 {
@@ -20,7 +23,7 @@ namespace module_90_detail {
 using namespace ::game::enemy_modules;
 
 inline constexpr float kNear = 15.0f, kLetGo = 20.0f, kStrikeRange = 25.0f, kFar = 50.0f;
-inline constexpr int32_t kZonePower = 71, kFullPower = 100, kOpeningCount = 11;
+inline constexpr int32_t kZonePower = 71, kFullPower = 100;
 inline constexpr uint32_t kWaitLength = 30, kTimedStepPhase = 7, kFarStrikes = 5;
 inline constexpr int32_t kZHoldFrames = 30;
 inline constexpr uint32_t kCloseHalf = 0x100, kMovingFrom = 161;  // bits of the fight clock
@@ -29,23 +32,9 @@ inline constexpr uint32_t kFarState = 19, kFarMove = 7, kStatusState = 2;
 // Choice process: far strikes left (s16; the steering process spends it through its parent).
 inline constexpr uint32_t kAiFarStrikes = 0x98;
 // Choice process flag bits of this module.
-inline constexpr uint32_t kReactStatus = 0x0002, kReactChosen = 0x0004, kReactRow = 0x0008, kReactFar = 0x0100;
+inline constexpr uint32_t kReactRow = 0x0008, kReactFar = 0x0100;
 
-// Record fields.
-inline constexpr uint32_t kOpeningTime = 0x312;  // s16 of the other record
-inline constexpr uint32_t kStatusSet = 0x80000000u, kStatusHalf = 0x10000000u;
-
-inline float distance(const Guest& g) { return g.f32(sym::battle_distance); }
-inline uint32_t status(const Guest& g, uint32_t r) { return g.u32(r + rec::kFlags2); }
-inline uint32_t state_bits(const Guest& g, uint32_t r) { return g.u8(r + kStateByte) & 3; }
-inline void clear_state_bits(const Guest& g, uint32_t r) { g.w8(r + kStateByte, g.u8(r + kStateByte) & 0xFC); }
 inline void set_state(const Guest& g, uint32_t steer, uint32_t state) { g.w8(steer + kAiSubstate, state); }
-// The opponent shows an opening: attack bits held 11 or more, or class 2.
-inline bool opening(const Guest& g, uint32_t other) {
-    return ((g.u32(other + rec::kFlags) & rec::kFlagEndPoseMask) != 0 &&
-            g.s16(other + kOpeningTime) >= kOpeningCount) ||
-           record_class(g, other) == kClassAttacking;
-}
 
 // Far mode: the rhythm's walk and the far strikes.
 void far_mode(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, uint32_t v) {
@@ -53,13 +42,10 @@ void far_mode(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, u
     if (g.u8(steer + kAiMoveLatch) == 1) g.w8(steer + kAiMoveLatch, 2);
     if (state_bits(g, s.own) == 2) clear_state_bits(g, s.own);
     if (g.u8(steer + kAiClockLow) < kMovingFrom) return;
-    const float d = distance(g);
+    const float d = fighter_distance(g);
     if (d > kFar) g.w16(steer + kAiHoldCount, kZHoldFrames);
-    // The count goes on falling below zero on every moving frame; it rests at
-    // the bottom of its range rather than wrapping round into a long hold.
-    const int32_t hold_left = g.s16(steer + kAiHoldCount);
-    if (hold_left > INT16_MIN) g.w16(steer + kAiHoldCount, static_cast<uint16_t>(hold_left - 1));
-    if (hold_left > 0) hold(g, s.input, kButtonZ);
+    // The count goes on falling below zero on every moving frame.
+    if (count_down_hold(g, steer) > 0) hold(g, s.input, kButtonZ);
     stick_toward(rdram, ctx, s.input, angle_to_opponent(rdram, ctx, steer), v, kHalfTilt);
     if (power(g, s.own) < kFullPower) return;
     if (!faces_axis(rdram, ctx, steer)) return;
@@ -75,16 +61,7 @@ void far_mode(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, u
 // Close mode: the engagement below 15 units.
 void close_mode(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s) {
     Guest g(rdram, ctx);
-    if (g.u8(steer + kAiEngaged) == 0) {
-        g.w8(steer + kAiEngaged, 1);
-        set_state(g, steer, 1);
-        return;
-    }
-    if (distance(g) > kLetGo) {
-        g.w8(steer + kAiEngaged, 0);
-        set_state(g, steer, 0);
-        return;
-    }
+    if (close_range::engage_step(g, steer, fighter_distance(g), kLetGo) != close_range::Engage::kRuns) return;
     if (opening(g, s.other)) {
         if (power(g, s.own) >= kFullPower) press(g, s.input, kButtonA);
         return;
@@ -92,7 +69,7 @@ void close_mode(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s)
     if (g.u8(steer + kAiMoveLatch) == 2) set_state(g, steer, 3);
     switch (g.u8(steer + kAiSubstate)) {
         case 1:
-            if (status(g, s.own) & kStatusSet) {
+            if (status(g, s.own) & kStatus31) {
                 set_state(g, steer, 3);
             } else if (power(g, s.own) < kZonePower) {
                 call(rdram, ctx, sym::battle::battle_actor_back_off_step, steer, s.input, kTimedStepPhase);
@@ -103,7 +80,7 @@ void close_mode(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s)
             }
             break;
         case 2:
-            if (status(g, s.own) & kStatusSet) set_state(g, steer, 3);
+            if (status(g, s.own) & kStatus31) set_state(g, steer, 3);
             if (state_bits(g, s.own) == 2) set_state(g, steer, 3);
             if (state_bits(g, s.own) == 0) set_state(g, steer, 1);
             break;
@@ -133,7 +110,7 @@ void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
     const Side s = side_of_steer(g, steer);
     if (!steering_gate(g, steer, s)) return;
     if (wait_check(rdram, ctx, steer, s, kWaitLength) != 0) return;
-    const bool close = distance(g) < kNear || g.u8(steer + kAiEngaged) == 1;
+    const bool close = fighter_distance(g) < kNear || g.u8(steer + kAiEngaged) == 1;
     if (close && (g.u32(steer + kAiClock) & kCloseHalf) != 0)
         close_mode(rdram, ctx, steer, s);
     else
@@ -145,24 +122,22 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
     using namespace module_90_detail;
     Guest g(rdram, ctx);
     const uint32_t q = g.a0(), own = g.a1(), other = g.a2();
-    if (distance(g) > kNear) {
+    if (fighter_distance(g) > kNear) {
         g.w8(own + rec::kActionState, kFarState);
         g.w8(own + rec::kMoveIndex, kFarMove);
-    } else if ((g.u32(other + rec::kFlags) & rec::kFlagEndPoseMask) != 0) {
+    } else if (attack_bits(g, other)) {
         call(rdram, ctx, sym::battle::battle_pick_row_entry, own);
         g.w16(q + kAiReactFlags, g.u16(q + kAiReactFlags) | kReactRow);
-    } else if (status(g, own) & kStatusSet) {
+    } else if (status(g, own) & kStatus31) {
         g.w8(own + rec::kActionState, kStatusState);
-        g.w16(q + kAiReactFlags, g.u16(q + kAiReactFlags) | kReactStatus);
-        const uint32_t mode = call(rdram, ctx, sym::battle::random_below_u16, 2) & 0xFFFF;
-        call(rdram, ctx, sym::battle::func_80229CE0_10F3C00, q, own, mode);
-    } else if ((call(rdram, ctx, sym::battle::random_below_u16, 10) & 0xFFFF) >= 7) {
+        g.w16(q + kAiReactFlags, g.u16(q + kAiReactFlags) | kReasonStatus);
+        choose(rdram, ctx, q, own, draw(rdram, ctx, 2));
+    } else if (draw(rdram, ctx, 10) >= 7) {
         g.w8(own + rec::kActionState, 1);
-        const uint32_t mode = call(rdram, ctx, sym::battle::random_below_u16, 2) & 0xFFFF;
-        call(rdram, ctx, sym::battle::func_80229CE0_10F3C00, q, own, mode);
+        choose(rdram, ctx, q, own, draw(rdram, ctx, 2));
     } else {
         g.w8(own + rec::kActionState, 0);
-        call(rdram, ctx, sym::battle::func_80229CE0_10F3C00, q, own, 1);
+        choose(rdram, ctx, q, own, 1);
     }
     g.w8(q + kAiLastState, g.u8(own + rec::kActionState));
     g.w8(q + kAiLastMove, g.u8(own + rec::kMoveIndex));
@@ -194,7 +169,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
         react(rdram, ctx, q, s);
         return;
     }
-    const float d = distance(g);
+    const float d = fighter_distance(g);
     const uint32_t flags = g.u16(q + kAiReactFlags);
     if (d > kNear && flags == 0) {
         g.w16(q + kAiReactFlags, kReactFar);
@@ -217,13 +192,11 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
         react(rdram, ctx, q, s);
         return;
     }
-    const uint32_t st = status(g, s.own);
-    if (st & kStatusSet) {
-        const bool half = (st & kStatusHalf) != 0;
-        if ((!half && (m & kReactStatus) == 0) || (half && (m & kReactChosen) == 0)) react(rdram, ctx, q, s);
+    if (status(g, s.own) & kStatus31) {
+        if (status_unanswered(g, s.own, m)) react(rdram, ctx, q, s);
         return;
     }
-    if ((m & (kReactStatus | kReactChosen)) == 0) return;
+    if ((m & (kReasonStatus | kReasonStatusHalf)) == 0) return;
     g.w16(q + kAiReactFlags, 0);
     react(rdram, ctx, q, s);
 }

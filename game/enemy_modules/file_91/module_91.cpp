@@ -11,7 +11,9 @@
 // choice answers attack bits with a random row move, takes action 19, move 3
 // beyond 25 units while far strikes are left, and otherwise lets the battle's
 // move choice pick for action state 0.
+#include "enemy_modules/template/close_range.h"
 #include "enemy_modules/template/module_template.h"
+#include "enemy_modules/template/record_reads.h"
 #include "sym/enemy_modules.h"
 
 namespace game::enemy91 {
@@ -22,7 +24,7 @@ using namespace ::game::enemy_modules;
 
 inline constexpr float kNear = 15.0f, kLetGo = 20.0f, kFarChoice = 25.0f, kFarStrike = 40.0f, kKeepAway = 50.0f;
 inline constexpr float kRetreatProbe = 50.0f;
-inline constexpr int32_t kFullPower = 100, kOpeningCount = 11;
+inline constexpr int32_t kFullPower = 100;
 inline constexpr uint32_t kWaitLength = 10, kRetreatFrames = 50, kFarStrikes = 3;
 inline constexpr uint32_t kFarState = 19, kFarMove = 3;
 // Retreat directions tried in turn: straight away from the opponent, then a quarter turn to either side of that.
@@ -36,34 +38,12 @@ inline constexpr uint32_t kAiFarStrikes = 0x98;
 // Choice process flag bits of this module.
 inline constexpr uint32_t kReactRandom = 0x0008, kReactFar = 0x0100;
 
-// Record fields.
-inline constexpr uint32_t kHitsTaken = 0x2FC;    // u8
-inline constexpr uint32_t kOpeningTime = 0x312;  // s16 of the other record
-
-inline float distance(const Guest& g) { return g.f32(sym::battle_distance); }
-inline uint32_t state_bits(const Guest& g, uint32_t r) { return g.u8(r + kStateByte) & 3; }
-inline void clear_state_bits(const Guest& g, uint32_t r) { g.w8(r + kStateByte, g.u8(r + kStateByte) & 0xFC); }
 inline void set_state(const Guest& g, uint32_t steer, uint32_t state) { g.w8(steer + kAiSubstate, state); }
-inline bool attack_bits(const Guest& g, uint32_t r) { return (g.u32(r + rec::kFlags) & rec::kFlagEndPoseMask) != 0; }
-// The opponent shows an opening: attack bits held 11 or more, or class 2.
-inline bool opening(const Guest& g, uint32_t other) {
-    return (attack_bits(g, other) && g.s16(other + kOpeningTime) >= kOpeningCount) ||
-           record_class(g, other) == kClassAttacking;
-}
 
 // Close mode (at full power): the engagement below 15 units.
 void close_mode(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s) {
     Guest g(rdram, ctx);
-    if (g.u8(steer + kAiEngaged) == 0) {
-        g.w8(steer + kAiEngaged, 1);
-        set_state(g, steer, 1);
-        return;
-    }
-    if (distance(g) > kLetGo) {
-        g.w8(steer + kAiEngaged, 0);
-        set_state(g, steer, 0);
-        return;
-    }
+    if (close_range::engage_step(g, steer, fighter_distance(g), kLetGo) != close_range::Engage::kRuns) return;
     if (opening(g, s.other)) {
         press(g, s.input, kButtonA);
         return;
@@ -96,7 +76,7 @@ void close_mode(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s)
 void keep_away(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, uint32_t v) {
     Guest g(rdram, ctx);
     const int32_t left = g.s16(steer + kAiRetreatFrames);
-    if (distance(g) < kKeepAway && left == 0) {
+    if (fighter_distance(g) < kKeepAway && left == 0) {
         const int32_t ang = angle_to_opponent(rdram, ctx, steer);
         // All three blocked: the retreat keeps its last angle.
         uint32_t stick = g.u16(steer + kAiRetreatAngle);
@@ -126,7 +106,7 @@ void far_mode(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, u
         return;
     }
     const uint32_t choice = g.u32(steer + kParent);
-    if (distance(g) > kFarStrike && faces_axis(rdram, ctx, steer) && g.s16(choice + kAiFarStrikes) != 0 &&
+    if (fighter_distance(g) > kFarStrike && faces_axis(rdram, ctx, steer) && g.s16(choice + kAiFarStrikes) != 0 &&
         g.u8(s.own + kHitsTaken) % 4 == 3) {
         press(g, s.input, kButtonA);
         g.w16(choice + kAiFarStrikes, static_cast<uint16_t>(g.s16(choice + kAiFarStrikes) - 1));
@@ -151,7 +131,7 @@ void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
     const Side s = side_of_steer(g, steer);
     if (!steering_gate(g, steer, s)) return;
     if (wait_check(rdram, ctx, steer, s, kWaitLength) != 0) return;
-    if (power(g, s.own) >= kFullPower && (distance(g) < kNear || g.u8(steer + kAiEngaged) == 1))
+    if (power(g, s.own) >= kFullPower && (fighter_distance(g) < kNear || g.u8(steer + kAiEngaged) == 1))
         close_mode(rdram, ctx, steer, s);
     else
         far_mode(rdram, ctx, steer, s, v);
@@ -165,12 +145,12 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
     if (attack_bits(g, other)) {
         call(rdram, ctx, sym::battle::battle_pick_random_move, own);
         g.w16(q + kAiReactFlags, g.u16(q + kAiReactFlags) | kReactRandom);
-    } else if (distance(g) > kFarChoice && g.s16(q + kAiFarStrikes) != 0) {
+    } else if (fighter_distance(g) > kFarChoice && g.s16(q + kAiFarStrikes) != 0) {
         g.w8(own + rec::kActionState, kFarState);
         g.w8(own + rec::kMoveIndex, kFarMove);
     } else {
         g.w8(own + rec::kActionState, 0);
-        call(rdram, ctx, sym::battle::func_80229CE0_10F3C00, q, own, 1);
+        choose(rdram, ctx, q, own, 1);
     }
     g.w8(q + kAiLastState, g.u8(own + rec::kActionState));
     g.w8(q + kAiLastMove, g.u8(own + rec::kMoveIndex));
@@ -212,7 +192,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
         react(rdram, ctx, q, s);
         return;
     }
-    const float d = distance(g);
+    const float d = fighter_distance(g);
     if (d > kFarChoice && m == 0 && g.s16(q + kAiFarStrikes) != 0) {
         g.w16(q + kAiReactFlags, kReactFar);
         react(rdram, ctx, q, s);

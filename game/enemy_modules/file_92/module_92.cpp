@@ -7,6 +7,7 @@
 // state 19 with move 1 or 2 by the other record, or an emergency action while
 // its gauge is below a fifth (three a battle).
 #include "enemy_modules/template/module_template.h"
+#include "enemy_modules/template/record_reads.h"
 #include "sym/enemy_modules.h"
 
 namespace game::enemy92 {
@@ -32,8 +33,6 @@ inline constexpr uint32_t kLowGaugeState = 11, kLowGaugeMove = 4, kChoiceState =
 inline constexpr uint32_t kReserve = 3;
 
 inline uint32_t charge(const Guest& g, uint32_t r) { return (g.u32(r + rec::kFlags) >> 3) & 3; }
-// The gauge strictly below a fifth of its maximum.
-inline bool below_fifth(const Guest& g, uint32_t r) { return g.s16(r + rec::kHp) < g.s16(r + rec::kHpMax) / 5; }
 
 // The steering gate of this module: it acts only while bits 19-20 of its own
 // flag word are clear, and also clears its timer word in the late phases.
@@ -92,7 +91,7 @@ void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
     if (!gate(g, steer, s)) return;
     if (wait_check(rdram, ctx, steer, s, 10) != 0) return;
 
-    const float d = g.f32(sym::battle_distance);
+    const float d = fighter_distance(g);
     if (d < kContact && g.u8(steer + kContactTimer) == 0) {
         g.w8(s.own + rec::kSpecialStance, kStanceContact);
         g.w8(s.own + kFlagByte3, g.u8(s.own + kFlagByte3) & ~kChargeBits);
@@ -150,14 +149,14 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t q = g.a0(), own = g.a1(), other = g.a2();
     const uint32_t reserve = g.u8(q + kAiReserve);
-    if (below_fifth(g, own) && reserve != 0 && charge(g, own) == 0) {
+    if (gauge_below_fifth(g, own) && reserve != 0 && charge(g, own) == 0) {
         g.w8(own + rec::kActionState, kLowGaugeState);
         g.w8(own + rec::kMoveIndex, kLowGaugeMove);
         g.w8(q + kAiReserve, reserve - 1);
         g.w16(q + kAiReactFlags, g.u16(q + kAiReactFlags) | kReactLowGauge);
     } else {
         g.w8(own + rec::kActionState, kChoiceState);
-        const uint32_t r = call(rdram, ctx, sym::battle::random_below_u16, 5) & 0xFFFF;
+        const uint32_t r = draw(rdram, ctx, 5);
         uint32_t move = 0;
         if (r == 0 && g.u8(other + rec::kEffectStanceCountdown) == 0) move = 1;
         if (r == 1 && g.u16(other + rec::kStatusCounter) == 0) move = 2;
@@ -187,7 +186,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
     const Side s = side_of_choice(g, q);
     const uint32_t react = sym::enemy92::enemy_module_react;
     if (!choice_gate(rdram, ctx, q, s, react, sym::enemy92::enemy_module_alt_state, false)) return;
-    if (below_fifth(g, s.own) && g.u8(q + kAiReserve) != 0 && (g.u16(q + kAiReactFlags) & kReactLowGauge) == 0 &&
+    if (gauge_below_fifth(g, s.own) && g.u8(q + kAiReserve) != 0 && (g.u16(q + kAiReactFlags) & kReactLowGauge) == 0 &&
         charge(g, s.own) == 0) {
         call(rdram, ctx, react, q, s.own, s.other);
         return;

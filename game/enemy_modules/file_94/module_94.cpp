@@ -9,7 +9,10 @@
 // gauge, takes moves 13 to 15 by two timed statuses, answers the opponent
 // near by, and far off chains moves 30, 31 and 32, then 21 or 23. Its kind
 // action draws one of three answers.
+#include "enemy_modules/template/choice_rows.h"
+#include "enemy_modules/template/close_range.h"
 #include "enemy_modules/template/module_template.h"
+#include "enemy_modules/template/record_reads.h"
 #include "sym/enemy_modules.h"
 
 namespace game::enemy94 {
@@ -21,7 +24,7 @@ using namespace ::game::enemy_modules;
 inline constexpr float kRun = 60.0f, kNear = 20.0f, kFollow = 15.0f, kStepRange = 14.0f, kRush = 12.0f;
 inline constexpr float kFarShot = 25.0f, kProbe = 20.0f;
 inline constexpr float kChoiceFar = 25.0f, kChoiceNear = 20.0f;
-inline constexpr int32_t kRushPower = 70, kFullPower = 100, kOpeningCount = 11;
+inline constexpr int32_t kRushPower = 70, kFullPower = 100;
 inline constexpr uint32_t kWaitLength = 10, kBusyFrames = 30;
 inline constexpr int32_t kQuarterTurn = 0x800;
 
@@ -31,37 +34,17 @@ inline constexpr uint32_t kAiStickAngle = 0x96;  // s16: stick angle of the last
 
 // Choice process fields and flag bits of this module.
 inline constexpr uint32_t kAiFarChain = 0x98;  // u16: far moves 30, 31, 32 made (bits 0x1, 0x2, 0x4)
-inline constexpr uint32_t kReactBusy = 0x0002, kReactChosen = 0x0004, kReactRow = 0x0008, kReactFar = 0x0100;
+inline constexpr uint32_t kReactRow = 0x0008, kReactFar = 0x0100;
 inline constexpr uint32_t kReserve = 7;
 
-// Record fields.
-inline constexpr uint32_t kOpeningTime = 0x312;  // s16 of the other record
-inline constexpr uint32_t kStatusSet = 0x80000000u, kStatusHalf = 0x10000000u;
 inline constexpr uint32_t kSpecialState = 11, kChainState = 12, kFinishState = 10, kBusyState = 2;
 inline constexpr uint32_t kFirstEmergencyMove = 4, kEmergencyMove = 1;
 
-inline float ground_distance(const Guest& g) { return g.f32(sym::battle_distance_xz); }
-inline float distance(const Guest& g) { return g.f32(sym::battle_distance); }
-inline bool engaged(const Guest& g, uint32_t r) { return (g.u32(r + rec::kFlags2) & kStatusSet) != 0; }
-inline uint32_t attack_bits(const Guest& g, uint32_t r) {
-    return (g.u32(r + rec::kFlags) & rec::kFlagEndPoseMask) >> rec::kFlagEndPoseShift;
-}
-inline uint32_t state_bits(const Guest& g, uint32_t r) { return g.u8(r + kStateByte) & 3; }
-inline void clear_state_bits(const Guest& g, uint32_t r) { g.w8(r + kStateByte, g.u8(r + kStateByte) & 0xFC); }
-// The gauge strictly below a fifth of its maximum.
-inline bool below_fifth(const Guest& g, uint32_t r) { return g.s16(r + rec::kHp) < g.s16(r + rec::kHpMax) / 5; }
+// The own record's status word has its bit 31 set.
+inline bool engaged(const Guest& g, uint32_t r) { return close_range::record_busy(g, r); }
 inline void set_state(const Guest& g, uint32_t steer, uint32_t state) { g.w8(steer + kAiSubstate, state); }
 inline void toward(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, uint32_t c, float m) {
     stick_toward(rdram, ctx, s.input, angle_to_opponent(rdram, ctx, steer), c, m);
-}
-// Close in the module answers the opponent instead of steering unless the
-// opponent is not in class 2 and either holds no attack bits, or holds them
-// for less than 11 outside class 1.
-inline bool must_answer(const Guest& g, uint32_t other) {
-    const uint32_t cls = record_class(g, other);
-    const bool goes_on = cls != kClassAttacking && (attack_bits(g, other) == 0 ||
-                                                    (g.s16(other + kOpeningTime) < kOpeningCount && cls != kClassIdle));
-    return !goes_on;
 }
 inline void wait_busy(const Guest& g, uint32_t steer) {
     g.w8(steer + kAiWait, 0);
@@ -73,10 +56,10 @@ void side_step(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, 
     Guest g(rdram, ctx);
     const float d = ground_distance(g);
     const uint32_t frame = g.u16(rec::kFrameCounter);
-    const bool opponent_still = attack_bits(g, s.other) == 0 && record_class(g, s.other) == 0;
+    const bool opponent_still = !attack_bits(g, s.other) && record_class(g, s.other) == 0;
     const int32_t k = (d > kStepRange && frame % 10 < 3) ? 0 : (opponent_still ? kQuarterTurn : 0);
-    if (attack_bits(g, s.other) == 0 && d > kFarShot && power(g, s.own) >= kFullPower &&
-        faces_axis(rdram, ctx, steer) && record_class(g, s.other) == 0) {
+    if (!attack_bits(g, s.other) && d > kFarShot && power(g, s.own) >= kFullPower && faces_axis(rdram, ctx, steer) &&
+        record_class(g, s.other) == 0) {
         clear_state_bits(g, s.own);
         press(g, s.input, kButtonA);
         return;
@@ -162,7 +145,7 @@ void finish(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s) {
         press(g, s.input, kButtonA);
         if (g.s16(s.own + rec::kPowerMax) == power(g, s.own) && !engaged(g, s.own)) {
             g.w8(s.own + rec::kActionState, kFinishState);
-            g.w8(s.own + rec::kMoveIndex, call(rdram, ctx, sym::battle::random_below_u16, 2) & 0xFF);
+            g.w8(s.own + rec::kMoveIndex, draw(rdram, ctx, 2));
         } else if (g.u8(s.own + rec::kActionState) == kSpecialState) {
             // One special action spent: the budget of the choice process stops at 0.
             const uint32_t choice = g.u32(steer + kParent);
@@ -181,12 +164,6 @@ void finish(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s) {
 inline void react(uint8_t* rdram, MipsContext* ctx, uint32_t q, const Side& s) {
     call(rdram, ctx, sym::enemy94::enemy_module_react, q, s.own, s.other);
 }
-inline void choose(uint8_t* rdram, MipsContext* ctx, uint32_t q, uint32_t own, uint32_t variant) {
-    call(rdram, ctx, sym::battle::func_80229CE0_10F3C00, q, own, variant);
-}
-inline uint32_t coin(uint8_t* rdram, MipsContext* ctx) {
-    return call(rdram, ctx, sym::battle::random_below_u16, 2) & 0xFFFF;
-}
 inline void set_flags(const Guest& g, uint32_t q, uint32_t bits) {
     g.w16(q + kAiReactFlags, g.u16(q + kAiReactFlags) | bits);
 }
@@ -202,7 +179,7 @@ void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
     const Side s = side_of_steer(g, steer);
     if (!steering_gate(g, steer, s)) return;
     if (wait_check(rdram, ctx, steer, s, kWaitLength) != 0) return;
-    if (ground_distance(g) < kNear && must_answer(g, s.other)) {
+    if (ground_distance(g) < kNear && !close_range::no_opening(g, s.other)) {
         if (power(g, s.own) >= kFullPower) press(g, s.input, kButtonA);
         return;
     }
@@ -223,24 +200,24 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t q = g.a0(), own = g.a1(), other = g.a2();
     const uint32_t reserve = g.u8(q + kAiReserve);
     const bool timed1 = g.u16(own + rec::kTimedStatus1) != 0, timed2 = g.u16(own + rec::kTimedStatus2) != 0;
-    if (below_fifth(g, own) && (reserve & 7) != 0) {
+    if (gauge_below_fifth(g, own) && (reserve & 7) != 0) {
         g.w8(own + rec::kActionState, kSpecialState);
         g.w8(own + rec::kMoveIndex, reserve == kReserve ? kFirstEmergencyMove : kEmergencyMove);
         set_flags(g, q, kReactLowGauge);
     } else if (timed1 || timed2) {
         g.w8(own + rec::kActionState, kSpecialState);
         g.w8(own + rec::kMoveIndex, timed1 && timed2 ? 15 : (timed1 ? 14 : 13));
-    } else if (distance(g) <= kChoiceFar) {
-        if (attack_bits(g, other) != 0) {
+    } else if (fighter_distance(g) <= kChoiceFar) {
+        if (attack_bits(g, other)) {
             call(rdram, ctx, sym::battle::battle_pick_row_entry, own);
             set_flags(g, q, kReactRow);
         } else if (engaged(g, own)) {
             g.w8(own + rec::kActionState, kBusyState);
-            set_flags(g, q, kReactBusy);
-            choose(rdram, ctx, q, own, coin(rdram, ctx));
-        } else if (coin(rdram, ctx) != 0) {
+            set_flags(g, q, kReasonStatus);
+            choose(rdram, ctx, q, own, draw(rdram, ctx, 2));
+        } else if (draw(rdram, ctx, 2) != 0) {
             g.w8(own + rec::kActionState, 1);
-            choose(rdram, ctx, q, own, coin(rdram, ctx));
+            choose(rdram, ctx, q, own, draw(rdram, ctx, 2));
         } else {
             g.w8(own + rec::kActionState, 0);
             choose(rdram, ctx, q, own, 1);
@@ -259,7 +236,7 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
             g.w16(q + kAiFarChain, made | 4);
         } else {
             g.w8(own + rec::kActionState, kChainState);
-            g.w8(own + rec::kMoveIndex, 21 + 2 * coin(rdram, ctx));
+            g.w8(own + rec::kMoveIndex, 21 + 2 * draw(rdram, ctx, 2));
             g.w8(q + kAiSubstate, 3);
             g.w8(q + kAiSubstateAux, 3);
         }
@@ -292,7 +269,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
     if (!choice_gate(rdram, ctx, q, s, sym::enemy94::enemy_module_react, sym::enemy94::enemy_module_alt_state, false))
         return;
     const uint32_t flags = g.u16(q + kAiReactFlags);
-    if (below_fifth(g, s.own) && g.u8(q + kAiReserve) != 0 && (flags & kReactLowGauge) == 0) {
+    if (gauge_below_fifth(g, s.own) && g.u8(q + kAiReserve) != 0 && (flags & kReactLowGauge) == 0) {
         react(rdram, ctx, q, s);
         return;
     }
@@ -310,7 +287,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
         react(rdram, ctx, q, s);
         return;
     }
-    const float d = distance(g);
+    const float d = fighter_distance(g);
     if (d > kChoiceFar && (flags & kReactFar) == 0) {
         react(rdram, ctx, q, s);
         return;
@@ -320,13 +297,11 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
         react(rdram, ctx, q, s);
         return;
     }
-    const uint32_t st = g.u32(s.own + rec::kFlags2);
-    if (st & kStatusSet) {
-        const bool half = (st & kStatusHalf) != 0;
-        if ((!half && (flags & kReactBusy) == 0) || (half && (flags & kReactChosen) == 0)) react(rdram, ctx, q, s);
+    if (status(g, s.own) & kStatus31) {
+        if (status_unanswered(g, s.own, flags)) react(rdram, ctx, q, s);
         return;
     }
-    if ((flags & (kReactBusy | kReactChosen)) == 0) return;
+    if ((flags & (kReasonStatus | kReasonStatusHalf)) == 0) return;
     g.w16(q + kAiReactFlags, 0);
     react(rdram, ctx, q, s);
 }
@@ -336,7 +311,7 @@ void enemy_module_kind_action(uint8_t* rdram, MipsContext* ctx) {
     using namespace module_94_detail;
     Guest g(rdram, ctx);
     const uint32_t cmd = g.a0(), r = g.a1();
-    switch (call(rdram, ctx, sym::battle::random_below_u16, 3) & 0xFFFF) {
+    switch (draw(rdram, ctx, 3)) {
         case 0:
             g.w8(cmd + kKindActionResult, kResultNone);
             g.w8(r + kKindActionStep, g.u8(r + kKindActionStep) + 1);

@@ -11,7 +11,10 @@
 // emergency move for a low gauge, counters an attack with a random row move,
 // and far away works through moves 30, 31 and 32 until the record's effect
 // bits show all three, then draws move 28 or 29.
+#include "enemy_modules/template/choice_rows.h"
+#include "enemy_modules/template/close_range.h"
 #include "enemy_modules/template/module_template.h"
+#include "enemy_modules/template/record_reads.h"
 #include "sym/enemy_modules.h"
 
 namespace game::enemy95 {
@@ -25,7 +28,6 @@ inline constexpr float kSlowRange = 20.0f, kProbeLength = 20.0f, kFarChoice = 25
 inline constexpr uint32_t kWaitLength = 6;
 inline constexpr int32_t kRestFrames = 30, kRunHoldFrames = 30;
 inline constexpr int32_t kHitPower = 70, kZonePower = 71, kFullPower = 100;
-inline constexpr int32_t kOpeningCount = 11;
 inline constexpr uint32_t kSlowHandlers = 21;  // opponent body states below this index slow the run
 inline constexpr uint32_t kBusyFrames = 31;
 inline constexpr uint32_t kEmergencyState = 11, kEmergencyMove = 4, kReserve = 1;
@@ -40,56 +42,16 @@ inline constexpr uint32_t kRest = 0x98;  // s16: frames the open range does noth
 
 // Choice process: the last draw of the choice, and its reason bits.
 inline constexpr uint32_t kDraw = 0x92;
-inline constexpr uint32_t kReasonBusy = 0x02, kReasonMoveChoice = 0x04, kReasonCounter = 0x08;
+inline constexpr uint32_t kReasonCounter = 0x08;
 inline constexpr uint32_t kReasonEmergency = 0x20, kReasonFar = 0x100;
 
 // Record fields.
-inline constexpr uint32_t kBusy = rec::kFlags2MenuSet;         // bit 31 of the second flag word
-inline constexpr uint32_t kBusyHalf = rec::kFlags2MenuHalf;    // bit 28
-inline constexpr uint32_t kHitsTaken = rec::kLinksActing;      // u8, low two bits read
-inline constexpr uint32_t kOpening = rec::kLyingCounter;       // s16 of the other record
 inline constexpr uint32_t kEffectBits = rec::kItemEffectBits;  // u8: the far chain's three bits
 inline constexpr uint32_t kChainBits[] = {0x01, 0x04, 0x10};
 inline constexpr uint32_t kChainMoves[] = {30, 31, 32};
-inline constexpr uint32_t kBody = 0x5C, kMainHandler = 0x1C;
 
-inline bool record_busy(const Guest& g, uint32_t r) { return (g.u32(r + rec::kFlags2) & kBusy) != 0; }
+using close_range::record_busy;
 inline uint32_t action_state(const Guest& g, uint32_t r) { return g.u8(r + rec::kActionState); }
-inline uint32_t attack_bits(const Guest& g, uint32_t r) {
-    return (g.u32(r + rec::kFlags) & rec::kFlagEndPoseMask) >> rec::kFlagEndPoseShift;
-}
-inline uint32_t zone_state(const Guest& g, uint32_t r) { return g.u8(r + kStateByte) & 3; }
-inline void clear_zone_state(const Guest& g, uint32_t r) { g.w8(r + kStateByte, g.u8(r + kStateByte) & ~3u); }
-// The first gauge strictly below a fifth of its maximum.
-inline bool gauge_below_fifth(const Guest& g, uint32_t r) { return g.s16(r + rec::kHp) < g.s16(r + rec::kHpMax) / 5; }
-
-// Index in the battle's per-kind handler lists of the state the other fighter's body runs.
-uint32_t opponent_state(uint8_t* rdram, MipsContext* ctx, const Side& s) {
-    Guest g(rdram, ctx);
-    const uint32_t fighter = g.u32(s.a ? rec::kOpponentFighterPtr : rec::kLivePtr);
-    const uint32_t body = g.u32(fighter + kBody);
-    return call(rdram, ctx, sym::battle::battle_kind_list_find, g.u32(body + kMainHandler)) & 0xFF;
-}
-
-// Steps 2 to 5 of the steering: the template's gate, also clearing the rest count in late phases.
-bool gate(const Guest& g, uint32_t steer, const Side& s) {
-    const uint32_t phase = g.u8(sym::battle_phase);
-    if (g.u8(steer + kAiMoveLatch) == 1 && phase == kPhasePark) g.w8(steer + kAiMoveLatch, 2);
-    if ((g.u32(s.own + rec::kFlags) & rec::kFlagStanceMask) == 0 || record_class(g, s.own) == kClassIdle) return false;
-    if (phase > kPhaseHold && phase != kPhasePause) {
-        g.w16(steer + kRest, 0);
-        g.w8(steer + kAiEngaged, 0);
-        g.w8(steer + kAiSubstate, 0);
-    }
-    return !busy(g, s.own) && phase == kPhaseFight;
-}
-
-// The other fighter leaves no opening the close range should wait for.
-bool no_opening(const Guest& g, uint32_t other) {
-    const uint32_t cls = record_class(g, other);
-    return cls != kClassAttacking &&
-           (attack_bits(g, other) == 0 || (g.s16(other + kOpening) < kOpeningCount && cls != kClassIdle));
-}
 
 // The close-range sub-states (the steering process's ai_substate).
 void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s) {
@@ -118,30 +80,11 @@ void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
                 circle_step(rdram, ctx, steer, s);
             }
             break;
-        case 2:
-            if (record_busy(g, s.own)) {
-                g.w8(steer + kAiSubstate, 3);
-                g.w8(steer + kAiMark, 0);
-            }
-            if (zone_state(g, s.own) == 2) g.w8(steer + kAiSubstate, 4);
-            if (zone_state(g, s.own) == 0) g.w8(steer + kAiSubstate, 1);
-            break;
-        case 3:
-            if (record_busy(g, s.own)) {
-                const uint32_t n = g.u8(steer + kAiMark);
-                g.w8(steer + kAiMark, n + 1);
-                if (n >= kBusyFrames) {
-                    g.w8(steer + kAiSubstate, 4);
-                    g.w8(steer + kAiMark, 0);
-                    break;
-                }
-            } else if ((g.u32(s.own + rec::kFlags) & rec::kFlagLinkRunning) == 0) {
-                g.w8(steer + kAiSubstate, 1);
-            }
-            break;
+        case 2: close_range::follow_zone(g, steer, s.own); break;
+        case 3: close_range::wait_out_busy(g, steer, s.own, kBusyFrames); break;
         case 4:
             if ((p >= kFullPower && faces_axis(rdram, ctx, steer) && !full_gauge_state) || full_gauge) {
-                clear_zone_state(g, s.own);
+                clear_state_bits(g, s.own);
                 press(g, s.input, kButtonA);
                 g.w8(steer + kAiMoveLatch, 0);
             } else {
@@ -156,7 +99,7 @@ void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
 void far_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, uint32_t c, uint32_t v, float d) {
     Guest g(rdram, ctx);
     if (g.u8(steer + kAiMoveLatch) == 1) g.w8(steer + kAiMoveLatch, 2);
-    if (zone_state(g, s.own) == 2) clear_zone_state(g, s.own);
+    if (state_bits(g, s.own) == 2) clear_state_bits(g, s.own);
     const int32_t rest = g.s16(steer + kRest);
     if (rest != 0) {
         g.w16(steer + kRest, static_cast<uint16_t>(rest - 1));
@@ -204,29 +147,21 @@ void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t steer = g.a0();
     const uint32_t c = view_offset(g);
     const Side s = side_of_steer(g, steer);
-    const uint32_t v = opponent_state(rdram, ctx, s);
-    if (!gate(g, steer, s)) return;
-    if (call(rdram, ctx, sym::battle::battle_wait_record_state_alt, steer, s.own, s.input, kWaitLength) != 0) return;
+    const uint32_t v = opponent_state_index(rdram, ctx, s) & 0xFF;
+    if (!close_range::gate_clearing(g, steer, s, kRest)) return;
+    if (alt_wait_check(rdram, ctx, steer, s, kWaitLength) != 0) return;
 
-    const float d = g.f32(sym::battle_distance);
+    const float d = fighter_distance(g);
     const uint32_t state = action_state(g, s.own);
     const bool close = d < kEngage || g.u8(steer + kAiEngaged) == 1;
     if (!close || !(state == 0 || state == 1 || state == 2 || state == 8)) {
         far_range(rdram, ctx, steer, s, c, v, d);
         return;
     }
-    if (g.u8(steer + kAiEngaged) == 0) {
-        g.w8(steer + kAiEngaged, 1);
-        g.w8(steer + kAiSubstate, 1);
-        return;
-    }
-    if (d > kLetGo) {
-        g.w8(steer + kAiEngaged, 0);
-        g.w8(steer + kAiSubstate, 0);
-        g.w16(steer + kRest, kRestFrames);
-        return;
-    }
-    if (!no_opening(g, s.other)) {
+    const close_range::Engage e = close_range::engage_step(g, steer, d, kLetGo);
+    if (e == close_range::Engage::kLetGo) g.w16(steer + kRest, kRestFrames);
+    if (e != close_range::Engage::kRuns) return;
+    if (!close_range::no_opening(g, s.other)) {
         if (power(g, s.own) >= kFullPower) press(g, s.input, kButtonA);
         return;
     }
@@ -246,14 +181,14 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
         g.w8(own + rec::kMoveIndex, kEmergencyMove);
         g.w8(q + kAiReserve, reserve - 1);
         add_reason(kReasonEmergency);
-    } else if (attack_bits(g, other) != 0) {
+    } else if (attack_bits(g, other)) {
         call(rdram, ctx, sym::battle::battle_pick_random_move, own);
         g.w16(q + kAiReactFlags, kReasonCounter);
     } else if (record_busy(g, own)) {
         g.w8(own + rec::kActionState, 2);
-        add_reason(kReasonBusy);
-        call(rdram, ctx, sym::battle::func_80229CE0_10F3C00, q, own, 0);
-    } else if (g.f32(sym::battle_distance) > kFarChoice) {
+        add_reason(kReasonStatus);
+        choose(rdram, ctx, q, own, 0);
+    } else if (fighter_distance(g) > kFarChoice) {
         // Moves 30, 31 and 32 until the record shows the bit of each, then 28 or 29.
         const uint32_t bits = g.u8(own + kEffectBits);
         bool chained = false;
@@ -265,17 +200,17 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
             }
         }
         if (!chained) {
-            const uint32_t r = call(rdram, ctx, sym::battle::random_below_u16, 5) & 0xFFFF;
+            const uint32_t r = draw(rdram, ctx, 5);
             g.w8(q + kDraw, r);
             g.w8(own + rec::kActionState, kChainEndState);
             g.w8(own + rec::kMoveIndex, r < 4 ? 28 : 29);
         }
         add_reason(kReasonFar);
     } else {
-        const uint32_t r = call(rdram, ctx, sym::battle::random_below_u16, 2) & 0xFFFF;
+        const uint32_t r = draw(rdram, ctx, 2);
         g.w8(q + kDraw, r);
         g.w8(own + rec::kActionState, r == 0 ? 0 : 1);
-        call(rdram, ctx, sym::battle::func_80229CE0_10F3C00, q, own, 1);
+        choose(rdram, ctx, q, own, 1);
     }
     g.w8(q + kAiLastState, g.u8(own + rec::kActionState));
     g.w8(q + kAiLastMove, g.u8(own + rec::kMoveIndex));
@@ -312,19 +247,17 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
         g.w8(q + kAiMaskChanged, 0);
         return again();
     }
-    const bool attacked = attack_bits(g, s.other) != 0;
+    const bool attacked = attack_bits(g, s.other);
     if (attacked && (fl & kReasonCounter) == 0) return again();
-    const float d = g.f32(sym::battle_distance);
+    const float d = fighter_distance(g);
     if (d > kFarChoice && fl == 0) return again();
     if (d <= kNearChoice && (fl & kReasonFar) != 0) {
         g.w16(q + kAiReactFlags, fl & ~kReasonFar);
         return again();
     }
-    const uint32_t status = g.u32(s.own + rec::kFlags2);
-    if ((status & kBusy) != 0) {
-        const bool half = (status & kBusyHalf) != 0;
-        if ((!half && (fl & kReasonBusy) == 0) || (half && (fl & kReasonMoveChoice) == 0)) return again();
-    } else if ((fl & (kReasonBusy | kReasonMoveChoice)) != 0) {
+    if (record_busy(g, s.own)) {
+        if (status_unanswered(g, s.own, fl)) return again();
+    } else if ((fl & (kReasonStatus | kReasonStatusHalf)) != 0) {
         return restart();
     }
     if (!attacked && (fl & kReasonCounter) != 0) restart();

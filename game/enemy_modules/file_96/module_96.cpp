@@ -10,7 +10,10 @@
 // otherwise. Its choice keeps five emergency moves for a low gauge (move 4,
 // then move 1), counters an attack with a random row move, and far away draws
 // move 26 or 27.
+#include "enemy_modules/template/choice_rows.h"
+#include "enemy_modules/template/close_range.h"
 #include "enemy_modules/template/module_template.h"
+#include "enemy_modules/template/record_reads.h"
 #include "sym/enemy_modules.h"
 
 namespace game::enemy96 {
@@ -26,7 +29,6 @@ inline constexpr uint32_t kWeaveStep = 64;  // angle units per clock frame: a fu
 inline constexpr uint32_t kWaitLength = 10;
 inline constexpr int32_t kHoldFrames = 20;
 inline constexpr int32_t kZonePower = 71, kFullPower = 100;
-inline constexpr int32_t kOpeningCount = 11;
 inline constexpr uint32_t kSlowHandlers = 21;  // opponent body states below this index slow the walk
 inline constexpr uint32_t kBusyFrames = 31;
 inline constexpr uint32_t kEmergencyState = 11, kFirstEmergencyMove = 4, kEmergencyMove = 1, kReserve = 5;
@@ -39,59 +41,10 @@ inline constexpr uint32_t kHold = 0x98;
 
 // Choice process: the last near draw, twice, and the reason bits.
 inline constexpr uint32_t kDraw = 0x92, kDrawSaved = 0x93;
-inline constexpr uint32_t kReasonBusy = 0x02, kReasonMoveChoice = 0x04, kReasonCounter = 0x08;
+inline constexpr uint32_t kReasonCounter = 0x08;
 inline constexpr uint32_t kReasonEmergency = 0x20, kReasonFar = 0x100;
 
-// Record fields.
-inline constexpr uint32_t kBusy = rec::kFlags2MenuSet;       // bit 31 of the second flag word
-inline constexpr uint32_t kBusyHalf = rec::kFlags2MenuHalf;  // bit 28
-inline constexpr uint32_t kOpening = rec::kLyingCounter;     // s16 of the other record
-inline constexpr uint32_t kBody = 0x5C, kMainHandler = 0x1C;
-
-inline bool record_busy(const Guest& g, uint32_t r) { return (g.u32(r + rec::kFlags2) & kBusy) != 0; }
-inline uint32_t attack_bits(const Guest& g, uint32_t r) {
-    return (g.u32(r + rec::kFlags) & rec::kFlagEndPoseMask) >> rec::kFlagEndPoseShift;
-}
-inline uint32_t zone_state(const Guest& g, uint32_t r) { return g.u8(r + kStateByte) & 3; }
-inline void clear_zone_state(const Guest& g, uint32_t r) { g.w8(r + kStateByte, g.u8(r + kStateByte) & ~3u); }
-// The first gauge strictly below a fifth of its maximum.
-inline bool gauge_below_fifth(const Guest& g, uint32_t r) { return g.s16(r + rec::kHp) < g.s16(r + rec::kHpMax) / 5; }
-
-// Index in the battle's per-kind handler lists of the state the other fighter's body runs.
-uint32_t opponent_state(uint8_t* rdram, MipsContext* ctx, const Side& s) {
-    Guest g(rdram, ctx);
-    const uint32_t fighter = g.u32(s.a ? rec::kOpponentFighterPtr : rec::kLivePtr);
-    const uint32_t body = g.u32(fighter + kBody);
-    return call(rdram, ctx, sym::battle::battle_kind_list_find, g.u32(body + kMainHandler)) & 0xFF;
-}
-
-// Steps 2 to 5 of the steering: the template's gate, also clearing the Z hold in late phases.
-bool gate(const Guest& g, uint32_t steer, const Side& s) {
-    const uint32_t phase = g.u8(sym::battle_phase);
-    if (g.u8(steer + kAiMoveLatch) == 1 && phase == kPhasePark) g.w8(steer + kAiMoveLatch, 2);
-    if ((g.u32(s.own + rec::kFlags) & rec::kFlagStanceMask) == 0 || record_class(g, s.own) == kClassIdle) return false;
-    if (phase > kPhaseHold && phase != kPhasePause) {
-        g.w16(steer + kHold, 0);
-        g.w8(steer + kAiEngaged, 0);
-        g.w8(steer + kAiSubstate, 0);
-    }
-    return !busy(g, s.own) && phase == kPhaseFight;
-}
-
-// Counts the Z hold down by one frame and answers the count it had; the count
-// rests at the bottom of its range rather than wrapping round into a long hold.
-int32_t count_down_hold_98(const Guest& g, uint32_t steer) {
-    const int32_t t = g.s16(steer + kHold);
-    if (t > INT16_MIN) g.w16(steer + kHold, static_cast<uint16_t>(t - 1));
-    return t;
-}
-
-// The other fighter leaves no opening the close range should wait for.
-bool no_opening(const Guest& g, uint32_t other) {
-    const uint32_t cls = record_class(g, other);
-    return cls != kClassAttacking &&
-           (attack_bits(g, other) == 0 || (g.s16(other + kOpening) < kOpeningCount && cls != kClassIdle));
-}
+using close_range::record_busy;
 
 // A side step whose side turns by a half turn within 15 units.
 void circle(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s) {
@@ -115,14 +68,7 @@ void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
                 g.w8(steer + kAiSubstate, 2);
             }
             break;
-        case 2:
-            if (record_busy(g, s.own)) {
-                g.w8(steer + kAiSubstate, 3);
-                g.w8(steer + kAiMark, 0);
-            }
-            if (zone_state(g, s.own) == 2) g.w8(steer + kAiSubstate, 4);
-            if (zone_state(g, s.own) == 0) g.w8(steer + kAiSubstate, 1);
-            break;
+        case 2: close_range::follow_zone(g, steer, s.own); break;
         case 3:
             if (record_busy(g, s.own)) {
                 const uint32_t n = g.u8(steer + kAiMark);
@@ -137,7 +83,7 @@ void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
             break;
         case 4:
             if (p >= kFullPower && faces_axis(rdram, ctx, steer)) {
-                clear_zone_state(g, s.own);
+                clear_state_bits(g, s.own);
                 press(g, s.input, kButtonA);
                 g.w8(steer + kAiMoveLatch, 0);
                 if (g.s16(s.own + rec::kPowerMax) == p && !record_busy(g, s.own)) {
@@ -156,7 +102,7 @@ void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
 void far_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, uint32_t c, uint32_t v, float d) {
     Guest g(rdram, ctx);
     if (g.u8(steer + kAiMoveLatch) == 1) g.w8(steer + kAiMoveLatch, 2);
-    if (zone_state(g, s.own) == 2) clear_zone_state(g, s.own);
+    if (state_bits(g, s.own) == 2) clear_state_bits(g, s.own);
     if (power(g, s.own) >= kFullPower && g.u8(s.own + rec::kActionState) == kPressState &&
         faces_axis(rdram, ctx, steer)) {
         press(g, s.input, kButtonA);
@@ -169,7 +115,7 @@ void far_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, 
         weave + static_cast<float>(angle_to_opponent(rdram, ctx, steer)) + static_cast<float>(static_cast<int32_t>(c));
     const int32_t heading = trunc_to_s32(sum) & 0x1FFF;
     if (d > kHoldRange) g.w16(steer + kHold, kHoldFrames);
-    if (count_down_hold_98(g, steer) >= 1) {
+    if (count_down_field(g, steer + kHold) >= 1) {
         hold(g, s.input, kButtonZ);
         stick_toward(rdram, ctx, s.input, heading, 0, kHalfTilt);
     } else {
@@ -187,26 +133,17 @@ void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t steer = g.a0();
     const uint32_t c = view_offset(g);
     const Side s = side_of_steer(g, steer);
-    const uint32_t v = opponent_state(rdram, ctx, s);
-    if (!gate(g, steer, s)) return;
-    if (call(rdram, ctx, sym::battle::battle_wait_record_state_alt, steer, s.own, s.input, kWaitLength) != 0) return;
+    const uint32_t v = opponent_state_index(rdram, ctx, s) & 0xFF;
+    if (!close_range::gate_clearing(g, steer, s, kHold)) return;
+    if (alt_wait_check(rdram, ctx, steer, s, kWaitLength) != 0) return;
 
-    const float d = g.f32(sym::battle_distance);
+    const float d = fighter_distance(g);
     if (!(d < kEngage || g.u8(steer + kAiEngaged) == 1)) {
         far_range(rdram, ctx, steer, s, c, v, d);
         return;
     }
-    if (g.u8(steer + kAiEngaged) == 0) {
-        g.w8(steer + kAiEngaged, 1);
-        g.w8(steer + kAiSubstate, 1);
-        return;
-    }
-    if (d > kLetGo) {
-        g.w8(steer + kAiEngaged, 0);
-        g.w8(steer + kAiSubstate, 0);
-        return;
-    }
-    if (!no_opening(g, s.other)) {
+    if (close_range::engage_step(g, steer, d, kLetGo) != close_range::Engage::kRuns) return;
+    if (!close_range::no_opening(g, s.other)) {
         if (power(g, s.own) >= kFullPower) press(g, s.input, kButtonA);
         return;
     }
@@ -220,27 +157,26 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t q = g.a0(), own = g.a1(), other = g.a2();
     auto add_reason = [&](uint32_t bit) { g.w16(q + kAiReactFlags, g.u16(q + kAiReactFlags) | bit); };
-    auto draw = [&](uint32_t n) { return call(rdram, ctx, sym::battle::random_below_u16, n) & 0xFFFF; };
     const uint32_t reserve = g.u8(q + kAiReserve);
     if (gauge_below_fifth(g, own) && reserve != 0) {
         g.w8(own + rec::kActionState, kEmergencyState);
         g.w8(own + rec::kMoveIndex, reserve == kReserve ? kFirstEmergencyMove : kEmergencyMove);
         g.w8(q + kAiReserve, reserve - 1);
         add_reason(kReasonEmergency);
-    } else if (attack_bits(g, other) != 0) {
+    } else if (attack_bits(g, other)) {
         call(rdram, ctx, sym::battle::battle_pick_random_move, own);
         g.w16(q + kAiReactFlags, kReasonCounter);
     } else if (record_busy(g, own)) {
         g.w8(own + rec::kActionState, 2);
-        add_reason(kReasonBusy);
-        call(rdram, ctx, sym::battle::func_80229CE0_10F3C00, q, own, 0);
-    } else if (g.f32(sym::battle_distance) > kFarChoice) {
+        add_reason(kReasonStatus);
+        choose(rdram, ctx, q, own, 0);
+    } else if (fighter_distance(g) > kFarChoice) {
         g.w8(own + rec::kActionState, kFarState);
-        g.w8(own + rec::kMoveIndex, draw(5) == 0 ? kFarMoveRare : kFarMove);
+        g.w8(own + rec::kMoveIndex, draw(rdram, ctx, 5) == 0 ? kFarMoveRare : kFarMove);
     } else {
-        const uint32_t r = draw(2) == 0 ? 0 : 1;
+        const uint32_t r = draw(rdram, ctx, 2) == 0 ? 0 : 1;
         g.w8(own + rec::kActionState, r);
-        call(rdram, ctx, sym::battle::func_80229CE0_10F3C00, q, own, 1);
+        choose(rdram, ctx, q, own, 1);
         g.w8(q + kDraw, r);
         g.w8(q + kDrawSaved, r);
     }
@@ -279,9 +215,9 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
         g.w8(q + kAiMaskChanged, 0);
         return again();
     }
-    const bool attacked = attack_bits(g, s.other) != 0;
+    const bool attacked = attack_bits(g, s.other);
     if (attacked && (fl & kReasonCounter) == 0) return again();
-    const float d = g.f32(sym::battle_distance);
+    const float d = fighter_distance(g);
     if (d > kFarChoice && fl == 0) {
         g.w16(q + kAiReactFlags, kReasonFar);
         return again();
@@ -290,11 +226,9 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
         g.w16(q + kAiReactFlags, fl & ~kReasonFar);
         return again();
     }
-    const uint32_t status = g.u32(s.own + rec::kFlags2);
-    if ((status & kBusy) != 0) {
-        const bool half = (status & kBusyHalf) != 0;
-        if ((!half && (fl & kReasonBusy) == 0) || (half && (fl & kReasonMoveChoice) == 0)) return again();
-    } else if ((fl & (kReasonBusy | kReasonMoveChoice)) != 0) {
+    if (record_busy(g, s.own)) {
+        if (status_unanswered(g, s.own, fl)) return again();
+    } else if ((fl & (kReasonStatus | kReasonStatusHalf)) != 0) {
         return restart();
     }
     if (!attacked && (fl & kReasonCounter) != 0) restart();

@@ -7,7 +7,9 @@
 // fighter faces the battle axis: it chooses again whenever that changes. It
 // waits out the hold phase in a handler of its own, and its kind action
 // answers by the side B fighter's yaw against the battle axis.
+#include "enemy_modules/template/close_range.h"
 #include "enemy_modules/template/module_template.h"
+#include "enemy_modules/template/record_reads.h"
 #include "sym/enemy_modules.h"
 
 namespace game::enemy97 {
@@ -65,7 +67,7 @@ void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
     }
     if (phase != kPhaseFight || busy(g, s.own)) return;
 
-    const float dist = g.f32(sym::battle_distance);
+    const float dist = fighter_distance(g);
     const int32_t p = power(g, s.own);
     if (dist >= kEngage && g.u8(steer + kAiEngaged) != 1) {
         if (p >= kHoldPower) hold(g, s.input, kButtonZ);
@@ -79,16 +81,7 @@ void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
         return;
     }
 
-    if (g.u8(steer + kAiEngaged) == 0) {
-        g.w8(steer + kAiEngaged, 1);
-        g.w8(steer + kAiSubstate, 1);
-        return;
-    }
-    if (dist > kDisengage) {
-        g.w8(steer + kAiSubstate, 0);
-        g.w8(steer + kAiEngaged, 0);
-        return;
-    }
+    if (close_range::engage_step(g, steer, dist, kDisengage) != close_range::Engage::kRuns) return;
     if (g.u8(steer + kAiSubstate) == 1 && p >= kFullPower && faces_axis(rdram, ctx, steer)) press(g, s.input, kButtonA);
 }
 

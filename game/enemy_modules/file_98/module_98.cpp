@@ -11,7 +11,9 @@
 // battle axis. Its choice puts the busy rule first, spends up to 99 emergency
 // moves on a low gauge and draws a long-range move 0 to 4 far from the
 // opponent; its kind action answers by the power alone.
+#include "enemy_modules/template/close_range.h"
 #include "enemy_modules/template/module_template.h"
+#include "enemy_modules/template/record_reads.h"
 #include "sym/enemy_modules.h"
 
 namespace game::enemy98 {
@@ -25,76 +27,26 @@ inline constexpr float kWeave = 1024.0f;
 inline constexpr int32_t kHoldFrames = 20;
 inline constexpr uint32_t kWaitLength = 10, kTimedPhase = 4, kBusyFrames = 31;
 inline constexpr uint32_t kRunningStates = 21;  // opponent state index from which it never side-steps
-inline constexpr int32_t kZonePower = 71, kFullPower = 100, kOpeningCount = 11;
+inline constexpr int32_t kZonePower = 71, kFullPower = 100;
 inline constexpr uint32_t kReserve = 99, kEmergencyState = 11, kEmergencyMove = 3;
 inline constexpr uint32_t kLongState = 19, kLongMoves = 5, kFinishState = 10;
 inline constexpr uint32_t kReactBusy = 0x02, kReactBusyHalf = 0x04;
 inline constexpr uint32_t kAiHoldTimer = 0x98;  // s16 of the steering process
 
-// Record fields.
-inline constexpr uint32_t kBusyBit = 0x80000000u, kBusyHalfBit = 0x10000000u;  // status word bits 31 and 28
-inline constexpr uint32_t kOpeningTime = rec::kLyingCounter;                   // s16 of the other record
-inline constexpr uint32_t kHitsTaken = rec::kLinksActing;                      // u8, saturating
-inline constexpr uint32_t kStepAside = 3;                                      // the record's step request
+// Record field: the record's step request.
+inline constexpr uint32_t kStepAside = 3;
 
-// Fields of a fighter process and of a process record.
-inline constexpr uint32_t kBodyProcess = 0x5C, kMainHandler = 0x1C;
-
-inline uint32_t status(const Guest& g, uint32_t r) { return g.u32(r + rec::kFlags2); }
-inline bool is_busy(const Guest& g, uint32_t r) { return (status(g, r) & kBusyBit) != 0; }
-inline bool busy_half(const Guest& g, uint32_t r) { return (status(g, r) & kBusyHalfBit) != 0; }
-inline uint32_t zone_state(const Guest& g, uint32_t r) { return g.u8(r + kStateByte) & 3; }
-inline void clear_zone_state(const Guest& g, uint32_t r) { g.w8(r + kStateByte, g.u8(r + kStateByte) & ~3u); }
-inline uint32_t attack_field(const Guest& g, uint32_t r) {
-    return (g.u32(r + rec::kFlags) & rec::kFlagEndPoseMask) >> rec::kFlagEndPoseShift;
-}
-inline bool link_running(const Guest& g, uint32_t r) { return (g.u32(r + rec::kFlags) & rec::kFlagLinkRunning) != 0; }
-// The gauge strictly below a fifth of its maximum.
-inline bool gauge_below_fifth(const Guest& g, uint32_t r) { return g.s16(r + rec::kHp) < g.s16(r + rec::kHpMax) / 5; }
+using close_range::record_busy;
+inline bool busy_half(const Guest& g, uint32_t r) { return (status(g, r) & kStatus28) != 0; }
 inline bool at_max_power(const Guest& g, uint32_t r) { return g.s16(r + rec::kPowerMax) == power(g, r); }
-
-inline uint32_t draw(uint8_t* rdram, MipsContext* ctx, uint32_t n) {
-    return call(rdram, ctx, sym::battle::random_below_u16, n) & 0xFFFF;
-}
-
-// Index (0-37, 255 for none) of the state handler the other fighter's body process runs.
-inline uint32_t opponent_state_index(uint8_t* rdram, MipsContext* ctx, const Side& s) {
-    Guest g(rdram, ctx);
-    const uint32_t fighter = g.u32(s.a ? rec::kOpponentFighterPtr : rec::kLivePtr);
-    const uint32_t body = g.u32(fighter + kBodyProcess);
-    return call(rdram, ctx, sym::battle::battle_kind_list_find, g.u32(body + kMainHandler)) & 0xFF;
-}
-
-// Counts the Z timer down by one frame and answers the count it had. The count
-// runs on below zero while the opponent stays near, and rests at the bottom of
-// its range rather than wrapping round into a hold of 32767 frames.
-inline int32_t count_down_timer(const Guest& g, uint32_t steer) {
-    const int32_t t = g.s16(steer + kAiHoldTimer);
-    if (t > INT16_MIN) g.w16(steer + kAiHoldTimer, static_cast<uint16_t>(t - 1));
-    return t;
-}
-
-// The gate of this module: the template's, except that leaving the fight also
-// lets go of the Z timer.
-bool gate(const Guest& g, uint32_t steer, const Side& s) {
-    const uint32_t phase = g.u8(sym::battle_phase);
-    if (g.u8(steer + kAiMoveLatch) == 1 && phase == kPhasePark) g.w8(steer + kAiMoveLatch, 2);
-    if ((g.u32(s.own + rec::kFlags) & rec::kFlagStanceMask) == 0 || record_class(g, s.own) == kClassIdle) return false;
-    if (phase > kPhaseHold && phase != kPhasePause) {
-        g.w16(steer + kAiHoldTimer, 0);
-        g.w8(steer + kAiEngaged, 0);
-        g.w8(steer + kAiSubstate, 0);
-    }
-    return phase == kPhaseFight && !busy(g, s.own);
-}
 
 void far_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, uint32_t v, uint32_t index) {
     Guest g(rdram, ctx);
     if (g.u8(steer + kAiMoveLatch) == 1) g.w8(steer + kAiMoveLatch, 2);
-    if (zone_state(g, s.own) == 2) clear_zone_state(g, s.own);
-    const float dist = g.f32(sym::battle_distance);
+    if (state_bits(g, s.own) == 2) clear_state_bits(g, s.own);
+    const float dist = fighter_distance(g);
     if (dist > kFar) g.w16(steer + kAiHoldTimer, kHoldFrames);
-    const int32_t t = count_down_timer(g, steer);
+    const int32_t t = count_down_field(g, steer + kAiHoldTimer);
     if (t >= 1) {
         // Weaves by the fight clock: a full swing every 512 frames.
         hold(g, s.input, kButtonZ);
@@ -133,7 +85,7 @@ void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
     const int32_t p = power(g, s.own);
     switch (g.u8(steer + kAiSubstate)) {
         case 1:
-            if (is_busy(g, s.own)) {
+            if (record_busy(g, s.own)) {
                 g.w8(steer + kAiSubstate, 4);
                 g.w8(steer + kAiMark, 0);
                 break;
@@ -166,32 +118,14 @@ void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
                     break;
             }
             break;
-        case 2:
-            if (is_busy(g, s.own)) {
-                g.w8(steer + kAiSubstate, 3);
-                g.w8(steer + kAiMark, 0);
-            }
-            if (zone_state(g, s.own) == 2) g.w8(steer + kAiSubstate, 4);
-            if (zone_state(g, s.own) == 0) g.w8(steer + kAiSubstate, 1);
-            break;
-        case 3:
-            if (is_busy(g, s.own)) {
-                const uint32_t m = g.u8(steer + kAiMark);
-                g.w8(steer + kAiMark, m + 1);
-                if (m >= kBusyFrames) {
-                    g.w8(steer + kAiSubstate, 4);
-                    g.w8(steer + kAiMark, 0);
-                    break;
-                }
-            }
-            if (!is_busy(g, s.own) && !link_running(g, s.own)) g.w8(steer + kAiSubstate, 1);
-            break;
+        case 2: close_range::follow_zone(g, steer, s.own); break;
+        case 3: close_range::wait_out_busy(g, steer, s.own, kBusyFrames); break;
         case 4:
             if (p >= kFullPower && faces_axis(rdram, ctx, steer)) {
-                clear_zone_state(g, s.own);
+                clear_state_bits(g, s.own);
                 press(g, s.input, kButtonA);
                 g.w8(steer + kAiMoveLatch, 0);
-                if (at_max_power(g, s.own) && !is_busy(g, s.own)) {
+                if (at_max_power(g, s.own) && !record_busy(g, s.own)) {
                     g.w8(s.own + rec::kActionState, kFinishState);
                     g.w8(s.own + rec::kMoveIndex, draw(rdram, ctx, 2));
                 }
@@ -202,7 +136,7 @@ void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
         case 5:
             g.w8(steer + kAiMark, g.u8(steer + kAiMark) + 1);
             mark_step_aside(rdram, ctx, steer, s, v);
-            if (!is_busy(g, s.own))
+            if (!record_busy(g, s.own))
                 g.w8(steer + kAiSubstate, 1);
             else if (busy_half(g, s.own))
                 g.w8(steer + kAiSubstate, 4);
@@ -220,28 +154,19 @@ void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t steer = g.a0();
     const uint32_t v = view_offset(g);
     const Side s = side_of_steer(g, steer);
-    const uint32_t index = opponent_state_index(rdram, ctx, s);
-    if (!gate(g, steer, s)) return;
-    if (call(rdram, ctx, sym::battle::battle_wait_record_state_alt, steer, s.own, s.input, kWaitLength) != 0) return;
+    const uint32_t index = opponent_state_index(rdram, ctx, s) & 0xFF;
+    if (!close_range::gate_clearing(g, steer, s, kAiHoldTimer)) return;
+    if (alt_wait_check(rdram, ctx, steer, s, kWaitLength) != 0) return;
 
-    const float dist = g.f32(sym::battle_distance);
+    const float dist = fighter_distance(g);
     if (!(dist < kEngage || g.u8(steer + kAiEngaged) == 1)) {
         far_range(rdram, ctx, steer, s, v, index);
         return;
     }
-    if (g.u8(steer + kAiEngaged) == 0) {
-        g.w8(steer + kAiEngaged, 1);
-        g.w8(steer + kAiSubstate, 1);
-        return;
-    }
-    if (dist > kDisengage) {
-        g.w8(steer + kAiSubstate, 0);
-        g.w8(steer + kAiEngaged, 0);
-        return;
-    }
+    if (close_range::engage_step(g, steer, dist, kDisengage) != close_range::Engage::kRuns) return;
     // An opening it cannot sit out: A at full power, nothing else.
     const bool waits = record_class(g, s.other) != kClassAttacking &&
-                       (attack_field(g, s.other) == 0 || g.s16(s.other + kOpeningTime) < kOpeningCount);
+                       (!attack_bits(g, s.other) || g.s16(s.other + kOpeningTime) < kOpeningCount);
     if (!waits) {
         if (power(g, s.own) >= kFullPower) press(g, s.input, kButtonA);
         return;
@@ -255,25 +180,24 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
     using namespace module_98_detail;
     Guest g(rdram, ctx);
     const uint32_t q = g.a0(), own = g.a1(), other = g.a2();
-    if (is_busy(g, own)) {
+    if (record_busy(g, own)) {
         g.w8(own + rec::kActionState, 2);
         g.w16(q + kAiReactFlags, g.u16(q + kAiReactFlags) | kReactBusy);
-        const uint32_t mode = draw(rdram, ctx, 2);
-        call(rdram, ctx, sym::battle::func_80229CE0_10F3C00, q, own, mode);
+        choose(rdram, ctx, q, own, draw(rdram, ctx, 2));
     } else if (gauge_below_fifth(g, own) && g.u8(q + kAiReserve) != 0) {
         g.w8(own + rec::kActionState, kEmergencyState);
         g.w8(own + rec::kMoveIndex, kEmergencyMove);
         g.w8(q + kAiReserve, g.u8(q + kAiReserve) - 1);
         g.w16(q + kAiReactFlags, g.u16(q + kAiReactFlags) | kReactLowGauge);
-    } else if (attack_field(g, other) != 0) {
+    } else if (attack_bits(g, other)) {
         call(rdram, ctx, sym::battle::battle_pick_random_move, own);
         g.w16(q + kAiReactFlags, kReactCounter);
-    } else if (g.f32(sym::battle_distance) > kRunRange) {
+    } else if (fighter_distance(g) > kRunRange) {
         g.w8(own + rec::kActionState, kLongState);
         g.w8(own + rec::kMoveIndex, draw(rdram, ctx, kLongMoves));
     } else {
         g.w8(own + rec::kActionState, draw(rdram, ctx, 2) == 0 ? 0 : 1);
-        call(rdram, ctx, sym::battle::func_80229CE0_10F3C00, q, own, 1);
+        choose(rdram, ctx, q, own, 1);
     }
     g.w8(q + kAiLastState, g.u8(own + rec::kActionState));
     g.w8(q + kAiLastMove, g.u8(own + rec::kMoveIndex));
@@ -301,7 +225,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
     if (!choice_gate(rdram, ctx, q, s, react, sym::enemy98::enemy_module_alt_state, true)) return;
     auto again = [&] { call(rdram, ctx, react, q, s.own, s.other); };
     const uint32_t fl = g.u16(q + kAiReactFlags);
-    const bool b = is_busy(g, s.own);
+    const bool b = record_busy(g, s.own);
     if (b && (fl & kReactBusy) == 0) return again();
     if (b && (fl & kReactBusy) != 0 && busy_half(g, s.own) && (fl & kReactBusyHalf) == 0) return again();
     if (!b && (fl & (kReactBusy | kReactBusyHalf)) != 0) {
@@ -309,9 +233,9 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
         return again();
     }
     if (gauge_below_fifth(g, s.own) && g.u8(q + kAiReserve) != 0 && (fl & kReactLowGauge) == 0) return again();
-    const uint32_t attack = attack_field(g, s.other);
-    if (attack != 0 && (fl & kReactCounter) == 0) return again();
-    if (attack == 0 && (fl & kReactCounter) != 0) {
+    const bool attack = attack_bits(g, s.other);
+    if (attack && (fl & kReactCounter) == 0) return again();
+    if (!attack && (fl & kReactCounter) != 0) {
         g.w16(q + kAiReactFlags, 0);
         return again();
     }
