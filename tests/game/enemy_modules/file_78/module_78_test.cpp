@@ -438,14 +438,8 @@ TEST_F(Module78Choice, SpawnsAimTheHeadingAndMakeTheFirstChoice) {
 }
 
 TEST_F(Module78Choice, Kind245GetsThisModulesProcessesAndDefaultKindAction) {
-    auto& create = fake(sym::process_create_child).returns(kChoice);
-    hold_descriptors(m78::enemy_choice_descriptor, m78::enemy_steer_descriptor, m78::enemy_module_spawn_alt,
-                     m78::enemy_module_spawn);
-    put16(kFighterB + 0x36, 245);
-    call(sym::battle::func_80229524_10F3444, {kFighterB});
-    ASSERT_EQ(create.count(), 2u);
-    EXPECT_EQ(create.call(0).a[1], m78::enemy_choice_descriptor);
-    EXPECT_EQ(create.call(1).a[1], m78::enemy_steer_descriptor);
+    ASSERT_NO_FATAL_FAILURE(expect_kind_starts(245, m78::enemy_choice_descriptor, m78::enemy_steer_descriptor,
+                                               m78::enemy_module_spawn_alt, m78::enemy_module_spawn));
 
     constexpr uint32_t kQ = 0x80302000;
     put16(own + rec::kPower, 100);

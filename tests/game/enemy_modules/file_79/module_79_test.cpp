@@ -525,14 +525,8 @@ TEST_F(Module79Choice, SpawnAltRestartsTheCycleOnlyAndChoosesAtOnce) {
 }
 
 TEST_F(Module79Choice, Kind249TakesTheKindActionByPartDamage) {
-    auto& create = fake(sym::process_create_child).returns(kChoice);
-    hold_descriptors(m79::enemy_choice_descriptor, m79::enemy_steer_descriptor, m79::enemy_module_spawn_alt,
-                     m79::enemy_module_spawn);
-    put16(kFighterB + 0x36, 249);
-    call(sym::battle::func_80229524_10F3444, {kFighterB});
-    ASSERT_EQ(create.count(), 2u);
-    EXPECT_EQ(create.call(0).a[1], m79::enemy_choice_descriptor);
-    EXPECT_EQ(create.call(1).a[1], m79::enemy_steer_descriptor);
+    ASSERT_NO_FATAL_FAILURE(expect_kind_starts(249, m79::enemy_choice_descriptor, m79::enemy_steer_descriptor,
+                                               m79::enemy_module_spawn_alt, m79::enemy_module_spawn));
 
     constexpr uint32_t kQ = 0x80302000;
     for (uint32_t r : {sym::combatant_a, sym::combatant_b}) {

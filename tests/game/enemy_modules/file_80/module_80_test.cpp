@@ -4,7 +4,7 @@
 // and the default kind action.
 #include <string>
 
-#include "../module_fixture.h"
+#include "../close_combo_checks.h"
 
 namespace {
 
@@ -12,17 +12,12 @@ using namespace enemy_module_test;
 namespace m80 = sym::enemy80;
 
 constexpr uint32_t kStance = 0x00200000u;
-constexpr uint32_t kGuard = 0x312;
 
-class Module80 : public ModuleTest {
+class Module80 : public CloseComboTest {
 protected:
     void SetUp() override {
-        ModuleTest::SetUp();
+        CloseComboTest::SetUp();
         main_state = m80::enemy_module_main_state;
-    }
-    void engaged(uint8_t sub) {
-        put8(kSteer + em::kAiEngaged, 1);
-        put8(kSteer + em::kAiSubstate, sub);
     }
 };
 
@@ -165,14 +160,7 @@ TEST_F(Module80Steering, CloseRangeIsEnteredBelow25AndLeftBeyond30) {
 }
 
 TEST_F(Module80Steering, CloseRangeAnswersAnAttackFromAGuardOf11) {
-    struct Case {
-        const char* what;
-        uint32_t cls, field;
-        int16_t guard, power;
-        bool answers;
-        uint16_t pressed;
-    };
-    const Case cases[] = {
+    const OpeningCase cases[] = {
         {"turned, guard 10", 0, 1, 10, 100, false, 0},
         {"turned, guard 11", 0, 2, 11, 100, true, 0x8000},
         {"turned, guard 11, short of power", 0, 3, 11, 99, true, 0},
@@ -180,34 +168,11 @@ TEST_F(Module80Steering, CloseRangeAnswersAnAttackFromAGuardOf11) {
         {"class 2, short of power", 2, 0, 0, 70, true, 0},
         {"guard 50 without the turn", 0, 0, 50, 100, false, 0},
     };
-    for (const Case& c : cases) {
-        reset();
-        distance(20.0f);
-        engaged(1);
-        put16(own + rec::kPower, static_cast<uint16_t>(c.power));
-        put32(other + rec::kFlags, kStance | (c.cls << 25) | (c.field << 19));
-        put16(other + kGuard, static_cast<uint16_t>(c.guard));
-        steer();
-        EXPECT_EQ(get16(input + em::kInputPressed), c.pressed) << c.what;
-        EXPECT_EQ(get8(kSteer + em::kAiSubstate), c.answers ? 1u : 2u) << c.what;
-        EXPECT_EQ(zone_->count(), c.answers ? 0u : 1u) << c.what;
-    }
+    check_opening_answers(cases);
 }
 
 TEST_F(Module80Steering, ComboSteps) {
-    struct Case {
-        const char* what;
-        uint8_t sub;
-        int16_t power;
-        uint8_t c;
-        uint32_t faces;
-        uint8_t latch;
-        uint8_t sub_after, latch_after;
-        size_t zones, circles;
-        uint16_t pressed;
-        uint8_t state_byte_after;
-    };
-    const Case cases[] = {
+    const ComboCase cases[] = {
         {"1: power 71 aims the zone", 1, 71, 1, 0, 0, 2, 1, 1, 0, 0, 0xF1},
         {"1: power 70 circles", 1, 70, 1, 0, 0, 1, 0, 0, 1, 0, 0xF1},
         {"2: zone state 2", 2, 100, 2, 0, 1, 3, 1, 0, 0, 0, 0xF2},
@@ -221,31 +186,7 @@ TEST_F(Module80Steering, ComboSteps) {
         {"0: nothing", 0, 100, 2, 1, 0, 0, 0, 0, 0, 0, 0xF2},
         {"4: nothing", 4, 100, 2, 1, 0, 4, 0, 0, 0, 0, 0xF2},
     };
-    for (const Case& c : cases) {
-        reset();
-        distance(20.0f);
-        engaged(c.sub);
-        put16(own + rec::kPower, static_cast<uint16_t>(c.power));
-        put8(own + em::kStateByte, static_cast<uint8_t>(0xF0 | c.c));
-        put8(kSteer + em::kAiMoveLatch, c.latch);
-        faces_->returns(c.faces);
-        steer();
-        EXPECT_EQ(get8(kSteer + em::kAiSubstate), c.sub_after) << c.what;
-        EXPECT_EQ(get8(kSteer + em::kAiMoveLatch), c.latch_after) << c.what;
-        EXPECT_EQ(zone_->count(), c.zones) << c.what;
-        EXPECT_EQ(circle_->count(), c.circles) << c.what;
-        EXPECT_EQ(get16(input + em::kInputPressed), c.pressed) << c.what;
-        EXPECT_EQ(get8(own + em::kStateByte), c.state_byte_after) << c.what;
-        if (c.zones) {
-            EXPECT_EQ(zone_->call().a[0], input);
-            EXPECT_EQ(zone_->call().a[1], own);
-        }
-        if (c.circles) {
-            EXPECT_EQ(circle_->call().a[0], kSteer);
-            EXPECT_EQ(circle_->call().a[1], input);
-            EXPECT_EQ(circle_->call().a[2], 4u);
-        }
-    }
+    check_combo_steps(cases);
 }
 
 using Module80Choice = Module80;
@@ -378,14 +319,8 @@ TEST_F(Module80Choice, SpawnsStartTheirStatesAndTheChoiceStateParks) {
 }
 
 TEST_F(Module80Choice, Kind250GetsThisModulesProcessesAndDefaultKindAction) {
-    auto& create = fake(sym::process_create_child).returns(kChoice);
-    hold_descriptors(m80::enemy_choice_descriptor, m80::enemy_steer_descriptor, m80::enemy_module_spawn_alt,
-                     m80::enemy_module_spawn);
-    put16(kFighterB + 0x36, 250);
-    call(sym::battle::func_80229524_10F3444, {kFighterB});
-    ASSERT_EQ(create.count(), 2u);
-    EXPECT_EQ(create.call(0).a[1], m80::enemy_choice_descriptor);
-    EXPECT_EQ(create.call(1).a[1], m80::enemy_steer_descriptor);
+    ASSERT_NO_FATAL_FAILURE(expect_kind_starts(250, m80::enemy_choice_descriptor, m80::enemy_steer_descriptor,
+                                               m80::enemy_module_spawn_alt, m80::enemy_module_spawn));
 
     constexpr uint32_t kQ = 0x80302000;
     put16(own + rec::kPower, 100);

@@ -565,14 +565,8 @@ TEST_F(Module86Choice, KindActionIsTheDefaultPick) {
     EXPECT_EQ(default_->call().a[0], kQ);
     EXPECT_EQ(default_->call().a[1], own);
     // Kind 283's creation and dispatch reach this module.
-    auto& create = fake(sym::process_create_child).returns(kChoice);
-    hold_descriptors(m86::enemy_choice_descriptor, m86::enemy_steer_descriptor, m86::enemy_module_spawn_alt,
-                     m86::enemy_module_spawn);
-    put16(kFighterB + 0x36, 283);
-    call(sym::battle::func_80229524_10F3444, {kFighterB});
-    ASSERT_EQ(create.count(), 2u);
-    EXPECT_EQ(create.call(0).a[1], m86::enemy_choice_descriptor);
-    EXPECT_EQ(create.call(1).a[1], m86::enemy_steer_descriptor);
+    ASSERT_NO_FATAL_FAILURE(expect_kind_starts(283, m86::enemy_choice_descriptor, m86::enemy_steer_descriptor,
+                                               m86::enemy_module_spawn_alt, m86::enemy_module_spawn));
     call(sym::battle::func_8022ABD8_10F4AF8, {kQ, sym::combatant_b});
     EXPECT_EQ(default_->count(), 2u);
 }

@@ -579,14 +579,8 @@ TEST_F(Module87Choice, KindActionGivesNoAnswerInside15) {
     // Kind 323's creation and dispatch reach this module.
     reset();
     distance(40.0f);
-    auto& create = fake(sym::process_create_child).returns(kChoice);
-    hold_descriptors(m87::enemy_choice_descriptor, m87::enemy_steer_descriptor, m87::enemy_module_spawn_alt,
-                     m87::enemy_module_spawn);
-    put16(kFighterB + 0x36, 323);
-    call(sym::battle::func_80229524_10F3444, {kFighterB});
-    ASSERT_EQ(create.count(), 2u);
-    EXPECT_EQ(create.call(0).a[1], m87::enemy_choice_descriptor);
-    EXPECT_EQ(create.call(1).a[1], m87::enemy_steer_descriptor);
+    ASSERT_NO_FATAL_FAILURE(expect_kind_starts(323, m87::enemy_choice_descriptor, m87::enemy_steer_descriptor,
+                                               m87::enemy_module_spawn_alt, m87::enemy_module_spawn));
     call(sym::battle::func_8022ABD8_10F4AF8, {kQ, sym::combatant_b});
     EXPECT_EQ(default_->count(), 1u);
 }

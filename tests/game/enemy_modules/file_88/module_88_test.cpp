@@ -407,14 +407,8 @@ TEST_F(Module88Choice, KindActionCyclesThroughItsThreeSteps) {
     EXPECT_EQ(get8(kQ + em::kKindActionResult), 0u);
     EXPECT_EQ(get8(own + em::kKindActionStep), 0u);
     // Kind 324's creation and dispatch reach this module.
-    auto& create = fake(sym::process_create_child).returns(kChoice);
-    hold_descriptors(m88::enemy_choice_descriptor, m88::enemy_steer_descriptor, m88::enemy_module_spawn_alt,
-                     m88::enemy_module_spawn);
-    put16(kFighterB + 0x36, 324);
-    call(sym::battle::func_80229524_10F3444, {kFighterB});
-    ASSERT_EQ(create.count(), 2u);
-    EXPECT_EQ(create.call(0).a[1], m88::enemy_choice_descriptor);
-    EXPECT_EQ(create.call(1).a[1], m88::enemy_steer_descriptor);
+    ASSERT_NO_FATAL_FAILURE(expect_kind_starts(324, m88::enemy_choice_descriptor, m88::enemy_steer_descriptor,
+                                               m88::enemy_module_spawn_alt, m88::enemy_module_spawn));
     call(sym::battle::func_8022ABD8_10F4AF8, {kQ, sym::combatant_b});
     EXPECT_EQ(get8(own + em::kKindActionStep), 1u);
 }
