@@ -236,9 +236,9 @@ QV_REGISTER_FUNCTIONS(file_25,
 
 QV_REGISTER_FUNCTIONS(file_100,
     QV_FN(scene_channel2_owner_start, 0x58),
-    QV_FN(scene_channel2_owner_rewind, 0x40),
+    QV_FN(scene_channel2_owner_rewind, 0x34),
     QV_FN(scene_channel3_owner_start, 0x6C),
-    QV_FN(scene_channel3_owner_rewind, 0x40))
+    QV_FN(scene_channel3_owner_rewind, 0x34))
 // clang-format on
 
 }  // namespace game::scene_script
