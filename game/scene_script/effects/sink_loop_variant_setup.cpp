@@ -4,7 +4,8 @@
 // 733) and the three-variant effect (the drawing of model table 167 with a
 // texture of model table 1084 or 1085 by its variant byte). Each runs once,
 // turns its spawn routine's parameters into the display object's slot record
-// and hands the process to the family's per-frame state.
+// and hands the process to the family's per-frame state; without a free
+// display object the effect ends at once.
 #include <iterator>
 
 #include "game/kit.h"
@@ -72,7 +73,11 @@ void fx_sink_setup(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t process = g.a0();
     const uint32_t slot = s::create_listed(rdram, ctx, process, sym::script_library::fx_sink_object_descriptor, g.a1());
-    if (slot == 0) return;
+    if (slot == 0) {
+        // No display object could be made: the effect ends.
+        call(rdram, ctx, sym::process_destroy, process);
+        return;
+    }
     call(rdram, ctx, sym::object_set_model_entry, process, 0, d::kSinkTable, d::kSinkEntry);
     d::place(g, process, slot);
     g.w16(slot + s::kRotX, s::degrees_to_angle(g.f32(process + d::kSinkRotX)));
@@ -92,7 +97,11 @@ void fx_loop_setup(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t process = g.a0();
     const uint32_t slot =
         s::create_listed(rdram, ctx, process, sym::script_library::fx_sprite_object_descriptor, g.a1());
-    if (slot == 0) return;
+    if (slot == 0) {
+        // No display object could be made: the effect ends.
+        call(rdram, ctx, sym::process_destroy, process);
+        return;
+    }
     call(rdram, ctx, sym::object_set_model_entry, process, 0, d::kSpriteTable, d::kSpriteEntry);
     s::resolve_texture(rdram, ctx, process, slot, d::kLoopTexture, d::kLoopTextureEntry);
     d::fill_sprite(g, process, slot);
@@ -107,7 +116,11 @@ void fx_variant_setup(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t process = g.a0();
     const uint32_t slot =
         s::create_listed(rdram, ctx, process, sym::script_library::fx_sprite_object_descriptor, g.a1());
-    if (slot == 0) return;
+    if (slot == 0) {
+        // No display object could be made: the effect ends.
+        call(rdram, ctx, sym::process_destroy, process);
+        return;
+    }
     call(rdram, ctx, sym::object_set_model_entry, process, 0, d::kSpriteTable, d::kSpriteEntry);
     // Another variant keeps the texture the object was created with.
     const uint32_t variant = g.u8(process + d::kMaterialOrVariant);

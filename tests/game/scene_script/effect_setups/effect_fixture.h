@@ -82,6 +82,19 @@ protected:
         expect_goto(next);
     }
 
+    // A set-up state with no display object free writes nothing (not through
+    // the object list either), goes nowhere and ends its process.
+    void expect_end_when_pool_empty(uint32_t handler) {
+        free_objects = 0;
+        put32(kList, 0);
+        const auto before = snapshot();
+        turn(handler);
+        expect_only_changed(before, {});
+        EXPECT_EQ(goto_->count(), 0u);
+        ASSERT_EQ(destroy_->count(), 1u);
+        EXPECT_EQ(destroy_->call().a[0], kProcess);
+    }
+
     unsigned free_objects = 1;
     testkit::Fake* create_ = nullptr;
     testkit::Fake* list_ = nullptr;

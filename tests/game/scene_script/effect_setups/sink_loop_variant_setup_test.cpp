@@ -72,9 +72,7 @@ TEST_F(SinkSetupTest, DegreesBecomeAngleWordsTruncatedTowardZero) {
     }
 }
 
-TEST_F(SinkSetupTest, NoDisplayObjectFreeTriesAgain) {
-    expect_retry_when_pool_empty(ss::fx_sink_setup, ss::fx_sink_update);
-}
+TEST_F(SinkSetupTest, NoDisplayObjectFreeEndsTheEffect) { expect_end_when_pool_empty(ss::fx_sink_setup); }
 
 // The looping and three-variant effects share their work-area layout.
 class SpriteSetupTest : public EffectTest {
@@ -151,14 +149,12 @@ TEST_F(SpriteSetupTest, ThreeVariantTextureByVariantByte) {
     }
 }
 
-TEST_F(SpriteSetupTest, NoDisplayObjectFreeTriesAgain) {
-    const struct {
-        uint32_t setup, next;
-    } cases[] = {{ss::fx_loop_setup, ss::fx_loop_update}, {ss::fx_variant_setup, ss::fx_variant_update}};
-    for (const auto& c : cases) {
+TEST_F(SpriteSetupTest, NoDisplayObjectFreeEndsTheEffect) {
+    for (uint32_t setup : {ss::fx_loop_setup, ss::fx_variant_setup}) {
         TearDown();
         SetUp();
-        expect_retry_when_pool_empty(c.setup, c.next);
+        SCOPED_TRACE(setup);
+        expect_end_when_pool_empty(setup);
     }
 }
 
