@@ -49,7 +49,11 @@ void fx_strip_setup(uint8_t* rdram, MipsContext* ctx) {
         return;
     }
     const uint32_t slot = s::create_listed(rdram, ctx, process, sym::scene_script::fx_strip_object_descriptor, g.a1());
-    if (slot == 0) return;
+    if (slot == 0) {
+        // No display object could be made: the strip ends.
+        call(rdram, ctx, sym::process_destroy, process);
+        return;
+    }
     s::resolve_texture(rdram, ctx, process, slot, d::kTextureTable, d::kTextureEntry);
     const float scale = g.F(sym::scene_script::fx_strip_scale);
     g.wf32(slot + s::kScaleX, scale);

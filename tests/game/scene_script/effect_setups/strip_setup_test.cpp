@@ -115,9 +115,9 @@ TEST_F(StripSetupTest, AnIndexBeyondTheFourBlocksIsRefused) {
     }
 }
 
-TEST_F(StripSetupTest, NoDisplayObjectFreeTriesAgain) {
+TEST_F(StripSetupTest, NoDisplayObjectFreeEndsTheStrip) {
     put16(kProcess + 0xA0, 1);
-    expect_retry_when_pool_empty(ss::fx_strip_setup, ss::fx_strip_update);
+    expect_end_when_pool_empty(ss::fx_strip_setup);
 }
 
 }  // namespace
