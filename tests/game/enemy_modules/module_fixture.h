@@ -154,6 +154,17 @@ protected:
         EXPECT_EQ(create.call(0).a[1], choice_descriptor);
         EXPECT_EQ(create.call(1).a[1], steer_descriptor);
     }
+
+    // --- The wait of the record's alternative state: asked once this frame for
+    // the own record and input record with a length of n frames (call under
+    // ASSERT_NO_FATAL_FAILURE). ---
+    void expect_alt_wait(uint32_t n) {
+        ASSERT_EQ(wait_alt_->count(), 1u);
+        EXPECT_EQ(wait_alt_->call().a[0], kSteer);
+        EXPECT_EQ(wait_alt_->call().a[1], own);
+        EXPECT_EQ(wait_alt_->call().a[2], input);
+        EXPECT_EQ(wait_alt_->call().a[3], n);
+    }
 };
 
 }  // namespace enemy_module_test

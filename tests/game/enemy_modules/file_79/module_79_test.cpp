@@ -53,11 +53,7 @@ TEST_F(Module79Steering, GateAndTheAltWaitStopTheSteering) {
         distance(40.0f);
         angle = 0x400;
         steer();
-        ASSERT_EQ(wait_alt_->count(), 1u) << a;
-        EXPECT_EQ(wait_alt_->call().a[0], kSteer);
-        EXPECT_EQ(wait_alt_->call().a[1], own);
-        EXPECT_EQ(wait_alt_->call().a[2], input);
-        EXPECT_EQ(wait_alt_->call().a[3], 10u);
+        ASSERT_NO_FATAL_FAILURE(expect_alt_wait(10)) << a;
         EXPECT_EQ(wait_->count(), 0u);
         EXPECT_EQ(get16(input + em::kInputHeld), 0x2000u) << a;
         EXPECT_EQ(get16((a ? kInputB : kInputA) + em::kInputHeld), 0u) << a;

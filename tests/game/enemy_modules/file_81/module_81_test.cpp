@@ -35,11 +35,7 @@ TEST_F(Module81Steering, GateAndTheAltWaitStopTheSteering) {
         distance(50.0f);
         angle = 0x400;
         steer();
-        ASSERT_EQ(wait_alt_->count(), 1u) << a;
-        EXPECT_EQ(wait_alt_->call().a[0], kSteer);
-        EXPECT_EQ(wait_alt_->call().a[1], own);
-        EXPECT_EQ(wait_alt_->call().a[2], input);
-        EXPECT_EQ(wait_alt_->call().a[3], 10u);
+        ASSERT_NO_FATAL_FAILURE(expect_alt_wait(10)) << a;
         EXPECT_EQ(wait_->count(), 0u);
         EXPECT_EQ(stick_x(), stick_x_toward(0x400, 80.0f)) << a;
         EXPECT_EQ(stick_y(), stick_y_toward(0x400, 80.0f)) << a;

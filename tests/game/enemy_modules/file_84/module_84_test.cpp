@@ -52,11 +52,7 @@ TEST_F(Module84, GateWaitsAndKeepsTheBandInLaterPhases) {
             distance(50.0f);
             wait_alt_->returns(w);
             steer();
-            ASSERT_EQ(wait_alt_->count(), 1u);
-            EXPECT_EQ(wait_alt_->call().a[0], kSteer);
-            EXPECT_EQ(wait_alt_->call().a[1], own);
-            EXPECT_EQ(wait_alt_->call().a[2], input);
-            EXPECT_EQ(wait_alt_->call().a[3], 10u);
+            ASSERT_NO_FATAL_FAILURE(expect_alt_wait(10));
             ASSERT_EQ(kind_find_->count(), 1u);
             EXPECT_EQ(kind_find_->call().a[0], a ? kHandler + 4 : kHandler);
             EXPECT_EQ(stick_x(), w ? 0 : -28) << a << w;  // beyond 35: half tilt with Z

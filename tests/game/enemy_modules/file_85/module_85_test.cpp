@@ -58,10 +58,7 @@ TEST_F(Module85, GateWaitsOnEitherSide) {
             distance(20.0f);
             wait_alt_->returns(w);
             steer();
-            ASSERT_EQ(wait_alt_->count(), 1u);
-            EXPECT_EQ(wait_alt_->call().a[1], own);
-            EXPECT_EQ(wait_alt_->call().a[2], input);
-            EXPECT_EQ(wait_alt_->call().a[3], 10u);
+            ASSERT_NO_FATAL_FAILURE(expect_alt_wait(10));
             EXPECT_EQ(stick_x(), w ? 0 : -56) << a << w;
             EXPECT_EQ(stick_y(), w ? 0 : 56) << a << w;
         }

@@ -49,11 +49,7 @@ TEST_F(Module87Steering, GateWaitsTenFramesForEachSide) {
         distance(30.0f);
         angle = 0x400;
         steer();
-        ASSERT_EQ(wait_alt_->count(), 1u) << a;
-        EXPECT_EQ(wait_alt_->call().a[0], kSteer);
-        EXPECT_EQ(wait_alt_->call().a[1], own);
-        EXPECT_EQ(wait_alt_->call().a[2], input);
-        EXPECT_EQ(wait_alt_->call().a[3], 10u);
+        ASSERT_NO_FATAL_FAILURE(expect_alt_wait(10)) << a;
         // Clock 0: the pattern's first quarter turn aside at full tilt.
         EXPECT_EQ(stick_x(), stick_x_toward(0xC00, 80.0f)) << a;
         EXPECT_EQ(stick_y(), stick_y_toward(0xC00, 80.0f)) << a;
