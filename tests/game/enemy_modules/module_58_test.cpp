@@ -2,24 +2,14 @@
 // wall sidestep and hold, retreat on a low gauge, the close-range sub-states,
 // the move choice with its three emergency moves, the choice state's
 // triggers and parking, the spawns and the kind action's three-step cycle.
-#include "module_fixture.h"
+#include "module_checks.h"
 
 namespace {
 
 using namespace enemy_module_test;
 namespace m58 = sym::enemy58;
 
-// Stick components toward a world heading with V = 0, as the module computes them.
-int16_t sx(uint32_t h, float m) {
-    const float c = static_cast<float>(std::cos(2.0 * M_PI * static_cast<double>(h & 0x1FFF) / 8192.0));
-    return static_cast<int16_t>(static_cast<int32_t>(-c * m));
-}
-int16_t sy(uint32_t h, float m) {
-    const float s = static_cast<float>(std::sin(2.0 * M_PI * static_cast<double>(h & 0x1FFF) / 8192.0));
-    return static_cast<int16_t>(static_cast<int32_t>(s * m));
-}
-
-using Module58Steering = ModuleTest;
+using Module58Steering = ModuleChecks;
 
 TEST_F(Module58Steering, EachSideWritesItsOwnInputRecordAndReadsItsOwnRecord) {
     for (bool a : {true, false}) {
@@ -31,8 +21,8 @@ TEST_F(Module58Steering, EachSideWritesItsOwnInputRecordAndReadsItsOwnRecord) {
         const uint32_t idle = a ? kInputB : kInputA;
         put16(idle + em::kInputStickX, 0x1234);
         steer();
-        EXPECT_EQ(stick_x(), sx(0x400, 80.0f)) << a;
-        EXPECT_EQ(stick_y(), sy(0x400, 80.0f)) << a;
+        EXPECT_EQ(stick_x(), stick_x_toward(0x400, 80.0f)) << a;
+        EXPECT_EQ(stick_y(), stick_y_toward(0x400, 80.0f)) << a;
         EXPECT_EQ(stick_x(), -56);  // -56.57 truncated toward zero
         EXPECT_EQ(get16(idle + em::kInputStickX), 0x1234u);
         // The wall probe starts at the own model and reaches 20 units ahead.
@@ -67,8 +57,8 @@ TEST_F(Module58Steering, WeaveFollowsTheClocksLowByteAndTheCameraTurnsTheStick) 
         put32(kSteer + em::kAiClock, c.clock);
         put16(sym::camera_view_yaw, c.camera);
         steer();
-        EXPECT_EQ(stick_x(), sx(c.stick_heading, 80.0f)) << c.clock << " " << c.camera;
-        EXPECT_EQ(stick_y(), sy(c.stick_heading, 80.0f)) << c.clock << " " << c.camera;
+        EXPECT_EQ(stick_x(), stick_x_toward(c.stick_heading, 80.0f)) << c.clock << " " << c.camera;
+        EXPECT_EQ(stick_y(), stick_y_toward(c.stick_heading, 80.0f)) << c.clock << " " << c.camera;
     }
 }
 
@@ -265,8 +255,8 @@ TEST_F(Module58Steering, RetreatsOnALowGaugeWhileEmergencyMovesAreLeft) {
             EXPECT_EQ(probe_->call().a[3], game::f32_bits(ex)) << c.what;
         }
         if (!c.press) {
-            EXPECT_EQ(stick_x(), sx(c.heading, c.heading == 0x1400 ? 80.0f : 40.0f)) << c.what;
-            EXPECT_EQ(stick_y(), sy(c.heading, c.heading == 0x1400 ? 80.0f : 40.0f)) << c.what;
+            EXPECT_EQ(stick_x(), stick_x_toward(c.heading, c.heading == 0x1400 ? 80.0f : 40.0f)) << c.what;
+            EXPECT_EQ(stick_y(), stick_y_toward(c.heading, c.heading == 0x1400 ? 80.0f : 40.0f)) << c.what;
         } else {
             EXPECT_EQ(get16(input + em::kInputStickX), 0u) << c.what;
         }
@@ -290,8 +280,8 @@ TEST_F(Module58Steering, BlockedApproachSidestepsAndHoldsZWhenFar) {
         ASSERT_EQ(probe_->count(), 2u);
         EXPECT_EQ(probe_->call(1).a[3], game::f32_bits(10.0f + 60.0f * static_cast<float>(std::cos(0.75 * M_PI))));
         const float m = c.hold ? 40.0f : 80.0f;
-        EXPECT_EQ(stick_x(), sx(c.heading, m)) << c.dist;
-        EXPECT_EQ(stick_y(), sy(c.heading, m)) << c.dist;
+        EXPECT_EQ(stick_x(), stick_x_toward(c.heading, m)) << c.dist;
+        EXPECT_EQ(stick_y(), stick_y_toward(c.heading, m)) << c.dist;
         EXPECT_EQ(get16(input + em::kInputHeld), c.hold ? 0x2000u : 0u) << c.dist;
         EXPECT_EQ(get16(kSteer + em::kAiHoldCount), c.hold ? 19u : 0u) << c.dist;
     }
@@ -303,7 +293,7 @@ TEST_F(Module58Steering, BlockedApproachSidestepsAndHoldsZWhenFar) {
     EXPECT_EQ(get16(input + em::kInputHeld), 0x2000u);
     EXPECT_EQ(get16(kSteer + em::kAiHoldCount), 0u);
     steer();
-    EXPECT_EQ(stick_y(), sy(0x400, 80.0f));
+    EXPECT_EQ(stick_y(), stick_y_toward(0x400, 80.0f));
 }
 
 TEST_F(Module58Steering, OpenRangeTurnsTheLatchAndClearsAStateByteOfTwo) {
@@ -318,7 +308,7 @@ TEST_F(Module58Steering, OpenRangeTurnsTheLatchAndClearsAStateByteOfTwo) {
     }
 }
 
-using Module58Choice = ModuleTest;
+using Module58Choice = ModuleChecks;
 
 TEST_F(Module58Choice, ReactSpendsEmergencyMovesThenCountersThenDraws) {
     choose_->does([this](uint8_t*, MipsContext*) { put8(own + rec::kMoveIndex, 6); });
@@ -387,30 +377,7 @@ TEST_F(Module58Choice, SpawnsStartTheirStates) {
 }
 
 TEST_F(Module58Choice, ChoiceStateWaitsHoldsAndParks) {
-    auto& react = fake(m58::enemy_module_react);
-    put8(kChoice + em::kAiChoiceGate, 2);
-    call(m58::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(react.count(), 1u);
-    EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), 0u);
-
-    put16(own + rec::kFlags, 0x0024);  // busy
-    call(m58::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), 1u);
-    put16(own + rec::kFlags, 0x0020);
-    put8(kChoice + em::kAiChoiceGate, 0);
-    put8(sym::battle_phase, 6);
-    call(m58::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), 1u);
-
-    put8(sym::battle_phase, 7);
-    call(m58::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(get32(kChoice + em::kAiResumeHandler), m58::enemy_module_alt_state);
-    EXPECT_EQ(get32(kChoice + em::kAiResumeSecond), m58::enemy_module_alt_state);
-    ASSERT_EQ(goto_->count(), 1u);
-    EXPECT_EQ(goto_->call().a[0], kChoice);
-    EXPECT_EQ(goto_->call().a[1], sym::battle::battle_apply_stored_action_handler);
-    EXPECT_EQ(react.count(), 1u);
-    EXPECT_EQ(mask_->count(), 0u);
+    expect_choice_frame(m58::enemy_module_react, m58::enemy_module_alt_state, true);
 }
 
 TEST_F(Module58Choice, ChoiceStateTriggers) {
@@ -459,7 +426,7 @@ TEST_F(Module58Choice, ChoiceStateTriggers) {
     }
 }
 
-using Module58KindAction = ModuleTest;
+using Module58KindAction = ModuleChecks;
 
 // The step byte cycles default, default, power (result 1) or default.
 TEST_F(Module58KindAction, ThreeStepCycle) {
@@ -492,18 +459,9 @@ TEST_F(Module58KindAction, ThreeStepCycle) {
 // Kind 80 gets the module's choice process under the fighter, the steering
 // process under it, and the battle overlay's third process.
 TEST_F(Module58KindAction, Kind80StartsThreeProcesses) {
-    auto& create = fake(sym::process_create_child).returns(kChoice);
-    put16(kFighterB + 0x36, 80);
-    hold_descriptors(sym::enemy58::enemy_choice_descriptor, sym::enemy58::enemy_steer_descriptor,
-                     sym::enemy58::enemy_module_spawn_alt, sym::enemy58::enemy_module_spawn);
-    call(sym::battle::func_80229524_10F3444, {kFighterB});
-    ASSERT_EQ(create.count(), 3u);
-    EXPECT_EQ(create.call(0).a[0], kFighterB);
-    EXPECT_EQ(create.call(0).a[1], m58::enemy_choice_descriptor);
-    EXPECT_EQ(create.call(1).a[0], kChoice);
-    EXPECT_EQ(create.call(1).a[1], m58::enemy_steer_descriptor);
-    EXPECT_EQ(create.call(2).a[0], kFighterB);
-    EXPECT_EQ(create.call(2).a[1], sym::battle::battle_kind80_extra_descriptor);
+    expect_kind_processes(80, sym::enemy58::enemy_choice_descriptor, sym::enemy58::enemy_steer_descriptor,
+                          sym::enemy58::enemy_module_spawn_alt, sym::enemy58::enemy_module_spawn,
+                          sym::battle::battle_kind80_extra_descriptor);
     // Its kind action is this module's.
     put8(own + em::kKindActionStep, 0);
     call(sym::battle::func_8022ABD8_10F4AF8, {0x80302000, sym::combatant_b});

@@ -3,32 +3,18 @@
 // check and the charge after it, the close-range sub-states, the move choice,
 // the choice state's triggers and the kind action it also serves for kinds
 // the dispatcher does not know.
-#include "../module_fixture.h"
+#include "../module_checks.h"
 
 namespace {
 
 using namespace enemy_module_test;
 namespace m59 = sym::enemy59;
 
-// Stick components toward a world heading with V = 0, truncated toward zero.
-int16_t sx(uint32_t h, float m) {
-    const float c = static_cast<float>(std::cos(2.0 * M_PI * static_cast<double>(h & 0x1FFF) / 8192.0));
-    return static_cast<int16_t>(static_cast<int32_t>(-c * m));
-}
-int16_t sy(uint32_t h, float m) {
-    const float s = static_cast<float>(std::sin(2.0 * M_PI * static_cast<double>(h & 0x1FFF) / 8192.0));
-    return static_cast<int16_t>(static_cast<int32_t>(s * m));
-}
-
-class Module59 : public ModuleTest {
+class Module59 : public ModuleChecks {
 protected:
     void SetUp() override {
-        ModuleTest::SetUp();
+        ModuleChecks::SetUp();
         main_state = m59::enemy_module_main_state;
-    }
-    void engaged(uint8_t sub) {
-        put8(kSteer + em::kAiEngaged, 1);
-        put8(kSteer + em::kAiSubstate, sub);
     }
 };
 
@@ -58,8 +44,8 @@ TEST_F(Module59Steering, OpenRangeWalksAtTheOpponentWithItsHold) {
         angle = 0x400;
         put16(kSteer + em::kAiHoldCount, static_cast<uint16_t>(c.count));
         steer();
-        EXPECT_EQ(stick_x(), sx(0x400, c.tilt)) << c.what;
-        EXPECT_EQ(stick_y(), sy(0x400, c.tilt)) << c.what;
+        EXPECT_EQ(stick_x(), stick_x_toward(0x400, c.tilt)) << c.what;
+        EXPECT_EQ(stick_y(), stick_y_toward(0x400, c.tilt)) << c.what;
         EXPECT_EQ(get16(input + em::kInputHeld), c.z ? 0x2000u : 0u) << c.what;
         EXPECT_EQ(static_cast<int16_t>(get16(kSteer + em::kAiHoldCount)), c.count_after) << c.what;
         EXPECT_EQ(get16(input + em::kInputPressed), 0u) << c.what;
@@ -87,8 +73,8 @@ TEST_F(Module59Steering, EachSideWritesItsOwnInputRecord) {
         put16(sym::camera_view_yaw, 0x400);  // V = 0x400
         const uint32_t idle = a ? kInputB : kInputA;
         steer();
-        EXPECT_EQ(stick_x(), sx(0x400, 80.0f)) << a;
-        EXPECT_EQ(stick_y(), sy(0x400, 80.0f)) << a;
+        EXPECT_EQ(stick_x(), stick_x_toward(0x400, 80.0f)) << a;
+        EXPECT_EQ(stick_y(), stick_y_toward(0x400, 80.0f)) << a;
         EXPECT_EQ(get16(idle + em::kInputStickX), 0u) << a;
         EXPECT_EQ(angle_->call().a[0], kSteer);
     }
@@ -229,7 +215,7 @@ TEST_F(Module59Steering, FinishedWaitStartsTheCharge) {
     distance(30.0f);  // beyond 25 the charge goes on
     angle = 0x1000;
     steer();
-    EXPECT_EQ(stick_x(), sx(0x1000, 80.0f));
+    EXPECT_EQ(stick_x(), stick_x_toward(0x1000, 80.0f));
     EXPECT_EQ(get8(kSteer + em::kAiEngaged), 1u);
 }
 
@@ -293,8 +279,8 @@ TEST_F(Module59Steering, CloseRangeSubStates) {
             EXPECT_EQ(circle_->call().a[2], 4u);
         }
         if (c.sub == 4) {
-            EXPECT_EQ(stick_x(), sx(0x800, 80.0f)) << c.what;
-            EXPECT_EQ(stick_y(), sy(0x800, 80.0f)) << c.what;
+            EXPECT_EQ(stick_x(), stick_x_toward(0x800, 80.0f)) << c.what;
+            EXPECT_EQ(stick_y(), stick_y_toward(0x800, 80.0f)) << c.what;
         }
     }
 }
@@ -393,25 +379,7 @@ TEST_F(Module59Choice, ChoiceStateTriggers) {
 }
 
 TEST_F(Module59Choice, ChoiceStateChoosesHoldsAndParks) {
-    auto& react = fake(m59::enemy_module_react);
-    put8(kChoice + em::kAiChoiceGate, 2);
-    call(m59::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(react.count(), 1u);
-    EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), 0u);
-    EXPECT_EQ(mask_->count(), 0u);
-
-    put8(sym::battle_phase, 6);
-    call(m59::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), 1u);
-
-    put8(sym::battle_phase, 7);
-    put32(kChoice + em::kAiResumeSecond, 0x1234);
-    call(m59::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(get32(kChoice + em::kAiResumeHandler), m59::enemy_module_alt_state);
-    EXPECT_EQ(get32(kChoice + em::kAiResumeSecond), 0x1234u);  // this module keeps one resume word
-    ASSERT_EQ(goto_->count(), 1u);
-    EXPECT_EQ(goto_->call().a[1], sym::battle::battle_apply_stored_action_handler);
-    EXPECT_EQ(react.count(), 1u);
+    expect_choice_frame(m59::enemy_module_react, m59::enemy_module_alt_state, false);
 }
 
 TEST_F(Module59Choice, SpawnsStartTheirStates) {

@@ -2,32 +2,18 @@
 // engagement band, the answers to a hard attack, the wait check and the charge
 // after it, the close-range sub-states, the move choice, the choice state's
 // triggers and the power test of its kind action.
-#include "../module_fixture.h"
+#include "../module_checks.h"
 
 namespace {
 
 using namespace enemy_module_test;
 namespace m60 = sym::enemy60;
 
-// Stick components toward a world heading with V = 0, truncated toward zero.
-int16_t sx(uint32_t h, float m) {
-    const float c = static_cast<float>(std::cos(2.0 * M_PI * static_cast<double>(h & 0x1FFF) / 8192.0));
-    return static_cast<int16_t>(static_cast<int32_t>(-c * m));
-}
-int16_t sy(uint32_t h, float m) {
-    const float s = static_cast<float>(std::sin(2.0 * M_PI * static_cast<double>(h & 0x1FFF) / 8192.0));
-    return static_cast<int16_t>(static_cast<int32_t>(s * m));
-}
-
-class Module60 : public ModuleTest {
+class Module60 : public ModuleChecks {
 protected:
     void SetUp() override {
-        ModuleTest::SetUp();
+        ModuleChecks::SetUp();
         main_state = m60::enemy_module_main_state;
-    }
-    void engaged(uint8_t sub) {
-        put8(kSteer + em::kAiEngaged, 1);
-        put8(kSteer + em::kAiSubstate, sub);
     }
 };
 
@@ -54,8 +40,8 @@ TEST_F(Module60Steering, OpenRangeMovesInTenFramesOfEverySixtyFourWithin30) {
         put16(input + em::kInputStickX, 0x7777);
         steer();
         if (c.moves) {
-            EXPECT_EQ(stick_x(), sx(0x600, 80.0f)) << c.dist << " " << c.clock;
-            EXPECT_EQ(stick_y(), sy(0x600, 80.0f)) << c.dist << " " << c.clock;
+            EXPECT_EQ(stick_x(), stick_x_toward(0x600, 80.0f)) << c.dist << " " << c.clock;
+            EXPECT_EQ(stick_y(), stick_y_toward(0x600, 80.0f)) << c.dist << " " << c.clock;
         } else {
             EXPECT_EQ(get16(input + em::kInputStickX), 0x7777u) << c.dist << " " << c.clock;
             EXPECT_EQ(angle_->count(), 0u);
@@ -220,8 +206,8 @@ TEST_F(Module60Steering, CloseRangeSubStates) {
         EXPECT_EQ(get8(own + em::kStateByte), c.state_byte_after) << c.what;
         EXPECT_EQ(get16(kSteer + em::kAiAuxAngle), 0u) << c.what;
         if (c.sub == 4) {
-            EXPECT_EQ(stick_x(), sx(0x800, 80.0f)) << c.what;
-            EXPECT_EQ(stick_y(), sy(0x800, 80.0f)) << c.what;
+            EXPECT_EQ(stick_x(), stick_x_toward(0x800, 80.0f)) << c.what;
+            EXPECT_EQ(stick_y(), stick_y_toward(0x800, 80.0f)) << c.what;
         }
     }
 }
@@ -295,12 +281,10 @@ TEST_F(Module60Choice, ChoiceStateTriggersIgnoreClassTwo) {
         EXPECT_EQ(react.count(), c.reacts) << c.what;
         EXPECT_EQ(get16(kChoice + em::kAiReactFlags), c.flags_after) << c.what;
     }
-    // Parks in phase 7 with this module's choice state as the way back.
-    reset();
-    put8(sym::battle_phase, 7);
-    call(m60::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(get32(kChoice + em::kAiResumeHandler), m60::enemy_module_alt_state);
-    EXPECT_EQ(goto_->call().a[1], sym::battle::battle_apply_stored_action_handler);
+}
+
+TEST_F(Module60Choice, ChoiceStateChoosesHoldsAndParksInOneWord) {
+    expect_choice_frame(m60::enemy_module_react, m60::enemy_module_alt_state, false);
 }
 
 TEST_F(Module60Choice, SpawnsStartTheirStates) {

@@ -2,30 +2,20 @@
 // approach out of close range, the close-range sub-states on the fighters'
 // status words, the move choice, the choice state's triggers and its own
 // three-step kind action.
-#include "../module_fixture.h"
+#include "../module_checks.h"
 
 namespace {
 
 using namespace enemy_module_test;
 namespace m61 = sym::enemy61;
 
-// Stick components toward a world heading with V = 0, truncated toward zero.
-int16_t sx(uint32_t h, float m) {
-    const float c = static_cast<float>(std::cos(2.0 * M_PI * static_cast<double>(h & 0x1FFF) / 8192.0));
-    return static_cast<int16_t>(static_cast<int32_t>(-c * m));
-}
-int16_t sy(uint32_t h, float m) {
-    const float s = static_cast<float>(std::sin(2.0 * M_PI * static_cast<double>(h & 0x1FFF) / 8192.0));
-    return static_cast<int16_t>(static_cast<int32_t>(s * m));
-}
-
 constexpr uint32_t kStance = 0x00200000u;
 constexpr uint32_t kBit31 = 0x80000000u, kBit30 = 0x40000000u, kBit28 = 0x10000000u;
 
-class Module61 : public ModuleTest {
+class Module61 : public ModuleChecks {
 protected:
     void SetUp() override {
-        ModuleTest::SetUp();
+        ModuleChecks::SetUp();
         main_state = m61::enemy_module_main_state;
     }
 };
@@ -108,8 +98,8 @@ TEST_F(Module61Steering, BacksAwayShortOfFullPower) {
         if (c.heading < 0) {
             EXPECT_EQ(get16(input + em::kInputStickX), 0x7777u) << c.what;
         } else {
-            EXPECT_EQ(stick_x(), sx(c.heading, 40.0f)) << c.what;
-            EXPECT_EQ(stick_y(), sy(c.heading, 40.0f)) << c.what;
+            EXPECT_EQ(stick_x(), stick_x_toward(c.heading, 40.0f)) << c.what;
+            EXPECT_EQ(stick_y(), stick_y_toward(c.heading, 40.0f)) << c.what;
         }
         EXPECT_EQ(get16(input + em::kInputHeld), 0u) << c.what;
     }
@@ -135,8 +125,8 @@ TEST_F(Module61Steering, ApproachesAtFullPowerInTheSecondHalfOfEvery256Frames) {
         put32(kSteer + em::kAiClock, c.clock);
         steer();
         EXPECT_EQ(get16(input + em::kInputHeld), c.walks ? 0x2000u : 0u) << c.dist << " " << c.clock;
-        EXPECT_EQ(stick_x(), c.walks ? sx(0x400, 40.0f) : 0) << c.dist << " " << c.clock;
-        EXPECT_EQ(stick_y(), c.walks ? sy(0x400, 40.0f) : 0) << c.dist << " " << c.clock;
+        EXPECT_EQ(stick_x(), c.walks ? stick_x_toward(0x400, 40.0f) : 0) << c.dist << " " << c.clock;
+        EXPECT_EQ(stick_y(), c.walks ? stick_y_toward(0x400, 40.0f) : 0) << c.dist << " " << c.clock;
         EXPECT_EQ(probe_->count(), 0u);
         EXPECT_EQ(faces_->count(), 0u);
     }
@@ -309,12 +299,10 @@ TEST_F(Module61Choice, ChoiceStateFollowsTheOwnStatusWord) {
             EXPECT_EQ(react.call().a[2], other);
         }
     }
-    // Parks in phase 7 with this module's choice state as the way back.
-    reset();
-    put8(sym::battle_phase, 7);
-    call(m61::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(get32(kChoice + em::kAiResumeHandler), m61::enemy_module_alt_state);
-    EXPECT_EQ(goto_->call().a[1], sym::battle::battle_apply_stored_action_handler);
+}
+
+TEST_F(Module61Choice, ChoiceStateChoosesHoldsAndParksInOneWord) {
+    expect_choice_frame(m61::enemy_module_react, m61::enemy_module_alt_state, false);
 }
 
 TEST_F(Module61Choice, SpawnsStartTheirStates) {

@@ -2,22 +2,12 @@
 // record's second state, the far bursts and long-range presses, engaging and
 // letting go, the close-range sub-states with the recovery by gauge, the move
 // choice, the choice state's triggers and its busy rules, and the spawns.
-#include "../module_fixture.h"
+#include "../module_checks.h"
 
 namespace {
 
 using namespace enemy_module_test;
 namespace m62 = sym::enemy62;
-
-// Stick components toward a world heading with V = 0, as the module computes them.
-int16_t sx(uint32_t h, float m) {
-    const float c = static_cast<float>(std::cos(2.0 * M_PI * static_cast<double>(h & 0x1FFF) / 8192.0));
-    return static_cast<int16_t>(static_cast<int32_t>(-c * m));
-}
-int16_t sy(uint32_t h, float m) {
-    const float s = static_cast<float>(std::sin(2.0 * M_PI * static_cast<double>(h & 0x1FFF) / 8192.0));
-    return static_cast<int16_t>(static_cast<int32_t>(s * m));
-}
 
 constexpr uint32_t kStance = 0x00200000u, kAttackBits = 0x00080000u, kBusyFlag = 0x00010000u;
 constexpr uint32_t kS31 = 0x80000000u, kS28 = 0x10000000u;
@@ -25,19 +15,15 @@ constexpr uint16_t kSentinel = 0x1234;
 
 // The three gauge fractions of the section's data differ, so that a test sees
 // which one a rule reads: with a maximum of 500 the limits are 250, 300 and 350.
-class Module62Test : public ModuleTest {
+class Module62Test : public ModuleChecks {
 protected:
     void SetUp() override {
-        ModuleTest::SetUp();
+        ModuleChecks::SetUp();
         main_state = m62::enemy_module_main_state;
         putd(m62::long_press_gauge_fraction, 0.5);
         putd(m62::long_choice_gauge_fraction, 0.6);
         putd(m62::long_rechoice_gauge_fraction, 0.7);
         put16(other + rec::kHp, 200);  // below every limit
-    }
-    void engaged(uint8_t sub) {
-        put8(kSteer + em::kAiEngaged, 1);
-        put8(kSteer + em::kAiSubstate, sub);
     }
 };
 
@@ -53,8 +39,8 @@ TEST_F(Module62Steering, FarStickIsWrittenOnlyInTheFirstTenFramesOfEach32) {
         put16(input + em::kInputStickX, kSentinel);
         put16(input + em::kInputStickY, kSentinel);
         steer();
-        EXPECT_EQ(stick_x(), written ? sx(0x400, 80.0f) : static_cast<int16_t>(kSentinel)) << clock;
-        EXPECT_EQ(stick_y(), written ? sy(0x400, 80.0f) : static_cast<int16_t>(kSentinel)) << clock;
+        EXPECT_EQ(stick_x(), written ? stick_x_toward(0x400, 80.0f) : static_cast<int16_t>(kSentinel)) << clock;
+        EXPECT_EQ(stick_y(), written ? stick_y_toward(0x400, 80.0f) : static_cast<int16_t>(kSentinel)) << clock;
         EXPECT_EQ(get16(input + em::kInputHeld), 0u) << clock;
         EXPECT_EQ(circle_->count(), 0u) << clock;
     }
@@ -70,8 +56,8 @@ TEST_F(Module62Steering, EachSideWritesItsOwnInputRecordAndWaitsOnItsOwnRecord) 
         const uint32_t idle = a ? kInputB : kInputA;
         put16(idle + em::kInputStickX, kSentinel);
         steer();
-        EXPECT_EQ(stick_x(), sx(0x400, 80.0f)) << a;
-        EXPECT_EQ(stick_y(), sy(0x400, 80.0f)) << a;
+        EXPECT_EQ(stick_x(), stick_x_toward(0x400, 80.0f)) << a;
+        EXPECT_EQ(stick_y(), stick_y_toward(0x400, 80.0f)) << a;
         EXPECT_EQ(stick_x(), -56) << a;  // -56.57 truncated toward zero
         EXPECT_EQ(get16(idle + em::kInputStickX), kSentinel) << a;
         ASSERT_EQ(wait_alt_->count(), 1u) << a;
@@ -354,7 +340,9 @@ TEST_F(Module62Choice, ReactChoosesByBusyStateDistanceAndTheOpponentsGauge) {
         EXPECT_EQ(get8(kChoice + em::kAiLastMove), c.move_after) << c.what;
         EXPECT_EQ(get16(kChoice + em::kAiReactFlags), c.flags_after) << c.what;
         EXPECT_EQ(random_->count(), c.draws) << c.what;
-        if (c.draws) EXPECT_EQ(random_->call().a[0], 2u) << c.what;
+        if (c.draws) {
+            EXPECT_EQ(random_->call().a[0], 2u) << c.what;
+        }
         ASSERT_EQ(choose_->count(), c.mode < 0 ? 0u : 1u) << c.what;
         if (c.mode >= 0) {
             EXPECT_EQ(choose_->call().a[0], kChoice);
@@ -362,7 +350,9 @@ TEST_F(Module62Choice, ReactChoosesByBusyStateDistanceAndTheOpponentsGauge) {
             EXPECT_EQ(choose_->call().a[2], static_cast<uint32_t>(c.mode)) << c.what;
         }
         ASSERT_EQ(pick_->count(), c.picks) << c.what;
-        if (c.picks) EXPECT_EQ(pick_->call().a[0], own);
+        if (c.picks) {
+            EXPECT_EQ(pick_->call().a[0], own);
+        }
     }
 }
 
@@ -393,30 +383,7 @@ TEST_F(Module62Choice, SpawnsStartTheirStates) {
 }
 
 TEST_F(Module62Choice, ChoiceStateChoosesHoldsAndParks) {
-    auto& react = fake(m62::enemy_module_react);
-    put8(kChoice + em::kAiChoiceGate, 2);
-    call(m62::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(react.count(), 1u);
-    EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), 0u);
-
-    put16(own + rec::kFlags, 0x0021);  // busy
-    call(m62::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), 1u);
-    put16(own + rec::kFlags, 0x0020);
-    put8(kChoice + em::kAiChoiceGate, 0);
-    put8(sym::battle_phase, 6);
-    call(m62::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), 1u);
-
-    put8(sym::battle_phase, 7);
-    call(m62::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(get32(kChoice + em::kAiResumeHandler), m62::enemy_module_alt_state);
-    EXPECT_EQ(get32(kChoice + em::kAiResumeSecond), m62::enemy_module_alt_state);
-    ASSERT_EQ(goto_->count(), 1u);
-    EXPECT_EQ(goto_->call().a[0], kChoice);
-    EXPECT_EQ(goto_->call().a[1], sym::battle::battle_apply_stored_action_handler);
-    EXPECT_EQ(react.count(), 1u);
-    EXPECT_EQ(mask_->count(), 0u);
+    expect_choice_frame(m62::enemy_module_react, m62::enemy_module_alt_state, true);
 }
 
 TEST_F(Module62Choice, ChoiceStateTriggers) {
@@ -481,16 +448,8 @@ using Module62Kind = Module62Test;
 
 // Kind 84 gets this module's two processes and its three-step kind action.
 TEST_F(Module62Kind, Kind84StartsTheModulesProcessesAndCyclesItsKindAction) {
-    auto& create = fake(sym::process_create_child).returns(kChoice);
-    put16(kFighterB + 0x36, 84);
-    hold_descriptors(sym::enemy62::enemy_choice_descriptor, sym::enemy62::enemy_steer_descriptor,
-                     sym::enemy62::enemy_module_spawn_alt, sym::enemy62::enemy_module_spawn);
-    call(sym::battle::func_80229524_10F3444, {kFighterB});
-    ASSERT_EQ(create.count(), 2u);
-    EXPECT_EQ(create.call(0).a[0], kFighterB);
-    EXPECT_EQ(create.call(0).a[1], m62::enemy_choice_descriptor);
-    EXPECT_EQ(create.call(1).a[0], kChoice);
-    EXPECT_EQ(create.call(1).a[1], m62::enemy_steer_descriptor);
+    expect_kind_processes(84, sym::enemy62::enemy_choice_descriptor, sym::enemy62::enemy_steer_descriptor,
+                          sym::enemy62::enemy_module_spawn_alt, sym::enemy62::enemy_module_spawn);
 
     constexpr uint32_t kQ = 0x80302000;
     put16(own + rec::kPower, 100);

@@ -3,7 +3,7 @@
 // close-range sub-states with the timed step and the hit-count opening, the
 // move choice with its emergency moves, the choice state's triggers, and the
 // kind's processes and kind action.
-#include "../module_fixture.h"
+#include "../module_checks.h"
 
 namespace {
 
@@ -13,19 +13,10 @@ namespace m63 = sym::enemy63;
 constexpr uint32_t kS31 = 0x80000000u, kS28 = 0x10000000u;
 constexpr uint32_t kStance = 0x00200000u;
 
-int16_t sx(uint32_t h, float m) {
-    const float c = static_cast<float>(std::cos(2.0 * M_PI * static_cast<double>(h & 0x1FFF) / 8192.0));
-    return static_cast<int16_t>(static_cast<int32_t>(-c * m));
-}
-int16_t sy(uint32_t h, float m) {
-    const float s = static_cast<float>(std::sin(2.0 * M_PI * static_cast<double>(h & 0x1FFF) / 8192.0));
-    return static_cast<int16_t>(static_cast<int32_t>(s * m));
-}
-
-class Module63 : public ModuleTest {
+class Module63 : public ModuleChecks {
 protected:
     void SetUp() override {
-        ModuleTest::SetUp();
+        ModuleChecks::SetUp();
         main_state = m63::enemy_module_main_state;
         putd(m63::enemy_hold_rearm_distance, 25.0);
     }
@@ -67,8 +58,8 @@ TEST_F(Module63Steering, FarRunsAtTheOpponentAndWalksWithZAfterTheRearmDistance)
         const float m = c.held ? 40.0f : 80.0f;
         EXPECT_EQ(static_cast<int16_t>(get16(kSteer + em::kAiHoldCount)), c.hold_after) << c.what;
         EXPECT_EQ(get16(input + em::kInputHeld), c.held ? 0x2000u : 0u) << c.what;
-        EXPECT_EQ(stick_x(), sx(0x400, m)) << c.what;
-        EXPECT_EQ(stick_y(), sy(0x400, m)) << c.what;
+        EXPECT_EQ(stick_x(), stick_x_toward(0x400, m)) << c.what;
+        EXPECT_EQ(stick_y(), stick_y_toward(0x400, m)) << c.what;
         EXPECT_EQ(get16(idle + em::kInputStickX), 0u) << c.what;
         ASSERT_EQ(wait_alt_->count(), 1u) << c.what;
         EXPECT_EQ(wait_alt_->call().a[0], kSteer);
@@ -335,29 +326,7 @@ TEST_F(Module63Choice, SpawnsStartTheirStates) {
 }
 
 TEST_F(Module63Choice, ChoiceStateWaitsHoldsAndParks) {
-    auto& react = fake(m63::enemy_module_react);
-    put8(kChoice + em::kAiChoiceGate, 2);
-    call(m63::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(react.count(), 1u);
-    EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), 0u);
-
-    put32(own + rec::kFlags, kStance | 0x00010000u);  // busy
-    call(m63::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), 1u);
-    put32(own + rec::kFlags, kStance);
-    put8(kChoice + em::kAiChoiceGate, 0);
-    put8(sym::battle_phase, 6);
-    call(m63::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), 1u);
-
-    put8(sym::battle_phase, 7);
-    call(m63::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(get32(kChoice + em::kAiResumeHandler), m63::enemy_module_alt_state);
-    EXPECT_EQ(get32(kChoice + em::kAiResumeSecond), 0u);  // only the one word
-    ASSERT_EQ(goto_->count(), 1u);
-    EXPECT_EQ(goto_->call().a[1], sym::battle::battle_apply_stored_action_handler);
-    EXPECT_EQ(react.count(), 1u);
-    EXPECT_EQ(mask_->count(), 0u);
+    expect_choice_frame(m63::enemy_module_react, m63::enemy_module_alt_state, false);
 }
 
 TEST_F(Module63Choice, ChoiceStateTriggers) {
@@ -420,16 +389,8 @@ using Module63KindAction = Module63;
 // Kind 85 gets this module's two processes, and its kind action cycles
 // nothing, the default, then the power test (result 2) in the record's step byte.
 TEST_F(Module63KindAction, Kind85ProcessesAndThreeStepCycle) {
-    auto& create = fake(sym::process_create_child).returns(kChoice);
-    put16(kFighterB + 0x36, 85);
-    hold_descriptors(sym::enemy63::enemy_choice_descriptor, sym::enemy63::enemy_steer_descriptor,
-                     sym::enemy63::enemy_module_spawn_alt, sym::enemy63::enemy_module_spawn);
-    call(sym::battle::func_80229524_10F3444, {kFighterB});
-    ASSERT_EQ(create.count(), 2u);
-    EXPECT_EQ(create.call(0).a[0], kFighterB);
-    EXPECT_EQ(create.call(0).a[1], m63::enemy_choice_descriptor);
-    EXPECT_EQ(create.call(1).a[0], kChoice);
-    EXPECT_EQ(create.call(1).a[1], m63::enemy_steer_descriptor);
+    expect_kind_processes(85, sym::enemy63::enemy_choice_descriptor, sym::enemy63::enemy_steer_descriptor,
+                          sym::enemy63::enemy_module_spawn_alt, sym::enemy63::enemy_module_spawn);
 
     constexpr uint32_t kQ = 0x80302000;
     struct Case {

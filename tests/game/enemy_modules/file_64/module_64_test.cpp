@@ -4,7 +4,7 @@
 // close-range sub-states with the hit-count opening and the directed move
 // request, the move choice, the choice state's triggers, and the kind's
 // processes and kind action.
-#include "../module_fixture.h"
+#include "../module_checks.h"
 
 namespace {
 
@@ -16,17 +16,10 @@ constexpr uint32_t kStance = 0x00200000u;
 constexpr uint32_t kWalkFrames = 0xAC, kBudget = 0x98;
 
 double turn(uint32_t h) { return 2.0 * M_PI * static_cast<double>(h & 0x1FFF) / 8192.0; }
-int16_t sx(uint32_t h, float m) {
-    return static_cast<int16_t>(static_cast<int32_t>(-static_cast<float>(std::cos(turn(h))) * m));
-}
-int16_t sy(uint32_t h, float m) {
-    return static_cast<int16_t>(static_cast<int32_t>(static_cast<float>(std::sin(turn(h))) * m));
-}
-
-class Module64 : public ModuleTest {
+class Module64 : public ModuleChecks {
 protected:
     void SetUp() override {
-        ModuleTest::SetUp();
+        ModuleChecks::SetUp();
         main_state = m64::enemy_module_main_state;
         atan2_ = &fake(sym::angle_atan2).does([this](uint8_t*, MipsContext* c) { c->r2 = atan2_result; });
         put16(kChoice + kBudget, 3);
@@ -57,8 +50,8 @@ TEST_F(Module64Walk, WalksAlongItsHeadingWithZHeldWhileTheWayIsClear) {
         const uint32_t idle = a ? kInputB : kInputA;
         steer();
         EXPECT_EQ(get16(input + em::kInputHeld), 0x2000u) << a;
-        EXPECT_EQ(stick_x(), sx(0x400, 40.0f)) << a;
-        EXPECT_EQ(stick_y(), sy(0x400, 40.0f)) << a;
+        EXPECT_EQ(stick_x(), stick_x_toward(0x400, 40.0f)) << a;
+        EXPECT_EQ(stick_y(), stick_y_toward(0x400, 40.0f)) << a;
         EXPECT_EQ(get16(idle + em::kInputHeld), 0u) << a;
         EXPECT_EQ(get16(kSteer + kWalkFrames), 6u) << a;
         EXPECT_EQ(get16(kSteer + em::kAiHeading), 0x2400u) << a;  // kept
@@ -444,26 +437,7 @@ TEST_F(Module64Choice, SpawnsStartTheirStates) {
 }
 
 TEST_F(Module64Choice, ChoiceStateWaitsHoldsAndParks) {
-    auto& react = fake(m64::enemy_module_react);
-    put8(kChoice + em::kAiChoiceGate, 2);
-    call(m64::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(react.count(), 1u);
-    EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), 0u);
-
-    put32(own + rec::kFlags, kStance | 0x00010000u);
-    call(m64::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), 1u);
-    put32(own + rec::kFlags, kStance);
-    put8(kChoice + em::kAiChoiceGate, 0);
-
-    put8(sym::battle_phase, 7);
-    call(m64::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(get32(kChoice + em::kAiResumeHandler), m64::enemy_module_alt_state);
-    EXPECT_EQ(get32(kChoice + em::kAiResumeSecond), 0u);
-    ASSERT_EQ(goto_->count(), 1u);
-    EXPECT_EQ(goto_->call().a[1], sym::battle::battle_apply_stored_action_handler);
-    EXPECT_EQ(react.count(), 1u);
-    EXPECT_EQ(mask_->count(), 0u);
+    expect_choice_frame(m64::enemy_module_react, m64::enemy_module_alt_state, false);
 }
 
 TEST_F(Module64Choice, ChoiceStateTriggers) {
@@ -531,16 +505,8 @@ using Module64KindAction = Module64;
 // Kind 86 gets this module's two processes, and its kind action is the
 // battle overlay's default pick alone, whatever the record's step.
 TEST_F(Module64KindAction, Kind86ProcessesAndDefaultAction) {
-    auto& create = fake(sym::process_create_child).returns(kChoice);
-    put16(kFighterB + 0x36, 86);
-    hold_descriptors(sym::enemy64::enemy_choice_descriptor, sym::enemy64::enemy_steer_descriptor,
-                     sym::enemy64::enemy_module_spawn_alt, sym::enemy64::enemy_module_spawn);
-    call(sym::battle::func_80229524_10F3444, {kFighterB});
-    ASSERT_EQ(create.count(), 2u);
-    EXPECT_EQ(create.call(0).a[0], kFighterB);
-    EXPECT_EQ(create.call(0).a[1], m64::enemy_choice_descriptor);
-    EXPECT_EQ(create.call(1).a[0], kChoice);
-    EXPECT_EQ(create.call(1).a[1], m64::enemy_steer_descriptor);
+    expect_kind_processes(86, sym::enemy64::enemy_choice_descriptor, sym::enemy64::enemy_steer_descriptor,
+                          sym::enemy64::enemy_module_spawn_alt, sym::enemy64::enemy_module_spawn);
 
     constexpr uint32_t kQ = 0x80302000;
     put8(kQ + em::kKindActionResult, 0xEE);

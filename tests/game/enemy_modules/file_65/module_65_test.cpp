@@ -3,38 +3,24 @@
 // that needs the opponent's stage, the strike and its cool-down of weaving
 // frames, the alternating move choice, the choice state's attack toggle, the
 // spawns and kind 246's processes and kind action.
-#include "../module_fixture.h"
+#include "../module_checks.h"
 
 namespace {
 
 using namespace enemy_module_test;
 namespace m65 = sym::enemy65;
 
-// Stick components toward a world heading with V = 0, as the module computes them.
-int16_t sx(uint32_t h, float m) {
-    const float c = static_cast<float>(std::cos(2.0 * M_PI * static_cast<double>(h & 0x1FFF) / 8192.0));
-    return static_cast<int16_t>(static_cast<int32_t>(-c * m));
-}
-int16_t sy(uint32_t h, float m) {
-    const float s = static_cast<float>(std::sin(2.0 * M_PI * static_cast<double>(h & 0x1FFF) / 8192.0));
-    return static_cast<int16_t>(static_cast<int32_t>(s * m));
-}
-
 constexpr uint32_t kStance = 0x00200000u, kBit19 = 0x00080000u, kBit20 = 0x00100000u, kBusyFlag = 0x00010000u;
 constexpr uint32_t kClass2 = 2u << 25;
 constexpr uint32_t kStage = 0x312;  // s16 of the other record
 constexpr uint16_t kSentinel = 0x1234;
 
-class Module65Test : public ModuleTest {
+class Module65Test : public ModuleChecks {
 protected:
     void SetUp() override {
-        ModuleTest::SetUp();
+        ModuleChecks::SetUp();
         main_state = m65::enemy_module_main_state;
         angle = 0x400;
-    }
-    void engaged(uint8_t sub) {
-        put8(kSteer + em::kAiEngaged, 1);
-        put8(kSteer + em::kAiSubstate, sub);
     }
     void sentinel_stick() {
         put16(input + em::kInputStickX, kSentinel);
@@ -85,8 +71,8 @@ TEST_F(Module65Steering, WeavesAlongThe304FramePatternWithZHeld) {
             EXPECT_EQ(get16(kSteer + em::kAiAuxAngle), 5u) << c.clock;  // pauses do not count
         } else {
             const uint32_t h = static_cast<uint32_t>(0x400 + c.offset);
-            EXPECT_EQ(stick_x(), sx(h, 40.0f)) << c.clock;
-            EXPECT_EQ(stick_y(), sy(h, 40.0f)) << c.clock;
+            EXPECT_EQ(stick_x(), stick_x_toward(h, 40.0f)) << c.clock;
+            EXPECT_EQ(stick_y(), stick_y_toward(h, 40.0f)) << c.clock;
             EXPECT_TRUE(weaved()) << c.clock;
             EXPECT_EQ(get16(kSteer + em::kAiAuxAngle), 4u) << c.clock;
         }
@@ -105,8 +91,8 @@ TEST_F(Module65Steering, EachSideWritesItsOwnInputRecordAndTheCameraTurnsTheStic
         const uint32_t idle = a ? kInputB : kInputA;
         put16(idle + em::kInputHeld, kSentinel);
         steer();
-        EXPECT_EQ(stick_x(), sx(0x400, 40.0f)) << a;
-        EXPECT_EQ(stick_y(), sy(0x400, 40.0f)) << a;
+        EXPECT_EQ(stick_x(), stick_x_toward(0x400, 40.0f)) << a;
+        EXPECT_EQ(stick_y(), stick_y_toward(0x400, 40.0f)) << a;
         EXPECT_EQ(stick_x(), -28) << a;  // -28.28 truncated toward zero
         EXPECT_TRUE(weaved()) << a;
         EXPECT_EQ(get16(idle + em::kInputHeld), kSentinel) << a;
@@ -357,31 +343,7 @@ TEST_F(Module65Choice, SpawnsStartTheirStates) {
 }
 
 TEST_F(Module65Choice, ChoiceStateChoosesHoldsAndParksInOneWord) {
-    auto& react = fake(m65::enemy_module_react);
-    put8(kChoice + em::kAiChoiceGate, 2);
-    call(m65::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(react.count(), 1u);
-    EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), 0u);
-
-    put16(own + rec::kFlags, 0x0024);  // busy
-    call(m65::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), 1u);
-    put16(own + rec::kFlags, 0x0020);
-    put8(kChoice + em::kAiChoiceGate, 0);
-    put8(sym::battle_phase, 6);
-    call(m65::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), 1u);
-
-    put32(kChoice + em::kAiResumeSecond, 0x11223344);
-    put8(sym::battle_phase, 7);
-    call(m65::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(get32(kChoice + em::kAiResumeHandler), m65::enemy_module_alt_state);
-    EXPECT_EQ(get32(kChoice + em::kAiResumeSecond), 0x11223344u);
-    ASSERT_EQ(goto_->count(), 1u);
-    EXPECT_EQ(goto_->call().a[0], kChoice);
-    EXPECT_EQ(goto_->call().a[1], sym::battle::battle_apply_stored_action_handler);
-    EXPECT_EQ(react.count(), 1u);
-    EXPECT_EQ(mask_->count(), 0u);
+    expect_choice_frame(m65::enemy_module_react, m65::enemy_module_alt_state, false);
 }
 
 TEST_F(Module65Choice, ChoiceStateReactsToThePartMaskAndToAnAttacksStartAndEnd) {
@@ -425,16 +387,8 @@ using Module65Kind = Module65Test;
 
 // Kind 246 gets this module's two processes; its kind action is the default only.
 TEST_F(Module65Kind, Kind246StartsTheModulesProcessesAndTakesTheDefaultAction) {
-    auto& create = fake(sym::process_create_child).returns(kChoice);
-    put16(kFighterB + 0x36, 246);
-    hold_descriptors(sym::enemy65::enemy_choice_descriptor, sym::enemy65::enemy_steer_descriptor,
-                     sym::enemy65::enemy_module_spawn_alt, sym::enemy65::enemy_module_spawn);
-    call(sym::battle::func_80229524_10F3444, {kFighterB});
-    ASSERT_EQ(create.count(), 2u);
-    EXPECT_EQ(create.call(0).a[0], kFighterB);
-    EXPECT_EQ(create.call(0).a[1], m65::enemy_choice_descriptor);
-    EXPECT_EQ(create.call(1).a[0], kChoice);
-    EXPECT_EQ(create.call(1).a[1], m65::enemy_steer_descriptor);
+    expect_kind_processes(246, sym::enemy65::enemy_choice_descriptor, sym::enemy65::enemy_steer_descriptor,
+                          sym::enemy65::enemy_module_spawn_alt, sym::enemy65::enemy_module_spawn);
 
     constexpr uint32_t kQ = 0x80302000;
     put16(own + rec::kPower, 100);

@@ -3,7 +3,7 @@
 // rhythm, the zone input, the weave away, the waits and the facing press), the
 // move choice with its long-range move, the choice state's triggers and
 // parking, the spawns and the kind.
-#include "../module_fixture.h"
+#include "../module_checks.h"
 
 namespace {
 
@@ -14,29 +14,20 @@ inline constexpr uint32_t kStance = 0x00200000u;
 inline constexpr uint32_t kWaiting = 0x80000000u, kWaitingMenu = 0x10000000u;
 inline constexpr uint32_t kTimesHit = 0x2FC, kStrikeCounter = 0x312;
 
-float table(uint32_t a, bool sine) {
-    const double t = 2.0 * M_PI * static_cast<double>(a & 0x1FFF) / 8192.0;
-    return static_cast<float>(sine ? std::sin(t) : std::cos(t));
-}
-// Stick components toward a stick angle, as the module computes them.
-int16_t sx(uint32_t a, float m) { return static_cast<int16_t>(static_cast<int32_t>(-table(a, false) * m)); }
-int16_t sy(uint32_t a, float m) { return static_cast<int16_t>(static_cast<int32_t>(table(a, true) * m)); }
-
-class Module66 : public ModuleTest {
+class Module66 : public ModuleChecks {
 protected:
     void SetUp() override {
-        ModuleTest::SetUp();
+        ModuleChecks::SetUp();
         main_state = m66::enemy_module_main_state;
     }
     // Engaged in the close routine at sub-state `sub`.
     void engaged(uint8_t sub, float d = 10.0f) {
         distance(d);
-        put8(kSteer + em::kAiEngaged, 1);
-        put8(kSteer + em::kAiSubstate, sub);
+        ModuleChecks::engaged(sub);
     }
     void expect_stick(uint32_t a, float m, const std::string& what) {
-        EXPECT_EQ(stick_x(), sx(a, m)) << what;
-        EXPECT_EQ(stick_y(), sy(a, m)) << what;
+        EXPECT_EQ(stick_x(), stick_x_toward(a, m)) << what;
+        EXPECT_EQ(stick_y(), stick_y_toward(a, m)) << what;
     }
 };
 
@@ -351,7 +342,7 @@ TEST_F(Module66Steering, WeavesAwayOnLowPower) {
     put16(own + rec::kPower, 0);
     sin_->does([](uint8_t*, MipsContext* c) { c->f0.fl = -0.5f / 1024.0f; });
     steer();
-    EXPECT_EQ(stick_x(), sx(0x13FF, 40.0f));
+    EXPECT_EQ(stick_x(), stick_x_toward(0x13FF, 40.0f));
 }
 
 using Module66Choice = Module66;
@@ -439,31 +430,7 @@ TEST_F(Module66Choice, SpawnsStartTheirStates) {
 }
 
 TEST_F(Module66Choice, ChoiceStateWaitsHoldsAndParks) {
-    auto& react = fake(m66::enemy_module_react);
-    put8(kChoice + em::kAiChoiceGate, 2);
-    call(m66::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(react.count(), 1u);
-    EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), 0u);
-
-    put32(own + rec::kFlags, kStance | 0x00020000u);  // busy
-    call(m66::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), 1u);
-    put32(own + rec::kFlags, kStance);
-    put8(kChoice + em::kAiChoiceGate, 0);
-    put8(sym::battle_phase, 6);
-    call(m66::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), 1u);
-
-    put8(sym::battle_phase, 7);
-    put32(kChoice + em::kAiResumeSecond, 0x5A5A5A5A);
-    call(m66::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(get32(kChoice + em::kAiResumeHandler), m66::enemy_module_alt_state);
-    EXPECT_EQ(get32(kChoice + em::kAiResumeSecond), 0x5A5A5A5Au);  // only the one word
-    ASSERT_EQ(goto_->count(), 1u);
-    EXPECT_EQ(goto_->call().a[0], kChoice);
-    EXPECT_EQ(goto_->call().a[1], sym::battle::battle_apply_stored_action_handler);
-    EXPECT_EQ(react.count(), 1u);
-    EXPECT_EQ(mask_->count(), 0u);
+    expect_choice_frame(m66::enemy_module_react, m66::enemy_module_alt_state, false);
 }
 
 TEST_F(Module66Choice, ChoiceStateTriggers) {
@@ -542,16 +509,8 @@ using Module66Kind = Module66;
 // Kind 87 starts this module's two processes; its kind action is the
 // three-step cycle: nothing, the default, then 2 at full power.
 TEST_F(Module66Kind, Kind87StartsTheModuleAndCyclesItsKindAction) {
-    auto& create = fake(sym::process_create_child).returns(kChoice);
-    put16(kFighterB + 0x36, 87);
-    hold_descriptors(sym::enemy66::enemy_choice_descriptor, sym::enemy66::enemy_steer_descriptor,
-                     sym::enemy66::enemy_module_spawn_alt, sym::enemy66::enemy_module_spawn);
-    call(sym::battle::func_80229524_10F3444, {kFighterB});
-    ASSERT_EQ(create.count(), 2u);
-    EXPECT_EQ(create.call(0).a[0], kFighterB);
-    EXPECT_EQ(create.call(0).a[1], m66::enemy_choice_descriptor);
-    EXPECT_EQ(create.call(1).a[0], kChoice);
-    EXPECT_EQ(create.call(1).a[1], m66::enemy_steer_descriptor);
+    expect_kind_processes(87, sym::enemy66::enemy_choice_descriptor, sym::enemy66::enemy_steer_descriptor,
+                          sym::enemy66::enemy_module_spawn_alt, sym::enemy66::enemy_module_spawn);
 
     constexpr uint32_t kQ = 0x80302000;
     put16(own + rec::kPower, 100);

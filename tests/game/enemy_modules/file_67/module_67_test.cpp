@@ -3,7 +3,7 @@
 // sub-states, the escape with its single emergency move, the approach with
 // its weave, wall side-step and Z hold, the rotating move choice, the choice
 // state's triggers and parking, the spawns and the kind.
-#include "../module_fixture.h"
+#include "../module_checks.h"
 
 namespace {
 
@@ -17,27 +17,23 @@ float table(uint32_t a, bool sine) {
     const double t = 2.0 * M_PI * static_cast<double>(a & 0x1FFF) / 8192.0;
     return static_cast<float>(sine ? std::sin(t) : std::cos(t));
 }
-// Stick components toward a stick angle, as the module computes them.
-int16_t sx(uint32_t a, float m) { return static_cast<int16_t>(static_cast<int32_t>(-table(a, false) * m)); }
-int16_t sy(uint32_t a, float m) { return static_cast<int16_t>(static_cast<int32_t>(table(a, true) * m)); }
 // The x end of a probe of length d from the model (x = 10) along h.
 uint32_t probe_end_x(uint32_t h, float d) { return game::f32_bits(10.0f + d * table(h, false)); }
 
-class Module67 : public ModuleTest {
+class Module67 : public ModuleChecks {
 protected:
     void SetUp() override {
-        ModuleTest::SetUp();
+        ModuleChecks::SetUp();
         main_state = m67::enemy_module_main_state;
         put8(kChoice + em::kAiReserve, 1);
     }
     void engaged(uint8_t sub, float d = 10.0f) {
         distance(d);
-        put8(kSteer + em::kAiEngaged, 1);
-        put8(kSteer + em::kAiSubstate, sub);
+        ModuleChecks::engaged(sub);
     }
     void expect_stick(uint32_t a, float m, const std::string& what) {
-        EXPECT_EQ(stick_x(), sx(a, m)) << what;
-        EXPECT_EQ(stick_y(), sy(a, m)) << what;
+        EXPECT_EQ(stick_x(), stick_x_toward(a, m)) << what;
+        EXPECT_EQ(stick_y(), stick_y_toward(a, m)) << what;
     }
 };
 
@@ -446,30 +442,7 @@ TEST_F(Module67Choice, SpawnsStartTheirStates) {
 }
 
 TEST_F(Module67Choice, ChoiceStateWaitsHoldsAndParks) {
-    auto& react = fake(m67::enemy_module_react);
-    put8(kChoice + em::kAiChoiceGate, 2);
-    call(m67::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(react.count(), 1u);
-    EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), 0u);
-
-    put32(own + rec::kFlags, kStance | 0x00040000u);  // busy
-    call(m67::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), 1u);
-    put32(own + rec::kFlags, kStance);
-    put8(kChoice + em::kAiChoiceGate, 0);
-    put8(sym::battle_phase, 6);
-    call(m67::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), 1u);
-
-    put8(sym::battle_phase, 7);
-    call(m67::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(get32(kChoice + em::kAiResumeHandler), m67::enemy_module_alt_state);
-    EXPECT_EQ(get32(kChoice + em::kAiResumeSecond), m67::enemy_module_alt_state);
-    ASSERT_EQ(goto_->count(), 1u);
-    EXPECT_EQ(goto_->call().a[0], kChoice);
-    EXPECT_EQ(goto_->call().a[1], sym::battle::battle_apply_stored_action_handler);
-    EXPECT_EQ(react.count(), 1u);
-    EXPECT_EQ(mask_->count(), 0u);
+    expect_choice_frame(m67::enemy_module_react, m67::enemy_module_alt_state, true);
 }
 
 TEST_F(Module67Choice, ChoiceStateTriggers) {
@@ -527,16 +500,8 @@ using Module67Kind = Module67;
 // Kind 88 starts this module's two processes; its kind action is the
 // three-step cycle: the default twice, then the power action at full power.
 TEST_F(Module67Kind, Kind88StartsTheModuleAndCyclesItsKindAction) {
-    auto& create = fake(sym::process_create_child).returns(kChoice);
-    put16(kFighterB + 0x36, 88);
-    hold_descriptors(sym::enemy67::enemy_choice_descriptor, sym::enemy67::enemy_steer_descriptor,
-                     sym::enemy67::enemy_module_spawn_alt, sym::enemy67::enemy_module_spawn);
-    call(sym::battle::func_80229524_10F3444, {kFighterB});
-    ASSERT_EQ(create.count(), 2u);
-    EXPECT_EQ(create.call(0).a[0], kFighterB);
-    EXPECT_EQ(create.call(0).a[1], m67::enemy_choice_descriptor);
-    EXPECT_EQ(create.call(1).a[0], kChoice);
-    EXPECT_EQ(create.call(1).a[1], m67::enemy_steer_descriptor);
+    expect_kind_processes(88, sym::enemy67::enemy_choice_descriptor, sym::enemy67::enemy_steer_descriptor,
+                          sym::enemy67::enemy_module_spawn_alt, sym::enemy67::enemy_module_spawn);
 
     constexpr uint32_t kQ = 0x80302000;
     const uint8_t results[] = {0xEE, 0xEE, 1, 0xEE};

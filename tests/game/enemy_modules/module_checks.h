@@ -1,0 +1,82 @@
+// Steps and checks that the module tests share: close-range mode at a
+// sub-state, the frame of a choice state (the choice asked for last frame, the
+// hold while the fighter is busy or the battle holds, the parking in phase 7)
+// and the start of a module's processes by its fighter kind.
+#pragma once
+
+#include "module_fixture.h"
+
+namespace enemy_module_test {
+
+class ModuleChecks : public ModuleTest {
+protected:
+    // The steering process in close-range mode at sub-state `sub`.
+    void engaged(uint8_t sub) {
+        put8(kSteer + em::kAiEngaged, 1);
+        put8(kSteer + em::kAiSubstate, sub);
+    }
+
+    // The choice state's frame: a choice asked for last frame (gate 2) is made
+    // at once for the side's records and frees the gate; a busy own record
+    // (each of the three busy bits) and phase 6 hold the gate; phase 7 parks
+    // the process on the stored-action handler with the choice state as the
+    // way back, in both resume words or in the handler's word alone (the
+    // second keeps what it held). None of these frames refreshes the part mask.
+    void expect_choice_frame(uint32_t react_routine, uint32_t choice_state, bool both_words) {
+        constexpr uint32_t kStance = 0x00200000u, kHeld = 0x5A5A5A5Au;
+        auto& react = fake(react_routine);
+        put32(kChoice + em::kAiResumeSecond, kHeld);
+        put8(kChoice + em::kAiChoiceGate, em::kGateChoose);
+        call(choice_state, {kChoice});
+        ASSERT_EQ(react.count(), 1u);
+        EXPECT_EQ(react.call().a[0], kChoice);
+        EXPECT_EQ(react.call().a[1], own);
+        EXPECT_EQ(react.call().a[2], other);
+        EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), em::kGateFree);
+
+        for (uint32_t busy : {0x00010000u, 0x00020000u, 0x00040000u}) {
+            put32(own + rec::kFlags, kStance | busy);
+            put8(kChoice + em::kAiChoiceGate, em::kGateFree);
+            call(choice_state, {kChoice});
+            EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), em::kGateHeld) << std::hex << busy;
+        }
+        put32(own + rec::kFlags, kStance);
+        put8(kChoice + em::kAiChoiceGate, em::kGateFree);
+        put8(sym::battle_phase, em::kPhaseHold);
+        call(choice_state, {kChoice});
+        EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), em::kGateHeld);
+
+        put8(sym::battle_phase, em::kPhasePark);
+        call(choice_state, {kChoice});
+        EXPECT_EQ(get32(kChoice + em::kAiResumeHandler), choice_state);
+        EXPECT_EQ(get32(kChoice + em::kAiResumeSecond), both_words ? choice_state : kHeld);
+        ASSERT_EQ(goto_->count(), 1u);
+        EXPECT_EQ(goto_->call().a[0], kChoice);
+        EXPECT_EQ(goto_->call().a[1], sym::battle::battle_apply_stored_action_handler);
+        EXPECT_EQ(react.count(), 1u);
+        EXPECT_EQ(mask_->count(), 0u);
+    }
+
+    // A fighter of the module's kind (side B) gets the module's choice process
+    // under it and the steering process under the choice process, from the
+    // module's own descriptors, and then a third process from `extra` under
+    // the fighter where the kind has one.
+    void expect_kind_processes(uint16_t kind, uint32_t choice_descriptor, uint32_t steer_descriptor, uint32_t spawn_alt,
+                               uint32_t spawn, uint32_t extra = 0) {
+        auto& create = fake(sym::process_create_child).returns(kChoice);
+        put16(kFighterB + 0x36, kind);
+        hold_descriptors(choice_descriptor, steer_descriptor, spawn_alt, spawn);
+        call(sym::battle::func_80229524_10F3444, {kFighterB});
+        ASSERT_EQ(create.count(), extra ? 3u : 2u);
+        EXPECT_EQ(create.call(0).a[0], kFighterB);
+        EXPECT_EQ(create.call(0).a[1], choice_descriptor);
+        EXPECT_EQ(create.call(1).a[0], kChoice);
+        EXPECT_EQ(create.call(1).a[1], steer_descriptor);
+        if (extra) {
+            EXPECT_EQ(create.call(2).a[0], kFighterB);
+            EXPECT_EQ(create.call(2).a[1], extra);
+        }
+    }
+};
+
+}  // namespace enemy_module_test
