@@ -165,6 +165,17 @@ protected:
         EXPECT_EQ(wait_alt_->call().a[2], input);
         EXPECT_EQ(wait_alt_->call().a[3], n);
     }
+
+    // --- A frame of the choice state: it chose again (once, through the fake
+    // `react`, with the choice process, the own and the other record) or did
+    // not. ---
+    void expect_chose_again(testkit::Fake& react, bool again, const char* what) {
+        EXPECT_EQ(react.count(), again ? 1u : 0u) << what;
+        if (!again || react.count() == 0) return;
+        EXPECT_EQ(react.call().a[0], kChoice) << what;
+        EXPECT_EQ(react.call().a[1], own) << what;
+        EXPECT_EQ(react.call().a[2], other) << what;
+    }
 };
 
 }  // namespace enemy_module_test

@@ -446,15 +446,10 @@ TEST_F(Module79Choice, ChoiceStateTriggers) {
         put8(kChoice + em::kAiMaskChanged, 7);
         mask_->returns(c.mask_change);
         call(m79::enemy_module_alt_state, {kChoice});
-        EXPECT_EQ(react.count(), c.reacts ? 1u : 0u) << c.what;
+        expect_chose_again(react, c.reacts, c.what);
         EXPECT_EQ(get16(kChoice + em::kAiReactFlags), c.flags_after) << c.what;
         EXPECT_EQ(get8(kChoice + em::kAiMaskChanged), c.mask_change ? 0u : 7u) << c.what;
         EXPECT_EQ(mask_->count(), c.masks) << c.what;
-        if (c.reacts) {
-            EXPECT_EQ(react.call().a[0], kChoice);
-            EXPECT_EQ(react.call().a[1], own);
-            EXPECT_EQ(react.call().a[2], other);
-        }
     }
 }
 

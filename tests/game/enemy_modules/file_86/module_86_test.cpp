@@ -544,13 +544,9 @@ TEST_F(Module86Choice, ChoiceStateRows) {
         put8(kChoice + 0x92, 5);
         put8(kChoice + 0x93, 9);
         call(m86::enemy_module_alt_state, {kChoice});
-        EXPECT_EQ(react.count(), c.react ? 1u : 0u) << c.what;
+        expect_chose_again(react, c.react, c.what);
         EXPECT_EQ(get16(kChoice + em::kAiReactFlags), c.flags_after) << c.what;
         EXPECT_EQ(get8(kChoice + 0x92), 5u) << c.what;  // never copied from +0x93
-        if (c.react) {
-            EXPECT_EQ(react.call().a[1], own);
-            EXPECT_EQ(react.call().a[2], other);
-        }
     }
 }
 

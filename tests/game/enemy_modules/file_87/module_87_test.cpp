@@ -546,7 +546,7 @@ TEST_F(Module87Choice, ChoiceStateRows) {
         put8(kChoice + 0x92, 5);
         put8(kChoice + 0x93, 9);
         call(m87::enemy_module_alt_state, {kChoice});
-        EXPECT_EQ(react.count(), c.react ? 1u : 0u) << c.what;
+        expect_chose_again(react, c.react, c.what);
         EXPECT_EQ(get16(kChoice + em::kAiReactFlags), c.flags_after) << c.what;
         EXPECT_EQ(get8(kChoice + 0x92), c.sub_after) << c.what;
     }

@@ -366,16 +366,11 @@ TEST_F(Module88Choice, ChoiceStateRows) {
         put8(kChoice + 0x92, 5);
         put8(kChoice + 0x93, 9);
         call(m88::enemy_module_alt_state, {kChoice});
-        EXPECT_EQ(react.count(), c.react ? 1u : 0u) << c.what;
+        expect_chose_again(react, c.react, c.what);
         EXPECT_EQ(get16(kChoice + em::kAiReactFlags), c.flags_after) << c.what;
         EXPECT_EQ(get8(kChoice + 0x92), c.sub_after) << c.what;
         EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), c.gate_after) << c.what;
         EXPECT_EQ(get8(kChoice + em::kAiMaskChanged), c.mask ? 0u : 7u) << c.what;
-        if (c.react) {
-            EXPECT_EQ(react.call().a[0], kChoice);
-            EXPECT_EQ(react.call().a[1], own);
-            EXPECT_EQ(react.call().a[2], other);
-        }
     }
     // Phase 7 parks the choice state until the battle takes the choice.
     reset();
