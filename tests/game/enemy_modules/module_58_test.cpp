@@ -364,12 +364,7 @@ TEST_F(Module58Choice, SpawnsStartTheirStates) {
     ASSERT_EQ(goto_->count(), 1u);
     EXPECT_EQ(goto_->call().a[1], m58::enemy_module_alt_state);
 
-    call(m58::enemy_module_spawn, {kSteer});
-    ASSERT_EQ(clear_->count(), 2u);
-    EXPECT_EQ(clear_->call(1).a[0], kSteer);
-    ASSERT_EQ(goto_->count(), 2u);
-    EXPECT_EQ(goto_->call(1).a[0], kSteer);
-    EXPECT_EQ(goto_->call(1).a[1], m58::enemy_module_main_state);
+    expect_steer_spawn(m58::enemy_module_spawn, m58::enemy_module_main_state);
     // Side A's choice process reacts for combatant_a.
     side(true);
     call(m58::enemy_module_spawn_alt, {kChoice});

@@ -1,7 +1,8 @@
 // Steps and checks that the module tests share: close-range mode at a
 // sub-state, the frame of a choice state (the choice asked for last frame, the
-// hold while the fighter is busy or the battle holds, the parking in phase 7)
-// and the start of a module's processes by its fighter kind.
+// hold while the fighter is busy or the battle holds, the parking in phase 7),
+// the spawns of the steering and choice processes, and the start of a
+// module's processes by its fighter kind.
 #pragma once
 
 #include "module_fixture.h"
@@ -55,6 +56,40 @@ protected:
         EXPECT_EQ(goto_->call().a[1], sym::battle::battle_apply_stored_action_handler);
         EXPECT_EQ(react.count(), 1u);
         EXPECT_EQ(mask_->count(), 0u);
+    }
+
+    // The steering spawn: the steering process's action fields cleared, then
+    // the module's main state.
+    void expect_steer_spawn(uint32_t spawn, uint32_t main_state) {
+        const size_t clears = clear_->count(), gotos = goto_->count();
+        call(spawn, {kSteer});
+        ASSERT_EQ(clear_->count(), clears + 1);
+        EXPECT_EQ(clear_->call(clears).a[0], kSteer);
+        ASSERT_EQ(goto_->count(), gotos + 1);
+        EXPECT_EQ(goto_->call(gotos).a[0], kSteer);
+        EXPECT_EQ(goto_->call(gotos).a[1], main_state);
+    }
+
+    // The choice spawn that clears the choice process's action fields, makes
+    // the first choice for its side's records (on either side) and goes on to
+    // the choice state. The battle is fresh again afterwards.
+    void expect_choice_spawn(uint32_t spawn_alt, uint32_t react_routine, uint32_t choice_state) {
+        for (bool a : {false, true}) {
+            reset();
+            side(a);
+            auto& react = fake(react_routine);
+            call(spawn_alt, {kChoice});
+            ASSERT_EQ(clear_->count(), 1u) << a;
+            EXPECT_EQ(clear_->call().a[0], kChoice) << a;
+            ASSERT_EQ(react.count(), 1u) << a;
+            EXPECT_EQ(react.call().a[0], kChoice) << a;
+            EXPECT_EQ(react.call().a[1], a ? sym::combatant_a : sym::combatant_b) << a;
+            EXPECT_EQ(react.call().a[2], a ? sym::combatant_b : sym::combatant_a) << a;
+            ASSERT_EQ(goto_->count(), 1u) << a;
+            EXPECT_EQ(goto_->call().a[0], kChoice) << a;
+            EXPECT_EQ(goto_->call().a[1], choice_state) << a;
+        }
+        reset();
     }
 
     // A fighter of the module's kind (side B) gets the module's choice process

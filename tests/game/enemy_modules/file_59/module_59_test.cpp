@@ -383,24 +383,8 @@ TEST_F(Module59Choice, ChoiceStateChoosesHoldsAndParks) {
 }
 
 TEST_F(Module59Choice, SpawnsStartTheirStates) {
-    for (bool a : {false, true}) {
-        reset();
-        auto& r = fake(m59::enemy_module_react);
-        side(a);
-        call(m59::enemy_module_spawn_alt, {kChoice});
-        ASSERT_EQ(r.count(), 1u);
-        EXPECT_EQ(r.call().a[0], kChoice);
-        EXPECT_EQ(r.call().a[1], own);
-        EXPECT_EQ(r.call().a[2], other);
-        EXPECT_EQ(clear_->call().a[0], kChoice);
-        EXPECT_EQ(goto_->call().a[0], kChoice);
-        EXPECT_EQ(goto_->call().a[1], m59::enemy_module_alt_state);
-    }
-    reset();
-    call(m59::enemy_module_spawn, {kSteer});
-    EXPECT_EQ(clear_->call().a[0], kSteer);
-    EXPECT_EQ(goto_->call().a[0], kSteer);
-    EXPECT_EQ(goto_->call().a[1], m59::enemy_module_main_state);
+    expect_choice_spawn(m59::enemy_module_spawn_alt, m59::enemy_module_react, m59::enemy_module_alt_state);
+    expect_steer_spawn(m59::enemy_module_spawn, m59::enemy_module_main_state);
 }
 
 // Kind 81 and every kind the dispatcher does not know reach this module's kind

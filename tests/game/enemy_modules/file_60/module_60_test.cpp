@@ -288,17 +288,8 @@ TEST_F(Module60Choice, ChoiceStateChoosesHoldsAndParksInOneWord) {
 }
 
 TEST_F(Module60Choice, SpawnsStartTheirStates) {
-    auto& react = fake(m60::enemy_module_react);
-    call(m60::enemy_module_spawn_alt, {kChoice});
-    ASSERT_EQ(react.count(), 1u);
-    EXPECT_EQ(react.call().a[1], own);
-    EXPECT_EQ(react.call().a[2], other);
-    EXPECT_EQ(clear_->call().a[0], kChoice);
-    EXPECT_EQ(goto_->call().a[1], m60::enemy_module_alt_state);
-    call(m60::enemy_module_spawn, {kSteer});
-    EXPECT_EQ(clear_->call(1).a[0], kSteer);
-    EXPECT_EQ(goto_->call(1).a[0], kSteer);
-    EXPECT_EQ(goto_->call(1).a[1], m60::enemy_module_main_state);
+    expect_choice_spawn(m60::enemy_module_spawn_alt, m60::enemy_module_react, m60::enemy_module_alt_state);
+    expect_steer_spawn(m60::enemy_module_spawn, m60::enemy_module_main_state);
 }
 
 TEST_F(Module60Choice, KindActionIsThePowerTest) {

@@ -306,16 +306,8 @@ TEST_F(Module61Choice, ChoiceStateChoosesHoldsAndParksInOneWord) {
 }
 
 TEST_F(Module61Choice, SpawnsStartTheirStates) {
-    auto& react = fake(m61::enemy_module_react);
-    call(m61::enemy_module_spawn_alt, {kChoice});
-    ASSERT_EQ(react.count(), 1u);
-    EXPECT_EQ(react.call().a[1], own);
-    EXPECT_EQ(react.call().a[2], other);
-    EXPECT_EQ(clear_->call().a[0], kChoice);
-    EXPECT_EQ(goto_->call().a[1], m61::enemy_module_alt_state);
-    call(m61::enemy_module_spawn, {kSteer});
-    EXPECT_EQ(clear_->call(1).a[0], kSteer);
-    EXPECT_EQ(goto_->call(1).a[1], m61::enemy_module_main_state);
+    expect_choice_spawn(m61::enemy_module_spawn_alt, m61::enemy_module_react, m61::enemy_module_alt_state);
+    expect_steer_spawn(m61::enemy_module_spawn, m61::enemy_module_main_state);
 }
 
 // Steps: nothing, the default, then the default at full power or nothing.

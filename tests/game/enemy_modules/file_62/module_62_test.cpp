@@ -365,21 +365,7 @@ TEST_F(Module62Choice, SpawnsStartTheirStates) {
     EXPECT_EQ(goto_->call().a[0], kSteer);
     EXPECT_EQ(goto_->call().a[1], m62::enemy_module_main_state);
 
-    for (bool a : {false, true}) {
-        reset();
-        side(a);
-        auto& react = fake(m62::enemy_module_react);
-        call(m62::enemy_module_spawn_alt, {kChoice});
-        ASSERT_EQ(clear_->count(), 1u);
-        EXPECT_EQ(clear_->call().a[0], kChoice);
-        ASSERT_EQ(react.count(), 1u);
-        EXPECT_EQ(react.call().a[0], kChoice);
-        EXPECT_EQ(react.call().a[1], a ? sym::combatant_a : sym::combatant_b);
-        EXPECT_EQ(react.call().a[2], a ? sym::combatant_b : sym::combatant_a);
-        ASSERT_EQ(goto_->count(), 1u);
-        EXPECT_EQ(goto_->call().a[0], kChoice);
-        EXPECT_EQ(goto_->call().a[1], m62::enemy_module_alt_state);
-    }
+    expect_choice_spawn(m62::enemy_module_spawn_alt, m62::enemy_module_react, m62::enemy_module_alt_state);
 }
 
 TEST_F(Module62Choice, ChoiceStateChoosesHoldsAndParks) {

@@ -313,11 +313,7 @@ TEST_F(Module63Choice, SpawnsStartTheirStates) {
     EXPECT_EQ(goto_->call().a[0], kChoice);
     EXPECT_EQ(goto_->call().a[1], m63::enemy_module_alt_state);
 
-    call(m63::enemy_module_spawn, {kSteer});
-    ASSERT_EQ(clear_->count(), 1u);
-    EXPECT_EQ(clear_->call().a[0], kSteer);
-    ASSERT_EQ(goto_->count(), 2u);
-    EXPECT_EQ(goto_->call(1).a[1], m63::enemy_module_main_state);
+    expect_steer_spawn(m63::enemy_module_spawn, m63::enemy_module_main_state);
 
     side(true);
     call(m63::enemy_module_spawn_alt, {kChoice});

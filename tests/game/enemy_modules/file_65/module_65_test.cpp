@@ -319,27 +319,9 @@ TEST_F(Module65Choice, ReactAlternatesAndAnswersTheAttackBitsWithARandomRowMove)
 }
 
 TEST_F(Module65Choice, SpawnsStartTheirStates) {
-    call(m65::enemy_module_spawn, {kSteer});
-    ASSERT_EQ(clear_->count(), 1u);
-    EXPECT_EQ(clear_->call().a[0], kSteer);
-    ASSERT_EQ(goto_->count(), 1u);
-    EXPECT_EQ(goto_->call().a[0], kSteer);
-    EXPECT_EQ(goto_->call().a[1], m65::enemy_module_main_state);
+    expect_steer_spawn(m65::enemy_module_spawn, m65::enemy_module_main_state);
 
-    for (bool a : {false, true}) {
-        reset();
-        side(a);
-        auto& react = fake(m65::enemy_module_react);
-        call(m65::enemy_module_spawn_alt, {kChoice});
-        ASSERT_EQ(clear_->count(), 1u);
-        EXPECT_EQ(clear_->call().a[0], kChoice);
-        ASSERT_EQ(react.count(), 1u);
-        EXPECT_EQ(react.call().a[0], kChoice);
-        EXPECT_EQ(react.call().a[1], a ? sym::combatant_a : sym::combatant_b);
-        EXPECT_EQ(react.call().a[2], a ? sym::combatant_b : sym::combatant_a);
-        ASSERT_EQ(goto_->count(), 1u);
-        EXPECT_EQ(goto_->call().a[1], m65::enemy_module_alt_state);
-    }
+    expect_choice_spawn(m65::enemy_module_spawn_alt, m65::enemy_module_react, m65::enemy_module_alt_state);
 }
 
 TEST_F(Module65Choice, ChoiceStateChoosesHoldsAndParksInOneWord) {

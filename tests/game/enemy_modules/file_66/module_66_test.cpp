@@ -416,12 +416,7 @@ TEST_F(Module66Choice, SpawnsStartTheirStates) {
     ASSERT_EQ(goto_->count(), 1u);
     EXPECT_EQ(goto_->call().a[1], m66::enemy_module_alt_state);
 
-    call(m66::enemy_module_spawn, {kSteer});
-    ASSERT_EQ(clear_->count(), 1u);
-    EXPECT_EQ(clear_->call().a[0], kSteer);
-    ASSERT_EQ(goto_->count(), 2u);
-    EXPECT_EQ(goto_->call(1).a[0], kSteer);
-    EXPECT_EQ(goto_->call(1).a[1], m66::enemy_module_main_state);
+    expect_steer_spawn(m66::enemy_module_spawn, m66::enemy_module_main_state);
 
     side(true);
     call(m66::enemy_module_spawn_alt, {kChoice});
