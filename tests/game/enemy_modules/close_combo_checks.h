@@ -6,18 +6,12 @@
 
 #include <cstddef>
 
-#include "module_fixture.h"
+#include "module_checks.h"
 
 namespace enemy_module_test {
 
-class CloseComboTest : public ModuleTest {
+class CloseComboTest : public ModuleChecks {
 protected:
-    // Close range, engaged, in sub-state `sub`.
-    void engaged(uint8_t sub) {
-        put8(kSteer + em::kAiEngaged, 1);
-        put8(kSteer + em::kAiSubstate, sub);
-    }
-
     // The other record's class and attack bits (bits 19-20), the count at its
     // +0x312 and the own power; whether the module answers (A only at full
     // power, the combo's first step left alone) and what it presses.

@@ -141,20 +141,6 @@ protected:
     testkit::Fake *mask_ = nullptr, *clear_ = nullptr, *goto_ = nullptr, *default_ = nullptr;
     testkit::Fake *timed_ = nullptr, *wait_alt_ = nullptr, *random_move_ = nullptr, *kind_find_ = nullptr;
 
-    // --- The start of a kind: the battle gives fighter B of `kind` the module's
-    // choice and steering processes, created from the descriptor pair the
-    // module's file holds (call under ASSERT_NO_FATAL_FAILURE). ---
-    void expect_kind_starts(uint16_t kind, uint32_t choice_descriptor, uint32_t steer_descriptor, uint32_t spawn_alt,
-                            uint32_t spawn) {
-        auto& create = fake(sym::process_create_child).returns(kChoice);
-        hold_descriptors(choice_descriptor, steer_descriptor, spawn_alt, spawn);
-        put16(kFighterB + 0x36, kind);
-        call(sym::battle::func_80229524_10F3444, {kFighterB});
-        ASSERT_EQ(create.count(), 2u);
-        EXPECT_EQ(create.call(0).a[1], choice_descriptor);
-        EXPECT_EQ(create.call(1).a[1], steer_descriptor);
-    }
-
     // --- The wait of the record's alternative state: asked once this frame for
     // the own record and input record with a length of n frames (call under
     // ASSERT_NO_FATAL_FAILURE). ---

@@ -4,7 +4,7 @@
 // the default kind action.
 #include <string>
 
-#include "../module_fixture.h"
+#include "../module_checks.h"
 
 namespace {
 
@@ -16,10 +16,10 @@ constexpr uint32_t kStatusSet = 0x80000000u;
 constexpr uint32_t kRest = 0x98, kWalkCount = 0xAC;
 constexpr uint32_t kYawModel = 0x80301200;
 
-class Module78 : public ModuleTest {
+class Module78 : public ModuleChecks {
 protected:
     void SetUp() override {
-        ModuleTest::SetUp();
+        ModuleChecks::SetUp();
         main_state = m78::enemy_module_main_state;
         // The fighters' first display objects lead to a model holding the yaw.
         put32(kFighterA + 0x24, kObject + 0x40);
@@ -433,8 +433,8 @@ TEST_F(Module78Choice, SpawnsAimTheHeadingAndMakeTheFirstChoice) {
 }
 
 TEST_F(Module78Choice, Kind245GetsThisModulesProcessesAndDefaultKindAction) {
-    ASSERT_NO_FATAL_FAILURE(expect_kind_starts(245, m78::enemy_choice_descriptor, m78::enemy_steer_descriptor,
-                                               m78::enemy_module_spawn_alt, m78::enemy_module_spawn));
+    ASSERT_NO_FATAL_FAILURE(expect_kind_processes(245, m78::enemy_choice_descriptor, m78::enemy_steer_descriptor,
+                                                  m78::enemy_module_spawn_alt, m78::enemy_module_spawn));
 
     constexpr uint32_t kQ = 0x80302000;
     put16(own + rec::kPower, 100);

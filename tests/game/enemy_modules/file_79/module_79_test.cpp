@@ -5,7 +5,7 @@
 // kind action.
 #include <string>
 
-#include "../module_fixture.h"
+#include "../module_checks.h"
 
 namespace {
 
@@ -18,10 +18,10 @@ constexpr uint32_t kTimer = 0x98, kGuard = 0x312, kStanceFlag = 0x390, kStanceGa
 constexpr uint32_t kSpecial = 0x18;
 constexpr double kApproach = 30.0;
 
-class Module79 : public ModuleTest {
+class Module79 : public ModuleChecks {
 protected:
     void SetUp() override {
-        ModuleTest::SetUp();
+        ModuleChecks::SetUp();
         main_state = m79::enemy_module_main_state;
         putd(m79::enemy_approach_distance, kApproach);
         atan2_ = &fake(sym::angle_atan2).returns(0);
@@ -32,10 +32,6 @@ protected:
         std::memcpy(&b, &d, 8);
         put32(a, static_cast<uint32_t>(b >> 32));
         put32(a + 4, static_cast<uint32_t>(b));
-    }
-    void engaged(uint8_t sub) {
-        put8(kSteer + em::kAiEngaged, 1);
-        put8(kSteer + em::kAiSubstate, sub);
     }
     void clear_input() {
         for (uint32_t o : {em::kInputHeld, em::kInputPressed, em::kInputStickX, em::kInputStickY}) put16(input + o, 0);
@@ -516,8 +512,8 @@ TEST_F(Module79Choice, SpawnAltRestartsTheCycleOnlyAndChoosesAtOnce) {
 }
 
 TEST_F(Module79Choice, Kind249TakesTheKindActionByPartDamage) {
-    ASSERT_NO_FATAL_FAILURE(expect_kind_starts(249, m79::enemy_choice_descriptor, m79::enemy_steer_descriptor,
-                                               m79::enemy_module_spawn_alt, m79::enemy_module_spawn));
+    ASSERT_NO_FATAL_FAILURE(expect_kind_processes(249, m79::enemy_choice_descriptor, m79::enemy_steer_descriptor,
+                                                  m79::enemy_module_spawn_alt, m79::enemy_module_spawn));
 
     constexpr uint32_t kQ = 0x80302000;
     for (uint32_t r : {sym::combatant_a, sym::combatant_b}) {

@@ -314,8 +314,8 @@ TEST_F(Module80Choice, SpawnsStartTheirStatesAndTheChoiceStateParks) {
 }
 
 TEST_F(Module80Choice, Kind250GetsThisModulesProcessesAndDefaultKindAction) {
-    ASSERT_NO_FATAL_FAILURE(expect_kind_starts(250, m80::enemy_choice_descriptor, m80::enemy_steer_descriptor,
-                                               m80::enemy_module_spawn_alt, m80::enemy_module_spawn));
+    ASSERT_NO_FATAL_FAILURE(expect_kind_processes(250, m80::enemy_choice_descriptor, m80::enemy_steer_descriptor,
+                                                  m80::enemy_module_spawn_alt, m80::enemy_module_spawn));
 
     constexpr uint32_t kQ = 0x80302000;
     put16(own + rec::kPower, 100);

@@ -338,8 +338,8 @@ TEST_F(Module81Choice, SpawnsStartTheirStatesAndTheChoiceStateParks) {
 }
 
 TEST_F(Module81Choice, KindActionAnswers2AtFullPowerAndTheDefaultBelow) {
-    ASSERT_NO_FATAL_FAILURE(expect_kind_starts(251, m81::enemy_choice_descriptor, m81::enemy_steer_descriptor,
-                                               m81::enemy_module_spawn_alt, m81::enemy_module_spawn));
+    ASSERT_NO_FATAL_FAILURE(expect_kind_processes(251, m81::enemy_choice_descriptor, m81::enemy_steer_descriptor,
+                                                  m81::enemy_module_spawn_alt, m81::enemy_module_spawn));
 
     constexpr uint32_t kQ = 0x80302000;
     struct Case {

@@ -2,7 +2,7 @@
 // band and its stock, the walk with Z and the run, the close block (bits 3-4,
 // the band, openings, the gauge signal, the combo), the move choice, the first
 // choice before the stock is set and the choice state's rows.
-#include "../module_fixture.h"
+#include "../module_checks.h"
 
 namespace {
 
@@ -14,10 +14,10 @@ inline constexpr uint32_t kHb = 0x00100000u, kClass2 = 2u << 25, kBits34 = 0x08u
 inline constexpr uint32_t kBodyB = 0x80301200, kBodyA = 0x80301300, kHandler = 0x80231234;
 inline constexpr uint32_t kStock = 0x98;  // s16 of the choice process
 
-class Module82 : public ModuleTest {
+class Module82 : public ModuleChecks {
 protected:
     void SetUp() override {
-        ModuleTest::SetUp();
+        ModuleChecks::SetUp();
         main_state = m82::enemy_module_main_state;
         angle = 0x400;  // V = 0: half tilt is (-28, 28), full tilt (-56, 56)
         put32(kFighterA + 0x5C, kBodyA);
@@ -27,10 +27,6 @@ protected:
         put16(kChoice + kStock, 5);
     }
     void power(int16_t p) { put16(own + rec::kPower, static_cast<uint16_t>(p)); }
-    void engaged(uint8_t sub) {
-        put8(kSteer + em::kAiEngaged, 1);
-        put8(kSteer + em::kAiSubstate, sub);
-    }
     void react() { call(m82::enemy_module_react, {kChoice, own, other}); }
     void alt() { call(m82::enemy_module_alt_state, {kChoice}); }
     int16_t hold_count() const { return static_cast<int16_t>(get16(kSteer + em::kAiHoldCount)); }

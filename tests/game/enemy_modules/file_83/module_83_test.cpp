@@ -2,7 +2,7 @@
 // the body process, the swing by the fight clock), the close block and its
 // four-step combo, the emergency choice once below a fifth of the gauge, the
 // move choice and the choice state's rows.
-#include "../module_fixture.h"
+#include "../module_checks.h"
 
 namespace {
 
@@ -18,10 +18,10 @@ inline constexpr uint32_t kTimer = 0x98;  // s16 of the steering process
 float sin_t(uint32_t a) { return static_cast<float>(std::sin(2.0 * M_PI * (a & 0x1FFF) / 8192.0)); }
 float cos_t(uint32_t a) { return static_cast<float>(std::cos(2.0 * M_PI * (a & 0x1FFF) / 8192.0)); }
 
-class Module83 : public ModuleTest {
+class Module83 : public ModuleChecks {
 protected:
     void SetUp() override {
-        ModuleTest::SetUp();
+        ModuleChecks::SetUp();
         main_state = m83::enemy_module_main_state;
         angle = 0x400;
         put32(kFighterA + 0x5C, kBodyA);
@@ -34,10 +34,6 @@ protected:
     void gauge(int16_t cur, int16_t max) {
         put16(own + rec::kHp, static_cast<uint16_t>(cur));
         put16(own + rec::kHpMax, static_cast<uint16_t>(max));
-    }
-    void engaged(uint8_t sub) {
-        put8(kSteer + em::kAiEngaged, 1);
-        put8(kSteer + em::kAiSubstate, sub);
     }
     void react() { call(m83::enemy_module_react, {kChoice, own, other}); }
     void alt() { call(m83::enemy_module_alt_state, {kChoice}); }

@@ -3,7 +3,7 @@
 // fighter's state, the close band with its openings, the five close-range
 // sub-states (with the stick gesture), the move choice and the choice
 // state's rows.
-#include "../module_fixture.h"
+#include "../module_checks.h"
 
 namespace {
 
@@ -19,10 +19,10 @@ inline constexpr uint32_t kBodyA = 0x80301200, kBodyB = 0x80301300, kHandler = 0
 float cos_t(uint32_t a) { return static_cast<float>(std::cos(2.0 * M_PI * (a & 0x1FFF) / 8192.0)); }
 float sin_t(uint32_t a) { return static_cast<float>(std::sin(2.0 * M_PI * (a & 0x1FFF) / 8192.0)); }
 
-class Module84 : public ModuleTest {
+class Module84 : public ModuleChecks {
 protected:
     void SetUp() override {
-        ModuleTest::SetUp();
+        ModuleChecks::SetUp();
         main_state = m84::enemy_module_main_state;
         angle = 0x400;  // V = 0: half tilt is (-28, 28), full tilt (-56, 56)
         put32(kFighterA + 0x5C, kBodyA);
@@ -33,10 +33,6 @@ protected:
         atan_ = &fake(sym::angle_atan2).does([](uint8_t*, MipsContext* c) { c->r2 = 0x0234; });
     }
     void power(int16_t p) { put16(own + rec::kPower, static_cast<uint16_t>(p)); }
-    void engaged(uint8_t sub) {
-        put8(kSteer + em::kAiEngaged, 1);
-        put8(kSteer + em::kAiSubstate, sub);
-    }
     void react() { call(m84::enemy_module_react, {kChoice, own, other}); }
     void alt() { call(m84::enemy_module_alt_state, {kChoice}); }
     int16_t run_timer() const { return static_cast<int16_t>(get16(kSteer + em::kAiHoldCount)); }

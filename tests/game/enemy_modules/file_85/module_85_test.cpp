@@ -3,7 +3,7 @@
 // leaving frames go on, openings, the one turn-away at half power, the five
 // close-range sub-states by the hits taken modulo 5, the move choice and the
 // choice state's rows.
-#include "../module_fixture.h"
+#include "../module_checks.h"
 
 namespace {
 
@@ -19,10 +19,10 @@ inline constexpr uint32_t kTurned = 0x9A;  // s16 of the steering process
 float cos_t(uint32_t a) { return static_cast<float>(std::cos(2.0 * M_PI * (a & 0x1FFF) / 8192.0)); }
 float sin_t(uint32_t a) { return static_cast<float>(std::sin(2.0 * M_PI * (a & 0x1FFF) / 8192.0)); }
 
-class Module85 : public ModuleTest {
+class Module85 : public ModuleChecks {
 protected:
     void SetUp() override {
-        ModuleTest::SetUp();
+        ModuleChecks::SetUp();
         main_state = m85::enemy_module_main_state;
         angle = 0x400;  // V = 0: full tilt is (-56, 56)
         atan_ = &fake(sym::angle_atan2).does([](uint8_t*, MipsContext* c) { c->r2 = 0x0234; });
@@ -31,10 +31,6 @@ protected:
         put16(kSteer + kTurned, 1);
     }
     void power(int16_t p) { put16(own + rec::kPower, static_cast<uint16_t>(p)); }
-    void engaged(uint8_t sub) {
-        put8(kSteer + em::kAiEngaged, 1);
-        put8(kSteer + em::kAiSubstate, sub);
-    }
     void react() { call(m85::enemy_module_react, {kChoice, own, other}); }
     void alt() { call(m85::enemy_module_alt_state, {kChoice}); }
     // The last stick gesture was aimed at angle a.

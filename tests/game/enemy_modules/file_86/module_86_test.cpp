@@ -3,7 +3,7 @@
 // after parting), the close band and its sub-states led by the hits taken and
 // the module's counter, the sidestep aim, the follow-up A; the move choice
 // with its lunges, the choice state's rows, the own spawn and the kind action.
-#include "../module_fixture.h"
+#include "../module_checks.h"
 
 namespace {
 
@@ -21,10 +21,10 @@ float table(uint32_t a, bool sine) {
     return static_cast<float>(sine ? std::sin(t) : std::cos(t));
 }
 
-class Module86 : public ModuleTest {
+class Module86 : public ModuleChecks {
 protected:
     void SetUp() override {
-        ModuleTest::SetUp();
+        ModuleChecks::SetUp();
         main_state = m86::enemy_module_main_state;
         atan_ = &fake(sym::angle_atan2).returns(0x123);
         put16(own + rec::kPower, 100);
@@ -557,8 +557,8 @@ TEST_F(Module86Choice, KindActionIsTheDefaultPick) {
     EXPECT_EQ(default_->call().a[0], kQ);
     EXPECT_EQ(default_->call().a[1], own);
     // Kind 283's creation and dispatch reach this module.
-    ASSERT_NO_FATAL_FAILURE(expect_kind_starts(283, m86::enemy_choice_descriptor, m86::enemy_steer_descriptor,
-                                               m86::enemy_module_spawn_alt, m86::enemy_module_spawn));
+    ASSERT_NO_FATAL_FAILURE(expect_kind_processes(283, m86::enemy_choice_descriptor, m86::enemy_steer_descriptor,
+                                                  m86::enemy_module_spawn_alt, m86::enemy_module_spawn));
     call(sym::battle::func_8022ABD8_10F4AF8, {kQ, sym::combatant_b});
     EXPECT_EQ(default_->count(), 2u);
 }

@@ -4,7 +4,7 @@
 // action state 2 or the zone, the long wait's sidestep aim, the follow-up with
 // its turn to action state 10); the move choice with its lunges, the choice
 // state's rows, the spawns and the kind action that gives no answer up close.
-#include "../module_fixture.h"
+#include "../module_checks.h"
 
 namespace {
 
@@ -23,10 +23,10 @@ float table(uint32_t a, bool sine) {
     return static_cast<float>(sine ? std::sin(t) : std::cos(t));
 }
 
-class Module87 : public ModuleTest {
+class Module87 : public ModuleChecks {
 protected:
     void SetUp() override {
-        ModuleTest::SetUp();
+        ModuleChecks::SetUp();
         main_state = m87::enemy_module_main_state;
         atan_ = &fake(sym::angle_atan2).returns(0x123);
         put16(own + rec::kPower, 100);
@@ -575,8 +575,8 @@ TEST_F(Module87Choice, KindActionGivesNoAnswerInside15) {
     // Kind 323's creation and dispatch reach this module.
     reset();
     distance(40.0f);
-    ASSERT_NO_FATAL_FAILURE(expect_kind_starts(323, m87::enemy_choice_descriptor, m87::enemy_steer_descriptor,
-                                               m87::enemy_module_spawn_alt, m87::enemy_module_spawn));
+    ASSERT_NO_FATAL_FAILURE(expect_kind_processes(323, m87::enemy_choice_descriptor, m87::enemy_steer_descriptor,
+                                                  m87::enemy_module_spawn_alt, m87::enemy_module_spawn));
     call(sym::battle::func_8022ABD8_10F4AF8, {kQ, sym::combatant_b});
     EXPECT_EQ(default_->count(), 1u);
 }

@@ -3,7 +3,7 @@
 // opponent's state index), the close band from 15 to 20 with its A-or-R answer
 // to late attack bits, the four sub-states with the timed step; the move
 // choice, the choice state's rows, the spawns and the modal kind action.
-#include "../module_fixture.h"
+#include "../module_checks.h"
 
 namespace {
 
@@ -17,10 +17,10 @@ constexpr uint32_t kStance = 0x00200000u, kAttackBits = 0x00100000u;
 constexpr uint32_t kClass1 = 1u << 25, kClass2 = 2u << 25;
 constexpr uint32_t kBody = 0x80301800, kBodyHandler = 0x80226000;
 
-class Module88 : public ModuleTest {
+class Module88 : public ModuleChecks {
 protected:
     void SetUp() override {
-        ModuleTest::SetUp();
+        ModuleChecks::SetUp();
         main_state = m88::enemy_module_main_state;
         put16(own + rec::kPower, 100);
         for (uint32_t f : {kFighterA, kFighterB}) put32(f + 0x5C, kBody);
@@ -398,8 +398,8 @@ TEST_F(Module88Choice, KindActionCyclesThroughItsThreeSteps) {
     EXPECT_EQ(get8(kQ + em::kKindActionResult), 0u);
     EXPECT_EQ(get8(own + em::kKindActionStep), 0u);
     // Kind 324's creation and dispatch reach this module.
-    ASSERT_NO_FATAL_FAILURE(expect_kind_starts(324, m88::enemy_choice_descriptor, m88::enemy_steer_descriptor,
-                                               m88::enemy_module_spawn_alt, m88::enemy_module_spawn));
+    ASSERT_NO_FATAL_FAILURE(expect_kind_processes(324, m88::enemy_choice_descriptor, m88::enemy_steer_descriptor,
+                                                  m88::enemy_module_spawn_alt, m88::enemy_module_spawn));
     call(sym::battle::func_8022ABD8_10F4AF8, {kQ, sym::combatant_b});
     EXPECT_EQ(get8(own + em::kKindActionStep), 1u);
 }
