@@ -3,8 +3,10 @@
 // display object, gives it its drawing and texture, places it at the point of
 // the spawn, turns it to the camera's eye, sets its scale and colours, and
 // hands the process to the family's per-frame state. When no display object
-// is free the state writes nothing and tries again on the next frame.
+// is free the flipbook and batch sprites end their process; the lobbed
+// sprite's state writes nothing and tries again on the next frame.
 #include "game/kit.h"
+#include "scene_script/effects/camera_facing.h"
 #include "scene_script/effects/fx_slot.h"
 #include "scene_script/effects/sprite_setups.h"
 #include "sym/boot.h"
@@ -22,12 +24,6 @@ using sprite_setups::kWhite;
 // Work area: position (x, y, z), scale (x, y, z) and the opacity factor.
 constexpr uint32_t kScaleX = 0x9C, kScaleY = 0xA0, kScaleZ = 0xA4, kOpacity = 0xA8;
 
-// The camera's object, and in its record the eye and the look-at point.
-constexpr uint32_t kCameraObject = sym::game_state + 0xE8;
-constexpr uint32_t kCameraRecord = 0x2C, kEye = 0x30, kLook = 0x3C;
-
-constexpr uint32_t kHalfTurn = 0x1000, kAngleMask = 0x1FFF;
-
 // How a member finishes its slot record after the facing: scale, flags, colours.
 using Finish = void (*)(uint8_t* rdram, MipsContext* ctx, uint32_t process, uint32_t object, uint32_t slot);
 
@@ -41,22 +37,6 @@ struct Member {
 float random_unit(uint8_t* rdram, MipsContext* ctx) {
     GuestCall c(rdram, ctx);
     return c.call(sym::scene_script::scene_random_unit).f0();
-}
-
-// Yaw: the view's heading turned by half a turn; pitch: the view's elevation.
-void face_camera(uint8_t* rdram, MipsContext* ctx, uint32_t slot) {
-    Guest g(rdram, ctx);
-    const uint32_t cam = g.u32(g.u32(kCameraObject) + kCameraRecord);
-    const float dx = g.f32(cam + kLook + 0) - g.f32(cam + kEye + 0);
-    const float dy = g.f32(cam + kLook + 4) - g.f32(cam + kEye + 4);
-    const float dz = g.f32(cam + kLook + 8) - g.f32(cam + kEye + 8);
-    GuestCall c(rdram, ctx);
-    c.f12(dx).f14(dz).call(sym::angle_atan2);
-    g.w16(slot + fx_slot::kRotY, (c.v0() + kHalfTurn) & kAngleMask);
-    const float horizontal_sq = dx * dx + dz * dz;
-    const float horizontal = c.f12(horizontal_sq).call(sym::math_sqrtf).f0();
-    c.f12(dy).f14(horizontal).call(sym::angle_atan2);
-    g.w16(slot + fx_slot::kRotX, c.v0() & kAngleMask);
 }
 
 void scale_from_work(const Guest& g, uint32_t process, uint32_t slot, float factor) {
@@ -123,16 +103,20 @@ void finish_white(uint8_t* rdram, MipsContext* ctx, uint32_t process, uint32_t, 
 }
 
 // The common order: object, drawing and texture, position, facing, the
-// member's finish, the per-frame state.
+// member's finish, the per-frame state. Without a free display object the
+// sprite ends at once: its process is destroyed and nothing is written.
 void setup(uint8_t* rdram, MipsContext* ctx, const Member& m, Finish finish) {
     Guest g(rdram, ctx);
     const uint32_t process = g.a0(), list = g.a1();
     const uint32_t slot = fx_slot::create_listed(rdram, ctx, process, m.object_descriptor, list);
-    if (slot == 0) return;
+    if (slot == 0) {
+        call(rdram, ctx, sym::process_destroy, process);
+        return;
+    }
     const uint32_t object = g.u32(list);
     sprite_setups::draw_with_list(rdram, ctx, process, slot, m.list, m.texture_table, 0);
     sprite_setups::place(g, process, slot, sprite_setups::kWorkX, sprite_setups::kWorkY, sprite_setups::kWorkZ);
-    face_camera(rdram, ctx, slot);
+    camera_facing::face_camera(rdram, ctx, slot);
     finish(rdram, ctx, process, object, slot);
     sprite_setups::go(rdram, ctx, process, m.next_state);
 }
@@ -202,7 +186,7 @@ void fx_billboard_883_setup(uint8_t* rdram, MipsContext* ctx) {
     sprite_setups::draw_model_entry(rdram, ctx, process, 0, 883, 1);
     g.w32(slot + fx_slot::kMaterial, sprite_setups::material_word(ss::fx_billboard_883_material_list));
     sprite_setups::place(g, process, slot, sprite_setups::kWorkX, d::kScaleY, sprite_setups::kWorkY);
-    d::face_camera(rdram, ctx, slot);
+    camera_facing::face_camera(rdram, ctx, slot);
     const float size = g.F(ss::fx_billboard_883_scale);
     g.wf32(slot + fx_slot::kScaleX, size);
     g.wf32(slot + fx_slot::kScaleY, size);

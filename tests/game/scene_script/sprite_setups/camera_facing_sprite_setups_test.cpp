@@ -1,6 +1,7 @@
 // The set-up states of the camera-facing sprites: what each member puts into
 // its slot record, the facing from the camera's eye and look-at point, the
-// random and faded colours, and the retry with an empty display-object pool.
+// random and faded colours, and what an empty display-object pool does: the
+// flipbook and batch sprites end, the lobbed sprite retries.
 #include <string>
 
 #include "sprite_setup_fixture.h"
@@ -256,12 +257,23 @@ TEST_F(CameraFacingSetup, TwoSpritesTakeSuccessiveRandomValues) {
     EXPECT_EQ(second_colour(1), (Rgba{255, 31, 0, 255}));
 }
 
-TEST_F(CameraFacingSetup, EmptyObjectPoolWritesNothingAndRetriesNextFrame) {
+TEST_F(CameraFacingSetup, EmptyObjectPoolEndsTheSpriteOrRetriesNextFrame) {
     for (const Member& m : kMembers) {
         SCOPED_TRACE(m.name);
         TearDown();
         SetUp();
-        expect_retry_when_pool_empty(m.handler, m.next);
+        if (m.handler == ss::fx_billboard_883_setup) {
+            expect_retry_when_pool_empty(m.handler, m.next);
+            continue;
+        }
+        free_objects = 0;
+        const auto before = snapshot();
+        turn(m.handler);
+        expect_only_changed(before, {});
+        EXPECT_EQ(goto_->count(), 0u);
+        ASSERT_EQ(destroy_->count(), 1u);
+        EXPECT_EQ(destroy_->call().a[0], kProcess);
+        EXPECT_EQ(calls(), (std::vector<uint32_t>{sym::object_create, sym::process_destroy}));
     }
 }
 
