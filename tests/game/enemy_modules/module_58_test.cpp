@@ -296,17 +296,7 @@ TEST_F(Module58Steering, BlockedApproachSidestepsAndHoldsZWhenFar) {
     EXPECT_EQ(stick_y(), stick_y_toward(0x400, 80.0f));
 }
 
-TEST_F(Module58Steering, OpenRangeTurnsTheLatchAndClearsAStateByteOfTwo) {
-    for (uint8_t b : {2, 3}) {
-        reset();
-        distance(40.0f);
-        put8(kSteer + em::kAiMoveLatch, 1);
-        put8(own + em::kStateByte, static_cast<uint8_t>(0xF0 | b));
-        steer();
-        EXPECT_EQ(get8(kSteer + em::kAiMoveLatch), 2u);
-        EXPECT_EQ(get8(own + em::kStateByte), b == 2 ? 0xF0u : 0xF3u);
-    }
-}
+TEST_F(Module58Steering, OpenRangeTurnsTheLatchAndClearsAStateByteOfTwo) { expect_close_range_left(40.0f); }
 
 using Module58Choice = ModuleChecks;
 

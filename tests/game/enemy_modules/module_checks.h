@@ -1,5 +1,5 @@
 // Steps and checks that the module tests share: close-range mode at a
-// sub-state, the frame of a choice state (the choice asked for last frame, the
+// sub-state and leaving close range, the frame of a choice state (the choice asked for last frame, the
 // hold while the fighter is busy or the battle holds, the parking in phase 7),
 // the spawns of the steering and choice processes, and the start of a
 // module's processes by its fighter kind.
@@ -15,6 +15,22 @@ protected:
     void engaged(uint8_t sub) {
         put8(kSteer + em::kAiEngaged, 1);
         put8(kSteer + em::kAiSubstate, sub);
+    }
+
+    // Out of close range at distance d: a move latch of 1 turns to 2, a move
+    // state of 2 is dropped (the rest of its byte kept), any other stays, and
+    // the steering does not engage.
+    void expect_close_range_left(float d) {
+        for (uint8_t b : {1, 2, 3}) {
+            reset();
+            distance(d);
+            put8(kSteer + em::kAiMoveLatch, 1);
+            put8(own + em::kStateByte, static_cast<uint8_t>(0xF0 | b));
+            steer();
+            EXPECT_EQ(get8(kSteer + em::kAiMoveLatch), 2u) << int(b);
+            EXPECT_EQ(get8(own + em::kStateByte), b == 2 ? 0xF0u : 0xF0u | b) << int(b);
+            EXPECT_EQ(get8(kSteer + em::kAiEngaged), 0u) << int(b);
+        }
     }
 
     // The choice state's frame: a choice asked for last frame (gate 2) is made

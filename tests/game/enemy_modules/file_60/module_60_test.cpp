@@ -52,17 +52,7 @@ TEST_F(Module60Steering, OpenRangeMovesInTenFramesOfEverySixtyFourWithin30) {
     }
 }
 
-TEST_F(Module60Steering, OpenRangeTurnsTheLatchAndClearsAStateByteOfTwo) {
-    for (uint8_t b : {2, 1}) {
-        reset();
-        distance(40.0f);
-        put8(kSteer + em::kAiMoveLatch, 1);
-        put8(own + em::kStateByte, static_cast<uint8_t>(0xF0 | b));
-        steer();
-        EXPECT_EQ(get8(kSteer + em::kAiMoveLatch), 2u);
-        EXPECT_EQ(get8(own + em::kStateByte), b == 2 ? 0xF0u : 0xF1u);
-    }
-}
+TEST_F(Module60Steering, OpenRangeTurnsTheLatchAndClearsAStateByteOfTwo) { expect_close_range_left(40.0f); }
 
 TEST_F(Module60Steering, EachSideWritesItsOwnInputRecordAndAnOpponentHeldDownStopsIt) {
     for (bool a : {true, false}) {

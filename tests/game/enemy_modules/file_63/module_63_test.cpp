@@ -71,16 +71,8 @@ TEST_F(Module63Steering, FarRunsAtTheOpponentAndWalksWithZAfterTheRearmDistance)
 }
 
 TEST_F(Module63Steering, FarTurnsTheLatchAndClearsAMoveStateOfTwo) {
-    for (uint8_t b : {1, 2, 3}) {
-        reset();
-        distance(15.0f);  // exactly 15 is far when not engaged
-        put8(kSteer + em::kAiMoveLatch, 1);
-        put8(own + em::kStateByte, static_cast<uint8_t>(0xF0 | b));
-        steer();
-        EXPECT_EQ(get8(kSteer + em::kAiMoveLatch), 2u);
-        EXPECT_EQ(get8(own + em::kStateByte), b == 2 ? 0xF0u : 0xF0u | b);
-        EXPECT_EQ(get8(kSteer + em::kAiEngaged), 0u);
-    }
+    // Exactly 15 is far when not engaged.
+    expect_close_range_left(15.0f);
 }
 
 TEST_F(Module63Steering, GateStopsTheSteering) {

@@ -328,17 +328,7 @@ TEST_F(Module67Steering, ApproachWeavesSideStepsWallsAndHoldsZBeyond30) {
     EXPECT_EQ(probe_->call().a[3], probe_end_x(0x400, 20.0f));
 }
 
-TEST_F(Module67Steering, FarBranchTurnsTheLatchAndClearsAStateByteOfTwo) {
-    for (uint8_t b : {2, 3}) {
-        reset();
-        distance(25.0f);
-        put8(kSteer + em::kAiMoveLatch, 1);
-        put8(own + em::kStateByte, static_cast<uint8_t>(0xF0 | b));
-        steer();
-        EXPECT_EQ(get8(kSteer + em::kAiMoveLatch), 2u);
-        EXPECT_EQ(get8(own + em::kStateByte), b == 2 ? 0xF0u : 0xF3u);
-    }
-}
+TEST_F(Module67Steering, FarBranchTurnsTheLatchAndClearsAStateByteOfTwo) { expect_close_range_left(25.0f); }
 
 using Module67Choice = Module67;
 
