@@ -8,7 +8,10 @@
 // Within 12 units, facing the axis with 70 power, it closes in: a zoned move,
 // a wait, then a follow-up A press once a 20-frame countdown has run out. Its
 // move choice takes a long-range move beyond 35 units unless it is attacked.
+#include "enemy_modules/template/choice_process.h"
+#include "enemy_modules/template/close_play.h"
 #include "enemy_modules/template/module_template.h"
+#include "enemy_modules/template/record_reads.h"
 #include "sym/enemy_modules.h"
 
 namespace game::enemy68 {
@@ -28,19 +31,9 @@ inline constexpr uint32_t kShots = 5, kCountdown = 20, kWaitLength = 10;
 inline constexpr uint32_t kRhythm = 160, kFirstEnd = 48, kSecondStart = 80, kSecondEnd = 128;
 inline constexpr uint32_t kShotState = 12, kShotMove = 24;
 inline constexpr uint32_t kReactFar = 0x0100;
-// The own record's status word: bit 31 the wait state, bit 28 with it skips the follow-up.
-inline constexpr uint32_t kWaiting = 0x80000000u, kWaitHalf = 0x10000000u;
-// Choice process bytes that the choice state restores after a counter.
-inline constexpr uint32_t kChoiceByte92 = 0x92, kChoiceByte93 = 0x93;
 
-inline bool waiting(const Guest& g, const Side& s) { return (g.u32(s.own + rec::kFlags2) & kWaiting) != 0; }
-inline bool attacked(const Guest& g, const Side& s) {
-    return (g.u32(s.other + rec::kFlags) & rec::kFlagEndPoseMask) != 0;
-}
-inline float ground_distance(const Guest& g) { return g.f32(sym::battle_distance_xz); }
-inline void clear_state_two(const Guest& g, const Side& s) {
-    if ((g.u8(s.own + kStateByte) & 3) == 2) g.w8(s.own + kStateByte, g.u8(s.own + kStateByte) & ~3u);
-}
+// The own record's status word: bit 31 the wait state, bit 28 with it skips the follow-up.
+inline bool waiting(const Guest& g, const Side& s) { return (status(g, s.own) & kStatus31) != 0; }
 inline void start_countdown(const Guest& g, uint32_t steer) {
     g.w8(steer + kAiMark, kCountdown);
     g.w8(steer + kAiSubstate, 3);
@@ -73,8 +66,7 @@ void stalk_step(uint8_t* rdram, MipsContext* ctx, const Side& s, int32_t h, floa
 // Sub-state 0: stalking.
 void stalk(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, uint32_t v) {
     Guest g(rdram, ctx);
-    if (g.u8(steer + kAiMoveLatch) == 1) g.w8(steer + kAiMoveLatch, 2);
-    clear_state_two(g, s);
+    leave_close_range(g, steer, s);
     if (waiting(g, s)) {
         start_countdown(g, steer);
         return;
@@ -90,7 +82,7 @@ void stalk(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, uint
         return;
     }
     const int32_t shots = g.s16(steer + kAiAuxAngle);
-    if (g.u16(s.other + rec::kStatusCounter) == 0 && g.f32(sym::battle_distance) > kShotRange && shots != 0 &&
+    if (g.u16(s.other + rec::kStatusCounter) == 0 && fighter_distance(g) > kShotRange && shots != 0 &&
         power(g, s.own) >= kFullPower && faces_axis(rdram, ctx, steer)) {
         press(g, s.input, kButtonA);
         g.w16(steer + kAiAuxAngle, static_cast<uint16_t>(shots - 1));
@@ -131,19 +123,17 @@ void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
     switch (g.u8(steer + kAiSubstate)) {
         case 0: stalk(rdram, ctx, steer, s, v); break;
         case 1:
-            if (!attacked(g, s) && hd > kLetGo) {
+            if (!attack_bits(g, s.other) && hd > kLetGo) {
                 g.w8(steer + kAiSubstate, 0);
                 break;
             }
-            if (attacked(g, s) && power(g, s.own) >= kFullPower) press(g, s.input, kButtonA);
+            if (attack_bits(g, s.other) && power(g, s.own) >= kFullPower) press(g, s.input, kButtonA);
             if (waiting(g, s)) {
                 start_countdown(g, steer);
             } else if (g.u8(steer + kAiMoveLatch) == 2) {
                 g.w8(steer + kAiSubstate, 3);
             } else {
-                move_zone_input(rdram, ctx, s);
-                g.w8(steer + kAiMoveLatch, 1);
-                g.w8(steer + kAiSubstate, 2);
+                open_move_zone(rdram, ctx, steer, s, 2);
             }
             break;
         case 2:
@@ -152,9 +142,7 @@ void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
             } else if (hd > kLetGo) {
                 g.w8(steer + kAiSubstate, 0);
             } else {
-                const uint32_t b = g.u8(s.own + kStateByte) & 3;
-                if (b == 2) g.w8(steer + kAiSubstate, 3);
-                if (b == 0) g.w8(steer + kAiSubstate, 1);
+                wait_for_zone(g, steer, s, 3);
             }
             break;
         case 3: {
@@ -162,10 +150,9 @@ void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
                 g.w8(steer + kAiSubstate, 0);
                 break;
             }
-            const uint32_t status = g.u32(s.own + rec::kFlags2);
-            const bool skip = (status & (kWaiting | kWaitHalf)) == (kWaiting | kWaitHalf);
+            const bool skip = (status(g, s.own) & (kStatus31 | kStatus28)) == (kStatus31 | kStatus28);
             if (!skip && power(g, s.own) >= kFullPower && g.u8(steer + kAiMark) == 0 && faces_axis(rdram, ctx, steer)) {
-                g.w8(s.own + kStateByte, g.u8(s.own + kStateByte) & ~3u);
+                clear_state_bits(g, s.own);
                 press(g, s.input, kButtonA);
                 g.w8(steer + kAiMoveLatch, 0);
                 g.w8(steer + kAiSubstate, 4);
@@ -186,31 +173,17 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
     using namespace module_68_detail;
     Guest g(rdram, ctx);
     const uint32_t q = g.a0(), own = g.a1(), other = g.a2();
-    if ((g.u32(other + rec::kFlags) & rec::kFlagEndPoseMask) != 0) {
+    if (attack_bits(g, other)) {
         call(rdram, ctx, sym::battle::battle_pick_random_move, own);
         g.w16(q + kAiReactFlags, g.u16(q + kAiReactFlags) | kReactCounter);
-    } else if (g.f32(sym::battle_distance) > kShotRange) {
+    } else if (fighter_distance(g) > kShotRange) {
         g.w8(own + rec::kActionState, kShotState);
         g.w8(own + rec::kMoveIndex, kShotMove);
     } else {
-        const uint32_t r = call(rdram, ctx, sym::battle::random_below_u16, 2) & 0xFFFF;
-        g.w8(own + rec::kActionState, r == 0 ? 0 : 1);
-        call(rdram, ctx, sym::battle::func_80229CE0_10F3C00, q, own, 1);
+        g.w8(own + rec::kActionState, draw(rdram, ctx, 2) == 0 ? 0 : 1);
+        choose(rdram, ctx, q, own, 1);
     }
-    g.w8(q + kAiLastState, g.u8(own + rec::kActionState));
-    g.w8(q + kAiLastMove, g.u8(own + rec::kMoveIndex));
-}
-
-// (choice process) First run: the first choice, then the choice state.
-void enemy_module_spawn_alt(uint8_t* rdram, MipsContext* ctx) {
-    using namespace module_68_detail;
-    Guest g(rdram, ctx);
-    const uint32_t q = g.a0();
-    const Side s = side_of_choice(g, q);
-    g.w8(q + kChoiceByte92, 0);
-    g.w8(q + kChoiceByte93, 0);
-    call(rdram, ctx, sym::enemy68::enemy_module_react, q, s.own, s.other);
-    call(rdram, ctx, sym::process_goto, q, sym::enemy68::enemy_module_alt_state);
+    note_choice(g, q, own);
 }
 
 // (choice process) Decides once a frame whether to choose again.
@@ -221,32 +194,32 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
     const Side s = side_of_choice(g, q);
     const uint32_t react = sym::enemy68::enemy_module_react;
     if (!choice_gate(rdram, ctx, q, s, react, sym::enemy68::enemy_module_alt_state, false)) return;
-    auto choose = [&] { call(rdram, ctx, react, q, s.own, s.other); };
+    auto again = [&] { call(rdram, ctx, react, q, s.own, s.other); };
     if (call(rdram, ctx, sym::battle::battle_actor_refresh_flag_mask, q, s.own, s.other) != 0) {
         g.w8(q + kAiMaskChanged, 0);
-        choose();
+        again();
         return;
     }
-    const float d = g.f32(sym::battle_distance);
+    const float d = fighter_distance(g);
     const uint32_t flags = g.u16(q + kAiReactFlags);
     if (d > kShotRange && flags == 0) {
         g.w16(q + kAiReactFlags, kReactFar);
-        choose();
+        again();
         return;
     }
     if (d <= kNearRange && (flags & kReactFar) != 0) {
         g.w16(q + kAiReactFlags, flags & ~kReactFar);
-        choose();
+        again();
         return;
     }
-    if (attacked(g, s)) {
-        if ((flags & kReactCounter) == 0) choose();
+    if (attack_bits(g, s.other)) {
+        if ((flags & kReactCounter) == 0) again();
         return;
     }
     if ((flags & kReactCounter) != 0) {
         g.w16(q + kAiReactFlags, 0);
-        g.w8(q + kChoiceByte92, g.u8(q + kChoiceByte93));
-        choose();
+        g.w8(q + kAiChoiceByte92, g.u8(q + kAiChoiceByte93));  // restored after a counter
+        again();
     }
 }
 
@@ -255,7 +228,9 @@ QV_REGISTER_FUNCTIONS(file_68,
     QV_FN(enemy_module_spawn, 0x3C),
     QV_FN(enemy_module_main_state, 0x904),
     QV_FN(enemy_module_react, 0xD4),
-    QV_FN(enemy_module_spawn_alt, 0x78),
+    QV_SHARED(enemy_module_spawn_alt, 0x78,
+              ::game::enemy_modules::choice_spawn_body_bytes<sym::enemy68::enemy_module_react,
+                                                      sym::enemy68::enemy_module_alt_state>),
     QV_FN(enemy_module_alt_state, 0x1DC),
     QV_SHARED(enemy_module_kind_action, 0x90, ::game::enemy_modules::kind_action_c))
 // clang-format on

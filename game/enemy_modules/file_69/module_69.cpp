@@ -7,7 +7,10 @@
 // beyond 30 units, fires a long-range shot unless its status forbids it),
 // with less it runs straight away while within its retreat distance and
 // circles the opponent beyond it.
+#include "enemy_modules/template/choice_process.h"
+#include "enemy_modules/template/close_play.h"
 #include "enemy_modules/template/module_template.h"
+#include "enemy_modules/template/record_reads.h"
 #include "sym/enemy_modules.h"
 
 namespace game::enemy69 {
@@ -24,19 +27,14 @@ inline constexpr uint32_t kWaitLength = 15, kWaitLimit = 30;
 inline constexpr uint32_t kBackOffStep = 16, kFinishCircle = 8, kFarCircle = 32;
 inline constexpr uint32_t kShotState = 11, kShotMove = 31;
 inline constexpr uint32_t kReactWaiting = 0x0002, kReactWaitHalf = 0x0004, kReactFar = 0x0100;
-// The own record's status word: bit 31 the wait state, bit 28 its second half.
-inline constexpr uint32_t kWaiting = 0x80000000u, kWaitHalf = 0x10000000u;
 // Own status byte: bit 2 forbids the long-range shot.
 inline constexpr uint32_t kNoShot = 0x04;
 
 inline bool no_shot(const Guest& g, uint32_t own) { return (g.u8(own + rec::kStatusBits) & kNoShot) != 0; }
-inline bool attacked(const Guest& g, uint32_t other) {
-    return (g.u32(other + rec::kFlags) & rec::kFlagEndPoseMask) != 0;
-}
 // An attack to answer: bits 19-20 with a late stage or the idle class, or the attacking class.
 inline bool attack_to_answer(const Guest& g, uint32_t other) {
     const uint32_t cls = record_class(g, other);
-    return (attacked(g, other) &&
+    return (attack_bits(g, other) &&
             (g.s16(other + rec::kFaceOffOrStaminaLossPercent) >= kHardStage || cls == kClassIdle)) ||
            cls == kClassAttacking;
 }
@@ -44,20 +42,18 @@ inline bool attack_to_answer(const Guest& g, uint32_t other) {
 // The engaged sub-states.
 void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s) {
     Guest g(rdram, ctx);
-    const bool waiting = (g.u32(s.own + rec::kFlags2) & kWaiting) != 0;
+    const bool waiting = (status(g, s.own) & kStatus31) != 0;
     switch (g.u8(steer + kAiSubstate)) {
         case 1:
             if (waiting) {
                 g.w8(steer + kAiMark, 0);
                 g.w8(steer + kAiSubstate, 3);
-            } else if (g.u8(s.own + rec::kLinksActing) % 3 == 1) {
+            } else if (g.u8(s.own + kHitsTaken) % 3 == 1) {
                 press(g, s.input, kButtonR);
                 g.w8(steer + kAiMark, 0);
                 g.w8(steer + kAiSubstate, 4);
             } else if (power(g, s.own) >= kZonePower) {
-                move_zone_input(rdram, ctx, s);
-                g.w8(steer + kAiMoveLatch, 1);
-                g.w8(steer + kAiSubstate, 2);
+                open_move_zone(rdram, ctx, steer, s, 2);
             } else {
                 call(rdram, ctx, sym::battle::battle_actor_back_off_step, steer, s.input, kBackOffStep);
             }
@@ -67,9 +63,7 @@ void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
                 g.w8(steer + kAiMark, 0);
                 g.w8(steer + kAiSubstate, 3);
             } else {
-                const uint32_t b = g.u8(s.own + kStateByte) & 3;
-                if (b == 2) g.w8(steer + kAiSubstate, 4);
-                if (b == 0) g.w8(steer + kAiSubstate, 1);
+                wait_for_zone(g, steer, s, 4);
             }
             break;
         case 3:
@@ -86,13 +80,8 @@ void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
             }
             break;
         case 4:
-            if (power(g, s.own) >= kFullPower && faces_axis(rdram, ctx, steer)) {
-                g.w8(s.own + kStateByte, g.u8(s.own + kStateByte) & ~3u);
-                press(g, s.input, kButtonA);
-                g.w8(steer + kAiMoveLatch, 0);
-            } else {
+            if (!strike_on_axis(rdram, ctx, steer, s, kFullPower))
                 call(rdram, ctx, sym::battle::battle_actor_circle_step, steer, s.input, kFinishCircle);
-            }
             break;
         default: break;
     }
@@ -101,8 +90,7 @@ void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
 // Out of range: shoot, run in, run away or circle.
 void keep_away(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, uint32_t v, float d) {
     Guest g(rdram, ctx);
-    if (g.u8(steer + kAiMoveLatch) == 1) g.w8(steer + kAiMoveLatch, 2);
-    if ((g.u8(s.own + kStateByte) & 3) == 2) g.w8(s.own + kStateByte, g.u8(s.own + kStateByte) & ~3u);
+    leave_close_range(g, steer, s);
     const bool full = power(g, s.own) >= kFullPower;
     if (d > kShotRange && !no_shot(g, s.own) && full) {
         press(g, s.input, kButtonA);
@@ -125,23 +113,14 @@ void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t v = view_offset(g);
     const Side s = side_of_steer(g, steer);
     if (!steering_gate(g, steer, s)) return;
-    if (call(rdram, ctx, sym::battle::battle_wait_record_state_alt, steer, s.own, s.input, kWaitLength) != 0) return;
+    if (alt_wait_check(rdram, ctx, steer, s, kWaitLength) != 0) return;
 
-    const float d = g.f32(sym::battle_distance);
+    const float d = fighter_distance(g);
     if (!(static_cast<double>(d) < kEngage || g.u8(steer + kAiEngaged) == 1)) {
         keep_away(rdram, ctx, steer, s, v, d);
         return;
     }
-    if (g.u8(steer + kAiEngaged) == 0) {
-        g.w8(steer + kAiSubstate, 1);
-        g.w8(steer + kAiEngaged, 1);
-        return;
-    }
-    if (static_cast<double>(d) > kLetGo) {
-        g.w8(steer + kAiSubstate, 0);
-        g.w8(steer + kAiEngaged, 0);
-        return;
-    }
+    if (!engage_band(g, steer, d, kLetGo)) return;
     if (attack_to_answer(g, s.other)) {
         if (power(g, s.own) >= kAnswerPower) press(g, s.input, kButtonA);
         return;
@@ -155,38 +134,26 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
     using namespace module_69_detail;
     Guest g(rdram, ctx);
     const uint32_t q = g.a0(), own = g.a1(), other = g.a2();
-    auto draw = [&] { return call(rdram, ctx, sym::battle::random_below_u16, 2) & 0xFFFF; };
-    auto choose = [&](uint32_t state, uint32_t mode) {
+    auto choose_state = [&](uint32_t state, uint32_t mode) {
         g.w8(own + rec::kActionState, state);
-        call(rdram, ctx, sym::battle::func_80229CE0_10F3C00, q, own, mode);
+        choose(rdram, ctx, q, own, mode);
     };
-    if (attacked(g, other)) {
+    if (attack_bits(g, other)) {
         call(rdram, ctx, sym::battle::battle_pick_random_move, own);
         g.w16(q + kAiReactFlags, kReactCounter);
-    } else if ((g.u32(own + rec::kFlags2) & kWaiting) != 0) {
+    } else if ((status(g, own) & kStatus31) != 0) {
         g.w16(q + kAiReactFlags, kReactWaiting);  // before the choice, which may add 0x0004
-        choose(2, 1);
-    } else if (g.f32(sym::battle_distance) > kShotRange && !no_shot(g, own)) {
+        choose_state(2, 1);
+    } else if (fighter_distance(g) > kShotRange && !no_shot(g, own)) {
         g.w8(own + rec::kActionState, kShotState);
         g.w8(own + rec::kMoveIndex, kShotMove);
         g.w16(q + kAiReactFlags, g.u16(q + kAiReactFlags) | kReactFar);
-    } else if (draw() == 0 && g.s16(own + rec::kHp) < g.s16(own + rec::kHpMax) / 5) {
-        choose(0, 2);
+    } else if (draw(rdram, ctx, 2) == 0 && gauge_below_fifth(g, own)) {
+        choose_state(0, 2);
     } else {
-        choose(1, draw());
+        choose_state(1, draw(rdram, ctx, 2));
     }
-    g.w8(q + kAiLastState, g.u8(own + rec::kActionState));
-    g.w8(q + kAiLastMove, g.u8(own + rec::kMoveIndex));
-}
-
-// (choice process) First run: the first choice, then the choice state.
-void enemy_module_spawn_alt(uint8_t* rdram, MipsContext* ctx) {
-    Guest g(rdram, ctx);
-    const uint32_t q = g.a0();
-    const auto s = ::game::enemy_modules::side_of_choice(g, q);
-    call(rdram, ctx, sym::battle::battle_actor_clear_action_fields, q);
-    call(rdram, ctx, sym::enemy69::enemy_module_react, q, s.own, s.other);
-    call(rdram, ctx, sym::process_goto, q, sym::enemy69::enemy_module_alt_state);
+    note_choice(g, q, own);
 }
 
 // (choice process) Decides once a frame whether to choose again.
@@ -197,45 +164,45 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
     const Side s = side_of_choice(g, q);
     const uint32_t react = sym::enemy69::enemy_module_react;
     if (!choice_gate(rdram, ctx, q, s, react, sym::enemy69::enemy_module_alt_state, false)) return;
-    auto choose = [&] { call(rdram, ctx, react, q, s.own, s.other); };
+    auto again = [&] { call(rdram, ctx, react, q, s.own, s.other); };
     if (call(rdram, ctx, sym::battle::battle_actor_refresh_flag_mask, q, s.own, s.other) != 0) {
         g.w8(q + kAiMaskChanged, 0);
-        choose();
+        again();
         return;
     }
-    const float d = g.f32(sym::battle_distance);
+    const float d = fighter_distance(g);
     const uint32_t flags = g.u16(q + kAiReactFlags);
-    const bool hit = attacked(g, s.other);
+    const bool hit = attack_bits(g, s.other);
     if (hit && (flags & kReactCounter) == 0) {
-        choose();
+        again();
         return;
     }
     if (!hit && (flags & kReactCounter) != 0) {
         g.w16(q + kAiReactFlags, 0);
-        choose();
+        again();
         return;
     }
     if (d > kShotRange) {
         if ((flags & kReactFar) == 0 && !no_shot(g, s.own)) {
-            choose();
+            again();
             return;
         }
     } else if (d < kShotRange) {
         if ((flags & kReactFar) != 0) {
             g.w16(q + kAiReactFlags, 0);
-            choose();
+            again();
             return;
         }
     }
-    const uint32_t status = g.u32(s.own + rec::kFlags2);
-    if ((status & kWaiting) != 0) {
-        const bool half = (status & kWaitHalf) != 0;
-        if ((!half && (flags & kReactWaiting) == 0) || (half && (flags & kReactWaitHalf) == 0)) choose();
+    const uint32_t st = status(g, s.own);
+    if ((st & kStatus31) != 0) {
+        const bool half = (st & kStatus28) != 0;
+        if ((!half && (flags & kReactWaiting) == 0) || (half && (flags & kReactWaitHalf) == 0)) again();
         return;
     }
     if ((flags & (kReactWaiting | kReactWaitHalf)) != 0) {
         g.w16(q + kAiReactFlags, 0);
-        choose();
+        again();
     }
 }
 
@@ -244,7 +211,7 @@ void enemy_module_kind_action(uint8_t* rdram, MipsContext* ctx) {
     using namespace module_69_detail;
     Guest g(rdram, ctx);
     const uint32_t q = g.a0(), r = g.a1();
-    const bool act = power(g, r) >= kFullPower && static_cast<double>(g.f32(sym::battle_distance)) > kKindActionRange;
+    const bool act = power(g, r) >= kFullPower && static_cast<double>(fighter_distance(g)) > kKindActionRange;
     g.w8(q + kKindActionResult, act ? kResultDefault : kResultNone);
 }
 
@@ -254,7 +221,9 @@ QV_REGISTER_FUNCTIONS(file_69,
               ::game::enemy_modules::spawn_body<sym::enemy69::enemy_module_main_state>),
     QV_FN(enemy_module_main_state, 0x5A8),
     QV_FN(enemy_module_react, 0x14C),
-    QV_FN(enemy_module_spawn_alt, 0x88),
+    QV_SHARED(enemy_module_spawn_alt, 0x88,
+              ::game::enemy_modules::choice_spawn_body<sym::enemy69::enemy_module_react,
+                                                      sym::enemy69::enemy_module_alt_state>),
     QV_FN(enemy_module_alt_state, 0x268),
     QV_FN(enemy_module_kind_action, 0x4C))
 // clang-format on

@@ -9,8 +9,11 @@
 // (stamina below 10) it walks at the opponent; far off at full power it
 // presses A. Its move choice takes move 32 far off, its stat row's counter
 // move against an attack, and otherwise the battle's own move pick.
-#include "enemy_modules/file_70/stick_gesture.h"
+#include "enemy_modules/template/choice_process.h"
+#include "enemy_modules/template/close_play.h"
+#include "enemy_modules/template/close_range.h"
 #include "enemy_modules/template/module_template.h"
+#include "enemy_modules/template/record_reads.h"
 #include "sym/enemy_modules.h"
 
 namespace game::enemy70 {
@@ -18,23 +21,15 @@ namespace game::enemy70 {
 namespace module_70_detail {
 
 using namespace ::game::enemy_modules;
-using namespace ::game::enemy_modules::gesture;
 
 inline constexpr double kBandEnter = 20.0, kBandLeave = 25.0, kFar = 30.0;
 inline constexpr uint32_t kWaitLength = 12, kMarkLimit = 30;
-inline constexpr int32_t kFullPower = 100, kGesturePower = 50, kTiredStamina = 10, kOpeningCount = 11;
+inline constexpr int32_t kFullPower = 100, kGesturePower = 50, kTiredStamina = 10;
 inline constexpr int32_t kTowardPause = 40, kAwayPause = 20, kSideWalk = 50, kSideWalkEnd = 30;
 inline constexpr uint32_t kSubReady = 1, kSubZone = 2, kSubWait = 3, kSubFollowUp = 4, kSubWalk = 10, kSubPause = 11;
 inline constexpr uint32_t kFarState = 11, kFarMove = 32;
 inline constexpr uint32_t kReactStatus = 0x0002, kReactDrawn = 0x0004, kReactFar = 0x0100;
-inline constexpr uint32_t kHitsTaken = 0x2FC;    // u8
-inline constexpr uint32_t kOpeningTime = 0x312;  // s16 of the other record
-inline constexpr uint32_t kBlocksFar = 0x10;     // bit of the record's byte +0xA6
-// Two bytes of the choice process: the second is carried into the first when a choice is dropped.
-inline constexpr uint32_t kChoiceCarry = 0x92, kChoiceCarrySource = 0x93;
-
-inline double distance(const Guest& g) { return g.f32(sym::battle_distance); }
-inline void clear_state_bits(const Guest& g, uint32_t own) { g.w8(own + kStateByte, g.u8(own + kStateByte) & 0xFC); }
+inline constexpr uint32_t kBlocksFar = 0x10;  // bit of the record's byte +0xA6
 
 // The close-range sub-states (the power gauge is full on this path).
 void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s) {
@@ -46,25 +41,14 @@ void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
                 g.w8(steer + kAiMark, 0);
                 g.w8(steer + kAiSubstate, kSubWait);
             } else if (g.u8(s.own + kHitsTaken) % 3 == 0) {
-                move_zone_input(rdram, ctx, s);
-                g.w8(steer + kAiMoveLatch, 1);
-                g.w8(steer + kAiSubstate, kSubZone);
+                open_move_zone(rdram, ctx, steer, s, kSubZone);
             } else {
                 press(g, s.input, kButtonR);
                 g.w8(steer + kAiMark, 0);
                 g.w8(steer + kAiSubstate, kSubWait);
             }
             break;
-        case kSubZone: {
-            if (st & kStatus31) {
-                g.w8(steer + kAiMark, 0);
-                g.w8(steer + kAiSubstate, kSubWait);
-            }
-            const uint32_t b = g.u8(s.own + kStateByte) & 3;
-            if (b == 2) g.w8(steer + kAiSubstate, kSubFollowUp);
-            if (b == 0) g.w8(steer + kAiSubstate, kSubReady);
-            break;
-        }
+        case kSubZone: close_range::follow_zone(g, steer, s.own); break;
         case kSubWait:
             if (st & kStatus31) {
                 const uint32_t mark = g.u8(steer + kAiMark);
@@ -93,9 +77,8 @@ void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
 // Outside the band (or inside it without a full power gauge).
 void middle_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, uint32_t v) {
     Guest g(rdram, ctx);
-    if (g.u8(steer + kAiMoveLatch) == 1) g.w8(steer + kAiMoveLatch, 2);
-    if ((g.u8(s.own + kStateByte) & 3) == 2) clear_state_bits(g, s.own);
-    const double dist = distance(g);
+    leave_close_range(g, steer, s);
+    const double dist = fighter_distance(g);
     if (g.s16(s.own + rec::kStamina) < kTiredStamina) {
         stick_toward(rdram, ctx, s.input, angle_to_opponent(rdram, ctx, steer), v, kHalfTilt);
         return;
@@ -138,7 +121,7 @@ void middle_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& 
     } else {
         g.w8(steer + kAiSubstate, kSubWalk);
         const int32_t t = angle_to_opponent(rdram, ctx, steer);
-        const int32_t d = (call(rdram, ctx, sym::battle::random_below_u16, 2) & 0xFFFF) == 0 ? 0x800 : -0x800;
+        const int32_t d = draw(rdram, ctx, 2) == 0 ? 0x800 : -0x800;
         g.w16(steer + kAiHeading, static_cast<uint16_t>((static_cast<uint32_t>(t + d) + v) & 0x1FFF));
         n = kSideWalk;
     }
@@ -146,18 +129,16 @@ void middle_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& 
 }
 
 // An opening of the other fighter: class 2, or bits 19-20 set while its
-// counter at +0x312 is 11 or more or its class is 1.
-inline bool opening(const Guest& g, uint32_t other) {
+// counter at +0x312 is 11 or more or its class is 1 (the class-1 case is this
+// module's own, beyond the template's opening).
+inline bool opening_or_idle(const Guest& g, uint32_t other) {
     const uint32_t k = record_class(g, other);
     return k == kClassAttacking ||
-           (hb_bits(g, other) && (g.s16(other + kOpeningTime) >= kOpeningCount || k == kClassIdle));
+           (attack_bits(g, other) && (g.s16(other + kOpeningTime) >= kOpeningCount || k == kClassIdle));
 }
 
 inline void set_flags(const Guest& g, uint32_t q, uint32_t bits) {
     g.w16(q + kAiReactFlags, g.u16(q + kAiReactFlags) | bits);
-}
-inline uint32_t draw2(uint8_t* rdram, MipsContext* ctx) {
-    return call(rdram, ctx, sym::battle::random_below_u16, 2) & 0xFFFF;
 }
 
 }  // namespace module_70_detail
@@ -171,19 +152,10 @@ void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
     const Side s = side_of_steer(g, steer);
     if (!gesture_gate(rdram, ctx, steer, s, kWaitLength)) return;
 
-    const double dist = distance(g);
+    const double dist = fighter_distance(g);
     if ((dist < kBandEnter || g.u8(steer + kAiEngaged) == 1) && power(g, s.own) >= kFullPower) {
-        if (g.u8(steer + kAiEngaged) == 0) {
-            g.w8(steer + kAiEngaged, 1);
-            g.w8(steer + kAiSubstate, kSubReady);
-            return;
-        }
-        if (dist > kBandLeave) {
-            g.w8(steer + kAiEngaged, 0);
-            g.w8(steer + kAiSubstate, 0);
-            return;
-        }
-        if (opening(g, s.other)) {
+        if (!engage_band(g, steer, dist, kBandLeave)) return;
+        if (opening_or_idle(g, s.other)) {
             press(g, s.input, kButtonA);
             return;
         }
@@ -199,38 +171,24 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
     using namespace module_70_detail;
     Guest g(rdram, ctx);
     const uint32_t q = g.a0(), own = g.a1(), other = g.a2();
-    const uint32_t choose = sym::battle::func_80229CE0_10F3C00;
-    if (!hb_bits(g, other)) {
+    if (!attack_bits(g, other)) {
         if (status(g, own) & kStatus31) {
             g.w8(own + rec::kActionState, 2);
             set_flags(g, q, kReactStatus);
-            call(rdram, ctx, choose, q, own, draw2(rdram, ctx));
-        } else if (distance(g) > kFar && (g.u8(own + rec::kStatusBits) & kBlocksFar) == 0) {
+            choose(rdram, ctx, q, own, draw(rdram, ctx, 2));
+        } else if (fighter_distance(g) > kFar && (g.u8(own + rec::kStatusBits) & kBlocksFar) == 0) {
             g.w8(own + rec::kActionState, kFarState);
             g.w8(own + rec::kMoveIndex, kFarMove);
             set_flags(g, q, kReactFar);
         } else {
-            g.w8(own + rec::kActionState, draw2(rdram, ctx) == 0 ? 0 : 1);
-            call(rdram, ctx, choose, q, own, draw2(rdram, ctx));
+            g.w8(own + rec::kActionState, draw(rdram, ctx, 2) == 0 ? 0 : 1);
+            choose(rdram, ctx, q, own, draw(rdram, ctx, 2));
         }
     } else {
         call(rdram, ctx, sym::battle::battle_pick_row_entry, own);
         set_flags(g, q, kReactCounter);
     }
-    g.w8(q + kAiLastState, g.u8(own + rec::kActionState));
-    g.w8(q + kAiLastMove, g.u8(own + rec::kMoveIndex));
-}
-
-// (choice process) First run: the first choice, then the choice state.
-void enemy_module_spawn_alt(uint8_t* rdram, MipsContext* ctx) {
-    using namespace module_70_detail;
-    Guest g(rdram, ctx);
-    const uint32_t q = g.a0();
-    const Side s = side_of_choice(g, q);
-    g.w8(q + kChoiceCarry, 0);
-    g.w8(q + kChoiceCarrySource, 0);
-    call(rdram, ctx, sym::enemy70::enemy_module_react, q, s.own, s.other);
-    call(rdram, ctx, sym::process_goto, q, sym::enemy70::enemy_module_alt_state);
+    note_choice(g, q, own);
 }
 
 // (choice process) Decides once a frame whether to choose again.
@@ -250,19 +208,19 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
     // A finished choice is dropped: the flags are cleared and the second byte carried over.
     auto drop_and_choose = [&] {
         g.w16(q + kAiReactFlags, 0);
-        g.w8(q + kChoiceCarry, g.u8(q + kChoiceCarrySource));
+        g.w8(q + kAiChoiceByte92, g.u8(q + kAiChoiceByte93));
         choose_again();
     };
     const uint32_t flags = g.u16(q + kAiReactFlags);
     const uint32_t st = status(g, s.own);
-    const double dist = distance(g);
+    const double dist = fighter_distance(g);
     const bool blocks_far = (g.u8(s.own + rec::kStatusBits) & kBlocksFar) != 0;
     if (dist > kFar && (flags & kReactFar) == 0 && !blocks_far) {
         choose_again();
     } else if (dist < kFar && (flags & kReactFar) != 0) {
         g.w16(q + kAiReactFlags, 0);
         choose_again();
-    } else if (hb_bits(g, s.other) || record_class(g, s.other) == kClassAttacking) {
+    } else if (attack_bits(g, s.other) || record_class(g, s.other) == kClassAttacking) {
         choose_again();
     } else if (flags & kReactCounter) {
         drop_and_choose();
@@ -294,7 +252,9 @@ QV_REGISTER_FUNCTIONS(file_70,
               ::game::enemy_modules::spawn_body<sym::enemy70::enemy_module_main_state>),
     QV_FN(enemy_module_main_state, 0x7F4),
     QV_FN(enemy_module_react, 0x130),
-    QV_FN(enemy_module_spawn_alt, 0x78),
+    QV_SHARED(enemy_module_spawn_alt, 0x78,
+              ::game::enemy_modules::choice_spawn_body_bytes<sym::enemy70::enemy_module_react,
+                                                      sym::enemy70::enemy_module_alt_state>),
     QV_FN(enemy_module_alt_state, 0x29C),
     QV_FN(enemy_module_kind_action, 0x40))
 // clang-format on

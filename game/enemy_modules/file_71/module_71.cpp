@@ -9,8 +9,11 @@
 // stick gesture in one of two fixed directions every frame. Its move choice
 // alternates at random between action states 0 and 1 and takes its stat row's
 // counter move when the opponent attacks.
-#include "enemy_modules/file_70/stick_gesture.h"
+#include "enemy_modules/template/choice_process.h"
+#include "enemy_modules/template/close_play.h"
+#include "enemy_modules/template/close_range.h"
 #include "enemy_modules/template/module_template.h"
+#include "enemy_modules/template/record_reads.h"
 #include "sym/enemy_modules.h"
 
 namespace game::enemy71 {
@@ -18,21 +21,13 @@ namespace game::enemy71 {
 namespace module_71_detail {
 
 using namespace ::game::enemy_modules;
-using namespace ::game::enemy_modules::gesture;
 
 inline constexpr double kBandEnter = 15.0, kBandLeave = 20.0;
 inline constexpr uint32_t kWaitLength = 10, kMarkLimit = 31;
-inline constexpr int32_t kFullPower = 100, kZonePower = 70, kGesturePower = 50, kOpeningCount = 11;
+inline constexpr int32_t kFullPower = 100, kZonePower = 70, kGesturePower = 50;
 inline constexpr uint32_t kRunFrames = 10, kZoneFrame = 32, kCycleMask = 0x3F;
 inline constexpr uint32_t kSubReady = 1, kSubZone = 2, kSubWait = 3, kSubFollowUp = 4, kSubSidestep = 5;
 inline constexpr uint32_t kReactStatus = 0x0002, kReactDrawn = 0x0004;
-inline constexpr uint32_t kHitsTaken = 0x2FC;    // u8
-inline constexpr uint32_t kOpeningTime = 0x312;  // s16 of the other record
-// Two bytes of the choice process: the second is carried into the first when a choice is dropped.
-inline constexpr uint32_t kChoiceCarry = 0x92, kChoiceCarrySource = 0x93;
-
-inline double distance(const Guest& g) { return g.f32(sym::battle_distance); }
-inline void clear_state_bits(const Guest& g, uint32_t own) { g.w8(own + kStateByte, g.u8(own + kStateByte) & 0xFC); }
 
 // The close-range sub-states.
 void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, uint32_t v) {
@@ -59,23 +54,12 @@ void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
                     if (power(g, s.own) < kZonePower) {
                         circle_step(rdram, ctx, steer, s);
                     } else {
-                        move_zone_input(rdram, ctx, s);
-                        g.w8(steer + kAiMoveLatch, 1);
-                        g.w8(steer + kAiSubstate, kSubZone);
+                        open_move_zone(rdram, ctx, steer, s, kSubZone);
                     }
                     break;
             }
             break;
-        case kSubZone: {
-            if (status(g, s.own) & kStatus31) {
-                g.w8(steer + kAiMark, 0);
-                g.w8(steer + kAiSubstate, kSubWait);
-            }
-            const uint32_t b = g.u8(s.own + kStateByte) & 3;
-            if (b == 2) g.w8(steer + kAiSubstate, kSubFollowUp);
-            if (b == 0) g.w8(steer + kAiSubstate, kSubReady);
-            break;
-        }
+        case kSubZone: close_range::follow_zone(g, steer, s.own); break;
         case kSubWait:
             if (status(g, s.own) & kStatus31) {
                 const uint32_t mark = g.u8(steer + kAiMark);
@@ -110,8 +94,7 @@ void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
 // Outside the band: paced by the clock at full power, gestures in a fixed direction below half power.
 void middle_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, uint32_t v) {
     Guest g(rdram, ctx);
-    if (g.u8(steer + kAiMoveLatch) == 1) g.w8(steer + kAiMoveLatch, 2);
-    if ((g.u8(s.own + kStateByte) & 3) == 2) clear_state_bits(g, s.own);
+    leave_close_range(g, steer, s);
     if (power(g, s.own) >= kFullPower) {
         const uint32_t c = g.u32(steer + kAiClock) & kCycleMask;
         if (c < kRunFrames) {
@@ -127,7 +110,7 @@ void middle_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& 
         // A gesture toward a stick angle of 0x0800 or 0x1800, whatever the camera or the opponent.
         g.w8(s.own + kGesturePhase, kGestureReady);
         g.w8(s.own + kGestureFrames, 0);
-        const uint32_t r = call(rdram, ctx, sym::battle::random_below_u16, 2) & 0xFFFF;
+        const uint32_t r = draw(rdram, ctx, 2);
         const uint32_t h = ((r << 12) | 0x800) & 0xFFFF;
         g.w16(steer + kAiHeading, h);
         const float x = -2.0f * cos_of(rdram, ctx, h);
@@ -135,10 +118,6 @@ void middle_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& 
         const uint32_t a = GuestCall(rdram, ctx).f12(x).f14(y).call(sym::angle_atan2).v0();
         g.w16(s.own + kGestureAngle, static_cast<uint16_t>(a));
     }
-}
-
-inline uint32_t draw2(uint8_t* rdram, MipsContext* ctx) {
-    return call(rdram, ctx, sym::battle::random_below_u16, 2) & 0xFFFF;
 }
 
 }  // namespace module_71_detail
@@ -152,24 +131,13 @@ void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
     const Side s = side_of_steer(g, steer);
     if (!gesture_gate(rdram, ctx, steer, s, kWaitLength)) return;
 
-    const double dist = distance(g);
+    const double dist = fighter_distance(g);
     if (!(dist < kBandEnter || g.u8(steer + kAiEngaged) == 1)) {
         middle_range(rdram, ctx, steer, s, v);
         return;
     }
-    if (g.u8(steer + kAiEngaged) == 0) {
-        g.w8(steer + kAiEngaged, 1);
-        g.w8(steer + kAiSubstate, kSubReady);
-        return;
-    }
-    if (dist > kBandLeave) {
-        g.w8(steer + kAiSubstate, 0);
-        g.w8(steer + kAiEngaged, 0);
-        return;
-    }
-    // An opening: class 2, or attacking with its counter at +0x312 at 11 or more.
-    if (record_class(g, s.other) == kClassAttacking ||
-        (hb_bits(g, s.other) && g.s16(s.other + kOpeningTime) >= kOpeningCount)) {
+    if (!engage_band(g, steer, dist, kBandLeave)) return;
+    if (opening(g, s.other)) {
         if (power(g, s.own) >= kFullPower) press(g, s.input, kButtonA);
         return;
     }
@@ -182,36 +150,23 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
     using namespace module_71_detail;
     Guest g(rdram, ctx);
     const uint32_t q = g.a0(), own = g.a1(), other = g.a2();
-    const uint32_t choose = sym::battle::func_80229CE0_10F3C00;
-    if (!hb_bits(g, other)) {
+    if (!attack_bits(g, other)) {
         if (status(g, own) & kStatus31) {
             g.w8(own + rec::kActionState, 2);
             g.w16(q + kAiReactFlags, kReactStatus);
-            call(rdram, ctx, choose, q, own, 0);
-        } else if (draw2(rdram, ctx) == 0) {
+            choose(rdram, ctx, q, own, 0);
+        } else if (draw(rdram, ctx, 2) == 0) {
             g.w8(own + rec::kActionState, 1);
-            call(rdram, ctx, choose, q, own, draw2(rdram, ctx));
+            choose(rdram, ctx, q, own, draw(rdram, ctx, 2));
         } else {
             g.w8(own + rec::kActionState, 0);
-            call(rdram, ctx, choose, q, own, 1);
+            choose(rdram, ctx, q, own, 1);
         }
     } else {
         call(rdram, ctx, sym::battle::battle_pick_row_entry, own);
         g.w16(q + kAiReactFlags, g.u16(q + kAiReactFlags) | kReactCounter);
     }
-    g.w8(q + kAiLastState, g.u8(own + rec::kActionState));
-    g.w8(q + kAiLastMove, g.u8(own + rec::kMoveIndex));
-}
-
-// (choice process) First run: the first choice, then the choice state.
-void enemy_module_spawn_alt(uint8_t* rdram, MipsContext* ctx) {
-    using namespace module_71_detail;
-    Guest g(rdram, ctx);
-    const uint32_t q = g.a0();
-    const Side s = side_of_choice(g, q);
-    call(rdram, ctx, sym::battle::battle_actor_clear_action_fields, q);
-    call(rdram, ctx, sym::enemy71::enemy_module_react, q, s.own, s.other);
-    call(rdram, ctx, sym::process_goto, q, sym::enemy71::enemy_module_alt_state);
+    note_choice(g, q, own);
 }
 
 // (choice process) Decides once a frame whether to choose again.
@@ -230,7 +185,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
     }
     const uint32_t flags = g.u16(q + kAiReactFlags);
     const uint32_t st = status(g, s.own);
-    if (hb_bits(g, s.other) || record_class(g, s.other) == kClassAttacking) {
+    if (attack_bits(g, s.other) || record_class(g, s.other) == kClassAttacking) {
         choose_again();
     } else if (flags & kReactCounter) {
         g.w16(q + kAiReactFlags, 0);
@@ -244,7 +199,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
     } else if (flags & (kReactStatus | kReactDrawn)) {
         // A finished choice is dropped: the flags are cleared and the second byte carried over.
         g.w16(q + kAiReactFlags, 0);
-        g.w8(q + kChoiceCarry, g.u8(q + kChoiceCarrySource));
+        g.w8(q + kAiChoiceByte92, g.u8(q + kAiChoiceByte93));
         choose_again();
     }
 }
@@ -255,7 +210,9 @@ QV_REGISTER_FUNCTIONS(file_71,
               ::game::enemy_modules::spawn_body<sym::enemy71::enemy_module_main_state>),
     QV_FN(enemy_module_main_state, 0x674),
     QV_FN(enemy_module_react, 0xE4),
-    QV_FN(enemy_module_spawn_alt, 0x88),
+    QV_SHARED(enemy_module_spawn_alt, 0x88,
+              ::game::enemy_modules::choice_spawn_body<sym::enemy71::enemy_module_react,
+                                                      sym::enemy71::enemy_module_alt_state>),
     QV_FN(enemy_module_alt_state, 0x204),
     QV_SHARED(enemy_module_kind_action, 0x3C, ::game::enemy_modules::kind_action_b))
 // clang-format on

@@ -12,7 +12,11 @@
 //
 // The pattern counter is the byte just past the module's section: nothing in
 // the module resets it, so it carries over from one battle to the next.
+#include "enemy_modules/template/choice_process.h"
+#include "enemy_modules/template/close_play.h"
+#include "enemy_modules/template/close_range.h"
 #include "enemy_modules/template/module_template.h"
+#include "enemy_modules/template/record_reads.h"
 #include "sym/enemy_modules.h"
 
 namespace game::enemy72 {
@@ -25,32 +29,8 @@ inline constexpr double kEngage = 15.0, kDisengage = 20.0;
 inline constexpr uint32_t kWaitLength = 10;
 inline constexpr uint32_t kClockCycleMask = 0x3F, kRunFrames = 10, kWalkFrom = 49;
 inline constexpr int32_t kZonePower = 70, kFullPower = 100;
-inline constexpr int32_t kOpeningCount = 11;  // the other record's s16 +0x312 from this on shows an opening
 inline constexpr uint32_t kReadyWaitFrames = 15;
-inline constexpr uint32_t kHitCount = 0x2FC;        // u8 of a record
-inline constexpr uint32_t kOpeningCounter = 0x312;  // s16 of a record
-inline constexpr uint32_t kStatusBit31 = 0x80000000u, kStatusBit28 = 0x10000000u, kStatusTop3 = 0xE0000000u;
 inline constexpr uint32_t kReactWaiting = 0x0002, kReactWaitingLong = 0x0004;
-// Two bytes of the choice process: the second is copied into the first when a finished choice is dropped.
-inline constexpr uint32_t kChoiceByte92 = 0x92, kChoiceByte93 = 0x93;
-inline constexpr float kGestureReach = 80.0f;
-inline constexpr double kGestureScale = 20.0;
-
-inline uint32_t hb(const Guest& g, uint32_t r) { return g.u32(r + rec::kFlags) & rec::kFlagEndPoseMask; }
-inline uint32_t status(const Guest& g, uint32_t r) { return g.u32(r + rec::kFlags2); }
-
-// Sets the own record's stick gesture toward world heading b, as the battle
-// overlay's gesture detector would on a flick of the stick that way.
-void stick_gesture(uint8_t* rdram, MipsContext* ctx, const Side& s, uint32_t b, uint32_t v) {
-    Guest g(rdram, ctx);
-    g.w8(s.own + rec::kGestureState, 3);
-    g.w8(s.own + rec::kGestureFrames, 0);
-    const double x = static_cast<double>(kGestureReach * cos_of(rdram, ctx, b)) / kGestureScale;
-    const double y = static_cast<double>(kGestureReach * sin_of(rdram, ctx, b)) / kGestureScale;
-    const uint32_t a =
-        GuestCall(rdram, ctx).f12(static_cast<float>(x)).f14(static_cast<float>(y)).call(sym::angle_atan2).v0();
-    g.w16(s.own + rec::kGestureAngle, static_cast<uint16_t>((a - v) & 0x1FFF));
-}
 
 // Back to the ready sub-state, the pattern turned on by one.
 void back_to_ready(const Guest& g, uint32_t steer) {
@@ -63,12 +43,12 @@ void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
     Guest g(rdram, ctx);
     switch (g.u8(steer + kAiSubstate)) {
         case 1: {
-            if ((status(g, s.own) & kStatusBit31) != 0) {
+            if ((status(g, s.own) & kStatus31) != 0) {
                 g.w8(steer + kAiSubstate, 3);
                 g.w8(steer + kAiMark, 0);
                 break;
             }
-            const uint32_t m = (g.u8(s.own + kHitCount) + g.u8(sym::enemy72::ai_pattern_offset)) & 3;
+            const uint32_t m = (g.u8(s.own + kHitsTaken) + g.u8(sym::enemy72::ai_pattern_offset)) & 3;
             if (m == 1 || m == 2) {
                 press(g, s.input, kButtonR);
                 g.w8(steer + kAiSubstate, m == 1 ? 3 : 5);
@@ -81,18 +61,9 @@ void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
             }
             break;
         }
-        case 2: {
-            if ((status(g, s.own) & kStatusBit31) != 0) {
-                g.w8(steer + kAiMark, 0);
-                g.w8(steer + kAiSubstate, 3);
-            }
-            const uint32_t b = g.u8(s.own + kStateByte) & 3;
-            if (b == 2) g.w8(steer + kAiSubstate, 4);
-            if (b == 0) g.w8(steer + kAiSubstate, 1);
-            break;
-        }
+        case 2: close_range::follow_zone(g, steer, s.own); break;
         case 3:
-            if ((status(g, s.own) & kStatusBit31) != 0) {
+            if ((status(g, s.own) & kStatus31) != 0) {
                 const uint32_t mark = g.u8(steer + kAiMark);
                 g.w8(steer + kAiMark, mark + 1);
                 if (mark > kReadyWaitFrames) {
@@ -101,24 +72,18 @@ void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
                     break;
                 }
             }
-            if ((status(g, s.own) & kStatusTop3) == 0) back_to_ready(g, steer);
+            if ((status(g, s.own) & kStatus29To31) == 0) back_to_ready(g, steer);
             break;
         case 4:
-            if (power(g, s.own) >= kFullPower && faces_axis(rdram, ctx, steer)) {
-                g.w8(s.own + kStateByte, g.u8(s.own + kStateByte) & 0xFC);
-                press(g, s.input, kButtonA);
-                g.w8(steer + kAiMoveLatch, 0);
-            } else {
-                circle_step(rdram, ctx, steer, s);
-            }
+            if (!strike_on_axis(rdram, ctx, steer, s, kFullPower)) circle_step(rdram, ctx, steer, s);
             break;
         case 5:
             g.w8(steer + kAiMark, g.u8(steer + kAiMark) + 1);
             stick_gesture(rdram, ctx, s, static_cast<uint32_t>(angle_to_opponent(rdram, ctx, steer) + 0x800), v);
-            if ((status(g, s.own) & (kStatusBit31 | kStatusBit28)) == (kStatusBit31 | kStatusBit28)) {
+            if ((status(g, s.own) & (kStatus31 | kStatus28)) == (kStatus31 | kStatus28)) {
                 g.w8(steer + kAiSubstate, 4);
             }
-            if ((status(g, s.own) & kStatusTop3) == 0) back_to_ready(g, steer);
+            if ((status(g, s.own) & kStatus29To31) == 0) back_to_ready(g, steer);
             break;
         default: break;
     }
@@ -134,18 +99,16 @@ void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t v = view_offset(g);
     const Side s = side_of_steer(g, steer);
     if (!steering_gate(g, steer, s)) return;
-    if (call(rdram, ctx, sym::battle::battle_wait_record_state_alt, steer, s.own, s.input, kWaitLength) != 0) return;
+    if (alt_wait_check(rdram, ctx, steer, s, kWaitLength) != 0) return;
 
-    const double dist = g.f32(sym::battle_distance);
+    const double dist = fighter_distance(g);
     if (dist < kEngage || g.u8(steer + kAiEngaged) == 1) {
         if (g.u8(steer + kAiEngaged) == 0) {
             g.w8(steer + kAiEngaged, 1);
             g.w8(steer + kAiSubstate, 1);
             return;
         }
-        const bool opening = record_class(g, s.other) == kClassAttacking ||
-                             (hb(g, s.other) != 0 && g.s16(s.other + kOpeningCounter) >= kOpeningCount);
-        if (opening) {
+        if (opening(g, s.other)) {
             if (power(g, s.own) >= kFullPower) press(g, s.input, kButtonA);
             return;
         }
@@ -160,8 +123,7 @@ void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
     }
 
     // Middle range.
-    if (g.u8(steer + kAiMoveLatch) == 1) g.w8(steer + kAiMoveLatch, 2);
-    if ((g.u8(s.own + kStateByte) & 3) == 2) g.w8(s.own + kStateByte, g.u8(s.own + kStateByte) & 0xFC);
+    leave_close_range(g, steer, s);
     const uint32_t c = g.u32(steer + kAiClock) & kClockCycleMask;
     if (c < kRunFrames) {
         stick_toward(rdram, ctx, s.input, angle_to_opponent(rdram, ctx, steer), v, kFullTilt);
@@ -176,40 +138,26 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
     using namespace module_72_detail;
     Guest g(rdram, ctx);
     const uint32_t q = g.a0(), own = g.a1(), other = g.a2();
-    const uint32_t choose = sym::battle::func_80229CE0_10F3C00;
-    if (hb(g, other) == 0) {
-        if ((status(g, own) & kStatusBit31) != 0) {
+    if (!attack_bits(g, other)) {
+        if ((status(g, own) & kStatus31) != 0) {
             g.w8(own + rec::kActionState, 2);
             g.w16(q + kAiReactFlags, kReactWaiting);
-            const uint32_t mode = call(rdram, ctx, sym::battle::random_below_u16, 2) & 0xFFFF;
-            call(rdram, ctx, choose, q, own, mode);
+            choose(rdram, ctx, q, own, draw(rdram, ctx, 2));
         } else {
-            const uint32_t r = call(rdram, ctx, sym::battle::random_below_u16, 2) & 0xFFFF;
+            const uint32_t r = draw(rdram, ctx, 2);
             if (r == 0) {
                 g.w8(own + rec::kActionState, 0);
-                call(rdram, ctx, choose, q, own, 1);
+                choose(rdram, ctx, q, own, 1);
             } else if (r == 1) {
                 g.w8(own + rec::kActionState, 1);
-                call(rdram, ctx, choose, q, own, 0);
+                choose(rdram, ctx, q, own, 0);
             }
         }
     } else {
         call(rdram, ctx, sym::battle::battle_pick_row_entry, own);
         g.w16(q + kAiReactFlags, g.u16(q + kAiReactFlags) | kReactCounter);
     }
-    g.w8(q + kAiLastState, g.u8(own + rec::kActionState));
-    g.w8(q + kAiLastMove, g.u8(own + rec::kMoveIndex));
-}
-
-// (choice process) First run: the first choice, then the choice state.
-void enemy_module_spawn_alt(uint8_t* rdram, MipsContext* ctx) {
-    using namespace module_72_detail;
-    Guest g(rdram, ctx);
-    const uint32_t q = g.a0();
-    const Side s = side_of_choice(g, q);
-    call(rdram, ctx, sym::battle::battle_actor_clear_action_fields, q);
-    call(rdram, ctx, sym::enemy72::enemy_module_react, q, s.own, s.other);
-    call(rdram, ctx, sym::process_goto, q, sym::enemy72::enemy_module_alt_state);
+    note_choice(g, q, own);
 }
 
 // (choice process) Decides once a frame whether to choose again.
@@ -225,11 +173,11 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
         call(rdram, ctx, react, q, s.own, s.other);
         return;
     }
-    const bool attacking = hb(g, s.other) != 0;
+    const bool attacking = attack_bits(g, s.other);
     const bool k2 = record_class(g, s.other) == kClassAttacking;
     const uint32_t flags = g.u16(q + kAiReactFlags);
     const uint32_t st = status(g, s.own);
-    const bool bit31 = (st & kStatusBit31) != 0, bit28 = (st & kStatusBit28) != 0;
+    const bool bit31 = (st & kStatus31) != 0, bit28 = (st & kStatus28) != 0;
     if (attacking && k2) {
         call(rdram, ctx, react, q, s.own, s.other);
     } else if (!attacking && !k2 && (flags & kReactCounter) != 0) {
@@ -244,7 +192,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
         // Waiting with its choice made.
     } else if ((flags & (kReactWaiting | kReactWaitingLong)) != 0) {
         g.w16(q + kAiReactFlags, 0);
-        g.w8(q + kChoiceByte92, g.u8(q + kChoiceByte93));
+        g.w8(q + kAiChoiceByte92, g.u8(q + kAiChoiceByte93));
         call(rdram, ctx, react, q, s.own, s.other);
     }
 }
@@ -255,7 +203,9 @@ QV_REGISTER_FUNCTIONS(file_72,
               ::game::enemy_modules::spawn_body<sym::enemy72::enemy_module_main_state>),
     QV_FN(enemy_module_main_state, 0x67C),
     QV_FN(enemy_module_react, 0xE4),
-    QV_FN(enemy_module_spawn_alt, 0x88),
+    QV_SHARED(enemy_module_spawn_alt, 0x88,
+              ::game::enemy_modules::choice_spawn_body<sym::enemy72::enemy_module_react,
+                                                      sym::enemy72::enemy_module_alt_state>),
     QV_FN(enemy_module_alt_state, 0x214),
     QV_SHARED(enemy_module_kind_action, 0x3C, ::game::enemy_modules::kind_action_b))
 // clang-format on

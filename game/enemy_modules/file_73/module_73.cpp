@@ -9,7 +9,11 @@
 // units, closes in below 20 and circles beyond. Its choice takes action 19,
 // move 6 beyond 25 units while the far presses last, a random row move while
 // the opponent's attack bits are set, else a drawn action.
+#include "enemy_modules/template/choice_process.h"
+#include "enemy_modules/template/close_play.h"
+#include "enemy_modules/template/close_range.h"
 #include "enemy_modules/template/module_template.h"
+#include "enemy_modules/template/record_reads.h"
 #include "sym/enemy_modules.h"
 
 namespace game::enemy73 {
@@ -20,7 +24,7 @@ using namespace ::game::enemy_modules;
 
 inline constexpr double kEngage = 15.0, kDisengage = 20.0, kBackOffFar = 25.0, kFarLimit = 35.0;
 inline constexpr uint32_t kWaitLength = 10, kFarPresses = 4;
-inline constexpr int32_t kFullPower = 100, kOpeningCount = 11;
+inline constexpr int32_t kFullPower = 100;
 inline constexpr uint32_t kLongSubstateFrames = 80;
 inline constexpr uint32_t kFarState = 19, kFarMove = 6, kSpecialState = 1, kSpecialMove = 35, kStatusState = 2;
 inline constexpr uint32_t kCircleMaskFar = 8;
@@ -31,51 +35,16 @@ inline constexpr uint32_t kAiFarBudget = 0x98;
 inline constexpr uint32_t kReactStatus = 0x0002, kReactChosen = 0x0004, kReactRandom = 0x0008, kReactFar = 0x0100;
 
 // Record fields.
-inline constexpr uint32_t kHitCount = 0x2FC;     // u8: hits the fighter has taken
-inline constexpr uint32_t kOpeningTime = 0x312;  // s16 of the other record
-inline constexpr uint32_t kFarGuard = 0x396;     // u8 of the other record: 0 allows the far move
-inline constexpr uint32_t kStatusSet = 0x80000000u, kStatusDown = 0x60000000u, kStatusHalf = 0x10000000u;
-
-inline uint32_t status(const Guest& g, uint32_t r) { return g.u32(r + rec::kFlags2); }
+inline constexpr uint32_t kFarGuard = 0x396;  // u8 of the other record: 0 allows the far move
+inline constexpr uint32_t kStatusDown = 0x60000000u;
 // Bits 26 and 27 of the status word.
 inline uint32_t status_phase(uint32_t st) { return (st >> 26) & 3; }
-inline bool attack_bits(const Guest& g, uint32_t r) { return (g.u32(r + rec::kFlags) & rec::kFlagEndPoseMask) != 0; }
-inline double distance(const Guest& g) { return g.f32(sym::battle_distance); }
-inline void clear_state_bits(const Guest& g, uint32_t r) { g.w8(r + kStateByte, g.u8(r + kStateByte) & 0xFC); }
-
-// The alt wait check: non-zero while the own record's alternative wait state is counted.
-inline uint32_t alt_wait_check(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, uint32_t n) {
-    return call(rdram, ctx, sym::battle::battle_wait_record_state_alt, steer, s.own, s.input, n);
-}
-
-// Puts the own record into the recognised stick-gesture state toward world heading b.
-void stick_gesture(uint8_t* rdram, MipsContext* ctx, const Side& s, int32_t b, uint32_t v) {
-    Guest g(rdram, ctx);
-    const uint32_t h = static_cast<uint32_t>(b);
-    const float x = static_cast<float>(static_cast<double>(kFullTilt * cos_of(rdram, ctx, h)) / 20.0);
-    const float y = static_cast<float>(static_cast<double>(kFullTilt * sin_of(rdram, ctx, h)) / 20.0);
-    const uint32_t a = GuestCall(rdram, ctx).f12(x).f14(y).call(sym::angle_atan2).v0();
-    g.w8(s.own + rec::kGestureState, 3);
-    g.w8(s.own + rec::kGestureFrames, 0);
-    g.w16(s.own + rec::kGestureAngle, static_cast<uint16_t>((a - v) & 0x1FFF));
-}
 
 // Close range (the power gauge is full here).
 void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, uint32_t v) {
     Guest g(rdram, ctx);
-    if (g.u8(steer + kAiEngaged) == 0) {
-        g.w8(steer + kAiEngaged, 1);
-        g.w8(steer + kAiSubstate, 1);
-        return;
-    }
-    if (distance(g) > kDisengage) {
-        g.w8(steer + kAiEngaged, 0);
-        g.w8(steer + kAiSubstate, 0);
-        return;
-    }
-    // An opening: the other is attacking (class 2), or its attack bits are set long enough.
-    if (record_class(g, s.other) == kClassAttacking ||
-        (attack_bits(g, s.other) && g.s16(s.other + kOpeningTime) >= kOpeningCount)) {
+    if (!engage_band(g, steer, fighter_distance(g), kDisengage)) return;
+    if (opening(g, s.other)) {
         press(g, s.input, kButtonA);
         return;
     }
@@ -83,38 +52,27 @@ void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
     const uint32_t st = status(g, s.own);
     switch (g.u8(steer + kAiSubstate)) {
         case 1:
-            if (st & kStatusSet) {
+            if (st & kStatus31) {
                 g.w8(steer + kAiMark, 0);
                 g.w8(steer + kAiSubstate, 3);
-            } else if (g.u8(s.own + kHitCount) % 3 == 0) {
-                move_zone_input(rdram, ctx, s);
-                g.w8(steer + kAiMoveLatch, 1);
-                g.w8(steer + kAiSubstate, 2);
+            } else if (g.u8(s.own + kHitsTaken) % 3 == 0) {
+                open_move_zone(rdram, ctx, steer, s, 2);
             } else {
                 press(g, s.input, kButtonR);
                 g.w8(steer + kAiMark, 0);
                 g.w8(steer + kAiSubstate, 3);
             }
             break;
-        case 2: {
-            if (st & kStatusSet) {
-                g.w8(steer + kAiMark, 0);
-                g.w8(steer + kAiSubstate, 3);
-            }
-            const uint32_t c = g.u8(s.own + kStateByte) & 3;
-            if (c == 2) g.w8(steer + kAiSubstate, 4);
-            if (c == 0) g.w8(steer + kAiSubstate, 1);
-            break;
-        }
+        case 2: close_range::follow_zone(g, steer, s.own); break;
         case 3: {
             const uint32_t mark = g.u8(steer + kAiMark);
             g.w8(steer + kAiMark, static_cast<uint8_t>(mark + 1));
-            if (mark > kLongSubstateFrames && (st & kStatusSet) && (st & kStatusDown) == 0) {
+            if (mark > kLongSubstateFrames && (st & kStatus31) && (st & kStatusDown) == 0) {
                 g.w8(steer + kAiSubstate, 4);
                 g.w8(steer + kAiMark, 0);
             }
-            if ((st & (kStatusSet | kStatusDown)) == 0) g.w8(steer + kAiSubstate, 1);
-            if ((st & kStatusSet) && (st & kStatusHalf) == 0 && status_phase(st) == 1)
+            if ((st & (kStatus31 | kStatusDown)) == 0) g.w8(steer + kAiSubstate, 1);
+            if ((st & kStatus31) && (st & kStatus28) == 0 && status_phase(st) == 1)
                 stick_gesture(rdram, ctx, s, angle_to_opponent(rdram, ctx, steer) + 0x800, v);
             break;
         }
@@ -123,7 +81,7 @@ void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
                 clear_state_bits(g, s.own);
                 press(g, s.input, kButtonA);
                 g.w8(steer + kAiMoveLatch, 0);
-            } else if ((st & kStatusSet) && (st & kStatusHalf) && status_phase(st) == 1 && g.u8(steer + kAiMark) == 0) {
+            } else if ((st & kStatus31) && (st & kStatus28) && status_phase(st) == 1 && g.u8(steer + kAiMark) == 0) {
                 press(g, s.input, kButtonA);
                 g.w8(steer + kAiMoveLatch, 0);
                 g.w16(steer + kAiHoldCount, static_cast<uint16_t>(g.s16(steer + kAiHoldCount) + 1));
@@ -138,12 +96,11 @@ void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
 // Middle range (also close range while the power gauge is not full).
 void middle_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, uint32_t v) {
     Guest g(rdram, ctx);
-    if (g.u8(steer + kAiMoveLatch) == 1) g.w8(steer + kAiMoveLatch, 2);
-    if ((g.u8(s.own + kStateByte) & 3) == 2) clear_state_bits(g, s.own);
+    leave_close_range(g, steer, s);
     const uint32_t choice = g.u32(steer + kParent);
     const int32_t budget = g.s16(choice + kAiFarBudget);
     const bool full = power(g, s.own) >= kFullPower;
-    const double d = distance(g);
+    const double d = fighter_distance(g);
     if (budget != 0 && full && faces_axis(rdram, ctx, steer) && d > kBackOffFar && d < kFarLimit) {
         clear_state_bits(g, s.own);
         press(g, s.input, kButtonA);
@@ -177,7 +134,7 @@ void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
     const Side s = side_of_steer(g, steer);
     if (!steering_gate(g, steer, s)) return;
     if (alt_wait_check(rdram, ctx, steer, s, kWaitLength) != 0) return;
-    if ((distance(g) < kEngage || g.u8(steer + kAiEngaged) == 1) && power(g, s.own) >= kFullPower)
+    if ((fighter_distance(g) < kEngage || g.u8(steer + kAiEngaged) == 1) && power(g, s.own) >= kFullPower)
         close_range(rdram, ctx, steer, s, v);
     else
         middle_range(rdram, ctx, steer, s, v);
@@ -188,26 +145,24 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
     using namespace module_73_detail;
     Guest g(rdram, ctx);
     const uint32_t q = g.a0(), own = g.a1(), other = g.a2();
-    if (status(g, own) & kStatusSet) {
+    if (status(g, own) & kStatus31) {
         g.w8(own + rec::kActionState, kStatusState);
         g.w16(q + kAiReactFlags, kReactStatus);
-        const uint32_t mode = call(rdram, ctx, sym::battle::random_below_u16, 2) & 0xFFFF;
-        call(rdram, ctx, sym::battle::func_80229CE0_10F3C00, q, own, mode);
-    } else if (distance(g) > kBackOffFar && g.u8(other + kFarGuard) == 0 && g.s16(q + kAiFarBudget) != 0) {
+        choose(rdram, ctx, q, own, draw(rdram, ctx, 2));
+    } else if (fighter_distance(g) > kBackOffFar && g.u8(other + kFarGuard) == 0 && g.s16(q + kAiFarBudget) != 0) {
         g.w8(own + rec::kActionState, kFarState);
         g.w8(own + rec::kMoveIndex, kFarMove);
     } else if (attack_bits(g, other)) {
         call(rdram, ctx, sym::battle::battle_pick_random_move, own);
         g.w16(q + kAiReactFlags, kReactRandom);
-    } else if ((call(rdram, ctx, sym::battle::random_below_u16, 2) & 0xFFFF) != 0) {
+    } else if (draw(rdram, ctx, 2) != 0) {
         g.w8(own + rec::kActionState, kSpecialState);
         g.w8(own + rec::kMoveIndex, kSpecialMove);
     } else {
         g.w8(own + rec::kActionState, 0);
-        call(rdram, ctx, sym::battle::func_80229CE0_10F3C00, q, own, 1);
+        choose(rdram, ctx, q, own, 1);
     }
-    g.w8(q + kAiLastState, g.u8(own + rec::kActionState));
-    g.w8(q + kAiLastMove, g.u8(own + rec::kMoveIndex));
+    note_choice(g, q, own);
 }
 
 // (choice process) First run: four far presses, the first choice, then the choice state.
@@ -236,7 +191,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
         return;
     }
     const uint32_t fl = g.u16(q + kAiReactFlags);
-    const double d = distance(g);
+    const double d = fighter_distance(g);
     const bool attacked = attack_bits(g, s.other);
     const uint32_t st = status(g, s.own);
     if (d > kBackOffFar && fl == 0 && g.u8(s.other + kFarGuard) == 0 && g.s16(q + kAiFarBudget) != 0) {
@@ -250,11 +205,11 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
     } else if (!attacked && (fl & kReactRandom)) {
         g.w16(q + kAiReactFlags, 0);
         react(rdram, ctx, q, s);
-    } else if ((st & kStatusSet) && (st & kStatusHalf) == 0 && (fl & kReactStatus) == 0) {
+    } else if ((st & kStatus31) && (st & kStatus28) == 0 && (fl & kReactStatus) == 0) {
         react(rdram, ctx, q, s);
-    } else if ((st & kStatusSet) && (st & kStatusHalf) && (fl & kReactChosen) == 0) {
+    } else if ((st & kStatus31) && (st & kStatus28) && (fl & kReactChosen) == 0) {
         react(rdram, ctx, q, s);
-    } else if (st & kStatusSet) {
+    } else if (st & kStatus31) {
         // Nothing while the status lasts.
     } else if (fl & (kReactStatus | kReactChosen)) {
         g.w16(q + kAiReactFlags, 0);

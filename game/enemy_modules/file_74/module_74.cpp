@@ -8,7 +8,11 @@
 // (1 at rest in the open, 3 on attacks and on one open-range frame in 32).
 // Its choice takes the stat row's counter while the opponent attacks, else a
 // drawn action through the row lists.
+#include "enemy_modules/template/choice_process.h"
+#include "enemy_modules/template/close_play.h"
+#include "enemy_modules/template/close_range.h"
 #include "enemy_modules/template/module_template.h"
+#include "enemy_modules/template/record_reads.h"
 #include "sym/enemy_modules.h"
 
 namespace game::enemy74 {
@@ -33,21 +37,12 @@ inline constexpr uint32_t kFighterModel = 0x5C;
 inline constexpr uint32_t kBodyMode = 0x9C;
 inline constexpr uint32_t kBodyRest = 1, kBodyTurning = 2, kBodyAttack = 3;
 
-inline constexpr uint32_t kStatusSet = 0x80000000u;
-
-inline bool status_set(const Guest& g, uint32_t r) { return (g.u32(r + rec::kFlags2) & kStatusSet) != 0; }
-inline double distance(const Guest& g) { return g.f32(sym::battle_distance); }
-inline void clear_state_bits(const Guest& g, uint32_t r) { g.w8(r + kStateByte, g.u8(r + kStateByte) & 0xFC); }
+inline bool status_set(const Guest& g, uint32_t r) { return (status(g, r) & kStatus31) != 0; }
 
 // The model record of the side's fighter.
 inline uint32_t model_of(const Guest& g, const Side& s) {
     const uint32_t fighter = g.u32(s.a ? rec::kLivePtr : rec::kOpponentFighterPtr);
     return g.u32(fighter + kFighterModel);
-}
-
-// The alt wait check: non-zero while the own record's alternative wait state is counted.
-inline uint32_t alt_wait_check(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, uint32_t n) {
-    return call(rdram, ctx, sym::battle::battle_wait_record_state_alt, steer, s.own, s.input, n);
 }
 
 // The close-range sub-states.
@@ -63,24 +58,11 @@ void close_substate(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side
             } else if (pw < kZonePower) {
                 circle_step(rdram, ctx, steer, s);
             } else {
-                move_zone_input(rdram, ctx, s);
+                open_move_zone(rdram, ctx, steer, s, 2);
                 g.w8(model + kBodyMode, kBodyAttack);
-                g.w8(steer + kAiMoveLatch, 1);
-                g.w8(steer + kAiSubstate, 2);
             }
             break;
-        case 2: {
-            if (st) {
-                g.w8(steer + kAiMark, 0);
-                g.w8(steer + kAiSubstate, 3);
-            }
-            const uint32_t c = g.u8(s.own + kStateByte) & 3;
-            if (c == 2)
-                g.w8(steer + kAiSubstate, 4);
-            else if (c == 0)
-                g.w8(steer + kAiSubstate, 1);
-            break;
-        }
+        case 2: close_range::follow_zone(g, steer, s.own); break;
         case 3:
             if (!st) {
                 g.w8(steer + kAiSubstate, 1);
@@ -98,8 +80,7 @@ void close_substate(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side
                 press(g, s.input, kButtonA);
                 if (g.s16(s.own + rec::kPowerMax) == pw && !st) {
                     g.w8(s.own + rec::kActionState, kFullGaugeState);
-                    const uint32_t next = call(rdram, ctx, sym::battle::random_below_u16, 2) & 0xFFFF;
-                    g.w8(steer + kAiSubstate, static_cast<uint8_t>(next));
+                    g.w8(steer + kAiSubstate, static_cast<uint8_t>(draw(rdram, ctx, 2)));
                 }
             } else {
                 if (g.u8(model + kBodyMode) == kBodyTurning) g.w8(model + kBodyMode, kBodyAttack);
@@ -113,12 +94,11 @@ void close_substate(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side
 // Out of close range: approach at full power, else back away from a near opponent.
 void open_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, uint32_t v, uint32_t model) {
     Guest g(rdram, ctx);
-    if (g.u8(steer + kAiMoveLatch) == 1) g.w8(steer + kAiMoveLatch, 2);
-    if ((g.u8(s.own + kStateByte) & 3) == 2) clear_state_bits(g, s.own);
+    leave_close_range(g, steer, s);
     if (g.u8(model + kBodyMode) == 0) g.w8(model + kBodyMode, kBodyRest);
     if (power(g, s.own) >= kFullPower) {
         stick_toward(rdram, ctx, s.input, angle_to_opponent(rdram, ctx, steer), v, kFullTilt);
-    } else if (distance(g) < kRetreatRange) {
+    } else if (fighter_distance(g) < kRetreatRange) {
         const int32_t opp = angle_to_opponent(rdram, ctx, steer);
         // Probe heading and the heading it opens. With every way blocked the
         // fighter still pushes straight away from the opponent.
@@ -150,7 +130,7 @@ void enemy_module_spawn(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t model = model_of(g, side_of_steer(g, steer));
     call(rdram, ctx, sym::battle::battle_actor_clear_action_fields, steer);
     g.w8(model + kBodyMode, kBodyRest);
-    const uint32_t eighth = call(rdram, ctx, sym::battle::random_below_u16, 8) & 0xFFFF;
+    const uint32_t eighth = draw(rdram, ctx, 8);
     g.w16(steer + kAiHeading, static_cast<uint16_t>(eighth << 10));
     call(rdram, ctx, sym::process_goto, steer, sym::enemy74::enemy_module_main_state);
 }
@@ -165,22 +145,13 @@ void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
     if (!steering_gate(g, steer, s)) return;
     if (alt_wait_check(rdram, ctx, steer, s, kWaitLength) != 0) return;
     const uint32_t model = model_of(g, s);
-    const double d = distance(g);
+    const double d = fighter_distance(g);
     const int32_t pw = power(g, s.own);
     if (!((d < kEngage || g.u8(steer + kAiEngaged) == 1 || status_set(g, s.own)) && pw >= kClosePower)) {
         open_range(rdram, ctx, steer, s, v, model);
         return;
     }
-    if (g.u8(steer + kAiEngaged) == 0) {
-        g.w8(steer + kAiEngaged, 1);
-        g.w8(steer + kAiSubstate, 1);
-        return;
-    }
-    if (d > kDisengage) {
-        g.w8(steer + kAiSubstate, 0);
-        g.w8(steer + kAiEngaged, 0);
-        return;
-    }
+    if (!engage_band(g, steer, d, kDisengage)) return;
     if (opponent_attacking(g, s.other)) {
         g.w8(model + kBodyMode, kBodyAttack);
         if (pw >= kFullPower) press(g, s.input, kButtonA);
@@ -195,34 +166,21 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
     using namespace module_74_detail;
     Guest g(rdram, ctx);
     const uint32_t q = g.a0(), own = g.a1(), other = g.a2();
-    const auto choose = [&](uint32_t mode) { call(rdram, ctx, sym::battle::func_80229CE0_10F3C00, q, own, mode); };
-    if ((g.u32(other + rec::kFlags) & rec::kFlagEndPoseMask) == 0) {
+    if (!attack_bits(g, other)) {
         if (status_set(g, own)) {
             g.w8(own + rec::kActionState, kStatusState);
-            choose(call(rdram, ctx, sym::battle::random_below_u16, 2) & 0xFFFF);
+            choose(rdram, ctx, q, own, draw(rdram, ctx, 2));
         } else {
-            const uint32_t state = (call(rdram, ctx, sym::battle::random_below_u16, 3) & 0xFFFF) == 0 ? 0 : 1;
+            const uint32_t state = draw(rdram, ctx, 3) == 0 ? 0 : 1;
             g.w8(own + rec::kActionState, state);
-            choose(1);
+            choose(rdram, ctx, q, own, 1);
             g.w8(q + kAiFreeState, state);
         }
     } else {
         call(rdram, ctx, sym::battle::battle_pick_row_entry, own);
         g.w16(q + kAiReactFlags, kReactRow);
     }
-    g.w8(q + kAiLastState, g.u8(own + rec::kActionState));
-    g.w8(q + kAiLastMove, g.u8(own + rec::kMoveIndex));
-}
-
-// (choice process) First run: the first choice, then the choice state.
-void enemy_module_spawn_alt(uint8_t* rdram, MipsContext* ctx) {
-    using namespace module_74_detail;
-    Guest g(rdram, ctx);
-    const uint32_t q = g.a0();
-    const Side s = side_of_choice(g, q);
-    call(rdram, ctx, sym::battle::battle_actor_clear_action_fields, q);
-    react(rdram, ctx, q, s);
-    call(rdram, ctx, sym::process_goto, q, sym::enemy74::enemy_module_alt_state);
+    note_choice(g, q, own);
 }
 
 // (choice process) Decides once a frame whether to choose again.
@@ -263,7 +221,9 @@ QV_REGISTER_FUNCTIONS(file_74,
     QV_FN(enemy_module_spawn, 0x88),
     QV_FN(enemy_module_main_state, 0x81C),
     QV_FN(enemy_module_react, 0xE4),
-    QV_FN(enemy_module_spawn_alt, 0x88),
+    QV_SHARED(enemy_module_spawn_alt, 0x88,
+              ::game::enemy_modules::choice_spawn_body<sym::enemy74::enemy_module_react,
+                                                      sym::enemy74::enemy_module_alt_state>),
     QV_FN(enemy_module_alt_state, 0x1D0),
     QV_SHARED(enemy_module_kind_action, 0x20, ::game::enemy_modules::kind_action_a))
 // clang-format on

@@ -8,7 +8,10 @@
 // half tilt holding Z, 16 frames pressing B. Its choice takes the stat row's
 // counter while the opponent attacks, else a drawn action through the row
 // lists; its kind action chooses nothing.
+#include "enemy_modules/template/choice_process.h"
+#include "enemy_modules/template/close_play.h"
 #include "enemy_modules/template/module_template.h"
+#include "enemy_modules/template/record_reads.h"
 #include "sym/enemy_modules.h"
 
 namespace game::enemy75 {
@@ -19,7 +22,7 @@ using namespace ::game::enemy_modules;
 
 inline constexpr double kEngage = 15.0, kDisengage = 20.0;
 inline constexpr uint32_t kWaitLength = 10;
-inline constexpr int32_t kFullPower = 100, kZonePower = 70, kOpeningCount = 11;
+inline constexpr int32_t kFullPower = 100, kZonePower = 70;
 inline constexpr uint32_t kMarkLimit = 20, kStatusState = 2, kFullGaugeState = 10;
 inline constexpr uint32_t kButtonB = 0x4000;
 inline constexpr uint32_t kCycleCircleMask = 0x20;
@@ -27,28 +30,13 @@ inline constexpr uint32_t kCycleCircleMask = 0x20;
 // ai_react_flags bits of this module.
 inline constexpr uint32_t kReactStatus = 0x02, kReactChosen = 0x04, kReactRow = 0x08;
 // Choice process bytes: the kept choice and the one it falls back to.
-inline constexpr uint32_t kAiChoiceKept = 0x92, kAiChoiceSpare = 0x93;
-
-// Record fields.
-inline constexpr uint32_t kHitCount = 0x2FC;     // u8: hits the fighter has taken
-inline constexpr uint32_t kOpeningTime = 0x312;  // s16 of the other record
-inline constexpr uint32_t kStatusSet = 0x80000000u, kStatusDown = 0x60000000u, kStatusHalf = 0x10000000u;
-
-inline uint32_t status(const Guest& g, uint32_t r) { return g.u32(r + rec::kFlags2); }
-inline bool attack_bits(const Guest& g, uint32_t r) { return (g.u32(r + rec::kFlags) & rec::kFlagEndPoseMask) != 0; }
-inline double distance(const Guest& g) { return g.f32(sym::battle_distance); }
-inline void clear_state_bits(const Guest& g, uint32_t r) { g.w8(r + kStateByte, g.u8(r + kStateByte) & 0xFC); }
-
-// The alt wait check: non-zero while the own record's alternative wait state is counted.
-inline uint32_t alt_wait_check(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, uint32_t n) {
-    return call(rdram, ctx, sym::battle::battle_wait_record_state_alt, steer, s.own, s.input, n);
-}
+inline constexpr uint32_t kAiChoiceKept = kAiChoiceByte92, kAiChoiceSpare = kAiChoiceByte93;
 
 // The close-range sub-states.
 void close_substate(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s) {
     Guest g(rdram, ctx);
     const uint32_t st = status(g, s.own);
-    const bool set = (st & kStatusSet) != 0;
+    const bool set = (st & kStatus31) != 0;
     const int32_t pw = power(g, s.own);
     switch (g.u8(steer + kAiSubstate)) {
         case 1: {
@@ -56,7 +44,7 @@ void close_substate(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side
                 g.w8(steer + kAiSubstate, 3);
                 break;
             }
-            const uint32_t h = g.u8(s.own + kHitCount) % 5;
+            const uint32_t h = g.u8(s.own + kHitsTaken) % 5;
             if (pw < kZonePower) {
                 circle_step(rdram, ctx, steer, s);
             } else if (h == 1 || h == 3) {
@@ -64,9 +52,7 @@ void close_substate(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side
                 g.w8(steer + kAiMark, 0);
                 g.w8(steer + kAiSubstate, 3);
             } else {
-                move_zone_input(rdram, ctx, s);
-                g.w8(steer + kAiMoveLatch, 1);
-                g.w8(steer + kAiSubstate, 2);
+                open_move_zone(rdram, ctx, steer, s, 2);
             }
             break;
         }
@@ -75,11 +61,7 @@ void close_substate(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side
                 g.w8(steer + kAiMark, 0);
                 g.w8(steer + kAiSubstate, 4);
             }
-            const uint32_t c = g.u8(s.own + kStateByte) & 3;
-            if (c == 2)
-                g.w8(steer + kAiSubstate, 4);
-            else if (c == 0)
-                g.w8(steer + kAiSubstate, 1);
+            wait_for_zone(g, steer, s, 4);
             break;
         }
         case 3:
@@ -92,17 +74,14 @@ void close_substate(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side
                     return;
                 }
             }
-            if ((st & (kStatusSet | kStatusDown)) == 0) g.w8(steer + kAiSubstate, 1);
+            if ((st & kStatus29To31) == 0) g.w8(steer + kAiSubstate, 1);
             break;
         case 4:
-            if (pw >= kFullPower && faces_axis(rdram, ctx, steer)) {
-                clear_state_bits(g, s.own);
-                press(g, s.input, kButtonA);
+            if (strike_on_axis(rdram, ctx, steer, s, kFullPower)) {
                 if (!set && g.s16(s.own + rec::kPowerMax) == pw) {
                     g.w8(s.own + rec::kActionState, kFullGaugeState);
                     g.w8(s.own + rec::kMoveIndex, 0);
                 }
-                g.w8(steer + kAiMoveLatch, 0);
             } else {
                 circle_step(rdram, ctx, steer, s);
             }
@@ -126,21 +105,11 @@ void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
     const Side s = side_of_steer(g, steer);
     if (!steering_gate(g, steer, s)) return;
     if (alt_wait_check(rdram, ctx, steer, s, kWaitLength) != 0) return;
-    const double d = distance(g);
+    const double d = fighter_distance(g);
     if (d < kEngage || g.u8(steer + kAiEngaged) == 1) {
-        if (g.u8(steer + kAiEngaged) == 0) {
-            g.w8(steer + kAiEngaged, 1);
-            g.w8(steer + kAiSubstate, 1);
-            return;
-        }
-        if (d > kDisengage) {
-            g.w8(steer + kAiEngaged, 0);
-            g.w8(steer + kAiSubstate, 0);
-            return;
-        }
+        if (!engage_band(g, steer, d, kDisengage)) return;
         // A plain attack or a long opening: only A at full power.
-        if (record_class(g, s.other) == kClassAttacking ||
-            (attack_bits(g, s.other) && g.s16(s.other + kOpeningTime) >= kOpeningCount)) {
+        if (opening(g, s.other)) {
             if (power(g, s.own) >= kFullPower) press(g, s.input, kButtonA);
             return;
         }
@@ -150,8 +119,7 @@ void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
     }
 
     // Open range: the 64-frame cycle of the clock.
-    if (g.u8(steer + kAiMoveLatch) == 1) g.w8(steer + kAiMoveLatch, 2);
-    if ((g.u8(s.own + kStateByte) & 3) == 2) clear_state_bits(g, s.own);
+    leave_close_range(g, steer, s);
     const uint32_t n = g.u32(steer + kAiClock) & 0x3F;
     if (n < 0x20) {
         call(rdram, ctx, sym::battle::battle_actor_circle_step, steer, s.input, kCycleCircleMask);
@@ -168,33 +136,20 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
     using namespace module_75_detail;
     Guest g(rdram, ctx);
     const uint32_t q = g.a0(), own = g.a1(), other = g.a2();
-    const auto draw2 = [&] { return call(rdram, ctx, sym::battle::random_below_u16, 2) & 0xFFFF; };
     if (!attack_bits(g, other)) {
-        if (status(g, own) & kStatusSet) {
+        if (status(g, own) & kStatus31) {
             g.w8(own + rec::kActionState, kStatusState);
             g.w16(q + kAiReactFlags, kReactStatus);
-            call(rdram, ctx, sym::battle::func_80229CE0_10F3C00, q, own, 0);
+            choose(rdram, ctx, q, own, 0);
         } else {
-            g.w8(own + rec::kActionState, draw2() == 0 ? 0 : 1);
-            call(rdram, ctx, sym::battle::func_80229CE0_10F3C00, q, own, draw2());
+            g.w8(own + rec::kActionState, draw(rdram, ctx, 2) == 0 ? 0 : 1);
+            choose(rdram, ctx, q, own, draw(rdram, ctx, 2));
         }
     } else {
         call(rdram, ctx, sym::battle::battle_pick_row_entry, own);
         g.w16(q + kAiReactFlags, g.u16(q + kAiReactFlags) | kReactRow);
     }
-    g.w8(q + kAiLastState, g.u8(own + rec::kActionState));
-    g.w8(q + kAiLastMove, g.u8(own + rec::kMoveIndex));
-}
-
-// (choice process) First run: the first choice, then the choice state.
-void enemy_module_spawn_alt(uint8_t* rdram, MipsContext* ctx) {
-    using namespace module_75_detail;
-    Guest g(rdram, ctx);
-    const uint32_t q = g.a0();
-    const Side s = side_of_choice(g, q);
-    call(rdram, ctx, sym::battle::battle_actor_clear_action_fields, q);
-    react(rdram, ctx, q, s);
-    call(rdram, ctx, sym::process_goto, q, sym::enemy75::enemy_module_alt_state);
+    note_choice(g, q, own);
 }
 
 // (choice process) Decides once a frame whether to choose again.
@@ -219,11 +174,11 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
     if (fl & kReactRow) {
         g.w16(q + kAiReactFlags, fl & ~kReactRow);
         react(rdram, ctx, q, s);
-    } else if ((st & kStatusSet) && (st & kStatusHalf) == 0 && (fl & kReactStatus) == 0) {
+    } else if ((st & kStatus31) && (st & kStatus28) == 0 && (fl & kReactStatus) == 0) {
         react(rdram, ctx, q, s);
-    } else if ((st & kStatusSet) && (st & kStatusHalf) && (fl & kReactChosen) == 0) {
+    } else if ((st & kStatus31) && (st & kStatus28) && (fl & kReactChosen) == 0) {
         react(rdram, ctx, q, s);
-    } else if (st & kStatusSet) {
+    } else if (st & kStatus31) {
         // Nothing while the status lasts.
     } else if (fl & (kReactStatus | kReactChosen)) {
         g.w16(q + kAiReactFlags, fl & 0xFFF9);
@@ -245,7 +200,9 @@ QV_REGISTER_FUNCTIONS(file_75,
               ::game::enemy_modules::spawn_body<sym::enemy75::enemy_module_main_state>),
     QV_FN(enemy_module_main_state, 0x68C),
     QV_FN(enemy_module_react, 0xD0),
-    QV_FN(enemy_module_spawn_alt, 0x88),
+    QV_SHARED(enemy_module_spawn_alt, 0x88,
+              ::game::enemy_modules::choice_spawn_body<sym::enemy75::enemy_module_react,
+                                                      sym::enemy75::enemy_module_alt_state>),
     QV_FN(enemy_module_alt_state, 0x20C),
     QV_FN(enemy_module_kind_action, 0xC))
 // clang-format on

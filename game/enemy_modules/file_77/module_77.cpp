@@ -7,7 +7,11 @@
 // beyond 30 units. Within 15 units it engages from half power (let go beyond
 // 20): it circles, enters its move's zone, answers every fourth hit it takes
 // with R and presses A at full power facing the battle axis.
+#include "enemy_modules/template/choice_process.h"
+#include "enemy_modules/template/choice_rows.h"
+#include "enemy_modules/template/close_play.h"
 #include "enemy_modules/template/module_template.h"
+#include "enemy_modules/template/record_reads.h"
 #include "sym/enemy_modules.h"
 
 namespace game::enemy77 {
@@ -18,41 +22,19 @@ using namespace ::game::enemy_modules;
 
 inline constexpr float kEngage = 15.0f, kDisengage = 20.0f, kLongRange = 30.0f, kNearChoice = 25.0f, kFar = 50.0f;
 inline constexpr uint32_t kWaitLength = 20;
-inline constexpr int32_t kEngagePower = 51, kZonePower = 71, kFullPower = 100, kGuardLimit = 11;
+inline constexpr int32_t kEngagePower = 51, kZonePower = 71, kFullPower = 100;
 inline constexpr uint32_t kStanceFrames = 11;
 inline constexpr int32_t kHoldFrames = 20;
 inline constexpr uint32_t kLongState = 19, kLongMove = 1, kLongPressState = 12;
-inline constexpr uint32_t kReactStatus = 0x02, kReactStatusHalf = 0x04, kReactFar = 0x100;
+inline constexpr uint32_t kReactStatus = kReasonStatus, kReactStatusHalf = kReasonStatusHalf, kReactFar = 0x100;
 
 // Record fields of this module.
-inline constexpr uint32_t kHitsTaken = rec::kLinksActing;   // u8 of the own record, saturating at 255
-inline constexpr uint32_t kGuard = rec::kLyingCounter;      // s16 of the other record
 inline constexpr uint32_t kKeepsNear = rec::kHoldStrength;  // u8 of the other record
-inline constexpr uint32_t kStatusSet = 0x80000000u;         // bit 31 of the status word
-inline constexpr uint32_t kStatusHalf = 0x10000000u;        // bit 28 of the status word
 // Choice process bytes: the second is copied into the first when a stance choice ends.
-inline constexpr uint32_t kChoiceByte = 0x92, kChoiceByteSaved = 0x93;
+inline constexpr uint32_t kChoiceByte = kAiChoiceByte92, kChoiceByteSaved = kAiChoiceByte93;
 
-inline uint32_t status_word(const Guest& g, uint32_t r) { return g.u32(r + rec::kFlags2); }
-inline bool status_set(const Guest& g, uint32_t r) { return (status_word(g, r) & kStatusSet) != 0; }
-// Bits 19 and 20 of a record's flag word: non-zero while it attacks.
-inline uint32_t attack_field(const Guest& g, uint32_t r) {
-    return (g.u32(r + rec::kFlags) & rec::kFlagEndPoseMask) >> rec::kFlagEndPoseShift;
-}
-inline uint32_t stance_c(const Guest& g, uint32_t r) { return g.u8(r + kStateByte) & 3; }
-inline void clear_c(const Guest& g, uint32_t r) { g.w8(r + kStateByte, g.u8(r + kStateByte) & ~3u); }
-
-// The alt wait check: true while the own record's stance wait runs (R pressed at its end).
-inline bool alt_waiting(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, uint32_t n) {
-    return call(rdram, ctx, sym::battle::battle_wait_record_state_alt, steer, s.own, s.input, n) != 0;
-}
-
-inline void choose(uint8_t* rdram, MipsContext* ctx, uint32_t q, uint32_t own, uint32_t mode) {
-    call(rdram, ctx, sym::battle::func_80229CE0_10F3C00, q, own, mode);
-}
-inline uint32_t draw(uint8_t* rdram, MipsContext* ctx, uint32_t n) {
-    return call(rdram, ctx, sym::battle::random_below_u16, n) & 0xFFFF;
-}
+// The own record waits (status bit 31).
+inline bool status_set(const Guest& g, uint32_t r) { return (status(g, r) & kStatus31) != 0; }
 
 // The close-range sub-states (the steering process's ai_substate).
 void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s) {
@@ -71,18 +53,13 @@ void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
             } else if (power(g, s.own) < kZonePower) {
                 circle_step(rdram, ctx, steer, s);
             } else {
-                move_zone_input(rdram, ctx, s);
-                g.w8(steer + kAiMoveLatch, 1);
-                g.w8(steer + kAiSubstate, 2);
+                open_move_zone(rdram, ctx, steer, s, 2);
             }
             break;
-        case 2: {
+        case 2:
             if (status_set(g, s.own)) g.w8(steer + kAiSubstate, 3);
-            const uint32_t c = stance_c(g, s.own);
-            if (c == 2) g.w8(steer + kAiSubstate, 4);
-            if (c == 0) g.w8(steer + kAiSubstate, 1);
+            wait_for_zone(g, steer, s, 4);
             break;
-        }
         case 3: {
             const uint32_t m = (g.u8(steer + kAiMark) + 1) & 0xFF;
             g.w8(steer + kAiMark, m);
@@ -93,13 +70,7 @@ void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
             break;
         }
         case 4:
-            if (power(g, s.own) >= kFullPower && faces_axis(rdram, ctx, steer)) {
-                clear_c(g, s.own);
-                press(g, s.input, kButtonA);
-                g.w8(steer + kAiMoveLatch, 0);
-            } else {
-                circle_step(rdram, ctx, steer, s);
-            }
+            if (!strike_on_axis(rdram, ctx, steer, s, kFullPower)) circle_step(rdram, ctx, steer, s);
             break;
         default: break;
     }
@@ -115,25 +86,14 @@ void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t v = view_offset(g);
     const Side s = side_of_steer(g, steer);
     if (!steering_gate(g, steer, s)) return;
-    if (alt_waiting(rdram, ctx, steer, s, kWaitLength)) return;
+    if (alt_wait_check(rdram, ctx, steer, s, kWaitLength) != 0) return;
 
-    const float dist = g.f32(sym::battle_distance);
+    const float dist = fighter_distance(g);
     const int32_t p = power(g, s.own);
     if ((dist < kEngage || g.u8(steer + kAiEngaged) == 1) && p >= kEngagePower) {
-        if (g.u8(steer + kAiEngaged) == 0) {
-            g.w8(steer + kAiEngaged, 1);
-            g.w8(steer + kAiSubstate, 1);
-            return;
-        }
-        if (dist > kDisengage) {
-            g.w8(steer + kAiEngaged, 0);
-            g.w8(steer + kAiSubstate, 0);
-            return;
-        }
+        if (!engage_band(g, steer, dist, kDisengage)) return;
         // Against an attack it cannot sit out, it strikes at full power or waits.
-        const bool waits = record_class(g, s.other) != kClassAttacking &&
-                           (attack_field(g, s.other) == 0 || g.s16(s.other + kGuard) < kGuardLimit);
-        if (!waits) {
+        if (opening(g, s.other)) {
             if (p >= kFullPower) press(g, s.input, kButtonA);
             return;
         }
@@ -142,8 +102,7 @@ void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
     }
 
     // Open range.
-    if (stance_c(g, s.own) == 2) clear_c(g, s.own);
-    if (g.u8(steer + kAiMoveLatch) == 1) g.w8(steer + kAiMoveLatch, 2);
+    leave_close_range(g, steer, s);
     if (p >= kFullPower && g.u8(s.own + rec::kActionState) == kLongPressState && faces_axis(rdram, ctx, steer) &&
         dist > kLongRange) {
         press(g, s.input, kButtonA);
@@ -166,14 +125,14 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
     using namespace module_77_detail;
     Guest g(rdram, ctx);
     const uint32_t q = g.a0(), own = g.a1(), other = g.a2();
-    if (attack_field(g, other) != 0) {
+    if (attack_bits(g, other)) {
         call(rdram, ctx, sym::battle::battle_pick_random_move, own);
         g.w16(q + kAiReactFlags, g.u16(q + kAiReactFlags) | kReactCounter);
     } else if (status_set(g, own)) {
         g.w8(own + rec::kActionState, 2);
         g.w16(q + kAiReactFlags, g.u16(q + kAiReactFlags) | kReactStatus);
         choose(rdram, ctx, q, own, draw(rdram, ctx, 2));
-    } else if (g.f32(sym::battle_distance) > kLongRange) {
+    } else if (fighter_distance(g) > kLongRange) {
         g.w8(own + rec::kActionState, kLongState);
         g.w8(own + rec::kMoveIndex, kLongMove);
     } else if (draw(rdram, ctx, 5) < 3) {
@@ -183,19 +142,7 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
         g.w8(own + rec::kActionState, 1);
         choose(rdram, ctx, q, own, draw(rdram, ctx, 2));
     }
-    g.w8(q + kAiLastState, g.u8(own + rec::kActionState));
-    g.w8(q + kAiLastMove, g.u8(own + rec::kMoveIndex));
-}
-
-// (choice process) First run: the first choice, then the choice state.
-void enemy_module_spawn_alt(uint8_t* rdram, MipsContext* ctx) {
-    using namespace module_77_detail;
-    Guest g(rdram, ctx);
-    const uint32_t q = g.a0();
-    const Side s = side_of_choice(g, q);
-    call(rdram, ctx, sym::battle::battle_actor_clear_action_fields, q);
-    call(rdram, ctx, sym::enemy77::enemy_module_react, q, s.own, s.other);
-    call(rdram, ctx, sym::process_goto, q, sym::enemy77::enemy_module_alt_state);
+    note_choice(g, q, own);
 }
 
 // (choice process) Decides once a frame whether to choose again.
@@ -212,13 +159,11 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
         again();
         return;
     }
-    const float dist = g.f32(sym::battle_distance);
+    const float dist = fighter_distance(g);
     const uint32_t fl = g.u16(q + kAiReactFlags);
-    const uint32_t o = status_word(g, s.own);
-    const uint32_t attack = attack_field(g, s.other);
-    const bool set = (o & kStatusSet) != 0, half = (o & kStatusHalf) != 0;
-    if ((attack != 0 && (fl & kReactCounter) == 0) || (set && !half && (fl & kReactStatus) == 0) ||
-        (set && half && (fl & kReactStatusHalf) == 0)) {
+    const bool attack = attack_bits(g, s.other);
+    const bool set = status_set(g, s.own);
+    if ((attack && (fl & kReactCounter) == 0) || (set && status_unanswered(g, s.own, fl))) {
         again();
         return;
     }
@@ -238,7 +183,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
         again();
         return;
     }
-    if (attack != 0) return;
+    if (attack) return;
     if ((fl & kReactCounter) != 0) {
         g.w16(q + kAiReactFlags, fl & ~kReactCounter);
         again();
@@ -251,7 +196,9 @@ QV_REGISTER_FUNCTIONS(file_77,
               ::game::enemy_modules::spawn_body<sym::enemy77::enemy_module_main_state>),
     QV_FN(enemy_module_main_state, 0x63C),
     QV_FN(enemy_module_react, 0x138),
-    QV_FN(enemy_module_spawn_alt, 0x88),
+    QV_SHARED(enemy_module_spawn_alt, 0x88,
+              ::game::enemy_modules::choice_spawn_body<sym::enemy77::enemy_module_react,
+                                                      sym::enemy77::enemy_module_alt_state>),
     QV_FN(enemy_module_alt_state, 0x27C),
     QV_SHARED(enemy_module_kind_action, 0x20, ::game::enemy_modules::kind_action_a))
 // clang-format on
