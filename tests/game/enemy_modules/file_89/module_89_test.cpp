@@ -3,7 +3,7 @@
 // (side by the frame counter, wall probe, B frames), the zone choice, the
 // wait for the move, the strike with its cool-down, the move choice, the
 // choice state's rows, the spawns and kind 325's binding.
-#include "../module_fixture.h"
+#include "../steering_checks.h"
 
 namespace {
 
@@ -15,20 +15,11 @@ constexpr uint32_t kHitsTaken = 0x2FC, kOpeningTime = 0x312;
 constexpr uint32_t kStatusSet = 0x80000000u, kStatusHalf = 0x10000000u;
 constexpr uint32_t kStance = 0x00200000u, kAttackBits = 0x00080000u, kClass2 = 2u << 25;
 constexpr uint16_t kButtonB = 0x4000;
-using game::f32_bits;
 
-float table(uint32_t a, bool sine) {
-    const double t = 2.0 * M_PI * static_cast<double>(a & 0x1FFF) / 8192.0;
-    return static_cast<float>(sine ? std::sin(t) : std::cos(t));
-}
-// Stick components toward a stick angle (V already added).
-int16_t sx(uint32_t a, float m) { return static_cast<int16_t>(static_cast<int32_t>(-table(a, false) * m)); }
-int16_t sy(uint32_t a, float m) { return static_cast<int16_t>(static_cast<int32_t>(table(a, true) * m)); }
-
-class Module89 : public ModuleTest {
+class Module89 : public SteeringChecks {
 protected:
     void SetUp() override {
-        ModuleTest::SetUp();
+        SteeringChecks::SetUp();
         main_state = m89::enemy_module_main_state;
         below_ = &fake(sym::random_below).does([this](uint8_t*, MipsContext* c) {
             c->r2 = 0;
@@ -42,10 +33,6 @@ protected:
     void ground(float d) { putf(sym::battle_distance_xz, d); }
     void frame(uint16_t n) { put16(rec::kFrameCounter, n); }
     void at_state(uint8_t st) { put8(kSteer + em::kAiSubstate, st); }
-    void expect_stick(uint32_t a, float m, const std::string& what) {
-        EXPECT_EQ(stick_x(), sx(a, m)) << what;
-        EXPECT_EQ(stick_y(), sy(a, m)) << what;
-    }
     std::deque<uint32_t> thirds;  // draws of random_below
     testkit::Fake* below_ = nullptr;
 };
@@ -218,14 +205,7 @@ TEST_F(Module89Steering, NearSideStepTurnsByTheFrameCounterAndProbesTwentyAhead)
         steer();
         EXPECT_EQ(get8(kSteer + em::kAiSubstate), 0u) << c.what;
         ASSERT_EQ(probe_->count(), 1u) << c.what;
-        const auto& p = probe_->call();
-        const uint32_t h = static_cast<uint32_t>(c.probe_heading);
-        EXPECT_EQ(p.f12, 10.0f) << c.what;
-        EXPECT_EQ(p.f14, 2.0f) << c.what;
-        EXPECT_EQ(p.a[2], f32_bits(-4.0f)) << c.what;
-        EXPECT_EQ(p.a[3], f32_bits(10.0f + 20.0f * table(h, false))) << c.what;
-        EXPECT_EQ(p.stack[0], f32_bits(2.0f)) << c.what;
-        EXPECT_EQ(p.stack[1], f32_bits(-4.0f + 20.0f * table(h, true))) << c.what;
+        expect_probe(probe_->call(), static_cast<uint32_t>(c.probe_heading), 20.0f, c.what);
         EXPECT_EQ(get16(kSteer + kStickAngle), c.stick_angle) << c.what;
         if (c.presses_b) {
             EXPECT_EQ(get16(input + em::kInputPressed), kButtonB) << c.what;
@@ -459,27 +439,7 @@ TEST_F(Module89Choice, SpawnsAndKind325) {
 }
 
 TEST_F(Module89Choice, ChoiceStateGateAndParking) {
-    auto& react = fake(m89::enemy_module_react);
-    put8(kChoice + em::kAiChoiceGate, 2);
-    call(m89::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(react.count(), 1u);
-    EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), 0u);
-    put32(own + rec::kFlags, kStance | 0x00020000u);
-    call(m89::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), 1u);
-    put32(own + rec::kFlags, kStance);
-    put8(kChoice + em::kAiChoiceGate, 0);
-    put8(sym::battle_phase, 6);
-    call(m89::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), 1u);
-    put8(sym::battle_phase, 7);
-    call(m89::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(get32(kChoice + em::kAiResumeHandler), m89::enemy_module_alt_state);
-    ASSERT_EQ(goto_->count(), 1u);
-    EXPECT_EQ(goto_->call().a[0], kChoice);
-    EXPECT_EQ(goto_->call().a[1], sym::battle::battle_apply_stored_action_handler);
-    EXPECT_EQ(mask_->count(), 0u);
-    EXPECT_EQ(react.count(), 1u);
+    expect_choice_gate(m89::enemy_module_alt_state, fake(m89::enemy_module_react), 0x00020000u);
 }
 
 TEST_F(Module89Choice, ChoiceStateRows) {

@@ -3,7 +3,7 @@
 // and Z hold (resting at the bottom of its range), the far strikes and their
 // budget, the close engagement (openings, timed step, zone, wait, strike),
 // the move choice, the choice state's rows, the spawns and kind 326's binding.
-#include "../module_fixture.h"
+#include "../steering_checks.h"
 
 namespace {
 
@@ -15,17 +15,10 @@ constexpr uint32_t kOpeningTime = 0x312;
 constexpr uint32_t kStatusSet = 0x80000000u, kStatusHalf = 0x10000000u;
 constexpr uint32_t kStance = 0x00200000u, kAttackBits = 0x00080000u, kClass2 = 2u << 25;
 
-float table(uint32_t a, bool sine) {
-    const double t = 2.0 * M_PI * static_cast<double>(a & 0x1FFF) / 8192.0;
-    return static_cast<float>(sine ? std::sin(t) : std::cos(t));
-}
-int16_t sx(uint32_t a, float m) { return static_cast<int16_t>(static_cast<int32_t>(-table(a, false) * m)); }
-int16_t sy(uint32_t a, float m) { return static_cast<int16_t>(static_cast<int32_t>(table(a, true) * m)); }
-
-class Module90 : public ModuleTest {
+class Module90 : public SteeringChecks {
 protected:
     void SetUp() override {
-        ModuleTest::SetUp();
+        SteeringChecks::SetUp();
         main_state = m90::enemy_module_main_state;
         put32(other + rec::kFlags, kStance);
         put16(kChoice + kFarStrikes, 5);
@@ -37,10 +30,6 @@ protected:
         clock(0x100);
         put8(kSteer + em::kAiEngaged, 1);
         put8(kSteer + em::kAiSubstate, st);
-    }
-    void expect_stick(uint32_t a, float m, const std::string& what) {
-        EXPECT_EQ(stick_x(), sx(a, m)) << what;
-        EXPECT_EQ(stick_y(), sy(a, m)) << what;
     }
 };
 
@@ -346,23 +335,9 @@ TEST_F(Module90Choice, SpawnsGrantFiveFarStrikesAndKind326) {
 }
 
 TEST_F(Module90Choice, ChoiceStateGateAndParking) {
-    auto& react = fake(m90::enemy_module_react);
-    put8(kChoice + em::kAiChoiceGate, 2);
-    distance(30.0f);
-    call(m90::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(react.count(), 1u);
-    EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), 0u);
-    EXPECT_EQ(get16(kChoice + em::kAiReactFlags), 0u);  // nothing else in that frame
-    put8(sym::battle_phase, 6);
-    call(m90::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), 1u);
-    put8(sym::battle_phase, 7);
-    call(m90::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(get32(kChoice + em::kAiResumeHandler), m90::enemy_module_alt_state);
-    ASSERT_EQ(goto_->count(), 1u);
-    EXPECT_EQ(goto_->call().a[1], sym::battle::battle_apply_stored_action_handler);
-    EXPECT_EQ(mask_->count(), 0u);
-    EXPECT_EQ(react.count(), 1u);
+    distance(30.0f);  // far: nothing else in the frame of the skipped turn either
+    expect_choice_gate(m90::enemy_module_alt_state, fake(m90::enemy_module_react));
+    EXPECT_EQ(get16(kChoice + em::kAiReactFlags), 0u);
 }
 
 TEST_F(Module90Choice, ChoiceStateRows) {

@@ -3,7 +3,7 @@
 // A), the retreat chosen against walls and walked for 50 frames, the far walk
 // and the far strikes on every fourth hit taken, the move choice, the choice
 // state's rows, the spawns and kind 327's binding.
-#include "../module_fixture.h"
+#include "../steering_checks.h"
 
 namespace {
 
@@ -16,17 +16,10 @@ constexpr uint32_t kFarStrikes = 0x98;                           // choice proce
 constexpr uint32_t kHitsTaken = 0x2FC, kOpeningTime = 0x312;
 constexpr uint32_t kStance = 0x00200000u, kAttackBits = 0x00100000u, kClass2 = 2u << 25;
 
-float table(uint32_t a, bool sine) {
-    const double t = 2.0 * M_PI * static_cast<double>(a & 0x1FFF) / 8192.0;
-    return static_cast<float>(sine ? std::sin(t) : std::cos(t));
-}
-int16_t sx(uint32_t a, float m) { return static_cast<int16_t>(static_cast<int32_t>(-table(a, false) * m)); }
-int16_t sy(uint32_t a, float m) { return static_cast<int16_t>(static_cast<int32_t>(table(a, true) * m)); }
-
-class Module91 : public ModuleTest {
+class Module91 : public SteeringChecks {
 protected:
     void SetUp() override {
-        ModuleTest::SetUp();
+        SteeringChecks::SetUp();
         main_state = m91::enemy_module_main_state;
         put32(other + rec::kFlags, kStance);
         put16(own + rec::kPower, 100);
@@ -36,10 +29,6 @@ protected:
         distance(d);
         put8(kSteer + em::kAiEngaged, 1);
         put8(kSteer + em::kAiSubstate, st);
-    }
-    void expect_stick(uint32_t a, float m, const std::string& what) {
-        EXPECT_EQ(stick_x(), sx(a, m)) << what;
-        EXPECT_EQ(stick_y(), sy(a, m)) << what;
     }
 };
 
@@ -197,13 +186,7 @@ TEST_F(Module91Steering, RetreatTakesTheFirstDirectionFreeOfWalls) {
         EXPECT_EQ(get8(own + em::kStateByte), 0xF4u) << c.what;
         ASSERT_EQ(probe_->count(), c.probes) << c.what;
         for (size_t i = 0; i < c.probes; i++) {
-            const auto& p = probe_->call(i);
-            EXPECT_EQ(p.f12, 10.0f) << c.what;
-            EXPECT_EQ(p.f14, 2.0f) << c.what;
-            EXPECT_EQ(p.a[2], f32_bits(-4.0f)) << c.what;
-            EXPECT_EQ(p.a[3], f32_bits(10.0f + 50.0f * table(headings[i], false))) << c.what << " probe " << i;
-            EXPECT_EQ(p.stack[0], f32_bits(2.0f)) << c.what;
-            EXPECT_EQ(p.stack[1], f32_bits(-4.0f + 50.0f * table(headings[i], true))) << c.what << " probe " << i;
+            expect_probe(probe_->call(i), headings[i], 50.0f, std::string(c.what) + " probe " + std::to_string(i));
         }
         EXPECT_EQ(get16(kSteer + kRetreatAngle), c.stored) << c.what;
         EXPECT_EQ(get16(kSteer + kRetreatFrames), c.probes ? 50u : 0u) << c.what;
@@ -369,23 +352,9 @@ TEST_F(Module91Choice, SpawnsGrantThreeFarStrikesAndKind327) {
 }
 
 TEST_F(Module91Choice, ChoiceStateGateAndParking) {
-    auto& react = fake(m91::enemy_module_react);
-    put8(kChoice + em::kAiChoiceGate, 2);
     distance(30.0f);
-    call(m91::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(react.count(), 1u);
-    EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), 0u);
+    expect_choice_gate(m91::enemy_module_alt_state, fake(m91::enemy_module_react));
     EXPECT_EQ(get16(kChoice + em::kAiReactFlags), 0u);
-    put8(sym::battle_phase, 6);
-    call(m91::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), 1u);
-    put8(sym::battle_phase, 7);
-    call(m91::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(get32(kChoice + em::kAiResumeHandler), m91::enemy_module_alt_state);
-    ASSERT_EQ(goto_->count(), 1u);
-    EXPECT_EQ(goto_->call().a[1], sym::battle::battle_apply_stored_action_handler);
-    EXPECT_EQ(mask_->count(), 0u);
-    EXPECT_EQ(react.count(), 1u);
 }
 
 TEST_F(Module91Choice, ChoiceStateRows) {

@@ -2,7 +2,7 @@
 // the first contact, the weaving back-off with its three wall probes, the
 // charge states and the strike, the move choice with its three emergency
 // actions, and the choice state's rules.
-#include "../module_fixture.h"
+#include "../steering_checks.h"
 
 namespace {
 
@@ -13,17 +13,10 @@ constexpr uint32_t kCoolDown = 0x90, kState = 0x92, kTimer = 0x95, kWord98 = 0x9
 constexpr uint32_t kCharge1 = 0x08, kCharge2 = 0x10, kChargeBits = 0x18;  // byte +0x33 of the flag word
 constexpr uint32_t kStance = 0x00200000u;
 
-float table(uint32_t a, bool sine) {
-    const double t = 2.0 * M_PI * static_cast<double>(a & 0x1FFF) / 8192.0;
-    return static_cast<float>(sine ? std::sin(t) : std::cos(t));
-}
-int16_t sx(uint32_t h, float m) { return static_cast<int16_t>(static_cast<int32_t>(-table(h, false) * m)); }
-int16_t sy(uint32_t h, float m) { return static_cast<int16_t>(static_cast<int32_t>(table(h, true) * m)); }
-
-class Module92 : public ModuleTest {
+class Module92 : public SteeringChecks {
 protected:
     void SetUp() override {
-        ModuleTest::SetUp();
+        SteeringChecks::SetUp();
         main_state = m92::enemy_module_main_state;
         put16(own + rec::kPower, 150);
     }
@@ -33,10 +26,6 @@ protected:
         put8(kSteer + kTimer, 5);  // past the first contact
     }
     uint8_t charge_byte() const { return get8(own + rec::kFlags + 3); }
-    void expect_stick(uint32_t h, float m, const char* what) {
-        EXPECT_EQ(stick_x(), sx(h, m)) << what;
-        EXPECT_EQ(stick_y(), sy(h, m)) << what;
-    }
 };
 
 using Module92Steering = Module92;
@@ -147,10 +136,10 @@ TEST_F(Module92Steering, BackOffWeavesAwayFromTheOpponentWithZHeld) {
         float weave;
     };
     const Case cases[] = {
-        {8, 0x800, 1024.0f},                             // a quarter of the 32-frame cycle
-        {24, 0x1800, -1024.0f},                          // three quarters
-        {200, static_cast<uint32_t>(-14336), 1024.0f},   // 51200 taken as a signed 16-bit value
-        {0x10001, 0x100, 1024.0f * table(0x100, true)},  // only the low 16 bits count
+        {8, 0x800, 1024.0f},                            // a quarter of the 32-frame cycle
+        {24, 0x1800, -1024.0f},                         // three quarters
+        {200, static_cast<uint32_t>(-14336), 1024.0f},  // 51200 taken as a signed 16-bit value
+        {0x10001, 0x100, 1024.0f * table_sin(0x100)},   // only the low 16 bits count
     };
     for (const Case& c : cases) {
         reset();
@@ -164,19 +153,13 @@ TEST_F(Module92Steering, BackOffWeavesAwayFromTheOpponentWithZHeld) {
         EXPECT_EQ(get8(own + rec::kSpecialStance), 0u) << c.clock;
         EXPECT_EQ(get8(kSteer + kCoolDown), 5u) << c.clock;
         ASSERT_EQ(probe_->count(), 1u) << c.clock;
-        const auto& p = probe_->call();
-        EXPECT_EQ(p.f12, 10.0f);
-        EXPECT_EQ(p.f14, 2.0f);
-        EXPECT_EQ(p.a[2], game::f32_bits(-4.0f));
-        EXPECT_EQ(p.a[3], game::f32_bits(10.0f + 40.0f * table(0x1300, false)));
-        EXPECT_EQ(p.stack[0], game::f32_bits(2.0f));
-        EXPECT_EQ(p.stack[1], game::f32_bits(-4.0f + 40.0f * table(0x1300, true)));
+        expect_probe(probe_->call(), 0x1300, 40.0f, std::to_string(c.clock));
         ASSERT_GE(sin_->count(), 1u);
         EXPECT_EQ(sin_->call(1).a[0], c.sine_arg) << c.clock;
         const auto h = static_cast<uint32_t>(static_cast<int32_t>(c.weave + 4864.0f + 256.0f)) & 0x1FFF;
         EXPECT_EQ(get16(input + em::kInputHeld), em::kButtonZ) << c.clock;
-        EXPECT_EQ(stick_x(), sx(h, 40.0f)) << c.clock;
-        EXPECT_EQ(stick_y(), sy(h, 40.0f)) << c.clock;
+        EXPECT_EQ(stick_x(), stick_x_toward(h, 40.0f)) << c.clock;
+        EXPECT_EQ(stick_y(), stick_y_toward(h, 40.0f)) << c.clock;
     }
 }
 
@@ -200,8 +183,8 @@ TEST_F(Module92Steering, BackOffProbesBothQuarterTurnsWhenTheWayBackIsBlocked) {
         blocked = c.walls;
         steer();
         ASSERT_EQ(probe_->count(), 3u);
-        EXPECT_EQ(probe_->call(1).a[3], game::f32_bits(10.0f + 40.0f * table(0x700, false)));
-        EXPECT_EQ(probe_->call(2).a[3], game::f32_bits(10.0f + 40.0f * table(0x1F00, false)));
+        EXPECT_EQ(probe_->call(1).a[3], game::f32_bits(10.0f + 40.0f * table_cos(0x700)));
+        EXPECT_EQ(probe_->call(2).a[3], game::f32_bits(10.0f + 40.0f * table_cos(0x1F00)));
         EXPECT_EQ(get16(input + em::kInputHeld), em::kButtonZ);
         expect_stick(c.heading, 40.0f, "blocked");
     }
@@ -379,11 +362,7 @@ TEST_F(Module92Choice, AltStateChoosesOnLowGaugeOrAChangedMask) {
     EXPECT_EQ(get8(own + rec::kActionState), 19u);
     EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), 0u);
     reset();
-    put8(sym::battle_phase, 7);
-    call(m92::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(get32(kChoice + em::kAiResumeHandler), m92::enemy_module_alt_state);
-    ASSERT_EQ(goto_->count(), 1u);
-    EXPECT_EQ(goto_->call().a[1], sym::battle::battle_apply_stored_action_handler);
+    expect_parks(m92::enemy_module_alt_state);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // the zone choice counted by its strikes, the strike state with its step aim,
 // strike rules and follow-ups, the move choice with its three emergency
 // actions, and the choice state's rules.
-#include "../module_fixture.h"
+#include "../steering_checks.h"
 
 namespace {
 
@@ -15,17 +15,10 @@ constexpr uint32_t kStatusSet = 0x80000000u, kHalf = 0x10000000u, kStep1 = 0x040
 constexpr uint32_t kStance = 0x00200000u;
 constexpr uint32_t kButtonB = 0x4000;
 
-float table(uint32_t a, bool sine) {
-    const double t = 2.0 * M_PI * static_cast<double>(a & 0x1FFF) / 8192.0;
-    return static_cast<float>(sine ? std::sin(t) : std::cos(t));
-}
-int16_t sx(uint32_t h, float m) { return static_cast<int16_t>(static_cast<int32_t>(-table(h, false) * m)); }
-int16_t sy(uint32_t h, float m) { return static_cast<int16_t>(static_cast<int32_t>(table(h, true) * m)); }
-
-class Module93 : public ModuleTest {
+class Module93 : public SteeringChecks {
 protected:
     void SetUp() override {
-        ModuleTest::SetUp();
+        SteeringChecks::SetUp();
         main_state = m93::enemy_module_main_state;
         below_ = &fake(sym::random_below).does([this](uint8_t*, MipsContext* c) {
             c->r2 = 0;
@@ -41,10 +34,6 @@ protected:
     void state(uint8_t s, uint8_t cool = 0) {
         put8(kSteer + kState, s);
         put8(kSteer + kCoolDown, cool);
-    }
-    void expect_stick(uint32_t h, float m, const std::string& what) {
-        EXPECT_EQ(stick_x(), sx(h, m)) << what;
-        EXPECT_EQ(stick_y(), sy(h, m)) << what;
     }
     std::deque<uint32_t> sixes;
     testkit::Fake *below_ = nullptr, *atan2_ = nullptr;
@@ -180,7 +169,7 @@ TEST_F(Module93Steering, PositioningSideStepsWithin30) {
         ASSERT_EQ(probe_->count(), 1u) << c.what;
         const int32_t probe_angle = c.blocked ? -0x800 + 0x300 : 0x300 + (c.step == 99 ? 0 : c.step);
         if (!c.blocked && c.step != 99) {
-            EXPECT_EQ(probe_->call().a[3], game::f32_bits(10.0f + 20.0f * table(probe_angle, false))) << c.what;
+            EXPECT_EQ(probe_->call().a[3], game::f32_bits(10.0f + 20.0f * table_cos(probe_angle))) << c.what;
         }
         EXPECT_EQ(get16(input + em::kInputPressed), c.b_press ? kButtonB : 0u) << c.what;
         if (c.b_press) {
@@ -273,8 +262,8 @@ TEST_F(Module93Strike, LeavesBeyond25AndAimsAStepOnRequest) {
     EXPECT_EQ(get8(own + rec::kGestureFrames), 0u);
     EXPECT_EQ(get16(own + rec::kGestureAngle), 0x1234u);
     ASSERT_EQ(atan2_->count(), 1u);
-    const float x = static_cast<float>(static_cast<double>(80.0f * table(0x400, false)) / 20.0);
-    const float z = static_cast<float>(static_cast<double>(80.0f * table(0x400, true)) / 20.0);
+    const float x = static_cast<float>(static_cast<double>(80.0f * table_cos(0x400)) / 20.0);
+    const float z = static_cast<float>(static_cast<double>(80.0f * table_sin(0x400)) / 20.0);
     EXPECT_EQ(atan2_->call().f12, x);
     EXPECT_EQ(atan2_->call().f14, z);
     EXPECT_EQ(sin_->call().a[0], 0xFFFF8400u);

@@ -4,7 +4,7 @@
 // special-action budget stops at 0), the move choice with its emergency,
 // timed-status, near and far-chain rules, the choice state's rules, and its
 // own kind action.
-#include "../module_fixture.h"
+#include "../steering_checks.h"
 
 namespace {
 
@@ -15,17 +15,10 @@ constexpr uint32_t kWait = 0x90, kState = 0x92, kStickAngle = 0x96, kFarChain = 
 constexpr uint32_t kBusy = 0x80000000u, kHalf = 0x10000000u;
 constexpr uint32_t kStance = 0x00200000u, kBit19 = 0x00080000u;
 
-float table(uint32_t a, bool sine) {
-    const double t = 2.0 * M_PI * static_cast<double>(a & 0x1FFF) / 8192.0;
-    return static_cast<float>(sine ? std::sin(t) : std::cos(t));
-}
-int16_t sx(uint32_t h, float m) { return static_cast<int16_t>(static_cast<int32_t>(-table(h, false) * m)); }
-int16_t sy(uint32_t h, float m) { return static_cast<int16_t>(static_cast<int32_t>(table(h, true) * m)); }
-
-class Module94 : public ModuleTest {
+class Module94 : public SteeringChecks {
 protected:
     void SetUp() override {
-        ModuleTest::SetUp();
+        SteeringChecks::SetUp();
         main_state = m94::enemy_module_main_state;
         put16(sym::camera_view_yaw, 0x700);  // V = 0x100
         angle = 0x300;
@@ -36,10 +29,6 @@ protected:
     void state(uint8_t s, uint8_t wait = 0) {
         put8(kSteer + kState, s);
         put8(kSteer + kWait, wait);
-    }
-    void expect_stick(uint32_t h, float m, const std::string& what) {
-        EXPECT_EQ(stick_x(), sx(h, m)) << what;
-        EXPECT_EQ(stick_y(), sy(h, m)) << what;
     }
     // Neither held buttons nor a stick push.
     bool no_input() const {
@@ -188,11 +177,8 @@ TEST_F(Module94Steering, SideStepByFrameAndOpponent) {
         put32(other + rec::kFlags, c.other_flags);
         steer();
         ASSERT_EQ(probe_->count(), 1u) << c.what;
-        const auto& p = probe_->call();
         const uint32_t q = (0x300 + c.step) & 0x1FFF;
-        EXPECT_EQ(p.f12, 10.0f) << c.what;
-        EXPECT_EQ(p.a[3], game::f32_bits(10.0f + 20.0f * table(q, false))) << c.what;
-        EXPECT_EQ(p.stack[1], game::f32_bits(-4.0f + 20.0f * table(q, true))) << c.what;
+        expect_probe(probe_->call(), q, 20.0f, c.what);
         expect_stick(q + 0x100, 80.0f, c.what);
         EXPECT_EQ(get16(kSteer + kStickAngle), (q + 0x100) & 0x1FFF) << c.what;
     }
@@ -489,11 +475,7 @@ TEST_F(Module94Choice, AltStateRules) {
         EXPECT_EQ(get8(kChoice + em::kAiMaskChanged), c.mask ? 0u : 9u) << c.what;
     }
     reset();
-    put8(sym::battle_phase, 7);
-    call(m94::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(get32(kChoice + em::kAiResumeHandler), m94::enemy_module_alt_state);
-    ASSERT_EQ(goto_->count(), 1u);
-    EXPECT_EQ(goto_->call().a[1], sym::battle::battle_apply_stored_action_handler);
+    expect_parks(m94::enemy_module_alt_state);
 }
 
 TEST_F(Module94Choice, KindActionDrawsOneOfThreeAnswers) {

@@ -6,47 +6,25 @@
 #include <deque>
 #include <vector>
 
-#include "../module_fixture.h"
+#include "../steering_checks.h"
 
 namespace {
 
 using namespace enemy_module_test;
 namespace m95 = sym::enemy95;
 
-// Stick components toward a world heading with V = 0.
-int16_t sx(uint32_t h, float m) {
-    const float c = static_cast<float>(std::cos(2.0 * M_PI * static_cast<double>(h & 0x1FFF) / 8192.0));
-    return static_cast<int16_t>(static_cast<int32_t>(-c * m));
-}
-int16_t sy(uint32_t h, float m) {
-    const float s = static_cast<float>(std::sin(2.0 * M_PI * static_cast<double>(h & 0x1FFF) / 8192.0));
-    return static_cast<int16_t>(static_cast<int32_t>(s * m));
-}
-
 constexpr uint32_t kStance = 0x00200000u;
 constexpr uint32_t kBusy = 0x80000000u, kBusyHalf = 0x10000000u;
 constexpr uint32_t kLinkRunning = 0x01000000u;
 constexpr uint32_t kOpening = 0x312, kHitsTaken = 0x2FC, kEffectBits = 0xA6;
 constexpr uint32_t kRest = 0x98;
-constexpr uint32_t kBodyA = 0x80302000, kBodyB = 0x80302400;
-constexpr uint32_t kHandlerA = 0x80302104, kHandlerB = 0x80302508;
 
-class Module95 : public ModuleTest {
+class Module95 : public SteeringChecks {
 protected:
     void SetUp() override {
-        ModuleTest::SetUp();
+        SteeringChecks::SetUp();
         main_state = m95::enemy_module_main_state;
-        put32(kFighterA + 0x5C, kBodyA);
-        put32(kBodyA + 0x1C, kHandlerA);
-        put32(kFighterB + 0x5C, kBodyB);
-        put32(kBodyB + 0x1C, kHandlerB);
-    }
-    void engaged(uint8_t sub) {
-        put8(kSteer + em::kAiEngaged, 1);
-        put8(kSteer + em::kAiSubstate, sub);
-    }
-    void clear_input() {
-        for (uint32_t o : {em::kInputHeld, em::kInputPressed, em::kInputStickX, em::kInputStickY}) put16(input + o, 0);
+        bodies();
     }
     int16_t run_count() const { return static_cast<int16_t>(get16(kSteer + em::kAiHoldCount)); }
     int16_t rest() const { return static_cast<int16_t>(get16(kSteer + kRest)); }
@@ -63,13 +41,13 @@ TEST_F(Module95Steering, GateAndWaitCheckStopTheSteering) {
         distance(40.0f);
         steer();
         ASSERT_EQ(kind_find_->count(), 1u) << a;
-        EXPECT_EQ(kind_find_->call().a[0], a ? kHandlerB : kHandlerA);  // the other fighter's body
+        EXPECT_EQ(kind_find_->call().a[0], a ? kHandlerOfB : kHandlerOfA);  // the other fighter's body
         ASSERT_EQ(wait_alt_->count(), 1u) << a;
         EXPECT_EQ(wait_alt_->call().a[0], kSteer);
         EXPECT_EQ(wait_alt_->call().a[1], own);
         EXPECT_EQ(wait_alt_->call().a[2], input);
         EXPECT_EQ(wait_alt_->call().a[3], 6u);
-        EXPECT_EQ(stick_y(), sy(0x400, 80.0f)) << a;
+        EXPECT_EQ(stick_y(), stick_y_toward(0x400, 80.0f)) << a;
         EXPECT_EQ(get16((a ? kInputB : kInputA) + em::kInputStickY), 0u) << a;
     }
     struct Case {
@@ -255,8 +233,8 @@ TEST_F(Module95Steering, RunHoldsZForThirtyFramesAfterTheOpponentWasFar) {
     distance(60.01f);
     steer();
     EXPECT_EQ(get16(input + em::kInputHeld), 0x2000u);
-    EXPECT_EQ(stick_x(), sx(0x400, 40.0f));
-    EXPECT_EQ(stick_y(), sy(0x400, 40.0f));
+    EXPECT_EQ(stick_x(), stick_x_toward(0x400, 40.0f));
+    EXPECT_EQ(stick_y(), stick_y_toward(0x400, 40.0f));
     EXPECT_EQ(run_count(), 29);
     distance(30.0f);
     for (int frame = 1; frame <= 29; frame++) {
@@ -267,7 +245,7 @@ TEST_F(Module95Steering, RunHoldsZForThirtyFramesAfterTheOpponentWasFar) {
     clear_input();
     steer();
     EXPECT_EQ(get16(input + em::kInputHeld), 0u);
-    EXPECT_EQ(stick_y(), sy(0x400, 80.0f));
+    EXPECT_EQ(stick_y(), stick_y_toward(0x400, 80.0f));
     EXPECT_EQ(run_count(), -1);
 
     // Without the hold: half tilt within 20 units of an opponent in one of its first 21 body states.
@@ -285,8 +263,8 @@ TEST_F(Module95Steering, RunHoldsZForThirtyFramesAfterTheOpponentWasFar) {
         kind_find_->returns(0x300 | c.index);  // only the low byte counts
         steer();
         EXPECT_EQ(get16(input + em::kInputHeld), 0u) << c.dist << " " << c.index;
-        EXPECT_EQ(stick_x(), sx(0x1C00, c.tilt)) << c.dist << " " << c.index;
-        EXPECT_EQ(stick_y(), sy(0x1C00, c.tilt)) << c.dist << " " << c.index;
+        EXPECT_EQ(stick_x(), stick_x_toward(0x1C00, c.tilt)) << c.dist << " " << c.index;
+        EXPECT_EQ(stick_y(), stick_y_toward(0x1C00, c.tilt)) << c.dist << " " << c.index;
     }
 
     // A count run all the way down stays there instead of wrapping into a long hold.
@@ -390,17 +368,10 @@ TEST_F(Module95Steering, BackOffTakesTheFirstFreeOfThreeProbedDirections) {
         steer();
         ASSERT_EQ(probe_->count(), c.probes) << c.probes;
         for (size_t i = 0; i < c.probes; i++) {
-            const auto& p = probe_->call(i);
-            const double t = 2.0 * M_PI * static_cast<double>(probed[i]) / 8192.0;
-            EXPECT_EQ(p.f12, 10.0f);
-            EXPECT_EQ(p.f14, 2.0f);
-            EXPECT_EQ(game::bits_f32(p.a[2]), -4.0f);
-            EXPECT_EQ(game::bits_f32(p.a[3]), 10.0f + 20.0f * static_cast<float>(std::cos(t))) << i;
-            EXPECT_EQ(game::bits_f32(p.stack[0]), 2.0f);
-            EXPECT_EQ(game::bits_f32(p.stack[1]), -4.0f + 20.0f * static_cast<float>(std::sin(t))) << i;
+            expect_probe(probe_->call(i), probed[i], 20.0f, std::to_string(i));
         }
-        EXPECT_EQ(stick_x(), sx(c.heading + 0x100, 80.0f)) << c.probes;
-        EXPECT_EQ(stick_y(), sy(c.heading + 0x100, 80.0f)) << c.probes;
+        EXPECT_EQ(stick_x(), stick_x_toward(c.heading + 0x100, 80.0f)) << c.probes;
+        EXPECT_EQ(stick_y(), stick_y_toward(c.heading + 0x100, 80.0f)) << c.probes;
     }
 }
 
@@ -577,47 +548,14 @@ TEST_F(Module95Choice, SpawnGateAndParking) {
     EXPECT_EQ(goto_->call(1).a[1], m95::enemy_module_main_state);
 
     // A skipped turn chooses again at once; a link code or phase 6 holds the choice.
-    put8(kChoice + em::kAiChoiceGate, 2);
     distance(40.0f);
-    call(m95::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(react.count(), 2u);
-    EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), 0u);
-    put32(own + rec::kFlags, kStance | 0x00020000u);
-    call(m95::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), 1u);
-    put32(own + rec::kFlags, kStance);
-    put8(kChoice + em::kAiChoiceGate, 0);
-    put8(sym::battle_phase, 6);
-    call(m95::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), 1u);
-    put8(sym::battle_phase, 7);
-    call(m95::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(get32(kChoice + em::kAiResumeHandler), m95::enemy_module_alt_state);
-    ASSERT_EQ(goto_->count(), 3u);
-    EXPECT_EQ(goto_->call(2).a[1], sym::battle::battle_apply_stored_action_handler);
-    EXPECT_EQ(react.count(), 2u);
+    expect_choice_gate(m95::enemy_module_alt_state, react, 0x00020000u);
 }
 
 TEST_F(Module95Choice, Kind49GetsThisModulesProcessesAndDefaultKindAction) {
-    auto& create = fake(sym::process_create_child).returns(kChoice);
-    put32(m95::enemy_choice_descriptor + 0x0C, m95::enemy_module_spawn_alt);
-    put32(m95::enemy_steer_descriptor + 0x0C, m95::enemy_module_spawn);
-    put16(kFighterB + 0x36, 49);
-    call(sym::battle::func_80229524_10F3444, {kFighterB});
-    ASSERT_EQ(create.count(), 2u);
-    EXPECT_EQ(create.call(0).a[1], m95::enemy_choice_descriptor);
-    EXPECT_EQ(create.call(1).a[0], kChoice);
-    EXPECT_EQ(create.call(1).a[1], m95::enemy_steer_descriptor);
-
-    constexpr uint32_t kQ = 0x80302800;
-    put8(own + em::kKindActionStep, 2);
-    put16(own + rec::kPower, 100);
-    call(sym::battle::func_8022ABD8_10F4AF8, {kQ, sym::combatant_b});
-    ASSERT_EQ(default_->count(), 1u);
-    EXPECT_EQ(default_->call().a[0], kQ);
-    EXPECT_EQ(default_->call().a[1], sym::combatant_b);
-    EXPECT_EQ(get8(own + em::kKindActionStep), 2u);
-    EXPECT_EQ(get8(kQ + em::kKindActionResult), 0u);
+    expect_kind_starts(49, m95::enemy_choice_descriptor, m95::enemy_steer_descriptor, m95::enemy_module_spawn_alt,
+                       m95::enemy_module_spawn);
+    expect_default_kind_action();
 }
 
 }  // namespace

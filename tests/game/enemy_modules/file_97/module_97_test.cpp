@@ -5,38 +5,25 @@
 // and the kind action's answer by the side B fighter's yaw.
 #include <string>
 
-#include "../module_fixture.h"
+#include "../steering_checks.h"
 
 namespace {
 
 using namespace enemy_module_test;
 namespace m97 = sym::enemy97;
 
-// Stick components toward a world heading with V = 0.
-int16_t sx(uint32_t h, float m) {
-    const float c = static_cast<float>(std::cos(2.0 * M_PI * static_cast<double>(h & 0x1FFF) / 8192.0));
-    return static_cast<int16_t>(static_cast<int32_t>(-c * m));
-}
-int16_t sy(uint32_t h, float m) {
-    const float s = static_cast<float>(std::sin(2.0 * M_PI * static_cast<double>(h & 0x1FFF) / 8192.0));
-    return static_cast<int16_t>(static_cast<int32_t>(s * m));
-}
-
 constexpr uint32_t kCoolDown = 0x90, kChoseAside = 0x92, kMoveRow = 0x2D4, kTimer = 0x9E, kAnswerMark = 0x393;
 constexpr uint32_t kFacingBit = 0x80;
 constexpr uint32_t kNode = 0x80302000, kObjectB = 0x80302100, kModelB = 0x80302200, kCommand = 0x80302400;
 
-class Module97 : public ModuleTest {
+class Module97 : public SteeringChecks {
 protected:
     void SetUp() override {
-        ModuleTest::SetUp();
+        SteeringChecks::SetUp();
         main_state = m97::enemy_module_main_state;
         fighter_faces_ = &fake(sym::battle::battle_fighter_faces_axis).returns(0);
         below_ = &fake(sym::random_below).returns(0);
         angle = 0x400;
-    }
-    void clear_input() {
-        for (uint32_t o : {em::kInputHeld, em::kInputPressed, em::kInputStickX, em::kInputStickY}) put16(input + o, 0);
     }
     void run_choice(uint32_t fn) { call(fn, {kChoice}); }
     // The handler the choice process was last sent to (0 when none).
@@ -66,8 +53,8 @@ TEST_F(Module97Steering, FarWalkHoldsZFrom450AndPressesAFrom500FacingTheAxis) {
         steer();
         EXPECT_EQ(get16(input + em::kInputHeld), c.held) << c.power;
         EXPECT_EQ(get16(input + em::kInputPressed), c.pressed) << c.power;
-        EXPECT_EQ(stick_x(), sx(0x400, 40.0f)) << c.power;
-        EXPECT_EQ(stick_y(), sy(0x400, 40.0f)) << c.power;
+        EXPECT_EQ(stick_x(), stick_x_toward(0x400, 40.0f)) << c.power;
+        EXPECT_EQ(stick_y(), stick_y_toward(0x400, 40.0f)) << c.power;
         EXPECT_EQ(get8(kSteer + kCoolDown), c.pressed ? 99u : 0u) << c.power;
         EXPECT_EQ(get8(kSteer + em::kAiEngaged), 0u) << c.power;
     }
@@ -153,7 +140,7 @@ TEST_F(Module97Steering, GateAndSides) {
         faces_->returns(1);
         steer();
         EXPECT_EQ(get16(input + em::kInputPressed), 0x8000u) << a;
-        EXPECT_EQ(stick_y(), sy(0x400, 40.0f)) << a;
+        EXPECT_EQ(stick_y(), stick_y_toward(0x400, 40.0f)) << a;
         EXPECT_EQ(get16((a ? kInputB : kInputA) + em::kInputStickY), 0u) << a;
         EXPECT_EQ(faces_->call().a[0], kSteer);
     }

@@ -6,44 +6,27 @@
 // 99; the choice state's re-choice rules and parking; the kind action.
 #include <string>
 
-#include "../module_fixture.h"
+#include "../steering_checks.h"
 
 namespace {
 
 using namespace enemy_module_test;
 namespace m98 = sym::enemy98;
 
-float tcos(uint32_t a) { return static_cast<float>(std::cos(2.0 * M_PI * static_cast<double>(a & 0x1FFF) / 8192.0)); }
-float tsin(uint32_t a) { return static_cast<float>(std::sin(2.0 * M_PI * static_cast<double>(a & 0x1FFF) / 8192.0)); }
-// Stick components toward a stick angle.
-int16_t sx(uint32_t h, float m) { return static_cast<int16_t>(static_cast<int32_t>(-tcos(h) * m)); }
-int16_t sy(uint32_t h, float m) { return static_cast<int16_t>(static_cast<int32_t>(tsin(h) * m)); }
-
 constexpr uint32_t kStance = 0x00200000u;
 constexpr uint32_t kBusy = 0x80000000u, kBusyHalf = 0x10000000u, kLink = 0x01000000u;
 constexpr uint32_t kTimer = 0x98, kMark = 0x90, kClock = 0x9C, kHits = 0x2FC, kOpening = 0x312;
 constexpr uint32_t kStepState = 0x328, kStepFrames = 0x329, kStepAngle = 0x32A;
-constexpr uint32_t kBodyB = 0x80302000, kBodyA = 0x80302100, kHandlerB = 0x80302200, kHandlerA = 0x80302300;
-constexpr uint32_t kCommand = 0x80302400;
+constexpr uint32_t kCommand = 0x80302800;
 
-class Module98 : public ModuleTest {
+class Module98 : public SteeringChecks {
 protected:
     void SetUp() override {
-        ModuleTest::SetUp();
+        SteeringChecks::SetUp();
         main_state = m98::enemy_module_main_state;
-        put32(kFighterA + 0x5C, kBodyA);
-        put32(kFighterB + 0x5C, kBodyB);
-        put32(kBodyA + 0x1C, kHandlerA);
-        put32(kBodyB + 0x1C, kHandlerB);
+        bodies();
         atan_ = &fake(sym::angle_atan2).returns(0x0345);
         angle = 0x400;
-    }
-    void engaged(uint8_t sub) {
-        put8(kSteer + em::kAiEngaged, 1);
-        put8(kSteer + em::kAiSubstate, sub);
-    }
-    void clear_input() {
-        for (uint32_t o : {em::kInputHeld, em::kInputPressed, em::kInputStickX, em::kInputStickY}) put16(input + o, 0);
     }
     void status(uint32_t r, uint32_t bits) { put32(r + rec::kFlags2, bits); }
     int16_t timer() const { return static_cast<int16_t>(get16(kSteer + kTimer)); }
@@ -79,8 +62,8 @@ TEST_F(Module98Steering, FarRunSideStepAndHalfTiltAtFullPower) {
             EXPECT_EQ(circle_->call().a[1], input) << c.what;
             EXPECT_EQ(circle_->call().a[2], 4u) << c.what;
         }
-        EXPECT_EQ(stick_x(), c.tilt ? sx(0x400, c.tilt) : 0) << c.what;
-        EXPECT_EQ(stick_y(), c.tilt ? sy(0x400, c.tilt) : 0) << c.what;
+        EXPECT_EQ(stick_x(), c.tilt ? stick_x_toward(0x400, c.tilt) : 0) << c.what;
+        EXPECT_EQ(stick_y(), c.tilt ? stick_y_toward(0x400, c.tilt) : 0) << c.what;
         EXPECT_EQ(get16(input + em::kInputHeld), 0u) << c.what;
         EXPECT_EQ(get8(kSteer + em::kAiEngaged), 0u) << c.what;
         EXPECT_EQ(timer(), -1) << c.what;
@@ -93,11 +76,11 @@ TEST_F(Module98Steering, ZTimerWeavesForTwentyFramesAfterAFarOpponent) {
     put32(kSteer + kClock, 8);  // 16 x 8 = 128: a sixty-fourth of a turn into the weave
     distance(60.01f);
     steer();
-    const float weave = static_cast<float>(angle) + 1024.0f * tsin(128) + static_cast<float>(c);
+    const float weave = static_cast<float>(angle) + 1024.0f * table_sin(128) + static_cast<float>(c);
     const uint32_t theta = static_cast<uint32_t>(static_cast<int32_t>(weave)) & 0x1FFF;
     EXPECT_EQ(get16(input + em::kInputHeld), 0x2000u);
-    EXPECT_EQ(stick_x(), sx(theta, 40.0f));
-    EXPECT_EQ(stick_y(), sy(theta, 40.0f));
+    EXPECT_EQ(stick_x(), stick_x_toward(theta, 40.0f));
+    EXPECT_EQ(stick_y(), stick_y_toward(theta, 40.0f));
     EXPECT_EQ(sin_->calls().front().a[0], 128u);
     EXPECT_EQ(timer(), 19);
 
@@ -111,13 +94,13 @@ TEST_F(Module98Steering, ZTimerWeavesForTwentyFramesAfterAFarOpponent) {
     }
     // The weave's sine comes before the stick's own.
     EXPECT_EQ(sin_->calls()[sin_->count() - 2].a[0], (16u * (0x1000 + 40)) & 0xFFFF);
-    const float w2 = static_cast<float>(angle) + 1024.0f * tsin(640) + static_cast<float>(c);
-    EXPECT_EQ(stick_y(), sy(static_cast<uint32_t>(static_cast<int32_t>(w2)) & 0x1FFF, 40.0f));
+    const float w2 = static_cast<float>(angle) + 1024.0f * table_sin(640) + static_cast<float>(c);
+    EXPECT_EQ(stick_y(), stick_y_toward(static_cast<uint32_t>(static_cast<int32_t>(w2)) & 0x1FFF, 40.0f));
     EXPECT_EQ(timer(), 0);
     clear_input();
     steer();  // the timer is spent: runs
     EXPECT_EQ(get16(input + em::kInputHeld), 0u);
-    EXPECT_EQ(stick_y(), sy((0x400 + c) & 0x1FFF, 80.0f));
+    EXPECT_EQ(stick_y(), stick_y_toward((0x400 + c) & 0x1FFF, 80.0f));
     EXPECT_EQ(timer(), -1);
 
     // A timer that has run all the way down stays there: no wrap into a long hold.
@@ -154,13 +137,13 @@ TEST_F(Module98Steering, GateWaitCheckAndSides) {
         distance(30.0f);
         steer();
         ASSERT_EQ(kind_find_->count(), 1u) << a;
-        EXPECT_EQ(kind_find_->call().a[0], a ? kHandlerB : kHandlerA) << a;
+        EXPECT_EQ(kind_find_->call().a[0], a ? kHandlerOfB : kHandlerOfA) << a;
         ASSERT_EQ(wait_alt_->count(), 1u) << a;
         EXPECT_EQ(wait_alt_->call().a[0], kSteer);
         EXPECT_EQ(wait_alt_->call().a[1], own);
         EXPECT_EQ(wait_alt_->call().a[2], input);
         EXPECT_EQ(wait_alt_->call().a[3], 10u);
-        EXPECT_EQ(stick_y(), sy(0x400, 80.0f)) << a;
+        EXPECT_EQ(stick_y(), stick_y_toward(0x400, 80.0f)) << a;
         EXPECT_EQ(get16((a ? kInputB : kInputA) + em::kInputStickY), 0u) << a;
     }
     struct Case {
@@ -369,8 +352,8 @@ TEST_F(Module98Steering, SubStateFiveMarksAStepAQuarterTurnOffTheOpponent) {
         status(own, c.busy);
         steer();
         ASSERT_EQ(atan_->count(), 1u);
-        const float x = static_cast<float>(static_cast<double>(80.0f * tcos(0xB00)) / 20.0);
-        const float z = static_cast<float>(static_cast<double>(80.0f * tsin(0xB00)) / 20.0);
+        const float x = static_cast<float>(static_cast<double>(80.0f * table_cos(0xB00)) / 20.0);
+        const float z = static_cast<float>(static_cast<double>(80.0f * table_sin(0xB00)) / 20.0);
         EXPECT_EQ(atan_->call().f12, x);
         EXPECT_EQ(atan_->call().f14, z);
         EXPECT_EQ(angle_->count(), 2u);
@@ -528,16 +511,7 @@ TEST_F(Module98Choice, ChoiceStateTriggers) {
     }
 }
 
-TEST_F(Module98Choice, PhaseSevenParksInTheChoiceResume) {
-    put8(sym::battle_phase, 7);
-    call(m98::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(get32(kChoice + em::kAiResumeSecond), m98::enemy_module_alt_state);
-    EXPECT_EQ(get32(kChoice + em::kAiResumeHandler), m98::enemy_module_alt_state);
-    ASSERT_EQ(goto_->count(), 1u);
-    EXPECT_EQ(goto_->call().a[0], kChoice);
-    EXPECT_EQ(goto_->call().a[1], sym::battle::battle_apply_stored_action_handler);
-    EXPECT_EQ(mask_->count(), 0u);
-}
+TEST_F(Module98Choice, PhaseSevenParksInTheChoiceResume) { expect_parks(m98::enemy_module_alt_state, true); }
 
 TEST_F(Module98Choice, KindActionAnswersByPowerAlone) {
     for (int16_t p : {99, 100, 500, -1}) {
