@@ -375,38 +375,9 @@ TEST_F(Module78Choice, ChoiceStateTriggers) {
 }
 
 TEST_F(Module78Choice, ChoiceStateGateHoldsParksAndChoosesAfterASkippedTurn) {
-    struct Case {
-        const char* what;
-        uint8_t phase, gate;
-        uint32_t own_flags;
-        uint8_t gate_after;
-        size_t reacts, gotos;
-    };
-    const Case cases[] = {
-        {"skipped turn", 5, 2, kStance, 0, 1, 0},
-        {"busy", 5, 0, kStance | 0x00040000u, 1, 0, 0},
-        {"phase 6", 6, 0, kStance, 1, 0, 0},
-        {"phase 7 parks", 7, 0, kStance, 0, 0, 1},
-    };
-    for (const Case& c : cases) {
-        reset();
-        auto& react = fake(m78::enemy_module_react);
-        distance(30.0f);
-        put8(sym::battle_phase, c.phase);
-        put8(kChoice + em::kAiChoiceGate, c.gate);
-        put32(own + rec::kFlags, c.own_flags);
-        call(m78::enemy_module_alt_state, {kChoice});
-        EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), c.gate_after) << c.what;
-        EXPECT_EQ(react.count(), c.reacts) << c.what;
-        EXPECT_EQ(mask_->count(), 0u) << c.what;
-        ASSERT_EQ(goto_->count(), c.gotos) << c.what;
-        if (c.gotos) {
-            EXPECT_EQ(goto_->call().a[0], kChoice);
-            EXPECT_EQ(goto_->call().a[1], sym::battle::battle_apply_stored_action_handler);
-            EXPECT_EQ(get32(kChoice + em::kAiResumeHandler), m78::enemy_module_alt_state);
-            EXPECT_EQ(get32(kChoice + em::kAiResumeSecond), 0u);
-        }
-    }
+    distance(30.0f);
+    ASSERT_NO_FATAL_FAILURE(expect_choice_frame(m78::enemy_module_react, m78::enemy_module_alt_state, false));
+    EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), em::kGateHeld);  // parking leaves the gate alone
 }
 
 TEST_F(Module78Choice, SpawnsAimTheHeadingAndMakeTheFirstChoice) {

@@ -371,12 +371,7 @@ TEST_F(Module82, ChoiceStateRows) {
 }
 
 TEST_F(Module82, ChoiceStateHandsOverInPhaseSeven) {
-    put8(sym::battle_phase, 7);
-    alt();
-    EXPECT_EQ(get32(kChoice + em::kAiResumeHandler), m82::enemy_module_alt_state);
-    ASSERT_EQ(goto_->count(), 1u);
-    EXPECT_EQ(goto_->call().a[1], sym::battle::battle_apply_stored_action_handler);
-    EXPECT_EQ(mask_->count(), 0u);
+    expect_choice_frame(m82::enemy_module_react, m82::enemy_module_alt_state, false);
 }
 
 }  // namespace

@@ -301,20 +301,7 @@ TEST_F(Module83, ChoiceStateRows) {
 
 TEST_F(Module83, ChoiceStateGate) {
     // A skipped turn chooses again; busy or phase 6 holds; phase 7 hands over.
-    put8(kChoice + em::kAiChoiceGate, 2);
-    put8(kChoice + em::kAiLastState, 0xEE);
-    alt();
-    EXPECT_NE(get8(kChoice + em::kAiLastState), 0xEEu);
-    EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), 0u);
-    put8(sym::battle_phase, 6);
-    alt();
-    EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), 1u);
-    put8(sym::battle_phase, 7);
-    alt();
-    EXPECT_EQ(get32(kChoice + em::kAiResumeHandler), m83::enemy_module_alt_state);
-    ASSERT_EQ(goto_->count(), 1u);
-    EXPECT_EQ(goto_->call().a[1], sym::battle::battle_apply_stored_action_handler);
-    EXPECT_EQ(mask_->count(), 0u);
+    expect_choice_frame(m83::enemy_module_react, m83::enemy_module_alt_state, false);
 }
 
 }  // namespace

@@ -394,21 +394,8 @@ TEST_F(Module84, ChoiceStateRows) {
 }
 
 TEST_F(Module84, ChoiceStateGate) {
-    put8(kChoice + em::kAiChoiceGate, 2);
-    put8(kChoice + em::kAiLastState, 0xEE);
-    alt();
-    EXPECT_NE(get8(kChoice + em::kAiLastState), 0xEEu);
-    EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), 0u);
-    put32(own + rec::kFlags, 0x00210000u);  // busy
-    alt();
-    EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), 1u);
-    put32(own + rec::kFlags, 0x00200000u);
-    put8(sym::battle_phase, 7);
-    alt();
-    EXPECT_EQ(get32(kChoice + em::kAiResumeHandler), m84::enemy_module_alt_state);
-    ASSERT_EQ(goto_->count(), 1u);
-    EXPECT_EQ(goto_->call().a[1], sym::battle::battle_apply_stored_action_handler);
-    EXPECT_EQ(mask_->count(), 0u);
+    // A skipped turn chooses again; busy or phase 6 holds; phase 7 hands over.
+    expect_choice_frame(m84::enemy_module_react, m84::enemy_module_alt_state, false);
 }
 
 }  // namespace

@@ -483,27 +483,14 @@ TEST_F(Module86Choice, SpawnAltGivesFiveLungesBeforeTheFirstChoice) {
 }
 
 TEST_F(Module86Choice, ChoiceStateGateParkingAndMask) {
+    ASSERT_NO_FATAL_FAILURE(expect_choice_frame(m86::enemy_module_react, m86::enemy_module_alt_state, false));
+    // A changed part mask chooses again and clears the change mark.
     auto& react = fake(m86::enemy_module_react);
-    put8(kChoice + em::kAiChoiceGate, 2);
-    call(m86::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(react.count(), 1u);
-    EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), 0u);
-    put32(own + rec::kFlags, kStance | 0x00020000u);
-    call(m86::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), 1u);
-    put32(own + rec::kFlags, kStance);
-    put8(sym::battle_phase, 7);
-    call(m86::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(get32(kChoice + em::kAiResumeHandler), m86::enemy_module_alt_state);
-    ASSERT_EQ(goto_->count(), 1u);
-    EXPECT_EQ(goto_->call().a[0], kChoice);
-    EXPECT_EQ(goto_->call().a[1], sym::battle::battle_apply_stored_action_handler);
-    EXPECT_EQ(mask_->count(), 0u);
     put8(sym::battle_phase, 5);
     put8(kChoice + em::kAiMaskChanged, 7);
     mask_->returns(1);
     call(m86::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(react.count(), 2u);
+    EXPECT_EQ(react.count(), 1u);
     EXPECT_EQ(mask_->call().a[0], kChoice);
     EXPECT_EQ(mask_->call().a[1], own);
     EXPECT_EQ(get8(kChoice + em::kAiMaskChanged), 0u);

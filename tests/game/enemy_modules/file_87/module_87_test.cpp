@@ -475,25 +475,15 @@ TEST_F(Module87Choice, SpawnsStartTheirStates) {
 }
 
 TEST_F(Module87Choice, ChoiceStateGateParkingAndMask) {
-    auto& react = fake(m87::enemy_module_react);
     distance(10.0f);
-    put8(kChoice + em::kAiChoiceGate, 2);
-    call(m87::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(react.count(), 1u);
-    EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), 0u);
-    put8(sym::battle_phase, 6);
-    call(m87::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), 1u);
-    put8(sym::battle_phase, 7);
-    call(m87::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(get32(kChoice + em::kAiResumeHandler), m87::enemy_module_alt_state);
-    ASSERT_EQ(goto_->count(), 1u);
-    EXPECT_EQ(goto_->call().a[1], sym::battle::battle_apply_stored_action_handler);
+    ASSERT_NO_FATAL_FAILURE(expect_choice_frame(m87::enemy_module_react, m87::enemy_module_alt_state, false));
+    // A changed part mask chooses again and clears the change mark.
+    auto& react = fake(m87::enemy_module_react);
     put8(sym::battle_phase, 5);
     put8(kChoice + em::kAiMaskChanged, 7);
     mask_->returns(1);
     call(m87::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(react.count(), 2u);
+    EXPECT_EQ(react.count(), 1u);
     EXPECT_EQ(mask_->call().a[1], own);
     EXPECT_EQ(get8(kChoice + em::kAiMaskChanged), 0u);
 }

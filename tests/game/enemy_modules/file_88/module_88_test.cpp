@@ -374,13 +374,7 @@ TEST_F(Module88Choice, ChoiceStateRows) {
     }
     // Phase 7 parks the choice state until the battle takes the choice.
     reset();
-    put8(sym::battle_phase, 7);
-    call(m88::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(get32(kChoice + em::kAiResumeHandler), m88::enemy_module_alt_state);
-    ASSERT_EQ(goto_->count(), 1u);
-    EXPECT_EQ(goto_->call().a[0], kChoice);
-    EXPECT_EQ(goto_->call().a[1], sym::battle::battle_apply_stored_action_handler);
-    EXPECT_EQ(mask_->count(), 0u);
+    expect_choice_frame(m88::enemy_module_react, m88::enemy_module_alt_state, false);
 }
 
 TEST_F(Module88Choice, KindActionCyclesThroughItsThreeSteps) {
