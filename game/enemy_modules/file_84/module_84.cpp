@@ -106,34 +106,14 @@ void close_machine(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side&
             if (status(g, s.own) & kStatus31) g.w8(steer + kAiSubstate, kSubStrike);
             wait_for_zone(g, steer, s, kSubStrike);
             break;
-        case kSubWait:
-            if (status(g, s.own) & kStatus31) {
-                const uint32_t mark = g.u8(steer + kAiMark);
-                g.w8(steer + kAiMark, mark + 1);
-                if (mark >= kMarkLimit) {
-                    g.w8(steer + kAiSubstate, kSubStrike);
-                    g.w8(steer + kAiMark, 0);
-                    return;
-                }
-            }
-            if ((status(g, s.own) & kStatus29To31) == 0) g.w8(steer + kAiSubstate, kSubReady);
-            break;
+        case kSubWait: wait_out_status(g, steer, s, kMarkLimit, kSubStrike); break;
         case kSubStrike:
             if (strike_on_axis(rdram, ctx, steer, s, kFullPower))
                 g.w16(steer + kStrikes, static_cast<uint16_t>(g.s16(steer + kStrikes) + 1));
             else
                 timed_step(rdram, ctx, steer, s);
             break;
-        case kSubGesture: {
-            g.w8(steer + kAiMark, g.u8(steer + kAiMark) + 1);
-            stick_gesture(rdram, ctx, s, static_cast<uint32_t>(angle_to_opponent(rdram, ctx, steer) + 0x800), b);
-            const uint32_t st = status(g, s.own);
-            if ((st & kStatus31) == 0)
-                g.w8(steer + kAiSubstate, kSubReady);
-            else if (st & kStatus28)
-                g.w8(steer + kAiSubstate, kSubStrike);
-            break;
-        }
+        case kSubGesture: sidestep_gesture(rdram, ctx, steer, s, b, kSubStrike); break;
         default: break;
     }
 }

@@ -38,8 +38,8 @@ inline constexpr uint32_t kAiHeld = 0x98;  // s16, 0 from the first choice on
 // Choice flags of this module beside the template's 0x20 and 0x08.
 inline constexpr uint32_t kReactBusy = 0x02, kReactBusyHalf = 0x04, kReactFar = 0x100;
 
-// Record fields: the status word (bit 31 busy, bit 28 its second half, bits 29-30 down).
-inline constexpr uint32_t kBusy = 0x80000000u, kBusyHalf = 0x10000000u, kDown = 0x60000000u;
+// Record fields: the status word (bit 31 busy, bit 28 its second half).
+inline constexpr uint32_t kBusy = 0x80000000u, kBusyHalf = 0x10000000u;
 
 // The slowed status keeps the fighter from its far moves.
 inline bool slowed(const Guest& g, uint32_t r) { return (g.u8(r + rec::kStatusBits) & rec::kStatusRateDown) != 0; }
@@ -111,18 +111,7 @@ void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
                 wait_for_zone(g, steer, s, 4);
             }
             break;
-        case 3:
-            if (busy_now) {
-                const uint32_t n = g.u8(steer + kAiMark);
-                g.w8(steer + kAiMark, static_cast<uint8_t>(n + 1));
-                if (n >= kLongWait) {
-                    g.w8(steer + kAiSubstate, 5);
-                    g.w8(steer + kAiMark, 0);
-                    break;
-                }
-            }
-            if ((st & (kBusy | kDown)) == 0) g.w8(steer + kAiSubstate, 1);
-            break;
+        case 3: wait_out_status(g, steer, s, kLongWait, 5); break;
         case 4:
             if (power(g, s.own) >= kFullPower && faces_axis(rdram, ctx, steer) && !busy(g, s.own)) {
                 clear_state_bits(g, s.own);

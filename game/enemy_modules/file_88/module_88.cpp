@@ -31,8 +31,8 @@ inline constexpr uint32_t kAiRhythm = 0x9A;  // s16: read by the opening, zero f
 // Choice flags of this module.
 inline constexpr uint32_t kReactBusy = 0x02, kReactBusyHalf = 0x04;
 
-// Record fields: the status word (bit 31 busy, bit 28 its second half, bits 29-30 down).
-inline constexpr uint32_t kBusy = 0x80000000u, kBusyHalf = 0x10000000u, kDown = 0x60000000u;
+// Record fields: the status word (bit 31 busy, bit 28 its second half).
+inline constexpr uint32_t kBusy = 0x80000000u, kBusyHalf = 0x10000000u;
 
 inline void timed_step(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s) {
     back_off_step(rdram, ctx, steer, s, kStepLength);
@@ -84,18 +84,7 @@ void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
                 }
             }
             break;
-        case 3:
-            if (busy_now) {
-                const uint32_t n = g.u8(steer + kAiMark);
-                g.w8(steer + kAiMark, static_cast<uint8_t>(n + 1));
-                if (n >= kLongWait) {
-                    g.w8(steer + kAiSubstate, 4);
-                    g.w8(steer + kAiMark, 0);
-                    break;
-                }
-            }
-            if ((st & (kBusy | kDown)) == 0) g.w8(steer + kAiSubstate, 1);
-            break;
+        case 3: wait_out_status(g, steer, s, kLongWait, 4); break;
         case 4:
             if (!strike_on_axis(rdram, ctx, steer, s, kFullPower)) timed_step(rdram, ctx, steer, s);
             break;

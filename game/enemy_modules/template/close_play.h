@@ -1,9 +1,9 @@
 // The pieces of the close-range play that many enemy modules share: leaving
 // close range (the move latch resumed, a zoned move's state dropped), the
 // engage band (entering it arms the first sub-state, leaving it resets both),
-// the zone opening, the wait for the zoned move, the strike facing the battle
-// axis, the timed back-off step, and the sidestep gesture a quarter turn off
-// the opponent.
+// the zone opening, the wait for the zoned move, the wait out of the record's
+// status, the sidestep gesture, the strike facing the battle axis, the timed
+// back-off step, and the sidestep stick gesture asked with two angle reads.
 #pragma once
 
 #include <cstdint>
@@ -62,6 +62,37 @@ inline bool strike_on_axis(uint8_t* rdram, MipsContext* ctx, uint32_t steer, con
     press(g, s.input, kButtonA);
     g.w8(steer + kAiMoveLatch, 0);
     return true;
+}
+
+// The wait out of the own record's status: each frame of bit 31 counts into
+// the mark, and past `limit` frames it goes on to `next` with the mark
+// cleared; once bits 29 to 31 are all clear it goes back to sub-state 1.
+inline void wait_out_status(const Guest& g, uint32_t steer, const Side& s, uint32_t limit, uint32_t next) {
+    if (status(g, s.own) & kStatus31) {
+        const uint32_t n = g.u8(steer + kAiMark);
+        g.w8(steer + kAiMark, n + 1);
+        if (n >= limit) {
+            g.w8(steer + kAiSubstate, next);
+            g.w8(steer + kAiMark, 0);
+            return;
+        }
+    }
+    if ((status(g, s.own) & kStatus29To31) == 0) g.w8(steer + kAiSubstate, 1);
+}
+
+// The sidestep: counts into the mark and sets the stick gesture a quarter turn
+// off the opponent; back to sub-state 1 once the status (bit 31) ends, on to
+// `next` in its second half (bit 28).
+inline void sidestep_gesture(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, uint32_t v,
+                             uint32_t next) {
+    Guest g(rdram, ctx);
+    g.w8(steer + kAiMark, g.u8(steer + kAiMark) + 1);
+    stick_gesture(rdram, ctx, s, static_cast<uint32_t>(angle_to_opponent(rdram, ctx, steer) + 0x800), v);
+    const uint32_t st = status(g, s.own);
+    if ((st & kStatus31) == 0)
+        g.w8(steer + kAiSubstate, 1);
+    else if (st & kStatus28)
+        g.w8(steer + kAiSubstate, next);
 }
 
 // The timed back-off step of phase length n.
