@@ -7,6 +7,7 @@
 // opponent that attacks within 15 units only at full power, until the turn
 // flow moves on. Its move choice keeps distance beyond 20 units, counters an
 // attack with a random row move and otherwise asks the battle's move choice.
+#include "enemy_modules/template/choice_frame.h"
 #include "enemy_modules/template/module_template.h"
 #include "enemy_modules/template/record_reads.h"
 #include "sym/enemy_modules.h"
@@ -16,6 +17,7 @@ namespace game::enemy78 {
 namespace module_78_detail {
 
 using namespace ::game::enemy_modules;
+using namespace ::game::enemy_modules::choice_frame;
 
 inline constexpr float kLookAhead = 40.0f, kAttackRange = 40.0f, kClose = 20.0f, kLatchClear = 18.0f;
 inline constexpr float kAnswerRange = 15.0f;
@@ -128,8 +130,7 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
         g.w8(q + kAiSubstateAux, k);
         g.w8(q + kAiSubstate, k + 1);
     }
-    g.w8(q + kAiLastState, g.u8(own + rec::kActionState));
-    g.w8(q + kAiLastMove, g.u8(own + rec::kMoveIndex));
+    note_choice(g, q, own);
 }
 
 // (choice process) First run: the first choice, then the choice state.
@@ -151,11 +152,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t react = sym::enemy78::enemy_module_react;
     if (!choice_gate(rdram, ctx, q, s, react, sym::enemy78::enemy_module_alt_state, false)) return;
     auto again = [&] { call(rdram, ctx, react, q, s.own, s.other); };
-    if (call(rdram, ctx, sym::battle::battle_actor_refresh_flag_mask, q, s.own) == 1) {
-        g.w8(q + kAiMaskChanged, 0);
-        again();
-        return;
-    }
+    if (chose_on_mask_change(rdram, ctx, q, s, react)) return;
     const uint32_t f = g.u16(q + kAiReactFlags);
     const bool z = attack_bits(g, s.other);
     if (z && (f & kReactRandom) == 0) {

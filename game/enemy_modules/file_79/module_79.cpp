@@ -11,6 +11,7 @@
 // A facing the axis, circling meanwhile. Its
 // move choice cycles through action states 1, 2, 1, 1; its kind action picks
 // a direction by the opponent's part damage.
+#include "enemy_modules/template/choice_frame.h"
 #include "enemy_modules/template/close_play.h"
 #include "enemy_modules/template/module_template.h"
 #include "enemy_modules/template/record_reads.h"
@@ -21,6 +22,7 @@ namespace game::enemy79 {
 namespace module_79_detail {
 
 using namespace ::game::enemy_modules;
+using namespace ::game::enemy_modules::choice_frame;
 
 inline constexpr float kEngage = 15.0f, kDisengage = 20.0f;
 inline constexpr uint32_t kWaitLength = 10, kWalkFrames = 15, kStepRest = 30, kZoneWait = 21;
@@ -173,8 +175,7 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
             g.w8(q + kAiSubstate, k == 3 ? 0 : k + 1);
         }
     }
-    g.w8(q + kAiLastState, g.u8(own + rec::kActionState));
-    g.w8(q + kAiLastMove, g.u8(own + rec::kMoveIndex));
+    note_choice(g, q, own);
 }
 
 // (choice process) First run: the cycle from its start, the first choice, then the choice state.
@@ -203,11 +204,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
         again();
         return;
     }
-    if (call(rdram, ctx, sym::battle::battle_actor_refresh_flag_mask, q, s.own) == 1) {
-        g.w8(q + kAiMaskChanged, 0);
-        again();
-        return;
-    }
+    if (chose_on_mask_change(rdram, ctx, q, s, react)) return;
     const uint32_t f = g.u16(q + kAiReactFlags);
     const bool z = attack_bits(g, s.other);
     const uint32_t st = status(g, s.own);

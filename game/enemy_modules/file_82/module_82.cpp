@@ -8,6 +8,7 @@
 // engages (until beyond 30): it answers openings with A, signals its gauge once
 // for every hit the opponent has taken, enters its move's zone from power 71
 // and strikes facing the axis at full power, backing off in timed steps.
+#include "enemy_modules/template/choice_frame.h"
 #include "enemy_modules/template/close_play.h"
 #include "enemy_modules/template/module_template.h"
 #include "enemy_modules/template/record_reads.h"
@@ -18,6 +19,7 @@ namespace game::enemy82 {
 namespace module_82_detail {
 
 using namespace ::game::enemy_modules;
+using namespace ::game::enemy_modules::choice_frame;
 
 inline constexpr double kClose = 20.0, kShotLow = 25.0, kShotHigh = 45.0, kLeave = 30.0, kWalkTrigger = 60.0;
 inline constexpr double kKeepAway = 25.0, kLatchRelease = 20.0;
@@ -128,8 +130,7 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
         g.w8(own + rec::kActionState, 1);
         choose(rdram, ctx, q, own, draw(rdram, ctx, 2));
     }
-    g.w8(q + kAiLastState, g.u8(own + rec::kActionState));
-    g.w8(q + kAiLastMove, g.u8(own + rec::kMoveIndex));
+    note_choice(g, q, own);
 }
 
 // (choice process) First run: the first choice (with no shots yet), then five shots and the choice state.
@@ -153,11 +154,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t react = sym::enemy82::enemy_module_react;
     if (!choice_gate(rdram, ctx, q, s, react, sym::enemy82::enemy_module_alt_state, false)) return;
     auto choose_again = [&] { call(rdram, ctx, react, q, s.own, s.other); };
-    if (call(rdram, ctx, sym::battle::battle_actor_refresh_flag_mask, q, s.own) == 1) {
-        g.w8(q + kAiMaskChanged, 0);
-        choose_again();
-        return;
-    }
+    if (chose_on_mask_change(rdram, ctx, q, s, react)) return;
     const double d = fighter_distance(g);
     const uint32_t f = g.u16(q + kAiReactFlags);
     const bool z = attack_bits(g, s.other);

@@ -7,6 +7,7 @@
 // wait for the body process to clear its mark, and the strike facing the
 // battle axis at full power, circling otherwise. Once a battle, with its gauge
 // below a fifth, it chooses an emergency move.
+#include "enemy_modules/template/choice_frame.h"
 #include "enemy_modules/template/close_play.h"
 #include "enemy_modules/template/module_template.h"
 #include "enemy_modules/template/record_reads.h"
@@ -17,6 +18,7 @@ namespace game::enemy83 {
 namespace module_83_detail {
 
 using namespace ::game::enemy_modules;
+using namespace ::game::enemy_modules::choice_frame;
 
 inline constexpr double kClose = 20.0, kLeave = 25.0, kWeaveReset = 40.0;
 inline constexpr float kSwing = 1024.0f, kSecondRow = 4096.0f;
@@ -127,8 +129,7 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
         const uint32_t variant = draw(rdram, ctx, 2);
         choose(rdram, ctx, q, own, variant);
     }
-    g.w8(q + kAiLastState, g.u8(own + rec::kActionState));
-    g.w8(q + kAiLastMove, g.u8(own + rec::kMoveIndex));
+    note_choice(g, q, own);
 }
 
 // (choice process) First run: one emergency choice in store, the first choice, then the choice state.
@@ -156,11 +157,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
         choose_again();
         return;
     }
-    if (call(rdram, ctx, sym::battle::battle_actor_refresh_flag_mask, q, s.own) == 1) {
-        g.w8(q + kAiMaskChanged, 0);
-        choose_again();
-        return;
-    }
+    if (chose_on_mask_change(rdram, ctx, q, s, react)) return;
     const uint32_t f = g.u16(q + kAiReactFlags);
     const bool z = attack_bits(g, s.other);
     if (z && (f & kReactRandom) == 0) {

@@ -7,6 +7,7 @@
 // and a stick gesture a quarter turn off the opponent, or its move's zone, and
 // the strike facing the battle axis at full power, with timed back-off steps
 // in between. Its move choice has no distance rule.
+#include "enemy_modules/template/choice_frame.h"
 #include "enemy_modules/template/close_play.h"
 #include "enemy_modules/template/module_template.h"
 #include "enemy_modules/template/record_reads.h"
@@ -17,6 +18,7 @@ namespace game::enemy85 {
 namespace module_85_detail {
 
 using namespace ::game::enemy_modules;
+using namespace ::game::enemy_modules::choice_frame;
 
 inline constexpr double kClose = 15.0, kLeave = 20.0, kHoldFar = 45.0, kHoldNear = 35.0;
 inline constexpr int32_t kFullPower = 100, kRPower = 80, kZonePower = 70;
@@ -150,8 +152,7 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
         g.w8(q + kChoiceCarrySource, g.u8(q + kChoiceCarry));
         g.w8(q + kChoiceCarry, 0);
     }
-    g.w8(q + kAiLastState, g.u8(own + rec::kActionState));
-    g.w8(q + kAiLastMove, g.u8(own + rec::kMoveIndex));
+    note_choice(g, q, own);
 }
 
 // (choice process) First run: the first choice, then the choice state.
@@ -175,11 +176,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t react = sym::enemy85::enemy_module_react;
     if (!choice_gate(rdram, ctx, q, s, react, sym::enemy85::enemy_module_alt_state, false)) return;
     auto choose_again = [&] { call(rdram, ctx, react, q, s.own, s.other); };
-    if (call(rdram, ctx, sym::battle::battle_actor_refresh_flag_mask, q, s.own) == 1) {
-        g.w8(q + kAiMaskChanged, 0);
-        choose_again();
-        return;
-    }
+    if (chose_on_mask_change(rdram, ctx, q, s, react)) return;
     if (attack_bits(g, s.other) || record_class(g, s.other) == kClassAttacking) {
         choose_again();
         return;

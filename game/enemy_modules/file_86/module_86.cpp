@@ -8,6 +8,7 @@
 // zone input from power 71) before it circles to the battle axis for the
 // follow-up A. Its move choice counters an attack with a row entry and spends
 // up to five lunges while its gauge is below a fifth of its maximum.
+#include "enemy_modules/template/choice_frame.h"
 #include "enemy_modules/template/close_play.h"
 #include "enemy_modules/template/module_template.h"
 #include "enemy_modules/template/record_reads.h"
@@ -18,6 +19,7 @@ namespace game::enemy86 {
 namespace module_86_detail {
 
 using namespace ::game::enemy_modules;
+using namespace ::game::enemy_modules::choice_frame;
 
 inline constexpr float kEngage = 20.0f, kDisengage = 25.0f, kFar = 60.0f;
 inline constexpr uint32_t kWaitLength = 4, kCircleMask = 4, kStepLength = 4;
@@ -232,8 +234,7 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
         g.w8(own + rec::kActionState, draw(rdram, ctx, 2) == 0 ? 1 : 0);
         choose(rdram, ctx, q, own, 1);
     }
-    g.w8(q + kAiLastState, g.u8(own + rec::kActionState));
-    g.w8(q + kAiLastMove, g.u8(own + rec::kMoveIndex));
+    note_choice(g, q, own);
 }
 
 // (choice process) First run: five lunges, the first choice, then the choice state.
@@ -256,11 +257,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
     const Side s = side_of_choice(g, q);
     if (!choice_gate(rdram, ctx, q, s, sym::enemy86::enemy_module_react, sym::enemy86::enemy_module_alt_state, false))
         return;
-    if (call(rdram, ctx, sym::battle::battle_actor_refresh_flag_mask, q, s.own) == 1) {
-        g.w8(q + kAiMaskChanged, 0);
-        react(rdram, ctx, q, s);
-        return;
-    }
+    if (chose_on_mask_change(rdram, ctx, q, s, sym::enemy86::enemy_module_react)) return;
     if (opponent_attacking(g, s.other)) {
         react(rdram, ctx, q, s);
         return;

@@ -7,6 +7,7 @@
 // power 70, waits out its status and follows up with A facing the battle axis,
 // stepping back and forth with the timed step meanwhile. Its move choice
 // counters an attack with a row entry and takes no lunges.
+#include "enemy_modules/template/choice_frame.h"
 #include "enemy_modules/template/close_play.h"
 #include "enemy_modules/template/module_template.h"
 #include "enemy_modules/template/record_reads.h"
@@ -17,6 +18,7 @@ namespace game::enemy88 {
 namespace module_88_detail {
 
 using namespace ::game::enemy_modules;
+using namespace ::game::enemy_modules::choice_frame;
 
 inline constexpr float kEngage = 15.0f, kDisengage = 20.0f, kFar = 60.0f, kStanceFar = 35.0f;
 inline constexpr uint32_t kWaitLength = 10, kStepLength = 7;
@@ -138,8 +140,7 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
         g.w8(own + rec::kActionState, 0);
         choose(rdram, ctx, q, own, 0);
     }
-    g.w8(q + kAiLastState, g.u8(own + rec::kActionState));
-    g.w8(q + kAiLastMove, g.u8(own + rec::kMoveIndex));
+    note_choice(g, q, own);
 }
 
 // (choice process) First run: the first choice, then the choice state.
@@ -162,11 +163,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
     const Side s = side_of_choice(g, q);
     if (!choice_gate(rdram, ctx, q, s, sym::enemy88::enemy_module_react, sym::enemy88::enemy_module_alt_state, false))
         return;
-    if (call(rdram, ctx, sym::battle::battle_actor_refresh_flag_mask, q, s.own) == 1) {
-        g.w8(q + kAiMaskChanged, 0);
-        react(rdram, ctx, q, s);
-        return;
-    }
+    if (chose_on_mask_change(rdram, ctx, q, s, sym::enemy88::enemy_module_react)) return;
     if (opponent_attacking(g, s.other)) {
         react(rdram, ctx, q, s);
         return;
