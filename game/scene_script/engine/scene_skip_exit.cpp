@@ -110,7 +110,7 @@ void scene_engine_skip_fade_handler(uint8_t* rdram, MipsContext* ctx) {
         .stack(4, kSkipFadeSteps)
         .stack(5, 0)
         .stack(6, kSkipFadeMode)
-        .call(sym::script_library::scene_fade_out_start);
+        .call(sym::script_library::scene_fade_start);
     call(rdram, ctx, sym::process_goto, process, sym::scene_script::scene_engine_skip_wait_handler);
 }
 

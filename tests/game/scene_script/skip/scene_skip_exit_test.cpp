@@ -107,7 +107,7 @@ TEST_F(SkipExitTest, SkipAllowedOutsideTimelines9And10UnlessAnActorHoldsIt) {
 // --- The skip's fade and the end of the timeline ----------------------------
 
 TEST_F(SkipExitTest, SkipFadeStartsAFifteenStepFadeToBlackUnderTheEngineProcess) {
-    auto& fade = fake(sym::script_library::scene_fade_out_start).records_stack(3);
+    auto& fade = fake(sym::script_library::scene_fade_start).records_stack(3);
     put16(sym::frame_hold_word, 2);
     args({kProcess, sym::process_object_list});
     run_at(ss::scene_engine_skip_fade_handler);
