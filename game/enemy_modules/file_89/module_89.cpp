@@ -8,7 +8,9 @@
 // battle axis and its cool-down has run out; it answers openings with A at
 // full power. Its choice answers the opponent's attack bits with a row move,
 // its own status with action state 2, and otherwise draws action state 0 or 1.
+#include "enemy_modules/template/choice_process.h"
 #include "enemy_modules/template/choice_rows.h"
+#include "enemy_modules/template/close_play.h"
 #include "enemy_modules/template/module_template.h"
 #include "enemy_modules/template/record_reads.h"
 #include "enemy_modules/template/side_step_approach.h"
@@ -60,9 +62,7 @@ void choose_zone(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
     } else if (g.u8(steer + kAiMoveLatch) == 2) {
         set_state(g, steer, 3);
     } else {
-        move_zone_input(rdram, ctx, s);
-        g.w8(steer + kAiMoveLatch, 1);
-        set_state(g, steer, 2);
+        open_move_zone(rdram, ctx, steer, s, 2);
     }
 }
 
@@ -127,20 +127,7 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
         choose(rdram, ctx, q, own, draw(rdram, ctx, 2));
         g.w8(q + kAiSubstate, 1);
     }
-    g.w8(q + kAiLastState, g.u8(own + rec::kActionState));
-    g.w8(q + kAiLastMove, g.u8(own + rec::kMoveIndex));
-}
-
-// (choice process) First run: the first choice, then the choice state.
-void enemy_module_spawn_alt(uint8_t* rdram, MipsContext* ctx) {
-    using namespace module_89_detail;
-    Guest g(rdram, ctx);
-    const uint32_t q = g.a0();
-    const Side s = side_of_choice(g, q);
-    g.w8(q + kAiSubstate, 0);
-    g.w8(q + kAiSubstateAux, 0);
-    react(rdram, ctx, q, s);
-    call(rdram, ctx, sym::process_goto, q, sym::enemy89::enemy_module_alt_state);
+    note_choice(g, q, own);
 }
 
 // (choice process) Decides once a frame whether to choose again.
@@ -182,7 +169,9 @@ QV_REGISTER_FUNCTIONS(file_89,
               ::game::enemy_modules::spawn_body<sym::enemy89::enemy_module_main_state>),
     QV_FN(enemy_module_main_state, 0x924),
     QV_FN(enemy_module_react, 0xFC),
-    QV_FN(enemy_module_spawn_alt, 0x78),
+    QV_SHARED(enemy_module_spawn_alt, 0x78,
+              ::game::enemy_modules::choice_spawn_body_bytes<sym::enemy89::enemy_module_react,
+                                                             sym::enemy89::enemy_module_alt_state>),
     QV_FN(enemy_module_alt_state, 0x20C),
     QV_SHARED(enemy_module_kind_action, 0x90, ::game::enemy_modules::kind_action_c))
 // clang-format on

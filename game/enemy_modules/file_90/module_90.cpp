@@ -10,7 +10,9 @@
 // the move and strikes with A at full power facing the axis. Its choice takes
 // action 19, move 7 beyond 15 units, answers attack bits with a row move, its
 // status with action state 2, and otherwise draws action state 0 or 1.
+#include "enemy_modules/template/choice_process.h"
 #include "enemy_modules/template/choice_rows.h"
+#include "enemy_modules/template/close_play.h"
 #include "enemy_modules/template/close_range.h"
 #include "enemy_modules/template/module_template.h"
 #include "enemy_modules/template/record_reads.h"
@@ -39,8 +41,7 @@ inline void set_state(const Guest& g, uint32_t steer, uint32_t state) { g.w8(ste
 // Far mode: the rhythm's walk and the far strikes.
 void far_mode(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, uint32_t v) {
     Guest g(rdram, ctx);
-    if (g.u8(steer + kAiMoveLatch) == 1) g.w8(steer + kAiMoveLatch, 2);
-    if (state_bits(g, s.own) == 2) clear_state_bits(g, s.own);
+    leave_close_range(g, steer, s);
     if (g.u8(steer + kAiClockLow) < kMovingFrom) return;
     const float d = fighter_distance(g);
     if (d > kFar) g.w16(steer + kAiHoldCount, kZHoldFrames);
@@ -61,7 +62,7 @@ void far_mode(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, u
 // Close mode: the engagement below 15 units.
 void close_mode(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s) {
     Guest g(rdram, ctx);
-    if (close_range::engage_step(g, steer, fighter_distance(g), kLetGo) != close_range::Engage::kRuns) return;
+    if (!engage_band(g, steer, fighter_distance(g), kLetGo)) return;
     if (opening(g, s.other)) {
         if (power(g, s.own) >= kFullPower) press(g, s.input, kButtonA);
         return;
@@ -72,25 +73,16 @@ void close_mode(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s)
             if (status(g, s.own) & kStatus31) {
                 set_state(g, steer, 3);
             } else if (power(g, s.own) < kZonePower) {
-                call(rdram, ctx, sym::battle::battle_actor_back_off_step, steer, s.input, kTimedStepPhase);
+                back_off_step(rdram, ctx, steer, s, kTimedStepPhase);
             } else {
-                move_zone_input(rdram, ctx, s);
-                g.w8(steer + kAiMoveLatch, 1);
-                set_state(g, steer, 2);
+                open_move_zone(rdram, ctx, steer, s, 2);
             }
             break;
         case 2:
             if (status(g, s.own) & kStatus31) set_state(g, steer, 3);
-            if (state_bits(g, s.own) == 2) set_state(g, steer, 3);
-            if (state_bits(g, s.own) == 0) set_state(g, steer, 1);
+            wait_for_zone(g, steer, s, 3);
             break;
-        case 3:
-            if (power(g, s.own) >= kFullPower && faces_axis(rdram, ctx, steer)) {
-                clear_state_bits(g, s.own);
-                press(g, s.input, kButtonA);
-                g.w8(steer + kAiMoveLatch, 0);
-            }
-            break;
+        case 3: strike_on_axis(rdram, ctx, steer, s, kFullPower); break;
         default: break;
     }
 }
@@ -139,8 +131,7 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
         g.w8(own + rec::kActionState, 0);
         choose(rdram, ctx, q, own, 1);
     }
-    g.w8(q + kAiLastState, g.u8(own + rec::kActionState));
-    g.w8(q + kAiLastMove, g.u8(own + rec::kMoveIndex));
+    note_choice(g, q, own);
 }
 
 // (choice process) First run: five far strikes, the first choice, then the choice state.

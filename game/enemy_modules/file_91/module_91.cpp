@@ -11,6 +11,8 @@
 // choice answers attack bits with a random row move, takes action 19, move 3
 // beyond 25 units while far strikes are left, and otherwise lets the battle's
 // move choice pick for action state 0.
+#include "enemy_modules/template/choice_process.h"
+#include "enemy_modules/template/close_play.h"
 #include "enemy_modules/template/close_range.h"
 #include "enemy_modules/template/module_template.h"
 #include "enemy_modules/template/record_reads.h"
@@ -43,30 +45,18 @@ inline void set_state(const Guest& g, uint32_t steer, uint32_t state) { g.w8(ste
 // Close mode (at full power): the engagement below 15 units.
 void close_mode(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s) {
     Guest g(rdram, ctx);
-    if (close_range::engage_step(g, steer, fighter_distance(g), kLetGo) != close_range::Engage::kRuns) return;
+    if (!engage_band(g, steer, fighter_distance(g), kLetGo)) return;
     if (opening(g, s.other)) {
         press(g, s.input, kButtonA);
         return;
     }
     if (g.u8(steer + kAiMoveLatch) == 2) set_state(g, steer, 3);
     switch (g.u8(steer + kAiSubstate)) {
-        case 1:
-            move_zone_input(rdram, ctx, s);
-            g.w8(steer + kAiMoveLatch, 1);
-            set_state(g, steer, 2);
-            break;
-        case 2:
-            if (state_bits(g, s.own) == 2) set_state(g, steer, 3);
-            if (state_bits(g, s.own) == 0) set_state(g, steer, 1);
-            break;
+        case 1: open_move_zone(rdram, ctx, steer, s, 2); break;
+        case 2: wait_for_zone(g, steer, s, 3); break;
         case 3:
-            if (faces_axis(rdram, ctx, steer)) {
-                clear_state_bits(g, s.own);
-                press(g, s.input, kButtonA);
-                g.w8(steer + kAiMoveLatch, 0);
-            } else {
-                circle_step(rdram, ctx, steer, s);
-            }
+            // Only ever at full power here.
+            if (!strike_on_axis(rdram, ctx, steer, s, kFullPower)) circle_step(rdram, ctx, steer, s);
             break;
         default: break;
     }
@@ -99,8 +89,7 @@ void keep_away(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, 
 // Far mode: keeps away short of full power, else walks in and spends its far strikes.
 void far_mode(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, uint32_t v) {
     Guest g(rdram, ctx);
-    if (g.u8(steer + kAiMoveLatch) == 1) g.w8(steer + kAiMoveLatch, 2);
-    if (state_bits(g, s.own) == 2) clear_state_bits(g, s.own);
+    leave_close_range(g, steer, s);
     if (power(g, s.own) < kFullPower) {
         keep_away(rdram, ctx, steer, s, v);
         return;
@@ -152,8 +141,7 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
         g.w8(own + rec::kActionState, 0);
         choose(rdram, ctx, q, own, 1);
     }
-    g.w8(q + kAiLastState, g.u8(own + rec::kActionState));
-    g.w8(q + kAiLastMove, g.u8(own + rec::kMoveIndex));
+    note_choice(g, q, own);
 }
 
 // (choice process) First run: three far strikes, the first choice, then the choice state.

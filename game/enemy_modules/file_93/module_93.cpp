@@ -11,7 +11,9 @@
 // fifth of its gauge, answers the opponent's attack bits with a row move and
 // its own status with action state 2, and otherwise draws action state 0, 1,
 // 2 or 10.
+#include "enemy_modules/template/choice_process.h"
 #include "enemy_modules/template/choice_rows.h"
+#include "enemy_modules/template/close_play.h"
 #include "enemy_modules/template/module_template.h"
 #include "enemy_modules/template/record_reads.h"
 #include "enemy_modules/template/side_step_approach.h"
@@ -74,9 +76,7 @@ void choose_zone(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
     } else if (g.u8(steer + kAiMoveLatch) == 2 || g.u8(s.own + rec::kActionState) == kStatusState) {
         set_state(g, steer, 3);
     } else {
-        move_zone_input(rdram, ctx, s);
-        g.w8(steer + kAiMoveLatch, 1);
-        set_state(g, steer, 2);
+        open_move_zone(rdram, ctx, steer, s, 2);
     }
 }
 
@@ -197,8 +197,7 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
             default: break;
         }
     }
-    g.w8(q + kAiLastState, g.u8(own + rec::kActionState));
-    g.w8(q + kAiLastMove, g.u8(own + rec::kMoveIndex));
+    note_choice(g, q, own);
 }
 
 // (choice process) First run: three emergency actions, the first choice, then the choice state.

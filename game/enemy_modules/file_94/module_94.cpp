@@ -9,7 +9,9 @@
 // gauge, takes moves 13 to 15 by two timed statuses, answers the opponent
 // near by, and far off chains moves 30, 31 and 32, then 21 or 23. Its kind
 // action draws one of three answers.
+#include "enemy_modules/template/choice_process.h"
 #include "enemy_modules/template/choice_rows.h"
+#include "enemy_modules/template/close_play.h"
 #include "enemy_modules/template/close_range.h"
 #include "enemy_modules/template/module_template.h"
 #include "enemy_modules/template/record_reads.h"
@@ -76,8 +78,7 @@ void side_step(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, 
 
 void approach(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, uint32_t c) {
     Guest g(rdram, ctx);
-    if (g.u8(steer + kAiMoveLatch) == 1) g.w8(steer + kAiMoveLatch, 2);
-    if (state_bits(g, s.own) == 2) clear_state_bits(g, s.own);
+    leave_close_range(g, steer, s);
     if (engaged(g, s.own)) {
         wait_busy(g, steer);
         return;
@@ -105,9 +106,7 @@ void enter_move(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s)
     } else if (g.u8(steer + kAiMoveLatch) == 2) {
         set_state(g, steer, 4);
     } else {
-        move_zone_input(rdram, ctx, s);
-        g.w8(steer + kAiMoveLatch, 1);
-        set_state(g, steer, 2);
+        open_move_zone(rdram, ctx, steer, s, 2);
     }
 }
 
@@ -242,8 +241,7 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
         }
         set_flags(g, q, kReactFar);
     }
-    g.w8(q + kAiLastState, g.u8(own + rec::kActionState));
-    g.w8(q + kAiLastMove, g.u8(own + rec::kMoveIndex));
+    note_choice(g, q, own);
 }
 
 // (choice process) First run: seven special actions, the far chain from its start, the first choice.

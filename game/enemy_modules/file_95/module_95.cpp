@@ -11,7 +11,9 @@
 // emergency move for a low gauge, counters an attack with a random row move,
 // and far away works through moves 30, 31 and 32 until the record's effect
 // bits show all three, then draws move 28 or 29.
+#include "enemy_modules/template/choice_process.h"
 #include "enemy_modules/template/choice_rows.h"
+#include "enemy_modules/template/close_play.h"
 #include "enemy_modules/template/close_range.h"
 #include "enemy_modules/template/module_template.h"
 #include "enemy_modules/template/record_reads.h"
@@ -73,9 +75,7 @@ void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
                     circle_step(rdram, ctx, steer, s);
                 }
             } else if ((p >= kZonePower && !full_gauge_state) || full_gauge) {
-                move_zone_input(rdram, ctx, s);
-                g.w8(steer + kAiMoveLatch, 1);
-                g.w8(steer + kAiSubstate, 2);
+                open_move_zone(rdram, ctx, steer, s, 2);
             } else {
                 circle_step(rdram, ctx, steer, s);
             }
@@ -98,8 +98,7 @@ void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
 // Out of close range: the run at the opponent, or the back-off of the other action states.
 void far_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, uint32_t c, uint32_t v, float d) {
     Guest g(rdram, ctx);
-    if (g.u8(steer + kAiMoveLatch) == 1) g.w8(steer + kAiMoveLatch, 2);
-    if (state_bits(g, s.own) == 2) clear_state_bits(g, s.own);
+    leave_close_range(g, steer, s);
     const int32_t rest = g.s16(steer + kRest);
     if (rest != 0) {
         g.w16(steer + kRest, static_cast<uint16_t>(rest - 1));
@@ -158,9 +157,11 @@ void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
         far_range(rdram, ctx, steer, s, c, v, d);
         return;
     }
-    const close_range::Engage e = close_range::engage_step(g, steer, d, kLetGo);
-    if (e == close_range::Engage::kLetGo) g.w16(steer + kRest, kRestFrames);
-    if (e != close_range::Engage::kRuns) return;
+    if (!engage_band(g, steer, d, kLetGo)) {
+        // Let go (rather than just engaged): the open range rests.
+        if (g.u8(steer + kAiEngaged) == 0) g.w16(steer + kRest, kRestFrames);
+        return;
+    }
     if (!close_range::no_opening(g, s.other)) {
         if (power(g, s.own) >= kFullPower) press(g, s.input, kButtonA);
         return;
@@ -212,8 +213,7 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
         g.w8(own + rec::kActionState, r == 0 ? 0 : 1);
         choose(rdram, ctx, q, own, 1);
     }
-    g.w8(q + kAiLastState, g.u8(own + rec::kActionState));
-    g.w8(q + kAiLastMove, g.u8(own + rec::kMoveIndex));
+    note_choice(g, q, own);
 }
 
 // (choice process) First run: one emergency move, the first choice, then the choice state.

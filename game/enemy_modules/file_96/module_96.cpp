@@ -10,7 +10,9 @@
 // otherwise. Its choice keeps five emergency moves for a low gauge (move 4,
 // then move 1), counters an attack with a random row move, and far away draws
 // move 26 or 27.
+#include "enemy_modules/template/choice_process.h"
 #include "enemy_modules/template/choice_rows.h"
+#include "enemy_modules/template/close_play.h"
 #include "enemy_modules/template/close_range.h"
 #include "enemy_modules/template/module_template.h"
 #include "enemy_modules/template/record_reads.h"
@@ -63,9 +65,7 @@ void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
             } else if (p < kZonePower) {
                 circle(rdram, ctx, steer, s);
             } else {
-                move_zone_input(rdram, ctx, s);
-                g.w8(steer + kAiMoveLatch, 1);
-                g.w8(steer + kAiSubstate, 2);
+                open_move_zone(rdram, ctx, steer, s, 2);
             }
             break;
         case 2: close_range::follow_zone(g, steer, s.own); break;
@@ -82,10 +82,7 @@ void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
             }
             break;
         case 4:
-            if (p >= kFullPower && faces_axis(rdram, ctx, steer)) {
-                clear_state_bits(g, s.own);
-                press(g, s.input, kButtonA);
-                g.w8(steer + kAiMoveLatch, 0);
+            if (strike_on_axis(rdram, ctx, steer, s, kFullPower)) {
                 if (g.s16(s.own + rec::kPowerMax) == p && !record_busy(g, s.own)) {
                     g.w8(s.own + rec::kActionState, kFullGaugeState);
                     g.w8(s.own + rec::kMoveIndex, kFullGaugeMove);
@@ -101,8 +98,7 @@ void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
 // Out of close range: the far press of action state 12, else the weaving walk at the opponent.
 void far_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, uint32_t c, uint32_t v, float d) {
     Guest g(rdram, ctx);
-    if (g.u8(steer + kAiMoveLatch) == 1) g.w8(steer + kAiMoveLatch, 2);
-    if (state_bits(g, s.own) == 2) clear_state_bits(g, s.own);
+    leave_close_range(g, steer, s);
     if (power(g, s.own) >= kFullPower && g.u8(s.own + rec::kActionState) == kPressState &&
         faces_axis(rdram, ctx, steer)) {
         press(g, s.input, kButtonA);
@@ -142,7 +138,7 @@ void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
         far_range(rdram, ctx, steer, s, c, v, d);
         return;
     }
-    if (close_range::engage_step(g, steer, d, kLetGo) != close_range::Engage::kRuns) return;
+    if (!engage_band(g, steer, d, kLetGo)) return;
     if (!close_range::no_opening(g, s.other)) {
         if (power(g, s.own) >= kFullPower) press(g, s.input, kButtonA);
         return;
@@ -180,8 +176,7 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
         g.w8(q + kDraw, r);
         g.w8(q + kDrawSaved, r);
     }
-    g.w8(q + kAiLastState, g.u8(own + rec::kActionState));
-    g.w8(q + kAiLastMove, g.u8(own + rec::kMoveIndex));
+    note_choice(g, q, own);
 }
 
 // (choice process) First run: five emergency moves, the first choice, then the choice state.

@@ -7,7 +7,8 @@
 // fighter faces the battle axis: it chooses again whenever that changes. It
 // waits out the hold phase in a handler of its own, and its kind action
 // answers by the side B fighter's yaw against the battle axis.
-#include "enemy_modules/template/close_range.h"
+#include "enemy_modules/template/choice_process.h"
+#include "enemy_modules/template/close_play.h"
 #include "enemy_modules/template/module_template.h"
 #include "enemy_modules/template/record_reads.h"
 #include "sym/enemy_modules.h"
@@ -81,7 +82,7 @@ void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
         return;
     }
 
-    if (close_range::engage_step(g, steer, dist, kDisengage) != close_range::Engage::kRuns) return;
+    if (!engage_band(g, steer, dist, kDisengage)) return;
     if (g.u8(steer + kAiSubstate) == 1 && p >= kFullPower && faces_axis(rdram, ctx, steer)) press(g, s.input, kButtonA);
 }
 
@@ -118,8 +119,7 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
         g.w8(q + kChoseAside, 0);
         g.w16(q + kAiReactFlags, g.u16(q + kAiReactFlags) | kReactFacing);
     }
-    g.w8(q + kAiLastState, g.u8(s.own + rec::kActionState));
-    g.w8(q + kAiLastMove, g.u8(s.own + rec::kMoveIndex));
+    note_choice(g, q, s.own);
     go(rdram, ctx, q, sym::enemy97::enemy_module_alt_state);
 }
 

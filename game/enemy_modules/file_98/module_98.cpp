@@ -11,6 +11,8 @@
 // battle axis. Its choice puts the busy rule first, spends up to 99 emergency
 // moves on a low gauge and draws a long-range move 0 to 4 far from the
 // opponent; its kind action answers by the power alone.
+#include "enemy_modules/template/choice_process.h"
+#include "enemy_modules/template/close_play.h"
 #include "enemy_modules/template/close_range.h"
 #include "enemy_modules/template/module_template.h"
 #include "enemy_modules/template/record_reads.h"
@@ -33,17 +35,13 @@ inline constexpr uint32_t kLongState = 19, kLongMoves = 5, kFinishState = 10;
 inline constexpr uint32_t kReactBusy = 0x02, kReactBusyHalf = 0x04;
 inline constexpr uint32_t kAiHoldTimer = 0x98;  // s16 of the steering process
 
-// Record field: the record's step request.
-inline constexpr uint32_t kStepAside = 3;
-
 using close_range::record_busy;
 inline bool busy_half(const Guest& g, uint32_t r) { return (status(g, r) & kStatus28) != 0; }
 inline bool at_max_power(const Guest& g, uint32_t r) { return g.s16(r + rec::kPowerMax) == power(g, r); }
 
 void far_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, uint32_t v, uint32_t index) {
     Guest g(rdram, ctx);
-    if (g.u8(steer + kAiMoveLatch) == 1) g.w8(steer + kAiMoveLatch, 2);
-    if (state_bits(g, s.own) == 2) clear_state_bits(g, s.own);
+    leave_close_range(g, steer, s);
     const float dist = fighter_distance(g);
     if (dist > kFar) g.w16(steer + kAiHoldTimer, kHoldFrames);
     const int32_t t = count_down_field(g, steer + kAiHoldTimer);
@@ -65,20 +63,6 @@ void far_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, 
     if (at_max_power(g, s.own)) stick_toward(rdram, ctx, s.input, heading, v, kHalfTilt);
 }
 
-// Marks a step a quarter turn off the opponent's direction in the own record,
-// as an angle of the stick.
-void mark_step_aside(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, uint32_t v) {
-    Guest g(rdram, ctx);
-    g.w8(s.own + rec::kGestureState, kStepAside);
-    g.w8(s.own + rec::kGestureFrames, 0);
-    const uint32_t ax = static_cast<uint32_t>(angle_to_opponent(rdram, ctx, steer)) + 0x800;
-    const float x = static_cast<float>(static_cast<double>(80.0f * cos_of(rdram, ctx, ax)) / 20.0);
-    const uint32_t az = static_cast<uint32_t>(angle_to_opponent(rdram, ctx, steer)) + 0x800;
-    const float z = static_cast<float>(static_cast<double>(80.0f * sin_of(rdram, ctx, az)) / 20.0);
-    const uint32_t a = GuestCall(rdram, ctx).f12(x).f14(z).call(sym::angle_atan2).v0();
-    g.w16(s.own + rec::kGestureAngle, (a - v) & 0x1FFF);
-}
-
 // The close-range sub-states (the steering process's ai_substate).
 void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, uint32_t v) {
     Guest g(rdram, ctx);
@@ -93,7 +77,7 @@ void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
             switch (g.u8(s.own + kHitsTaken) % 3) {
                 case 1:
                     if (p < kFullPower) {
-                        call(rdram, ctx, sym::battle::battle_actor_back_off_step, steer, s.input, kTimedPhase);
+                        back_off_step(rdram, ctx, steer, s, kTimedPhase);
                     } else {
                         press(g, s.input, kButtonR);
                         g.w8(steer + kAiSubstate, 3);
@@ -111,9 +95,7 @@ void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
                     if (p < kZonePower) {
                         circle_step(rdram, ctx, steer, s);
                     } else {
-                        move_zone_input(rdram, ctx, s);
-                        g.w8(steer + kAiMoveLatch, 1);
-                        g.w8(steer + kAiSubstate, 2);
+                        open_move_zone(rdram, ctx, steer, s, 2);
                     }
                     break;
             }
@@ -121,10 +103,7 @@ void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
         case 2: close_range::follow_zone(g, steer, s.own); break;
         case 3: close_range::wait_out_busy(g, steer, s.own, kBusyFrames); break;
         case 4:
-            if (p >= kFullPower && faces_axis(rdram, ctx, steer)) {
-                clear_state_bits(g, s.own);
-                press(g, s.input, kButtonA);
-                g.w8(steer + kAiMoveLatch, 0);
+            if (strike_on_axis(rdram, ctx, steer, s, kFullPower)) {
                 if (at_max_power(g, s.own) && !record_busy(g, s.own)) {
                     g.w8(s.own + rec::kActionState, kFinishState);
                     g.w8(s.own + rec::kMoveIndex, draw(rdram, ctx, 2));
@@ -135,7 +114,7 @@ void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
             break;
         case 5:
             g.w8(steer + kAiMark, g.u8(steer + kAiMark) + 1);
-            mark_step_aside(rdram, ctx, steer, s, v);
+            aim_aside(rdram, ctx, steer, s, v);
             if (!record_busy(g, s.own))
                 g.w8(steer + kAiSubstate, 1);
             else if (busy_half(g, s.own))
@@ -163,7 +142,7 @@ void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
         far_range(rdram, ctx, steer, s, v, index);
         return;
     }
-    if (close_range::engage_step(g, steer, dist, kDisengage) != close_range::Engage::kRuns) return;
+    if (!engage_band(g, steer, dist, kDisengage)) return;
     // An opening it cannot sit out: A at full power, nothing else.
     const bool waits = record_class(g, s.other) != kClassAttacking &&
                        (!attack_bits(g, s.other) || g.s16(s.other + kOpeningTime) < kOpeningCount);
@@ -199,8 +178,7 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
         g.w8(own + rec::kActionState, draw(rdram, ctx, 2) == 0 ? 0 : 1);
         choose(rdram, ctx, q, own, 1);
     }
-    g.w8(q + kAiLastState, g.u8(own + rec::kActionState));
-    g.w8(q + kAiLastMove, g.u8(own + rec::kMoveIndex));
+    note_choice(g, q, own);
 }
 
 // (choice process) First run: the emergency reserve, the first choice, then the choice state.

@@ -1,7 +1,7 @@
-// The close range several modules share: the engagement frame (engaged on the
-// first near frame, let go beyond a range), the opening the close range does
-// not sit out, the steering gate that also lets go of a timer word, and the
-// sub-states that follow the move's zone and wait out the busy state.
+// The close range several modules share beyond the close play's pieces: the
+// opening the close range does not sit out, the steering gate that also lets
+// go of a timer word, and the sub-states that follow the move's zone and wait
+// out the busy state.
 #pragma once
 
 #include <cstdint>
@@ -10,25 +10,6 @@
 #include "enemy_modules/template/record_reads.h"
 
 namespace game::enemy_modules::close_range {
-
-// What the engagement frame did: nothing (the close range runs), engaged, or let go.
-enum class Engage { kRuns, kEngaged, kLetGo };
-
-// The first frame of the close range engages it (sub-state 1) and does nothing
-// else; beyond `let_go` it lets go (sub-state 0).
-inline Engage engage_step(const Guest& g, uint32_t steer, float d, float let_go) {
-    if (g.u8(steer + kAiEngaged) == 0) {
-        g.w8(steer + kAiEngaged, 1);
-        g.w8(steer + kAiSubstate, 1);
-        return Engage::kEngaged;
-    }
-    if (d > let_go) {
-        g.w8(steer + kAiEngaged, 0);
-        g.w8(steer + kAiSubstate, 0);
-        return Engage::kLetGo;
-    }
-    return Engage::kRuns;
-}
 
 // The other fighter leaves no opening the close range should wait for: not in
 // class 2, and either no attack bits or held for less than 11 frames outside class 1.
