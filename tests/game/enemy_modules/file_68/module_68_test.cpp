@@ -4,22 +4,13 @@
 // state's triggers and the kind's wiring to this module.
 #include <string>
 
-#include "../module_fixture.h"
+#include "../process_start_checks.h"
 
 namespace {
 
 using namespace enemy_module_test;
 namespace m68 = sym::enemy68;
 
-// Stick components toward a stick angle, as the module computes them.
-int16_t sx(uint32_t a, float m) {
-    const float c = static_cast<float>(std::cos(2.0 * M_PI * static_cast<double>(a & 0x1FFF) / 8192.0));
-    return static_cast<int16_t>(static_cast<int32_t>(-c * m));
-}
-int16_t sy(uint32_t a, float m) {
-    const float s = static_cast<float>(std::sin(2.0 * M_PI * static_cast<double>(a & 0x1FFF) / 8192.0));
-    return static_cast<int16_t>(static_cast<int32_t>(s * m));
-}
 // The probe's far x for a probe of 20 units along heading p from the model's x of 10.
 uint32_t probe_x(uint32_t p) {
     const float c = static_cast<float>(std::cos(2.0 * M_PI * static_cast<double>(p & 0x1FFF) / 8192.0));
@@ -30,7 +21,7 @@ constexpr uint32_t kStance = 0x00200000u;
 constexpr uint32_t kAttack = 0x00080000u;
 constexpr uint32_t kWait = 0x80000000u, kWaitHalf = 0x10000000u;
 
-class Module68 : public ModuleTest {
+class Module68 : public ProcessStartTest {
 protected:
     void SetUp() override {
         ModuleTest::SetUp();
@@ -150,8 +141,8 @@ TEST_F(Module68Steering, StalkingRhythm) {
         const uint32_t v = (0x2800u - c.camera) & 0x1FFF;
         ASSERT_EQ(probe_->count(), 1u) << at;
         EXPECT_EQ(probe_->call().a[3], probe_x(p)) << at;
-        EXPECT_EQ(stick_x(), sx(p + v, 80.0f)) << at;
-        EXPECT_EQ(stick_y(), sy(p + v, 80.0f)) << at;
+        EXPECT_EQ(stick_x(), stick_x_toward(p + v, 80.0f)) << at;
+        EXPECT_EQ(stick_y(), stick_y_toward(p + v, 80.0f)) << at;
         EXPECT_EQ(pressed(), 0u) << at;
     }
 }
@@ -176,8 +167,8 @@ TEST_F(Module68Steering, BeyondSixtyRunsStraightIn) {
     put16(kSteer + em::kAiAuxAngle, 5);
     steer();
     EXPECT_EQ(probe_->count(), 0u);
-    EXPECT_EQ(stick_x(), sx(0x800, 80.0f));
-    EXPECT_EQ(stick_y(), sy(0x800, 80.0f));
+    EXPECT_EQ(stick_x(), stick_x_toward(0x800, 80.0f));
+    EXPECT_EQ(stick_y(), stick_y_toward(0x800, 80.0f));
     EXPECT_EQ(pressed(), 0u);
     EXPECT_EQ(get16(kSteer + em::kAiAuxAngle), 5u);
 }
@@ -406,25 +397,7 @@ TEST_F(Module68Choice, SpawnAltClearsItsTwoBytesAndChoosesAtOnce) {
 
 TEST_F(Module68Choice, ChoiceStateGateAndPark) {
     auto& react = fake(m68::enemy_module_react);
-    put8(kChoice + em::kAiChoiceGate, 2);
-    call(m68::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(react.count(), 1u);
-    EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), 0u);
-
-    put16(own + rec::kFlags, 0x0021);  // busy
-    call(m68::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), 1u);
-
-    put16(own + rec::kFlags, 0x0020);
-    put8(kChoice + em::kAiChoiceGate, 0);
-    put8(sym::battle_phase, 7);
-    call(m68::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(get32(kChoice + em::kAiResumeHandler), m68::enemy_module_alt_state);
-    EXPECT_EQ(get32(kChoice + em::kAiResumeSecond), 0u);  // only the one word
-    ASSERT_EQ(goto_->count(), 1u);
-    EXPECT_EQ(goto_->call().a[1], sym::battle::battle_apply_stored_action_handler);
-    EXPECT_EQ(react.count(), 1u);
-    EXPECT_EQ(mask_->count(), 0u);
+    ASSERT_NO_FATAL_FAILURE(expect_choice_frame(m68::enemy_module_alt_state, react));
 }
 
 TEST_F(Module68Choice, ChoiceStateTriggers) {
@@ -486,16 +459,9 @@ using Module68KindAction = Module68;
 // three-step cycle of nothing, the default and the power test.
 TEST_F(Module68KindAction, Kind89UsesThisModule) {
     constexpr uint32_t kQ = 0x80302000;
-    auto& create = fake(sym::process_create_child).returns(kChoice);
-    put16(kFighterB + 0x36, 89);
-    hold_descriptors(sym::enemy68::enemy_choice_descriptor, sym::enemy68::enemy_steer_descriptor,
-                     sym::enemy68::enemy_module_spawn_alt, sym::enemy68::enemy_module_spawn);
-    call(sym::battle::func_80229524_10F3444, {kFighterB});
-    ASSERT_EQ(create.count(), 2u);
-    EXPECT_EQ(create.call(0).a[0], kFighterB);
-    EXPECT_EQ(create.call(0).a[1], m68::enemy_choice_descriptor);
-    EXPECT_EQ(create.call(1).a[0], kChoice);
-    EXPECT_EQ(create.call(1).a[1], m68::enemy_steer_descriptor);
+    ASSERT_NO_FATAL_FAILURE(expect_kind_starts_under_fighter(89, m68::enemy_choice_descriptor,
+                                                             m68::enemy_steer_descriptor, m68::enemy_module_spawn_alt,
+                                                             m68::enemy_module_spawn));
 
     struct Step {
         uint8_t step;

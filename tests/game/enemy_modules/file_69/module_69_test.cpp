@@ -5,28 +5,19 @@
 // kind action's power and distance test.
 #include <string>
 
-#include "../module_fixture.h"
+#include "../process_start_checks.h"
 
 namespace {
 
 using namespace enemy_module_test;
 namespace m69 = sym::enemy69;
 
-int16_t sx(uint32_t a, float m) {
-    const float c = static_cast<float>(std::cos(2.0 * M_PI * static_cast<double>(a & 0x1FFF) / 8192.0));
-    return static_cast<int16_t>(static_cast<int32_t>(-c * m));
-}
-int16_t sy(uint32_t a, float m) {
-    const float s = static_cast<float>(std::sin(2.0 * M_PI * static_cast<double>(a & 0x1FFF) / 8192.0));
-    return static_cast<int16_t>(static_cast<int32_t>(s * m));
-}
-
 constexpr uint32_t kStance = 0x00200000u;
 constexpr uint32_t kAttack = 0x00080000u;
 constexpr uint32_t kWait = 0x80000000u, kWaitHalf = 0x10000000u;
 constexpr uint8_t kNoShot = 0x04;
 
-class Module69 : public ModuleTest {
+class Module69 : public ProcessStartTest {
 protected:
     void SetUp() override {
         ModuleTest::SetUp();
@@ -264,8 +255,8 @@ TEST_F(Module69Steering, KeepAway) {
         }
         const uint32_t heading = c.does == kRunIn ? 0x800 : 0x1800;  // angle 0x400 (+ 0x1000) + V
         if (c.does == kRunIn || c.does == kRunAway) {
-            EXPECT_EQ(stick_x(), sx(heading, 80.0f)) << c.what;
-            EXPECT_EQ(stick_y(), sy(heading, 80.0f)) << c.what;
+            EXPECT_EQ(stick_x(), stick_x_toward(heading, 80.0f)) << c.what;
+            EXPECT_EQ(stick_y(), stick_y_toward(heading, 80.0f)) << c.what;
         } else {
             EXPECT_FALSE(stick_written()) << c.what;
         }
@@ -377,23 +368,7 @@ TEST_F(Module69Choice, SpawnAltClearsTheActionFieldsAndChooses) {
 
 TEST_F(Module69Choice, ChoiceStateGateAndPark) {
     auto& react = fake(m69::enemy_module_react);
-    put8(kChoice + em::kAiChoiceGate, 2);
-    call(m69::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(react.count(), 1u);
-    EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), 0u);
-
-    put8(sym::battle_phase, 6);
-    call(m69::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), 1u);
-
-    put8(sym::battle_phase, 7);
-    call(m69::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(get32(kChoice + em::kAiResumeHandler), m69::enemy_module_alt_state);
-    EXPECT_EQ(get32(kChoice + em::kAiResumeSecond), 0u);
-    ASSERT_EQ(goto_->count(), 1u);
-    EXPECT_EQ(goto_->call().a[1], sym::battle::battle_apply_stored_action_handler);
-    EXPECT_EQ(react.count(), 1u);
-    EXPECT_EQ(mask_->count(), 0u);
+    ASSERT_NO_FATAL_FAILURE(expect_choice_frame(m69::enemy_module_alt_state, react));
 }
 
 TEST_F(Module69Choice, ChoiceStateTriggers) {
@@ -486,13 +461,9 @@ TEST_F(Module69KindAction, FullPowerAndBeyond13GiveTheDefaultResult) {
     distance(20.0f);
     call(sym::battle::func_8022ABD8_10F4AF8, {kQ, own});
     EXPECT_EQ(get8(kQ + em::kKindActionResult), 2u);
-    auto& create = fake(sym::process_create_child).returns(kChoice);
-    hold_descriptors(sym::enemy69::enemy_choice_descriptor, sym::enemy69::enemy_steer_descriptor,
-                     sym::enemy69::enemy_module_spawn_alt, sym::enemy69::enemy_module_spawn);
-    call(sym::battle::func_80229524_10F3444, {kFighterB});
-    ASSERT_EQ(create.count(), 2u);
-    EXPECT_EQ(create.call(0).a[1], m69::enemy_choice_descriptor);
-    EXPECT_EQ(create.call(1).a[1], m69::enemy_steer_descriptor);
+    ASSERT_NO_FATAL_FAILURE(expect_kind_starts_under_fighter(90, m69::enemy_choice_descriptor,
+                                                             m69::enemy_steer_descriptor, m69::enemy_module_spawn_alt,
+                                                             m69::enemy_module_spawn));
 }
 
 }  // namespace

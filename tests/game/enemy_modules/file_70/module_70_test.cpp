@@ -3,7 +3,7 @@
 // sub-states, the middle range (tired walk, far A, gestures toward and away,
 // the side-walk with its pause), the move choice, the choice state's rows, the
 // spawns and the kind action.
-#include "../module_fixture.h"
+#include "../process_start_checks.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ inline constexpr uint32_t kBit31 = 0x80000000u, kBit28 = 0x10000000u, kBit29 = 0
 float cos_t(uint32_t a) { return static_cast<float>(std::cos(2.0 * M_PI * (a & 0x1FFF) / 8192.0)); }
 float sin_t(uint32_t a) { return static_cast<float>(std::sin(2.0 * M_PI * (a & 0x1FFF) / 8192.0)); }
 
-class Module70 : public ModuleTest {
+class Module70 : public ProcessStartTest {
 protected:
     void SetUp() override {
         ModuleTest::SetUp();
@@ -249,8 +249,8 @@ TEST_F(Module70Steering, MiddleRange) {
             EXPECT_EQ(get8(own + kPhase), 0u) << c.what;
         }
         // Half tilt toward the opponent's heading 0x400 turned by V 0x100.
-        EXPECT_EQ(stick_x(), c.walk ? static_cast<int16_t>(-cos_t(0x500) * 40.0f) : 0) << c.what;
-        EXPECT_EQ(stick_y(), c.walk ? static_cast<int16_t>(sin_t(0x500) * 40.0f) : 0) << c.what;
+        EXPECT_EQ(stick_x(), c.walk ? stick_x_toward(0x500, 40.0f) : 0) << c.what;
+        EXPECT_EQ(stick_y(), c.walk ? stick_y_toward(0x500, 40.0f) : 0) << c.what;
     }
     // A state byte of 3 is kept; the gesture's angle wraps below 0.
     reset();
@@ -306,8 +306,8 @@ TEST_F(Module70Steering, SideWalkHoldsZFor21FramesThenPausesFor31) {
             walk++;
             EXPECT_EQ(pause, 0);
             // The heading is used as it is, without another camera turn.
-            EXPECT_EQ(stick_x(), static_cast<int16_t>(-cos_t(0xD00) * 40.0f));
-            EXPECT_EQ(stick_y(), static_cast<int16_t>(sin_t(0xD00) * 40.0f));
+            EXPECT_EQ(stick_x(), stick_x_toward(0xD00, 40.0f));
+            EXPECT_EQ(stick_y(), stick_y_toward(0xD00, 40.0f));
         } else {
             pause++;
             EXPECT_EQ(stick_x(), 0);
@@ -411,30 +411,7 @@ TEST_F(Module70Choice, SpawnsStartTheirStates) {
 
 TEST_F(Module70Choice, ChoiceStateWaitsHoldsAndParks) {
     auto& react = fake(m70::enemy_module_react);
-    put8(kChoice + em::kAiChoiceGate, 2);
-    call(m70::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(react.count(), 1u);
-    EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), 0u);
-
-    put16(own + rec::kFlags, 0x0021);  // busy
-    call(m70::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), 1u);
-    put16(own + rec::kFlags, 0x0020);
-    put8(kChoice + em::kAiChoiceGate, 0);
-    put8(sym::battle_phase, 6);
-    call(m70::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), 1u);
-
-    put8(sym::battle_phase, 7);
-    put32(kChoice + em::kAiResumeSecond, 0x11223344);
-    call(m70::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(get32(kChoice + em::kAiResumeHandler), m70::enemy_module_alt_state);
-    EXPECT_EQ(get32(kChoice + em::kAiResumeSecond), 0x11223344u);
-    ASSERT_EQ(goto_->count(), 1u);
-    EXPECT_EQ(goto_->call().a[0], kChoice);
-    EXPECT_EQ(goto_->call().a[1], sym::battle::battle_apply_stored_action_handler);
-    EXPECT_EQ(react.count(), 1u);
-    EXPECT_EQ(mask_->count(), 0u);
+    ASSERT_NO_FATAL_FAILURE(expect_choice_frame(m70::enemy_module_alt_state, react));
 }
 
 TEST_F(Module70Choice, ChoiceStateRows) {
@@ -518,16 +495,9 @@ TEST_F(Module70KindAction, PowerActionAtFullPowerElseTheDefault) {
 
 // Kind 91 gets this module's processes and kind action.
 TEST_F(Module70KindAction, Kind91StartsTheModulesProcessesAndReachesItsKindAction) {
-    auto& create = fake(sym::process_create_child).returns(kChoice);
-    put16(kFighterB + 0x36, 91);
-    hold_descriptors(sym::enemy70::enemy_choice_descriptor, sym::enemy70::enemy_steer_descriptor,
-                     sym::enemy70::enemy_module_spawn_alt, sym::enemy70::enemy_module_spawn);
-    call(sym::battle::func_80229524_10F3444, {kFighterB});
-    ASSERT_EQ(create.count(), 2u);
-    EXPECT_EQ(create.call(0).a[0], kFighterB);
-    EXPECT_EQ(create.call(0).a[1], m70::enemy_choice_descriptor);
-    EXPECT_EQ(create.call(1).a[0], kChoice);
-    EXPECT_EQ(create.call(1).a[1], m70::enemy_steer_descriptor);
+    ASSERT_NO_FATAL_FAILURE(expect_kind_starts_under_fighter(91, m70::enemy_choice_descriptor,
+                                                             m70::enemy_steer_descriptor, m70::enemy_module_spawn_alt,
+                                                             m70::enemy_module_spawn));
     power(100);
     call(sym::battle::func_8022ABD8_10F4AF8, {0x80302000, sym::combatant_b});
     EXPECT_EQ(power_->count(), 1u);

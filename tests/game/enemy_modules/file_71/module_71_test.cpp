@@ -3,7 +3,7 @@
 // sub-states led by the hit count (with the sidestep gestures), the clock-paced
 // middle range and its fixed-direction gestures, the move choice, the choice
 // state's rows, the spawns and the kind action.
-#include "../module_fixture.h"
+#include "../process_start_checks.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ inline constexpr uint32_t kBit31 = 0x80000000u, kBit28 = 0x10000000u;
 float cos_t(uint32_t a) { return static_cast<float>(std::cos(2.0 * M_PI * (a & 0x1FFF) / 8192.0)); }
 float sin_t(uint32_t a) { return static_cast<float>(std::sin(2.0 * M_PI * (a & 0x1FFF) / 8192.0)); }
 
-class Module71 : public ModuleTest {
+class Module71 : public ProcessStartTest {
 protected:
     void SetUp() override {
         ModuleTest::SetUp();
@@ -242,8 +242,8 @@ TEST_F(Module71Steering, MiddleRangeFollowsTheClockAndThePower) {
         steer();
         EXPECT_EQ(get8(kSteer + em::kAiMoveLatch), 2u) << c.what;
         // Full tilt toward 0x400 turned by V 0x100.
-        EXPECT_EQ(stick_x(), c.run ? static_cast<int16_t>(-cos_t(0x500) * 80.0f) : 0) << c.what;
-        EXPECT_EQ(stick_y(), c.run ? static_cast<int16_t>(sin_t(0x500) * 80.0f) : 0) << c.what;
+        EXPECT_EQ(stick_x(), c.run ? stick_x_toward(0x500, 80.0f) : 0) << c.what;
+        EXPECT_EQ(stick_y(), c.run ? stick_y_toward(0x500, 80.0f) : 0) << c.what;
         EXPECT_EQ(zone_->count(), c.zone) << c.what;
         EXPECT_EQ(get8(own + kPhase), c.gesture ? 3u : 0u) << c.what;
         EXPECT_EQ(get16(input + em::kInputPressed), 0u) << c.what;
@@ -358,29 +358,7 @@ TEST_F(Module71Choice, SpawnsStartTheirStates) {
 
 TEST_F(Module71Choice, ChoiceStateWaitsHoldsAndParks) {
     auto& react = fake(m71::enemy_module_react);
-    put8(kChoice + em::kAiChoiceGate, 2);
-    call(m71::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(react.count(), 1u);
-    EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), 0u);
-
-    put16(own + rec::kFlags, 0x0026);  // busy
-    call(m71::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), 1u);
-    put16(own + rec::kFlags, 0x0020);
-    put8(kChoice + em::kAiChoiceGate, 0);
-    put8(sym::battle_phase, 6);
-    call(m71::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), 1u);
-
-    put8(sym::battle_phase, 7);
-    call(m71::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(get32(kChoice + em::kAiResumeHandler), m71::enemy_module_alt_state);
-    EXPECT_EQ(get32(kChoice + em::kAiResumeSecond), 0u);
-    ASSERT_EQ(goto_->count(), 1u);
-    EXPECT_EQ(goto_->call().a[0], kChoice);
-    EXPECT_EQ(goto_->call().a[1], sym::battle::battle_apply_stored_action_handler);
-    EXPECT_EQ(react.count(), 1u);
-    EXPECT_EQ(mask_->count(), 0u);
+    ASSERT_NO_FATAL_FAILURE(expect_choice_frame(m71::enemy_module_alt_state, react, 0x0006));
 }
 
 TEST_F(Module71Choice, ChoiceStateRows) {
@@ -435,16 +413,9 @@ using Module71KindAction = Module71;
 
 // Kind 92 gets this module's processes; its kind action is the power test.
 TEST_F(Module71KindAction, Kind92StartsTheModulesProcessesAndTestsThePower) {
-    auto& create = fake(sym::process_create_child).returns(kChoice);
-    put16(kFighterB + 0x36, 92);
-    hold_descriptors(sym::enemy71::enemy_choice_descriptor, sym::enemy71::enemy_steer_descriptor,
-                     sym::enemy71::enemy_module_spawn_alt, sym::enemy71::enemy_module_spawn);
-    call(sym::battle::func_80229524_10F3444, {kFighterB});
-    ASSERT_EQ(create.count(), 2u);
-    EXPECT_EQ(create.call(0).a[0], kFighterB);
-    EXPECT_EQ(create.call(0).a[1], m71::enemy_choice_descriptor);
-    EXPECT_EQ(create.call(1).a[0], kChoice);
-    EXPECT_EQ(create.call(1).a[1], m71::enemy_steer_descriptor);
+    ASSERT_NO_FATAL_FAILURE(expect_kind_starts_under_fighter(92, m71::enemy_choice_descriptor,
+                                                             m71::enemy_steer_descriptor, m71::enemy_module_spawn_alt,
+                                                             m71::enemy_module_spawn));
 
     constexpr uint32_t kQ = 0x80302000;
     for (int16_t p : {99, 100}) {

@@ -4,7 +4,7 @@
 // state's rows and the power test of its kind action.
 #include <vector>
 
-#include "../module_fixture.h"
+#include "../process_start_checks.h"
 #include "game/registration.h"
 
 namespace {
@@ -12,22 +12,12 @@ namespace {
 using namespace enemy_module_test;
 namespace m72 = sym::enemy72;
 
-// Stick components toward a world heading with V = 0, truncated toward zero.
-int16_t sx(uint32_t h, float m) {
-    const float c = static_cast<float>(std::cos(2.0 * M_PI * static_cast<double>(h & 0x1FFF) / 8192.0));
-    return static_cast<int16_t>(static_cast<int32_t>(-c * m));
-}
-int16_t sy(uint32_t h, float m) {
-    const float s = static_cast<float>(std::sin(2.0 * M_PI * static_cast<double>(h & 0x1FFF) / 8192.0));
-    return static_cast<int16_t>(static_cast<int32_t>(s * m));
-}
-
 constexpr uint32_t kStance = 0x00200000u;
 constexpr uint32_t kBit31 = 0x80000000u, kBit30 = 0x40000000u, kBit29 = 0x20000000u, kBit28 = 0x10000000u;
 constexpr uint32_t kHitCount = 0x2FC, kOpeningCounter = 0x312;
 constexpr uint32_t kAtan = 0x0300;
 
-class Module72 : public ModuleTest {
+class Module72 : public ProcessStartTest {
 protected:
     void SetUp() override {
         ModuleTest::SetUp();
@@ -99,8 +89,8 @@ TEST_F(Module72Steering, MiddleRangeRunsThenWalksWithZInEvery64Frames) {
             const uint32_t idle = a ? kInputB : kInputA;
             EXPECT_EQ(get16(idle + em::kInputStickX), 0u);
             EXPECT_EQ(get16(input + em::kInputHeld), c.z ? 0x2000u : 0u) << c.clock;
-            EXPECT_EQ(stick_x(), c.tilt == 0 ? 0 : sx(0x500, c.tilt)) << c.clock;
-            EXPECT_EQ(stick_y(), c.tilt == 0 ? 0 : sy(0x500, c.tilt)) << c.clock;
+            EXPECT_EQ(stick_x(), c.tilt == 0 ? 0 : stick_x_toward(0x500, c.tilt)) << c.clock;
+            EXPECT_EQ(stick_y(), c.tilt == 0 ? 0 : stick_y_toward(0x500, c.tilt)) << c.clock;
             EXPECT_EQ(get8(kSteer + em::kAiEngaged), 0u);
             EXPECT_EQ(get16(input + em::kInputPressed), 0u);
         }
@@ -427,21 +417,7 @@ TEST_F(Module72Choice, ChoiceStateRows) {
 
 TEST_F(Module72Choice, ChoiceStateChoosesHoldsAndParks) {
     auto& react = fake(m72::enemy_module_react);
-    put8(kChoice + em::kAiChoiceGate, 2);
-    call(m72::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(react.count(), 1u);
-    EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), 0u);
-    put32(own + rec::kFlags, kStance | 0x00010000u);
-    call(m72::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), 1u);
-    put32(own + rec::kFlags, kStance);
-    put8(sym::battle_phase, 7);
-    call(m72::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(get32(kChoice + em::kAiResumeHandler), m72::enemy_module_alt_state);
-    EXPECT_EQ(goto_->call().a[0], kChoice);
-    EXPECT_EQ(goto_->call().a[1], sym::battle::battle_apply_stored_action_handler);
-    EXPECT_EQ(react.count(), 1u);
-    EXPECT_EQ(mask_->count(), 0u);
+    ASSERT_NO_FATAL_FAILURE(expect_choice_frame(m72::enemy_module_alt_state, react));
 }
 
 TEST_F(Module72Choice, SpawnsStartTheirStates) {

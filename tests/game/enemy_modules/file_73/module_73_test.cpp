@@ -3,7 +3,7 @@
 // follow-up A), the far A presses and their budget, the middle-range walk,
 // the move choice, the choice state's rows and parking, the spawns and the
 // kind action.
-#include "../module_fixture.h"
+#include "../process_start_checks.h"
 
 namespace {
 
@@ -20,11 +20,8 @@ float table(uint32_t a, bool sine) {
     const double t = 2.0 * M_PI * static_cast<double>(a & 0x1FFF) / 8192.0;
     return static_cast<float>(sine ? std::sin(t) : std::cos(t));
 }
-// Stick components toward a world heading with V = 0.
-int16_t sx(uint32_t h, float m) { return static_cast<int16_t>(static_cast<int32_t>(-table(h, false) * m)); }
-int16_t sy(uint32_t h, float m) { return static_cast<int16_t>(static_cast<int32_t>(table(h, true) * m)); }
 
-class Module73 : public ModuleTest {
+class Module73 : public ProcessStartTest {
 protected:
     void SetUp() override {
         ModuleTest::SetUp();
@@ -58,8 +55,8 @@ TEST_F(Module73Steering, AltWaitCheckComesAfterTheGateAndStopsTheFrame) {
         EXPECT_EQ(wait_alt_->call().a[2], input);
         EXPECT_EQ(wait_alt_->call().a[3], 10u);
         EXPECT_EQ(wait_->count(), 0u);  // not the plain wait check
-        EXPECT_EQ(stick_x(), sx(0x400, 80.0f)) << a;
-        EXPECT_EQ(stick_y(), sy(0x400, 80.0f)) << a;
+        EXPECT_EQ(stick_x(), stick_x_toward(0x400, 80.0f)) << a;
+        EXPECT_EQ(stick_y(), stick_y_toward(0x400, 80.0f)) << a;
     }
     reset();
     distance(18.0f);
@@ -107,8 +104,8 @@ TEST_F(Module73Steering, BandNeedsFullPowerAndRunsFrom15To20) {
         EXPECT_EQ(get8(kSteer + em::kAiEngaged), c.engaged_after) << at;
         EXPECT_EQ(get8(kSteer + em::kAiSubstate), c.sub_after) << at;
         if (c.middle) {
-            EXPECT_EQ(stick_x(), sx(0x400, 80.0f)) << at;
-            EXPECT_EQ(stick_y(), sy(0x400, 80.0f)) << at;
+            EXPECT_EQ(stick_x(), stick_x_toward(0x400, 80.0f)) << at;
+            EXPECT_EQ(stick_y(), stick_y_toward(0x400, 80.0f)) << at;
         } else {
             EXPECT_EQ(get16(input + em::kInputStickX), 0u) << at;
         }
@@ -302,7 +299,7 @@ TEST_F(Module73Steering, FarPressSpendsTheBudget) {
         if (c.press) {
             EXPECT_EQ(get16(input + em::kInputStickX), 0u) << c.what;
         } else if (c.power >= 100) {
-            EXPECT_EQ(stick_y(), sy(0x400, 80.0f)) << c.what;  // full power runs at the opponent
+            EXPECT_EQ(stick_y(), stick_y_toward(0x400, 80.0f)) << c.what;  // full power runs at the opponent
         }
     }
 }
@@ -330,8 +327,8 @@ TEST_F(Module73Steering, MiddleRangeBelowFullPowerBacksOffClosesInOrCircles) {
             EXPECT_EQ(get16(input + em::kInputStickX), 0u) << c.dist;
         } else {
             EXPECT_EQ(circle_->count(), 0u) << c.dist;
-            EXPECT_EQ(stick_x(), sx(static_cast<uint32_t>(c.heading), 80.0f)) << c.dist;
-            EXPECT_EQ(stick_y(), sy(static_cast<uint32_t>(c.heading), 80.0f)) << c.dist;
+            EXPECT_EQ(stick_x(), stick_x_toward(static_cast<uint32_t>(c.heading), 80.0f)) << c.dist;
+            EXPECT_EQ(stick_y(), stick_y_toward(static_cast<uint32_t>(c.heading), 80.0f)) << c.dist;
         }
         EXPECT_EQ(faces_->count(), 0u) << c.dist;  // no far press below full power
     }
@@ -417,20 +414,7 @@ TEST_F(Module73Choice, SpawnsStartTheirStatesWithFourFarPresses) {
 
 TEST_F(Module73Choice, ChoiceStateGateAndParking) {
     auto& react = fake(m73::enemy_module_react);
-    put8(kChoice + em::kAiChoiceGate, 2);
-    call(m73::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(react.count(), 1u);
-    EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), 0u);
-    put8(sym::battle_phase, 6);
-    call(m73::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), 1u);
-    put8(sym::battle_phase, 7);
-    call(m73::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(get32(kChoice + em::kAiResumeHandler), m73::enemy_module_alt_state);
-    EXPECT_EQ(get32(kChoice + em::kAiResumeSecond), 0u);
-    ASSERT_EQ(goto_->count(), 1u);
-    EXPECT_EQ(goto_->call().a[1], sym::battle::battle_apply_stored_action_handler);
-    EXPECT_EQ(mask_->count(), 0u);
+    ASSERT_NO_FATAL_FAILURE(expect_choice_frame(m73::enemy_module_alt_state, react));
     // A changed part mask chooses at once.
     put8(sym::battle_phase, 5);
     put8(kChoice + em::kAiMaskChanged, 7);
@@ -502,14 +486,9 @@ TEST_F(Module73Choice, KindActionIsTheDefaultPick) {
     EXPECT_EQ(default_->call().a[0], kQ);
     EXPECT_EQ(default_->call().a[1], own);
     // Kind 240's creation and dispatch reach this module.
-    auto& create = fake(sym::process_create_child).returns(kChoice);
-    put16(kFighterB + 0x36, 240);
-    hold_descriptors(sym::enemy73::enemy_choice_descriptor, sym::enemy73::enemy_steer_descriptor,
-                     sym::enemy73::enemy_module_spawn_alt, sym::enemy73::enemy_module_spawn);
-    call(sym::battle::func_80229524_10F3444, {kFighterB});
-    ASSERT_EQ(create.count(), 2u);
-    EXPECT_EQ(create.call(0).a[1], m73::enemy_choice_descriptor);
-    EXPECT_EQ(create.call(1).a[1], m73::enemy_steer_descriptor);
+    ASSERT_NO_FATAL_FAILURE(expect_kind_starts_under_fighter(240, m73::enemy_choice_descriptor,
+                                                             m73::enemy_steer_descriptor, m73::enemy_module_spawn_alt,
+                                                             m73::enemy_module_spawn));
     call(sym::battle::func_8022ABD8_10F4AF8, {kQ, sym::combatant_b});
     EXPECT_EQ(default_->count(), 2u);
 }

@@ -3,7 +3,7 @@
 // power with its sub-states and body modes, the open-range approach and the
 // retreat with its three wall probes, the move choice, the choice state's
 // rules and parking, and the kind action of kinds 241 and 50.
-#include "../module_fixture.h"
+#include "../process_start_checks.h"
 
 namespace {
 
@@ -19,10 +19,8 @@ float table(uint32_t a, bool sine) {
     const double t = 2.0 * M_PI * static_cast<double>(a & 0x1FFF) / 8192.0;
     return static_cast<float>(sine ? std::sin(t) : std::cos(t));
 }
-int16_t sx(uint32_t h, float m) { return static_cast<int16_t>(static_cast<int32_t>(-table(h, false) * m)); }
-int16_t sy(uint32_t h, float m) { return static_cast<int16_t>(static_cast<int32_t>(table(h, true) * m)); }
 
-class Module74 : public ModuleTest {
+class Module74 : public ProcessStartTest {
 protected:
     void SetUp() override {
         ModuleTest::SetUp();
@@ -121,8 +119,8 @@ TEST_F(Module74Steering, CloseRangeNeedsPowerAbove100) {
         EXPECT_EQ(get8(kSteer + em::kAiEngaged), c.engaged_after) << c.what;
         EXPECT_EQ(get8(kSteer + em::kAiSubstate), c.sub_after) << c.what;
         if (c.open) {
-            EXPECT_EQ(stick_x(), sx(0x400, 80.0f)) << c.what;
-            EXPECT_EQ(stick_y(), sy(0x400, 80.0f)) << c.what;
+            EXPECT_EQ(stick_x(), stick_x_toward(0x400, 80.0f)) << c.what;
+            EXPECT_EQ(stick_y(), stick_y_toward(0x400, 80.0f)) << c.what;
             EXPECT_EQ(body(), 1u) << c.what;
         } else {
             EXPECT_EQ(get16(input + em::kInputStickX), 0u) << c.what;
@@ -275,8 +273,8 @@ TEST_F(Module74Steering, OpenRangeApproachesAtPower100ElseRetreatsProbingThreeWa
             EXPECT_EQ(get16(input + em::kInputStickX), 0u) << c.what;
             EXPECT_EQ(get16(input + em::kInputStickY), 0u) << c.what;
         } else {
-            EXPECT_EQ(stick_x(), sx(static_cast<uint32_t>(c.heading), 80.0f)) << c.what;
-            EXPECT_EQ(stick_y(), sy(static_cast<uint32_t>(c.heading), 80.0f)) << c.what;
+            EXPECT_EQ(stick_x(), stick_x_toward(static_cast<uint32_t>(c.heading), 80.0f)) << c.what;
+            EXPECT_EQ(stick_y(), stick_y_toward(static_cast<uint32_t>(c.heading), 80.0f)) << c.what;
         }
     }
 }
@@ -371,22 +369,7 @@ TEST_F(Module74Choice, SpawnAltChoosesAndStartsTheChoiceState) {
 
 TEST_F(Module74Choice, ChoiceStateParksWithOneResumeWord) {
     auto& react = fake(m74::enemy_module_react);
-    put8(kChoice + em::kAiChoiceGate, 2);
-    call(m74::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(react.count(), 1u);
-    EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), 0u);
-    put16(own + rec::kFlags, 0x0021);  // busy
-    call(m74::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), 1u);
-    put16(own + rec::kFlags, 0x0020);
-    put8(sym::battle_phase, 7);
-    call(m74::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(get32(kChoice + em::kAiResumeHandler), m74::enemy_module_alt_state);
-    EXPECT_EQ(get32(kChoice + em::kAiResumeSecond), 0u);
-    ASSERT_EQ(goto_->count(), 1u);
-    EXPECT_EQ(goto_->call().a[1], sym::battle::battle_apply_stored_action_handler);
-    EXPECT_EQ(react.count(), 1u);
-    EXPECT_EQ(mask_->count(), 0u);
+    ASSERT_NO_FATAL_FAILURE(expect_choice_frame(m74::enemy_module_alt_state, react));
 }
 
 TEST_F(Module74Choice, ChoiceStateRules) {
@@ -438,14 +421,10 @@ TEST_F(Module74Choice, KindsFiftyAnd241UseThisModule) {
     EXPECT_EQ(default_->call().a[1], own);
     for (uint16_t kind : {50, 241}) {
         reset();
-        auto& create = fake(sym::process_create_child).returns(kChoice);
-        put16(kFighterB + 0x36, kind);
-        hold_descriptors(sym::enemy74::enemy_choice_descriptor, sym::enemy74::enemy_steer_descriptor,
-                         sym::enemy74::enemy_module_spawn_alt, sym::enemy74::enemy_module_spawn);
-        call(sym::battle::func_80229524_10F3444, {kFighterB});
-        ASSERT_EQ(create.count(), 2u) << kind;
-        EXPECT_EQ(create.call(0).a[1], m74::enemy_choice_descriptor) << kind;
-        EXPECT_EQ(create.call(1).a[1], m74::enemy_steer_descriptor) << kind;
+        SCOPED_TRACE(kind);
+        ASSERT_NO_FATAL_FAILURE(expect_kind_starts_under_fighter(kind, m74::enemy_choice_descriptor,
+                                                                 m74::enemy_steer_descriptor,
+                                                                 m74::enemy_module_spawn_alt, m74::enemy_module_spawn));
         call(sym::battle::func_8022ABD8_10F4AF8, {kQ, sym::combatant_b});
         EXPECT_EQ(default_->count(), 1u) << kind;
     }

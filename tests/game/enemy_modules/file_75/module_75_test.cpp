@@ -3,7 +3,7 @@
 // and 3 modulo 5, the 22-frame status wait, the follow-up that never ends),
 // the open range's 64-frame cycle, the move choice, the choice state's rules
 // and parking, the spawns and its own kind action.
-#include "../module_fixture.h"
+#include "../process_start_checks.h"
 
 namespace {
 
@@ -15,14 +15,7 @@ constexpr uint32_t kStatusSet = 0x80000000u, kStatusHalf = 0x10000000u;
 constexpr uint32_t kStance = 0x00200000u, kAttackBits = 0x00100000u;
 constexpr uint16_t kButtonB = 0x4000;
 
-float table(uint32_t a, bool sine) {
-    const double t = 2.0 * M_PI * static_cast<double>(a & 0x1FFF) / 8192.0;
-    return static_cast<float>(sine ? std::sin(t) : std::cos(t));
-}
-int16_t sx(uint32_t h, float m) { return static_cast<int16_t>(static_cast<int32_t>(-table(h, false) * m)); }
-int16_t sy(uint32_t h, float m) { return static_cast<int16_t>(static_cast<int32_t>(table(h, true) * m)); }
-
-class Module75 : public ModuleTest {
+class Module75 : public ProcessStartTest {
 protected:
     void SetUp() override {
         ModuleTest::SetUp();
@@ -240,8 +233,8 @@ TEST_F(Module75Steering, OpenRangeRunsA64FrameCycle) {
         EXPECT_EQ(get16(input + em::kInputHeld), c.action == kApproach ? em::kButtonZ : 0u) << c.clock;
         EXPECT_EQ(get16(input + em::kInputPressed), c.action == kPressB ? kButtonB : 0u) << c.clock;
         if (c.action == kApproach) {
-            EXPECT_EQ(stick_x(), sx(0x400, 40.0f)) << c.clock;
-            EXPECT_EQ(stick_y(), sy(0x400, 40.0f)) << c.clock;
+            EXPECT_EQ(stick_x(), stick_x_toward(0x400, 40.0f)) << c.clock;
+            EXPECT_EQ(stick_y(), stick_y_toward(0x400, 40.0f)) << c.clock;
         } else {
             EXPECT_EQ(get16(input + em::kInputStickX), 0u) << c.clock;
         }
@@ -314,21 +307,7 @@ TEST_F(Module75Choice, SpawnsStartTheirStates) {
 
 TEST_F(Module75Choice, ChoiceStateParksWithOneResumeWord) {
     auto& react = fake(m75::enemy_module_react);
-    put8(kChoice + em::kAiChoiceGate, 2);
-    call(m75::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(react.count(), 1u);
-    EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), 0u);
-    put8(sym::battle_phase, 6);
-    call(m75::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), 1u);
-    put8(sym::battle_phase, 7);
-    call(m75::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(get32(kChoice + em::kAiResumeHandler), m75::enemy_module_alt_state);
-    EXPECT_EQ(get32(kChoice + em::kAiResumeSecond), 0u);
-    ASSERT_EQ(goto_->count(), 1u);
-    EXPECT_EQ(goto_->call().a[1], sym::battle::battle_apply_stored_action_handler);
-    EXPECT_EQ(react.count(), 1u);
-    EXPECT_EQ(mask_->count(), 0u);
+    ASSERT_NO_FATAL_FAILURE(expect_choice_frame(m75::enemy_module_alt_state, react));
 }
 
 TEST_F(Module75Choice, ChoiceStateRules) {
@@ -389,13 +368,9 @@ TEST_F(Module75Choice, KindActionChoosesNothing) {
     put16(kFighterB + 0x36, 242);
     call(sym::battle::func_8022ABD8_10F4AF8, {kQ, sym::combatant_b});
     EXPECT_EQ(get8(kQ + em::kKindActionResult), 0u);
-    auto& create = fake(sym::process_create_child).returns(kChoice);
-    hold_descriptors(sym::enemy75::enemy_choice_descriptor, sym::enemy75::enemy_steer_descriptor,
-                     sym::enemy75::enemy_module_spawn_alt, sym::enemy75::enemy_module_spawn);
-    call(sym::battle::func_80229524_10F3444, {kFighterB});
-    ASSERT_EQ(create.count(), 2u);
-    EXPECT_EQ(create.call(0).a[1], m75::enemy_choice_descriptor);
-    EXPECT_EQ(create.call(1).a[1], m75::enemy_steer_descriptor);
+    ASSERT_NO_FATAL_FAILURE(expect_kind_starts_under_fighter(242, m75::enemy_choice_descriptor,
+                                                             m75::enemy_steer_descriptor, m75::enemy_module_spawn_alt,
+                                                             m75::enemy_module_spawn));
 }
 
 }  // namespace

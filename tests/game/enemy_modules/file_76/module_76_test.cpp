@@ -5,28 +5,18 @@
 // the spawns and the default kind action.
 #include <string>
 
-#include "../module_fixture.h"
+#include "../process_start_checks.h"
 
 namespace {
 
 using namespace enemy_module_test;
 namespace m76 = sym::enemy76;
 
-// Stick components toward a world heading with V = 0.
-int16_t sx(uint32_t h, float m) {
-    const float c = static_cast<float>(std::cos(2.0 * M_PI * static_cast<double>(h & 0x1FFF) / 8192.0));
-    return static_cast<int16_t>(static_cast<int32_t>(-c * m));
-}
-int16_t sy(uint32_t h, float m) {
-    const float s = static_cast<float>(std::sin(2.0 * M_PI * static_cast<double>(h & 0x1FFF) / 8192.0));
-    return static_cast<int16_t>(static_cast<int32_t>(s * m));
-}
-
 constexpr uint32_t kStance = 0x00200000u;
 constexpr uint32_t kStatusSet = 0x80000000u, kStatusHalf = 0x10000000u;
 constexpr uint32_t kPressMark = 0x391, kGuard = 0x312;
 
-class Module76 : public ModuleTest {
+class Module76 : public ProcessStartTest {
 protected:
     void SetUp() override {
         ModuleTest::SetUp();
@@ -74,8 +64,8 @@ TEST_F(Module76Steering, OpenRangePressesFromAfarApproachesOrCommandsAway) {
         steer();
         EXPECT_EQ(get16(input + em::kInputPressed), c.does == kPress ? 0x8000u : 0u) << c.what;
         EXPECT_EQ(get16(input + em::kInputHeld), 0u) << c.what;
-        EXPECT_EQ(stick_x(), c.does == kApproach ? sx(0x400, 40.0f) : 0) << c.what;
-        EXPECT_EQ(stick_y(), c.does == kApproach ? sy(0x400, 40.0f) : 0) << c.what;
+        EXPECT_EQ(stick_x(), c.does == kApproach ? stick_x_toward(0x400, 40.0f) : 0) << c.what;
+        EXPECT_EQ(stick_y(), c.does == kApproach ? stick_y_toward(0x400, 40.0f) : 0) << c.what;
         EXPECT_EQ(get8(own + rec::kGestureState), c.does == kCommand ? 3u : 0u) << c.what;
         EXPECT_EQ(atan2_->count(), c.does == kCommand ? 1u : 0u) << c.what;
         EXPECT_EQ(get8(kSteer + em::kAiEngaged), 0u) << c.what;
@@ -424,40 +414,16 @@ TEST_F(Module76Choice, HalfStanceChoosesEveryFrame) {
 
 TEST_F(Module76Choice, SpawnsStartTheirStatesAndParkingKeepsTheResumeWord) {
     auto& react = fake(m76::enemy_module_react);
-    call(m76::enemy_module_spawn_alt, {kChoice});
-    ASSERT_EQ(react.count(), 1u);
-    EXPECT_EQ(react.call().a[0], kChoice);
-    EXPECT_EQ(react.call().a[1], own);
-    EXPECT_EQ(react.call().a[2], other);
-    EXPECT_EQ(clear_->call().a[0], kChoice);
-    ASSERT_EQ(goto_->count(), 1u);
-    EXPECT_EQ(goto_->call().a[1], m76::enemy_module_alt_state);
-
-    call(m76::enemy_module_spawn, {kSteer});
-    EXPECT_EQ(clear_->call(1).a[0], kSteer);
-    ASSERT_EQ(goto_->count(), 2u);
-    EXPECT_EQ(goto_->call(1).a[0], kSteer);
-    EXPECT_EQ(goto_->call(1).a[1], m76::enemy_module_main_state);
-
-    put8(sym::battle_phase, 7);
-    call(m76::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(get32(kChoice + em::kAiResumeHandler), m76::enemy_module_alt_state);
-    EXPECT_EQ(get32(kChoice + em::kAiResumeSecond), 0u);
-    ASSERT_EQ(goto_->count(), 3u);
-    EXPECT_EQ(goto_->call(2).a[1], sym::battle::battle_apply_stored_action_handler);
-    EXPECT_EQ(react.count(), 1u);
+    ASSERT_NO_FATAL_FAILURE(expect_spawns(false, m76::enemy_module_spawn_alt, react, m76::enemy_module_alt_state, true,
+                                          m76::enemy_module_spawn, m76::enemy_module_main_state));
+    reset();
+    ASSERT_NO_FATAL_FAILURE(expect_choice_frame(m76::enemy_module_alt_state, fake(m76::enemy_module_react)));
 }
 
 TEST_F(Module76Choice, Kind243GetsThisModulesProcessesAndDefaultKindAction) {
-    auto& create = fake(sym::process_create_child).returns(kChoice);
-    put16(kFighterB + 0x36, 243);
-    hold_descriptors(sym::enemy76::enemy_choice_descriptor, sym::enemy76::enemy_steer_descriptor,
-                     sym::enemy76::enemy_module_spawn_alt, sym::enemy76::enemy_module_spawn);
-    call(sym::battle::func_80229524_10F3444, {kFighterB});
-    ASSERT_EQ(create.count(), 2u);
-    EXPECT_EQ(create.call(0).a[1], m76::enemy_choice_descriptor);
-    EXPECT_EQ(create.call(1).a[0], kChoice);
-    EXPECT_EQ(create.call(1).a[1], m76::enemy_steer_descriptor);
+    ASSERT_NO_FATAL_FAILURE(expect_kind_starts_under_fighter(243, m76::enemy_choice_descriptor,
+                                                             m76::enemy_steer_descriptor, m76::enemy_module_spawn_alt,
+                                                             m76::enemy_module_spawn));
 
     constexpr uint32_t kQ = 0x80302000;
     put8(own + em::kKindActionStep, 2);

@@ -7,28 +7,18 @@
 #include <string>
 #include <vector>
 
-#include "../module_fixture.h"
+#include "../process_start_checks.h"
 
 namespace {
 
 using namespace enemy_module_test;
 namespace m77 = sym::enemy77;
 
-// Stick components toward a world heading with V = 0.
-int16_t sx(uint32_t h, float m) {
-    const float c = static_cast<float>(std::cos(2.0 * M_PI * static_cast<double>(h & 0x1FFF) / 8192.0));
-    return static_cast<int16_t>(static_cast<int32_t>(-c * m));
-}
-int16_t sy(uint32_t h, float m) {
-    const float s = static_cast<float>(std::sin(2.0 * M_PI * static_cast<double>(h & 0x1FFF) / 8192.0));
-    return static_cast<int16_t>(static_cast<int32_t>(s * m));
-}
-
 constexpr uint32_t kStance = 0x00200000u;
 constexpr uint32_t kStatusSet = 0x80000000u, kStatusHalf = 0x10000000u;
 constexpr uint32_t kGuard = 0x312, kHitsTaken = 0x2FC, kKeepsNear = 0x396;
 
-class Module77 : public ModuleTest {
+class Module77 : public ProcessStartTest {
 protected:
     void SetUp() override {
         ModuleTest::SetUp();
@@ -51,28 +41,28 @@ TEST_F(Module77Steering, ApproachHoldsZForTwentyFramesAfterTheOpponentWasFar) {
     distance(55.0f);
     steer();
     EXPECT_EQ(get16(input + em::kInputHeld), 0x2000u);
-    EXPECT_EQ(stick_x(), sx(0x400, 40.0f));
+    EXPECT_EQ(stick_x(), stick_x_toward(0x400, 40.0f));
     EXPECT_EQ(hold_count(), 19);
     distance(40.0f);
     for (int frame = 1; frame <= 19; frame++) {
         clear_input();
         steer();
         EXPECT_EQ(get16(input + em::kInputHeld), 0x2000u) << frame;
-        EXPECT_EQ(stick_y(), sy(0x400, 40.0f)) << frame;
+        EXPECT_EQ(stick_y(), stick_y_toward(0x400, 40.0f)) << frame;
     }
     // The 20th frame: full tilt beyond 30, nothing held; the count goes on below zero.
     clear_input();
     steer();
     EXPECT_EQ(get16(input + em::kInputHeld), 0u);
-    EXPECT_EQ(stick_x(), sx(0x400, 80.0f));
-    EXPECT_EQ(stick_y(), sy(0x400, 80.0f));
+    EXPECT_EQ(stick_x(), stick_x_toward(0x400, 80.0f));
+    EXPECT_EQ(stick_y(), stick_y_toward(0x400, 80.0f));
     EXPECT_EQ(hold_count(), -1);
     put16(kSteer + em::kAiHoldCount, static_cast<uint16_t>(-5));
     distance(30.0f);  // not beyond 30: half tilt
     clear_input();
     steer();
     EXPECT_EQ(get16(input + em::kInputHeld), 0u);
-    EXPECT_EQ(stick_y(), sy(0x400, 40.0f));
+    EXPECT_EQ(stick_y(), stick_y_toward(0x400, 40.0f));
     EXPECT_EQ(hold_count(), -6);
     distance(50.01f);  // far again
     steer();
@@ -133,7 +123,7 @@ TEST_F(Module77Steering, GateAndAltWaitCheckStopTheSteering) {
         EXPECT_EQ(wait_alt_->call().a[1], own);
         EXPECT_EQ(wait_alt_->call().a[2], input);
         EXPECT_EQ(wait_alt_->call().a[3], 20u);
-        EXPECT_EQ(stick_y(), sy(0x400, 80.0f)) << a;
+        EXPECT_EQ(stick_y(), stick_y_toward(0x400, 80.0f)) << a;
         EXPECT_EQ(get16((a ? kInputB : kInputA) + em::kInputStickY), 0u) << a;
     }
     struct Case {
@@ -453,41 +443,16 @@ TEST_F(Module77Choice, HalfStanceChoosesEveryFrame) {
 
 TEST_F(Module77Choice, SpawnsStartTheirStatesAndParkingKeepsTheResumeWord) {
     auto& react = fake(m77::enemy_module_react);
-    side(true);
-    call(m77::enemy_module_spawn_alt, {kChoice});
-    ASSERT_EQ(react.count(), 1u);
-    EXPECT_EQ(react.call().a[0], kChoice);
-    EXPECT_EQ(react.call().a[1], sym::combatant_a);
-    EXPECT_EQ(react.call().a[2], sym::combatant_b);
-    EXPECT_EQ(clear_->call().a[0], kChoice);
-    ASSERT_EQ(goto_->count(), 1u);
-    EXPECT_EQ(goto_->call().a[1], m77::enemy_module_alt_state);
-
-    call(m77::enemy_module_spawn, {kSteer});
-    EXPECT_EQ(clear_->call(1).a[0], kSteer);
-    ASSERT_EQ(goto_->count(), 2u);
-    EXPECT_EQ(goto_->call(1).a[0], kSteer);
-    EXPECT_EQ(goto_->call(1).a[1], m77::enemy_module_main_state);
-
-    put8(sym::battle_phase, 7);
-    call(m77::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(get32(kChoice + em::kAiResumeHandler), m77::enemy_module_alt_state);
-    EXPECT_EQ(get32(kChoice + em::kAiResumeSecond), 0u);
-    ASSERT_EQ(goto_->count(), 3u);
-    EXPECT_EQ(goto_->call(2).a[1], sym::battle::battle_apply_stored_action_handler);
-    EXPECT_EQ(react.count(), 1u);
+    ASSERT_NO_FATAL_FAILURE(expect_spawns(true, m77::enemy_module_spawn_alt, react, m77::enemy_module_alt_state, true,
+                                          m77::enemy_module_spawn, m77::enemy_module_main_state));
+    reset();
+    ASSERT_NO_FATAL_FAILURE(expect_choice_frame(m77::enemy_module_alt_state, fake(m77::enemy_module_react)));
 }
 
 TEST_F(Module77Choice, Kind244GetsThisModulesProcessesAndDefaultKindAction) {
-    auto& create = fake(sym::process_create_child).returns(kChoice);
-    put16(kFighterB + 0x36, 244);
-    hold_descriptors(sym::enemy77::enemy_choice_descriptor, sym::enemy77::enemy_steer_descriptor,
-                     sym::enemy77::enemy_module_spawn_alt, sym::enemy77::enemy_module_spawn);
-    call(sym::battle::func_80229524_10F3444, {kFighterB});
-    ASSERT_EQ(create.count(), 2u);
-    EXPECT_EQ(create.call(0).a[1], m77::enemy_choice_descriptor);
-    EXPECT_EQ(create.call(1).a[0], kChoice);
-    EXPECT_EQ(create.call(1).a[1], m77::enemy_steer_descriptor);
+    ASSERT_NO_FATAL_FAILURE(expect_kind_starts_under_fighter(244, m77::enemy_choice_descriptor,
+                                                             m77::enemy_steer_descriptor, m77::enemy_module_spawn_alt,
+                                                             m77::enemy_module_spawn));
 
     constexpr uint32_t kQ = 0x80302000;
     put8(own + em::kKindActionStep, 2);

@@ -1,0 +1,91 @@
+// Checks of how a module's processes start and how its choice state frames a
+// choice, shared by the module tests: the battle starting a kind's two
+// processes from the module's descriptors, the two spawns, and the frame of
+// the choice state (a choice asked for last frame, the hold while the fighter
+// is busy or the battle holds, the parking in phase 7).
+#pragma once
+
+#include "module_fixture.h"
+
+namespace enemy_module_test {
+
+class ProcessStartTest : public ModuleTest {
+protected:
+    // The battle gives fighter B of `kind` the module's choice process under
+    // the fighter and its steering process under the choice process, created
+    // from the descriptor pair the module's file holds (call under
+    // ASSERT_NO_FATAL_FAILURE).
+    void expect_kind_starts_under_fighter(uint16_t kind, uint32_t choice_descriptor, uint32_t steer_descriptor,
+                                          uint32_t spawn_alt, uint32_t spawn) {
+        auto& create = fake(sym::process_create_child).returns(kChoice);
+        put16(kFighterB + 0x36, kind);
+        hold_descriptors(choice_descriptor, steer_descriptor, spawn_alt, spawn);
+        call(sym::battle::func_80229524_10F3444, {kFighterB});
+        ASSERT_EQ(create.count(), 2u);
+        EXPECT_EQ(create.call(0).a[0], kFighterB);
+        EXPECT_EQ(create.call(0).a[1], choice_descriptor);
+        EXPECT_EQ(create.call(1).a[0], kChoice);
+        EXPECT_EQ(create.call(1).a[1], steer_descriptor);
+    }
+
+    // The frame of the choice state: a choice asked for last frame is made and
+    // the gate freed; a busy fighter (own flag bits `busy` of the word's upper
+    // half) and the battle's hold phase hold the gate; phase 7 parks the state
+    // in the one resume word (the second left as it was) and goes to the
+    // stored-action handler, with no choice and no look at the part mask.
+    void expect_choice_frame(uint32_t alt_state, const testkit::Fake& react, uint16_t busy = 0x0001) {
+        put8(kChoice + em::kAiChoiceGate, em::kGateChoose);
+        call(alt_state, {kChoice});
+        EXPECT_EQ(react.count(), 1u);
+        EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), em::kGateFree);
+
+        put16(own + rec::kFlags, static_cast<uint16_t>(0x0020 | busy));
+        call(alt_state, {kChoice});
+        EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), em::kGateHeld);
+        put16(own + rec::kFlags, 0x0020);
+        put8(kChoice + em::kAiChoiceGate, em::kGateFree);
+        put8(sym::battle_phase, em::kPhaseHold);
+        call(alt_state, {kChoice});
+        EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), em::kGateHeld);
+
+        put8(sym::battle_phase, em::kPhasePark);
+        put32(kChoice + em::kAiResumeSecond, 0x11223344);
+        call(alt_state, {kChoice});
+        EXPECT_EQ(get32(kChoice + em::kAiResumeHandler), alt_state);
+        EXPECT_EQ(get32(kChoice + em::kAiResumeSecond), 0x11223344u);
+        ASSERT_EQ(goto_->count(), 1u);
+        EXPECT_EQ(goto_->call().a[0], kChoice);
+        EXPECT_EQ(goto_->call().a[1], sym::battle::battle_apply_stored_action_handler);
+        EXPECT_EQ(react.count(), 1u);
+        EXPECT_EQ(mask_->count(), 0u);
+    }
+
+    // The choice process's first run on side `a` (side B otherwise): its
+    // action fields cleared (when `clears`), the first choice for the side's
+    // records, then the choice state; then the steering process's first run:
+    // its action fields cleared and its main state. `react` fakes the
+    // module's choice routine.
+    void expect_spawns(bool a, uint32_t spawn_alt, const testkit::Fake& react, uint32_t alt_state, bool clears,
+                       uint32_t spawn, uint32_t main_state) {
+        side(a);
+        call(spawn_alt, {kChoice});
+        ASSERT_EQ(react.count(), 1u);
+        EXPECT_EQ(react.call().a[0], kChoice);
+        EXPECT_EQ(react.call().a[1], a ? sym::combatant_a : sym::combatant_b);
+        EXPECT_EQ(react.call().a[2], a ? sym::combatant_b : sym::combatant_a);
+        ASSERT_EQ(clear_->count(), clears ? 1u : 0u);
+        if (clears) EXPECT_EQ(clear_->call().a[0], kChoice);
+        ASSERT_EQ(goto_->count(), 1u);
+        EXPECT_EQ(goto_->call().a[0], kChoice);
+        EXPECT_EQ(goto_->call().a[1], alt_state);
+
+        call(spawn, {kSteer});
+        ASSERT_EQ(clear_->count(), clears ? 2u : 1u);
+        EXPECT_EQ(clear_->call(clears ? 1 : 0).a[0], kSteer);
+        ASSERT_EQ(goto_->count(), 2u);
+        EXPECT_EQ(goto_->call(1).a[0], kSteer);
+        EXPECT_EQ(goto_->call(1).a[1], main_state);
+    }
+};
+
+}  // namespace enemy_module_test
