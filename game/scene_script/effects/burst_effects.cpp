@@ -48,7 +48,7 @@ void fx_burst_spawn(uint8_t* rdram, MipsContext* ctx) {
         return;
     }
     const uint32_t x = g.a1(), y = g.a2(), z = g.a3();  // the call below reuses the registers
-    const sp::SpriteArgs sprite = sp::read_sprite_args(g, 4);
+    const sp::SpriteArgs sprite = sp::read_sprite_args(g, 4, sp::sixteenths_truncated);
     const uint32_t burst = sp::spawn(rdram, ctx, ss::fx_burst_process_descriptor);
     if (burst == 0) {
         g.ret(0);

@@ -24,6 +24,12 @@ inline uint32_t unsigned_word(float v) {
 // A scale kept in sixteenths: the low byte of the scale x 16, so 1.0 is 16,
 // 16.0 wraps to 0 and a negative scale is 0xFF.
 inline uint8_t sixteenths(float scale) { return static_cast<uint8_t>(unsigned_word(scale * 16.0f)); }
+// The bursts' scale bytes truncate before they test the sign: a product
+// between -1 and 0 gives 0, a product of -1 or less 0xFF.
+inline uint8_t sixteenths_truncated(float scale) {
+    const float p = scale * 16.0f;
+    return p > -1.0f && p < 0.0f ? 0 : sixteenths(scale);
+}
 
 // A new effect process from the descriptor, a child of the effect host (the
 // channel-3 owner's process), so that it ends with the scene's process tree;
@@ -50,13 +56,13 @@ struct SpriteArgs {
     uint8_t first[3], second[3];
 };
 
-inline SpriteArgs read_sprite_args(const Guest& g, unsigned first) {
+inline SpriteArgs read_sprite_args(const Guest& g, unsigned first, uint8_t (*scale)(float) = sixteenths) {
     SpriteArgs a{};
     a.rot_x = static_cast<uint16_t>(g.arg(first));
     a.rot_y = static_cast<uint16_t>(g.arg(first + 1));
     a.rot_z = static_cast<uint16_t>(g.arg(first + 2));
-    a.scale_x = sixteenths(bits_f32(g.arg(first + 3)));
-    a.scale_y = sixteenths(bits_f32(g.arg(first + 4)));
+    a.scale_x = scale(bits_f32(g.arg(first + 3)));
+    a.scale_y = scale(bits_f32(g.arg(first + 4)));
     for (unsigned i = 0; i < 3; i++) {
         a.first[i] = static_cast<uint8_t>(g.arg(first + 5 + i));
         a.second[i] = static_cast<uint8_t>(g.arg(first + 8 + i));

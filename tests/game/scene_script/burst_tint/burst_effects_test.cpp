@@ -77,7 +77,8 @@ TEST_F(BurstTest, ScaleFactorsKeepTheLowByteOfTheirSixteenths) {
     const struct {
         float factor;
         uint8_t byte;
-    } cases[] = {{1.5f, 24}, {15.99f, 255}, {16.0f, 0}, {17.0f, 16}, {0.03f, 0}, {-1.0f, 0xFF}, {-3.0f, 0xFF}};
+    } cases[] = {{1.5f, 24}, {15.99f, 255}, {16.0f, 0},    {17.0f, 16},
+                 {0.03f, 0}, {-0.05f, 0},   {-1.0f, 0xFF}, {-3.0f, 0xFF}};
     for (const auto& c : cases) {
         TearDown();
         SetUp();
