@@ -2,6 +2,8 @@
 // and otherwise run the zone combo (the move's zone from a power, the wait for
 // the zoned move, then A facing the battle axis, circling meanwhile): each
 // case starts engaged at 20 units in a sub-state and checks one steering frame.
+// Also the close band: entered below a distance, left beyond another, and the
+// openings answered inside it.
 #pragma once
 
 #include <cstddef>
@@ -81,6 +83,41 @@ protected:
                 EXPECT_EQ(circle_->call().a[1], input) << c.what;
                 EXPECT_EQ(circle_->call().a[2], 4u) << c.what;
             }
+        }
+    }
+
+    // A frame at distance `dist`, engaged (sub-state 1) or not, with the own
+    // record's flags (0: the fixture's), the other record's flags, the count at
+    // its +0x312 and the own power; then close-range mode and the sub-state,
+    // the press, and the timed back-off steps made (of phase `timed_phase`).
+    struct BandCase {
+        const char* what;
+        float dist;
+        uint8_t engaged;
+        uint32_t own_flags, other_flags;
+        int16_t time, power;
+        uint8_t engaged_after, sub_after;
+        uint16_t pressed;
+        size_t timed;
+    };
+    // `no_angle`: the frame never asks the angle to the opponent.
+    template <size_t N>
+    void check_close_band(const BandCase (&cases)[N], uint32_t timed_phase, bool no_angle) {
+        for (const BandCase& c : cases) {
+            reset();
+            distance(c.dist);
+            if (c.engaged) engaged(1);
+            if (c.own_flags) put32(own + rec::kFlags, c.own_flags);
+            put32(other + rec::kFlags, c.other_flags);
+            put16(other + kOpeningCountField, static_cast<uint16_t>(c.time));
+            put16(own + rec::kPower, static_cast<uint16_t>(c.power));
+            steer();
+            EXPECT_EQ(get8(kSteer + em::kAiEngaged), c.engaged_after) << c.what;
+            EXPECT_EQ(get8(kSteer + em::kAiSubstate), c.sub_after) << c.what;
+            EXPECT_EQ(get16(input + em::kInputPressed), c.pressed) << c.what;
+            ASSERT_EQ(timed_->count(), c.timed) << c.what;
+            if (c.timed) EXPECT_EQ(timed_->call().a[2], timed_phase) << c.what;
+            if (no_angle) EXPECT_EQ(angle_->count(), 0u) << c.what;
         }
     }
 

@@ -2,7 +2,7 @@
 // band and its stock, the walk with Z and the run, the close block (bits 3-4,
 // the band, openings, the gauge signal, the combo), the move choice, the first
 // choice before the stock is set and the choice state's rows.
-#include "../module_checks.h"
+#include "../close_combo_checks.h"
 
 namespace {
 
@@ -14,10 +14,10 @@ inline constexpr uint32_t kHb = 0x00100000u, kClass2 = 2u << 25, kBits34 = 0x08u
 inline constexpr uint32_t kBodyB = 0x80301200, kBodyA = 0x80301300, kHandler = 0x80231234;
 inline constexpr uint32_t kStock = 0x98;  // s16 of the choice process
 
-class Module82 : public ModuleChecks {
+class Module82 : public CloseComboTest {
 protected:
     void SetUp() override {
-        ModuleChecks::SetUp();
+        CloseComboTest::SetUp();
         main_state = m82::enemy_module_main_state;
         angle = 0x400;  // V = 0: half tilt is (-28, 28), full tilt (-56, 56)
         put32(kFighterA + 0x5C, kBodyA);
@@ -151,18 +151,8 @@ TEST_F(Module82, WalkTimerRestsAtTheBottomOfItsRange) {
 }
 
 TEST_F(Module82, CloseBlockEngagesLeavesAndAnswersOpenings) {
-    struct Case {
-        const char* what;
-        float dist;
-        uint8_t engaged;
-        uint32_t own_flags, other_flags;
-        int16_t time, power;
-        uint8_t engaged_after, sub_after;
-        uint16_t pressed;
-        size_t timed;
-    };
     const uint32_t stance = 0x00200000u;
-    const Case cases[] = {
+    const BandCase cases[] = {
         {"enters below 20", 19.9f, 0, stance, 0, 0, 0, 1, 1, 0, 0},
         {"bits 3-4 write nothing", 19.9f, 0, stance | kBits34, 0, 0, 0, 0, 0, 0, 0},
         {"bits 3-4 while engaged", 10.0f, 1, stance | 0x10u, kClass2, 0, 100, 1, 1, 0, 0},
@@ -173,21 +163,7 @@ TEST_F(Module82, CloseBlockEngagesLeavesAndAnswersOpenings) {
         {"class 2", 10.0f, 1, stance, kClass2, 0, 100, 1, 1, 0x8000, 0},
         {"attacking for 10 is no opening", 10.0f, 1, stance, kHb, 10, 0, 1, 1, 0, 1},
     };
-    for (const Case& c : cases) {
-        reset();
-        distance(c.dist);
-        if (c.engaged) engaged(1);
-        put32(own + rec::kFlags, c.own_flags);
-        put32(other + rec::kFlags, c.other_flags);
-        put16(other + kOpeningTime, static_cast<uint16_t>(c.time));
-        power(c.power);
-        steer();
-        EXPECT_EQ(get8(kSteer + em::kAiEngaged), c.engaged_after) << c.what;
-        EXPECT_EQ(get8(kSteer + em::kAiSubstate), c.sub_after) << c.what;
-        EXPECT_EQ(get16(input + em::kInputPressed), c.pressed) << c.what;
-        EXPECT_EQ(timed_->count(), c.timed) << c.what;
-        EXPECT_EQ(angle_->count(), 0u) << c.what;
-    }
+    check_close_band(cases, 4, true);
 }
 
 TEST_F(Module82, SignalsItsGaugeOncePerHitTheOpponentTook) {

@@ -2,7 +2,7 @@
 // the body process, the swing by the fight clock), the close block and its
 // four-step combo, the emergency choice once below a fifth of the gauge, the
 // move choice and the choice state's rows.
-#include "../module_checks.h"
+#include "../close_combo_checks.h"
 
 namespace {
 
@@ -18,10 +18,10 @@ inline constexpr uint32_t kTimer = 0x98;  // s16 of the steering process
 float sin_t(uint32_t a) { return static_cast<float>(std::sin(2.0 * M_PI * (a & 0x1FFF) / 8192.0)); }
 float cos_t(uint32_t a) { return static_cast<float>(std::cos(2.0 * M_PI * (a & 0x1FFF) / 8192.0)); }
 
-class Module83 : public ModuleChecks {
+class Module83 : public CloseComboTest {
 protected:
     void SetUp() override {
-        ModuleChecks::SetUp();
+        CloseComboTest::SetUp();
         main_state = m83::enemy_module_main_state;
         angle = 0x400;
         put32(kFighterA + 0x5C, kBodyA);
@@ -118,40 +118,17 @@ TEST_F(Module83, WeaveClearsAZoneStateOfTwo) {
 }
 
 TEST_F(Module83, CloseBlockEngagesLeavesAndAnswersOpenings) {
-    struct Case {
-        const char* what;
-        float dist;
-        uint8_t engaged;
-        uint32_t other_flags;
-        int16_t time, power;
-        uint8_t engaged_after, sub_after;
-        uint16_t pressed;
-        size_t timed;
+    const BandCase cases[] = {
+        {"20 is still the weave", 20.0f, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {"enters below 20", 19.9f, 0, 0, 0, 0, 0, 1, 1, 0, 0},
+        {"exactly 25 stays", 25.0f, 1, 0, 0, 0, 0, 1, 1, 0, 1},
+        {"leaves above 25", 25.1f, 1, 0, 0, 0, 0, 0, 0, 0, 0},
+        {"opening at 11", 10.0f, 1, 0, kHb, 11, 100, 1, 1, 0x8000, 0},
+        {"opening short of power", 10.0f, 1, 0, kHb, 11, 99, 1, 1, 0, 0},
+        {"class 2", 10.0f, 1, 0, kClass2, 0, 100, 1, 1, 0x8000, 0},
+        {"attacking for 10 is no opening", 10.0f, 1, 0, kHb, 10, 0, 1, 1, 0, 1},
     };
-    const Case cases[] = {
-        {"20 is still the weave", 20.0f, 0, 0, 0, 0, 0, 0, 0, 0},
-        {"enters below 20", 19.9f, 0, 0, 0, 0, 1, 1, 0, 0},
-        {"exactly 25 stays", 25.0f, 1, 0, 0, 0, 1, 1, 0, 1},
-        {"leaves above 25", 25.1f, 1, 0, 0, 0, 0, 0, 0, 0},
-        {"opening at 11", 10.0f, 1, kHb, 11, 100, 1, 1, 0x8000, 0},
-        {"opening short of power", 10.0f, 1, kHb, 11, 99, 1, 1, 0, 0},
-        {"class 2", 10.0f, 1, kClass2, 0, 100, 1, 1, 0x8000, 0},
-        {"attacking for 10 is no opening", 10.0f, 1, kHb, 10, 0, 1, 1, 0, 1},
-    };
-    for (const Case& c : cases) {
-        reset();
-        distance(c.dist);
-        if (c.engaged) engaged(1);
-        put32(other + rec::kFlags, c.other_flags);
-        put16(other + kOpeningTime, static_cast<uint16_t>(c.time));
-        power(c.power);
-        steer();
-        EXPECT_EQ(get8(kSteer + em::kAiEngaged), c.engaged_after) << c.what;
-        EXPECT_EQ(get8(kSteer + em::kAiSubstate), c.sub_after) << c.what;
-        EXPECT_EQ(get16(input + em::kInputPressed), c.pressed) << c.what;
-        ASSERT_EQ(timed_->count(), c.timed) << c.what;
-        if (c.timed) EXPECT_EQ(timed_->call().a[2], 16u);
-    }
+    check_close_band(cases, 16, false);
 }
 
 TEST_F(Module83, ComboStepsWaitForTheBodyProcess) {

@@ -3,7 +3,7 @@
 // fighter's state, the close band with its openings, the five close-range
 // sub-states (with the stick gesture), the move choice and the choice
 // state's rows.
-#include "../module_checks.h"
+#include "../close_combo_checks.h"
 
 namespace {
 
@@ -19,10 +19,10 @@ inline constexpr uint32_t kBodyA = 0x80301200, kBodyB = 0x80301300, kHandler = 0
 float cos_t(uint32_t a) { return static_cast<float>(std::cos(2.0 * M_PI * (a & 0x1FFF) / 8192.0)); }
 float sin_t(uint32_t a) { return static_cast<float>(std::sin(2.0 * M_PI * (a & 0x1FFF) / 8192.0)); }
 
-class Module84 : public ModuleChecks {
+class Module84 : public CloseComboTest {
 protected:
     void SetUp() override {
-        ModuleChecks::SetUp();
+        CloseComboTest::SetUp();
         main_state = m84::enemy_module_main_state;
         angle = 0x400;  // V = 0: half tilt is (-28, 28), full tilt (-56, 56)
         put32(kFighterA + 0x5C, kBodyA);
@@ -149,41 +149,19 @@ TEST_F(Module84, RunTimerHoldsZThenRunsByTheOtherFightersState) {
 }
 
 TEST_F(Module84, CloseBandAndOpenings) {
-    struct Case {
-        const char* what;
-        float dist;
-        uint8_t engaged;
-        uint32_t other_flags;
-        int16_t time, power;
-        uint8_t engaged_after, sub_after;
-        uint16_t pressed;
-        size_t timed;
+    const BandCase cases[] = {
+        {"exactly 15 is far", 15.0f, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {"enters below 15", 14.9f, 0, 0, 0, 0, 0, 1, 1, 0, 0},
+        {"held up to 20", 20.0f, 1, 0, 0, 0, 0, 1, 1, 0, 1},
+        {"leaves above 20", 20.1f, 1, 0, 0, 0, 0, 0, 0, 0, 0},
+        {"class 2", 10.0f, 1, 0, kClass2, 0, 100, 1, 1, 0x8000, 0},
+        {"class 2 short of power", 10.0f, 1, 0, kClass2, 0, 99, 1, 1, 0, 0},
+        {"attacking for 11", 10.0f, 1, 0, kHb, 11, 100, 1, 1, 0x8000, 0},
+        {"attacking in class 1", 10.0f, 1, 0, kHb | kClass1, 0, 100, 1, 1, 0x8000, 0},
+        {"attacking for 10", 10.0f, 1, 0, kHb, 10, 70, 1, 1, 0, 1},
+        {"class 1 alone", 10.0f, 1, 0, kClass1, 20, 70, 1, 1, 0, 1},
     };
-    const Case cases[] = {
-        {"exactly 15 is far", 15.0f, 0, 0, 0, 0, 0, 0, 0, 0},
-        {"enters below 15", 14.9f, 0, 0, 0, 0, 1, 1, 0, 0},
-        {"held up to 20", 20.0f, 1, 0, 0, 0, 1, 1, 0, 1},
-        {"leaves above 20", 20.1f, 1, 0, 0, 0, 0, 0, 0, 0},
-        {"class 2", 10.0f, 1, kClass2, 0, 100, 1, 1, 0x8000, 0},
-        {"class 2 short of power", 10.0f, 1, kClass2, 0, 99, 1, 1, 0, 0},
-        {"attacking for 11", 10.0f, 1, kHb, 11, 100, 1, 1, 0x8000, 0},
-        {"attacking in class 1", 10.0f, 1, kHb | kClass1, 0, 100, 1, 1, 0x8000, 0},
-        {"attacking for 10", 10.0f, 1, kHb, 10, 70, 1, 1, 0, 1},
-        {"class 1 alone", 10.0f, 1, kClass1, 20, 70, 1, 1, 0, 1},
-    };
-    for (const Case& c : cases) {
-        reset();
-        distance(c.dist);
-        if (c.engaged) engaged(1);
-        put32(other + rec::kFlags, c.other_flags);
-        put16(other + kOpeningTime, static_cast<uint16_t>(c.time));
-        power(c.power);
-        steer();
-        EXPECT_EQ(get8(kSteer + em::kAiEngaged), c.engaged_after) << c.what;
-        EXPECT_EQ(get8(kSteer + em::kAiSubstate), c.sub_after) << c.what;
-        EXPECT_EQ(get16(input + em::kInputPressed), c.pressed) << c.what;
-        EXPECT_EQ(timed_->count(), c.timed) << c.what;
-    }
+    check_close_band(cases, 4, false);
 }
 
 TEST_F(Module84, CloseRangeSubStates) {
