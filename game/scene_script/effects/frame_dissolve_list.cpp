@@ -89,8 +89,9 @@ void frame_dissolve_build(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t size = d::expanded(rdram, ctx) ? d::kExpandedBufferSize : d::kBufferSize;
     const uint32_t buffer = call(rdram, ctx, sym::heap_alloc, size);
     if (buffer == 0) {
-        // No room for the list: the dissolve ends without drawing anything.
-        call(rdram, ctx, sym::process_goto, process, sym::scene_script::frame_dissolve_end);
+        // No room for the list: the dissolve ends at once without drawing
+        // anything (busy cleared, process destroyed).
+        call(rdram, ctx, sym::scene_script::frame_dissolve_end, process, g.a1());
         return;
     }
     g.w32(sym::scene_script::frame_dissolve_cursor, buffer);

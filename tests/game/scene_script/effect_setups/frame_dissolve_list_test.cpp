@@ -181,16 +181,20 @@ TEST_F(FrameDissolveListTest, DrawsThePictureRowForRowUpToTheLastWholeStrip) {
     }
 }
 
-TEST_F(FrameDissolveListTest, WithoutABufferWritesNoListAndEnds) {
+TEST_F(FrameDissolveListTest, WithoutABufferWritesNoListAndEndsAtOnce) {
     alloc_->returns(0);
     put32(ss::frame_dissolve_list, 0x80123400);
     put32(ss::frame_dissolve_cursor, 0x80123500);
+    put32(ss::scene_fx_screen_fade_busy, 1);
     const auto before = snapshot();
     turn(ss::frame_dissolve_build);
-    expect_only_changed(before, {});
+    expect_only_changed(before, {{ss::scene_fx_screen_fade_busy, ss::scene_fx_screen_fade_busy + 4}});
+    EXPECT_EQ(get32(ss::scene_fx_screen_fade_busy), 0u);
     EXPECT_EQ(alloc_->count(), 1u);
     EXPECT_EQ(alloc_->call().a[0], 3288u);
-    expect_goto(ss::frame_dissolve_end);
+    EXPECT_EQ(goto_->count(), 0u);
+    ASSERT_EQ(destroy_->count(), 1u);
+    EXPECT_EQ(destroy_->call().a[0], kProcess);
 }
 
 }  // namespace
