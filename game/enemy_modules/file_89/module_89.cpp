@@ -46,9 +46,6 @@ inline constexpr uint32_t kAiStrikes = 0x9A;  // s16: A presses of the strike
 using side_step::kAiCoolDown;
 using side_step::set_state;
 
-// Choice process flag bit of this module.
-inline constexpr uint32_t kReactRow = 0x0008;
-
 // State 1: R on every third hit taken, the move's zone, or straight to the strike.
 void choose_zone(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s) {
     Guest g(rdram, ctx);
@@ -113,7 +110,7 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t q = g.a0(), own = g.a1(), other = g.a2();
     if (attack_bits(g, other)) {
         call(rdram, ctx, sym::battle::battle_pick_row_entry, own);
-        g.w16(q + kAiReactFlags, g.u16(q + kAiReactFlags) | kReactRow);
+        g.w16(q + kAiReactFlags, g.u16(q + kAiReactFlags) | kReasonRow);
     } else if (status(g, own) & kStatus31) {
         g.w8(own + rec::kActionState, kStatusState);
         g.w16(q + kAiReactFlags, g.u16(q + kAiReactFlags) | kReasonStatus);
@@ -143,24 +140,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
         react(rdram, ctx, q, s);
         return;
     }
-    if (opponent_attacking(g, s.other)) {
-        react(rdram, ctx, q, s);
-        return;
-    }
-    const uint32_t m = g.u16(q + kAiReactFlags);
-    if (m & kReactRow) {
-        g.w16(q + kAiReactFlags, m & ~kReactRow);
-        react(rdram, ctx, q, s);
-        return;
-    }
-    if (status(g, s.own) & kStatus31) {
-        if (status_unanswered(g, s.own, m)) react(rdram, ctx, q, s);
-        return;
-    }
-    if ((m & (kReasonStatus | kReasonStatusHalf)) == 0) return;
-    g.w16(q + kAiReactFlags, 0);
-    g.w8(q + kAiSubstate, g.u8(q + kAiSubstateAux));
-    react(rdram, ctx, q, s);
+    answer_rows(rdram, ctx, q, s, sym::enemy89::enemy_module_react, RestoreSubstate::kAfterStatus);
 }
 
 // clang-format off

@@ -34,7 +34,7 @@ inline constexpr uint32_t kFarState = 19, kFarMove = 7, kStatusState = 2;
 // Choice process: far strikes left (s16; the steering process spends it through its parent).
 inline constexpr uint32_t kAiFarStrikes = 0x98;
 // Choice process flag bits of this module.
-inline constexpr uint32_t kReactRow = 0x0008, kReactFar = 0x0100;
+inline constexpr uint32_t kReactFar = 0x0100;
 
 inline void set_state(const Guest& g, uint32_t steer, uint32_t state) { g.w8(steer + kAiSubstate, state); }
 
@@ -119,7 +119,7 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
         g.w8(own + rec::kMoveIndex, kFarMove);
     } else if (attack_bits(g, other)) {
         call(rdram, ctx, sym::battle::battle_pick_row_entry, own);
-        g.w16(q + kAiReactFlags, g.u16(q + kAiReactFlags) | kReactRow);
+        g.w16(q + kAiReactFlags, g.u16(q + kAiReactFlags) | kReasonRow);
     } else if (status(g, own) & kStatus31) {
         g.w8(own + rec::kActionState, kStatusState);
         g.w16(q + kAiReactFlags, g.u16(q + kAiReactFlags) | kReasonStatus);
@@ -172,24 +172,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
         react(rdram, ctx, q, s);
         return;
     }
-    if (opponent_attacking(g, s.other)) {
-        react(rdram, ctx, q, s);
-        return;
-    }
-    const uint32_t m = g.u16(q + kAiReactFlags);
-    if (m & kReactRow) {
-        g.w16(q + kAiReactFlags, m & ~kReactRow);
-        g.w8(q + kAiSubstate, g.u8(q + kAiSubstateAux));
-        react(rdram, ctx, q, s);
-        return;
-    }
-    if (status(g, s.own) & kStatus31) {
-        if (status_unanswered(g, s.own, m)) react(rdram, ctx, q, s);
-        return;
-    }
-    if ((m & (kReasonStatus | kReasonStatusHalf)) == 0) return;
-    g.w16(q + kAiReactFlags, 0);
-    react(rdram, ctx, q, s);
+    answer_rows(rdram, ctx, q, s, sym::enemy90::enemy_module_react, RestoreSubstate::kAfterRow);
 }
 
 // clang-format off

@@ -51,9 +51,6 @@ inline constexpr uint32_t kAiStrikes = 0x9A;  // s16: A presses of the strike
 using side_step::kAiCoolDown;
 using side_step::set_state;
 
-// Choice process flag bit of this module.
-inline constexpr uint32_t kReactRow = 0x0008;
-
 // Status word bits 26-27: the step of the status.
 inline constexpr uint32_t kStatusStepShift = 26;
 inline constexpr uint32_t kStepRequest = 3;
@@ -164,7 +161,7 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
         g.w16(q + kAiReactFlags, g.u16(q + kAiReactFlags) | kReactLowGauge);
     } else if (attack_bits(g, other)) {
         call(rdram, ctx, sym::battle::battle_pick_row_entry, own);
-        g.w16(q + kAiReactFlags, g.u16(q + kAiReactFlags) | kReactRow);
+        g.w16(q + kAiReactFlags, g.u16(q + kAiReactFlags) | kReasonRow);
     } else if (status(g, own) & kStatus31) {
         g.w8(own + rec::kActionState, kStatusState);
         g.w16(q + kAiReactFlags, g.u16(q + kAiReactFlags) | kReasonStatus);
@@ -230,23 +227,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
         react(rdram, ctx, q, s);
         return;
     }
-    if (opponent_attacking(g, s.other)) {
-        react(rdram, ctx, q, s);
-        return;
-    }
-    const uint32_t m = g.u16(q + kAiReactFlags);
-    if (m & kReactRow) {
-        g.w16(q + kAiReactFlags, m & ~kReactRow);
-        react(rdram, ctx, q, s);
-        return;
-    }
-    if (status(g, s.own) & kStatus31) {
-        if (status_unanswered(g, s.own, m)) react(rdram, ctx, q, s);
-        return;
-    }
-    if ((m & (kReasonStatus | kReasonStatusHalf)) == 0) return;
-    g.w16(q + kAiReactFlags, 0);
-    react(rdram, ctx, q, s);
+    answer_rows(rdram, ctx, q, s, sym::enemy93::enemy_module_react, RestoreSubstate::kNever);
 }
 
 // clang-format off
