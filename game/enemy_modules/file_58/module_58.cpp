@@ -7,7 +7,11 @@
 // battle axis; beyond 20 units it lets go. On a low gauge it backs away and
 // spends up to three emergency moves; against a hard attack it answers with
 // its stat row's counter.
+#include "enemy_modules/template/choice_steps.h"
+#include "enemy_modules/template/close_play.h"
 #include "enemy_modules/template/module_template.h"
+#include "enemy_modules/template/record_reads.h"
+#include "enemy_modules/template/zone_press_cycle.h"
 #include "sym/enemy_modules.h"
 
 namespace game::enemy58 {
@@ -19,46 +23,15 @@ using namespace ::game::enemy_modules;
 inline constexpr float kEngage = 15.0f, kDisengage = 20.0f, kRetreatRange = 30.0f, kFar = 50.0f;
 inline constexpr float kProbeNear = 20.0f, kProbeFar = 60.0f, kWeave = 1024.0f;
 inline constexpr uint32_t kHoldFrames = 20, kWaitLength = 30, kReserve = 3;
-inline constexpr uint32_t kRetreatPower = 31, kZonePower = 70, kFullPower = 100;
+inline constexpr uint32_t kRetreatPower = 31, kZonePower = 70, kFullPower = 100;  // the zone wants more than 70
 inline constexpr uint32_t kEmergencyState = 11, kEmergencyMove = 1;
 
-// The close-range sub-states (the steering process's ai_substate).
+// The close-range sub-states (the steering process's ai_substate): the
+// zone-and-press cycle, and sub-state 5 back to its start.
 void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s) {
     Guest g(rdram, ctx);
-    const uint32_t sub = g.u8(steer + kAiSubstate);
-    switch (sub) {
-        case 1:
-            if (power(g, s.own) > static_cast<int32_t>(kZonePower)) {
-                move_zone_input(rdram, ctx, s);
-                g.w8(steer + kAiMoveLatch, 1);
-                g.w8(steer + kAiSubstate, 2);
-            } else {
-                circle_step(rdram, ctx, steer, s);
-            }
-            break;
-        case 2: {
-            const uint32_t b = g.u8(s.own + kStateByte) & 3;
-            if (b == 2) g.w8(steer + kAiSubstate, 3);
-            if (b == 0) g.w8(steer + kAiSubstate, 1);
-            break;
-        }
-        case 3:
-            if (power(g, s.own) >= static_cast<int32_t>(kFullPower) && faces_axis(rdram, ctx, steer)) {
-                g.w8(steer + kAiMark, 0);
-                g.w8(steer + kAiSubstate, 4);
-            } else {
-                circle_step(rdram, ctx, steer, s);
-            }
-            break;
-        case 4:
-            g.w8(s.own + kStateByte, g.u8(s.own + kStateByte) & ~3u);
-            press(g, s.input, kButtonA);
-            g.w8(steer + kAiMoveLatch, 0);
-            g.w8(steer + kAiSubstate, 5);
-            break;
-        case 5: g.w8(steer + kAiSubstate, 1); break;
-        default: break;
-    }
+    if (zone_press_cycle(rdram, ctx, steer, s, kZonePower + 1, kFullPower)) return;
+    if (g.u8(steer + kAiSubstate) == 5) g.w8(steer + kAiSubstate, 1);
 }
 
 }  // namespace module_58_detail
@@ -74,7 +47,7 @@ void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t waiting = wait_check(rdram, ctx, steer, s, kWaitLength);
     if (waiting == 1 || waiting == 2) return;
 
-    const float dist = g.f32(sym::battle_distance);
+    const float dist = fighter_distance(g);
     const bool reserve_left = g.u8(g.u32(steer + kParent) + kAiReserve) != 0;
     const bool retreat = low_gauge(g, s.own) && reserve_left;
     if ((dist < kEngage || g.u8(steer + kAiEngaged) == 1) && !retreat) {
@@ -101,8 +74,7 @@ void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
     }
 
     // Open range.
-    if (g.u8(steer + kAiMoveLatch) == 1) g.w8(steer + kAiMoveLatch, 2);
-    if ((g.u8(s.own + kStateByte) & 3) == 2) g.w8(s.own + kStateByte, g.u8(s.own + kStateByte) & ~3u);
+    leave_close_range(g, steer, s);
     if (retreat) {
         const int32_t away = angle_to_opponent(rdram, ctx, steer) + 0x1000;
         if (power(g, s.own) >= static_cast<int32_t>(kRetreatPower) &&
@@ -144,26 +116,21 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t q = g.a0(), own = g.a1(), other = g.a2();
     const uint32_t reserve = g.u8(q + kAiReserve);
     if (low_gauge(g, own) && reserve != 0) {
-        g.w8(own + rec::kActionState, kEmergencyState);
-        g.w8(own + rec::kMoveIndex, kEmergencyMove);
-        g.w16(q + kAiReactFlags, kReactLowGauge);
-        g.w8(q + kAiReserve, reserve - 1);
+        spend_emergency_move(g, q, own, kEmergencyState, kEmergencyMove);
     } else if (opponent_attacking_hard(g, other)) {
         call(rdram, ctx, sym::battle::battle_pick_row_entry, own);
         g.w16(q + kAiReactFlags, kReactCounter);
     } else {
-        const uint32_t r = call(rdram, ctx, sym::battle::random_below_u16, 2) & 0xFFFF;
+        const uint32_t r = draw(rdram, ctx, 2);
         if (r == 0) {
             g.w8(own + rec::kActionState, 0);
-            const uint32_t mode = call(rdram, ctx, sym::battle::random_below_u16, 2) & 0xFFFF;
-            call(rdram, ctx, sym::battle::func_80229CE0_10F3C00, q, own, mode);
+            choose(rdram, ctx, q, own, draw(rdram, ctx, 2));
         } else if (r == 1) {
             g.w8(own + rec::kActionState, 1);
-            call(rdram, ctx, sym::battle::func_80229CE0_10F3C00, q, own, 0);
+            choose(rdram, ctx, q, own, 0);
         }
     }
-    g.w8(q + kAiLastState, g.u8(own + rec::kActionState));
-    g.w8(q + kAiLastMove, g.u8(own + rec::kMoveIndex));
+    note_choice(g, q, own);
 }
 
 // (choice process) First run: three emergency moves, the first choice, then the choice state.
@@ -188,20 +155,19 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
     if (!choice_gate(rdram, ctx, q, s, react, sym::enemy58::enemy_module_alt_state, true)) return;
     const uint32_t flags = g.u16(q + kAiReactFlags);
     if (low_gauge(g, s.own) && (flags & kReactLowGauge) == 0 && g.u8(q + kAiReserve) != 0) {
-        call(rdram, ctx, react, q, s.own, s.other);
+        choose_again(rdram, ctx, react, q, s);
         return;
     }
-    if (call(rdram, ctx, sym::battle::battle_actor_refresh_flag_mask, q, s.own) != 0) {
-        g.w8(q + kAiMaskChanged, 0);
-        call(rdram, ctx, react, q, s.own, s.other);
+    if (part_mask_changed(rdram, ctx, q, s, false)) {
+        choose_again(rdram, ctx, react, q, s);
         return;
     }
     if (opponent_attacking_hard(g, s.other)) {
-        call(rdram, ctx, react, q, s.own, s.other);
+        choose_again(rdram, ctx, react, q, s);
         return;
     }
-    if ((g.u32(s.other + rec::kFlags) & rec::kFlagEndPoseMask) == 0 && (flags & kReactCounter) != 0) {
-        call(rdram, ctx, react, q, s.own, s.other);
+    if (!attack_bits(g, s.other) && (flags & kReactCounter) != 0) {
+        choose_again(rdram, ctx, react, q, s);
         g.w16(q + kAiReactFlags, g.u16(q + kAiReactFlags) ^ kReactCounter);
     }
 }

@@ -11,7 +11,10 @@
 //
 // Its kind action is the one the kind dispatcher also gives the kinds it does
 // not know.
+#include "enemy_modules/template/choice_steps.h"
+#include "enemy_modules/template/close_play.h"
 #include "enemy_modules/template/module_template.h"
+#include "enemy_modules/template/record_reads.h"
 #include "sym/enemy_modules.h"
 
 namespace game::enemy59 {
@@ -29,9 +32,7 @@ inline constexpr uint32_t kCharge = 4;       // sub-state after a finished wait
 inline constexpr uint32_t kChoiceByte92 = 0x92, kChoiceByte93 = 0x93;
 
 // The other record's status word: bit 29 set with bit 30 clear stops the steering.
-inline bool other_held_down(const Guest& g, uint32_t other) {
-    return (g.u32(other + rec::kFlags2) & 0x60000000u) == 0x20000000u;
-}
+inline bool other_held_down(const Guest& g, uint32_t other) { return (status(g, other) & 0x60000000u) == 0x20000000u; }
 inline bool few_low_moves(const Guest& g, uint32_t other) { return g.u8(other + rec::kLearnedLow) < kFewLowMoves; }
 
 // The close-range sub-states (the steering process's ai_substate).
@@ -41,22 +42,15 @@ void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
     switch (g.u8(steer + kAiSubstate)) {
         case 1:
             if (p > kZonePower || (few_low_moves(g, s.other) && p > kLowZonePower)) {
-                move_zone_input(rdram, ctx, s);
-                g.w8(steer + kAiMoveLatch, 1);
-                g.w8(steer + kAiSubstate, 2);
+                open_move_zone(rdram, ctx, steer, s, 2);
             } else {
                 circle_step(rdram, ctx, steer, s);
             }
             break;
-        case 2: {
-            const uint32_t b = g.u8(s.own + kStateByte) & 3;
-            if (b == 2) g.w8(steer + kAiSubstate, 3);
-            if (b == 0) g.w8(steer + kAiSubstate, 1);
-            break;
-        }
+        case 2: wait_for_zone(g, steer, s, 3); break;
         case 3:
             if ((p > kPressPower || few_low_moves(g, s.other)) && faces_axis(rdram, ctx, steer)) {
-                g.w8(s.own + kStateByte, g.u8(s.own + kStateByte) & ~3u);
+                clear_state_bits(g, s.own);
                 press(g, s.input, kButtonA);
                 g.w8(steer + kAiMoveLatch, 0);
                 g.w16(steer + kAiAuxAngle, kPauseAfterPress);
@@ -87,15 +81,14 @@ void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
     if (!steering_gate(g, steer, s)) return;
     if (other_held_down(g, s.other)) return;
 
-    const float dist = g.f32(sym::battle_distance);
+    const float dist = fighter_distance(g);
     if (dist < kEngage || g.u8(steer + kAiEngaged) == 1) {
         if (g.u8(steer + kAiEngaged) == 0) {
             g.w8(steer + kAiSubstate, 1);
             g.w8(steer + kAiEngaged, 1);
             return;
         }
-        const uint32_t other_flags = g.u32(s.other + rec::kFlags);
-        if (((other_flags & rec::kFlagEndPoseMask) != 0 && g.u8(s.other + kOpponentStage) >= 5) ||
+        if ((attack_bits(g, s.other) && g.u8(s.other + kOpponentStage) >= 5) ||
             record_class(g, s.other) == kClassAttacking) {
             if (power(g, s.own) >= kFullPower) press(g, s.input, kButtonA);
             return;
@@ -118,8 +111,7 @@ void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
     }
 
     // Open range.
-    if (g.u8(steer + kAiMoveLatch) == 1) g.w8(steer + kAiMoveLatch, 2);
-    if ((g.u8(s.own + kStateByte) & 3) == 2) g.w8(s.own + kStateByte, g.u8(s.own + kStateByte) & ~3u);
+    leave_close_range(g, steer, s);
     const int32_t pause = g.s16(steer + kAiAuxAngle);
     if (pause != 0) {
         g.w16(steer + kAiAuxAngle, static_cast<uint16_t>(pause - 1));
@@ -141,31 +133,18 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
     using namespace module_59_detail;
     Guest g(rdram, ctx);
     const uint32_t q = g.a0(), own = g.a1(), other = g.a2();
-    if ((g.u32(other + rec::kFlags) & rec::kFlagEndPoseMask) != 0) {
+    if (attack_bits(g, other)) {
         call(rdram, ctx, sym::battle::battle_pick_random_move, own);
         g.w16(q + kAiReactFlags, kReactCounter);
     } else {
         g.w8(own + rec::kActionState, 0);
-        const uint32_t mode = call(rdram, ctx, sym::battle::random_below_u16, 2) & 0xFFFF;
-        call(rdram, ctx, sym::battle::func_80229CE0_10F3C00, q, own, mode);
+        choose(rdram, ctx, q, own, draw(rdram, ctx, 2));
         if (!few_low_moves(g, other)) {
             g.w8(q + kChoiceByte92, 0);
             g.w8(q + kChoiceByte93, 0);
         }
     }
-    g.w8(q + kAiLastState, g.u8(own + rec::kActionState));
-    g.w8(q + kAiLastMove, g.u8(own + rec::kMoveIndex));
-}
-
-// (choice process) First run: the first choice, then the choice state.
-void enemy_module_spawn_alt(uint8_t* rdram, MipsContext* ctx) {
-    using namespace module_59_detail;
-    Guest g(rdram, ctx);
-    const uint32_t q = g.a0();
-    const Side s = side_of_choice(g, q);
-    call(rdram, ctx, sym::battle::battle_actor_clear_action_fields, q);
-    call(rdram, ctx, sym::enemy59::enemy_module_react, q, s.own, s.other);
-    call(rdram, ctx, sym::process_goto, q, sym::enemy59::enemy_module_alt_state);
+    note_choice(g, q, own);
 }
 
 // (choice process) Decides once a frame whether to choose again.
@@ -176,17 +155,16 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
     const Side s = side_of_choice(g, q);
     const uint32_t react = sym::enemy59::enemy_module_react;
     if (!choice_gate(rdram, ctx, q, s, react, sym::enemy59::enemy_module_alt_state, false)) return;
-    if (call(rdram, ctx, sym::battle::battle_actor_refresh_flag_mask, q, s.own) != 0) {
-        g.w8(q + kAiMaskChanged, 0);
-        call(rdram, ctx, react, q, s.own, s.other);
+    if (part_mask_changed(rdram, ctx, q, s, false)) {
+        choose_again(rdram, ctx, react, q, s);
         return;
     }
     const uint32_t flags = g.u16(q + kAiReactFlags);
     if (opponent_attacking(g, s.other) && (flags & kReactCounter) == 0) {
-        call(rdram, ctx, react, q, s.own, s.other);
+        choose_again(rdram, ctx, react, q, s);
         return;
     }
-    if ((g.u32(s.other + rec::kFlags) & rec::kFlagEndPoseMask) == 0 && (flags & kReactCounter) != 0) {
+    if (!attack_bits(g, s.other) && (flags & kReactCounter) != 0) {
         g.w16(q + kAiReactFlags, flags & ~kReactCounter);
     }
 }
@@ -197,7 +175,9 @@ QV_REGISTER_FUNCTIONS(file_59,
               ::game::enemy_modules::spawn_body<sym::enemy59::enemy_module_main_state>),
     QV_FN(enemy_module_main_state, 0x69C),
     QV_FN(enemy_module_react, 0xBC),
-    QV_FN(enemy_module_spawn_alt, 0x88),
+    QV_SHARED(enemy_module_spawn_alt, 0x88,
+              ::game::enemy_modules::choice_spawn_body<sym::enemy59::enemy_module_react,
+                                                       sym::enemy59::enemy_module_alt_state>),
     QV_FN(enemy_module_alt_state, 0x168),
     QV_SHARED(enemy_module_kind_action, 0x20, ::game::enemy_modules::kind_action_a))
 // clang-format on

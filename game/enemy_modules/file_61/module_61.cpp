@@ -9,7 +9,10 @@
 // of 8. It lets go beyond 25 units or when it stops facing the axis. It does
 // not steer at all while the opponent attacks, and it backs off while its own
 // power is low against an opponent with many high moves learned.
+#include "enemy_modules/template/choice_rows.h"
+#include "enemy_modules/template/choice_steps.h"
 #include "enemy_modules/template/module_template.h"
+#include "enemy_modules/template/record_reads.h"
 #include "sym/enemy_modules.h"
 
 namespace game::enemy61 {
@@ -27,14 +30,12 @@ inline constexpr int32_t kFullPower = 100;
 inline constexpr uint32_t kManyHighMoves = 10;  // the other record's high move count
 inline constexpr int32_t kWeakOpponent = 40;    // the other record's gauge below this: move mode 2
 inline constexpr uint32_t kCounterState = 11, kCounterMove = 5;
-inline constexpr uint32_t kReactWaiting = 0x02, kReactWaitingLong = 0x04;
-inline constexpr uint32_t kStatusBit31 = 0x80000000u, kStatusBit30 = 0x40000000u, kStatusBit28 = 0x10000000u;
+inline constexpr uint32_t kReactWaiting = kReasonStatus, kReactWaitingLong = kReasonStatusHalf;
+inline constexpr uint32_t kStatusBit30 = 0x40000000u;
 
-inline bool hb(const Guest& g, uint32_t r) { return (g.u32(r + rec::kFlags) & rec::kFlagEndPoseMask) != 0; }
-inline uint32_t status(const Guest& g, uint32_t r) { return g.u32(r + rec::kFlags2); }
 // Bit 31 set and bit 30 clear in a record's status word.
 inline bool set_not_down(const Guest& g, uint32_t r) {
-    return (status(g, r) & (kStatusBit31 | kStatusBit30)) == kStatusBit31;
+    return (status(g, r) & (kStatus31 | kStatusBit30)) == kStatus31;
 }
 
 // The close-range sub-states (the steering process's ai_substate).
@@ -46,7 +47,7 @@ void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
             g.w8(steer + kAiSubstate, 2);
             break;
         case 2:
-            if ((status(g, s.own) & kStatusBit31) != 0) {
+            if ((status(g, s.own) & kStatus31) != 0) {
                 g.w8(steer + kAiSubstate, 3);
             } else if ((g.u32(s.own + rec::kFlags) & rec::kFlagLinkRunning) == 0) {
                 g.w8(steer + kAiSubstate, 4);
@@ -60,7 +61,7 @@ void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
                 }
             } else {
                 circle_step(rdram, ctx, steer, s);
-                if ((status(g, s.own) & kStatusBit31) == 0) g.w8(steer + kAiSubstate, 0);
+                if ((status(g, s.own) & kStatus31) == 0) g.w8(steer + kAiSubstate, 0);
             }
             break;
         case 4: g.w8(steer + kAiSubstate, 0); break;
@@ -86,10 +87,10 @@ void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
         g.w8(steer + kAiSubstate, 0);
     }
     if (phase != kPhaseFight) return;
-    if (hb(g, s.other) || busy(g, s.own)) return;
-    if (call(rdram, ctx, sym::battle::battle_wait_record_state_alt, steer, s.own, s.input, kWaitLength) != 0) return;
+    if (attack_bits(g, s.other) || busy(g, s.own)) return;
+    if (alt_wait_check(rdram, ctx, steer, s, kWaitLength) != 0) return;
 
-    const float dist = g.f32(sym::battle_distance);
+    const float dist = fighter_distance(g);
     const bool open_range = (dist >= kEngage && g.u8(steer + kAiSubstate) == 0) ||
                             (low_power(g, s.own) && g.u8(s.other + rec::kLearnedHigh) >= kManyHighMoves);
     if (open_range && record_class(g, s.other) == 0) {
@@ -122,30 +123,16 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
     using namespace module_61_detail;
     Guest g(rdram, ctx);
     const uint32_t q = g.a0(), own = g.a1(), other = g.a2();
-    if (hb(g, other)) {
+    if (attack_bits(g, other)) {
         g.w8(own + rec::kActionState, kCounterState);
         g.w8(own + rec::kMoveIndex, kCounterMove);
         g.w16(q + kAiReactFlags, g.u16(q + kAiReactFlags) | kReactCounter);
-    } else if ((status(g, own) & kStatusBit31) != 0) {
+    } else if ((status(g, own) & kStatus31) != 0) {
         g.w8(own + rec::kActionState, 2);
         g.w16(q + kAiReactFlags, g.u16(q + kAiReactFlags) | kReactWaiting);
-        const uint32_t mode =
-            g.s16(other + rec::kHp) < kWeakOpponent ? 2u : call(rdram, ctx, sym::battle::random_below_u16, 2) & 0xFFFF;
-        call(rdram, ctx, sym::battle::func_80229CE0_10F3C00, q, own, mode);
+        choose(rdram, ctx, q, own, g.s16(other + rec::kHp) < kWeakOpponent ? 2u : draw(rdram, ctx, 2));
     }
-    g.w8(q + kAiLastState, g.u8(own + rec::kActionState));
-    g.w8(q + kAiLastMove, g.u8(own + rec::kMoveIndex));
-}
-
-// (choice process) First run: the first choice, then the choice state.
-void enemy_module_spawn_alt(uint8_t* rdram, MipsContext* ctx) {
-    using namespace module_61_detail;
-    Guest g(rdram, ctx);
-    const uint32_t q = g.a0();
-    const Side s = side_of_choice(g, q);
-    call(rdram, ctx, sym::battle::battle_actor_clear_action_fields, q);
-    call(rdram, ctx, sym::enemy61::enemy_module_react, q, s.own, s.other);
-    call(rdram, ctx, sym::process_goto, q, sym::enemy61::enemy_module_alt_state);
+    note_choice(g, q, own);
 }
 
 // (choice process) Decides once a frame whether to choose again.
@@ -157,17 +144,14 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t react = sym::enemy61::enemy_module_react;
     if (!choice_gate(rdram, ctx, q, s, react, sym::enemy61::enemy_module_alt_state, false)) return;
     const uint32_t flags = g.u16(q + kAiReactFlags);
-    if (!hb(g, s.other) && (flags & kReactCounter) != 0) {
+    if (!attack_bits(g, s.other) && (flags & kReactCounter) != 0) {
         g.w16(q + kAiReactFlags, flags & ~kReactCounter);
         return;
     }
-    const uint32_t st = status(g, s.own);
-    if ((st & kStatusBit31) == 0) {
+    if ((status(g, s.own) & kStatus31) == 0) {
         g.w16(q + kAiReactFlags, flags & ~(kReactWaiting | kReactWaitingLong));
-    } else if ((st & kStatusBit28) == 0) {
-        if ((flags & kReactWaiting) == 0) call(rdram, ctx, react, q, s.own, s.other);
-    } else {
-        if ((flags & kReactWaitingLong) == 0) call(rdram, ctx, react, q, s.own, s.other);
+    } else if (status_unanswered(g, s.own, flags)) {
+        choose_again(rdram, ctx, react, q, s);
     }
 }
 
@@ -203,7 +187,9 @@ QV_REGISTER_FUNCTIONS(file_61,
               ::game::enemy_modules::spawn_body<sym::enemy61::enemy_module_main_state>),
     QV_FN(enemy_module_main_state, 0x624),
     QV_FN(enemy_module_react, 0xD0),
-    QV_FN(enemy_module_spawn_alt, 0x88),
+    QV_SHARED(enemy_module_spawn_alt, 0x88,
+              ::game::enemy_modules::choice_spawn_body<sym::enemy61::enemy_module_react,
+                                                       sym::enemy61::enemy_module_alt_state>),
     QV_FN(enemy_module_alt_state, 0x190),
     QV_FN(enemy_module_kind_action, 0xA4))
 // clang-format on

@@ -8,7 +8,11 @@
 // go. Its move choice prefers action state 19 with move 2 against a healthy
 // opponent at long range, and answers an attack with its stat row's counter.
 #include "battle/rules/real_convert.h"
+#include "enemy_modules/template/choice_rows.h"
+#include "enemy_modules/template/choice_steps.h"
+#include "enemy_modules/template/close_play.h"
 #include "enemy_modules/template/module_template.h"
+#include "enemy_modules/template/record_reads.h"
 #include "sym/enemy_modules.h"
 
 namespace game::enemy62 {
@@ -26,20 +30,11 @@ inline constexpr int32_t kRecoverySpan = 10;
 inline constexpr uint32_t kLongState = 19, kLongMove = 2, kBusyState = 2;
 
 // Choice-process flag bits of this module.
-inline constexpr uint32_t kReactBusy = 0x02, kReactBusyAlt = 0x04, kReactLongRange = 0x100;
+inline constexpr uint32_t kReactBusy = kReasonStatus, kReactBusyAlt = kReasonStatusHalf, kReactLongRange = 0x100;
 inline constexpr uint32_t kReactBusyKeep = 0xF9;
 
-// Status word bits: 31 marks the fighter busy with a move, 28 its second kind.
-inline constexpr uint32_t kStatusBusy = 0x80000000u, kStatusSecond = 0x10000000u;
-
-inline bool status_busy(const Guest& g, uint32_t r) { return (g.u32(r + rec::kFlags2) & kStatusBusy) != 0; }
-inline bool status_second(const Guest& g, uint32_t r) { return (g.u32(r + rec::kFlags2) & kStatusSecond) != 0; }
-
-// The two-bit move-input state (M) of a record, and clearing it.
-inline uint32_t move_state(const Guest& g, uint32_t r) { return g.u8(r + kStateByte) & 3; }
-inline void clear_move_state(const Guest& g, uint32_t r) { g.w8(r + kStateByte, g.u8(r + kStateByte) & ~3u); }
-
-inline double distance(const Guest& g) { return static_cast<double>(g.f32(sym::battle_distance)); }
+// Status word bit 31 marks the fighter busy with a move.
+inline bool status_busy(const Guest& g, uint32_t r) { return (status(g, r) & kStatus31) != 0; }
 
 // The other record's gauge lies above the fraction (a double of the section's data) of its maximum.
 inline bool gauge_above(const Guest& g, uint32_t r, uint32_t fraction) {
@@ -47,7 +42,7 @@ inline bool gauge_above(const Guest& g, uint32_t r, uint32_t fraction) {
 }
 
 inline void react(uint8_t* rdram, MipsContext* ctx, uint32_t choice, const Side& s) {
-    call(rdram, ctx, sym::enemy62::enemy_module_react, choice, s.own, s.other);
+    choose_again(rdram, ctx, sym::enemy62::enemy_module_react, choice, s);
 }
 
 // Frames of recovery after a move: 20 at an empty gauge, 30 at a full one.
@@ -68,20 +63,13 @@ void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
             } else if (power(g, s.own) < kZonePower) {
                 circle_step(rdram, ctx, steer, s);
             } else {
-                move_zone_input(rdram, ctx, s);
-                g.w8(steer + kAiMoveLatch, 1);
-                g.w8(steer + kAiSubstate, 2);
+                open_move_zone(rdram, ctx, steer, s, 2);
             }
             break;
-        case 2: {
-            uint32_t next = 2;
-            if (status_busy(g, s.own)) next = 3;
-            const uint32_t m = move_state(g, s.own);
-            if (m == 2) next = 4;
-            if (m == 0) next = 1;
-            g.w8(steer + kAiSubstate, next);
+        case 2:
+            if (status_busy(g, s.own)) g.w8(steer + kAiSubstate, 3);
+            wait_for_zone(g, steer, s, 4);
             break;
-        }
         case 3: {
             const uint32_t t = recovery_length(g, s.own);
             const uint32_t n = g.u8(steer + kAiMark);
@@ -95,10 +83,7 @@ void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
             break;
         }
         case 4:
-            if (power(g, s.own) >= kFullPower && faces_axis(rdram, ctx, steer)) {
-                clear_move_state(g, s.own);
-                press(g, s.input, kButtonA);
-                g.w8(steer + kAiMoveLatch, 0);
+            if (strike_on_axis(rdram, ctx, steer, s, kFullPower)) {
                 g.w8(steer + kAiSubstate, 5);
             } else {
                 circle_step(rdram, ctx, steer, s);
@@ -132,13 +117,12 @@ void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t v = view_offset(g);
     const Side s = side_of_steer(g, steer);
     if (!steering_gate(g, steer, s)) return;
-    if (call(rdram, ctx, sym::battle::battle_wait_record_state_alt, steer, s.own, s.input, kWaitLength) != 0) return;
+    if (alt_wait_check(rdram, ctx, steer, s, kWaitLength) != 0) return;
 
-    const double dist = distance(g);
+    const float dist = fighter_distance(g);
     if (dist >= kEngage && g.u8(steer + kAiEngaged) != 1) {
         // Far: bursts at the opponent, and the long-range presses.
-        if (g.u8(steer + kAiMoveLatch) == 1) g.w8(steer + kAiMoveLatch, 2);
-        if (move_state(g, s.own) == 2) clear_move_state(g, s.own);
+        leave_close_range(g, steer, s);
         if (dist > kLongRange && gauge_above(g, s.other, sym::enemy62::long_press_gauge_fraction) &&
             power(g, s.own) >= kFullPower) {
             const int32_t left = g.s16(steer + kAiAuxAngle);
@@ -160,7 +144,7 @@ void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
     if (dist > kDisengage) {
         g.w8(steer + kAiEngaged, 0);
         g.w8(steer + kAiSubstate, 0);
-        clear_move_state(g, s.own);
+        clear_state_bits(g, s.own);
         return;
     }
     if (opponent_attacking(g, s.other)) {
@@ -180,32 +164,20 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
         if (status_busy(g, own)) {
             g.w8(own + rec::kActionState, kBusyState);
             g.w16(q + kAiReactFlags, g.u16(q + kAiReactFlags) | kReactBusy);
-            call(rdram, ctx, sym::battle::func_80229CE0_10F3C00, q, own, 1);
-        } else if (distance(g) > kLongRange && gauge_above(g, other, sym::enemy62::long_choice_gauge_fraction)) {
+            choose(rdram, ctx, q, own, 1);
+        } else if (fighter_distance(g) > kLongRange &&
+                   gauge_above(g, other, sym::enemy62::long_choice_gauge_fraction)) {
             g.w8(own + rec::kActionState, kLongState);
             g.w8(own + rec::kMoveIndex, kLongMove);
         } else {
             g.w8(own + rec::kActionState, 1);
-            const uint32_t mode = call(rdram, ctx, sym::battle::random_below_u16, 2) & 0xFFFF;
-            call(rdram, ctx, sym::battle::func_80229CE0_10F3C00, q, own, mode);
+            choose(rdram, ctx, q, own, draw(rdram, ctx, 2));
         }
     } else {
         call(rdram, ctx, sym::battle::battle_pick_row_entry, own);
         g.w16(q + kAiReactFlags, g.u16(q + kAiReactFlags) | kReactCounter);
     }
-    g.w8(q + kAiLastState, g.u8(own + rec::kActionState));
-    g.w8(q + kAiLastMove, g.u8(own + rec::kMoveIndex));
-}
-
-// (choice process) First run: the first choice, then the choice state.
-void enemy_module_spawn_alt(uint8_t* rdram, MipsContext* ctx) {
-    using namespace module_62_detail;
-    Guest g(rdram, ctx);
-    const uint32_t q = g.a0();
-    const Side s = side_of_choice(g, q);
-    call(rdram, ctx, sym::battle::battle_actor_clear_action_fields, q);
-    react(rdram, ctx, q, s);
-    call(rdram, ctx, sym::process_goto, q, sym::enemy62::enemy_module_alt_state);
+    note_choice(g, q, own);
 }
 
 // (choice process) Decides once a frame whether to choose again.
@@ -216,8 +188,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
     const Side s = side_of_choice(g, q);
     if (!choice_gate(rdram, ctx, q, s, sym::enemy62::enemy_module_react, sym::enemy62::enemy_module_alt_state, true))
         return;
-    if (call(rdram, ctx, sym::battle::battle_actor_refresh_flag_mask, q, s.own, s.other) != 0) {
-        g.w8(q + kAiMaskChanged, 0);
+    if (part_mask_changed(rdram, ctx, q, s)) {
         react(rdram, ctx, q, s);
         return;
     }
@@ -232,7 +203,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
         react(rdram, ctx, q, s);
         return;
     }
-    if (distance(g) > kLongRange) {
+    if (fighter_distance(g) > kLongRange) {
         if (x == 0 && gauge_above(g, s.other, sym::enemy62::long_rechoice_gauge_fraction)) {
             g.w16(q + kAiReactFlags, kReactLongRange);
             react(rdram, ctx, q, s);
@@ -245,8 +216,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
     }
     // While the fighter is busy with a move, one choice for each kind of busy state.
     if (status_busy(g, s.own)) {
-        const uint32_t given = status_second(g, s.own) ? kReactBusyAlt : kReactBusy;
-        if ((x & given) == 0) react(rdram, ctx, q, s);
+        if (status_unanswered(g, s.own, x)) react(rdram, ctx, q, s);
         return;
     }
     if ((x & (kReactBusy | kReactBusyAlt)) == 0) return;
@@ -260,7 +230,9 @@ QV_REGISTER_FUNCTIONS(file_62,
     QV_FN(enemy_module_spawn, 0x3C),
     QV_FN(enemy_module_main_state, 0x5C8),
     QV_FN(enemy_module_react, 0x138),
-    QV_FN(enemy_module_spawn_alt, 0x88),
+    QV_SHARED(enemy_module_spawn_alt, 0x88,
+              ::game::enemy_modules::choice_spawn_body<sym::enemy62::enemy_module_react,
+                                                       sym::enemy62::enemy_module_alt_state>),
     QV_FN(enemy_module_alt_state, 0x2BC),
     QV_SHARED(enemy_module_kind_action, 0x90, ::game::enemy_modules::kind_action_c))
 // clang-format on

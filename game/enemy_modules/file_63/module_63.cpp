@@ -7,7 +7,11 @@
 // strikes with A whenever it faces the battle axis at full power. Beyond 20
 // units it lets go. On a gauge below a fifth its move choice spends up to
 // three emergency moves.
+#include "enemy_modules/template/choice_rows.h"
+#include "enemy_modules/template/choice_steps.h"
+#include "enemy_modules/template/close_play.h"
 #include "enemy_modules/template/module_template.h"
+#include "enemy_modules/template/record_reads.h"
 #include "sym/enemy_modules.h"
 
 namespace game::enemy63 {
@@ -22,29 +26,13 @@ inline constexpr uint32_t kWaitLength = 10, kStepLength = 7, kHoldFrames = 30, k
 inline constexpr int32_t kZonePower = 71, kRPower = 80, kFullPower = 100;
 inline constexpr uint32_t kReserve = 3, kEmergencyState = 11, kEmergencyMove = 1;
 // Choice flags of this module beside the template's 0x20 and 0x08.
-inline constexpr uint32_t kReactBusy = 0x02, kReactBusyHalf = 0x04;
+inline constexpr uint32_t kReactBusy = kReasonStatus, kReactBusyHalf = kReasonStatusHalf;
 
-// The record's status word: bit 31 busy, bit 28 its second half.
-inline constexpr uint32_t kBusy = 0x80000000u, kBusyHalf = 0x10000000u;
-inline constexpr uint32_t kHitsTaken = rec::kLinksActing;  // u8: hits the record has taken
-
-inline uint32_t status(const Guest& g, uint32_t r) { return g.u32(r + rec::kFlags2); }
-// A gauge strictly below a fifth of its maximum.
-inline bool gauge_below_fifth(const Guest& g, uint32_t r) { return g.s16(r + rec::kHp) < g.s16(r + rec::kHpMax) / 5; }
-inline bool other_turned(const Guest& g, uint32_t other) {
-    return (g.u32(other + rec::kFlags) & rec::kFlagEndPoseMask) != 0;
-}
-inline void clear_state_byte(const Guest& g, uint32_t own) { g.w8(own + kStateByte, g.u8(own + kStateByte) & ~3u); }
-
-// The steering gate, then the record's second wait state counted over 10 frames.
-inline bool gate_open(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s) {
-    Guest g(rdram, ctx);
-    if (!steering_gate(g, steer, s)) return false;
-    return call(rdram, ctx, sym::battle::battle_wait_record_state_alt, steer, s.own, s.input, kWaitLength) == 0;
-}
+// The record's status word: bit 31 busy.
+inline constexpr uint32_t kBusy = kStatus31;
 
 inline void timed_step(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s) {
-    call(rdram, ctx, sym::battle::battle_actor_back_off_step, steer, s.input, kStepLength);
+    back_off_step(rdram, ctx, steer, s, kStepLength);
 }
 
 // The close-range sub-states (the steering process's ai_substate).
@@ -60,9 +48,7 @@ void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
                 if (power(g, s.own) < kZonePower) {
                     timed_step(rdram, ctx, steer, s);
                 } else {
-                    move_zone_input(rdram, ctx, s);
-                    g.w8(steer + kAiMoveLatch, 1);
-                    g.w8(steer + kAiSubstate, 4);
+                    open_move_zone(rdram, ctx, steer, s, 4);
                 }
             } else if (power(g, s.own) < kRPower) {
                 timed_step(rdram, ctx, steer, s);
@@ -84,10 +70,7 @@ void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
             }
             break;
         case 4:
-            if (power(g, s.own) >= kFullPower && faces_axis(rdram, ctx, steer)) {
-                clear_state_byte(g, s.own);
-                press(g, s.input, kButtonA);
-                g.w8(steer + kAiMoveLatch, 0);
+            if (strike_on_axis(rdram, ctx, steer, s, kFullPower)) {
                 g.w16(steer + kAiAuxAngle, g.u16(steer + kAiAuxAngle) + 1);
             } else {
                 timed_step(rdram, ctx, steer, s);
@@ -106,12 +89,11 @@ void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t steer = g.a0();
     const uint32_t v = view_offset(g);
     const Side s = side_of_steer(g, steer);
-    if (!gate_open(rdram, ctx, steer, s)) return;
+    if (!gesture_gate(rdram, ctx, steer, s, kWaitLength)) return;
 
-    const float dist = g.f32(sym::battle_distance);
+    const float dist = fighter_distance(g);
     if (static_cast<double>(dist) >= kEngage && g.u8(steer + kAiEngaged) != 1) {
-        if (g.u8(steer + kAiMoveLatch) == 1) g.w8(steer + kAiMoveLatch, 2);
-        if ((g.u8(s.own + kStateByte) & 3) == 2) clear_state_byte(g, s.own);
+        leave_close_range(g, steer, s);
         const int32_t h = angle_to_opponent(rdram, ctx, steer);
         if (static_cast<double>(dist) > g.f64(sym::enemy63::enemy_hold_rearm_distance))
             g.w16(steer + kAiHoldCount, kHoldFrames);
@@ -126,16 +108,7 @@ void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
         return;
     }
 
-    if (g.u8(steer + kAiEngaged) == 0) {
-        g.w8(steer + kAiEngaged, 1);
-        g.w8(steer + kAiSubstate, 1);
-        return;
-    }
-    if (dist > kDisengage) {
-        g.w8(steer + kAiEngaged, 0);
-        g.w8(steer + kAiSubstate, 0);
-        return;
-    }
+    if (!engage_band(g, steer, dist, kDisengage)) return;
     if (opponent_attacking(g, s.other)) {
         if (power(g, s.own) >= kFullPower) press(g, s.input, kButtonA);
         return;
@@ -150,30 +123,29 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t q = g.a0(), own = g.a1(), other = g.a2();
     const uint32_t reserve = g.u8(q + kAiReserve);
-    auto choose = [&](uint32_t mode) { call(rdram, ctx, sym::battle::func_80229CE0_10F3C00, q, own, mode); };
-    auto draw = [&] { return call(rdram, ctx, sym::battle::random_below_u16, 2) & 0xFFFF; };
+    auto choose_mode = [&](uint32_t mode) { choose(rdram, ctx, q, own, mode); };
+    auto draw2 = [&] { return draw(rdram, ctx, 2); };
     auto add_flags = [&](uint32_t f) { g.w16(q + kAiReactFlags, g.u16(q + kAiReactFlags) | f); };
     if (gauge_below_fifth(g, own) && reserve != 0) {
         g.w8(own + rec::kActionState, kEmergencyState);
         g.w8(own + rec::kMoveIndex, kEmergencyMove);
         g.w8(q + kAiReserve, reserve - 1);
         add_flags(kReactLowGauge);
-    } else if (other_turned(g, other)) {
+    } else if (attack_bits(g, other)) {
         call(rdram, ctx, sym::battle::battle_pick_row_entry, own);
         add_flags(kReactCounter);
     } else if ((status(g, own) & kBusy) != 0) {
         add_flags(kReactBusy);
         g.w8(own + rec::kActionState, 2);
-        choose(draw());
-    } else if (draw() != 0) {
+        choose_mode(draw2());
+    } else if (draw2() != 0) {
         g.w8(own + rec::kActionState, 0);
-        choose(draw());
+        choose_mode(draw2());
     } else {
         g.w8(own + rec::kActionState, 1);
-        choose(1);
+        choose_mode(1);
     }
-    g.w8(q + kAiLastState, g.u8(own + rec::kActionState));
-    g.w8(q + kAiLastMove, g.u8(own + rec::kMoveIndex));
+    note_choice(g, q, own);
 }
 
 // (choice process) First run: three emergency moves, the first choice, then the choice state.
@@ -197,31 +169,28 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
     const Side s = side_of_choice(g, q);
     const uint32_t react = sym::enemy63::enemy_module_react;
     if (!choice_gate(rdram, ctx, q, s, react, sym::enemy63::enemy_module_alt_state, false)) return;
-    auto choose_again = [&] { call(rdram, ctx, react, q, s.own, s.other); };
+    auto again = [&] { choose_again(rdram, ctx, react, q, s); };
     const uint32_t x = g.u16(q + kAiReactFlags);
     if (gauge_below_fifth(g, s.own) && g.u8(q + kAiReserve) != 0 && (x & kReactLowGauge) == 0) {
-        choose_again();
+        again();
         return;
     }
-    if (call(rdram, ctx, sym::battle::battle_actor_refresh_flag_mask, q, s.own, s.other) != 0) {
-        g.w8(q + kAiMaskChanged, 0);
-        choose_again();
+    if (part_mask_changed(rdram, ctx, q, s)) {
+        again();
         return;
     }
     if (opponent_attacking(g, s.other)) {
-        choose_again();
+        again();
         return;
     }
-    const uint32_t st = status(g, s.own);
-    const bool busy_now = (st & kBusy) != 0, half = (st & kBusyHalf) != 0;
-    const bool renew = (busy_now && !half && (x & kReactBusy) == 0) || (busy_now && half && (x & kReactBusyHalf) == 0);
-    if (renew) {
-        choose_again();
+    const bool busy_now = (status(g, s.own) & kBusy) != 0;
+    if (busy_now && status_unanswered(g, s.own, x)) {
+        again();
         return;
     }
     if ((!busy_now && (x & (kReactBusy | kReactBusyHalf)) != 0) || (x & kReactCounter) != 0) {
         g.w16(q + kAiReactFlags, 0);
-        choose_again();
+        again();
     }
 }
 

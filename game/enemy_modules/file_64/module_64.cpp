@@ -8,7 +8,11 @@
 // 71, an R press, or an R press followed by a directed move a quarter turn off
 // the line to the opponent; then it strikes with A whenever it faces the
 // battle axis at full power. Beyond 20 units it lets go.
+#include "enemy_modules/template/choice_rows.h"
+#include "enemy_modules/template/choice_steps.h"
+#include "enemy_modules/template/close_play.h"
 #include "enemy_modules/template/module_template.h"
+#include "enemy_modules/template/record_reads.h"
 #include "sym/enemy_modules.h"
 
 namespace game::enemy64 {
@@ -21,12 +25,12 @@ inline constexpr double kEngage = 15.0;
 inline constexpr float kDisengage = 20.0f, kLongNear = 20.0f, kLongFar = 40.0f, kProbe = 20.0f;
 inline constexpr float kGestureScale = 20.0f;
 inline constexpr uint32_t kWaitLength = 10, kStopFrames = 20, kStopPressAt = 10, kWalkLimit = 40;
-inline constexpr uint32_t kBusyFrames = 30, kAnswerStage = 11, kBudget = 3;
+inline constexpr uint32_t kBusyFrames = 30, kBudget = 3;
 inline constexpr int32_t kZonePower = 71, kFullPower = 100;
 inline constexpr uint32_t kButtonB = 0x4000;
 inline constexpr uint32_t kLongState = 19, kLongMove = 7;
 // Choice flags of this module beside the template's 0x08.
-inline constexpr uint32_t kReactBusy = 0x02, kReactBusyHalf = 0x04, kReactLong = 0x100;
+inline constexpr uint32_t kReactBusy = kReasonStatus, kReactBusyHalf = kReasonStatusHalf, kReactLong = 0x100;
 
 // Steering process: the walk's frames since the last re-aim (s16); the stop
 // countdown is ai_aux_angle. Choice process: the long-range A budget (s16).
@@ -34,25 +38,8 @@ inline constexpr uint32_t kWalkFrames = 0xAC;
 inline constexpr uint32_t kLongBudget = 0x98;
 
 // The record's status word: bit 31 busy, bit 28 its second half, bits 29-31 any.
-inline constexpr uint32_t kBusy = 0x80000000u, kBusyHalf = 0x10000000u, kBusyAny = 0xE0000000u;
-inline constexpr uint32_t kHitsTaken = rec::kLinksActing;      // u8: hits the record has taken
-inline constexpr uint32_t kAttackStage = rec::kLyingCounter;   // s16 of the attacker
+inline constexpr uint32_t kBusy = kStatus31, kBusyHalf = kStatus28, kBusyAny = kStatus29To31;
 inline constexpr uint32_t kStatusTimer = rec::kStatusCounter;  // u16: 0 when nothing runs
-inline constexpr uint32_t kGestureDirected = 3;                // a recognised stick gesture
-
-inline uint32_t status(const Guest& g, uint32_t r) { return g.u32(r + rec::kFlags2); }
-inline bool gauge_below_fifth(const Guest& g, uint32_t r) { return g.s16(r + rec::kHp) < g.s16(r + rec::kHpMax) / 5; }
-inline bool other_turned(const Guest& g, uint32_t other) {
-    return (g.u32(other + rec::kFlags) & rec::kFlagEndPoseMask) != 0;
-}
-inline void clear_state_byte(const Guest& g, uint32_t own) { g.w8(own + kStateByte, g.u8(own + kStateByte) & ~3u); }
-
-// The steering gate, then the record's second wait state counted over 10 frames.
-inline bool gate_open(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s) {
-    Guest g(rdram, ctx);
-    if (!steering_gate(g, steer, s)) return false;
-    return call(rdram, ctx, sym::battle::battle_wait_record_state_alt, steer, s.own, s.input, kWaitLength) == 0;
-}
 
 // A directed move a quarter turn off the line to the opponent, as a stick
 // gesture's angle: the full-tilt stick of that heading scaled down by 20 and
@@ -92,9 +79,7 @@ void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
             } else if (power(g, s.own) < kZonePower) {
                 call(rdram, ctx, sym::battle::battle_actor_circle_step, steer, s.input, 8);
             } else {
-                move_zone_input(rdram, ctx, s);
-                g.w8(steer + kAiMoveLatch, 1);
-                g.w8(steer + kAiSubstate, 2);
+                open_move_zone(rdram, ctx, steer, s, 2);
             }
             break;
         }
@@ -103,9 +88,7 @@ void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
                 g.w8(steer + kAiMark, 0);
                 g.w8(steer + kAiSubstate, 3);
             }
-            const uint32_t m = g.u8(s.own + kStateByte) & 3;
-            if (m == 2) g.w8(steer + kAiSubstate, 4);
-            if (m == 0) g.w8(steer + kAiSubstate, 1);
+            wait_for_zone(g, steer, s, 4);
             break;
         }
         case 3:
@@ -121,10 +104,7 @@ void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
             }
             break;
         case 4:
-            if (power(g, s.own) >= kFullPower && faces_axis(rdram, ctx, steer)) {
-                clear_state_byte(g, s.own);
-                press(g, s.input, kButtonA);
-                g.w8(steer + kAiMoveLatch, 0);
+            if (strike_on_axis(rdram, ctx, steer, s, kFullPower)) {
                 g.w16(steer + kAiHeading, static_cast<uint16_t>(angle_to_opponent(rdram, ctx, steer)));
                 g.w16(steer + kWalkFrames, 0);
             } else {
@@ -133,9 +113,9 @@ void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
             break;
         case 5:
             g.w8(steer + kAiMark, g.u8(steer + kAiMark) + 1);
-            g.w8(s.own + rec::kGestureState, kGestureDirected);
-            g.w8(s.own + rec::kGestureFrames, 0);
-            g.w16(s.own + rec::kGestureAngle, directed_angle(rdram, ctx, steer, v));
+            g.w8(s.own + kGesturePhase, kGestureReady);
+            g.w8(s.own + kGestureFrames, 0);
+            g.w16(s.own + kGestureAngle, directed_angle(rdram, ctx, steer, v));
             if (!busy_now)
                 g.w8(steer + kAiSubstate, 1);
             else if ((st & kBusyHalf) != 0)
@@ -173,7 +153,7 @@ void far_walk(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, u
     const int32_t budget = g.s16(choice + kLongBudget);
     if (power(g, s.own) >= kFullPower && faces_axis(rdram, ctx, steer) && dist > kLongNear && dist < kLongFar &&
         budget != 0 && g.u16(s.other + kStatusTimer) == 0) {
-        clear_state_byte(g, s.own);
+        clear_state_bits(g, s.own);
         press(g, s.input, kButtonA);
         g.w16(choice + kLongBudget, static_cast<uint16_t>(budget - 1));
         return;
@@ -191,31 +171,18 @@ void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t steer = g.a0();
     const uint32_t v = view_offset(g);
     const Side s = side_of_steer(g, steer);
-    if (!gate_open(rdram, ctx, steer, s)) return;
+    if (!gesture_gate(rdram, ctx, steer, s, kWaitLength)) return;
 
-    const float dist = g.f32(sym::battle_distance);
+    const float dist = fighter_distance(g);
     const bool far = static_cast<double>(dist) >= kEngage && g.u8(steer + kAiEngaged) != 1;
     if (far || g.s16(steer + kAiAuxAngle) != 0) {
-        if (g.u8(steer + kAiMoveLatch) == 1) g.w8(steer + kAiMoveLatch, 2);
-        if ((g.u8(s.own + kStateByte) & 3) == 2) clear_state_byte(g, s.own);
+        leave_close_range(g, steer, s);
         far_walk(rdram, ctx, steer, s, v, dist);
         return;
     }
 
-    if (g.u8(steer + kAiEngaged) == 0) {
-        g.w8(steer + kAiEngaged, 1);
-        g.w8(steer + kAiSubstate, 1);
-        return;
-    }
-    if (dist > kDisengage) {
-        g.w8(steer + kAiEngaged, 0);
-        g.w8(steer + kAiSubstate, 0);
-        return;
-    }
-    const bool answer =
-        (other_turned(g, s.other) && g.s16(s.other + kAttackStage) >= static_cast<int32_t>(kAnswerStage)) ||
-        record_class(g, s.other) == kClassAttacking;
-    if (answer) {
+    if (!engage_band(g, steer, dist, kDisengage)) return;
+    if (opening(g, s.other)) {
         if (power(g, s.own) >= kFullPower) press(g, s.input, kButtonA);
         return;
     }
@@ -228,27 +195,26 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
     using namespace module_64_detail;
     Guest g(rdram, ctx);
     const uint32_t q = g.a0(), own = g.a1(), other = g.a2();
-    auto choose = [&](uint32_t mode) { call(rdram, ctx, sym::battle::func_80229CE0_10F3C00, q, own, mode); };
-    auto draw = [&] { return call(rdram, ctx, sym::battle::random_below_u16, 2) & 0xFFFF; };
-    if (g.f32(sym::battle_distance) > kLongNear && g.u16(other + kStatusTimer) == 0) {
+    auto choose_mode = [&](uint32_t mode) { choose(rdram, ctx, q, own, mode); };
+    auto draw2 = [&] { return draw(rdram, ctx, 2); };
+    if (fighter_distance(g) > kLongNear && g.u16(other + kStatusTimer) == 0) {
         g.w8(own + rec::kActionState, kLongState);
         g.w8(own + rec::kMoveIndex, kLongMove);
-    } else if (other_turned(g, other)) {
+    } else if (attack_bits(g, other)) {
         call(rdram, ctx, sym::battle::battle_pick_random_move, own);
         g.w16(q + kAiReactFlags, kReactCounter);
     } else if ((status(g, own) & kBusy) != 0) {
         g.w8(own + rec::kActionState, 2);
         g.w16(q + kAiReactFlags, kReactBusy);
-        choose(draw());
-    } else if (draw() == 0 && gauge_below_fifth(g, own)) {
+        choose_mode(draw2());
+    } else if (draw2() == 0 && gauge_below_fifth(g, own)) {
         g.w8(own + rec::kActionState, 0);
-        choose(2);
+        choose_mode(2);
     } else {
         g.w8(own + rec::kActionState, 1);
-        choose(draw());
+        choose_mode(draw2());
     }
-    g.w8(q + kAiLastState, g.u8(own + rec::kActionState));
-    g.w8(q + kAiLastMove, g.u8(own + rec::kMoveIndex));
+    note_choice(g, q, own);
 }
 
 // (choice process) First run: the long-range A budget, the first choice, then the choice state.
@@ -271,44 +237,41 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
     const Side s = side_of_choice(g, q);
     const uint32_t react = sym::enemy64::enemy_module_react;
     if (!choice_gate(rdram, ctx, q, s, react, sym::enemy64::enemy_module_alt_state, false)) return;
-    auto choose_again = [&] { call(rdram, ctx, react, q, s.own, s.other); };
-    if (call(rdram, ctx, sym::battle::battle_actor_refresh_flag_mask, q, s.own, s.other) != 0) {
-        g.w8(q + kAiMaskChanged, 0);
-        choose_again();
+    auto again = [&] { choose_again(rdram, ctx, react, q, s); };
+    if (part_mask_changed(rdram, ctx, q, s)) {
+        again();
         return;
     }
     const uint32_t x = g.u16(q + kAiReactFlags);
-    if (g.f32(sym::battle_distance) > kLongNear) {
+    if (fighter_distance(g) > kLongNear) {
         if (x == 0 && g.u16(s.other + kStatusTimer) == 0 && g.s16(q + kLongBudget) != 0) {
             g.w16(q + kAiReactFlags, kReactLong);
-            choose_again();
+            again();
             return;
         }
     } else if ((x & kReactLong) != 0) {
         g.w16(q + kAiReactFlags, x & ~kReactLong);
-        choose_again();
+        again();
         return;
     }
-    const bool turned = other_turned(g, s.other);
+    const bool turned = attack_bits(g, s.other);
     if (turned && (x & kReactCounter) == 0) {
-        choose_again();
+        again();
         return;
     }
     if (!turned && (x & kReactCounter) != 0) {
         g.w16(q + kAiReactFlags, x & ~kReactCounter);
-        choose_again();
+        again();
         return;
     }
-    const uint32_t st = status(g, s.own);
-    if ((st & kBusy) != 0) {
-        const uint32_t needed = (st & kBusyHalf) != 0 ? kReactBusyHalf : kReactBusy;
-        if ((x & needed) == 0) choose_again();
+    if ((status(g, s.own) & kBusy) != 0) {
+        if (status_unanswered(g, s.own, x)) again();
         return;
     }
     if ((x & (kReactBusy | kReactBusyHalf)) == 0) return;
     g.w16(q + kAiReactFlags, 0);
     g.w8(q + kAiSubstate, g.u8(q + kAiSubstateAux));
-    choose_again();
+    again();
 }
 
 // clang-format off

@@ -6,7 +6,9 @@
 // strike it weaves again for 30 weaving frames, and beyond 20 units it lets
 // go. Its move choice alternates between action states 0 and 1, and answers
 // the start of an attack with a random move of its stat row.
+#include "enemy_modules/template/choice_steps.h"
 #include "enemy_modules/template/module_template.h"
+#include "enemy_modules/template/record_reads.h"
 #include "sym/enemy_modules.h"
 
 namespace game::enemy65 {
@@ -18,8 +20,6 @@ using namespace ::game::enemy_modules;
 inline constexpr double kEngage = 15.0, kDisengage = 20.0;
 inline constexpr int32_t kFullPower = 100;
 inline constexpr uint32_t kCoolDown = 30;
-inline constexpr int32_t kAnswerStage = 11;  // the other record's s16 +0x312 an attack must reach
-inline constexpr uint32_t kAttackStage = 0x312;
 
 // The weave: a heading offset from the opponent by the frame of the 304-frame pattern.
 inline constexpr uint32_t kWeavePeriod = 304, kWeavePause = 272;
@@ -30,20 +30,6 @@ inline int32_t weave_offset(uint32_t p) {
     if (p < 192) return -0x800;
     if (p < 224) return 0;
     return 0x800;  // up to the pause
-}
-
-// The two-bit move-input state (M) of a record.
-inline uint32_t move_state(const Guest& g, uint32_t r) { return g.u8(r + kStateByte) & 3; }
-inline void clear_move_state(const Guest& g, uint32_t r) { g.w8(r + kStateByte, g.u8(r + kStateByte) & ~3u); }
-
-inline double distance(const Guest& g) { return static_cast<double>(g.f32(sym::battle_distance)); }
-
-inline bool attack_bits(const Guest& g, uint32_t r) { return (g.u32(r + rec::kFlags) & rec::kFlagEndPoseMask) != 0; }
-
-// An attack this module answers: the attack bits with the other record's stage at 11 or more, or class 2.
-inline bool attack_to_answer(const Guest& g, uint32_t other) {
-    return (attack_bits(g, other) && g.s16(other + kAttackStage) >= kAnswerStage) ||
-           record_class(g, other) == kClassAttacking;
 }
 
 // The steering gate of this module: the template's without the move latch.
@@ -59,7 +45,7 @@ inline bool gate(const Guest& g, uint32_t steer, const Side& s) {
 }
 
 inline void react(uint8_t* rdram, MipsContext* ctx, uint32_t choice, const Side& s) {
-    call(rdram, ctx, sym::enemy65::enemy_module_react, choice, s.own, s.other);
+    choose_again(rdram, ctx, sym::enemy65::enemy_module_react, choice, s);
 }
 
 }  // namespace module_65_detail
@@ -73,7 +59,7 @@ void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
     const Side s = side_of_steer(g, steer);
     if (!gate(g, steer, s)) return;
 
-    const double dist = distance(g);
+    const float dist = fighter_distance(g);
     const bool cooling = g.s16(steer + kAiAuxAngle) != 0;
     if ((dist < kEngage || g.u8(steer + kAiEngaged) == 1) && !cooling) {
         if (g.u8(steer + kAiEngaged) == 0) {
@@ -81,7 +67,8 @@ void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
             g.w8(steer + kAiSubstate, 1);
             return;
         }
-        if (attack_to_answer(g, s.other)) {
+        // An opening is what this module answers.
+        if (opening(g, s.other)) {
             if (power(g, s.own) >= kFullPower) press(g, s.input, kButtonA);
             return;
         }
@@ -92,7 +79,7 @@ void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
         }
         if (g.u8(steer + kAiSubstate) == 1) {
             if (power(g, s.own) >= kFullPower && faces_axis(rdram, ctx, steer)) {
-                clear_move_state(g, s.own);
+                clear_state_bits(g, s.own);
                 press(g, s.input, kButtonA);
                 g.w16(steer + kAiAuxAngle, kCoolDown);
             } else {
@@ -103,7 +90,7 @@ void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
     }
 
     // Weaving (far, or near while the cool-down runs).
-    if (move_state(g, s.own) == 2) clear_move_state(g, s.own);
+    if (state_bits(g, s.own) == 2) clear_state_bits(g, s.own);
     const uint32_t p = (g.u32(steer + kAiClock) % kWeavePeriod) & 0xFFFF;
     if (p >= kWeavePause) return;
     const int32_t heading = angle_to_opponent(rdram, ctx, steer) + weave_offset(p);
@@ -122,13 +109,12 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
         const uint32_t n = g.u8(q + kAiSubstate);
         if (n == 0) {
             g.w8(own + rec::kActionState, 0);
-            call(rdram, ctx, sym::battle::func_80229CE0_10F3C00, q, own, 1);
+            choose(rdram, ctx, q, own, 1);
             g.w8(q + kAiSubstateAux, n);
             g.w8(q + kAiSubstate, n + 1);
         } else if (n == 1) {
             g.w8(own + rec::kActionState, 1);
-            const uint32_t mode = call(rdram, ctx, sym::battle::random_below_u16, 2) & 0xFFFF;
-            call(rdram, ctx, sym::battle::func_80229CE0_10F3C00, q, own, mode);
+            choose(rdram, ctx, q, own, draw(rdram, ctx, 2));
             g.w8(q + kAiSubstate, 0);
             g.w8(q + kAiSubstateAux, 0);
         }
@@ -136,19 +122,7 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
         call(rdram, ctx, sym::battle::battle_pick_random_move, own);
         g.w16(q + kAiReactFlags, kReactCounter);
     }
-    g.w8(q + kAiLastState, g.u8(own + rec::kActionState));
-    g.w8(q + kAiLastMove, g.u8(own + rec::kMoveIndex));
-}
-
-// (choice process) First run: the first choice, then the choice state.
-void enemy_module_spawn_alt(uint8_t* rdram, MipsContext* ctx) {
-    using namespace module_65_detail;
-    Guest g(rdram, ctx);
-    const uint32_t q = g.a0();
-    const Side s = side_of_choice(g, q);
-    call(rdram, ctx, sym::battle::battle_actor_clear_action_fields, q);
-    react(rdram, ctx, q, s);
-    call(rdram, ctx, sym::process_goto, q, sym::enemy65::enemy_module_alt_state);
+    note_choice(g, q, own);
 }
 
 // (choice process) Decides once a frame whether to choose again: when the
@@ -160,8 +134,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
     const Side s = side_of_choice(g, q);
     if (!choice_gate(rdram, ctx, q, s, sym::enemy65::enemy_module_react, sym::enemy65::enemy_module_alt_state, false))
         return;
-    if (call(rdram, ctx, sym::battle::battle_actor_refresh_flag_mask, q, s.own, s.other) != 0) {
-        g.w8(q + kAiMaskChanged, 0);
+    if (part_mask_changed(rdram, ctx, q, s)) {
         react(rdram, ctx, q, s);
         return;
     }
@@ -182,7 +155,9 @@ QV_REGISTER_FUNCTIONS(file_65,
               ::game::enemy_modules::spawn_body<sym::enemy65::enemy_module_main_state>),
     QV_FN(enemy_module_main_state, 0x45C),
     QV_FN(enemy_module_react, 0xC4),
-    QV_FN(enemy_module_spawn_alt, 0x88),
+    QV_SHARED(enemy_module_spawn_alt, 0x88,
+              ::game::enemy_modules::choice_spawn_body<sym::enemy65::enemy_module_react,
+                                                       sym::enemy65::enemy_module_alt_state>),
     QV_FN(enemy_module_alt_state, 0x158),
     QV_SHARED(enemy_module_kind_action, 0x20, ::game::enemy_modules::kind_action_a))
 // clang-format on

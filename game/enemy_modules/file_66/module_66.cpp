@@ -10,7 +10,11 @@
 // attacking or the fighter is waiting.
 #include <cstdint>
 
+#include "enemy_modules/template/choice_rows.h"
+#include "enemy_modules/template/choice_steps.h"
+#include "enemy_modules/template/close_play.h"
 #include "enemy_modules/template/module_template.h"
+#include "enemy_modules/template/record_reads.h"
 #include "sym/enemy_modules.h"
 
 namespace game::enemy66 {
@@ -26,18 +30,14 @@ inline constexpr int32_t kZonePower = 71, kRPower = 80, kFullPower = 100, kStrik
 inline constexpr uint32_t kLongRangeState = 12, kLongRangeMove = 20;
 inline constexpr uint32_t kCircleMaskRhythm = 7, kCircleMaskFacing = 4;
 
-// Record fields this module reads.
-inline constexpr uint32_t kTimesHit = 0x2FC;                    // u8 of the own record
-inline constexpr uint32_t kStrikeCounter = rec::kLyingCounter;  // s16 of the other record
-inline constexpr uint32_t kWaiting = 0x80000000u;               // status word: bit 31
-inline constexpr uint32_t kWaitingMenu = 0x10000000u;           // status word: bit 28
-inline constexpr uint32_t kStatusTop = 0xE0000000u;             // status word: bits 29 to 31
+// The other record's strike counter.
+inline constexpr uint32_t kStrikeCounter = kOpeningTime;  // s16
 
 // Choice flags of this module besides the counter.
-inline constexpr uint32_t kReactWaited = 0x0002, kReactWaitedMenu = 0x0004, kReactFar = 0x0100;
+inline constexpr uint32_t kReactWaited = kReasonStatus, kReactWaitedMenu = kReasonStatusHalf, kReactFar = 0x0100;
 
-inline bool waiting(const Guest& g, uint32_t r) { return (g.u32(r + rec::kFlags2) & kWaiting) != 0; }
-inline bool attack_bits(const Guest& g, uint32_t r) { return (g.u32(r + rec::kFlags) & rec::kFlagEndPoseMask) != 0; }
+// Status word bit 31: the fighter waits.
+inline bool waiting(const Guest& g, uint32_t r) { return (status(g, r) & kStatus31) != 0; }
 
 // The opponent attacks: bits 19-20 set with its strike counter at 11 or more or
 // its class 1, or its class is 2.
@@ -65,7 +65,7 @@ void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
             if (waiting(g, s.own)) {
                 g.w8(steer + kAiMark, 0);
                 g.w8(steer + kAiSubstate, 3);
-            } else if (g.u8(s.own + kTimesHit) % 3 == 1) {
+            } else if (g.u8(s.own + kHitsTaken) % 3 == 1) {
                 if (power(g, s.own) >= kRPower) {
                     press(g, s.input, kButtonR);
                     g.w8(steer + kAiMark, 0);
@@ -74,25 +74,19 @@ void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
                     call(rdram, ctx, sym::battle::battle_actor_circle_step, steer, s.input, kCircleMaskRhythm);
                 }
             } else if (power(g, s.own) >= kZonePower) {
-                move_zone_input(rdram, ctx, s);
-                g.w8(steer + kAiMoveLatch, 1);
-                g.w8(steer + kAiSubstate, 2);
+                open_move_zone(rdram, ctx, steer, s, 2);
             } else {
                 weave_away(rdram, ctx, steer, s, v);
             }
             break;
-        case 2: {
-            const uint32_t b = g.u8(s.own + kStateByte) & 3;
+        case 2:
             if (waiting(g, s.own)) {
                 g.w8(steer + kAiMark, 0);
                 g.w8(steer + kAiSubstate, 3);
-            } else if (b == 2) {
-                g.w8(steer + kAiSubstate, 4);
-            } else if (b == 0) {
-                g.w8(steer + kAiSubstate, 1);
+            } else {
+                wait_for_zone(g, steer, s, 4);
             }
             break;
-        }
         case 3:
             if (waiting(g, s.own)) {
                 const uint32_t mark = g.u8(steer + kAiMark);
@@ -101,16 +95,12 @@ void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
                     g.w8(steer + kAiMark, 0);
                     g.w8(steer + kAiSubstate, 4);
                 }
-            } else if ((g.u32(s.own + rec::kFlags2) & kStatusTop) == 0) {
+            } else if ((status(g, s.own) & kStatus29To31) == 0) {
                 g.w8(steer + kAiSubstate, 1);
             }
             break;
         case 4:
-            if (power(g, s.own) >= kFullPower && faces_axis(rdram, ctx, steer)) {
-                g.w8(s.own + kStateByte, g.u8(s.own + kStateByte) & ~3u);
-                press(g, s.input, kButtonA);
-                g.w8(steer + kAiMoveLatch, 0);
-            } else {
+            if (!strike_on_axis(rdram, ctx, steer, s, kFullPower)) {
                 call(rdram, ctx, sym::battle::battle_actor_circle_step, steer, s.input, kCircleMaskFacing);
             }
             break;
@@ -121,8 +111,7 @@ void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
 // Out of the zone (or with the long-range move chosen): walk at the opponent.
 void far_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, uint32_t v, double d) {
     Guest g(rdram, ctx);
-    if (g.u8(steer + kAiMoveLatch) == 1) g.w8(steer + kAiMoveLatch, 2);
-    if ((g.u8(s.own + kStateByte) & 3) == 2) g.w8(s.own + kStateByte, g.u8(s.own + kStateByte) & ~3u);
+    leave_close_range(g, steer, s);
     if (power(g, s.own) >= kFullPower && g.u8(s.own + rec::kActionState) == kLongRangeState &&
         faces_axis(rdram, ctx, steer)) {
         press(g, s.input, kButtonA);
@@ -149,26 +138,16 @@ void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t steer = g.a0();
     const uint32_t v = view_offset(g);
     const Side s = side_of_steer(g, steer);
-    if (!steering_gate(g, steer, s)) return;
-    if (call(rdram, ctx, sym::battle::battle_wait_record_state_alt, steer, s.own, s.input, kWaitLength) != 0) return;
+    if (!gesture_gate(rdram, ctx, steer, s, kWaitLength)) return;
 
-    const double d = g.f32(sym::battle_distance);
+    const double d = fighter_distance(g);
     const bool close =
         (d < kEngage || g.u8(steer + kAiEngaged) == 1) && g.u8(s.own + rec::kActionState) != kLongRangeState;
     if (!close) {
         far_range(rdram, ctx, steer, s, v, d);
         return;
     }
-    if (g.u8(steer + kAiEngaged) == 0) {
-        g.w8(steer + kAiSubstate, 1);
-        g.w8(steer + kAiEngaged, 1);
-        return;
-    }
-    if (d > kDisengage) {
-        g.w8(steer + kAiSubstate, 0);
-        g.w8(steer + kAiEngaged, 0);
-        return;
-    }
+    if (!engage_band(g, steer, d, kDisengage)) return;
     if (opponent_attacks(g, s.other)) {
         if (power(g, s.own) >= kFullPower) press(g, s.input, kButtonA);
         return;
@@ -182,23 +161,22 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
     using namespace module_66_detail;
     Guest g(rdram, ctx);
     const uint32_t q = g.a0(), own = g.a1(), other = g.a2();
-    auto draw2 = [&] { return call(rdram, ctx, sym::battle::random_below_u16, 2) & 0xFFFF; };
+    auto draw2 = [&] { return draw(rdram, ctx, 2); };
     if (attack_bits(g, other)) {
         call(rdram, ctx, sym::battle::battle_pick_row_entry, own);
         g.w16(q + kAiReactFlags, kReactCounter);
     } else if (waiting(g, own)) {
         g.w8(own + rec::kActionState, 2);
         g.w16(q + kAiReactFlags, g.u16(q + kAiReactFlags) | kReactWaited);
-        call(rdram, ctx, sym::battle::func_80229CE0_10F3C00, q, own, draw2());
-    } else if (g.f32(sym::battle_distance) > kChoiceFar) {
+        choose(rdram, ctx, q, own, draw2());
+    } else if (fighter_distance(g) > kChoiceFar) {
         g.w8(own + rec::kActionState, kLongRangeState);
         g.w8(own + rec::kMoveIndex, kLongRangeMove);
     } else {
         g.w8(own + rec::kActionState, draw2() == 0 ? 1 : 0);
-        call(rdram, ctx, sym::battle::func_80229CE0_10F3C00, q, own, draw2());
+        choose(rdram, ctx, q, own, draw2());
     }
-    g.w8(q + kAiLastState, g.u8(own + rec::kActionState));
-    g.w8(q + kAiLastMove, g.u8(own + rec::kMoveIndex));
+    note_choice(g, q, own);
 }
 
 // (choice process) First run: clears the sub-state bytes and the gate, makes the first choice.
@@ -221,20 +199,19 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t q = g.a0();
     const Side s = side_of_choice(g, q);
     const uint32_t react = sym::enemy66::enemy_module_react;
-    auto choose = [&] { call(rdram, ctx, react, q, s.own, s.other); };
+    auto again = [&] { choose_again(rdram, ctx, react, q, s); };
     auto restart = [&] {
         g.w16(q + kAiReactFlags, 0);
         g.w8(q + kAiSubstate, g.u8(q + kAiSubstateAux));
-        choose();
+        again();
     };
     if (!choice_gate(rdram, ctx, q, s, react, sym::enemy66::enemy_module_alt_state, false)) return;
-    if (call(rdram, ctx, sym::battle::battle_actor_refresh_flag_mask, q, s.own, s.other) != 0) {
-        g.w8(q + kAiMaskChanged, 0);
-        choose();
+    if (part_mask_changed(rdram, ctx, q, s)) {
+        again();
         return;
     }
     if (opponent_attacking(g, s.other)) {
-        choose();
+        again();
         return;
     }
     const uint32_t flags = g.u16(q + kAiReactFlags);
@@ -242,21 +219,19 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
         restart();
         return;
     }
-    const float d = g.f32(sym::battle_distance);
+    const float d = fighter_distance(g);
     if (d > kChoiceFar && flags == 0) {
         g.w16(q + kAiReactFlags, kReactFar);
-        choose();
+        again();
         return;
     }
     if (d < kChoiceNear && (flags & kReactFar) != 0) {
         g.w16(q + kAiReactFlags, flags & ~kReactFar);
-        choose();
+        again();
         return;
     }
-    const uint32_t status = g.u32(s.own + rec::kFlags2);
-    if ((status & kWaiting) != 0) {
-        const bool menu = (status & kWaitingMenu) != 0;
-        if ((!menu && (flags & kReactWaited) == 0) || (menu && (flags & kReactWaitedMenu) == 0)) choose();
+    if (waiting(g, s.own)) {
+        if (status_unanswered(g, s.own, flags)) again();
         return;
     }
     if ((flags & (kReactWaited | kReactWaitedMenu)) != 0) restart();

@@ -11,7 +11,11 @@
 // and fires it beyond 30 units or with its back to a wall.
 #include <cstdint>
 
+#include "enemy_modules/template/choice_steps.h"
+#include "enemy_modules/template/close_play.h"
 #include "enemy_modules/template/module_template.h"
+#include "enemy_modules/template/record_reads.h"
+#include "enemy_modules/template/zone_press_cycle.h"
 #include "sym/enemy_modules.h"
 
 namespace game::enemy67 {
@@ -48,51 +52,18 @@ bool gate(const Guest& g, uint32_t steer, const Side& s) {
     return !busy(g, s.own);
 }
 
-// The close-range sub-states (the steering process's ai_substate).
+// The close-range sub-states (the steering process's ai_substate): the
+// zone-and-press cycle, and sub-state 5 back to its start in the fight.
 void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s) {
     Guest g(rdram, ctx);
-    switch (g.u8(steer + kAiSubstate)) {
-        case 1:
-            if (power(g, s.own) >= kZonePower) {
-                move_zone_input(rdram, ctx, s);
-                g.w8(steer + kAiMoveLatch, 1);
-                g.w8(steer + kAiSubstate, 2);
-            } else {
-                circle_step(rdram, ctx, steer, s);
-            }
-            break;
-        case 2: {
-            const uint32_t b = g.u8(s.own + kStateByte) & 3;
-            if (b == 2) g.w8(steer + kAiSubstate, 3);
-            if (b == 0) g.w8(steer + kAiSubstate, 1);
-            break;
-        }
-        case 3:
-            if (power(g, s.own) >= kFullPower && faces_axis(rdram, ctx, steer)) {
-                g.w8(steer + kAiMark, 0);
-                g.w8(steer + kAiSubstate, 4);
-            } else {
-                circle_step(rdram, ctx, steer, s);
-            }
-            break;
-        case 4:
-            g.w8(s.own + kStateByte, g.u8(s.own + kStateByte) & ~3u);
-            press(g, s.input, kButtonA);
-            g.w8(steer + kAiMoveLatch, 0);
-            g.w8(steer + kAiSubstate, 5);
-            break;
-        case 5:
-            if (g.u8(sym::battle_phase) == kPhaseFight) g.w8(steer + kAiSubstate, 1);
-            break;
-        default: break;
-    }
+    if (zone_press_cycle(rdram, ctx, steer, s, kZonePower, kFullPower)) return;
+    if (g.u8(steer + kAiSubstate) == 5 && g.u8(sym::battle_phase) == kPhaseFight) g.w8(steer + kAiSubstate, 1);
 }
 
 // Out of the engagement: escape on a low gauge while the emergency move lasts, else approach.
 void far_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, uint32_t v, float d) {
     Guest g(rdram, ctx);
-    if (g.u8(steer + kAiMoveLatch) == 1) g.w8(steer + kAiMoveLatch, 2);
-    if ((g.u8(s.own + kStateByte) & 3) == 2) g.w8(s.own + kStateByte, g.u8(s.own + kStateByte) & ~3u);
+    leave_close_range(g, steer, s);
     if (low_gauge(g, s.own) && reserve_left(g, steer)) {
         const int32_t away = angle_to_opponent(rdram, ctx, steer) + 0x1000;
         if (g.u8(s.own + rec::kActionState) == kEmergencyState && power(g, s.own) >= kEscapePower &&
@@ -139,7 +110,7 @@ void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
     if (!gate(g, steer, s)) return;
     if (wait_check(rdram, ctx, steer, s, kWaitLength) != 0) return;
 
-    const float d = g.f32(sym::battle_distance);
+    const float d = fighter_distance(g);
     const bool close = static_cast<double>(d) < kEngage || g.u8(steer + kAiEngaged) == 1;
     if (!close || (low_gauge(g, s.own) && reserve_left(g, steer))) {
         far_range(rdram, ctx, steer, s, v, d);
@@ -173,11 +144,8 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t q = g.a0(), own = g.a1(), other = g.a2();
     const uint32_t reserve = g.u8(q + kAiReserve);
     if (low_gauge(g, own) && reserve != 0) {
-        g.w8(own + rec::kActionState, kEmergencyState);
-        g.w8(own + rec::kMoveIndex, kEmergencyMove);
-        g.w16(q + kAiReactFlags, kReactLowGauge);
-        g.w8(q + kAiReserve, reserve - 1);
-    } else if ((g.u32(other + rec::kFlags) & rec::kFlagEndPoseMask) != 0) {
+        spend_emergency_move(g, q, own, kEmergencyState, kEmergencyMove);
+    } else if (attack_bits(g, other)) {
         call(rdram, ctx, sym::battle::battle_pick_row_entry, own);
         g.w16(q + kAiReactFlags, kReactCounter);
     } else {
@@ -185,14 +153,12 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
         const uint32_t i = g.u8(q + kRotation);
         if (i <= 3) {
             g.w8(own + rec::kActionState, i & 1);
-            const uint32_t mode = call(rdram, ctx, sym::battle::random_below_u16, 2) & 0xFFFF;
-            call(rdram, ctx, sym::battle::func_80229CE0_10F3C00, q, own, mode);
+            choose(rdram, ctx, q, own, draw(rdram, ctx, 2));
             g.w8(q + kRotationPrevious, i);
             g.w8(q + kRotation, i == 3 ? 0 : i + 1);
         }
     }
-    g.w8(q + kAiLastState, g.u8(own + rec::kActionState));
-    g.w8(q + kAiLastMove, g.u8(own + rec::kMoveIndex));
+    note_choice(g, q, own);
 }
 
 // (choice process) First run: one emergency move, the rotation from its start, the first choice.
@@ -219,22 +185,20 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
     if (!choice_gate(rdram, ctx, q, s, react, sym::enemy67::enemy_module_alt_state, true)) return;
     const uint32_t flags = g.u16(q + kAiReactFlags);
     // Strictly below a fifth here, unlike the steering and the choice.
-    if (g.s16(s.own + rec::kHp) < g.s16(s.own + rec::kHpMax) / 5 && (flags & kReactLowGauge) == 0 &&
-        g.u8(q + kAiReserve) != 0) {
-        call(rdram, ctx, react, q, s.own, s.other);
+    if (gauge_below_fifth(g, s.own) && (flags & kReactLowGauge) == 0 && g.u8(q + kAiReserve) != 0) {
+        choose_again(rdram, ctx, react, q, s);
         return;
     }
-    if (call(rdram, ctx, sym::battle::battle_actor_refresh_flag_mask, q, s.own, s.other) != 0) {
-        g.w8(q + kAiMaskChanged, 0);
-        call(rdram, ctx, react, q, s.own, s.other);
+    if (part_mask_changed(rdram, ctx, q, s)) {
+        choose_again(rdram, ctx, react, q, s);
         return;
     }
     if (opponent_attacking(g, s.other)) {
-        call(rdram, ctx, react, q, s.own, s.other);
+        choose_again(rdram, ctx, react, q, s);
         return;
     }
     if ((flags & kReactCounter) != 0) {
-        call(rdram, ctx, react, q, s.own, s.other);
+        choose_again(rdram, ctx, react, q, s);
         g.w16(q + kAiReactFlags, g.u16(q + kAiReactFlags) ^ kReactCounter);
     }
 }

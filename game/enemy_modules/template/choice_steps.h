@@ -1,0 +1,41 @@
+// The steps of the choice process that several modules share: the choice made
+// again, the part mask's refresh, and the spending of an emergency move.
+#pragma once
+
+#include <cstdint>
+
+#include "enemy_modules/template/choice_process.h"
+#include "enemy_modules/template/module_template.h"
+
+namespace game::enemy_modules {
+
+// Chooses again through the module's choice routine.
+inline void choose_again(uint8_t* rdram, MipsContext* ctx, uint32_t react, uint32_t choice, const Side& s) {
+    call(rdram, ctx, react, choice, s.own, s.other);
+}
+
+// True when the part mask changed; the change mark is cleared then. The
+// refresh gets the choice process and the own record, and the other record
+// too where `with_other` (as most modules hand it on).
+inline bool part_mask_changed(uint8_t* rdram, MipsContext* ctx, uint32_t choice, const Side& s,
+                              bool with_other = true) {
+    const uint32_t changed = with_other
+                                 ? call(rdram, ctx, sym::battle::battle_actor_refresh_flag_mask, choice, s.own, s.other)
+                                 : call(rdram, ctx, sym::battle::battle_actor_refresh_flag_mask, choice, s.own);
+    if (changed == 0) return false;
+    Guest(rdram, ctx).w8(choice + kAiMaskChanged, 0);
+    return true;
+}
+
+// Spends one of the emergency moves the choice process keeps (its reserve
+// byte, not zero): the own record takes the module's emergency action state
+// and move, the low-gauge reason alone is noted, and one move fewer is left.
+inline void spend_emergency_move(const Guest& g, uint32_t choice, uint32_t own, uint32_t state, uint32_t move) {
+    const uint32_t reserve = g.u8(choice + kAiReserve);
+    g.w8(own + rec::kActionState, state);
+    g.w8(own + rec::kMoveIndex, move);
+    g.w16(choice + kAiReactFlags, kReactLowGauge);
+    g.w8(choice + kAiReserve, reserve - 1);
+}
+
+}  // namespace game::enemy_modules
