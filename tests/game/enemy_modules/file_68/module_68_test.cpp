@@ -381,18 +381,11 @@ TEST_F(Module68Choice, SpawnAltClearsItsTwoBytesAndChoosesAtOnce) {
     put8(kChoice + 0x92, 4);
     put8(kChoice + 0x93, 5);
     put8(kChoice + em::kAiChoiceGate, 2);
-    call(m68::enemy_module_spawn_alt, {kChoice});
+    ASSERT_NO_FATAL_FAILURE(expect_spawns(false, m68::enemy_module_spawn_alt, react, m68::enemy_module_alt_state, false,
+                                          m68::enemy_module_spawn, m68::enemy_module_main_state));
     EXPECT_EQ(get8(kChoice + 0x92), 0u);
     EXPECT_EQ(get8(kChoice + 0x93), 0u);
     EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), 2u);
-    EXPECT_EQ(clear_->count(), 0u);
-    ASSERT_EQ(react.count(), 1u);
-    EXPECT_EQ(react.call().a[0], kChoice);
-    EXPECT_EQ(react.call().a[1], own);
-    EXPECT_EQ(react.call().a[2], other);
-    ASSERT_EQ(goto_->count(), 1u);
-    EXPECT_EQ(goto_->call().a[0], kChoice);
-    EXPECT_EQ(goto_->call().a[1], m68::enemy_module_alt_state);
 }
 
 TEST_F(Module68Choice, ChoiceStateGateAndPark) {

@@ -353,17 +353,8 @@ TEST_F(Module69Choice, React) {
 
 TEST_F(Module69Choice, SpawnAltClearsTheActionFieldsAndChooses) {
     auto& react = fake(m69::enemy_module_react);
-    side(true);
-    call(m69::enemy_module_spawn_alt, {kChoice});
-    ASSERT_EQ(clear_->count(), 1u);
-    EXPECT_EQ(clear_->call().a[0], kChoice);
-    ASSERT_EQ(react.count(), 1u);
-    EXPECT_EQ(react.call().a[0], kChoice);
-    EXPECT_EQ(react.call().a[1], sym::combatant_a);
-    EXPECT_EQ(react.call().a[2], sym::combatant_b);
-    ASSERT_EQ(goto_->count(), 1u);
-    EXPECT_EQ(goto_->call().a[0], kChoice);
-    EXPECT_EQ(goto_->call().a[1], m69::enemy_module_alt_state);
+    ASSERT_NO_FATAL_FAILURE(expect_spawns(true, m69::enemy_module_spawn_alt, react, m69::enemy_module_alt_state, true,
+                                          m69::enemy_module_spawn, m69::enemy_module_main_state));
 }
 
 TEST_F(Module69Choice, ChoiceStateGateAndPark) {

@@ -384,24 +384,11 @@ TEST_F(Module70Choice, SpawnsStartTheirStates) {
     put8(kChoice + 0x92, 7);
     put8(kChoice + 0x93, 8);
     put16(kChoice + em::kAiReactFlags, 0x0102);
-    call(m70::enemy_module_spawn_alt, {kChoice});
+    ASSERT_NO_FATAL_FAILURE(expect_spawns(false, m70::enemy_module_spawn_alt, react, m70::enemy_module_alt_state, false,
+                                          m70::enemy_module_spawn, m70::enemy_module_main_state));
     EXPECT_EQ(get8(kChoice + 0x92), 0u);
     EXPECT_EQ(get8(kChoice + 0x93), 0u);
     EXPECT_EQ(get16(kChoice + em::kAiReactFlags), 0x0102u);  // not cleared here
-    EXPECT_EQ(clear_->count(), 0u);
-    ASSERT_EQ(react.count(), 1u);
-    EXPECT_EQ(react.call().a[0], kChoice);
-    EXPECT_EQ(react.call().a[1], own);
-    EXPECT_EQ(react.call().a[2], other);
-    ASSERT_EQ(goto_->count(), 1u);
-    EXPECT_EQ(goto_->call().a[0], kChoice);
-    EXPECT_EQ(goto_->call().a[1], m70::enemy_module_alt_state);
-
-    call(m70::enemy_module_spawn, {kSteer});
-    ASSERT_EQ(clear_->count(), 1u);
-    EXPECT_EQ(clear_->call().a[0], kSteer);
-    EXPECT_EQ(goto_->call(1).a[0], kSteer);
-    EXPECT_EQ(goto_->call(1).a[1], m70::enemy_module_main_state);
 
     side(true);
     call(m70::enemy_module_spawn_alt, {kChoice});

@@ -333,22 +333,9 @@ TEST_F(Module71Choice, SpawnsStartTheirStates) {
     std::vector<std::string> order;
     clear_->does([&](uint8_t*, MipsContext*) { order.push_back("clear"); });
     auto& react = fake(m71::enemy_module_react).does([&](uint8_t*, MipsContext*) { order.push_back("react"); });
-    call(m71::enemy_module_spawn_alt, {kChoice});
-    EXPECT_EQ(order, (std::vector<std::string>{"clear", "react"}));
-    EXPECT_EQ(clear_->call().a[0], kChoice);
-    ASSERT_EQ(react.count(), 1u);
-    EXPECT_EQ(react.call().a[0], kChoice);
-    EXPECT_EQ(react.call().a[1], own);
-    EXPECT_EQ(react.call().a[2], other);
-    ASSERT_EQ(goto_->count(), 1u);
-    EXPECT_EQ(goto_->call().a[0], kChoice);
-    EXPECT_EQ(goto_->call().a[1], m71::enemy_module_alt_state);
-
-    call(m71::enemy_module_spawn, {kSteer});
-    ASSERT_EQ(clear_->count(), 2u);
-    EXPECT_EQ(clear_->call(1).a[0], kSteer);
-    EXPECT_EQ(goto_->call(1).a[0], kSteer);
-    EXPECT_EQ(goto_->call(1).a[1], m71::enemy_module_main_state);
+    ASSERT_NO_FATAL_FAILURE(expect_spawns(false, m71::enemy_module_spawn_alt, react, m71::enemy_module_alt_state, true,
+                                          m71::enemy_module_spawn, m71::enemy_module_main_state));
+    EXPECT_EQ(order, (std::vector<std::string>{"clear", "react", "clear"}));  // the choice's fields before its choice
 
     side(true);
     call(m71::enemy_module_spawn_alt, {kChoice});

@@ -422,16 +422,8 @@ TEST_F(Module72Choice, ChoiceStateChoosesHoldsAndParks) {
 
 TEST_F(Module72Choice, SpawnsStartTheirStates) {
     auto& react = fake(m72::enemy_module_react);
-    side(true);
-    call(m72::enemy_module_spawn_alt, {kChoice});
-    ASSERT_EQ(react.count(), 1u);
-    EXPECT_EQ(react.call().a[1], sym::combatant_a);
-    EXPECT_EQ(react.call().a[2], sym::combatant_b);
-    EXPECT_EQ(clear_->call().a[0], kChoice);
-    EXPECT_EQ(goto_->call().a[1], m72::enemy_module_alt_state);
-    call(m72::enemy_module_spawn, {kSteer});
-    EXPECT_EQ(clear_->call(1).a[0], kSteer);
-    EXPECT_EQ(goto_->call(1).a[1], m72::enemy_module_main_state);
+    ASSERT_NO_FATAL_FAILURE(expect_spawns(true, m72::enemy_module_spawn_alt, react, m72::enemy_module_alt_state, true,
+                                          m72::enemy_module_spawn, m72::enemy_module_main_state));
 }
 
 TEST_F(Module72Choice, KindActionIsThePowerTest) {

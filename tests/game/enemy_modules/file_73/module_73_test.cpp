@@ -396,20 +396,9 @@ TEST_F(Module73Choice, SpawnsStartTheirStatesWithFourFarPresses) {
         budget_at_react = static_cast<int16_t>(get16(kChoice + kFarBudget));
     });
     put16(kChoice + kFarBudget, 0);
-    call(m73::enemy_module_spawn_alt, {kChoice});
+    ASSERT_NO_FATAL_FAILURE(expect_spawns(false, m73::enemy_module_spawn_alt, react, m73::enemy_module_alt_state, true,
+                                          m73::enemy_module_spawn, m73::enemy_module_main_state));
     EXPECT_EQ(budget_at_react, 4);
-    ASSERT_EQ(clear_->count(), 1u);
-    EXPECT_EQ(clear_->call().a[0], kChoice);
-    ASSERT_EQ(react.count(), 1u);
-    EXPECT_EQ(react.call().a[1], own);
-    EXPECT_EQ(react.call().a[2], other);
-    ASSERT_EQ(goto_->count(), 1u);
-    EXPECT_EQ(goto_->call().a[0], kChoice);
-    EXPECT_EQ(goto_->call().a[1], m73::enemy_module_alt_state);
-
-    call(m73::enemy_module_spawn, {kSteer});
-    EXPECT_EQ(clear_->call(1).a[0], kSteer);
-    EXPECT_EQ(goto_->call(1).a[1], m73::enemy_module_main_state);
 }
 
 TEST_F(Module73Choice, ChoiceStateGateAndParking) {

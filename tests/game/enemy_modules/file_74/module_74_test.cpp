@@ -353,17 +353,10 @@ TEST_F(Module74Choice, ReactTakesTheRowMoveWhileAttackedElseDraws) {
 TEST_F(Module74Choice, SpawnAltChoosesAndStartsTheChoiceState) {
     for (bool a : {true, false}) {
         reset();
+        SCOPED_TRACE(a);
         auto& r = fake(m74::enemy_module_react);
-        side(a);
-        call(m74::enemy_module_spawn_alt, {kChoice});
-        ASSERT_EQ(clear_->count(), 1u);
-        EXPECT_EQ(clear_->call().a[0], kChoice);
-        ASSERT_EQ(r.count(), 1u);
-        EXPECT_EQ(r.call().a[0], kChoice);
-        EXPECT_EQ(r.call().a[1], own);
-        EXPECT_EQ(r.call().a[2], other);
-        ASSERT_EQ(goto_->count(), 1u);
-        EXPECT_EQ(goto_->call().a[1], m74::enemy_module_alt_state);
+        ASSERT_NO_FATAL_FAILURE(expect_spawns(a, m74::enemy_module_spawn_alt, r, m74::enemy_module_alt_state, true,
+                                              m74::enemy_module_spawn, m74::enemy_module_main_state));
     }
 }
 

@@ -289,20 +289,8 @@ TEST_F(Module75Choice, ReactTakesTheRowMoveWhileAttackedElseDraws) {
 
 TEST_F(Module75Choice, SpawnsStartTheirStates) {
     auto& react = fake(m75::enemy_module_react);
-    call(m75::enemy_module_spawn_alt, {kChoice});
-    ASSERT_EQ(clear_->count(), 1u);
-    EXPECT_EQ(clear_->call().a[0], kChoice);
-    ASSERT_EQ(react.count(), 1u);
-    EXPECT_EQ(react.call().a[0], kChoice);
-    EXPECT_EQ(react.call().a[1], own);
-    EXPECT_EQ(react.call().a[2], other);
-    ASSERT_EQ(goto_->count(), 1u);
-    EXPECT_EQ(goto_->call().a[1], m75::enemy_module_alt_state);
-
-    call(m75::enemy_module_spawn, {kSteer});
-    EXPECT_EQ(clear_->call(1).a[0], kSteer);
-    EXPECT_EQ(goto_->call(1).a[0], kSteer);
-    EXPECT_EQ(goto_->call(1).a[1], m75::enemy_module_main_state);
+    ASSERT_NO_FATAL_FAILURE(expect_spawns(false, m75::enemy_module_spawn_alt, react, m75::enemy_module_alt_state, true,
+                                          m75::enemy_module_spawn, m75::enemy_module_main_state));
 }
 
 TEST_F(Module75Choice, ChoiceStateParksWithOneResumeWord) {
