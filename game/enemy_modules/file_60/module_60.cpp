@@ -28,8 +28,6 @@ inline constexpr int32_t kZonePower = 70, kLowZonePower = 50, kFullPower = 100;
 // below 6 the attack press; 6 or more clears the choice bytes.
 inline constexpr uint32_t kFewMiddleMovesZone = 5, kFewMiddleMovesPress = 6;
 inline constexpr uint32_t kCharge = 4;  // sub-state after a finished wait
-// Two bytes of the choice process that a choice against a seasoned opponent clears.
-inline constexpr uint32_t kChoiceByte92 = 0x92, kChoiceByte93 = 0x93;
 
 // The other record's status word: bit 29 set with bit 30 clear stops the steering.
 inline bool other_held_down(const Guest& g, uint32_t other) { return (status(g, other) & 0x60000000u) == 0x20000000u; }
@@ -122,8 +120,9 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
         g.w8(own + rec::kActionState, 1);
         choose(rdram, ctx, q, own, draw(rdram, ctx, 2));
         if (middle_moves(g, other) >= kFewMiddleMovesPress) {
-            g.w8(q + kChoiceByte92, 0);
-            g.w8(q + kChoiceByte93, 0);
+            // A choice against a seasoned opponent clears the two bytes.
+            g.w8(q + kAiChoiceByte92, 0);
+            g.w8(q + kAiChoiceByte93, 0);
         }
     }
     note_choice(g, q, own);
