@@ -86,18 +86,6 @@ uint32_t pending_swaps(uint8_t* rdram, MipsContext* ctx) {
     return call(rdram, ctx, sym::sched_get_pending_swaps, sym::rcp_scheduler);
 }
 
-uint64_t u64_result(GuestCall& c) { return c.v64(); }
-
-// (now - mark) x 64 / 3000 through the library's 64-bit helpers: microseconds.
-uint64_t elapsed_microseconds(uint8_t* rdram, MipsContext* ctx, uint64_t elapsed_ticks) {
-    GuestCall mul(rdram, ctx);
-    mul.a64(0, elapsed_ticks).a64(2, 64).call(sym::multiply_64);
-    const uint64_t product = u64_result(mul);
-    GuestCall div(rdram, ctx);
-    div.a64(0, product).a64(2, 3000).call(sym::divide_u64);
-    return u64_result(div);
-}
-
 // d_to_u64(u64_to_double(us) / unit).
 uint64_t in_units(uint8_t* rdram, MipsContext* ctx, uint64_t microseconds, double unit) {
     GuestCall conv(rdram, ctx);
@@ -148,7 +136,7 @@ void main_loop(uint8_t* rdram, MipsContext* ctx) {
     // Play-time clock.
     const uint64_t now = os::get_time(rdram, ctx);
     g.w64(sym::frame_clock_time, now);
-    const uint64_t us = elapsed_microseconds(rdram, ctx, now - g.u64(sym::frame_mark_time));
+    const uint64_t us = os::counts_to_microseconds(rdram, ctx, now - g.u64(sym::frame_mark_time));
     const uint64_t frames = in_units(rdram, ctx, us, g.D(sym::play_clock_unit));
     advance_play_time(g, static_cast<uint32_t>(frames));
     g.w64(sym::frame_mark_time, os::get_time(rdram, ctx));
@@ -180,7 +168,7 @@ void main_loop(uint8_t* rdram, MipsContext* ctx) {
             port_frame_yield(rdram, ctx);
             const uint64_t t = os::get_time(rdram, ctx);
             g.w64(sym::frame_clock_time, t);
-            units = in_units(rdram, ctx, elapsed_microseconds(rdram, ctx, t - g.u64(sym::frame_mark_time)),
+            units = in_units(rdram, ctx, os::counts_to_microseconds(rdram, ctx, t - g.u64(sym::frame_mark_time)),
                              g.D(sym::frame_pacing_unit));
         } while (units < static_cast<uint64_t>(static_cast<uint32_t>(target)));
     }

@@ -58,4 +58,12 @@ inline uint64_t get_time(uint8_t* rdram, MipsContext* ctx) {
     return c.v64();
 }
 
+// A span of clock counts in microseconds: the counts run at 46.875 MHz, so
+// counts x 64 / 3000, unsigned and wrapping, through the library's 64-bit
+// multiply and divide.
+inline uint64_t counts_to_microseconds(uint8_t* rdram, MipsContext* ctx, uint64_t counts) {
+    const uint64_t product = GuestCall(rdram, ctx).a64(0, counts).a64(2, 64).call(sym::multiply_64).v64();
+    return GuestCall(rdram, ctx).a64(0, product).a64(2, 3000).call(sym::divide_u64).v64();
+}
+
 }  // namespace game::boot::os

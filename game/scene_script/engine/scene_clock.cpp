@@ -3,6 +3,7 @@
 // scene: the OS time (counts at 46.875 MHz) less the counts spent paused, less
 // the epoch, times 64 / 3000, all in unsigned 64-bit arithmetic that wraps.
 // The frame counter counts the runs of the engine's frame handler.
+#include "boot/os/os_calls.h"
 #include "game/kit.h"
 #include "sym/boot.h"
 #include "sym/scene_script.h"
@@ -19,10 +20,7 @@ uint64_t clock_now(uint8_t* rdram, MipsContext* ctx) {
 uint64_t elapsed_us(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint64_t counts = clock_now(rdram, ctx) - g.u64(sym::scene_script::clock_epoch);
-    GuestCall mul(rdram, ctx);
-    const uint64_t product = mul.a64(0, counts).a64(2, 64).call(sym::multiply_64).v64();
-    GuestCall div(rdram, ctx);
-    return div.a64(0, product).a64(2, 3000).call(sym::divide_u64).v64();
+    return boot::os::counts_to_microseconds(rdram, ctx, counts);
 }
 
 }  // namespace scene_clock_detail
@@ -71,7 +69,7 @@ void scene_time_reached(uint8_t* rdram, MipsContext* ctx) {
 void scene_clock_now(uint8_t* rdram, MipsContext* ctx) {
     namespace ss = sym::scene_script;
     Guest g(rdram, ctx);
-    const uint64_t os_time = GuestCall(rdram, ctx).call(sym::osGetTime).v64();
+    const uint64_t os_time = boot::os::get_time(rdram, ctx);
     g.ret64(os_time - g.u64(ss::clock_paused_offset));
 }
 

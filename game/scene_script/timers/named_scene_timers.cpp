@@ -2,6 +2,7 @@
 // and a key word, for the area overlays, the scene library and the engine's
 // timed objects. They run on the OS clock, not on the scene clock, so they
 // keep running while the scene's pause prompt holds the scene clock.
+#include "boot/os/os_calls.h"
 #include "game/kit.h"
 #include "sym/boot.h"
 #include "sym/scene_script.h"
@@ -14,9 +15,6 @@ constexpr uint32_t kRecords = 32, kRecordSize = 16;
 constexpr uint32_t kClass = 0x00, kKey = 0x04;
 constexpr uint32_t kStart = 0x08;  // u64 OS count, high word first
 constexpr uint32_t kFreeName = 0xFFFFFFFF;
-
-// OS counts run at 46.875 MHz: 64 / 3000 microsecond each.
-constexpr uint64_t kCountsScale = 64, kCountsPerScaledUs = 3000;
 
 constexpr uint32_t record(uint32_t i) { return sym::scene_script::scene_timer_table + kRecordSize * i; }
 
@@ -38,16 +36,13 @@ void clear(const Guest& g, uint32_t rec) {
     g.w64(rec + kStart, 0);
 }
 
-uint64_t os_time(uint8_t* rdram, MipsContext* ctx) { return GuestCall(rdram, ctx).call(sym::osGetTime).v64(); }
-
 // Microseconds since the record's start: (now - start) * 64 / 3000, unsigned
 // and wrapping, through the runtime's 64-bit helpers.
 uint64_t elapsed_us(uint8_t* rdram, MipsContext* ctx, uint32_t rec) {
     Guest g(rdram, ctx);
     const uint64_t start = g.u64(rec + kStart);
-    const uint64_t counts = os_time(rdram, ctx) - start;
-    const uint64_t scaled = GuestCall(rdram, ctx).a64(0, counts).a64(2, kCountsScale).call(sym::multiply_64).v64();
-    return GuestCall(rdram, ctx).a64(0, scaled).a64(2, kCountsPerScaledUs).call(sym::divide_u64).v64();
+    const uint64_t counts = boot::os::get_time(rdram, ctx) - start;
+    return boot::os::counts_to_microseconds(rdram, ctx, counts);
 }
 
 }  // namespace named_scene_timers_detail
@@ -71,7 +66,7 @@ void scene_timer_start(uint8_t* rdram, MipsContext* ctx) {
     for (int32_t i = 0; i < used; i++) {
         const uint32_t rec = record(static_cast<uint32_t>(i));
         if (named(g, rec, cls, key)) {
-            g.w64(rec + kStart, os_time(rdram, ctx));
+            g.w64(rec + kStart, boot::os::get_time(rdram, ctx));
             return;
         }
     }
@@ -80,7 +75,7 @@ void scene_timer_start(uint8_t* rdram, MipsContext* ctx) {
         if (!named(g, rec, kFreeName, kFreeName)) continue;
         g.w32(rec + kClass, cls);
         g.w32(rec + kKey, key);
-        g.w64(rec + kStart, os_time(rdram, ctx));
+        g.w64(rec + kStart, boot::os::get_time(rdram, ctx));
         g.w32(sym::scene_script::scene_timer_count, g.u32(sym::scene_script::scene_timer_count) + 1);
         return;
     }

@@ -4,6 +4,7 @@
 // The pause prompt's active word is the scene clock's pause word, so the
 // clock stands still while it is up; the continue prompt leaves the clock
 // running and counts how often it was passed.
+#include "boot/os/os_calls.h"
 #include "game/kit.h"
 #include "sym/boot.h"
 #include "sym/scene_script.h"
@@ -67,12 +68,7 @@ uint32_t start_pressed(uint8_t* rdram, MipsContext* ctx, const Prompt& p) {
 uint32_t timed_out(uint8_t* rdram, MipsContext* ctx, const Prompt& p) {
     Guest g(rdram, ctx);
     const uint64_t counts = clock_now(rdram, ctx) - g.u64(p.start_time);
-    GuestCall mul(rdram, ctx);
-    mul.a64(0, counts).a64(2, 64).call(sym::multiply_64);
-    const uint64_t product = mul.v64();
-    GuestCall div(rdram, ctx);
-    div.a64(0, product).a64(2, 3000).call(sym::divide_u64);
-    const uint64_t elapsed_us = div.v64();
+    const uint64_t elapsed_us = boot::os::counts_to_microseconds(rdram, ctx, counts);
     return (elapsed_us >> 32) != 0 || static_cast<uint32_t>(elapsed_us) >= p.limit_us ? 1 : 0;
 }
 

@@ -6,6 +6,7 @@
 #include "dirura/host_services.h"
 #include "engine_fixture.h"
 #include "sym/main.h"
+#include "testkit/wide_arith.h"
 
 namespace {
 
@@ -25,20 +26,8 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         // The 64-bit helpers are the runtime's; model them here.
-        fake(sym::multiply_64).does([](uint8_t*, MipsContext* c) {
-            const uint64_t a = (uint64_t(uint32_t(c->r4)) << 32) | uint32_t(c->r5);
-            const uint64_t b = (uint64_t(uint32_t(c->r6)) << 32) | uint32_t(c->r7);
-            const uint64_t p = a * b;
-            c->r2 = sext32(uint32_t(p >> 32));
-            c->r3 = sext32(uint32_t(p));
-        });
-        fake(sym::divide_u64).does([](uint8_t*, MipsContext* c) {
-            const uint64_t a = (uint64_t(uint32_t(c->r4)) << 32) | uint32_t(c->r5);
-            const uint64_t b = (uint64_t(uint32_t(c->r6)) << 32) | uint32_t(c->r7);
-            const uint64_t q = a / b;
-            c->r2 = sext32(uint32_t(q >> 32));
-            c->r3 = sext32(uint32_t(q));
-        });
+        fake(sym::multiply_64).does(testkit::multiply_64_model);
+        fake(sym::divide_u64).does(testkit::divide_u64_model);
         fake(sym::u64_to_double).does([](uint8_t*, MipsContext* c) {
             c->f0.d = double((uint64_t(uint32_t(c->r4)) << 32) | uint32_t(c->r5));
         });

@@ -9,6 +9,7 @@
 #include "sym/boot.h"
 #include "sym/scene_script.h"
 #include "testkit/guest.h"
+#include "testkit/wide_arith.h"
 
 namespace {
 
@@ -19,13 +20,7 @@ constexpr uint32_t kRecordSize = 16;
 constexpr uint32_t kFree = 0xFFFFFFFF;
 constexpr double kUnit = 1e6;  // the time constant: durations in seconds
 
-uint64_t pair(const MipsContext* c, int hi) {
-    return (uint64_t{static_cast<uint32_t>(c->gprs()[hi])} << 32) | static_cast<uint32_t>(c->gprs()[hi + 1]);
-}
-void ret64(MipsContext* c, uint64_t v) {
-    c->r2 = sext32(static_cast<uint32_t>(v >> 32));
-    c->r3 = sext32(static_cast<uint32_t>(v));
-}
+using testkit::ret64;
 
 class NamedTimersTest : public testkit::GameTest {
 protected:
@@ -34,8 +29,8 @@ protected:
         load_registered_functions();
         // The OS clock and the runtime's 64-bit helpers.
         fake(sym::osGetTime).does([this](uint8_t*, MipsContext* c) { ret64(c, now); });
-        fake(sym::multiply_64).does([](uint8_t*, MipsContext* c) { ret64(c, pair(c, 4) * pair(c, 6)); });
-        fake(sym::divide_u64).does([](uint8_t*, MipsContext* c) { ret64(c, pair(c, 4) / pair(c, 6)); });
+        fake(sym::multiply_64).does(testkit::multiply_64_model);
+        fake(sym::divide_u64).does(testkit::divide_u64_model);
         putd(ss::scene_timer_unit, kUnit);
         call(ss::scene_timers_init);
     }
@@ -50,7 +45,7 @@ protected:
     void stop(uint32_t c, uint32_t k) { call(ss::scene_timer_stop, {c, k}); }
     uint64_t elapsed(uint32_t c, uint32_t k) {
         call(ss::scene_timer_elapsed_us, {c, k});
-        return pair(ctx(), 2);
+        return testkit::reg_pair(ctx(), 2);
     }
     uint32_t at_least(uint32_t c, uint32_t k, float duration) {
         return call(ss::scene_timer_elapsed_at_least, {c, k, game::f32_bits(duration)});

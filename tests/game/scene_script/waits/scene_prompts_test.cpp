@@ -9,6 +9,7 @@
 #include "sym/boot.h"
 #include "sym/scene_script.h"
 #include "testkit/guest.h"
+#include "testkit/wide_arith.h"
 
 namespace {
 
@@ -41,24 +42,10 @@ protected:
         GameTest::SetUp();
         load_registered_functions();
         compose_ = &fake(sym::text_slot_compose);
-        clock_ = &fake(ss::scene_clock_now).does([this](uint8_t*, MipsContext* c) {
-            c->r2 = sext32(static_cast<uint32_t>(now_ >> 32));
-            c->r3 = sext32(static_cast<uint32_t>(now_));
-        });
+        clock_ = &fake(ss::scene_clock_now).does([this](uint8_t*, MipsContext* c) { testkit::ret64(c, now_); });
         // The runtime's 64-bit helpers.
-        fake(sym::multiply_64).does([](uint8_t*, MipsContext* c) {
-            const uint64_t p = pair(c->r4, c->r5) * pair(c->r6, c->r7);
-            c->r2 = sext32(static_cast<uint32_t>(p >> 32));
-            c->r3 = sext32(static_cast<uint32_t>(p));
-        });
-        fake(sym::divide_u64).does([](uint8_t*, MipsContext* c) {
-            const uint64_t q = pair(c->r4, c->r5) / pair(c->r6, c->r7);
-            c->r2 = sext32(static_cast<uint32_t>(q >> 32));
-            c->r3 = sext32(static_cast<uint32_t>(q));
-        });
-    }
-    static uint64_t pair(gpr hi, gpr lo) {
-        return (uint64_t{static_cast<uint32_t>(hi)} << 32) | static_cast<uint32_t>(lo);
+        fake(sym::multiply_64).does(testkit::multiply_64_model);
+        fake(sym::divide_u64).does(testkit::divide_u64_model);
     }
     void hold_start(bool held) { put16(kHeldButtons, held ? kStart | 0x8000 : 0x8000); }
     uint64_t get64(uint32_t a) const { return (uint64_t{get32(a)} << 32) | get32(a + 4); }

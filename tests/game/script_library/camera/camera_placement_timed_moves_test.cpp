@@ -13,6 +13,7 @@
 #include "sym/main.h"
 #include "sym/scene_script.h"
 #include "sym/script_library.h"
+#include "testkit/wide_arith.h"
 
 namespace {
 
@@ -26,13 +27,7 @@ constexpr double kSecond = 1e6;  // microseconds per unit of the moves' times
 constexpr uint32_t kNear = sym::game_state + 0x29C;
 constexpr uint32_t kMoveKey = 8000, kFovKey = 9000, kFrameKey = 8444;
 
-uint64_t pair(const MipsContext* c, int hi) {
-    return (uint64_t{static_cast<uint32_t>(c->gprs()[hi])} << 32) | static_cast<uint32_t>(c->gprs()[hi + 1]);
-}
-void ret64(MipsContext* c, uint64_t v) {
-    c->r2 = sext32(static_cast<uint32_t>(v >> 32));
-    c->r3 = sext32(static_cast<uint32_t>(v));
-}
+using testkit::ret64;
 // The OS count of a time in microseconds (a multiple of 8, so the timers'
 // count * 64 / 3000 gives it back exactly).
 uint64_t counts(uint64_t us) { return us * 3000 / 64; }
@@ -61,8 +56,8 @@ protected:
             }
             ret64(c, counts(us));
         });
-        fake(sym::multiply_64).does([](uint8_t*, MipsContext* c) { ret64(c, pair(c, 4) * pair(c, 6)); });
-        fake(sym::divide_u64).does([](uint8_t*, MipsContext* c) { ret64(c, pair(c, 4) / pair(c, 6)); });
+        fake(sym::multiply_64).does(testkit::multiply_64_model);
+        fake(sym::divide_u64).does(testkit::divide_u64_model);
         putd(ss::scene_timer_unit, kSecond);
         for (uint32_t unit : {lib::camera_move_eye_unit, lib::camera_move_fov_unit, lib::camera_move_eye_target_unit})
             putd(unit, kSecond);

@@ -1,0 +1,29 @@
+// Models of the console library's 64-bit multiply and divide for tests that
+// fake them (a0:a1 and a2:a3 in, v0:v1 out, high word first), and the register
+// pairs they use.
+#pragma once
+
+#include <cstdint>
+
+#include "dirura/context.h"
+
+namespace testkit {
+
+// The 64-bit value in the register pair starting at hi (hi, hi + 1).
+inline uint64_t reg_pair(const MipsContext* c, int hi) {
+    return (uint64_t{static_cast<uint32_t>(c->gprs()[hi])} << 32) | static_cast<uint32_t>(c->gprs()[hi + 1]);
+}
+
+// Answers a 64-bit value in v0:v1.
+inline void ret64(MipsContext* c, uint64_t v) {
+    c->r2 = sext32(static_cast<uint32_t>(v >> 32));
+    c->r3 = sext32(static_cast<uint32_t>(v));
+}
+
+// multiply_64: the low 64 bits of the product.
+inline void multiply_64_model(uint8_t*, MipsContext* c) { ret64(c, reg_pair(c, 4) * reg_pair(c, 6)); }
+
+// divide_u64: the unsigned quotient.
+inline void divide_u64_model(uint8_t*, MipsContext* c) { ret64(c, reg_pair(c, 4) / reg_pair(c, 6)); }
+
+}  // namespace testkit
