@@ -5,8 +5,9 @@
 // places, turns and scales it, sets its colours and hands the process to the
 // family's per-frame state. The hopping sprite also gets its first upward
 // speed, the homing sprite its distance to the homing target in units of the
-// family's divisor. When no display object is free the state writes nothing
-// and tries again on the next frame.
+// family's divisor. When no display object is free the state writes nothing:
+// the hopping, model-table-1084, model-table-733 and unturned sprites end
+// their process, the others try again on the next frame.
 #include <optional>
 
 #include "game/kit.h"
@@ -50,6 +51,14 @@ uint32_t create(uint8_t* rdram, MipsContext* ctx, uint32_t descriptor) {
     return fx_slot::create_listed(rdram, ctx, g.a0(), descriptor, g.a1());
 }
 
+// The sprite's display object; 0 when none was free, and then the process
+// has been ended.
+uint32_t create_or_end(uint8_t* rdram, MipsContext* ctx, uint32_t descriptor) {
+    const uint32_t slot = create(rdram, ctx, descriptor);
+    if (slot == 0) call(rdram, ctx, sym::process_destroy, Guest(rdram, ctx).a0());
+    return slot;
+}
+
 // Rotation from the work area's degrees, scale x and y from the work area and 1.0 in z.
 void turn_and_scale(const Guest& g, uint32_t process, uint32_t slot) {
     g.w16(slot + fx_slot::kRotX, fx_slot::degrees_to_angle(g.f32(process + kDegreesX)));
@@ -86,7 +95,7 @@ void fx_sprite_733_hop_setup(uint8_t* rdram, MipsContext* ctx) {
     namespace ss = sym::scene_script;
     Guest g(rdram, ctx);
     const uint32_t process = g.a0();
-    const uint32_t slot = d::create(rdram, ctx, ss::fx_sprite_733_hop_object_descriptor);
+    const uint32_t slot = d::create_or_end(rdram, ctx, ss::fx_sprite_733_hop_object_descriptor);
     if (slot == 0) return;
     sprite_setups::draw_with_list(rdram, ctx, process, slot, ss::fx_sprite_display_list, 733, 0);
     sprite_setups::place(g, process, slot, d::kWorkX, d::kWorkY, d::kWorkZ);
@@ -105,7 +114,7 @@ void fx_sprite_1084_setup(uint8_t* rdram, MipsContext* ctx) {
     namespace ss = sym::scene_script;
     Guest g(rdram, ctx);
     const uint32_t process = g.a0();
-    const uint32_t slot = d::create(rdram, ctx, ss::fx_sprite_1084_object_descriptor);
+    const uint32_t slot = d::create_or_end(rdram, ctx, ss::fx_sprite_1084_object_descriptor);
     if (slot == 0) return;
     sprite_setups::draw_model_entry(rdram, ctx, process, 0, d::kModelTable, 0);
     if (const auto entry = d::variant_entry(g.u8(process + d::kVariant))) {
@@ -126,7 +135,7 @@ void fx_sprite_733_setup(uint8_t* rdram, MipsContext* ctx) {
     namespace ss = sym::scene_script;
     Guest g(rdram, ctx);
     const uint32_t process = g.a0();
-    const uint32_t slot = d::create(rdram, ctx, ss::fx_sprite_733_object_descriptor);
+    const uint32_t slot = d::create_or_end(rdram, ctx, ss::fx_sprite_733_object_descriptor);
     if (slot == 0) return;
     sprite_setups::draw_model_entry(rdram, ctx, process, 0, d::kModelTable, 0);
     fx_slot::resolve_texture(rdram, ctx, process, slot, 733, 0);
@@ -201,7 +210,7 @@ void fx_sprite_733_flat_setup(uint8_t* rdram, MipsContext* ctx) {
     constexpr uint32_t kX = 0x94, kY = 0x98, kZ = 0x9C, kScaleX = 0xA0, kScaleY = 0xA4;
     Guest g(rdram, ctx);
     const uint32_t process = g.a0();
-    const uint32_t slot = d::create(rdram, ctx, ss::fx_sprite_733_flat_object_descriptor);
+    const uint32_t slot = d::create_or_end(rdram, ctx, ss::fx_sprite_733_flat_object_descriptor);
     if (slot == 0) return;
     sprite_setups::draw_with_list(rdram, ctx, process, slot, ss::fx_sprite_display_list, 733, 0);
     sprite_setups::place(g, process, slot, kX, kY, kZ);

@@ -1,9 +1,9 @@
 // The set-up states of the scattered objects, the scene prop, the overlay
 // image and the three-part group. A scattered object is placed at the shared
 // centre plus its own offset times the shared spread; without a free display
-// object it ends its process. The prop, the image and the group try again on
-// the next frame instead, and never write through an object they could not
-// create.
+// object it ends its process, and so does the three-part group when it could
+// not make all three parts. The prop and the image try again on the next
+// frame instead, and never write through an object they could not create.
 #include "game/kit.h"
 #include "scene_script/effects/fx_slot.h"
 #include "scene_script/effects/sprite_setups.h"
@@ -29,14 +29,6 @@ constexpr uint32_t kPartCount = 3, kTransformSize = 36;
 constexpr uint32_t kTransformFloats = 9;
 constexpr uint32_t kPartTable = 1095;
 constexpr Colour kPartDark{48, 0, 0, 127}, kPartLight{72, 8, 0, 127}, kPartSecond{255, 80, 8, 127};
-
-// The display objects of the process, counted along its chain.
-uint32_t object_count(const Guest& g, uint32_t process) {
-    constexpr uint32_t kFirstObject = 0x24, kNextObject = 0x10;
-    uint32_t n = 0;
-    for (uint32_t o = g.u32(process + kFirstObject); o != 0; o = g.u32(o + kNextObject)) ++n;
-    return n;
-}
 
 }  // namespace scatter_prop_setups_detail
 
@@ -100,8 +92,8 @@ void scene_overlay_image_setup(uint8_t* rdram, MipsContext* ctx) {
 
 // The three parts: two dark red and one lighter, all of model table 1095,
 // placed later by the group's transform records, which start as identity.
-// Objects created before an empty pool stopped an earlier try are kept: the
-// try goes on with the parts still missing.
+// When the pool runs dry before the third part the group ends: its process
+// goes, with the parts it had, and nothing is written through the list.
 void fx_three_part_setup(uint8_t* rdram, MipsContext* ctx) {
     namespace d = scatter_prop_setups_detail;
     namespace ss = sym::scene_script;
@@ -110,8 +102,11 @@ void fx_three_part_setup(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t descriptors[d::kPartCount] = {ss::fx_three_part_object_descriptor,
                                                  ss::fx_three_part_object_descriptor,
                                                  ss::fx_three_part_object_descriptor_2};
-    for (uint32_t i = d::object_count(g, process); i < d::kPartCount; ++i) {
-        if (call(rdram, ctx, sym::object_create, process, descriptors[i]) == 0) return;
+    for (uint32_t i = 0; i < d::kPartCount; ++i) {
+        if (call(rdram, ctx, sym::object_create, process, descriptors[i]) == 0) {
+            call(rdram, ctx, sym::process_destroy, process);
+            return;
+        }
     }
     call(rdram, ctx, sym::process_list_objects, process);
     const uint32_t entries[d::kPartCount] = {0, 0, 1};

@@ -1,7 +1,9 @@
 // The set-up states of the fixed-orientation sprites: what each member puts
 // into its slot record and work area, the degrees-to-angle conversion, the
 // texture variants of the model-table-1084 sprite, the homing sprite's
-// distance, and the retry with an empty display-object pool.
+// distance, and the end or retry with an empty display-object pool.
+#include <algorithm>
+
 #include "sprite_setup_fixture.h"
 
 namespace sprite_setup_test {
@@ -237,13 +239,29 @@ TEST_F(FixedOrientationSetup, HomingSpriteStoresItsDistanceOverTheDivisor) {
     }
 }
 
-TEST_F(FixedOrientationSetup, EmptyObjectPoolWritesNothingAndRetriesNextFrame) {
+// With no display object free nothing is written: the hopping, 1084, 733 and
+// unturned sprites end their process, the model-table-882 and 1138 sprites
+// try again next frame.
+TEST_F(FixedOrientationSetup, EmptyObjectPoolEndsTheSpriteOrRetriesNextFrame) {
+    const uint32_t ending[] = {ss::fx_sprite_733_hop_setup, ss::fx_sprite_1084_setup, ss::fx_sprite_733_setup,
+                               ss::fx_sprite_733_flat_setup};
     for (const Member& m : kMembers) {
         SCOPED_TRACE(m.name);
         TearDown();
         SetUp();
         fill_work();
-        expect_retry_when_pool_empty(m.handler, m.next);
+        if (std::find(std::begin(ending), std::end(ending), m.handler) == std::end(ending)) {
+            expect_retry_when_pool_empty(m.handler, m.next);
+            continue;
+        }
+        free_objects = 0;
+        const auto before = snapshot();
+        turn(m.handler);
+        expect_only_changed(before, {});
+        EXPECT_EQ(goto_->count(), 0u);
+        ASSERT_EQ(destroy_->count(), 1u);
+        EXPECT_EQ(destroy_->call().a[0], kProcess);
+        EXPECT_EQ(calls(), (std::vector<uint32_t>{sym::object_create, sym::process_destroy}));
     }
 }
 

@@ -137,27 +137,29 @@ TEST_F(ThreePartSetup, ThreeDarkRedPartsWithIdentityTransforms) {
     expect_group_ready();
 }
 
-// The pool runs dry after the first part: nothing is written through the
-// object list, the records stay as they were, and the next frame creates only
-// the two missing parts.
-TEST_F(ThreePartSetup, EmptyPoolMidGroupRetriesWithTheMissingParts) {
-    scribble_transforms();
-    free_objects = 1;
-    const auto before = snapshot();
-    turn(ss::fx_three_part_setup);
-    expect_only_changed(before,
-                        {{kObjects, kObjects + 0x40}, {kSlots, kSlots + 0x80}, {kProcess + 0x24, kProcess + 0x28}});
-    EXPECT_EQ(created, 1u);
-    EXPECT_EQ(list_->count(), 0u);
-    EXPECT_EQ(model_->count(), 0u);
-    EXPECT_EQ(goto_->count(), 0u);
-
-    free_objects = 8;
-    turn(ss::fx_three_part_setup);
-    ASSERT_EQ(create_->count(), 4u);  // the failed try, then the second and third parts
-    EXPECT_EQ(create_->call(2).a[1], ss::fx_three_part_object_descriptor);
-    EXPECT_EQ(create_->call(3).a[1], ss::fx_three_part_object_descriptor_2);
-    expect_group_ready();
+// The pool runs dry after the first part: the group ends at once (its
+// process goes with the part it had), nothing is written through the object
+// list and the transform records stay as they were.
+TEST_F(ThreePartSetup, EmptyPoolMidGroupEndsTheGroup) {
+    for (unsigned free : {0u, 1u, 2u}) {
+        SCOPED_TRACE(free);
+        TearDown();
+        SetUp();
+        scribble_transforms();
+        free_objects = free;
+        const auto before = snapshot();
+        turn(ss::fx_three_part_setup);
+        // Only the fixture's object pool and the process's chain word changed.
+        expect_only_changed(
+            before,
+            {{kObjects, kObjects + 0x40 * free}, {kSlots, kSlots + 0x80 * free}, {kProcess + 0x24, kProcess + 0x28}});
+        EXPECT_EQ(create_->count(), free + 1);
+        EXPECT_EQ(list_->count(), 0u);
+        EXPECT_EQ(model_->count(), 0u);
+        EXPECT_EQ(goto_->count(), 0u);
+        ASSERT_EQ(destroy_->count(), 1u);
+        EXPECT_EQ(destroy_->call().a[0], kProcess);
+    }
 }
 
 }  // namespace
