@@ -8,6 +8,7 @@
 // Within 12 units, facing the axis with 70 power, it closes in: a zoned move,
 // a wait, then a follow-up A press once a 20-frame countdown has run out. Its
 // move choice takes a long-range move beyond 35 units unless it is attacked.
+#include "enemy_modules/template/choice_frame.h"
 #include "enemy_modules/template/choice_process.h"
 #include "enemy_modules/template/close_play.h"
 #include "enemy_modules/template/module_template.h"
@@ -183,7 +184,7 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
         g.w8(own + rec::kActionState, draw(rdram, ctx, 2) == 0 ? 0 : 1);
         choose(rdram, ctx, q, own, 1);
     }
-    note_choice(g, q, own);
+    choice_frame::note_choice(g, q, own);
 }
 
 // (choice process) Decides once a frame whether to choose again.
@@ -195,11 +196,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t react = sym::enemy68::enemy_module_react;
     if (!choice_gate(rdram, ctx, q, s, react, sym::enemy68::enemy_module_alt_state, false)) return;
     auto again = [&] { call(rdram, ctx, react, q, s.own, s.other); };
-    if (call(rdram, ctx, sym::battle::battle_actor_refresh_flag_mask, q, s.own, s.other) != 0) {
-        g.w8(q + kAiMaskChanged, 0);
-        again();
-        return;
-    }
+    if (chose_on_mask_refresh(rdram, ctx, q, s, sym::enemy68::enemy_module_react, true)) return;
     const float d = fighter_distance(g);
     const uint32_t flags = g.u16(q + kAiReactFlags);
     if (d > kShotRange && flags == 0) {

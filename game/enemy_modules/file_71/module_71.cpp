@@ -9,6 +9,7 @@
 // stick gesture in one of two fixed directions every frame. Its move choice
 // alternates at random between action states 0 and 1 and takes its stat row's
 // counter move when the opponent attacks.
+#include "enemy_modules/template/choice_frame.h"
 #include "enemy_modules/template/choice_process.h"
 #include "enemy_modules/template/close_play.h"
 #include "enemy_modules/template/close_range.h"
@@ -166,7 +167,7 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
         call(rdram, ctx, sym::battle::battle_pick_row_entry, own);
         g.w16(q + kAiReactFlags, g.u16(q + kAiReactFlags) | kReactCounter);
     }
-    note_choice(g, q, own);
+    choice_frame::note_choice(g, q, own);
 }
 
 // (choice process) Decides once a frame whether to choose again.
@@ -178,11 +179,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t react = sym::enemy71::enemy_module_react;
     if (!choice_gate(rdram, ctx, q, s, react, sym::enemy71::enemy_module_alt_state, false)) return;
     auto choose_again = [&] { call(rdram, ctx, react, q, s.own, s.other); };
-    if (call(rdram, ctx, sym::battle::battle_actor_refresh_flag_mask, q, s.own, s.other) != 0) {
-        g.w8(q + kAiMaskChanged, 0);
-        choose_again();
-        return;
-    }
+    if (chose_on_mask_refresh(rdram, ctx, q, s, sym::enemy71::enemy_module_react, true)) return;
     const uint32_t flags = g.u16(q + kAiReactFlags);
     const uint32_t st = status(g, s.own);
     if (attack_bits(g, s.other) || record_class(g, s.other) == kClassAttacking) {

@@ -12,6 +12,7 @@
 //
 // The pattern counter is the byte just past the module's section: nothing in
 // the module resets it, so it carries over from one battle to the next.
+#include "enemy_modules/template/choice_frame.h"
 #include "enemy_modules/template/choice_process.h"
 #include "enemy_modules/template/close_play.h"
 #include "enemy_modules/template/close_range.h"
@@ -157,7 +158,7 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
         call(rdram, ctx, sym::battle::battle_pick_row_entry, own);
         g.w16(q + kAiReactFlags, g.u16(q + kAiReactFlags) | kReactCounter);
     }
-    note_choice(g, q, own);
+    choice_frame::note_choice(g, q, own);
 }
 
 // (choice process) Decides once a frame whether to choose again.
@@ -168,11 +169,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
     const Side s = side_of_choice(g, q);
     const uint32_t react = sym::enemy72::enemy_module_react;
     if (!choice_gate(rdram, ctx, q, s, react, sym::enemy72::enemy_module_alt_state, false)) return;
-    if (call(rdram, ctx, sym::battle::battle_actor_refresh_flag_mask, q, s.own, s.other) != 0) {
-        g.w8(q + kAiMaskChanged, 0);
-        call(rdram, ctx, react, q, s.own, s.other);
-        return;
-    }
+    if (chose_on_mask_refresh(rdram, ctx, q, s, sym::enemy72::enemy_module_react, true)) return;
     const bool attacking = attack_bits(g, s.other);
     const bool k2 = record_class(g, s.other) == kClassAttacking;
     const uint32_t flags = g.u16(q + kAiReactFlags);

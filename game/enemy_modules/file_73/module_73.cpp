@@ -9,6 +9,7 @@
 // units, closes in below 20 and circles beyond. Its choice takes action 19,
 // move 6 beyond 25 units while the far presses last, a random row move while
 // the opponent's attack bits are set, else a drawn action.
+#include "enemy_modules/template/choice_frame.h"
 #include "enemy_modules/template/choice_process.h"
 #include "enemy_modules/template/close_play.h"
 #include "enemy_modules/template/close_range.h"
@@ -162,7 +163,7 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
         g.w8(own + rec::kActionState, 0);
         choose(rdram, ctx, q, own, 1);
     }
-    note_choice(g, q, own);
+    choice_frame::note_choice(g, q, own);
 }
 
 // (choice process) First run: four far presses, the first choice, then the choice state.
@@ -185,11 +186,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
     const Side s = side_of_choice(g, q);
     if (!choice_gate(rdram, ctx, q, s, sym::enemy73::enemy_module_react, sym::enemy73::enemy_module_alt_state, false))
         return;
-    if (call(rdram, ctx, sym::battle::battle_actor_refresh_flag_mask, q, s.own, s.other) != 0) {
-        g.w8(q + kAiMaskChanged, 0);
-        react(rdram, ctx, q, s);
-        return;
-    }
+    if (chose_on_mask_refresh(rdram, ctx, q, s, sym::enemy73::enemy_module_react, true)) return;
     const uint32_t fl = g.u16(q + kAiReactFlags);
     const double d = fighter_distance(g);
     const bool attacked = attack_bits(g, s.other);

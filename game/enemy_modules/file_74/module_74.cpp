@@ -8,6 +8,7 @@
 // (1 at rest in the open, 3 on attacks and on one open-range frame in 32).
 // Its choice takes the stat row's counter while the opponent attacks, else a
 // drawn action through the row lists.
+#include "enemy_modules/template/choice_frame.h"
 #include "enemy_modules/template/choice_process.h"
 #include "enemy_modules/template/close_play.h"
 #include "enemy_modules/template/close_range.h"
@@ -180,7 +181,7 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
         call(rdram, ctx, sym::battle::battle_pick_row_entry, own);
         g.w16(q + kAiReactFlags, kReactRow);
     }
-    note_choice(g, q, own);
+    choice_frame::note_choice(g, q, own);
 }
 
 // (choice process) Decides once a frame whether to choose again.
@@ -191,11 +192,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
     const Side s = side_of_choice(g, q);
     if (!choice_gate(rdram, ctx, q, s, sym::enemy74::enemy_module_react, sym::enemy74::enemy_module_alt_state, false))
         return;
-    if (call(rdram, ctx, sym::battle::battle_actor_refresh_flag_mask, q, s.own) != 0) {
-        g.w8(q + kAiMaskChanged, 0);
-        react(rdram, ctx, q, s);
-        return;
-    }
+    if (chose_on_mask_refresh(rdram, ctx, q, s, sym::enemy74::enemy_module_react, false)) return;
     // While the opponent attacks, a fresh row move every frame.
     if (opponent_attacking(g, s.other)) {
         react(rdram, ctx, q, s);

@@ -6,6 +6,7 @@
 // command away from it. At full power it fights at close range (below 25
 // units, let go beyond 30): it enters its move's zone, waits out the stance
 // and presses A facing the battle axis, marking its record as it does.
+#include "enemy_modules/template/choice_frame.h"
 #include "enemy_modules/template/choice_process.h"
 #include "enemy_modules/template/choice_rows.h"
 #include "enemy_modules/template/close_play.h"
@@ -136,7 +137,7 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
         call(rdram, ctx, sym::battle::battle_pick_random_move, own);
         g.w16(q + kAiReactFlags, kReactCounter);
     }
-    note_choice(g, q, own);
+    choice_frame::note_choice(g, q, own);
 }
 
 // (choice process) Decides once a frame whether to choose again.
@@ -148,11 +149,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t react = sym::enemy76::enemy_module_react;
     if (!choice_gate(rdram, ctx, q, s, react, sym::enemy76::enemy_module_alt_state, false)) return;
     auto again = [&] { call(rdram, ctx, react, q, s.own, s.other); };
-    if (call(rdram, ctx, sym::battle::battle_actor_refresh_flag_mask, q, s.own) != 0) {
-        g.w8(q + kAiMaskChanged, 0);
-        again();
-        return;
-    }
+    if (chose_on_mask_refresh(rdram, ctx, q, s, sym::enemy76::enemy_module_react, false)) return;
     const float dist = fighter_distance(g);
     const uint32_t fl = g.u16(q + kAiReactFlags);
     const bool attack = attack_bits(g, s.other);

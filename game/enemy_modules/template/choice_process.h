@@ -1,5 +1,5 @@
-// The first run of the choice process as most enemy modules have it, and the
-// note of the last choice that every move choice ends with.
+// The first run of the choice process as most enemy modules have it: the
+// action fields or two bytes cleared, the first choice, the choice state.
 #pragma once
 
 #include <cstdint>
@@ -36,10 +36,22 @@ void choice_spawn_body_bytes(uint8_t* rdram, MipsContext* ctx) {
     call(rdram, ctx, sym::process_goto, q, ChoiceState);
 }
 
-// Notes the action state and move just chosen for the own record.
-inline void note_choice(const Guest& g, uint32_t choice, uint32_t own) {
-    g.w8(choice + kAiLastState, g.u8(own + rec::kActionState));
-    g.w8(choice + kAiLastMove, g.u8(own + rec::kMoveIndex));
+}  // namespace game::enemy_modules
+
+namespace game::enemy_modules {
+
+// The head of the choice state: refreshes the part mask (handing on the other
+// record too when `with_other`); on a change (non-zero) the change mark is
+// cleared and the module's React chooses again. True when it chose again.
+inline bool chose_on_mask_refresh(uint8_t* rdram, MipsContext* ctx, uint32_t q, const Side& s, uint32_t react,
+                                  bool with_other) {
+    const uint32_t changed = with_other
+                                 ? call(rdram, ctx, sym::battle::battle_actor_refresh_flag_mask, q, s.own, s.other)
+                                 : call(rdram, ctx, sym::battle::battle_actor_refresh_flag_mask, q, s.own);
+    if (changed == 0) return false;
+    Guest(rdram, ctx).w8(q + kAiMaskChanged, 0);
+    call(rdram, ctx, react, q, s.own, s.other);
+    return true;
 }
 
 }  // namespace game::enemy_modules
