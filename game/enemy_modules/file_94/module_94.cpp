@@ -9,7 +9,7 @@
 // gauge, takes moves 13 to 15 by two timed statuses, answers the opponent
 // near by, and far off chains moves 30, 31 and 32, then 21 or 23. Its kind
 // action draws one of three answers.
-#include "enemy_modules/template/choice_process.h"
+#include "enemy_modules/template/choice_frame.h"
 #include "enemy_modules/template/choice_rows.h"
 #include "enemy_modules/template/close_play.h"
 #include "enemy_modules/template/close_range.h"
@@ -241,7 +241,7 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
         }
         set_flags(g, q, kReactFar);
     }
-    note_choice(g, q, own);
+    choice_frame::note_choice(g, q, own);
 }
 
 // (choice process) First run: seven special actions, the far chain from its start, the first choice.

@@ -11,7 +11,7 @@
 // emergency move for a low gauge, counters an attack with a random row move,
 // and far away works through moves 30, 31 and 32 until the record's effect
 // bits show all three, then draws move 28 or 29.
-#include "enemy_modules/template/choice_process.h"
+#include "enemy_modules/template/choice_frame.h"
 #include "enemy_modules/template/choice_rows.h"
 #include "enemy_modules/template/close_play.h"
 #include "enemy_modules/template/close_range.h"
@@ -213,7 +213,7 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
         g.w8(own + rec::kActionState, r == 0 ? 0 : 1);
         choose(rdram, ctx, q, own, 1);
     }
-    note_choice(g, q, own);
+    choice_frame::note_choice(g, q, own);
 }
 
 // (choice process) First run: one emergency move, the first choice, then the choice state.

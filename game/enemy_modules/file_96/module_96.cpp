@@ -10,7 +10,7 @@
 // otherwise. Its choice keeps five emergency moves for a low gauge (move 4,
 // then move 1), counters an attack with a random row move, and far away draws
 // move 26 or 27.
-#include "enemy_modules/template/choice_process.h"
+#include "enemy_modules/template/choice_frame.h"
 #include "enemy_modules/template/choice_rows.h"
 #include "enemy_modules/template/close_play.h"
 #include "enemy_modules/template/close_range.h"
@@ -176,7 +176,7 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
         g.w8(q + kDraw, r);
         g.w8(q + kDrawSaved, r);
     }
-    note_choice(g, q, own);
+    choice_frame::note_choice(g, q, own);
 }
 
 // (choice process) First run: five emergency moves, the first choice, then the choice state.

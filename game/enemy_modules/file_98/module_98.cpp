@@ -11,7 +11,7 @@
 // battle axis. Its choice puts the busy rule first, spends up to 99 emergency
 // moves on a low gauge and draws a long-range move 0 to 4 far from the
 // opponent; its kind action answers by the power alone.
-#include "enemy_modules/template/choice_process.h"
+#include "enemy_modules/template/choice_frame.h"
 #include "enemy_modules/template/close_play.h"
 #include "enemy_modules/template/close_range.h"
 #include "enemy_modules/template/module_template.h"
@@ -178,7 +178,7 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
         g.w8(own + rec::kActionState, draw(rdram, ctx, 2) == 0 ? 0 : 1);
         choose(rdram, ctx, q, own, 1);
     }
-    note_choice(g, q, own);
+    choice_frame::note_choice(g, q, own);
 }
 
 // (choice process) First run: the emergency reserve, the first choice, then the choice state.

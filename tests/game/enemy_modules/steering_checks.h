@@ -1,8 +1,9 @@
 // Checks that the steering and choice tests of several enemy modules share:
 // the fixture's sine table, the stick toward a heading, the wall probe from
 // the fixture's model, a cleared input record, the close range entered at a
-// sub-state, the other fighter's body process, the choice state's gate and
-// parking, and a kind bound to its module with the default kind action.
+// sub-state, the other fighter's body process, the Z hold of the walk after a
+// far opponent, the choice state's gate and parking, and a kind bound to its
+// module with the default kind action.
 #pragma once
 
 #include <string>
@@ -57,6 +58,30 @@ protected:
         put32(kBodyOfA + 0x1C, kHandlerOfA);
         put32(kFighterB + 0x5C, kBodyOfB);
         put32(kBodyOfB + 0x1C, kHandlerOfB);
+    }
+
+    // The walk after the opponent was beyond 60 units (the opponent at 0x400,
+    // V = 0): Z held at half tilt for `frames` frames, counted down in the s16
+    // at `count` of the steering process, then full tilt with the count at -1.
+    void expect_z_hold_after_far(uint32_t count, int frames) {
+        auto left = [&] { return static_cast<int16_t>(get16(kSteer + count)); };
+        angle = 0x400;
+        distance(60.01f);
+        steer();
+        EXPECT_EQ(get16(input + em::kInputHeld), em::kButtonZ);
+        expect_stick(0x400, 40.0f, "beyond 60");
+        EXPECT_EQ(left(), frames - 1);
+        distance(30.0f);
+        for (int frame = 1; frame < frames; frame++) {
+            clear_input();
+            steer();
+            EXPECT_EQ(get16(input + em::kInputHeld), em::kButtonZ) << frame;
+        }
+        clear_input();
+        steer();
+        EXPECT_EQ(get16(input + em::kInputHeld), 0u);
+        EXPECT_EQ(stick_y(), stick_y_toward(0x400, 80.0f));
+        EXPECT_EQ(left(), -1);
     }
 
     // Phase 7 parks the choice state behind the stored action's handler, with

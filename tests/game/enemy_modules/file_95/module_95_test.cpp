@@ -229,24 +229,7 @@ TEST_F(Module95Steering, CloseRangeSubStates) {
 }
 
 TEST_F(Module95Steering, RunHoldsZForThirtyFramesAfterTheOpponentWasFar) {
-    angle = 0x400;
-    distance(60.01f);
-    steer();
-    EXPECT_EQ(get16(input + em::kInputHeld), 0x2000u);
-    EXPECT_EQ(stick_x(), stick_x_toward(0x400, 40.0f));
-    EXPECT_EQ(stick_y(), stick_y_toward(0x400, 40.0f));
-    EXPECT_EQ(run_count(), 29);
-    distance(30.0f);
-    for (int frame = 1; frame <= 29; frame++) {
-        clear_input();
-        steer();
-        EXPECT_EQ(get16(input + em::kInputHeld), 0x2000u) << frame;
-    }
-    clear_input();
-    steer();
-    EXPECT_EQ(get16(input + em::kInputHeld), 0u);
-    EXPECT_EQ(stick_y(), stick_y_toward(0x400, 80.0f));
-    EXPECT_EQ(run_count(), -1);
+    expect_z_hold_after_far(em::kAiHoldCount, 30);
 
     // Without the hold: half tilt within 20 units of an opponent in one of its first 21 body states.
     struct Case {
