@@ -10,6 +10,7 @@
 // last step has the kind -1.
 #include "game/kit.h"
 #include "scene_script/channels/scene_channel.h"
+#include "scene_script/timers/named_records.h"
 #include "sym/scene_script.h"
 
 namespace game::scene_script {
@@ -34,7 +35,7 @@ inline constexpr int32_t kListEnd = -1;  // ends a channel's barrier list
 // -1 in both name words.
 inline constexpr uint32_t kArrivals = 32, kArrivalSize = 12;
 inline constexpr uint32_t kArrivalChannel = 0x0, kArrivalEntry = 0x4, kArrivalMark = 0x8;
-inline constexpr uint32_t kFree = 0xFFFFFFFFu;
+inline constexpr uint32_t kFree = named_records::kFreeName;
 
 // The step array of (t, p), or 0.
 inline uint32_t step_array(const Guest& g, uint32_t t, uint32_t p) {
@@ -47,22 +48,15 @@ inline uint32_t current_step(const Guest& g, uint32_t t, uint32_t p) {
 
 inline uint32_t arrival(uint32_t i) { return ss::scene_arrival_table + kArrivalSize * i; }
 
-inline bool in_use(const Guest& g, uint32_t r) {
-    return g.u32(r + kArrivalChannel) != kFree && g.u32(r + kArrivalEntry) != kFree;
-}
+using named_records::in_use;
 
 // The first record holding (c, e), or 0.
 inline uint32_t find_arrival(const Guest& g, uint32_t c, uint32_t e) {
-    for (uint32_t i = 0; i < kArrivals; i++) {
-        const uint32_t r = arrival(i);
-        if (g.u32(r + kArrivalChannel) == c && g.u32(r + kArrivalEntry) == e) return r;
-    }
-    return 0;
+    return named_records::find(g, {ss::scene_arrival_table, kArrivals, kArrivalSize}, c, e);
 }
 
 inline void free_arrival(const Guest& g, uint32_t r) {
-    g.w32(r + kArrivalChannel, kFree);
-    g.w32(r + kArrivalEntry, kFree);
+    named_records::free_name(g, r);
     g.w32(r + kArrivalMark, 0);
 }
 

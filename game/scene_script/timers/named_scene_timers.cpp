@@ -4,6 +4,7 @@
 // keep running while the scene's pause prompt holds the scene clock.
 #include "boot/os/os_calls.h"
 #include "game/kit.h"
+#include "scene_script/timers/named_records.h"
 #include "sym/boot.h"
 #include "sym/scene_script.h"
 
@@ -11,28 +12,20 @@ namespace game::scene_script {
 
 namespace named_scene_timers_detail {
 
+using named_records::kFreeName;
+using named_records::named;
+
 constexpr uint32_t kRecords = 32, kRecordSize = 16;
 constexpr uint32_t kClass = 0x00, kKey = 0x04;
 constexpr uint32_t kStart = 0x08;  // u64 OS count, high word first
-constexpr uint32_t kFreeName = 0xFFFFFFFF;
+constexpr named_records::Table kTable{sym::scene_script::scene_timer_table, kRecords, kRecordSize};
 
-constexpr uint32_t record(uint32_t i) { return sym::scene_script::scene_timer_table + kRecordSize * i; }
+constexpr uint32_t record(uint32_t i) { return kTable.record(i); }
 
-bool named(const Guest& g, uint32_t rec, uint32_t cls, uint32_t key) {
-    return g.u32(rec + kClass) == cls && g.u32(rec + kKey) == key;
-}
-
-// The first record named (class, key), or 0 when no record holds the name.
-uint32_t find(const Guest& g, uint32_t cls, uint32_t key) {
-    for (uint32_t i = 0; i < kRecords; i++) {
-        if (named(g, record(i), cls, key)) return record(i);
-    }
-    return 0;
-}
+uint32_t find(const Guest& g, uint32_t cls, uint32_t key) { return named_records::find(g, kTable, cls, key); }
 
 void clear(const Guest& g, uint32_t rec) {
-    g.w32(rec + kClass, kFreeName);
-    g.w32(rec + kKey, kFreeName);
+    named_records::free_name(g, rec);
     g.w64(rec + kStart, 0);
 }
 

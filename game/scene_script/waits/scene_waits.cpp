@@ -4,6 +4,7 @@
 // tests of one entry's state word, and nine scene signals that one callback
 // raises and another takes.
 #include "game/kit.h"
+#include "scene_script/timers/named_records.h"
 #include "sym/scene_script.h"
 
 namespace game::scene_script {
@@ -18,7 +19,7 @@ inline constexpr uint32_t kSlotChannel = 0x00;
 inline constexpr uint32_t kSlotEntry = 0x04;
 inline constexpr uint32_t kSlotState = 0x08;
 inline constexpr uint32_t kSlotDone = 0x0C;
-inline constexpr uint32_t kFree = 0xFFFFFFFFu;
+inline constexpr uint32_t kFree = named_records::kFreeName;
 inline constexpr uint32_t kConditionSize = 12;
 
 inline constexpr uint32_t kEntries = 20;
@@ -29,9 +30,9 @@ inline constexpr uint32_t kSignals = 9;
 
 uint32_t slot(uint32_t i) { return ss::scene_wait_table + i * kSlotSize; }
 
-bool in_use(const Guest& g, uint32_t i) {
-    return g.u32(slot(i) + kSlotChannel) != kFree && g.u32(slot(i) + kSlotEntry) != kFree;
-}
+constexpr named_records::Table kWaitTable{ss::scene_wait_table, kWaitSlots, kSlotSize};
+
+bool in_use(const Guest& g, uint32_t i) { return named_records::in_use(g, slot(i)); }
 
 // The state word of entry e of channel c, or false for a channel or an entry
 // that does not exist (nothing is read then).
@@ -47,12 +48,8 @@ bool entry_state(uint8_t* rdram, MipsContext* ctx, uint32_t channel, uint32_t en
 
 void set_done(uint8_t* rdram, MipsContext* ctx, uint32_t done) {
     Guest g(rdram, ctx);
-    for (uint32_t i = 0; i < kWaitSlots; i++) {
-        if (g.u32(slot(i) + kSlotChannel) == g.a0() && g.u32(slot(i) + kSlotEntry) == g.a1()) {
-            g.w32(slot(i) + kSlotDone, done);
-            return;
-        }
-    }
+    const uint32_t rec = named_records::find(g, kWaitTable, g.a0(), g.a1());
+    if (rec != 0) g.w32(rec + kSlotDone, done);
 }
 
 uint32_t signal(uint32_t i) { return ss::scene_signal_flags + 4 * i; }
