@@ -1,9 +1,12 @@
-// The first run of the choice process as most enemy modules have it: the
-// action fields or two bytes cleared, the first choice, the choice state.
+// The first run of the choice process as most enemy modules have it (the
+// action fields or two bytes cleared, the first choice, the choice state),
+// the part mask's refresh at the head of the choice state, and the note of
+// the choice made.
 #pragma once
 
 #include <cstdint>
 
+#include "enemy_modules/template/choice_frame.h"
 #include "enemy_modules/template/module_template.h"
 
 namespace game::enemy_modules {
@@ -11,6 +14,9 @@ namespace game::enemy_modules {
 // Choice process bytes that some modules clear on the first run instead of
 // the whole action area.
 inline constexpr uint32_t kAiChoiceByte92 = 0x92, kAiChoiceByte93 = 0x93;
+
+// The note of the action state and move a choice left (the choice frame's).
+using choice_frame::note_choice;
 
 // First run of the choice process: its action fields cleared, the first
 // choice made by the module's React, then the module's choice state.
