@@ -1,9 +1,13 @@
 // Steps and checks that the module tests share: close-range mode at a
-// sub-state and leaving close range, the frame of a choice state (the choice asked for last frame, the
+// sub-state and leaving close range, the move choice left and noted, the
+// battle's move choices asked for, the frame of a choice state (the choice asked for last frame, the
 // hold while the fighter is busy or the battle holds, the parking in phase 7),
 // the spawns of the steering and choice processes, and the start of a
 // module's processes by its fighter kind.
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "module_fixture.h"
 
@@ -30,6 +34,26 @@ protected:
             EXPECT_EQ(get8(kSteer + em::kAiMoveLatch), 2u) << int(b);
             EXPECT_EQ(get8(own + em::kStateByte), b == 2 ? 0xF0u : 0xF0u | b) << int(b);
             EXPECT_EQ(get8(kSteer + em::kAiEngaged), 0u) << int(b);
+        }
+    }
+
+    // A move choice left action state `state` and move `move` in the own
+    // record and noted both in the choice process.
+    void expect_chosen(uint32_t state, uint32_t move, const std::string& what) {
+        EXPECT_EQ(get8(own + rec::kActionState), state) << what;
+        EXPECT_EQ(get8(own + rec::kMoveIndex), move) << what;
+        EXPECT_EQ(get8(kChoice + em::kAiLastState), state) << what;
+        EXPECT_EQ(get8(kChoice + em::kAiLastMove), move) << what;
+    }
+
+    // The battle's move choice was asked for the own record once for each of
+    // `modes`, in order.
+    void expect_modes(const std::vector<uint32_t>& modes, const std::string& what) {
+        ASSERT_EQ(choose_->count(), modes.size()) << what;
+        for (size_t i = 0; i < modes.size(); i++) {
+            EXPECT_EQ(choose_->call(i).a[0], kChoice) << what;
+            EXPECT_EQ(choose_->call(i).a[1], own) << what;
+            EXPECT_EQ(choose_->call(i).a[2], modes[i]) << what;
         }
     }
 

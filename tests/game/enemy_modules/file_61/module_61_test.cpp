@@ -251,11 +251,8 @@ TEST_F(Module61Choice, ReactCountersWaitsOrKeepsTheMove) {
         put16(other + rec::kHp, static_cast<uint16_t>(c.other_hp));
         draws = {c.draw};
         call(m61::enemy_module_react, {kChoice, own, other});
-        EXPECT_EQ(get8(own + rec::kActionState), c.state_after) << c.what;
-        EXPECT_EQ(get8(own + rec::kMoveIndex), c.move_after) << c.what;
+        expect_chosen(c.state_after, c.move_after, c.what);
         EXPECT_EQ(get16(kChoice + em::kAiReactFlags), c.flags_after) << c.what;
-        EXPECT_EQ(get8(kChoice + em::kAiLastState), c.state_after) << c.what;
-        EXPECT_EQ(get8(kChoice + em::kAiLastMove), c.move_after) << c.what;
         EXPECT_EQ(random_->count(), c.draws) << c.what;
         ASSERT_EQ(choose_->count(), c.mode < 0 ? 0u : 1u) << c.what;
         if (c.mode >= 0) {

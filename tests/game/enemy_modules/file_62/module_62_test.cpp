@@ -334,10 +334,7 @@ TEST_F(Module62Choice, ReactChoosesByBusyStateDistanceAndTheOpponentsGauge) {
         put16(kChoice + em::kAiReactFlags, 0x100);
         draws = {c.draw};
         call(m62::enemy_module_react, {kChoice, own, other});
-        EXPECT_EQ(get8(own + rec::kActionState), c.state_after) << c.what;
-        EXPECT_EQ(get8(own + rec::kMoveIndex), c.move_after) << c.what;
-        EXPECT_EQ(get8(kChoice + em::kAiLastState), c.state_after) << c.what;
-        EXPECT_EQ(get8(kChoice + em::kAiLastMove), c.move_after) << c.what;
+        expect_chosen(c.state_after, c.move_after, c.what);
         EXPECT_EQ(get16(kChoice + em::kAiReactFlags), c.flags_after) << c.what;
         EXPECT_EQ(random_->count(), c.draws) << c.what;
         if (c.draws) {

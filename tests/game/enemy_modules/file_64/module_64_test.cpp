@@ -386,22 +386,14 @@ TEST_F(Module64Choice, ReactChoosesByDistanceAttackBusyAndDraws) {
         put16(kChoice + em::kAiReactFlags, 0x105);
         draws.assign(c.draws.begin(), c.draws.end());
         call(m64::enemy_module_react, {kChoice, own, other});
-        EXPECT_EQ(get8(own + rec::kActionState), c.state) << c.what;
-        EXPECT_EQ(get8(own + rec::kMoveIndex), c.move) << c.what;
+        expect_chosen(c.state, c.move, c.what);
         EXPECT_EQ(get16(kChoice + em::kAiReactFlags), c.flags_after) << c.what;
-        EXPECT_EQ(get8(kChoice + em::kAiLastState), c.state) << c.what;
-        EXPECT_EQ(get8(kChoice + em::kAiLastMove), c.move) << c.what;
         EXPECT_EQ(random_move_->count(), c.random_moves) << c.what;
         if (c.random_moves) {
             EXPECT_EQ(random_move_->call().a[0], own);
         }
         EXPECT_EQ(random_->count(), c.draws.size()) << c.what;
-        ASSERT_EQ(choose_->count(), c.modes.size()) << c.what;
-        for (size_t i = 0; i < c.modes.size(); i++) {
-            EXPECT_EQ(choose_->call(i).a[0], kChoice);
-            EXPECT_EQ(choose_->call(i).a[1], own);
-            EXPECT_EQ(choose_->call(i).a[2], c.modes[i]) << c.what;
-        }
+        expect_modes(c.modes, c.what);
         EXPECT_EQ(pick_->count(), 0u);
     }
 }

@@ -389,10 +389,7 @@ TEST_F(Module66Choice, ReactCountersWaitsGoesLongOrDraws) {
         }
         EXPECT_EQ(random_->count(), c.draws.size()) << c.what;
         for (size_t i = 0; i < random_->count(); i++) EXPECT_EQ(random_->call(i).a[0], 2u) << c.what;
-        EXPECT_EQ(get8(own + rec::kActionState), c.state_after) << c.what;
-        EXPECT_EQ(get8(own + rec::kMoveIndex), c.move_after) << c.what;
-        EXPECT_EQ(get8(kChoice + em::kAiLastState), c.state_after) << c.what;
-        EXPECT_EQ(get8(kChoice + em::kAiLastMove), c.move_after) << c.what;
+        expect_chosen(c.state_after, c.move_after, c.what);
         EXPECT_EQ(get16(kChoice + em::kAiReactFlags), c.flags_after) << c.what;
     }
 }
