@@ -3,8 +3,7 @@
 // display object, gives it its drawing and texture, places it at the point of
 // the spawn, turns it to the camera's eye, sets its scale and colours, and
 // hands the process to the family's per-frame state. When no display object
-// is free the flipbook and batch sprites end their process; the lobbed
-// sprite's state writes nothing and tries again on the next frame.
+// is free the state writes nothing and ends its process.
 #include "game/kit.h"
 #include "scene_script/effects/camera_facing.h"
 #include "scene_script/effects/fx_slot.h"
@@ -85,12 +84,12 @@ void finish_1141(uint8_t* rdram, MipsContext* ctx, uint32_t process, uint32_t ob
 }
 
 // The spawn's scale, the object type's flags with both colours, and a first
-// colour whose alpha is the opacity factor.
+// colour whose alpha is the opacity factor (0xFF for a negative one).
 void finish_faded(uint8_t* rdram, MipsContext* ctx, uint32_t process, uint32_t slot, Colour second) {
     Guest g(rdram, ctx);
     scale_copy(g, process, slot);
     sprite_setups::add_colour_flags(g, slot);
-    const uint8_t alpha = colour_byte(255.0f * g.f32(process + kOpacity));
+    const uint8_t alpha = sprite_setups::unsigned_byte(255.0f * g.f32(process + kOpacity));
     sprite_setups::put_colours(g, slot, {255, 255, 255, alpha}, second);
 }
 
@@ -182,7 +181,10 @@ void fx_billboard_883_setup(uint8_t* rdram, MipsContext* ctx) {
     Guest g(rdram, ctx);
     const uint32_t process = g.a0(), list = g.a1();
     const uint32_t slot = fx_slot::create_listed(rdram, ctx, process, ss::fx_billboard_883_object_descriptor, list);
-    if (slot == 0) return;
+    if (slot == 0) {
+        call(rdram, ctx, sym::process_destroy, process);
+        return;
+    }
     sprite_setups::draw_model_entry(rdram, ctx, process, 0, 883, 1);
     g.w32(slot + fx_slot::kMaterial, sprite_setups::material_word(ss::fx_billboard_883_material_list));
     sprite_setups::place(g, process, slot, sprite_setups::kWorkX, d::kScaleY, sprite_setups::kWorkY);

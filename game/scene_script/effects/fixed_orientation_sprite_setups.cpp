@@ -5,9 +5,8 @@
 // places, turns and scales it, sets its colours and hands the process to the
 // family's per-frame state. The hopping sprite also gets its first upward
 // speed, the homing sprite its distance to the homing target in units of the
-// family's divisor. When no display object is free the state writes nothing:
-// the hopping, model-table-1084, model-table-733 and unturned sprites end
-// their process, the others try again on the next frame.
+// family's divisor. When no display object is free the state writes nothing
+// and ends its process.
 #include <optional>
 
 #include "game/kit.h"
@@ -70,13 +69,13 @@ void turn_and_scale(const Guest& g, uint32_t process, uint32_t slot) {
 }
 
 // The model-table-882 sprites: the spawn's scale times the family's factor,
-// the opacity factor as the first colour's alpha.
+// the opacity factor as the first colour's alpha (0xFF for a negative one).
 void scale_and_fade(const Guest& g, uint32_t process, uint32_t slot, float factor) {
     g.wf32(slot + fx_slot::kScaleX, g.f32(process + kBaseScaleX) * factor);
     g.wf32(slot + fx_slot::kScaleY, g.f32(process + kBaseScaleY) * factor);
     g.wf32(slot + fx_slot::kScaleZ, g.f32(process + kBaseScaleZ) * factor);
     sprite_setups::add_colour_flags(g, slot);
-    const uint8_t alpha = sprite_setups::colour_byte(255.0f * g.f32(process + kOpacity));
+    const uint8_t alpha = sprite_setups::unsigned_byte(255.0f * g.f32(process + kOpacity));
     sprite_setups::put_colours(g, slot, {255, 255, 255, alpha}, kWhite);
 }
 
@@ -153,7 +152,7 @@ void fx_sprite_882_setup(uint8_t* rdram, MipsContext* ctx) {
     namespace ss = sym::scene_script;
     Guest g(rdram, ctx);
     const uint32_t process = g.a0();
-    const uint32_t slot = d::create(rdram, ctx, ss::fx_sprite_882_object_descriptor);
+    const uint32_t slot = d::create_or_end(rdram, ctx, ss::fx_sprite_882_object_descriptor);
     if (slot == 0) return;
     sprite_setups::draw_with_list(rdram, ctx, process, slot, ss::fx_sprite_display_list_b, 882, 0);
     sprite_setups::place(g, process, slot, d::kWorkX, d::kWorkY, d::kWorkZ);
@@ -163,14 +162,20 @@ void fx_sprite_882_setup(uint8_t* rdram, MipsContext* ctx) {
 
 // As the model-table-882 sprite, with its own list and factor; its opacity
 // factor, once read for the alpha, becomes its distance to the homing target
-// divided by the family's divisor. A divisor of 0 stores 0: the sprite has no
-// way to go, as one already at the target.
+// divided by the family's divisor, the spread of the radial burst that placed
+// it. A burst of spread 0 leaves its streaks no lifetime: each ends at once,
+// before it makes its object.
 void fx_sprite_882_homing_setup(uint8_t* rdram, MipsContext* ctx) {
     namespace d = fixed_orientation_sprite_setups_detail;
     namespace ss = sym::scene_script;
     Guest g(rdram, ctx);
     const uint32_t process = g.a0();
-    const uint32_t slot = d::create(rdram, ctx, ss::fx_sprite_882_homing_object_descriptor);
+    const float divisor = g.f32(ss::fx_homing_divisor);
+    if (divisor == 0.0f) {
+        call(rdram, ctx, sym::process_destroy, process);
+        return;
+    }
+    const uint32_t slot = d::create_or_end(rdram, ctx, ss::fx_sprite_882_homing_object_descriptor);
     if (slot == 0) return;
     sprite_setups::draw_with_list(rdram, ctx, process, slot, ss::fx_sprite_display_list_c, 882, 0);
     sprite_setups::place(g, process, slot, d::kWorkX, d::kWorkY, d::kWorkZ);
@@ -181,8 +186,7 @@ void fx_sprite_882_homing_setup(uint8_t* rdram, MipsContext* ctx) {
     const float sum = dx * dx + dy * dy + dz * dz;
     GuestCall c(rdram, ctx);
     const float distance = c.f12(sum).call(sym::math_sqrtf).f0();
-    const float divisor = g.f32(ss::fx_homing_divisor);
-    g.wf32(process + d::kHomingDistance, divisor == 0.0f ? 0.0f : distance / divisor);
+    g.wf32(process + d::kHomingDistance, distance / divisor);
     sprite_setups::go(rdram, ctx, process, ss::fx_sprite_882_homing_update);
 }
 
@@ -192,7 +196,7 @@ void fx_sprite_1138_setup(uint8_t* rdram, MipsContext* ctx) {
     namespace ss = sym::scene_script;
     Guest g(rdram, ctx);
     const uint32_t process = g.a0();
-    const uint32_t slot = d::create(rdram, ctx, ss::fx_sprite_1138_object_descriptor);
+    const uint32_t slot = d::create_or_end(rdram, ctx, ss::fx_sprite_1138_object_descriptor);
     if (slot == 0) return;
     sprite_setups::draw_with_list(rdram, ctx, process, slot, ss::fx_sprite_display_list, 1138, 0);
     sprite_setups::place(g, process, slot, d::kWorkX, d::kWorkY, d::kWorkZ);

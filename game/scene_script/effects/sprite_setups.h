@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "game/kit.h"
+#include "scene_script/effects/effect_spawn.h"
 #include "scene_script/effects/fx_slot.h"
 #include "sym/boot.h"
 #include "sym/main.h"
@@ -26,6 +27,9 @@ constexpr uint32_t material_word(uint32_t list) { return list | fx_slot::kMateri
 
 // A colour byte computed from a float: truncated toward zero, its low 8 bits.
 inline uint8_t colour_byte(float v) { return static_cast<uint8_t>(trunc_to_s32(v)); }
+// An alpha or image number computed from a float, converted as an unsigned
+// value: truncated toward zero, its low 8 bits, and 0xFF for any negative value.
+inline uint8_t unsigned_byte(float v) { return static_cast<uint8_t>(effect_spawn::unsigned_word(v)); }
 
 inline void put_colour(const Guest& g, uint32_t at, Colour c) {
     g.w8(at + 0, c.r);

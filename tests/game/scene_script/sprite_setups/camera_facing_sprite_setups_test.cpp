@@ -1,7 +1,7 @@
 // The set-up states of the camera-facing sprites: what each member puts into
 // its slot record, the facing from the camera's eye and look-at point, the
-// random and faded colours, and what an empty display-object pool does: the
-// flipbook and batch sprites end, the lobbed sprite retries.
+// random and faded colours, and what an empty display-object pool does: every
+// member ends its process.
 #include <string>
 
 #include "sprite_setup_fixture.h"
@@ -211,8 +211,10 @@ TEST_F(CameraFacingSetup, FacingComesFromTheViewVectorMaskedTo13Bits) {
     }
 }
 
+// A negative opacity gives 0xFF, as every conversion of a negative value into an unsigned byte.
 TEST_F(CameraFacingSetup, OpacityBecomesTheTruncatedAlpha) {
-    const std::pair<float, uint8_t> cases[] = {{1.0f, 255}, {0.5f, 127}, {0.999f, 254}, {0.0f, 0}};
+    const std::pair<float, uint8_t> cases[] = {{1.0f, 255},  {0.5f, 127},  {0.999f, 254},  {0.0f, 0},
+                                               {-0.5f, 255}, {-1.0f, 255}, {-0.001f, 255}, {2.0f, 0xFE}};
     for (const uint32_t handler :
          {ss::fx_billboard_733_cyan_setup, ss::fx_billboard_733_setup, ss::fx_billboard_1137_setup}) {
         for (const auto& [opacity, alpha] : cases) {
@@ -257,15 +259,11 @@ TEST_F(CameraFacingSetup, TwoSpritesTakeSuccessiveRandomValues) {
     EXPECT_EQ(second_colour(1), (Rgba{255, 31, 0, 255}));
 }
 
-TEST_F(CameraFacingSetup, EmptyObjectPoolEndsTheSpriteOrRetriesNextFrame) {
+TEST_F(CameraFacingSetup, EmptyObjectPoolEndsTheSprite) {
     for (const Member& m : kMembers) {
         SCOPED_TRACE(m.name);
         TearDown();
         SetUp();
-        if (m.handler == ss::fx_billboard_883_setup) {
-            expect_retry_when_pool_empty(m.handler, m.next);
-            continue;
-        }
         free_objects = 0;
         const auto before = snapshot();
         turn(m.handler);

@@ -1,9 +1,7 @@
 // The set-up states of the fixed-orientation sprites: what each member puts
 // into its slot record and work area, the degrees-to-angle conversion, the
 // texture variants of the model-table-1084 sprite, the homing sprite's
-// distance, and the end or retry with an empty display-object pool.
-#include <algorithm>
-
+// distance, and the end with an empty display-object pool.
 #include "sprite_setup_fixture.h"
 
 namespace sprite_setup_test {
@@ -211,17 +209,16 @@ TEST_F(FixedOrientationSetup, Sprite1084TextureFollowsItsVariant) {
 }
 
 // Its opacity factor gives the alpha, then becomes the distance to the target
-// over the divisor. A zero divisor stores 0, as a sprite already at the target.
+// over the divisor.
 TEST_F(FixedOrientationSetup, HomingSpriteStoresItsDistanceOverTheDivisor) {
     struct Case {
         std::array<float, 3> target;
         float divisor, stored;
     };
     const Case cases[] = {
-        {{4.5f, 1.75f, 15.0f}, 2.0f, 6.5f},  // 3, 4, 12 away: 13 units
-        {{1.5f, -2.25f, 3.0f}, 2.0f, 0.0f},  // at the target
-        {{4.5f, 1.75f, 15.0f}, 0.0f, 0.0f},  // no divisor
-        {{1.5f, -2.25f, 3.0f}, 0.0f, 0.0f},
+        {{4.5f, 1.75f, 15.0f}, 2.0f, 6.5f},    // 3, 4, 12 away: 13 units
+        {{4.5f, 1.75f, 15.0f}, -2.0f, -6.5f},  // the divisor's sign is kept
+        {{1.5f, -2.25f, 3.0f}, 2.0f, 0.0f},    // at the target
     };
     for (const Case& c : cases) {
         TearDown();
@@ -239,21 +236,46 @@ TEST_F(FixedOrientationSetup, HomingSpriteStoresItsDistanceOverTheDivisor) {
     }
 }
 
-// With no display object free nothing is written: the hopping, 1084, 733 and
-// unturned sprites end their process, the model-table-882 and 1138 sprites
-// try again next frame.
-TEST_F(FixedOrientationSetup, EmptyObjectPoolEndsTheSpriteOrRetriesNextFrame) {
-    const uint32_t ending[] = {ss::fx_sprite_733_hop_setup, ss::fx_sprite_1084_setup, ss::fx_sprite_733_setup,
-                               ss::fx_sprite_733_flat_setup};
+// A divisor of 0 (a radial burst of spread 0) would divide by zero: the
+// sprite ends at once, before it makes its object, and writes nothing.
+TEST_F(FixedOrientationSetup, HomingSpriteWithoutADivisorEndsAtOnce) {
+    for (const std::array<float, 3> target : {std::array<float, 3>{4.5f, 1.75f, 15.0f}, {1.5f, -2.25f, 3.0f}}) {
+        TearDown();
+        SetUp();
+        fill_work();
+        for (uint32_t i = 0; i < 3; i++) putf(ss::fx_homing_target + 4 * i, target[i]);
+        putf(ss::fx_homing_divisor, 0.0f);
+        const auto before = snapshot();
+        turn(ss::fx_sprite_882_homing_setup);
+        expect_only_changed(before, {});
+        EXPECT_EQ(calls(), std::vector<uint32_t>{sym::process_destroy});
+        EXPECT_EQ(destroy_->call().a[0], kProcess);
+    }
+}
+
+// The model-table-882 sprites' alpha: the opacity factor times 255, 0xFF for a negative one.
+TEST_F(FixedOrientationSetup, OpacityBecomesTheAlphaOrFFWhenNegative) {
+    const std::pair<float, uint8_t> cases[] = {{1.0f, 255}, {0.5f, 127}, {0.0f, 0}, {-0.5f, 255}, {-0.001f, 255}};
+    for (const uint32_t handler : {ss::fx_sprite_882_setup, ss::fx_sprite_882_homing_setup}) {
+        for (const auto& [opacity, alpha] : cases) {
+            TearDown();
+            SetUp();
+            putf(ss::fx_homing_divisor, 1.0f);
+            putf(kProcess + 0xA8, opacity);
+            turn(handler);
+            EXPECT_EQ(get8(slot_at(0) + 0x4B), alpha) << "opacity " << opacity;
+        }
+    }
+}
+
+// With no display object free nothing is written and the sprite ends its process.
+TEST_F(FixedOrientationSetup, EmptyObjectPoolEndsTheSprite) {
     for (const Member& m : kMembers) {
         SCOPED_TRACE(m.name);
         TearDown();
         SetUp();
         fill_work();
-        if (std::find(std::begin(ending), std::end(ending), m.handler) == std::end(ending)) {
-            expect_retry_when_pool_empty(m.handler, m.next);
-            continue;
-        }
+        putf(ss::fx_homing_divisor, 1.0f);
         free_objects = 0;
         const auto before = snapshot();
         turn(m.handler);
