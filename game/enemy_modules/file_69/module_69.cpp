@@ -9,6 +9,7 @@
 // circles the opponent beyond it.
 #include "enemy_modules/template/choice_frame.h"
 #include "enemy_modules/template/choice_process.h"
+#include "enemy_modules/template/choice_rows.h"
 #include "enemy_modules/template/close_play.h"
 #include "enemy_modules/template/module_template.h"
 #include "enemy_modules/template/record_reads.h"
@@ -27,7 +28,7 @@ inline constexpr int32_t kHardStage = 11;
 inline constexpr uint32_t kWaitLength = 15, kWaitLimit = 30;
 inline constexpr uint32_t kBackOffStep = 16, kFinishCircle = 8, kFarCircle = 32;
 inline constexpr uint32_t kShotState = 11, kShotMove = 31;
-inline constexpr uint32_t kReactWaiting = 0x0002, kReactWaitHalf = 0x0004, kReactFar = 0x0100;
+inline constexpr uint32_t kReactWaiting = kReasonStatus, kReactWaitHalf = kReasonStatusHalf, kReactFar = 0x0100;
 // Own status byte: bit 2 forbids the long-range shot.
 inline constexpr uint32_t kNoShot = 0x04;
 
@@ -193,8 +194,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
     }
     const uint32_t st = status(g, s.own);
     if ((st & kStatus31) != 0) {
-        const bool half = (st & kStatus28) != 0;
-        if ((!half && (flags & kReactWaiting) == 0) || (half && (flags & kReactWaitHalf) == 0)) again();
+        if (status_unanswered(g, s.own, flags)) again();
         return;
     }
     if ((flags & (kReactWaiting | kReactWaitHalf)) != 0) {

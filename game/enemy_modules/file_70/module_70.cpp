@@ -11,6 +11,7 @@
 // move against an attack, and otherwise the battle's own move pick.
 #include "enemy_modules/template/choice_frame.h"
 #include "enemy_modules/template/choice_process.h"
+#include "enemy_modules/template/choice_rows.h"
 #include "enemy_modules/template/close_play.h"
 #include "enemy_modules/template/close_range.h"
 #include "enemy_modules/template/module_template.h"
@@ -29,7 +30,7 @@ inline constexpr int32_t kFullPower = 100, kGesturePower = 50, kTiredStamina = 1
 inline constexpr int32_t kTowardPause = 40, kAwayPause = 20, kSideWalk = 50, kSideWalkEnd = 30;
 inline constexpr uint32_t kSubReady = 1, kSubZone = 2, kSubWait = 3, kSubFollowUp = 4, kSubWalk = 10, kSubPause = 11;
 inline constexpr uint32_t kFarState = 11, kFarMove = 32;
-inline constexpr uint32_t kReactStatus = 0x0002, kReactDrawn = 0x0004, kReactFar = 0x0100;
+inline constexpr uint32_t kReactStatus = kReasonStatus, kReactDrawn = kReasonStatusHalf, kReactFar = 0x0100;
 inline constexpr uint32_t kBlocksFar = 0x10;  // bit of the record's byte +0xA6
 
 // The close-range sub-states (the power gauge is full on this path).
@@ -221,9 +222,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
         choose_again();
     } else if (flags & kReactCounter) {
         drop_and_choose();
-    } else if ((st & kStatus31) && (st & kStatus28) == 0 && (flags & kReactStatus) == 0) {
-        choose_again();
-    } else if ((st & kStatus31) && (st & kStatus28) && (flags & kReactDrawn) == 0) {
+    } else if ((st & kStatus31) && status_unanswered(g, s.own, flags)) {
         choose_again();
     } else if (st & kStatus31) {
         // Waiting in a chosen move: nothing.

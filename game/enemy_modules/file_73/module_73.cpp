@@ -11,6 +11,7 @@
 // the opponent's attack bits are set, else a drawn action.
 #include "enemy_modules/template/choice_frame.h"
 #include "enemy_modules/template/choice_process.h"
+#include "enemy_modules/template/choice_rows.h"
 #include "enemy_modules/template/close_play.h"
 #include "enemy_modules/template/close_range.h"
 #include "enemy_modules/template/module_template.h"
@@ -33,7 +34,8 @@ inline constexpr uint32_t kCircleMaskFar = 8;
 // Choice process: far A presses left (s16; the steering process reads and spends it through its parent).
 inline constexpr uint32_t kAiFarBudget = 0x98;
 // ai_react_flags bits of this module.
-inline constexpr uint32_t kReactStatus = 0x0002, kReactChosen = 0x0004, kReactRandom = 0x0008, kReactFar = 0x0100;
+inline constexpr uint32_t kReactStatus = kReasonStatus, kReactChosen = kReasonStatusHalf, kReactRandom = 0x0008,
+                          kReactFar = 0x0100;
 
 // Record fields.
 inline constexpr uint32_t kFarGuard = 0x396;  // u8 of the other record: 0 allows the far move
@@ -202,9 +204,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
     } else if (!attacked && (fl & kReactRandom)) {
         g.w16(q + kAiReactFlags, 0);
         react(rdram, ctx, q, s);
-    } else if ((st & kStatus31) && (st & kStatus28) == 0 && (fl & kReactStatus) == 0) {
-        react(rdram, ctx, q, s);
-    } else if ((st & kStatus31) && (st & kStatus28) && (fl & kReactChosen) == 0) {
+    } else if ((st & kStatus31) && status_unanswered(g, s.own, fl)) {
         react(rdram, ctx, q, s);
     } else if (st & kStatus31) {
         // Nothing while the status lasts.

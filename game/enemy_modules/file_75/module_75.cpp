@@ -10,6 +10,7 @@
 // lists; its kind action chooses nothing.
 #include "enemy_modules/template/choice_frame.h"
 #include "enemy_modules/template/choice_process.h"
+#include "enemy_modules/template/choice_rows.h"
 #include "enemy_modules/template/close_play.h"
 #include "enemy_modules/template/module_template.h"
 #include "enemy_modules/template/record_reads.h"
@@ -29,7 +30,7 @@ inline constexpr uint32_t kButtonB = 0x4000;
 inline constexpr uint32_t kCycleCircleMask = 0x20;
 
 // ai_react_flags bits of this module.
-inline constexpr uint32_t kReactStatus = 0x02, kReactChosen = 0x04, kReactRow = 0x08;
+inline constexpr uint32_t kReactStatus = kReasonStatus, kReactChosen = kReasonStatusHalf, kReactRow = 0x08;
 // Choice process bytes: the kept choice and the one it falls back to.
 inline constexpr uint32_t kAiChoiceKept = kAiChoiceByte92, kAiChoiceSpare = kAiChoiceByte93;
 
@@ -171,9 +172,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
     if (fl & kReactRow) {
         g.w16(q + kAiReactFlags, fl & ~kReactRow);
         react(rdram, ctx, q, s);
-    } else if ((st & kStatus31) && (st & kStatus28) == 0 && (fl & kReactStatus) == 0) {
-        react(rdram, ctx, q, s);
-    } else if ((st & kStatus31) && (st & kStatus28) && (fl & kReactChosen) == 0) {
+    } else if ((st & kStatus31) && status_unanswered(g, s.own, fl)) {
         react(rdram, ctx, q, s);
     } else if (st & kStatus31) {
         // Nothing while the status lasts.
