@@ -158,10 +158,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
         choose_again(rdram, ctx, react, q, s);
         return;
     }
-    if (part_mask_changed(rdram, ctx, q, s, false)) {
-        choose_again(rdram, ctx, react, q, s);
-        return;
-    }
+    if (chose_on_mask_refresh(rdram, ctx, q, s, sym::enemy58::enemy_module_react, false)) return;
     if (opponent_attacking_hard(g, s.other)) {
         choose_again(rdram, ctx, react, q, s);
         return;

@@ -136,10 +136,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
     const Side s = side_of_choice(g, q);
     const uint32_t react = sym::enemy60::enemy_module_react;
     if (!choice_gate(rdram, ctx, q, s, react, sym::enemy60::enemy_module_alt_state, false)) return;
-    if (part_mask_changed(rdram, ctx, q, s, false)) {
-        choose_again(rdram, ctx, react, q, s);
-        return;
-    }
+    if (chose_on_mask_refresh(rdram, ctx, q, s, sym::enemy60::enemy_module_react, false)) return;
     const uint32_t flags = g.u16(q + kAiReactFlags);
     const bool attacking = attack_bits(g, s.other);
     if (attacking && (flags & kReactCounter) == 0) {

@@ -188,10 +188,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
     const Side s = side_of_choice(g, q);
     if (!choice_gate(rdram, ctx, q, s, sym::enemy62::enemy_module_react, sym::enemy62::enemy_module_alt_state, true))
         return;
-    if (part_mask_changed(rdram, ctx, q, s)) {
-        react(rdram, ctx, q, s);
-        return;
-    }
+    if (chose_on_mask_refresh(rdram, ctx, q, s, sym::enemy62::enemy_module_react, true)) return;
     // A fresh row move every frame of an attack.
     if (opponent_attacking(g, s.other)) {
         react(rdram, ctx, q, s);

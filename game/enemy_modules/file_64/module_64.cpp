@@ -238,10 +238,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t react = sym::enemy64::enemy_module_react;
     if (!choice_gate(rdram, ctx, q, s, react, sym::enemy64::enemy_module_alt_state, false)) return;
     auto again = [&] { choose_again(rdram, ctx, react, q, s); };
-    if (part_mask_changed(rdram, ctx, q, s)) {
-        again();
-        return;
-    }
+    if (chose_on_mask_refresh(rdram, ctx, q, s, sym::enemy64::enemy_module_react, true)) return;
     const uint32_t x = g.u16(q + kAiReactFlags);
     if (fighter_distance(g) > kLongNear) {
         if (x == 0 && g.u16(s.other + kStatusTimer) == 0 && g.s16(q + kLongBudget) != 0) {

@@ -206,10 +206,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
         again();
     };
     if (!choice_gate(rdram, ctx, q, s, react, sym::enemy66::enemy_module_alt_state, false)) return;
-    if (part_mask_changed(rdram, ctx, q, s)) {
-        again();
-        return;
-    }
+    if (chose_on_mask_refresh(rdram, ctx, q, s, sym::enemy66::enemy_module_react, true)) return;
     if (opponent_attacking(g, s.other)) {
         again();
         return;

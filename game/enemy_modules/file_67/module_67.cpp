@@ -189,10 +189,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
         choose_again(rdram, ctx, react, q, s);
         return;
     }
-    if (part_mask_changed(rdram, ctx, q, s)) {
-        choose_again(rdram, ctx, react, q, s);
-        return;
-    }
+    if (chose_on_mask_refresh(rdram, ctx, q, s, sym::enemy67::enemy_module_react, true)) return;
     if (opponent_attacking(g, s.other)) {
         choose_again(rdram, ctx, react, q, s);
         return;

@@ -1,5 +1,5 @@
 // The steps of the choice process that several modules share: the choice made
-// again, the part mask's refresh, and the spending of an emergency move.
+// again, and the spending of an emergency move.
 #pragma once
 
 #include <cstdint>
@@ -12,19 +12,6 @@ namespace game::enemy_modules {
 // Chooses again through the module's choice routine.
 inline void choose_again(uint8_t* rdram, MipsContext* ctx, uint32_t react, uint32_t choice, const Side& s) {
     call(rdram, ctx, react, choice, s.own, s.other);
-}
-
-// True when the part mask changed; the change mark is cleared then. The
-// refresh gets the choice process and the own record, and the other record
-// too where `with_other` (as most modules hand it on).
-inline bool part_mask_changed(uint8_t* rdram, MipsContext* ctx, uint32_t choice, const Side& s,
-                              bool with_other = true) {
-    const uint32_t changed = with_other
-                                 ? call(rdram, ctx, sym::battle::battle_actor_refresh_flag_mask, choice, s.own, s.other)
-                                 : call(rdram, ctx, sym::battle::battle_actor_refresh_flag_mask, choice, s.own);
-    if (changed == 0) return false;
-    Guest(rdram, ctx).w8(choice + kAiMaskChanged, 0);
-    return true;
 }
 
 // Spends one of the emergency moves the choice process keeps (its reserve
