@@ -11,6 +11,7 @@
 #include "enemy_modules/template/choice_rows.h"
 #include "enemy_modules/template/choice_steps.h"
 #include "enemy_modules/template/close_play.h"
+#include "enemy_modules/template/close_range.h"
 #include "enemy_modules/template/module_template.h"
 #include "enemy_modules/template/record_reads.h"
 #include "sym/enemy_modules.h"
@@ -83,14 +84,7 @@ void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
             }
             break;
         }
-        case 2: {
-            if (busy_now) {
-                g.w8(steer + kAiMark, 0);
-                g.w8(steer + kAiSubstate, 3);
-            }
-            wait_for_zone(g, steer, s, 4);
-            break;
-        }
+        case 2: close_range::follow_zone(g, steer, s.own); break;
         case 3:
             if (busy_now) {
                 const uint32_t n = g.u8(steer + kAiMark);
