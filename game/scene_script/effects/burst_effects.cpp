@@ -101,7 +101,7 @@ void fx_burst_update(uint8_t* rdram, MipsContext* ctx) {
     using namespace burst_effects_detail;
     Guest g(rdram, ctx);
     const uint32_t burst = g.a0();
-    const uint32_t slot = g.u32(g.u32(g.a1()) + fx::kSlot);
+    const uint32_t slot = fx::first_listed_slot(g, g.a1());
     const uint32_t counter = g.u16(burst + sp::kCounter), duration = g.u16(burst + kWorkDuration);
     uint32_t frame = kFrames - 1;
     if (duration != 0) {

@@ -91,7 +91,7 @@ void fx_variant_update(uint8_t* rdram, MipsContext* ctx) {
     if (!d::image_set(g.u8(process + d::kKind), set)) return;
     const uint32_t frame = g.u16(process + s::kCounter);
     g.w16(process + s::kCounter, frame + 1);
-    const uint32_t slot = g.u32(g.u32(g.a1()) + fx_slot::kSlot);
+    const uint32_t slot = fx_slot::first_listed_slot(g, g.a1());
     fx_slot::resolve_texture(rdram, ctx, process, slot, set.table,
                              g.u32(set.entries + 4 * (frame % d::kImagesPerCycle)));
     if (g.u16(process + s::kCounter) < d::kFramesPerCycle) return;

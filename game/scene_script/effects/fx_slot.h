@@ -36,6 +36,9 @@ inline uint16_t degrees_to_angle(float degrees) {
     return static_cast<uint16_t>(trunc_to_s32(scaled / 90.0f));
 }
 
+// The slot record of entry 0 of a process's object list.
+inline uint32_t first_listed_slot(const Guest& g, uint32_t object_list) { return g.u32(g.u32(object_list) + kSlot); }
+
 // Creates the process's display object from the descriptor and lists the
 // process's objects. Returns the new object's slot record, or 0 when no
 // display object was free: nothing was created, and the set-up state leaves
@@ -45,7 +48,7 @@ inline uint32_t create_listed(uint8_t* rdram, MipsContext* ctx, uint32_t process
     Guest g(rdram, ctx);
     if (call(rdram, ctx, sym::object_create, process, descriptor) == 0) return 0;
     call(rdram, ctx, sym::process_list_objects, process);
-    return g.u32(g.u32(object_list) + kSlot);
+    return first_listed_slot(g, object_list);
 }
 
 // The texture address of a model-table entry into the slot record.

@@ -9,6 +9,7 @@
 // that object's position plus its own signed byte offsets, steps through three
 // textures of model table 732, and ends as soon as its own height is below 0.
 #include "game/kit.h"
+#include "scene_script/effects/effect_spawn.h"
 #include "scene_script/effects/fx_slot.h"
 #include "sym/boot.h"
 #include "sym/main.h"
@@ -91,9 +92,7 @@ void fx_follower_spawn(uint8_t* rdram, MipsContext* ctx) {
         second[i] = g.arg(8 + i);
     }
     const uint32_t material = g.arg(12), spare = g.arg(13);
-    const uint32_t process =
-        call(rdram, ctx, sym::process_create_child, g.u32(sym::script_library::scene_channel3_owner_process),
-             sym::scene_script::fx_follower_descriptor);
+    const uint32_t process = effect_spawn::spawn(rdram, ctx, sym::scene_script::fx_follower_descriptor);
     if (process == 0) {
         g.ret(0);
         return;
@@ -143,7 +142,7 @@ void fx_follower_update(uint8_t* rdram, MipsContext* ctx) {
     namespace s = fx_slot;
     Guest g(rdram, ctx);
     const uint32_t process = g.a0();
-    const uint32_t slot = g.u32(g.u32(g.a1()) + s::kSlot);
+    const uint32_t slot = s::first_listed_slot(g, g.a1());
     const uint32_t counter = g.u16(process + d::kCounter);
     s::resolve_texture(rdram, ctx, process, slot, d::kTextureTable,
                        g.u32(sym::scene_script::fx_follower_frames + 4 * (counter % d::kFrames)));

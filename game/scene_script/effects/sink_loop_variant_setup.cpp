@@ -10,6 +10,7 @@
 
 #include "game/kit.h"
 #include "scene_script/effects/fx_slot.h"
+#include "scene_script/effects/sprite_setups.h"
 #include "sym/boot.h"
 #include "sym/main.h"
 #include "sym/scene_script.h"
@@ -40,9 +41,7 @@ struct VariantTexture {
 constexpr VariantTexture kVariantTextures[] = {{1084, 0}, {1084, 3}, {1085, 0}};
 
 void place(const Guest& g, uint32_t process, uint32_t slot) {
-    g.w32(slot + fx_slot::kPosX, g.u32(process + kPosX));
-    g.w32(slot + fx_slot::kPosY, g.u32(process + kPosY));
-    g.w32(slot + fx_slot::kPosZ, g.u32(process + kPosZ));
+    sprite_setups::place(g, process, slot, kPosX, kPosY, kPosZ);
 }
 
 // The part the looping and three-variant effects share: the slot's position,

@@ -25,8 +25,6 @@ constexpr uint32_t kFrame = 0xA8, kDuration = 0xAC;  // u16
 constexpr uint32_t kMaterial = 0xA8, kPeriod = 0xB2;
 constexpr uint32_t kImageTable = 733, kImages = 8;
 
-uint32_t slot_of(const Guest& g, uint32_t object_list) { return g.u32(g.u32(object_list) + fx_slot::kSlot); }
-
 }  // namespace sinking_model_cycling_sprite_detail
 
 // f12, f14, a2: position; a3 and the stack's first two words: rotations about
@@ -64,7 +62,8 @@ void fx_sink_update(uint8_t* rdram, MipsContext* ctx) {
         return;
     }
     const float y0 = g.f32(process + d::kPosY);
-    g.wf32(d::slot_of(g, g.a1()) + fx_slot::kPosY, y0 - (static_cast<float>(n) * y0) / static_cast<float>(duration));
+    g.wf32(fx_slot::first_listed_slot(g, g.a1()) + fx_slot::kPosY,
+           y0 - (static_cast<float>(n) * y0) / static_cast<float>(duration));
     g.w16(process + d::kFrame, n + 1);
     if (duration < g.u16(process + d::kFrame)) call(rdram, ctx, sym::process_destroy, process);
 }
@@ -109,7 +108,7 @@ void fx_loop_update(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t counter = g.u16(process + s::kCounter);
     g.w16(process + s::kCounter, counter + 1);
     const uint32_t image = (counter / period) % d::kImages;
-    fx_slot::resolve_texture(rdram, ctx, process, d::slot_of(g, g.a1()), d::kImageTable,
+    fx_slot::resolve_texture(rdram, ctx, process, fx_slot::first_listed_slot(g, g.a1()), d::kImageTable,
                              g.u32(sym::scene_script::scene_fx_cycle8_images + 4 * image));
     g.w16(process + s::kCounter, g.u16(process + s::kCounter) + 1);
 }

@@ -103,7 +103,7 @@ void fx_sprite_168_update(uint8_t* rdram, MipsContext* ctx) {
     const float scale = g.F(ss::fx_sprite_168_frame_scale);
     const float part = duration == 0 ? 1.0f : static_cast<float>(counter) / static_cast<float>(duration);
     const int32_t index = trunc_to_s32(scale * part);
-    fx::resolve_texture(rdram, ctx, sprite, g.u32(g.u32(g.a1()) + fx::kSlot), kSpriteTexture,
+    fx::resolve_texture(rdram, ctx, sprite, fx::first_listed_slot(g, g.a1()), kSpriteTexture,
                         g.u32(ss::fx_sprite_168_frame_table + 4 * static_cast<uint32_t>(index)));
     const uint32_t next = (counter + 1) & 0xFFFF;
     g.w16(sprite + kWorkCounter, next);
@@ -149,7 +149,7 @@ void fx_flash_update(uint8_t* rdram, MipsContext* ctx) {
     using namespace stepped_sprite_flash_detail;
     Guest g(rdram, ctx);
     const uint32_t flash = g.a0();
-    fx::resolve_texture(rdram, ctx, flash, g.u32(g.u32(g.a1()) + fx::kSlot), kFlashTexture, 0);
+    fx::resolve_texture(rdram, ctx, flash, fx::first_listed_slot(g, g.a1()), kFlashTexture, 0);
     const uint32_t next = (g.u16(flash + kWorkCounter) + 1) & 0xFFFF;
     g.w16(flash + kWorkCounter, next);
     if (next >= kFlashRuns) call(rdram, ctx, sym::process_destroy, flash);

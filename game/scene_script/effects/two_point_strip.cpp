@@ -81,7 +81,7 @@ void fx_strip_update(uint8_t* rdram, MipsContext* ctx) {
     namespace s = fx_slot;
     Guest g(rdram, ctx);
     const uint32_t process = g.a0();
-    const uint32_t slot = g.u32(g.u32(g.a1()) + s::kSlot);
+    const uint32_t slot = s::first_listed_slot(g, g.a1());
     const uint32_t block = sym::scene_script::fx_strip_blocks + d::kBlockSize * g.u16(process + d::kIndex);
     const bool first_was_written = g.u32(block + d::kToggle) == 0;
     g.w32(block + d::kToggle, first_was_written ? 1 : 0);
