@@ -3,7 +3,7 @@
 // sub-states, the middle range (tired walk, far A, gestures toward and away,
 // the side-walk with its pause), the move choice, the choice state's rows, the
 // spawns and the kind action.
-#include "../process_start_checks.h"
+#include "../gesture_module_checks.h"
 
 namespace {
 
@@ -16,24 +16,13 @@ inline constexpr uint32_t kPhase = 0x328, kFrames = 0x329, kGesture = 0x32A;
 inline constexpr uint32_t kHb = 0x00100000u, kClass1 = 1u << 25, kClass2 = 2u << 25, kClass3 = 3u << 25;
 inline constexpr uint32_t kBit31 = 0x80000000u, kBit28 = 0x10000000u, kBit29 = 0x20000000u;
 
-float cos_t(uint32_t a) { return static_cast<float>(std::cos(2.0 * M_PI * (a & 0x1FFF) / 8192.0)); }
-float sin_t(uint32_t a) { return static_cast<float>(std::sin(2.0 * M_PI * (a & 0x1FFF) / 8192.0)); }
-
-class Module70 : public ProcessStartTest {
+class Module70 : public GestureModuleTest {
 protected:
     void SetUp() override {
-        ModuleTest::SetUp();
+        GestureModuleTest::SetUp();
         main_state = m70::enemy_module_main_state;
+        atan_result = 0x0234;
         for (uint32_t r : {sym::combatant_a, sym::combatant_b}) put16(r + rec::kStamina, 100);
-        atan_ = &fake(sym::angle_atan2).does([this](uint8_t*, MipsContext* c) { c->r2 = atan_result; });
-        power_ = &fake(sym::battle::battle_kind_action_mark);
-        angle = 0x400;
-    }
-    void camera_v(uint32_t v) { put16(sym::camera_view_yaw, static_cast<uint16_t>((0x2800 - v) & 0x1FFF)); }
-    void power(int16_t p) { put16(own + rec::kPower, static_cast<uint16_t>(p)); }
-    void engaged(uint8_t sub) {
-        put8(kSteer + em::kAiEngaged, 1);
-        put8(kSteer + em::kAiSubstate, sub);
     }
     // The last stick gesture was set toward world heading b.
     void expect_gesture_toward(uint32_t b, const std::string& at) {
@@ -44,9 +33,6 @@ protected:
         EXPECT_NEAR(c.f12, 4.0f * cos_t(b), 1e-5) << at;
         EXPECT_NEAR(c.f14, 4.0f * sin_t(b), 1e-5) << at;
     }
-
-    uint32_t atan_result = 0x0234;
-    testkit::Fake *atan_ = nullptr, *power_ = nullptr;
 };
 
 using Module70Steering = Module70;
@@ -146,61 +132,27 @@ TEST_F(Module70Steering, OpeningsGetAnA) {
 }
 
 TEST_F(Module70Steering, CloseRangeSubStates) {
-    struct Case {
-        const char* what;
-        uint8_t sub, latch, mark, hits, state_byte;
-        uint32_t status, faces;
-        uint8_t sub_after, latch_after, mark_after, state_byte_after;
-        size_t zone, circle;
-        uint16_t pressed;
+    const CloseStep cases[] = {
+        {"1: waiting record", 1, 0, 9, 3, 0, 100, kBit31, 0, 3, 0, 0, 0, 0, 0, 0},
+        {"1: hit count 0 attacks", 1, 0, 9, 0, 0, 100, 0, 0, 2, 1, 9, 0, 1, 0, 0},
+        {"1: hit count 6 attacks", 1, 0, 9, 6, 0, 100, 0, 0, 2, 1, 9, 0, 1, 0, 0},
+        {"1: hit count 4 presses R", 1, 0, 9, 4, 0, 100, 0, 0, 3, 0, 0, 0, 0, 0, 0x0010},
+        {"2: waiting, state 1", 2, 1, 9, 0, 1, 100, kBit31, 0, 3, 1, 0, 1, 0, 0, 0},
+        {"2: waiting, state 0: the last store wins", 2, 1, 9, 0, 0, 100, kBit31, 0, 1, 1, 0, 0, 0, 0, 0},
+        {"2: state 2", 2, 1, 9, 0, 2, 100, 0, 0, 4, 1, 9, 2, 0, 0, 0},
+        {"2: state 3", 2, 1, 9, 0, 3, 100, 0, 0, 2, 1, 9, 3, 0, 0, 0},
+        {"3: counting", 3, 0, 30, 0, 0, 100, kBit31, 0, 3, 0, 31, 0, 0, 0, 0},
+        {"3: more than 30", 3, 0, 31, 0, 0, 100, kBit31, 0, 4, 0, 0, 0, 0, 0, 0},
+        {"3: bit 29 holds", 3, 0, 5, 0, 0, 100, kBit29, 0, 3, 0, 5, 0, 0, 0, 0},
+        {"3: bit 28 alone ends it", 3, 0, 5, 0, 0, 100, kBit28, 0, 1, 0, 5, 0, 0, 0, 0},
+        {"4: facing", 4, 2, 0, 0, 0x07, 100, 0, 1, 4, 0, 0, 0x04, 0, 0, 0x8000},
+        {"4: circling", 4, 0, 0, 0, 0x07, 100, 0, 0, 4, 0, 0, 0x07, 0, 1, 0},
+        {"latch 2 resumes the follow-up", 1, 2, 0, 0, 0, 100, 0, 0, 4, 2, 0, 0, 0, 1, 0},
+        {"0: nothing", 0, 0, 0, 0, 0, 100, 0, 1, 0, 0, 0, 0, 0, 0, 0},
+        {"5: nothing here", 5, 0, 0, 0, 0, 100, kBit31, 1, 5, 0, 0, 0, 0, 0, 0},
     };
-    const Case cases[] = {
-        {"1: waiting record", 1, 0, 9, 3, 0, kBit31, 0, 3, 0, 0, 0, 0, 0, 0},
-        {"1: hit count 0 attacks", 1, 0, 9, 0, 0, 0, 0, 2, 1, 9, 0, 1, 0, 0},
-        {"1: hit count 6 attacks", 1, 0, 9, 6, 0, 0, 0, 2, 1, 9, 0, 1, 0, 0},
-        {"1: hit count 4 presses R", 1, 0, 9, 4, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0x0010},
-        {"2: waiting, state 1", 2, 1, 9, 0, 1, kBit31, 0, 3, 1, 0, 1, 0, 0, 0},
-        {"2: waiting, state 0: the last store wins", 2, 1, 9, 0, 0, kBit31, 0, 1, 1, 0, 0, 0, 0, 0},
-        {"2: state 2", 2, 1, 9, 0, 2, 0, 0, 4, 1, 9, 2, 0, 0, 0},
-        {"2: state 3", 2, 1, 9, 0, 3, 0, 0, 2, 1, 9, 3, 0, 0, 0},
-        {"3: counting", 3, 0, 30, 0, 0, kBit31, 0, 3, 0, 31, 0, 0, 0, 0},
-        {"3: more than 30", 3, 0, 31, 0, 0, kBit31, 0, 4, 0, 0, 0, 0, 0, 0},
-        {"3: bit 29 holds", 3, 0, 5, 0, 0, kBit29, 0, 3, 0, 5, 0, 0, 0, 0},
-        {"3: bit 28 alone ends it", 3, 0, 5, 0, 0, kBit28, 0, 1, 0, 5, 0, 0, 0, 0},
-        {"4: facing", 4, 2, 0, 0, 0x07, 0, 1, 4, 0, 0, 0x04, 0, 0, 0x8000},
-        {"4: circling", 4, 0, 0, 0, 0x07, 0, 0, 4, 0, 0, 0x07, 0, 1, 0},
-        {"latch 2 resumes the follow-up", 1, 2, 0, 0, 0, 0, 0, 4, 2, 0, 0, 0, 1, 0},
-        {"0: nothing", 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0},
-        {"5: nothing here", 5, 0, 0, 0, 0, kBit31, 1, 5, 0, 0, 0, 0, 0, 0},
-    };
-    for (const Case& c : cases) {
-        reset();
-        distance(10.0f);
-        engaged(c.sub);
-        power(100);
-        put8(kSteer + em::kAiMoveLatch, c.latch);
-        put8(kSteer + em::kAiMark, c.mark);
-        put8(own + kHits, c.hits);
-        put8(own + em::kStateByte, c.state_byte);
-        put32(own + kStatus, c.status);
-        faces_->returns(c.faces);
-        steer();
-        EXPECT_EQ(get8(kSteer + em::kAiSubstate), c.sub_after) << c.what;
-        EXPECT_EQ(get8(kSteer + em::kAiMoveLatch), c.latch_after) << c.what;
-        EXPECT_EQ(get8(kSteer + em::kAiMark), c.mark_after) << c.what;
-        EXPECT_EQ(get8(own + em::kStateByte), c.state_byte_after) << c.what;
-        EXPECT_EQ(zone_->count(), c.zone) << c.what;
-        EXPECT_EQ(circle_->count(), c.circle) << c.what;
-        EXPECT_EQ(get16(input + em::kInputPressed), c.pressed) << c.what;
-        if (c.zone) {
-            EXPECT_EQ(zone_->call().a[0], input);
-            EXPECT_EQ(zone_->call().a[1], own);
-        }
-        if (c.circle) {
-            EXPECT_EQ(circle_->call().a[0], kSteer);
-            EXPECT_EQ(circle_->call().a[1], input);
-            EXPECT_EQ(circle_->call().a[2], 4u);
-        }
+    for (const CloseStep& c : cases) {
+        run_close_step(c);
         EXPECT_EQ(get8(own + kPhase), 0u) << c.what;
     }
 }

@@ -3,7 +3,7 @@
 // sub-states led by the hit count (with the sidestep gestures), the clock-paced
 // middle range and its fixed-direction gestures, the move choice, the choice
 // state's rows, the spawns and the kind action.
-#include "../process_start_checks.h"
+#include "../gesture_module_checks.h"
 
 namespace {
 
@@ -16,27 +16,13 @@ inline constexpr uint32_t kPhase = 0x328, kFrames = 0x329, kGesture = 0x32A;
 inline constexpr uint32_t kHb = 0x00080000u, kClass1 = 1u << 25, kClass2 = 2u << 25;
 inline constexpr uint32_t kBit31 = 0x80000000u, kBit28 = 0x10000000u;
 
-float cos_t(uint32_t a) { return static_cast<float>(std::cos(2.0 * M_PI * (a & 0x1FFF) / 8192.0)); }
-float sin_t(uint32_t a) { return static_cast<float>(std::sin(2.0 * M_PI * (a & 0x1FFF) / 8192.0)); }
-
-class Module71 : public ProcessStartTest {
+class Module71 : public GestureModuleTest {
 protected:
     void SetUp() override {
-        ModuleTest::SetUp();
+        GestureModuleTest::SetUp();
         main_state = m71::enemy_module_main_state;
-        atan_ = &fake(sym::angle_atan2).does([this](uint8_t*, MipsContext* c) { c->r2 = atan_result; });
-        power_ = &fake(sym::battle::battle_kind_action_mark);
-        angle = 0x400;
+        atan_result = 0x1ABC;
     }
-    void camera_v(uint32_t v) { put16(sym::camera_view_yaw, static_cast<uint16_t>((0x2800 - v) & 0x1FFF)); }
-    void power(int16_t p) { put16(own + rec::kPower, static_cast<uint16_t>(p)); }
-    void engaged(uint8_t sub) {
-        put8(kSteer + em::kAiEngaged, 1);
-        put8(kSteer + em::kAiSubstate, sub);
-    }
-
-    uint32_t atan_result = 0x1ABC;
-    testkit::Fake *atan_ = nullptr, *power_ = nullptr;
 };
 
 using Module71Steering = Module71;
@@ -129,16 +115,7 @@ TEST_F(Module71Steering, OpeningsGetAnAOnlyAtFullPower) {
 }
 
 TEST_F(Module71Steering, CloseRangeSubStates) {
-    struct Case {
-        const char* what;
-        uint8_t sub, latch, mark, hits, state_byte;
-        int16_t power;
-        uint32_t status, faces;
-        uint8_t sub_after, latch_after, mark_after, state_byte_after;
-        size_t zone, circle;
-        uint16_t pressed;
-    };
-    const Case cases[] = {
+    const CloseStep cases[] = {
         {"1: waiting record", 1, 0, 9, 0, 0, 100, kBit31, 0, 3, 0, 0, 0, 0, 0, 0},
         {"1: count 1 keeps the mark", 1, 0, 9, 5, 0, 100, 0, 0, 3, 0, 9, 0, 0, 0, 0x0010},
         {"1: count 3 sidesteps", 1, 0, 9, 7, 0, 100, 0, 0, 5, 0, 0, 0, 0, 0, 0x0010},
@@ -159,34 +136,8 @@ TEST_F(Module71Steering, CloseRangeSubStates) {
         {"5: wait over", 5, 0, 3, 0, 0, 100, kBit28, 0, 1, 0, 4, 0, 0, 0, 0},
         {"0: nothing", 0, 0, 0, 0, 0, 100, 0, 1, 0, 0, 0, 0, 0, 0, 0},
     };
-    for (const Case& c : cases) {
-        reset();
-        distance(10.0f);
-        engaged(c.sub);
-        power(c.power);
-        put8(kSteer + em::kAiMoveLatch, c.latch);
-        put8(kSteer + em::kAiMark, c.mark);
-        put8(own + kHits, c.hits);
-        put8(own + em::kStateByte, c.state_byte);
-        put32(own + kStatus, c.status);
-        faces_->returns(c.faces);
-        steer();
-        EXPECT_EQ(get8(kSteer + em::kAiSubstate), c.sub_after) << c.what;
-        EXPECT_EQ(get8(kSteer + em::kAiMoveLatch), c.latch_after) << c.what;
-        EXPECT_EQ(get8(kSteer + em::kAiMark), c.mark_after) << c.what;
-        EXPECT_EQ(get8(own + em::kStateByte), c.state_byte_after) << c.what;
-        EXPECT_EQ(zone_->count(), c.zone) << c.what;
-        EXPECT_EQ(circle_->count(), c.circle) << c.what;
-        EXPECT_EQ(get16(input + em::kInputPressed), c.pressed) << c.what;
-        if (c.zone) {
-            EXPECT_EQ(zone_->call().a[0], input);
-            EXPECT_EQ(zone_->call().a[1], own);
-        }
-        if (c.circle) {
-            EXPECT_EQ(circle_->call().a[0], kSteer);
-            EXPECT_EQ(circle_->call().a[1], input);
-            EXPECT_EQ(circle_->call().a[2], 4u);
-        }
+    for (const CloseStep& c : cases) {
+        run_close_step(c);
         // Only the sidestep sets gestures.
         EXPECT_EQ(get8(own + kPhase), c.sub == 5 ? 3u : 0u) << c.what;
     }
