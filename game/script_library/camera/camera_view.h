@@ -12,6 +12,7 @@ namespace game::script_library::camera_view {
 
 inline constexpr uint32_t kCameraObject = sym::game_state + 0xE8;   // word
 inline constexpr uint32_t kNearDistance = sym::game_state + 0x29C;  // float
+inline constexpr uint32_t kFarDistance = sym::game_state + 0x2A0;   // float
 inline constexpr uint32_t kViewRecord = 0x2C;                       // of the display object
 
 // View record fields (floats).

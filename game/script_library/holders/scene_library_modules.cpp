@@ -6,6 +6,7 @@
 // command handlers; the camera's also plays one step of the camera path.
 // Beside them: the small bodies every module of the library shares.
 #include "game/kit.h"
+#include "script_library/camera/camera_view.h"
 #include "sym/boot.h"
 #include "sym/scene_script.h"
 #include "sym/script_library.h"
@@ -61,8 +62,6 @@ constexpr Module kSound{8,
                         lib::func_8038D7D4_1367AE4,
                         lib::func_8038D7E4_1367AF4};
 
-constexpr uint32_t kNearDistance = 0x29C;  // game_state: the camera's near and far distances
-constexpr uint32_t kFarDistance = 0x2A0;
 constexpr uint32_t kPathStackBytes = 128;  // eight path slots of 16 bytes
 
 // The first half of an init: not ready, the init hook with the module's
@@ -110,8 +109,8 @@ void scene_channel0_init(uint8_t* rdram, MipsContext* ctx) {
     call(rdram, ctx, sym::scene_script::scene_channel_reset, d::kCamera.channel);
     g.w32(lib::camera_path_count, 0);
     for (uint32_t off = 0; off < d::kPathStackBytes; off += 4) g.w32(lib::camera_path_stack + off, 0);
-    g.wf32(sym::game_state + d::kNearDistance, 10.0f);
-    g.wf32(sym::game_state + d::kFarDistance, 2000.0f);
+    g.wf32(camera_view::kNearDistance, 10.0f);
+    g.wf32(camera_view::kFarDistance, 2000.0f);
     GuestCall c(rdram, ctx);
     c.f12(g.F(lib::scene_lib_default_fov)).call(lib::camera_set_fov);
     g.w32(d::kCamera.ready, 1);
