@@ -86,6 +86,32 @@ protected:
         EXPECT_EQ(goto_->call(1).a[0], kSteer);
         EXPECT_EQ(goto_->call(1).a[1], main_state);
     }
+
+    // The kind action through the battle's dispatcher is the default pick only:
+    // with side B's step at 2 and full power it takes the default pick for the
+    // dispatcher's process and side B's record and leaves the step as it was.
+    void expect_default_kind_action() {
+        constexpr uint32_t kQ = 0x80302000;
+        put8(sym::combatant_b + em::kKindActionStep, 2);
+        put16(sym::combatant_b + rec::kPower, 100);
+        call(sym::battle::func_8022ABD8_10F4AF8, {kQ, sym::combatant_b});
+        ASSERT_EQ(default_->count(), 1u);
+        EXPECT_EQ(default_->call().a[0], kQ);
+        EXPECT_EQ(default_->call().a[1], sym::combatant_b);
+        EXPECT_EQ(get8(sym::combatant_b + em::kKindActionStep), 2u);
+    }
+
+    // A waiting record in its half state (status bits 31 and 28) makes the
+    // choice state choose every frame: three frames, three choices through the
+    // battle's choice, the status reason 0x02 noted and action state 2.
+    void expect_half_state_chooses_every_frame(uint32_t alt_state) {
+        distance(20.0f);
+        put32(own + rec::kFlags2, 0x90000000u);
+        for (int i = 0; i < 3; i++) call(alt_state, {kChoice});
+        EXPECT_EQ(choose_->count(), 3u);
+        EXPECT_EQ(get16(kChoice + em::kAiReactFlags), 0x02u);
+        EXPECT_EQ(get8(own + rec::kActionState), 2u);
+    }
 };
 
 }  // namespace enemy_module_test

@@ -433,12 +433,7 @@ TEST_F(Module77Choice, LongRangeMoveIsChosenFarAndDroppedWithin25) {
 }
 
 TEST_F(Module77Choice, HalfStanceChoosesEveryFrame) {
-    distance(20.0f);
-    put32(own + rec::kFlags2, kStatusSet | kStatusHalf);
-    for (int i = 0; i < 3; i++) call(m77::enemy_module_alt_state, {kChoice});
-    EXPECT_EQ(choose_->count(), 3u);
-    EXPECT_EQ(get16(kChoice + em::kAiReactFlags), 0x02u);
-    EXPECT_EQ(get8(own + rec::kActionState), 2u);
+    expect_half_state_chooses_every_frame(m77::enemy_module_alt_state);
 }
 
 TEST_F(Module77Choice, SpawnsStartTheirStatesAndParkingKeepsTheResumeWord) {
@@ -453,15 +448,7 @@ TEST_F(Module77Choice, Kind244GetsThisModulesProcessesAndDefaultKindAction) {
     ASSERT_NO_FATAL_FAILURE(expect_kind_starts_under_fighter(244, m77::enemy_choice_descriptor,
                                                              m77::enemy_steer_descriptor, m77::enemy_module_spawn_alt,
                                                              m77::enemy_module_spawn));
-
-    constexpr uint32_t kQ = 0x80302000;
-    put8(own + em::kKindActionStep, 2);
-    put16(own + rec::kPower, 100);
-    call(sym::battle::func_8022ABD8_10F4AF8, {kQ, sym::combatant_b});
-    ASSERT_EQ(default_->count(), 1u);
-    EXPECT_EQ(default_->call().a[0], kQ);
-    EXPECT_EQ(default_->call().a[1], sym::combatant_b);
-    EXPECT_EQ(get8(own + em::kKindActionStep), 2u);
+    ASSERT_NO_FATAL_FAILURE(expect_default_kind_action());
 }
 
 }  // namespace
