@@ -9,6 +9,7 @@
 #include <map>
 #include <vector>
 
+#include "../effect_process_fixture.h"
 #include "game/kit.h"
 #include "sym/boot.h"
 #include "sym/main.h"
@@ -21,19 +22,18 @@ namespace effect_test {
 namespace ss = sym::scene_script;
 namespace lib = sym::script_library;
 
-inline constexpr uint32_t kOwner = 0x80600000;     // the channel-3 owner process
-inline constexpr uint32_t kChildren = 0x80610000;  // new processes, 0x200 apart
-inline constexpr uint32_t kObjects = 0x80620000;   // display objects, 0x40 apart
-inline constexpr uint32_t kSlots = 0x80630000;     // their slot records, 0x80 apart
-inline constexpr uint32_t kList = sym::process_object_list;
-inline constexpr uint32_t kHandler = 0x1C;          // process: main handler
-inline constexpr uint32_t kSlotFlagsPreset = 0x13;  // draw flags the object type sets
+inline constexpr uint32_t kOwner = effect_process_test::kProcess;  // the channel-3 owner process
+inline constexpr uint32_t kChildren = 0x80610000;                  // new processes, 0x200 apart
+inline constexpr uint32_t kObjects = 0x80620000;                   // display objects, 0x40 apart
+inline constexpr uint32_t kSlots = 0x80630000;                     // their slot records, 0x80 apart
+using effect_process_test::kHandler;
+using effect_process_test::kList;
+inline constexpr uint32_t kSlotFlagsPreset = effect_process_test::kTypeFlags;  // draw flags the object type sets
 
-class EffectTest : public testkit::GameTest {
+class EffectTest : public effect_process_test::EffectProcessTest {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
-        load_registered_functions();
+        EffectProcessTest::SetUp();
         children = 0;
         objects.clear();
         destroyed.clear();
@@ -63,15 +63,15 @@ protected:
         list_ = &fake(sym::process_list_objects).does([this](uint8_t*, MipsContext* c) {
             c->r2 = list_for(static_cast<uint32_t>(c->r4));
         });
-        fake(sym::process_goto).does([this](uint8_t*, MipsContext* c) {
-            put32(static_cast<uint32_t>(c->r4) + kHandler, static_cast<uint32_t>(c->r5));
-        });
+        goto_ = &fake_goto_into_record();
         destroy_ = &fake(sym::process_destroy).does([this](uint8_t*, MipsContext* c) {
             destroyed.push_back(static_cast<uint32_t>(c->r4));
         });
         model_ = &fake(sym::object_set_model_entry);
         texture_ = &fake(sym::model_table_resolve_entry);
     }
+
+    void pool_dry(bool dry) override { objects_free = !dry; }
 
     // Lists the process's object at entry 0; the number listed.
     uint32_t list_for(uint32_t process) {
@@ -105,7 +105,7 @@ protected:
     std::map<uint32_t, uint32_t> objects;  // process -> its display object
     std::vector<uint32_t> destroyed;
     bool pool_empty = false, objects_free = true;
-    testkit::Fake *child_ = nullptr, *object_ = nullptr, *list_ = nullptr, *destroy_ = nullptr;
+    testkit::Fake *child_ = nullptr, *object_ = nullptr, *list_ = nullptr;
     testkit::Fake *model_ = nullptr, *texture_ = nullptr;
 };
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../effect_process_fixture.h"
 #include "game/kit.h"
 #include "sym/boot.h"
 #include "sym/main.h"
@@ -15,16 +16,17 @@
 
 namespace effect_test {
 
-inline constexpr uint32_t kProcess = 0x80600000, kObject = 0x80601000, kSlot = 0x80601100;
-inline constexpr uint32_t kList = sym::process_object_list;
-// What the object type leaves in the slot record before the set-up state runs.
-inline constexpr uint32_t kTypeFlags = 0x13, kTypeTexture = 0x0BADF00D, kTypeList = 0x06001230;
+using effect_process_test::kList;
+using effect_process_test::kProcess;
+using effect_process_test::kTypeFlags;
+using effect_process_test::kTypeList;
+using effect_process_test::kTypeTexture;
+inline constexpr uint32_t kObject = 0x80601000, kSlot = 0x80601100;
 
-class EffectTest : public testkit::GameTest {
+class EffectTest : public effect_process_test::EffectProcessTest {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
-        load_registered_functions();
+        EffectProcessTest::SetUp();
         free_objects = 1;
         put32(kObject + 0x30, kSlot);
         create_ = &fake(sym::object_create).does([this](uint8_t*, MipsContext* c) {
@@ -47,16 +49,6 @@ protected:
         destroy_ = &fake(sym::process_destroy);
     }
 
-    // One turn of a process handler.
-    void turn(uint32_t handler) { call(handler, {kProcess, kList}); }
-
-    // The handler went on to `next` exactly once.
-    void expect_goto(uint32_t next) {
-        ASSERT_EQ(goto_->count(), 1u);
-        EXPECT_EQ(goto_->call().a[0], kProcess);
-        EXPECT_EQ(goto_->call().a[1], next);
-    }
-
     // The texture asked for: model table and entry into the slot's texture word.
     void expect_texture(uint32_t table, uint32_t entry, size_t i = 0) {
         ASSERT_GT(resolve_->count(), i);
@@ -66,27 +58,17 @@ protected:
         EXPECT_EQ(resolve_->call(i).a[3], entry);
     }
 
-    // A set-up state with no display object free writes nothing (not through
-    // the object list either) and stays; with an object free next turn it
-    // goes on.
-    void expect_retry_when_pool_empty(uint32_t handler, uint32_t next) {
-        free_objects = 0;
-        put32(kList, 0);
-        const auto before = snapshot();
-        turn(handler);
-        expect_only_changed(before, {});
-        EXPECT_EQ(goto_->count(), 0u);
-        EXPECT_EQ(destroy_->count(), 0u);
-        free_objects = 1;
-        turn(handler);
-        expect_goto(next);
+    // No display object free, and nothing to reach through the object list
+    // either; or one object free.
+    void pool_dry(bool dry) override {
+        free_objects = dry ? 0 : 1;
+        if (dry) put32(kList, 0);
     }
 
     // A set-up state with no display object free writes nothing (not through
     // the object list either), goes nowhere and ends its process.
     void expect_end_when_pool_empty(uint32_t handler) {
-        free_objects = 0;
-        put32(kList, 0);
+        pool_dry(true);
         const auto before = snapshot();
         turn(handler);
         expect_only_changed(before, {});
@@ -100,8 +82,6 @@ protected:
     testkit::Fake* list_ = nullptr;
     testkit::Fake* entry_ = nullptr;
     testkit::Fake* resolve_ = nullptr;
-    testkit::Fake* goto_ = nullptr;
-    testkit::Fake* destroy_ = nullptr;
 };
 
 }  // namespace effect_test

@@ -1,7 +1,7 @@
-// An effect process from its spawn routine on: the effect host's process, a
-// process pool that can run dry, and calls with float registers and stack
-// words, on top of the set-up states' fixture (one display object and its
-// slot record, fakes of the object, model-table and process calls).
+// An effect process from its spawn routine on: the effect host's process and
+// a process pool that can run dry, on top of the set-up states' fixture (one
+// display object and its slot record, fakes of the object, model-table and
+// process calls, and calls with float registers and stack words).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -29,16 +29,6 @@ protected:
         });
     }
 
-    // Calls a spawn routine: words 0 to 3 in a0 to a3, the rest on the stack
-    // from sp + 16; f12 and f14 as given. Answers v0.
-    uint32_t spawn(uint32_t routine, std::initializer_list<uint32_t> words, float f12 = 0.0f, float f14 = 0.0f) {
-        args(words);
-        ctx()->f12.fl = f12;
-        ctx()->f14.fl = f14;
-        run_at(routine);
-        return v0();
-    }
-
     // One process was asked for, under the host, from the descriptor.
     void expect_spawned_from(uint32_t descriptor) {
         ASSERT_EQ(child_->count(), 1u);
@@ -54,8 +44,6 @@ protected:
         expect_only_changed(before, {});
         EXPECT_EQ(child_->count(), 1u);
     }
-
-    static uint32_t bits(float f) { return game::f32_bits(f); }
 
     bool pool_empty = false;
     testkit::Fake* child_ = nullptr;

@@ -13,6 +13,7 @@
 #include <ostream>
 #include <vector>
 
+#include "../effect_process_fixture.h"
 #include "game/kit.h"
 #include "sym/boot.h"
 #include "sym/main.h"
@@ -24,15 +25,19 @@ namespace sprite_setup_test {
 
 namespace ss = sym::scene_script;
 
-inline constexpr uint32_t kProcess = 0x80600000;
+using effect_process_test::kHandler;
+using effect_process_test::kList;
+using effect_process_test::kProcess;
+using effect_process_test::kTypeFlags;
+using effect_process_test::kTypeList;
+using effect_process_test::kTypeTexture;
 inline constexpr uint32_t kObjects = 0x80610000;  // display objects, 0x40 apart
 inline constexpr uint32_t kSlots = 0x80620000;    // their slot records, 0x80 apart
 inline constexpr uint32_t kCamera = 0x80630000, kCameraRecord = 0x80630100;
-inline constexpr uint32_t kList = sym::process_object_list;
-inline constexpr uint32_t kFirstObject = 0x24, kNextObject = 0x10, kHandler = 0x1C;
+inline constexpr uint32_t kFirstObject = 0x24, kNextObject = 0x10;
 
-// What the object type leaves in a new slot record and object.
-inline constexpr uint32_t kTypeFlags = 0x13, kTypeList = 0x06001230, kTypeTexture = 0x0BADF00D;
+// What the object type leaves in a new slot record and object, besides the
+// flags, list and texture.
 inline constexpr uint32_t kTypeMaterial = 0x0FEED000;
 inline constexpr uint16_t kTypeRot[3] = {0x0111, 0x0222, 0x0333};
 inline constexpr uint8_t kTypeColour[4] = {0x11, 0x22, 0x33, 0x44};
@@ -49,11 +54,10 @@ inline std::ostream& operator<<(std::ostream& os, const Rgba& c) {
     return os << '(' << int{c.r} << ", " << int{c.g} << ", " << int{c.b} << ", " << int{c.a} << ')';
 }
 
-class SpriteSetupTest : public testkit::GameTest {
+class SpriteSetupTest : public effect_process_test::EffectProcessTest {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
-        load_registered_functions();
+        EffectProcessTest::SetUp();
         free_objects = 8;
         created = 0;
         randoms.clear();
@@ -110,9 +114,7 @@ protected:
                 randoms.pop_front();
             }
         });
-        goto_ = &fake(sym::process_goto).does([this](uint8_t*, MipsContext* c) {
-            put32(static_cast<uint32_t>(c->r4) + kHandler, static_cast<uint32_t>(c->r5));
-        });
+        goto_ = &fake_goto_into_record();
         destroy_ = &fake(sym::process_destroy);
         expanded_ = &fake(sym::memory_is_expanded).returns(0);
         hires_ = &fake(sym::is_hires_mode).returns(0);
@@ -125,9 +127,6 @@ protected:
     std::vector<uint32_t> calls() const {
         return {call_log().begin() + static_cast<long>(log_start), call_log().end()};
     }
-
-    // One turn of the set-up state.
-    void turn(uint32_t handler) { call(handler, {kProcess, kList}); }
 
     void camera(std::array<float, 3> eye, std::array<float, 3> look) {
         for (uint32_t i = 0; i < 3; i++) {
@@ -152,26 +151,13 @@ protected:
         return {get16(slot_at(i) + 0x10), get16(slot_at(i) + 0x12), get16(slot_at(i) + 0x14)};
     }
 
-    // The state went on to `next`, once.
-    void expect_goto(uint32_t next) {
-        ASSERT_EQ(goto_->count(), 1u);
-        EXPECT_EQ(goto_->call().a[0], kProcess);
-        EXPECT_EQ(goto_->call().a[1], next);
-    }
+    void pool_dry(bool dry) override { free_objects = dry ? 0 : 8; }
 
     // With the display-object pool empty the state writes nothing at all and
     // stays; the next turn, with an object free, creates one object and goes on.
     void expect_retry_when_pool_empty(uint32_t handler, uint32_t next) {
-        free_objects = 0;
-        const auto before = snapshot();
-        turn(handler);
-        expect_only_changed(before, {});
-        EXPECT_EQ(goto_->count(), 0u);
-        EXPECT_EQ(destroy_->count(), 0u);
-        free_objects = 8;
-        turn(handler);
+        EffectProcessTest::expect_retry_when_pool_empty(handler, next);
         EXPECT_EQ(created, 1u);
-        expect_goto(next);
     }
 
     unsigned free_objects = 8;
@@ -180,7 +166,7 @@ protected:
     std::deque<float> randoms;
     std::deque<uint32_t> atan_results;
     testkit::Fake *create_ = nullptr, *list_ = nullptr, *model_ = nullptr, *texture_ = nullptr;
-    testkit::Fake *atan_ = nullptr, *sqrt_ = nullptr, *random_ = nullptr, *goto_ = nullptr, *destroy_ = nullptr;
+    testkit::Fake *atan_ = nullptr, *sqrt_ = nullptr, *random_ = nullptr;
     testkit::Fake *expanded_ = nullptr, *hires_ = nullptr;
 };
 
