@@ -48,8 +48,8 @@ protected:
         });
     }
 
-    // Calls a routine with f12 and f14 and the words: 2 and 3 in a2 and a3,
-    // 4 and up on the stack from sp + 16 (words 0 and 1 are not passed).
+    // Calls a routine with f12 and f14 and the words: 0 to 3 in a0 to a3 (the
+    // float routines read only a2 and a3), 4 and up on the stack from sp + 16.
     uint32_t call_f(uint32_t routine, float f12, float f14, std::initializer_list<uint32_t> words) {
         args(words);
         ctx()->f12.fl = f12;
