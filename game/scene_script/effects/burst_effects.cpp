@@ -77,19 +77,7 @@ void fx_burst_setup(uint8_t* rdram, MipsContext* ctx) {
     if (slot == 0) return;
     sprite_setups::draw_model_entry(rdram, ctx, burst, 0, kDrawingTable, 0);
     fx::resolve_texture(rdram, ctx, burst, slot, kTextureTable, 0);
-    g.w32(slot + fx::kPosX, g.u32(burst + sp::kPosX));
-    g.w32(slot + fx::kPosY, g.u32(burst + sp::kPosY));
-    g.w32(slot + fx::kPosZ, g.u32(burst + sp::kPosZ));
-    g.w16(slot + fx::kRotX, fx::degrees_to_angle(static_cast<float>(g.u16(burst + sp::kRotX))));
-    g.w16(slot + fx::kRotY, fx::degrees_to_angle(static_cast<float>(g.u16(burst + sp::kRotY))));
-    g.w16(slot + fx::kRotZ, fx::degrees_to_angle(static_cast<float>(g.u16(burst + sp::kRotZ))));
-    const uint32_t c1 = burst + sp::kFirstColour, c2 = burst + sp::kSecondColour;
-    sprite_setups::put_colours(g, slot, {g.u8(c1), g.u8(c1 + 1), g.u8(c1 + 2), 255},
-                               {g.u8(c2), g.u8(c2 + 1), g.u8(c2 + 2), 255});
-    sprite_setups::add_colour_flags(g, slot);
-    g.wf32(slot + fx::kScaleX, static_cast<float>(g.u8(burst + sp::kScaleX)) * 0.0625f * kSlotScale);
-    g.wf32(slot + fx::kScaleY, static_cast<float>(g.u8(burst + sp::kScaleY)) * 0.0625f * kSlotScale);
-    g.wf32(slot + fx::kScaleZ, 1.0f);
+    sp::fill_sprite_slot(g, burst, slot, kSlotScale);
     g.w32(slot + fx::kMaterial, sprite_setups::material_word(ss::fx_variant_material_list));
     sprite_setups::go(rdram, ctx, burst, ss::fx_burst_update);
 }

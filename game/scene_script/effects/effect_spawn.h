@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "game/kit.h"
+#include "scene_script/effects/fx_slot.h"
 #include "sym/boot.h"
 #include "sym/script_library.h"
 
@@ -80,6 +81,29 @@ inline void store_sprite_args(const Guest& g, uint32_t process, const SpriteArgs
         g.w8(process + kFirstColour + i, a.first[i]);
         g.w8(process + kSecondColour + i, a.second[i]);
     }
+}
+
+// The slot record of a two-colour sprite from its work area: the position,
+// the three rotations, both colours (opaque) with their draw flags, and the
+// scales in sixteenths times `scale` (z 1).
+inline void fill_sprite_slot(const Guest& g, uint32_t process, uint32_t slot, float scale = 1.0f) {
+    namespace s = fx_slot;
+    g.w32(slot + s::kPosX, g.u32(process + kPosX));
+    g.w32(slot + s::kPosY, g.u32(process + kPosY));
+    g.w32(slot + s::kPosZ, g.u32(process + kPosZ));
+    g.w16(slot + s::kRotX, s::degrees_to_angle(static_cast<float>(g.u16(process + kRotX))));
+    g.w16(slot + s::kRotY, s::degrees_to_angle(static_cast<float>(g.u16(process + kRotY))));
+    g.w16(slot + s::kRotZ, s::degrees_to_angle(static_cast<float>(g.u16(process + kRotZ))));
+    for (uint32_t i = 0; i < 3; i++) {
+        g.w8(slot + s::kPrimColour + i, g.u8(process + kFirstColour + i));
+        g.w8(slot + s::kEnvColour + i, g.u8(process + kSecondColour + i));
+    }
+    g.w8(slot + s::kPrimColour + 3, 255);
+    g.w8(slot + s::kEnvColour + 3, 255);
+    g.w32(slot + s::kDrawFlags, g.u32(slot + s::kDrawFlags) | s::kBothColours);
+    g.wf32(slot + s::kScaleX, static_cast<float>(g.u8(process + kScaleX)) * 0.0625f * scale);
+    g.wf32(slot + s::kScaleY, static_cast<float>(g.u8(process + kScaleY)) * 0.0625f * scale);
+    g.wf32(slot + s::kScaleZ, 1.0f);
 }
 
 }  // namespace game::scene_script::effect_spawn

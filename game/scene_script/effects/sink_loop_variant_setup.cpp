@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "game/kit.h"
+#include "scene_script/effects/effect_spawn.h"
 #include "scene_script/effects/fx_slot.h"
 #include "scene_script/effects/sprite_setups.h"
 #include "sym/boot.h"
@@ -24,10 +25,9 @@ namespace sink_loop_variant_setup_detail {
 constexpr uint32_t kPosX = 0x90, kPosY = 0x94, kPosZ = 0x98;
 // The sinking object's rotations in degrees (floats).
 constexpr uint32_t kSinkRotX = 0x9C, kSinkYaw = 0xA0, kSinkRotZ = 0xA4;
-// The looping and three-variant effects: rotations in degrees (u16), colours,
-// scales in sixteenths, and the material list or the variant byte.
-constexpr uint32_t kRotZ = 0x9C, kRotX = 0x9E, kYaw = 0xAC;
-constexpr uint32_t kFirstColour = 0xA0, kScaleX = 0xA3, kSecondColour = 0xA4, kScaleY = 0xA7;
+// The looping and three-variant effects: a two-colour sprite's work area
+// (rotations in degrees, colours, scales in sixteenths), and the material list
+// or the variant byte.
 constexpr uint32_t kMaterialOrVariant = 0xA8;
 
 constexpr uint32_t kSinkTable = 729, kSinkEntry = 8;
@@ -42,26 +42,6 @@ constexpr VariantTexture kVariantTextures[] = {{1084, 0}, {1084, 3}, {1085, 0}};
 
 void place(const Guest& g, uint32_t process, uint32_t slot) {
     sprite_setups::place(g, process, slot, kPosX, kPosY, kPosZ);
-}
-
-// The part the looping and three-variant effects share: the slot's position,
-// rotations, colours, draw flags and scale.
-void fill_sprite(const Guest& g, uint32_t process, uint32_t slot) {
-    namespace s = fx_slot;
-    place(g, process, slot);
-    g.w16(slot + s::kRotX, s::degrees_to_angle(static_cast<float>(g.u16(process + kRotX))));
-    g.w16(slot + s::kRotY, s::degrees_to_angle(static_cast<float>(g.u16(process + kYaw))));
-    g.w16(slot + s::kRotZ, s::degrees_to_angle(static_cast<float>(g.u16(process + kRotZ))));
-    for (uint32_t i = 0; i < 3; i++) {
-        g.w8(slot + s::kPrimColour + i, g.u8(process + kFirstColour + i));
-        g.w8(slot + s::kEnvColour + i, g.u8(process + kSecondColour + i));
-    }
-    g.w8(slot + s::kPrimColour + 3, 255);
-    g.w8(slot + s::kEnvColour + 3, 255);
-    g.w32(slot + s::kDrawFlags, g.u32(slot + s::kDrawFlags) | s::kBothColours);
-    g.wf32(slot + s::kScaleX, static_cast<float>(g.u8(process + kScaleX)) * 0.0625f);
-    g.wf32(slot + s::kScaleY, static_cast<float>(g.u8(process + kScaleY)) * 0.0625f);
-    g.wf32(slot + s::kScaleZ, 1.0f);
 }
 
 }  // namespace sink_loop_variant_setup_detail
@@ -103,7 +83,7 @@ void fx_loop_setup(uint8_t* rdram, MipsContext* ctx) {
     }
     call(rdram, ctx, sym::object_set_model_entry, process, 0, d::kSpriteTable, d::kSpriteEntry);
     s::resolve_texture(rdram, ctx, process, slot, d::kLoopTexture, d::kLoopTextureEntry);
-    d::fill_sprite(g, process, slot);
+    effect_spawn::fill_sprite_slot(g, process, slot);
     g.w32(slot + s::kMaterial, g.u32(process + d::kMaterialOrVariant) | s::kMaterialFlag);
     call(rdram, ctx, sym::process_goto, process, sym::scene_script::fx_loop_update);
 }
@@ -127,7 +107,7 @@ void fx_variant_setup(uint8_t* rdram, MipsContext* ctx) {
         s::resolve_texture(rdram, ctx, process, slot, d::kVariantTextures[variant].table,
                            d::kVariantTextures[variant].entry);
     }
-    d::fill_sprite(g, process, slot);
+    effect_spawn::fill_sprite_slot(g, process, slot);
     g.w32(slot + s::kMaterial, sym::scene_script::fx_variant_material_list | s::kMaterialFlag);
     call(rdram, ctx, sym::process_goto, process, sym::scene_script::fx_variant_update);
 }

@@ -7,6 +7,7 @@
 // copy, and has the object draw copy A first.
 #include "game/kit.h"
 #include "scene_script/effects/fx_slot.h"
+#include "scene_script/effects/sprite_setups.h"
 #include "sym/boot.h"
 #include "sym/main.h"
 #include "sym/scene_script.h"
@@ -63,9 +64,7 @@ void fx_strip_setup(uint8_t* rdram, MipsContext* ctx) {
     g.w32(slot + s::kDisplayList, 0);
     g.w16(slot + s::kResourceA, 0);
     g.w16(slot + s::kResourceB, 0);
-    g.w32(slot + s::kPosX, g.u32(process + d::kPosX));
-    g.w32(slot + s::kPosY, g.u32(process + d::kPosY));
-    g.w32(slot + s::kPosZ, g.u32(process + d::kPosZ));
+    sprite_setups::place(g, process, slot, d::kPosX, d::kPosY, d::kPosZ);
     g.w16(slot + s::kRotY, s::degrees_to_angle(g.f32(process + d::kYaw)));
 
     const uint32_t block = sym::scene_script::fx_strip_blocks + d::kBlockSize * index;
