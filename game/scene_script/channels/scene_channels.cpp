@@ -21,6 +21,14 @@ bool channel_valid(uint32_t c) { return c < SceneChannel::kCount; }
 
 uint32_t channel_record(const Guest& g, uint32_t c) { return g.u32(sym::scene_script::channel_table + 4 * c); }
 
+// Sends a channel owner back to its waiting handler. The owner is known only
+// once it has run its commands; before that there is nothing to send.
+void owner_rewind(uint8_t* rdram, MipsContext* ctx, uint32_t owner_process, uint32_t wait) {
+    const uint32_t process = Guest(rdram, ctx).u32(owner_process);
+    if (process == 0) return;
+    call(rdram, ctx, sym::process_goto, process, wait);
+}
+
 }  // namespace scene_channels_detail
 
 // (channel, destination): copies the channel's whole record, word by word in
@@ -189,13 +197,10 @@ void scene_channel2_owner_start(uint8_t* rdram, MipsContext* ctx) {
     call(rdram, ctx, sym::process_goto, process, sym::script_library::scene_channel2_owner_wait);
 }
 
-// Sends the channel-2 owner back to its waiting handler. The owner is known
-// only once it has run its commands; before that there is nothing to send.
+// Sends the channel-2 owner back to its waiting handler (once it is known).
 void scene_channel2_owner_rewind(uint8_t* rdram, MipsContext* ctx) {
-    Guest g(rdram, ctx);
-    const uint32_t process = g.u32(sym::script_library::scene_channel2_owner_process);
-    if (process == 0) return;
-    call(rdram, ctx, sym::process_goto, process, sym::script_library::scene_channel2_owner_wait);
+    scene_channels_detail::owner_rewind(rdram, ctx, sym::script_library::scene_channel2_owner_process,
+                                        sym::script_library::scene_channel2_owner_wait);
 }
 
 // Main handler of the channel-3 owner at creation: not ready, no process
@@ -216,10 +221,8 @@ void scene_channel3_owner_start(uint8_t* rdram, MipsContext* ctx) {
 
 // Sends the channel-3 owner back to its waiting handler (once it is known).
 void scene_channel3_owner_rewind(uint8_t* rdram, MipsContext* ctx) {
-    Guest g(rdram, ctx);
-    const uint32_t process = g.u32(sym::script_library::scene_channel3_owner_process);
-    if (process == 0) return;
-    call(rdram, ctx, sym::process_goto, process, sym::script_library::scene_channel3_owner_wait);
+    scene_channels_detail::owner_rewind(rdram, ctx, sym::script_library::scene_channel3_owner_process,
+                                        sym::script_library::scene_channel3_owner_wait);
 }
 
 // clang-format off
