@@ -1,6 +1,6 @@
 // What the tests of the modules that steer by stick gestures and hold a
 // close-range band share: the fixture's sine table, the atan2 and power-action
-// fakes, the camera, power and close-range set-up, and one frame of a
+// fakes, the camera and power set-up, and one frame of a
 // close-range sub-state checked from a table row.
 #pragma once
 
@@ -40,11 +40,6 @@ protected:
     // The camera's yaw that makes V equal v.
     void camera_v(uint32_t v) { put16(sym::camera_view_yaw, static_cast<uint16_t>((0x2800 - v) & 0x1FFF)); }
     void power(int16_t p) { put16(own + rec::kPower, static_cast<uint16_t>(p)); }
-    // Close-range mode in sub-state `sub`.
-    void engaged(uint8_t sub) {
-        put8(kSteer + em::kAiEngaged, 1);
-        put8(kSteer + em::kAiSubstate, sub);
-    }
 
     // Runs the frame of row c in a fresh battle and checks it; circle steps
     // are half tilt with mask 4.

@@ -1,8 +1,9 @@
 // Checks of how a module's processes start and how its choice state frames a
 // choice, shared by the module tests: the battle starting a kind's two
-// processes from the module's descriptors, the two spawns, and the frame of
-// the choice state (a choice asked for last frame, the hold while the fighter
-// is busy or the battle holds, the parking in phase 7).
+// processes from the module's descriptors, the two spawns, the frame of the
+// choice state (a choice asked for last frame, the hold while the fighter is
+// busy or the battle holds, the parking in phase 7) and the default kind
+// action; with the close-range set-up and the steering's reads they use.
 #pragma once
 
 #include "module_fixture.h"
@@ -11,6 +12,16 @@ namespace enemy_module_test {
 
 class ProcessStartTest : public ModuleTest {
 protected:
+    // Close-range mode in sub-state `sub`, and what the steering left: its
+    // sub-state, the buttons pressed and whether it wrote a stick.
+    void engaged(uint8_t sub) {
+        put8(kSteer + em::kAiEngaged, 1);
+        put8(kSteer + em::kAiSubstate, sub);
+    }
+    uint32_t sub() const { return get8(kSteer + em::kAiSubstate); }
+    uint16_t pressed() const { return get16(input + em::kInputPressed); }
+    bool stick_written() const { return get16(input + em::kInputStickX) != 0 || get16(input + em::kInputStickY) != 0; }
+
     // The battle gives fighter B of `kind` the module's choice process under
     // the fighter and its steering process under the choice process, created
     // from the descriptor pair the module's file holds (call under

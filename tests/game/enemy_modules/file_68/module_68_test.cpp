@@ -33,13 +33,6 @@ protected:
     }
     void ground(float hd) { putf(sym::battle_distance_xz, hd); }
     void frame(uint16_t n) { put16(rec::kFrameCounter, n); }
-    void engaged_in(uint8_t sub) {
-        put8(kSteer + em::kAiEngaged, 1);
-        put8(kSteer + em::kAiSubstate, sub);
-    }
-    uint32_t sub() const { return get8(kSteer + em::kAiSubstate); }
-    uint16_t pressed() const { return get16(input + em::kInputPressed); }
-    bool stick_written() const { return get16(input + em::kInputStickX) != 0 || get16(input + em::kInputStickY) != 0; }
 };
 
 using Module68Steering = Module68;
@@ -81,7 +74,7 @@ TEST_F(Module68Steering, GateStopsTheSteeringAndLeavingTheFightLosesTheShots) {
         put32(own + rec::kFlags, c.flags);
         wait_->returns(c.wait);
         put16(kSteer + em::kAiAuxAngle, 3);
-        engaged_in(2);
+        engaged(2);
         put8(kSteer + em::kAiMoveLatch, 1);
         steer();
         EXPECT_EQ(get16(kSteer + em::kAiAuxAngle), c.cleared ? 0u : 3u) << c.what;

@@ -26,13 +26,6 @@ protected:
         distance(10.0f);
         angle = 0x400;
     }
-    void engaged_in(uint8_t sub) {
-        put8(kSteer + em::kAiEngaged, 1);
-        put8(kSteer + em::kAiSubstate, sub);
-    }
-    uint32_t sub() const { return get8(kSteer + em::kAiSubstate); }
-    uint16_t pressed() const { return get16(input + em::kInputPressed); }
-    bool stick_written() const { return get16(input + em::kInputStickX) != 0 || get16(input + em::kInputStickY) != 0; }
 };
 
 using Module69Steering = Module69;
@@ -59,7 +52,7 @@ TEST_F(Module69Steering, GateAndTheWaitOfFifteenFrames) {
         put8(sym::battle_phase, c.phase);
         put32(own + rec::kFlags, c.flags);
         wait_alt_->returns(c.wait);
-        engaged_in(1);
+        engaged(1);
         put8(own + rec::kLinksActing, 1);  // sub-state 1 presses R at once
         steer();
         EXPECT_EQ(wait_alt_->count(), c.waits_checked ? 1u : 0u) << c.what;
@@ -132,7 +125,7 @@ TEST_F(Module69Steering, AnswersAnAttackFromFiftyPower) {
     };
     for (const Case& c : cases) {
         reset();
-        engaged_in(1);
+        engaged(1);
         put32(other + rec::kFlags, kStance | c.other_flags);
         put16(other + rec::kFaceOffOrStaminaLossPercent, static_cast<uint16_t>(c.other_stage));
         put16(own + rec::kPower, static_cast<uint16_t>(c.power));
@@ -184,7 +177,7 @@ TEST_F(Module69Steering, CloseSubStates) {
     };
     for (const Case& c : cases) {
         reset();
-        engaged_in(c.sub);
+        engaged(c.sub);
         put32(own + rec::kFlags2, c.status);
         put8(own + rec::kLinksActing, c.hits);
         put16(own + rec::kPower, static_cast<uint16_t>(c.power));

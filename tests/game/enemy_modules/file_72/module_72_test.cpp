@@ -24,10 +24,6 @@ protected:
         main_state = m72::enemy_module_main_state;
         atan_ = &fake(sym::angle_atan2).returns(kAtan);
     }
-    void engaged(uint8_t sub) {
-        put8(kSteer + em::kAiEngaged, 1);
-        put8(kSteer + em::kAiSubstate, sub);
-    }
     uint8_t offset() const { return get8(m72::ai_pattern_offset); }
     testkit::Fake* atan_ = nullptr;
 };

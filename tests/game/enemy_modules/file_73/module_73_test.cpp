@@ -31,10 +31,10 @@ protected:
         put16(kChoice + kFarBudget, 4);
     }
     // Close range, engaged, in a sub-state.
+    // Close-range mode at 10 units.
     void engaged(uint8_t sub) {
         distance(10.0f);
-        put8(kSteer + em::kAiEngaged, 1);
-        put8(kSteer + em::kAiSubstate, sub);
+        ProcessStartTest::engaged(sub);
     }
     testkit::Fake* atan_ = nullptr;
 };

@@ -32,10 +32,10 @@ protected:
     uint32_t anim() const { return own == sym::combatant_a ? kAnimA : kAnimB; }
     uint8_t body() const { return get8(anim() + kBodyMode); }
     // Close range, engaged, in a sub-state.
+    // Close-range mode at 10 units.
     void engaged(uint8_t sub) {
         distance(10.0f);
-        put8(kSteer + em::kAiEngaged, 1);
-        put8(kSteer + em::kAiSubstate, sub);
+        ProcessStartTest::engaged(sub);
     }
 };
 

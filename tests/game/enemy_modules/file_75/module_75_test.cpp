@@ -21,10 +21,10 @@ protected:
         ModuleTest::SetUp();
         main_state = m75::enemy_module_main_state;
     }
+    // Close-range mode at 10 units.
     void engaged(uint8_t sub) {
         distance(10.0f);
-        put8(kSteer + em::kAiEngaged, 1);
-        put8(kSteer + em::kAiSubstate, sub);
+        ProcessStartTest::engaged(sub);
     }
 };
 

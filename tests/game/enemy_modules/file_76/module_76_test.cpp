@@ -23,10 +23,6 @@ protected:
         main_state = m76::enemy_module_main_state;
         atan2_ = &fake(sym::angle_atan2).returns(0);
     }
-    void engaged(uint8_t sub) {
-        put8(kSteer + em::kAiEngaged, 1);
-        put8(kSteer + em::kAiSubstate, sub);
-    }
     void attacker(uint32_t cls, uint32_t field, int16_t guard) {
         put32(other + rec::kFlags, kStance | (cls << 25) | (field << 19));
         put16(other + kGuard, static_cast<uint16_t>(guard));

@@ -24,10 +24,6 @@ protected:
         ModuleTest::SetUp();
         main_state = m77::enemy_module_main_state;
     }
-    void engaged(uint8_t sub) {
-        put8(kSteer + em::kAiEngaged, 1);
-        put8(kSteer + em::kAiSubstate, sub);
-    }
     void clear_input() {
         for (uint32_t o : {em::kInputHeld, em::kInputPressed, em::kInputStickX, em::kInputStickY}) put16(input + o, 0);
     }
