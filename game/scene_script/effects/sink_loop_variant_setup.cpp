@@ -40,6 +40,20 @@ struct VariantTexture {
 };
 constexpr VariantTexture kVariantTextures[] = {{1084, 0}, {1084, 3}, {1085, 0}};
 
+// The looping and three-variant effects' display object with the drawing of
+// model table 167; its slot record, or 0 when no display object could be
+// made: the effect has then ended.
+uint32_t create_sprite(uint8_t* rdram, MipsContext* ctx, uint32_t process, uint32_t object_list) {
+    const uint32_t slot =
+        fx_slot::create_listed(rdram, ctx, process, sym::script_library::fx_sprite_object_descriptor, object_list);
+    if (slot == 0) {
+        call(rdram, ctx, sym::process_destroy, process);
+        return 0;
+    }
+    call(rdram, ctx, sym::object_set_model_entry, process, 0, kSpriteTable, kSpriteEntry);
+    return slot;
+}
+
 void place(const Guest& g, uint32_t process, uint32_t slot) {
     sprite_setups::place(g, process, slot, kPosX, kPosY, kPosZ);
 }
@@ -74,14 +88,8 @@ void fx_loop_setup(uint8_t* rdram, MipsContext* ctx) {
     namespace s = fx_slot;
     Guest g(rdram, ctx);
     const uint32_t process = g.a0();
-    const uint32_t slot =
-        s::create_listed(rdram, ctx, process, sym::script_library::fx_sprite_object_descriptor, g.a1());
-    if (slot == 0) {
-        // No display object could be made: the effect ends.
-        call(rdram, ctx, sym::process_destroy, process);
-        return;
-    }
-    call(rdram, ctx, sym::object_set_model_entry, process, 0, d::kSpriteTable, d::kSpriteEntry);
+    const uint32_t slot = d::create_sprite(rdram, ctx, process, g.a1());
+    if (slot == 0) return;
     s::resolve_texture(rdram, ctx, process, slot, d::kLoopTexture, d::kLoopTextureEntry);
     effect_spawn::fill_sprite_slot(g, process, slot);
     g.w32(slot + s::kMaterial, g.u32(process + d::kMaterialOrVariant) | s::kMaterialFlag);
@@ -93,14 +101,8 @@ void fx_variant_setup(uint8_t* rdram, MipsContext* ctx) {
     namespace s = fx_slot;
     Guest g(rdram, ctx);
     const uint32_t process = g.a0();
-    const uint32_t slot =
-        s::create_listed(rdram, ctx, process, sym::script_library::fx_sprite_object_descriptor, g.a1());
-    if (slot == 0) {
-        // No display object could be made: the effect ends.
-        call(rdram, ctx, sym::process_destroy, process);
-        return;
-    }
-    call(rdram, ctx, sym::object_set_model_entry, process, 0, d::kSpriteTable, d::kSpriteEntry);
+    const uint32_t slot = d::create_sprite(rdram, ctx, process, g.a1());
+    if (slot == 0) return;
     // Another variant keeps the texture the object was created with.
     const uint32_t variant = g.u8(process + d::kMaterialOrVariant);
     if (variant < std::size(d::kVariantTextures)) {
