@@ -123,6 +123,39 @@ protected:
         EXPECT_EQ(get16(kChoice + em::kAiReactFlags), 0x02u);
         EXPECT_EQ(get8(own + rec::kActionState), 2u);
     }
+
+    // A frame of the choice state from a table row, in two halves around the
+    // module's own set-up: a fresh battle with the module's choice routine
+    // faked, the distance, the reason flags, the own status word, the other
+    // record's attack field (bits 19-20) and whether the part mask changed
+    // (its change mark at 7 before); then, after the module's choice state ran,
+    // whether it chose again for the side's records, the flags after, and the
+    // change mark cleared only on a change after one refresh for the own record.
+    testkit::Fake& prepare_choice_row(uint32_t react_routine, float d, uint16_t flags, uint32_t status, uint32_t field,
+                                      uint32_t mask_change) {
+        reset();
+        auto& react = fake(react_routine);
+        distance(d);
+        put16(kChoice + em::kAiReactFlags, flags);
+        put32(own + rec::kFlags2, status);
+        put32(other + rec::kFlags, 0x00200000u | (field << 19));
+        put8(kChoice + em::kAiMaskChanged, 7);
+        mask_->returns(mask_change);
+        return react;
+    }
+    void expect_choice_row(const testkit::Fake& react, const char* what, bool reacts, uint16_t flags_after,
+                           uint32_t mask_change) {
+        EXPECT_EQ(react.count(), reacts ? 1u : 0u) << what;
+        EXPECT_EQ(get16(kChoice + em::kAiReactFlags), flags_after) << what;
+        EXPECT_EQ(get8(kChoice + em::kAiMaskChanged), mask_change ? 0u : 7u) << what;
+        ASSERT_EQ(mask_->count(), 1u) << what;
+        EXPECT_EQ(mask_->call().a[1], own) << what;
+        if (reacts) {
+            EXPECT_EQ(react.call().a[0], kChoice) << what;
+            EXPECT_EQ(react.call().a[1], own) << what;
+            EXPECT_EQ(react.call().a[2], other) << what;
+        }
+    }
 };
 
 }  // namespace enemy_module_test

@@ -359,26 +359,10 @@ TEST_F(Module76Choice, ChoiceStateTriggers) {
         {"nothing", 20.0f, 0, 0, kStatusHalf, 0, 0, false, 0},
     };
     for (const Case& c : cases) {
-        reset();
-        auto& react = fake(m76::enemy_module_react);
-        distance(c.dist);
-        put16(kChoice + em::kAiReactFlags, c.flags);
+        auto& react = prepare_choice_row(m76::enemy_module_react, c.dist, c.flags, c.status, c.field, c.mask_change);
         put8(own + rec::kStatusBits, c.status_bits);
-        put32(own + rec::kFlags2, c.status);
-        put32(other + rec::kFlags, kStance | (c.field << 19));
-        put8(kChoice + em::kAiMaskChanged, 7);
-        mask_->returns(c.mask_change);
         call(m76::enemy_module_alt_state, {kChoice});
-        EXPECT_EQ(react.count(), c.reacts ? 1u : 0u) << c.what;
-        EXPECT_EQ(get16(kChoice + em::kAiReactFlags), c.flags_after) << c.what;
-        EXPECT_EQ(get8(kChoice + em::kAiMaskChanged), c.mask_change ? 0u : 7u) << c.what;
-        ASSERT_EQ(mask_->count(), 1u);
-        EXPECT_EQ(mask_->call().a[1], own);
-        if (c.reacts) {
-            EXPECT_EQ(react.call().a[0], kChoice);
-            EXPECT_EQ(react.call().a[1], own);
-            EXPECT_EQ(react.call().a[2], other);
-        }
+        ASSERT_NO_FATAL_FAILURE(expect_choice_row(react, c.what, c.reacts, c.flags_after, c.mask_change));
     }
 }
 

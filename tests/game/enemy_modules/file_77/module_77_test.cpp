@@ -386,27 +386,13 @@ TEST_F(Module77Choice, ChoiceStateTriggers) {
         {"nothing", 20.0f, 0, 0, 0, 0, 0, false, 0, 1},
     };
     for (const Case& c : cases) {
-        reset();
-        auto& react = fake(m77::enemy_module_react);
-        distance(c.dist);
-        put16(kChoice + em::kAiReactFlags, c.flags);
-        put32(own + rec::kFlags2, c.status);
-        put32(other + rec::kFlags, kStance | (c.field << 19));
+        auto& react = prepare_choice_row(m77::enemy_module_react, c.dist, c.flags, c.status, c.field, c.mask_change);
         put8(other + kKeepsNear, c.keeps_near);
         put8(kChoice + 0x92, 1);
         put8(kChoice + 0x93, 5);
-        put8(kChoice + em::kAiMaskChanged, 7);
-        mask_->returns(c.mask_change);
         call(m77::enemy_module_alt_state, {kChoice});
-        EXPECT_EQ(react.count(), c.reacts ? 1u : 0u) << c.what;
-        EXPECT_EQ(get16(kChoice + em::kAiReactFlags), c.flags_after) << c.what;
+        ASSERT_NO_FATAL_FAILURE(expect_choice_row(react, c.what, c.reacts, c.flags_after, c.mask_change));
         EXPECT_EQ(get8(kChoice + 0x92), c.byte92_after) << c.what;
-        EXPECT_EQ(get8(kChoice + em::kAiMaskChanged), c.mask_change ? 0u : 7u) << c.what;
-        if (c.reacts) {
-            EXPECT_EQ(react.call().a[0], kChoice);
-            EXPECT_EQ(react.call().a[1], own);
-            EXPECT_EQ(react.call().a[2], other);
-        }
     }
 }
 
