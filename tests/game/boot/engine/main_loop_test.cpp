@@ -28,12 +28,9 @@ protected:
         // The 64-bit helpers are the runtime's; model them here.
         fake(sym::multiply_64).does(testkit::multiply_64_model);
         fake(sym::divide_u64).does(testkit::divide_u64_model);
-        fake(sym::u64_to_double).does([](uint8_t*, MipsContext* c) {
-            c->f0.d = double((uint64_t(uint32_t(c->r4)) << 32) | uint32_t(c->r5));
-        });
+        fake(sym::u64_to_double).does(testkit::u64_to_double_model);
         fake(sym::osGetTime).does([this](uint8_t*, MipsContext* c) {
-            c->r2 = sext32(uint32_t(now_ >> 32));
-            c->r3 = sext32(uint32_t(now_));
+            testkit::ret64(c, now_);
             now_ += step_;
         });
         // One play-time frame per 1/60 s, one pacing unit per 1/60 s.

@@ -9,6 +9,7 @@
 #include "sym/boot.h"
 #include "sym/scene_script.h"
 #include "testkit/guest.h"
+#include "testkit/wide_arith.h"
 
 namespace {
 
@@ -30,14 +31,8 @@ protected:
         start_ = &fake(ss::scene_timer_start);
         stop_ = &fake(ss::scene_timer_stop);
         at_least_ = &fake(ss::scene_timer_elapsed_at_least).does([this](uint8_t*, MipsContext* c) { c->r2 = over; });
-        fake(ss::scene_timer_elapsed_us).does([this](uint8_t*, MipsContext* c) {
-            c->r2 = static_cast<int32_t>(static_cast<uint32_t>(elapsed >> 32));
-            c->r3 = static_cast<int32_t>(static_cast<uint32_t>(elapsed));
-        });
-        fake(sym::u64_to_double).does([](uint8_t*, MipsContext* c) {
-            const uint64_t v = (uint64_t{static_cast<uint32_t>(c->r4)} << 32) | static_cast<uint32_t>(c->r5);
-            c->f0.d = static_cast<double>(v);
-        });
+        fake(ss::scene_timer_elapsed_us).does([this](uint8_t*, MipsContext* c) { testkit::ret64(c, elapsed); });
+        fake(sym::u64_to_double).does(testkit::u64_to_double_model);
         putd(ss::actor_fade_time_unit, 1000000.0);  // durations in seconds
         put32(kActor + 0x5C, kModel);
         put32(kModel + 0x04, kParts);

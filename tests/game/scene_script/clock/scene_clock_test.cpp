@@ -9,6 +9,7 @@
 #include "sym/boot.h"
 #include "sym/scene_script.h"
 #include "testkit/guest.h"
+#include "testkit/wide_arith.h"
 
 namespace {
 
@@ -23,10 +24,7 @@ protected:
         load_registered_functions();
         for (const auto& e : hostos::os_override_table)
             if (e.vram == sym::multiply_64 || e.vram == sym::divide_u64) register_function_override(e.vram, e.func);
-        os_ = &fake(sym::osGetTime).does([this](uint8_t*, MipsContext* c) {
-            c->r2 = sext32(static_cast<uint32_t>(os_time_ >> 32));
-            c->r3 = sext32(static_cast<uint32_t>(os_time_));
-        });
+        os_ = &fake(sym::osGetTime).does([this](uint8_t*, MipsContext* c) { testkit::ret64(c, os_time_); });
     }
     void put64(uint32_t a, uint64_t v) {
         put32(a, static_cast<uint32_t>(v >> 32));
@@ -35,7 +33,7 @@ protected:
     uint64_t get64(uint32_t a) const { return (uint64_t{get32(a)} << 32) | get32(a + 4); }
     uint64_t call64(uint32_t vram) {
         call(vram);
-        return (uint64_t{static_cast<uint32_t>(ctx()->r2)} << 32) | static_cast<uint32_t>(ctx()->r3);
+        return testkit::reg_pair(ctx(), 2);
     }
     uint64_t scene_us() { return call64(ss::scene_clock_elapsed_us); }
     uint32_t reached(uint64_t threshold) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "effect_fixture.h"
+#include "testkit/wide_arith.h"
 
 namespace {
 
@@ -21,14 +22,9 @@ protected:
         EffectTest::SetUp();
         start_ = &fake(ss::scene_timer_start);
         stop_ = &fake(ss::scene_timer_stop);
-        elapsed_ = &fake(ss::scene_timer_elapsed_us).does([this](uint8_t*, MipsContext* c) {
-            c->r2 = static_cast<int32_t>(static_cast<uint32_t>(elapsed >> 32));
-            c->r3 = static_cast<int32_t>(static_cast<uint32_t>(elapsed));
-        });
-        to_double_ = &fake(sym::u64_to_double).does([](uint8_t*, MipsContext* c) {
-            const uint64_t v = (uint64_t{static_cast<uint32_t>(c->r4)} << 32) | static_cast<uint32_t>(c->r5);
-            c->f0.d = static_cast<double>(v);
-        });
+        elapsed_ =
+            &fake(ss::scene_timer_elapsed_us).does([this](uint8_t*, MipsContext* c) { testkit::ret64(c, elapsed); });
+        to_double_ = &fake(sym::u64_to_double).does(testkit::u64_to_double_model);
         at_least_ = &fake(ss::scene_timer_elapsed_at_least).returns(0);
         putd(ss::scene_motion_time_divisor, 1000000.0);
         putf(ss::scene_motion_factor, 4.9f);

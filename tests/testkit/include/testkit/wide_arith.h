@@ -1,6 +1,6 @@
-// Models of the console library's 64-bit multiply and divide for tests that
-// fake them (a0:a1 and a2:a3 in, v0:v1 out, high word first), and the register
-// pairs they use.
+// Models of the console library's 64-bit multiply, divide and conversion to
+// double for tests that fake them (a0:a1 and a2:a3 in, v0:v1 or f0 out, high
+// word first), and the register pairs they use.
 #pragma once
 
 #include <cstdint>
@@ -25,5 +25,8 @@ inline void multiply_64_model(uint8_t*, MipsContext* c) { ret64(c, reg_pair(c, 4
 
 // divide_u64: the unsigned quotient.
 inline void divide_u64_model(uint8_t*, MipsContext* c) { ret64(c, reg_pair(c, 4) / reg_pair(c, 6)); }
+
+// u64_to_double: the unsigned value as a double in f0.
+inline void u64_to_double_model(uint8_t*, MipsContext* c) { c->f0.d = static_cast<double>(reg_pair(c, 4)); }
 
 }  // namespace testkit
