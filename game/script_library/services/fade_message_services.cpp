@@ -43,6 +43,14 @@ void steps_run(uint8_t* rdram, MipsContext* ctx, uint32_t table, uint32_t index)
 
 void answer_not_done(const Guest& g) { g.ret(0); }
 
+// The reset step of the counting and holding sequencers: no frames counted
+// yet, on to the tick step.
+void step_reset(const Guest& g, uint32_t frames, uint32_t step_index) {
+    g.w32(frames, 0);
+    g.w32(step_index, 1);
+    answer_not_done(g);
+}
+
 // The end step of the three step-word sequencers: the step word back to 0.
 void step_word_end(const Guest& g) {
     g.w16(kStepWord, 0);
@@ -197,10 +205,7 @@ void scene_value_count_run(uint8_t* rdram, MipsContext* ctx) {
 void scene_value_count_step_reset(uint8_t* rdram, MipsContext* ctx) {
     namespace d = fade_message_services_detail;
     namespace lib = sym::script_library;
-    Guest g(rdram, ctx);
-    g.w32(lib::scene_value_count_frames, 0);
-    g.w32(lib::scene_value_count_step_index, 1);
-    d::answer_not_done(g);
+    d::step_reset(Guest(rdram, ctx), lib::scene_value_count_frames, lib::scene_value_count_step_index);
 }
 
 // Shows the current value until its frames are used, then moves to the next
@@ -253,10 +258,7 @@ void scene_value_hold_run(uint8_t* rdram, MipsContext* ctx) {
 void scene_value_hold_step_reset(uint8_t* rdram, MipsContext* ctx) {
     namespace d = fade_message_services_detail;
     namespace lib = sym::script_library;
-    Guest g(rdram, ctx);
-    g.w32(lib::scene_value_hold_frames, 0);
-    g.w32(lib::scene_value_hold_step_index, 1);
-    d::answer_not_done(g);
+    d::step_reset(Guest(rdram, ctx), lib::scene_value_hold_frames, lib::scene_value_hold_step_index);
 }
 
 void scene_value_hold_step_tick(uint8_t* rdram, MipsContext* ctx) {
