@@ -8,7 +8,7 @@
 // spends up to three emergency moves; against a hard attack it answers with
 // its stat row's counter.
 #include "enemy_modules/template/choice_steps.h"
-#include "enemy_modules/template/close_play.h"
+#include "enemy_modules/template/close_range.h"
 #include "enemy_modules/template/module_template.h"
 #include "enemy_modules/template/record_reads.h"
 #include "enemy_modules/template/zone_press_cycle.h"
@@ -158,7 +158,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
         choose_again(rdram, ctx, react, q, s);
         return;
     }
-    if (chose_on_mask_refresh(rdram, ctx, q, s, sym::enemy58::enemy_module_react, false)) return;
+    if (chose_on_mask_refresh_nonzero(rdram, ctx, q, s, sym::enemy58::enemy_module_react, false)) return;
     if (opponent_attacking_hard(g, s.other)) {
         choose_again(rdram, ctx, react, q, s);
         return;

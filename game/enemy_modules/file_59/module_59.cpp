@@ -12,7 +12,7 @@
 // Its kind action is the one the kind dispatcher also gives the kinds it does
 // not know.
 #include "enemy_modules/template/choice_steps.h"
-#include "enemy_modules/template/close_play.h"
+#include "enemy_modules/template/close_range.h"
 #include "enemy_modules/template/module_template.h"
 #include "enemy_modules/template/record_reads.h"
 #include "sym/enemy_modules.h"
@@ -154,7 +154,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
     const Side s = side_of_choice(g, q);
     const uint32_t react = sym::enemy59::enemy_module_react;
     if (!choice_gate(rdram, ctx, q, s, react, sym::enemy59::enemy_module_alt_state, false)) return;
-    if (chose_on_mask_refresh(rdram, ctx, q, s, sym::enemy59::enemy_module_react, false)) return;
+    if (chose_on_mask_refresh_nonzero(rdram, ctx, q, s, sym::enemy59::enemy_module_react, false)) return;
     const uint32_t flags = g.u16(q + kAiReactFlags);
     if (opponent_attacking(g, s.other) && (flags & kReactCounter) == 0) {
         choose_again(rdram, ctx, react, q, s);

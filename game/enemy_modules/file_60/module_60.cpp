@@ -9,7 +9,7 @@
 // 20 units it lets go, also in the middle of a charge. Against an attacking
 // opponent it takes a random move from its stat row's list.
 #include "enemy_modules/template/choice_steps.h"
-#include "enemy_modules/template/close_play.h"
+#include "enemy_modules/template/close_range.h"
 #include "enemy_modules/template/module_template.h"
 #include "enemy_modules/template/record_reads.h"
 #include "sym/enemy_modules.h"
@@ -136,7 +136,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
     const Side s = side_of_choice(g, q);
     const uint32_t react = sym::enemy60::enemy_module_react;
     if (!choice_gate(rdram, ctx, q, s, react, sym::enemy60::enemy_module_alt_state, false)) return;
-    if (chose_on_mask_refresh(rdram, ctx, q, s, sym::enemy60::enemy_module_react, false)) return;
+    if (chose_on_mask_refresh_nonzero(rdram, ctx, q, s, sym::enemy60::enemy_module_react, false)) return;
     const uint32_t flags = g.u16(q + kAiReactFlags);
     const bool attacking = attack_bits(g, s.other);
     if (attacking && (flags & kReactCounter) == 0) {

@@ -9,7 +9,6 @@
 // of 8. It lets go beyond 25 units or when it stops facing the axis. It does
 // not steer at all while the opponent attacks, and it backs off while its own
 // power is low against an opponent with many high moves learned.
-#include "enemy_modules/template/choice_rows.h"
 #include "enemy_modules/template/choice_steps.h"
 #include "enemy_modules/template/module_template.h"
 #include "enemy_modules/template/record_reads.h"

@@ -8,9 +8,8 @@
 // go. Its move choice prefers action state 19 with move 2 against a healthy
 // opponent at long range, and answers an attack with its stat row's counter.
 #include "battle/rules/real_convert.h"
-#include "enemy_modules/template/choice_rows.h"
 #include "enemy_modules/template/choice_steps.h"
-#include "enemy_modules/template/close_play.h"
+#include "enemy_modules/template/close_range.h"
 #include "enemy_modules/template/module_template.h"
 #include "enemy_modules/template/record_reads.h"
 #include "sym/enemy_modules.h"
@@ -188,7 +187,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
     const Side s = side_of_choice(g, q);
     if (!choice_gate(rdram, ctx, q, s, sym::enemy62::enemy_module_react, sym::enemy62::enemy_module_alt_state, true))
         return;
-    if (chose_on_mask_refresh(rdram, ctx, q, s, sym::enemy62::enemy_module_react, true)) return;
+    if (chose_on_mask_refresh_nonzero(rdram, ctx, q, s, sym::enemy62::enemy_module_react, true)) return;
     // A fresh row move every frame of an attack.
     if (opponent_attacking(g, s.other)) {
         react(rdram, ctx, q, s);

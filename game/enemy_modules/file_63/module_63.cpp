@@ -7,9 +7,8 @@
 // strikes with A whenever it faces the battle axis at full power. Beyond 20
 // units it lets go. On a gauge below a fifth its move choice spends up to
 // three emergency moves.
-#include "enemy_modules/template/choice_rows.h"
 #include "enemy_modules/template/choice_steps.h"
-#include "enemy_modules/template/close_play.h"
+#include "enemy_modules/template/close_range.h"
 #include "enemy_modules/template/module_template.h"
 #include "enemy_modules/template/record_reads.h"
 #include "sym/enemy_modules.h"
@@ -175,7 +174,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
         again();
         return;
     }
-    if (chose_on_mask_refresh(rdram, ctx, q, s, sym::enemy63::enemy_module_react, true)) return;
+    if (chose_on_mask_refresh_nonzero(rdram, ctx, q, s, sym::enemy63::enemy_module_react, true)) return;
     if (opponent_attacking(g, s.other)) {
         again();
         return;

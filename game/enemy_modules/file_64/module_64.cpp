@@ -8,9 +8,7 @@
 // 71, an R press, or an R press followed by a directed move a quarter turn off
 // the line to the opponent; then it strikes with A whenever it faces the
 // battle axis at full power. Beyond 20 units it lets go.
-#include "enemy_modules/template/choice_rows.h"
 #include "enemy_modules/template/choice_steps.h"
-#include "enemy_modules/template/close_play.h"
 #include "enemy_modules/template/close_range.h"
 #include "enemy_modules/template/module_template.h"
 #include "enemy_modules/template/record_reads.h"
@@ -84,7 +82,7 @@ void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
             }
             break;
         }
-        case 2: close_range::follow_zone(g, steer, s.own); break;
+        case 2: follow_zone(g, steer, s.own); break;
         case 3:
             if (busy_now) {
                 const uint32_t n = g.u8(steer + kAiMark);
@@ -232,7 +230,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t react = sym::enemy64::enemy_module_react;
     if (!choice_gate(rdram, ctx, q, s, react, sym::enemy64::enemy_module_alt_state, false)) return;
     auto again = [&] { choose_again(rdram, ctx, react, q, s); };
-    if (chose_on_mask_refresh(rdram, ctx, q, s, sym::enemy64::enemy_module_react, true)) return;
+    if (chose_on_mask_refresh_nonzero(rdram, ctx, q, s, sym::enemy64::enemy_module_react, true)) return;
     const uint32_t x = g.u16(q + kAiReactFlags);
     if (fighter_distance(g) > kLongNear) {
         if (x == 0 && g.u16(s.other + kStatusTimer) == 0 && g.s16(q + kLongBudget) != 0) {

@@ -134,7 +134,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
     const Side s = side_of_choice(g, q);
     if (!choice_gate(rdram, ctx, q, s, sym::enemy65::enemy_module_react, sym::enemy65::enemy_module_alt_state, false))
         return;
-    if (chose_on_mask_refresh(rdram, ctx, q, s, sym::enemy65::enemy_module_react, true)) return;
+    if (chose_on_mask_refresh_nonzero(rdram, ctx, q, s, sym::enemy65::enemy_module_react, true)) return;
     const uint32_t x = g.u16(q + kAiReactFlags);
     if (attack_bits(g, s.other)) {
         if ((x & kReactCounter) == 0) react(rdram, ctx, q, s);

@@ -10,9 +10,8 @@
 // attacking or the fighter is waiting.
 #include <cstdint>
 
-#include "enemy_modules/template/choice_rows.h"
 #include "enemy_modules/template/choice_steps.h"
-#include "enemy_modules/template/close_play.h"
+#include "enemy_modules/template/close_range.h"
 #include "enemy_modules/template/module_template.h"
 #include "enemy_modules/template/record_reads.h"
 #include "sym/enemy_modules.h"
@@ -206,7 +205,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
         again();
     };
     if (!choice_gate(rdram, ctx, q, s, react, sym::enemy66::enemy_module_alt_state, false)) return;
-    if (chose_on_mask_refresh(rdram, ctx, q, s, sym::enemy66::enemy_module_react, true)) return;
+    if (chose_on_mask_refresh_nonzero(rdram, ctx, q, s, sym::enemy66::enemy_module_react, true)) return;
     if (opponent_attacking(g, s.other)) {
         again();
         return;

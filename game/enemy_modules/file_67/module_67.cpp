@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "enemy_modules/template/choice_steps.h"
-#include "enemy_modules/template/close_play.h"
+#include "enemy_modules/template/close_range.h"
 #include "enemy_modules/template/module_template.h"
 #include "enemy_modules/template/record_reads.h"
 #include "enemy_modules/template/zone_press_cycle.h"
@@ -189,7 +189,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
         choose_again(rdram, ctx, react, q, s);
         return;
     }
-    if (chose_on_mask_refresh(rdram, ctx, q, s, sym::enemy67::enemy_module_react, true)) return;
+    if (chose_on_mask_refresh_nonzero(rdram, ctx, q, s, sym::enemy67::enemy_module_react, true)) return;
     if (opponent_attacking(g, s.other)) {
         choose_again(rdram, ctx, react, q, s);
         return;

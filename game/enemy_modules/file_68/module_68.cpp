@@ -8,9 +8,8 @@
 // Within 12 units, facing the axis with 70 power, it closes in: a zoned move,
 // a wait, then a follow-up A press once a 20-frame countdown has run out. Its
 // move choice takes a long-range move beyond 35 units unless it is attacked.
-#include "enemy_modules/template/choice_frame.h"
-#include "enemy_modules/template/choice_process.h"
-#include "enemy_modules/template/close_play.h"
+#include "enemy_modules/template/choice_steps.h"
+#include "enemy_modules/template/close_range.h"
 #include "enemy_modules/template/module_template.h"
 #include "enemy_modules/template/record_reads.h"
 #include "sym/enemy_modules.h"
@@ -184,7 +183,7 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
         g.w8(own + rec::kActionState, draw(rdram, ctx, 2) == 0 ? 0 : 1);
         choose(rdram, ctx, q, own, 1);
     }
-    choice_frame::note_choice(g, q, own);
+    note_choice(g, q, own);
 }
 
 // (choice process) Decides once a frame whether to choose again.
@@ -196,7 +195,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t react = sym::enemy68::enemy_module_react;
     if (!choice_gate(rdram, ctx, q, s, react, sym::enemy68::enemy_module_alt_state, false)) return;
     auto again = [&] { call(rdram, ctx, react, q, s.own, s.other); };
-    if (chose_on_mask_refresh(rdram, ctx, q, s, sym::enemy68::enemy_module_react, true)) return;
+    if (chose_on_mask_refresh_nonzero(rdram, ctx, q, s, sym::enemy68::enemy_module_react, true)) return;
     const float d = fighter_distance(g);
     const uint32_t flags = g.u16(q + kAiReactFlags);
     if (d > kShotRange && flags == 0) {

@@ -7,10 +7,8 @@
 // beyond 30 units, fires a long-range shot unless its status forbids it),
 // with less it runs straight away while within its retreat distance and
 // circles the opponent beyond it.
-#include "enemy_modules/template/choice_frame.h"
-#include "enemy_modules/template/choice_process.h"
-#include "enemy_modules/template/choice_rows.h"
-#include "enemy_modules/template/close_play.h"
+#include "enemy_modules/template/choice_steps.h"
+#include "enemy_modules/template/close_range.h"
 #include "enemy_modules/template/module_template.h"
 #include "enemy_modules/template/record_reads.h"
 #include "sym/enemy_modules.h"
@@ -155,7 +153,7 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
     } else {
         choose_state(1, draw(rdram, ctx, 2));
     }
-    choice_frame::note_choice(g, q, own);
+    note_choice(g, q, own);
 }
 
 // (choice process) Decides once a frame whether to choose again.
@@ -167,7 +165,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t react = sym::enemy69::enemy_module_react;
     if (!choice_gate(rdram, ctx, q, s, react, sym::enemy69::enemy_module_alt_state, false)) return;
     auto again = [&] { call(rdram, ctx, react, q, s.own, s.other); };
-    if (chose_on_mask_refresh(rdram, ctx, q, s, sym::enemy69::enemy_module_react, true)) return;
+    if (chose_on_mask_refresh_nonzero(rdram, ctx, q, s, sym::enemy69::enemy_module_react, true)) return;
     const float d = fighter_distance(g);
     const uint32_t flags = g.u16(q + kAiReactFlags);
     const bool hit = attack_bits(g, s.other);

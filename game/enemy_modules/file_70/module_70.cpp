@@ -9,10 +9,7 @@
 // (stamina below 10) it walks at the opponent; far off at full power it
 // presses A. Its move choice takes move 32 far off, its stat row's counter
 // move against an attack, and otherwise the battle's own move pick.
-#include "enemy_modules/template/choice_frame.h"
-#include "enemy_modules/template/choice_process.h"
-#include "enemy_modules/template/choice_rows.h"
-#include "enemy_modules/template/close_play.h"
+#include "enemy_modules/template/choice_steps.h"
 #include "enemy_modules/template/close_range.h"
 #include "enemy_modules/template/module_template.h"
 #include "enemy_modules/template/record_reads.h"
@@ -50,7 +47,7 @@ void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
                 g.w8(steer + kAiSubstate, kSubWait);
             }
             break;
-        case kSubZone: close_range::follow_zone(g, steer, s.own); break;
+        case kSubZone: follow_zone(g, steer, s.own); break;
         case kSubWait:
             if (st & kStatus31) {
                 const uint32_t mark = g.u8(steer + kAiMark);
@@ -190,7 +187,7 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
         call(rdram, ctx, sym::battle::battle_pick_row_entry, own);
         set_flags(g, q, kReactCounter);
     }
-    choice_frame::note_choice(g, q, own);
+    note_choice(g, q, own);
 }
 
 // (choice process) Decides once a frame whether to choose again.
@@ -202,7 +199,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t react = sym::enemy70::enemy_module_react;
     if (!choice_gate(rdram, ctx, q, s, react, sym::enemy70::enemy_module_alt_state, false)) return;
     auto choose_again = [&] { call(rdram, ctx, react, q, s.own, s.other); };
-    if (chose_on_mask_refresh(rdram, ctx, q, s, sym::enemy70::enemy_module_react, true)) return;
+    if (chose_on_mask_refresh_nonzero(rdram, ctx, q, s, sym::enemy70::enemy_module_react, true)) return;
     // A finished choice is dropped: the flags are cleared and the second byte carried over.
     auto drop_and_choose = [&] {
         g.w16(q + kAiReactFlags, 0);

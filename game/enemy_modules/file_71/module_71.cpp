@@ -9,9 +9,7 @@
 // stick gesture in one of two fixed directions every frame. Its move choice
 // alternates at random between action states 0 and 1 and takes its stat row's
 // counter move when the opponent attacks.
-#include "enemy_modules/template/choice_frame.h"
-#include "enemy_modules/template/choice_process.h"
-#include "enemy_modules/template/close_play.h"
+#include "enemy_modules/template/choice_steps.h"
 #include "enemy_modules/template/close_range.h"
 #include "enemy_modules/template/module_template.h"
 #include "enemy_modules/template/record_reads.h"
@@ -60,7 +58,7 @@ void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
                     break;
             }
             break;
-        case kSubZone: close_range::follow_zone(g, steer, s.own); break;
+        case kSubZone: follow_zone(g, steer, s.own); break;
         case kSubWait:
             if (status(g, s.own) & kStatus31) {
                 const uint32_t mark = g.u8(steer + kAiMark);
@@ -167,7 +165,7 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
         call(rdram, ctx, sym::battle::battle_pick_row_entry, own);
         g.w16(q + kAiReactFlags, g.u16(q + kAiReactFlags) | kReactCounter);
     }
-    choice_frame::note_choice(g, q, own);
+    note_choice(g, q, own);
 }
 
 // (choice process) Decides once a frame whether to choose again.
@@ -179,7 +177,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t react = sym::enemy71::enemy_module_react;
     if (!choice_gate(rdram, ctx, q, s, react, sym::enemy71::enemy_module_alt_state, false)) return;
     auto choose_again = [&] { call(rdram, ctx, react, q, s.own, s.other); };
-    if (chose_on_mask_refresh(rdram, ctx, q, s, sym::enemy71::enemy_module_react, true)) return;
+    if (chose_on_mask_refresh_nonzero(rdram, ctx, q, s, sym::enemy71::enemy_module_react, true)) return;
     const uint32_t flags = g.u16(q + kAiReactFlags);
     const uint32_t st = status(g, s.own);
     if (attack_bits(g, s.other) || record_class(g, s.other) == kClassAttacking) {

@@ -12,9 +12,7 @@
 //
 // The pattern counter is the byte just past the module's section: nothing in
 // the module resets it, so it carries over from one battle to the next.
-#include "enemy_modules/template/choice_frame.h"
-#include "enemy_modules/template/choice_process.h"
-#include "enemy_modules/template/close_play.h"
+#include "enemy_modules/template/choice_steps.h"
 #include "enemy_modules/template/close_range.h"
 #include "enemy_modules/template/module_template.h"
 #include "enemy_modules/template/record_reads.h"
@@ -62,7 +60,7 @@ void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
             }
             break;
         }
-        case 2: close_range::follow_zone(g, steer, s.own); break;
+        case 2: follow_zone(g, steer, s.own); break;
         case 3:
             if ((status(g, s.own) & kStatus31) != 0) {
                 const uint32_t mark = g.u8(steer + kAiMark);
@@ -158,7 +156,7 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
         call(rdram, ctx, sym::battle::battle_pick_row_entry, own);
         g.w16(q + kAiReactFlags, g.u16(q + kAiReactFlags) | kReactCounter);
     }
-    choice_frame::note_choice(g, q, own);
+    note_choice(g, q, own);
 }
 
 // (choice process) Decides once a frame whether to choose again.
@@ -169,7 +167,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
     const Side s = side_of_choice(g, q);
     const uint32_t react = sym::enemy72::enemy_module_react;
     if (!choice_gate(rdram, ctx, q, s, react, sym::enemy72::enemy_module_alt_state, false)) return;
-    if (chose_on_mask_refresh(rdram, ctx, q, s, sym::enemy72::enemy_module_react, true)) return;
+    if (chose_on_mask_refresh_nonzero(rdram, ctx, q, s, sym::enemy72::enemy_module_react, true)) return;
     const bool attacking = attack_bits(g, s.other);
     const bool k2 = record_class(g, s.other) == kClassAttacking;
     const uint32_t flags = g.u16(q + kAiReactFlags);

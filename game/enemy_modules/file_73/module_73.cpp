@@ -9,10 +9,7 @@
 // units, closes in below 20 and circles beyond. Its choice takes action 19,
 // move 6 beyond 25 units while the far presses last, a random row move while
 // the opponent's attack bits are set, else a drawn action.
-#include "enemy_modules/template/choice_frame.h"
-#include "enemy_modules/template/choice_process.h"
-#include "enemy_modules/template/choice_rows.h"
-#include "enemy_modules/template/close_play.h"
+#include "enemy_modules/template/choice_steps.h"
 #include "enemy_modules/template/close_range.h"
 #include "enemy_modules/template/module_template.h"
 #include "enemy_modules/template/record_reads.h"
@@ -66,7 +63,7 @@ void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
                 g.w8(steer + kAiSubstate, 3);
             }
             break;
-        case 2: close_range::follow_zone(g, steer, s.own); break;
+        case 2: follow_zone(g, steer, s.own); break;
         case 3: {
             const uint32_t mark = g.u8(steer + kAiMark);
             g.w8(steer + kAiMark, static_cast<uint8_t>(mark + 1));
@@ -165,7 +162,7 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
         g.w8(own + rec::kActionState, 0);
         choose(rdram, ctx, q, own, 1);
     }
-    choice_frame::note_choice(g, q, own);
+    note_choice(g, q, own);
 }
 
 // (choice process) First run: four far presses, the first choice, then the choice state.
@@ -188,7 +185,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
     const Side s = side_of_choice(g, q);
     if (!choice_gate(rdram, ctx, q, s, sym::enemy73::enemy_module_react, sym::enemy73::enemy_module_alt_state, false))
         return;
-    if (chose_on_mask_refresh(rdram, ctx, q, s, sym::enemy73::enemy_module_react, true)) return;
+    if (chose_on_mask_refresh_nonzero(rdram, ctx, q, s, sym::enemy73::enemy_module_react, true)) return;
     const uint32_t fl = g.u16(q + kAiReactFlags);
     const double d = fighter_distance(g);
     const bool attacked = attack_bits(g, s.other);

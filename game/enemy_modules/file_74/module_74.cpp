@@ -8,9 +8,7 @@
 // (1 at rest in the open, 3 on attacks and on one open-range frame in 32).
 // Its choice takes the stat row's counter while the opponent attacks, else a
 // drawn action through the row lists.
-#include "enemy_modules/template/choice_frame.h"
-#include "enemy_modules/template/choice_process.h"
-#include "enemy_modules/template/close_play.h"
+#include "enemy_modules/template/choice_steps.h"
 #include "enemy_modules/template/close_range.h"
 #include "enemy_modules/template/module_template.h"
 #include "enemy_modules/template/record_reads.h"
@@ -63,7 +61,7 @@ void close_substate(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side
                 g.w8(model + kBodyMode, kBodyAttack);
             }
             break;
-        case 2: close_range::follow_zone(g, steer, s.own); break;
+        case 2: follow_zone(g, steer, s.own); break;
         case 3:
             if (!st) {
                 g.w8(steer + kAiSubstate, 1);
@@ -181,7 +179,7 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
         call(rdram, ctx, sym::battle::battle_pick_row_entry, own);
         g.w16(q + kAiReactFlags, kReactRow);
     }
-    choice_frame::note_choice(g, q, own);
+    note_choice(g, q, own);
 }
 
 // (choice process) Decides once a frame whether to choose again.
@@ -192,7 +190,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
     const Side s = side_of_choice(g, q);
     if (!choice_gate(rdram, ctx, q, s, sym::enemy74::enemy_module_react, sym::enemy74::enemy_module_alt_state, false))
         return;
-    if (chose_on_mask_refresh(rdram, ctx, q, s, sym::enemy74::enemy_module_react, false)) return;
+    if (chose_on_mask_refresh_nonzero(rdram, ctx, q, s, sym::enemy74::enemy_module_react, false)) return;
     // While the opponent attacks, a fresh row move every frame.
     if (opponent_attacking(g, s.other)) {
         react(rdram, ctx, q, s);

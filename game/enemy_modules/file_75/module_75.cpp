@@ -8,10 +8,8 @@
 // half tilt holding Z, 16 frames pressing B. Its choice takes the stat row's
 // counter while the opponent attacks, else a drawn action through the row
 // lists; its kind action chooses nothing.
-#include "enemy_modules/template/choice_frame.h"
-#include "enemy_modules/template/choice_process.h"
-#include "enemy_modules/template/choice_rows.h"
-#include "enemy_modules/template/close_play.h"
+#include "enemy_modules/template/choice_steps.h"
+#include "enemy_modules/template/close_range.h"
 #include "enemy_modules/template/module_template.h"
 #include "enemy_modules/template/record_reads.h"
 #include "sym/enemy_modules.h"
@@ -151,7 +149,7 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
         call(rdram, ctx, sym::battle::battle_pick_row_entry, own);
         g.w16(q + kAiReactFlags, g.u16(q + kAiReactFlags) | kReactRow);
     }
-    choice_frame::note_choice(g, q, own);
+    note_choice(g, q, own);
 }
 
 // (choice process) Decides once a frame whether to choose again.
@@ -162,7 +160,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
     const Side s = side_of_choice(g, q);
     if (!choice_gate(rdram, ctx, q, s, sym::enemy75::enemy_module_react, sym::enemy75::enemy_module_alt_state, false))
         return;
-    if (chose_on_mask_refresh(rdram, ctx, q, s, sym::enemy75::enemy_module_react, false)) return;
+    if (chose_on_mask_refresh_nonzero(rdram, ctx, q, s, sym::enemy75::enemy_module_react, false)) return;
     if (opponent_attacking(g, s.other)) {
         react(rdram, ctx, q, s);
         return;

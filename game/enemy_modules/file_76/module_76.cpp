@@ -6,10 +6,7 @@
 // command away from it. At full power it fights at close range (below 25
 // units, let go beyond 30): it enters its move's zone, waits out the stance
 // and presses A facing the battle axis, marking its record as it does.
-#include "enemy_modules/template/choice_frame.h"
-#include "enemy_modules/template/choice_process.h"
-#include "enemy_modules/template/choice_rows.h"
-#include "enemy_modules/template/close_play.h"
+#include "enemy_modules/template/choice_steps.h"
 #include "enemy_modules/template/close_range.h"
 #include "enemy_modules/template/module_template.h"
 #include "enemy_modules/template/record_reads.h"
@@ -51,7 +48,7 @@ void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
                 open_move_zone(rdram, ctx, steer, s, 2);
             }
             break;
-        case 2: close_range::follow_zone(g, steer, s.own); break;
+        case 2: follow_zone(g, steer, s.own); break;
         case 3:
             if (status_set(g, s.own)) {
                 const uint32_t m = g.u8(steer + kAiMark);
@@ -91,7 +88,7 @@ void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
     if ((dist < kEngage || g.u8(steer + kAiEngaged) == 1) && p >= kFullPower) {
         if (!engage_band(g, steer, dist, kDisengage)) return;
         // Against an attack it cannot sit out, it strikes at once.
-        if (dist < kEngage && !close_range::no_opening(g, s.other)) {
+        if (dist < kEngage && !no_opening(g, s.other)) {
             press(g, s.input, kButtonA);
             return;
         }
@@ -137,7 +134,7 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
         call(rdram, ctx, sym::battle::battle_pick_random_move, own);
         g.w16(q + kAiReactFlags, kReactCounter);
     }
-    choice_frame::note_choice(g, q, own);
+    note_choice(g, q, own);
 }
 
 // (choice process) Decides once a frame whether to choose again.
@@ -149,7 +146,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t react = sym::enemy76::enemy_module_react;
     if (!choice_gate(rdram, ctx, q, s, react, sym::enemy76::enemy_module_alt_state, false)) return;
     auto again = [&] { call(rdram, ctx, react, q, s.own, s.other); };
-    if (chose_on_mask_refresh(rdram, ctx, q, s, sym::enemy76::enemy_module_react, false)) return;
+    if (chose_on_mask_refresh_nonzero(rdram, ctx, q, s, sym::enemy76::enemy_module_react, false)) return;
     const float dist = fighter_distance(g);
     const uint32_t fl = g.u16(q + kAiReactFlags);
     const bool attack = attack_bits(g, s.other);

@@ -7,10 +7,8 @@
 // beyond 30 units. Within 15 units it engages from half power (let go beyond
 // 20): it circles, enters its move's zone, answers every fourth hit it takes
 // with R and presses A at full power facing the battle axis.
-#include "enemy_modules/template/choice_frame.h"
-#include "enemy_modules/template/choice_process.h"
-#include "enemy_modules/template/choice_rows.h"
-#include "enemy_modules/template/close_play.h"
+#include "enemy_modules/template/choice_steps.h"
+#include "enemy_modules/template/close_range.h"
 #include "enemy_modules/template/module_template.h"
 #include "enemy_modules/template/record_reads.h"
 #include "sym/enemy_modules.h"
@@ -143,7 +141,7 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
         g.w8(own + rec::kActionState, 1);
         choose(rdram, ctx, q, own, draw(rdram, ctx, 2));
     }
-    choice_frame::note_choice(g, q, own);
+    note_choice(g, q, own);
 }
 
 // (choice process) Decides once a frame whether to choose again.
@@ -155,7 +153,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t react = sym::enemy77::enemy_module_react;
     if (!choice_gate(rdram, ctx, q, s, react, sym::enemy77::enemy_module_alt_state, false)) return;
     auto again = [&] { call(rdram, ctx, react, q, s.own, s.other); };
-    if (chose_on_mask_refresh(rdram, ctx, q, s, sym::enemy77::enemy_module_react, false)) return;
+    if (chose_on_mask_refresh_nonzero(rdram, ctx, q, s, sym::enemy77::enemy_module_react, false)) return;
     const float dist = fighter_distance(g);
     const uint32_t fl = g.u16(q + kAiReactFlags);
     const bool attack = attack_bits(g, s.other);

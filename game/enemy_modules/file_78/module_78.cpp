@@ -7,7 +7,7 @@
 // opponent that attacks within 15 units only at full power, until the turn
 // flow moves on. Its move choice keeps distance beyond 20 units, counters an
 // attack with a random row move and otherwise asks the battle's move choice.
-#include "enemy_modules/template/choice_frame.h"
+#include "enemy_modules/template/choice_steps.h"
 #include "enemy_modules/template/module_template.h"
 #include "enemy_modules/template/record_reads.h"
 #include "sym/enemy_modules.h"
@@ -17,7 +17,6 @@ namespace game::enemy78 {
 namespace module_78_detail {
 
 using namespace ::game::enemy_modules;
-using namespace ::game::enemy_modules::choice_frame;
 
 inline constexpr float kLookAhead = 40.0f, kAttackRange = 40.0f, kClose = 20.0f, kLatchClear = 18.0f;
 inline constexpr float kAnswerRange = 15.0f;
@@ -152,7 +151,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t react = sym::enemy78::enemy_module_react;
     if (!choice_gate(rdram, ctx, q, s, react, sym::enemy78::enemy_module_alt_state, false)) return;
     auto again = [&] { call(rdram, ctx, react, q, s.own, s.other); };
-    if (chose_on_mask_change(rdram, ctx, q, s, react)) return;
+    if (chose_on_mask_refresh_one(rdram, ctx, q, s, react)) return;
     const uint32_t f = g.u16(q + kAiReactFlags);
     const bool z = attack_bits(g, s.other);
     if (z && (f & kReactRandom) == 0) {

@@ -11,8 +11,8 @@
 // A facing the axis, circling meanwhile. Its
 // move choice cycles through action states 1, 2, 1, 1; its kind action picks
 // a direction by the opponent's part damage.
-#include "enemy_modules/template/choice_frame.h"
-#include "enemy_modules/template/close_play.h"
+#include "enemy_modules/template/choice_steps.h"
+#include "enemy_modules/template/close_range.h"
 #include "enemy_modules/template/module_template.h"
 #include "enemy_modules/template/record_reads.h"
 #include "sym/enemy_modules.h"
@@ -22,7 +22,6 @@ namespace game::enemy79 {
 namespace module_79_detail {
 
 using namespace ::game::enemy_modules;
-using namespace ::game::enemy_modules::choice_frame;
 
 inline constexpr float kEngage = 15.0f, kDisengage = 20.0f;
 inline constexpr uint32_t kWaitLength = 10, kWalkFrames = 15, kStepRest = 30, kZoneWait = 21;
@@ -204,7 +203,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
         again();
         return;
     }
-    if (chose_on_mask_change(rdram, ctx, q, s, react)) return;
+    if (chose_on_mask_refresh_one(rdram, ctx, q, s, react)) return;
     const uint32_t f = g.u16(q + kAiReactFlags);
     const bool z = attack_bits(g, s.other);
     const uint32_t st = status(g, s.own);

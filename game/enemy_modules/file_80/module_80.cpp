@@ -7,8 +7,8 @@
 // circling meanwhile. Its move choice keeps distance beyond 25 (with move 5
 // within 40), counters an attack with a random row move, and otherwise takes
 // the battle's move choice or move 35 by a coin toss.
-#include "enemy_modules/template/choice_frame.h"
-#include "enemy_modules/template/close_play.h"
+#include "enemy_modules/template/choice_steps.h"
+#include "enemy_modules/template/close_range.h"
 #include "enemy_modules/template/module_template.h"
 #include "enemy_modules/template/record_reads.h"
 #include "sym/enemy_modules.h"
@@ -18,7 +18,6 @@ namespace game::enemy80 {
 namespace module_80_detail {
 
 using namespace ::game::enemy_modules;
-using namespace ::game::enemy_modules::choice_frame;
 
 inline constexpr float kEngage = 25.0f, kDisengage = 30.0f, kFarShot = 40.0f, kLatchClear = 20.0f;
 inline constexpr uint32_t kWaitLength = 10, kWalkFrom = 192;
@@ -128,7 +127,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t react = sym::enemy80::enemy_module_react;
     if (!choice_gate(rdram, ctx, q, s, react, sym::enemy80::enemy_module_alt_state, false)) return;
     auto again = [&] { call(rdram, ctx, react, q, s.own, s.other); };
-    if (chose_on_mask_change(rdram, ctx, q, s, react)) return;
+    if (chose_on_mask_refresh_one(rdram, ctx, q, s, react)) return;
     const float d = fighter_distance(g);
     const uint32_t f = g.u16(q + kAiReactFlags);
     const bool z = attack_bits(g, s.other);

@@ -9,8 +9,8 @@
 // 25 (unless forbidden), counters an attack with a random row move, and
 // otherwise takes the battle's move choice or move 35 by a coin toss. Its kind
 // action answers 2 at full power and takes the default below.
-#include "enemy_modules/template/choice_frame.h"
-#include "enemy_modules/template/close_play.h"
+#include "enemy_modules/template/choice_steps.h"
+#include "enemy_modules/template/close_range.h"
 #include "enemy_modules/template/module_template.h"
 #include "enemy_modules/template/record_reads.h"
 #include "sym/enemy_modules.h"
@@ -20,7 +20,6 @@ namespace game::enemy81 {
 namespace module_81_detail {
 
 using namespace ::game::enemy_modules;
-using namespace ::game::enemy_modules::choice_frame;
 
 inline constexpr float kEngage = 20.0f, kDisengage = 25.0f, kShotNear = 25.0f, kShotFar = 40.0f;
 inline constexpr float kKeepAway = 25.0f, kLatchClear = 20.0f;
@@ -136,7 +135,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t react = sym::enemy81::enemy_module_react;
     if (!choice_gate(rdram, ctx, q, s, react, sym::enemy81::enemy_module_alt_state, false)) return;
     auto again = [&] { call(rdram, ctx, react, q, s.own, s.other); };
-    if (chose_on_mask_change(rdram, ctx, q, s, react)) return;
+    if (chose_on_mask_refresh_one(rdram, ctx, q, s, react)) return;
     const float d = fighter_distance(g);
     const uint32_t f = g.u16(q + kAiReactFlags);
     const bool z = attack_bits(g, s.other);

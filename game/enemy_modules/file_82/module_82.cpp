@@ -8,8 +8,8 @@
 // engages (until beyond 30): it answers openings with A, signals its gauge once
 // for every hit the opponent has taken, enters its move's zone from power 71
 // and strikes facing the axis at full power, backing off in timed steps.
-#include "enemy_modules/template/choice_frame.h"
-#include "enemy_modules/template/close_play.h"
+#include "enemy_modules/template/choice_steps.h"
+#include "enemy_modules/template/close_range.h"
 #include "enemy_modules/template/module_template.h"
 #include "enemy_modules/template/record_reads.h"
 #include "sym/enemy_modules.h"
@@ -19,7 +19,6 @@ namespace game::enemy82 {
 namespace module_82_detail {
 
 using namespace ::game::enemy_modules;
-using namespace ::game::enemy_modules::choice_frame;
 
 inline constexpr double kClose = 20.0, kShotLow = 25.0, kShotHigh = 45.0, kLeave = 30.0, kWalkTrigger = 60.0;
 inline constexpr double kKeepAway = 25.0, kLatchRelease = 20.0;
@@ -154,7 +153,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t react = sym::enemy82::enemy_module_react;
     if (!choice_gate(rdram, ctx, q, s, react, sym::enemy82::enemy_module_alt_state, false)) return;
     auto choose_again = [&] { call(rdram, ctx, react, q, s.own, s.other); };
-    if (chose_on_mask_change(rdram, ctx, q, s, react)) return;
+    if (chose_on_mask_refresh_one(rdram, ctx, q, s, react)) return;
     const double d = fighter_distance(g);
     const uint32_t f = g.u16(q + kAiReactFlags);
     const bool z = attack_bits(g, s.other);

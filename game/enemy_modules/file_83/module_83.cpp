@@ -7,8 +7,8 @@
 // wait for the body process to clear its mark, and the strike facing the
 // battle axis at full power, circling otherwise. Once a battle, with its gauge
 // below a fifth, it chooses an emergency move.
-#include "enemy_modules/template/choice_frame.h"
-#include "enemy_modules/template/close_play.h"
+#include "enemy_modules/template/choice_steps.h"
+#include "enemy_modules/template/close_range.h"
 #include "enemy_modules/template/module_template.h"
 #include "enemy_modules/template/record_reads.h"
 #include "sym/enemy_modules.h"
@@ -18,7 +18,6 @@ namespace game::enemy83 {
 namespace module_83_detail {
 
 using namespace ::game::enemy_modules;
-using namespace ::game::enemy_modules::choice_frame;
 
 inline constexpr double kClose = 20.0, kLeave = 25.0, kWeaveReset = 40.0;
 inline constexpr float kSwing = 1024.0f, kSecondRow = 4096.0f;
@@ -157,7 +156,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
         choose_again();
         return;
     }
-    if (chose_on_mask_change(rdram, ctx, q, s, react)) return;
+    if (chose_on_mask_refresh_one(rdram, ctx, q, s, react)) return;
     const uint32_t f = g.u16(q + kAiReactFlags);
     const bool z = attack_bits(g, s.other);
     if (z && (f & kReactRandom) == 0) {

@@ -8,8 +8,8 @@
 // move's zone, R and a wait for its record's state, R and a stick gesture a
 // quarter turn off the opponent, and the strike facing the battle axis at
 // full power with timed back-off steps in between.
-#include "enemy_modules/template/choice_frame.h"
-#include "enemy_modules/template/close_play.h"
+#include "enemy_modules/template/choice_steps.h"
+#include "enemy_modules/template/close_range.h"
 #include "enemy_modules/template/module_template.h"
 #include "enemy_modules/template/record_reads.h"
 #include "sym/enemy_modules.h"
@@ -19,7 +19,6 @@ namespace game::enemy84 {
 namespace module_84_detail {
 
 using namespace ::game::enemy_modules;
-using namespace ::game::enemy_modules::choice_frame;
 
 inline constexpr double kClose = 15.0, kLeave = 20.0, kFar = 30.0, kRunTrigger = 35.0;
 inline constexpr int32_t kFullPower = 100, kZonePower = 71;
@@ -191,7 +190,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t react = sym::enemy84::enemy_module_react;
     if (!choice_gate(rdram, ctx, q, s, react, sym::enemy84::enemy_module_alt_state, false)) return;
     auto choose_again = [&] { call(rdram, ctx, react, q, s.own, s.other); };
-    if (chose_on_mask_change(rdram, ctx, q, s, react)) return;
+    if (chose_on_mask_refresh_one(rdram, ctx, q, s, react)) return;
     const double d = fighter_distance(g);
     if (d > kFar && (g.u16(q + kAiReactFlags) & kReactFar) == 0 && !blocks_far(g, s.own)) {
         choose_again();

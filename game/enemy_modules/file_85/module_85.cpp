@@ -7,8 +7,8 @@
 // and a stick gesture a quarter turn off the opponent, or its move's zone, and
 // the strike facing the battle axis at full power, with timed back-off steps
 // in between. Its move choice has no distance rule.
-#include "enemy_modules/template/choice_frame.h"
-#include "enemy_modules/template/close_play.h"
+#include "enemy_modules/template/choice_steps.h"
+#include "enemy_modules/template/close_range.h"
 #include "enemy_modules/template/module_template.h"
 #include "enemy_modules/template/record_reads.h"
 #include "sym/enemy_modules.h"
@@ -18,7 +18,6 @@ namespace game::enemy85 {
 namespace module_85_detail {
 
 using namespace ::game::enemy_modules;
-using namespace ::game::enemy_modules::choice_frame;
 
 inline constexpr double kClose = 15.0, kLeave = 20.0, kHoldFar = 45.0, kHoldNear = 35.0;
 inline constexpr int32_t kFullPower = 100, kRPower = 80, kZonePower = 70;
@@ -176,7 +175,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t react = sym::enemy85::enemy_module_react;
     if (!choice_gate(rdram, ctx, q, s, react, sym::enemy85::enemy_module_alt_state, false)) return;
     auto choose_again = [&] { call(rdram, ctx, react, q, s.own, s.other); };
-    if (chose_on_mask_change(rdram, ctx, q, s, react)) return;
+    if (chose_on_mask_refresh_one(rdram, ctx, q, s, react)) return;
     if (attack_bits(g, s.other) || record_class(g, s.other) == kClassAttacking) {
         choose_again();
         return;

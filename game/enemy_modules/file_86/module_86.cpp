@@ -8,8 +8,8 @@
 // zone input from power 71) before it circles to the battle axis for the
 // follow-up A. Its move choice counters an attack with a row entry and spends
 // up to five lunges while its gauge is below a fifth of its maximum.
-#include "enemy_modules/template/choice_frame.h"
-#include "enemy_modules/template/close_play.h"
+#include "enemy_modules/template/choice_steps.h"
+#include "enemy_modules/template/close_range.h"
 #include "enemy_modules/template/module_template.h"
 #include "enemy_modules/template/record_reads.h"
 #include "sym/enemy_modules.h"
@@ -19,7 +19,6 @@ namespace game::enemy86 {
 namespace module_86_detail {
 
 using namespace ::game::enemy_modules;
-using namespace ::game::enemy_modules::choice_frame;
 
 inline constexpr float kEngage = 20.0f, kDisengage = 25.0f, kFar = 60.0f;
 inline constexpr uint32_t kWaitLength = 4, kCircleMask = 4, kStepLength = 4;
@@ -257,7 +256,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
     const Side s = side_of_choice(g, q);
     if (!choice_gate(rdram, ctx, q, s, sym::enemy86::enemy_module_react, sym::enemy86::enemy_module_alt_state, false))
         return;
-    if (chose_on_mask_change(rdram, ctx, q, s, sym::enemy86::enemy_module_react)) return;
+    if (chose_on_mask_refresh_one(rdram, ctx, q, s, sym::enemy86::enemy_module_react)) return;
     if (opponent_attacking(g, s.other)) {
         react(rdram, ctx, q, s);
         return;

@@ -10,8 +10,8 @@
 // hits taken. Its move choice spends up to five lunges on a gauge below a
 // fifth, lunges with move 32 from beyond 25 and counters an attack with a row
 // entry. Its kind action gives no answer inside 15 units.
-#include "enemy_modules/template/choice_frame.h"
-#include "enemy_modules/template/close_play.h"
+#include "enemy_modules/template/choice_steps.h"
+#include "enemy_modules/template/close_range.h"
 #include "enemy_modules/template/module_template.h"
 #include "enemy_modules/template/record_reads.h"
 #include "sym/enemy_modules.h"
@@ -21,7 +21,6 @@ namespace game::enemy87 {
 namespace module_87_detail {
 
 using namespace ::game::enemy_modules;
-using namespace ::game::enemy_modules::choice_frame;
 
 inline constexpr float kEngage = 20.0f, kDisengage = 25.0f, kFar = 60.0f, kKindActionRange = 15.0f;
 inline constexpr uint32_t kWaitLength = 10, kCircleMask = 4;
@@ -247,7 +246,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
         react(rdram, ctx, q, s);
         return;
     }
-    if (chose_on_mask_change(rdram, ctx, q, s, sym::enemy87::enemy_module_react)) return;
+    if (chose_on_mask_refresh_one(rdram, ctx, q, s, sym::enemy87::enemy_module_react)) return;
     const double d = fighter_distance(g);
     if (d > kDisengage && g.s16(q + kAiHeld) == 0 && g.u16(q + kAiReactFlags) == 0 && !slowed(g, s.own)) {
         react(rdram, ctx, q, s);

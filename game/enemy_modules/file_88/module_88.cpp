@@ -7,8 +7,8 @@
 // power 70, waits out its status and follows up with A facing the battle axis,
 // stepping back and forth with the timed step meanwhile. Its move choice
 // counters an attack with a row entry and takes no lunges.
-#include "enemy_modules/template/choice_frame.h"
-#include "enemy_modules/template/close_play.h"
+#include "enemy_modules/template/choice_steps.h"
+#include "enemy_modules/template/close_range.h"
 #include "enemy_modules/template/module_template.h"
 #include "enemy_modules/template/record_reads.h"
 #include "sym/enemy_modules.h"
@@ -18,7 +18,6 @@ namespace game::enemy88 {
 namespace module_88_detail {
 
 using namespace ::game::enemy_modules;
-using namespace ::game::enemy_modules::choice_frame;
 
 inline constexpr float kEngage = 15.0f, kDisengage = 20.0f, kFar = 60.0f, kStanceFar = 35.0f;
 inline constexpr uint32_t kWaitLength = 10, kStepLength = 7;
@@ -163,7 +162,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
     const Side s = side_of_choice(g, q);
     if (!choice_gate(rdram, ctx, q, s, sym::enemy88::enemy_module_react, sym::enemy88::enemy_module_alt_state, false))
         return;
-    if (chose_on_mask_change(rdram, ctx, q, s, sym::enemy88::enemy_module_react)) return;
+    if (chose_on_mask_refresh_one(rdram, ctx, q, s, sym::enemy88::enemy_module_react)) return;
     if (opponent_attacking(g, s.other)) {
         react(rdram, ctx, q, s);
         return;

@@ -8,10 +8,8 @@
 // battle axis and its cool-down has run out; it answers openings with A at
 // full power. Its choice answers the opponent's attack bits with a row move,
 // its own status with action state 2, and otherwise draws action state 0 or 1.
-#include "enemy_modules/template/choice_frame.h"
-#include "enemy_modules/template/choice_process.h"
-#include "enemy_modules/template/choice_rows.h"
-#include "enemy_modules/template/close_play.h"
+#include "enemy_modules/template/choice_steps.h"
+#include "enemy_modules/template/close_range.h"
 #include "enemy_modules/template/module_template.h"
 #include "enemy_modules/template/record_reads.h"
 #include "enemy_modules/template/side_step_approach.h"
@@ -125,7 +123,7 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
         choose(rdram, ctx, q, own, draw(rdram, ctx, 2));
         g.w8(q + kAiSubstate, 1);
     }
-    choice_frame::note_choice(g, q, own);
+    note_choice(g, q, own);
 }
 
 // (choice process) Decides once a frame whether to choose again.

@@ -10,9 +10,7 @@
 // the move and strikes with A at full power facing the axis. Its choice takes
 // action 19, move 7 beyond 15 units, answers attack bits with a row move, its
 // status with action state 2, and otherwise draws action state 0 or 1.
-#include "enemy_modules/template/choice_frame.h"
-#include "enemy_modules/template/choice_rows.h"
-#include "enemy_modules/template/close_play.h"
+#include "enemy_modules/template/choice_steps.h"
 #include "enemy_modules/template/close_range.h"
 #include "enemy_modules/template/module_template.h"
 #include "enemy_modules/template/record_reads.h"
@@ -131,7 +129,7 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
         g.w8(own + rec::kActionState, 0);
         choose(rdram, ctx, q, own, 1);
     }
-    choice_frame::note_choice(g, q, own);
+    note_choice(g, q, own);
 }
 
 // (choice process) First run: five far strikes, the first choice, then the choice state.

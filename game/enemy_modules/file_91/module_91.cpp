@@ -11,8 +11,7 @@
 // choice answers attack bits with a random row move, takes action 19, move 3
 // beyond 25 units while far strikes are left, and otherwise lets the battle's
 // move choice pick for action state 0.
-#include "enemy_modules/template/choice_frame.h"
-#include "enemy_modules/template/close_play.h"
+#include "enemy_modules/template/choice_steps.h"
 #include "enemy_modules/template/close_range.h"
 #include "enemy_modules/template/module_template.h"
 #include "enemy_modules/template/record_reads.h"
@@ -141,7 +140,7 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
         g.w8(own + rec::kActionState, 0);
         choose(rdram, ctx, q, own, 1);
     }
-    choice_frame::note_choice(g, q, own);
+    note_choice(g, q, own);
 }
 
 // (choice process) First run: three far strikes, the first choice, then the choice state.

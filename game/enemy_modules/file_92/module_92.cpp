@@ -6,7 +6,7 @@
 // the battle axis and its charge bits read 2. Its move choice takes action
 // state 19 with move 1 or 2 by the other record, or an emergency action while
 // its gauge is below a fifth (three a battle).
-#include "enemy_modules/template/choice_frame.h"
+#include "enemy_modules/template/choice_steps.h"
 #include "enemy_modules/template/module_template.h"
 #include "enemy_modules/template/record_reads.h"
 #include "sym/enemy_modules.h"
@@ -163,7 +163,7 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
         if (r == 1 && g.u16(other + rec::kStatusCounter) == 0) move = 2;
         g.w8(own + rec::kMoveIndex, move);
     }
-    choice_frame::note_choice(g, q, own);
+    note_choice(g, q, own);
 }
 
 // (choice process) First run: three emergency actions, the first choice, then the choice state.

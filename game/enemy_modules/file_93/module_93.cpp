@@ -11,9 +11,8 @@
 // fifth of its gauge, answers the opponent's attack bits with a row move and
 // its own status with action state 2, and otherwise draws action state 0, 1,
 // 2 or 10.
-#include "enemy_modules/template/choice_frame.h"
-#include "enemy_modules/template/choice_rows.h"
-#include "enemy_modules/template/close_play.h"
+#include "enemy_modules/template/choice_steps.h"
+#include "enemy_modules/template/close_range.h"
 #include "enemy_modules/template/module_template.h"
 #include "enemy_modules/template/record_reads.h"
 #include "enemy_modules/template/side_step_approach.h"
@@ -194,7 +193,7 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
             default: break;
         }
     }
-    choice_frame::note_choice(g, q, own);
+    note_choice(g, q, own);
 }
 
 // (choice process) First run: three emergency actions, the first choice, then the choice state.

@@ -9,9 +9,7 @@
 // gauge, takes moves 13 to 15 by two timed statuses, answers the opponent
 // near by, and far off chains moves 30, 31 and 32, then 21 or 23. Its kind
 // action draws one of three answers.
-#include "enemy_modules/template/choice_frame.h"
-#include "enemy_modules/template/choice_rows.h"
-#include "enemy_modules/template/close_play.h"
+#include "enemy_modules/template/choice_steps.h"
 #include "enemy_modules/template/close_range.h"
 #include "enemy_modules/template/module_template.h"
 #include "enemy_modules/template/record_reads.h"
@@ -43,7 +41,7 @@ inline constexpr uint32_t kSpecialState = 11, kChainState = 12, kFinishState = 1
 inline constexpr uint32_t kFirstEmergencyMove = 4, kEmergencyMove = 1;
 
 // The own record's status word has its bit 31 set.
-inline bool engaged(const Guest& g, uint32_t r) { return close_range::record_busy(g, r); }
+inline bool engaged(const Guest& g, uint32_t r) { return record_busy(g, r); }
 inline void set_state(const Guest& g, uint32_t steer, uint32_t state) { g.w8(steer + kAiSubstate, state); }
 inline void toward(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, uint32_t c, float m) {
     stick_toward(rdram, ctx, s.input, angle_to_opponent(rdram, ctx, steer), c, m);
@@ -178,7 +176,7 @@ void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
     const Side s = side_of_steer(g, steer);
     if (!steering_gate(g, steer, s)) return;
     if (wait_check(rdram, ctx, steer, s, kWaitLength) != 0) return;
-    if (ground_distance(g) < kNear && !close_range::no_opening(g, s.other)) {
+    if (ground_distance(g) < kNear && !no_opening(g, s.other)) {
         if (power(g, s.own) >= kFullPower) press(g, s.input, kButtonA);
         return;
     }
@@ -241,7 +239,7 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
         }
         set_flags(g, q, kReactFar);
     }
-    choice_frame::note_choice(g, q, own);
+    note_choice(g, q, own);
 }
 
 // (choice process) First run: seven special actions, the far chain from its start, the first choice.

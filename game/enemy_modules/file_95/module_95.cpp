@@ -11,9 +11,7 @@
 // emergency move for a low gauge, counters an attack with a random row move,
 // and far away works through moves 30, 31 and 32 until the record's effect
 // bits show all three, then draws move 28 or 29.
-#include "enemy_modules/template/choice_frame.h"
-#include "enemy_modules/template/choice_rows.h"
-#include "enemy_modules/template/close_play.h"
+#include "enemy_modules/template/choice_steps.h"
 #include "enemy_modules/template/close_range.h"
 #include "enemy_modules/template/module_template.h"
 #include "enemy_modules/template/record_reads.h"
@@ -52,7 +50,6 @@ inline constexpr uint32_t kEffectBits = rec::kItemEffectBits;  // u8: the far ch
 inline constexpr uint32_t kChainBits[] = {0x01, 0x04, 0x10};
 inline constexpr uint32_t kChainMoves[] = {30, 31, 32};
 
-using close_range::record_busy;
 inline uint32_t action_state(const Guest& g, uint32_t r) { return g.u8(r + rec::kActionState); }
 
 // The close-range sub-states (the steering process's ai_substate).
@@ -80,8 +77,8 @@ void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
                 circle_step(rdram, ctx, steer, s);
             }
             break;
-        case 2: close_range::follow_zone(g, steer, s.own); break;
-        case 3: close_range::wait_out_busy(g, steer, s.own, kBusyFrames); break;
+        case 2: follow_zone(g, steer, s.own); break;
+        case 3: wait_out_busy(g, steer, s.own, kBusyFrames); break;
         case 4:
             if ((p >= kFullPower && faces_axis(rdram, ctx, steer) && !full_gauge_state) || full_gauge) {
                 clear_state_bits(g, s.own);
@@ -147,7 +144,7 @@ void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t c = view_offset(g);
     const Side s = side_of_steer(g, steer);
     const uint32_t v = opponent_state_index(rdram, ctx, s) & 0xFF;
-    if (!close_range::gate_clearing(g, steer, s, kRest)) return;
+    if (!steering_gate_clearing(g, steer, s, kRest)) return;
     if (alt_wait_check(rdram, ctx, steer, s, kWaitLength) != 0) return;
 
     const float d = fighter_distance(g);
@@ -162,7 +159,7 @@ void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
         if (g.u8(steer + kAiEngaged) == 0) g.w16(steer + kRest, kRestFrames);
         return;
     }
-    if (!close_range::no_opening(g, s.other)) {
+    if (!no_opening(g, s.other)) {
         if (power(g, s.own) >= kFullPower) press(g, s.input, kButtonA);
         return;
     }
@@ -213,7 +210,7 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
         g.w8(own + rec::kActionState, r == 0 ? 0 : 1);
         choose(rdram, ctx, q, own, 1);
     }
-    choice_frame::note_choice(g, q, own);
+    note_choice(g, q, own);
 }
 
 // (choice process) First run: one emergency move, the first choice, then the choice state.

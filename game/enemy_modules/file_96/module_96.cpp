@@ -10,9 +10,7 @@
 // otherwise. Its choice keeps five emergency moves for a low gauge (move 4,
 // then move 1), counters an attack with a random row move, and far away draws
 // move 26 or 27.
-#include "enemy_modules/template/choice_frame.h"
-#include "enemy_modules/template/choice_rows.h"
-#include "enemy_modules/template/close_play.h"
+#include "enemy_modules/template/choice_steps.h"
 #include "enemy_modules/template/close_range.h"
 #include "enemy_modules/template/module_template.h"
 #include "enemy_modules/template/record_reads.h"
@@ -46,8 +44,6 @@ inline constexpr uint32_t kDraw = 0x92, kDrawSaved = 0x93;
 inline constexpr uint32_t kReasonCounter = 0x08;
 inline constexpr uint32_t kReasonEmergency = 0x20, kReasonFar = 0x100;
 
-using close_range::record_busy;
-
 // A side step whose side turns by a half turn within 15 units.
 void circle(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s) {
     call(rdram, ctx, sym::battle::battle_actor_circle_step_near, steer, s.input, 4, f32_bits(kCircleTurnRange));
@@ -68,7 +64,7 @@ void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
                 open_move_zone(rdram, ctx, steer, s, 2);
             }
             break;
-        case 2: close_range::follow_zone(g, steer, s.own); break;
+        case 2: follow_zone(g, steer, s.own); break;
         case 3:
             if (record_busy(g, s.own)) {
                 const uint32_t n = g.u8(steer + kAiMark);
@@ -130,7 +126,7 @@ void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t c = view_offset(g);
     const Side s = side_of_steer(g, steer);
     const uint32_t v = opponent_state_index(rdram, ctx, s) & 0xFF;
-    if (!close_range::gate_clearing(g, steer, s, kHold)) return;
+    if (!steering_gate_clearing(g, steer, s, kHold)) return;
     if (alt_wait_check(rdram, ctx, steer, s, kWaitLength) != 0) return;
 
     const float d = fighter_distance(g);
@@ -139,7 +135,7 @@ void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
         return;
     }
     if (!engage_band(g, steer, d, kLetGo)) return;
-    if (!close_range::no_opening(g, s.other)) {
+    if (!no_opening(g, s.other)) {
         if (power(g, s.own) >= kFullPower) press(g, s.input, kButtonA);
         return;
     }
@@ -176,7 +172,7 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
         g.w8(q + kDraw, r);
         g.w8(q + kDrawSaved, r);
     }
-    choice_frame::note_choice(g, q, own);
+    note_choice(g, q, own);
 }
 
 // (choice process) First run: five emergency moves, the first choice, then the choice state.

@@ -7,8 +7,8 @@
 // fighter faces the battle axis: it chooses again whenever that changes. It
 // waits out the hold phase in a handler of its own, and its kind action
 // answers by the side B fighter's yaw against the battle axis.
-#include "enemy_modules/template/choice_frame.h"
-#include "enemy_modules/template/close_play.h"
+#include "enemy_modules/template/choice_steps.h"
+#include "enemy_modules/template/close_range.h"
 #include "enemy_modules/template/module_template.h"
 #include "enemy_modules/template/record_reads.h"
 #include "sym/enemy_modules.h"
@@ -119,7 +119,7 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
         g.w8(q + kChoseAside, 0);
         g.w16(q + kAiReactFlags, g.u16(q + kAiReactFlags) | kReactFacing);
     }
-    choice_frame::note_choice(g, q, s.own);
+    note_choice(g, q, s.own);
     go(rdram, ctx, q, sym::enemy97::enemy_module_alt_state);
 }
 

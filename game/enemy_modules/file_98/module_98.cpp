@@ -11,8 +11,7 @@
 // battle axis. Its choice puts the busy rule first, spends up to 99 emergency
 // moves on a low gauge and draws a long-range move 0 to 4 far from the
 // opponent; its kind action answers by the power alone.
-#include "enemy_modules/template/choice_frame.h"
-#include "enemy_modules/template/close_play.h"
+#include "enemy_modules/template/choice_steps.h"
 #include "enemy_modules/template/close_range.h"
 #include "enemy_modules/template/module_template.h"
 #include "enemy_modules/template/record_reads.h"
@@ -35,7 +34,6 @@ inline constexpr uint32_t kLongState = 19, kLongMoves = 5, kFinishState = 10;
 inline constexpr uint32_t kReactBusy = 0x02, kReactBusyHalf = 0x04;
 inline constexpr uint32_t kAiHoldTimer = 0x98;  // s16 of the steering process
 
-using close_range::record_busy;
 inline bool busy_half(const Guest& g, uint32_t r) { return (status(g, r) & kStatus28) != 0; }
 inline bool at_max_power(const Guest& g, uint32_t r) { return g.s16(r + rec::kPowerMax) == power(g, r); }
 
@@ -100,8 +98,8 @@ void close_range(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s
                     break;
             }
             break;
-        case 2: close_range::follow_zone(g, steer, s.own); break;
-        case 3: close_range::wait_out_busy(g, steer, s.own, kBusyFrames); break;
+        case 2: follow_zone(g, steer, s.own); break;
+        case 3: wait_out_busy(g, steer, s.own, kBusyFrames); break;
         case 4:
             if (strike_on_axis(rdram, ctx, steer, s, kFullPower)) {
                 if (at_max_power(g, s.own) && !record_busy(g, s.own)) {
@@ -134,7 +132,7 @@ void enemy_module_main_state(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t v = view_offset(g);
     const Side s = side_of_steer(g, steer);
     const uint32_t index = opponent_state_index(rdram, ctx, s) & 0xFF;
-    if (!close_range::gate_clearing(g, steer, s, kAiHoldTimer)) return;
+    if (!steering_gate_clearing(g, steer, s, kAiHoldTimer)) return;
     if (alt_wait_check(rdram, ctx, steer, s, kWaitLength) != 0) return;
 
     const float dist = fighter_distance(g);
@@ -178,7 +176,7 @@ void enemy_module_react(uint8_t* rdram, MipsContext* ctx) {
         g.w8(own + rec::kActionState, draw(rdram, ctx, 2) == 0 ? 0 : 1);
         choose(rdram, ctx, q, own, 1);
     }
-    choice_frame::note_choice(g, q, own);
+    note_choice(g, q, own);
 }
 
 // (choice process) First run: the emergency reserve, the first choice, then the choice state.

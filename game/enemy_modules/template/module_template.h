@@ -176,18 +176,32 @@ inline int32_t count_down_field(const Guest& g, uint32_t at) {
 // The half-tilt hold count, which runs on below zero while the opponent stays near.
 inline int32_t count_down_hold(const Guest& g, uint32_t steer) { return count_down_field(g, steer + kAiHoldCount); }
 
-// Steps 2 to 5 of every main state: false when the steering does nothing this frame.
-inline bool steering_gate(const Guest& g, uint32_t steer, const Side& s) {
+namespace steering_gate_detail {
+// The gate's steps; `timer` (when not null) names an s16 word of the steering
+// process that the late phases let go of with the close range.
+inline bool gate(const Guest& g, uint32_t steer, const Side& s, const uint32_t* timer) {
     const uint32_t phase = g.u8(sym::battle_phase);
     if (g.u8(steer + kAiMoveLatch) == 1 && phase == kPhasePark) g.w8(steer + kAiMoveLatch, 2);
     const uint32_t flags = g.u32(s.own + rec::kFlags);
     if ((flags & rec::kFlagStanceMask) == 0 || record_class(g, s.own) == kClassIdle) return false;
     if (phase > kPhaseHold && phase != kPhasePause) {
+        if (timer != nullptr) g.w16(steer + *timer, 0);
         g.w8(steer + kAiEngaged, 0);
         g.w8(steer + kAiSubstate, 0);
     }
     if (phase != kPhaseFight) return false;
     return !busy(g, s.own);
+}
+}  // namespace steering_gate_detail
+
+// Steps 2 to 5 of every main state: false when the steering does nothing this frame.
+inline bool steering_gate(const Guest& g, uint32_t steer, const Side& s) {
+    return steering_gate_detail::gate(g, steer, s, nullptr);
+}
+// The same gate, also letting go of the s16 word at `timer` of the steering
+// process in the late phases.
+inline bool steering_gate_clearing(const Guest& g, uint32_t steer, const Side& s, uint32_t timer) {
+    return steering_gate_detail::gate(g, steer, s, &timer);
 }
 
 // Steps 2 to 4 of every choice state: false when the frame is done. `resume` is

@@ -1,9 +1,10 @@
 // The small reads and writes of the records and globals that most enemy
 // modules make beyond the steering vocabulary: the fighters' distances, the
-// own record's two-bit move state, the status word, the attack bits and the
-// opening they lead to, a gauge below a fifth, random draws and the battle's
-// move choice, the wait of the alternative state, the stick gesture written
-// into the record, and the state the other fighter's body process runs.
+// own record's two-bit move state, the status word and its busy bit, the
+// attack bits and the opening they lead to, a gauge below a fifth, random
+// draws and the battle's move choice, the wait of the alternative state, the
+// stick gesture written into the record (toward a heading, or a quarter turn
+// off the opponent), and the state the other fighter's body process runs.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,8 @@ inline constexpr uint32_t kMainHandler = 0x1C;  // word of a process
 // Bits of the record's status word (+0x38).
 inline constexpr uint32_t kStatus31 = 0x80000000u, kStatus28 = 0x10000000u, kStatus29To31 = 0xE0000000u;
 inline uint32_t status(const Guest& g, uint32_t r) { return g.u32(r + rec::kFlags2); }
+// The record is busy in a move: its status word's bit 31.
+inline bool record_busy(const Guest& g, uint32_t r) { return (status(g, r) & kStatus31) != 0; }
 
 // The distance between the fighters' models, and on the ground plane.
 inline float fighter_distance(const Guest& g) { return g.f32(sym::battle_distance); }
@@ -38,6 +41,16 @@ inline bool attack_bits(const Guest& g, uint32_t r) { return (g.u32(r + rec::kFl
 inline bool opening(const Guest& g, uint32_t other) {
     return (attack_bits(g, other) && g.s16(other + kOpeningTime) >= kOpeningCount) ||
            record_class(g, other) == kClassAttacking;
+}
+
+// The other fighter leaves no opening the close range should wait for: not in
+// class 2, and either no attack bits or held for less than 11 frames outside
+// class 1 (so not quite the opposite of `opening`: a class-1 record with its
+// attack bits leaves no opening to either).
+inline bool no_opening(const Guest& g, uint32_t other) {
+    const uint32_t cls = record_class(g, other);
+    return cls != kClassAttacking &&
+           (!attack_bits(g, other) || (g.s16(other + kOpeningTime) < kOpeningCount && cls != kClassIdle));
 }
 
 // The gauge strictly below a fifth of its maximum (the template's low_gauge counts a fifth itself).
@@ -62,16 +75,34 @@ inline constexpr uint32_t kGesturePhase = 0x328, kGestureFrames = 0x329, kGestur
 // Phase 3: the fighter acts on the gesture as on a recognised flick of the stick.
 inline constexpr uint32_t kGestureReady = 3;
 
-// Sets a stick gesture toward world heading b: the angle of a full-tilt stick
-// toward b, scaled as the gesture detector scales the stick, less V.
-inline void stick_gesture(uint8_t* rdram, MipsContext* ctx, const Side& s, uint32_t b, uint32_t v) {
+// Sets a stick gesture: the angle of a full-tilt stick toward a world heading,
+// scaled as the gesture detector scales the stick, less V. The heading of each
+// axis comes from `heading_x` and `heading_y`, asked in turn.
+template <typename HeadingX, typename HeadingY>
+void stick_gesture_from(uint8_t* rdram, MipsContext* ctx, const Side& s, uint32_t v, HeadingX heading_x,
+                        HeadingY heading_y) {
     Guest g(rdram, ctx);
     g.w8(s.own + kGesturePhase, kGestureReady);
     g.w8(s.own + kGestureFrames, 0);
-    const float x = static_cast<float>(static_cast<double>(kFullTilt * cos_of(rdram, ctx, b)) / 20.0);
-    const float y = static_cast<float>(static_cast<double>(kFullTilt * sin_of(rdram, ctx, b)) / 20.0);
+    const uint32_t bx = heading_x();
+    const float x = static_cast<float>(static_cast<double>(kFullTilt * cos_of(rdram, ctx, bx)) / 20.0);
+    const uint32_t by = heading_y();
+    const float y = static_cast<float>(static_cast<double>(kFullTilt * sin_of(rdram, ctx, by)) / 20.0);
     const uint32_t a = GuestCall(rdram, ctx).f12(x).f14(y).call(sym::angle_atan2).v0();
     g.w16(s.own + kGestureAngle, static_cast<uint16_t>((a - v) & 0x1FFF));
+}
+
+// Sets a stick gesture toward world heading b.
+inline void stick_gesture(uint8_t* rdram, MipsContext* ctx, const Side& s, uint32_t b, uint32_t v) {
+    stick_gesture_from(
+        rdram, ctx, s, v, [b] { return b; }, [b] { return b; });
+}
+
+// Sets the stick gesture a quarter turn off the opponent, asking the angle to
+// the opponent once for each axis.
+inline void aim_aside(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, uint32_t v) {
+    auto aside = [&] { return static_cast<uint32_t>(angle_to_opponent(rdram, ctx, steer) + 0x800); };
+    stick_gesture_from(rdram, ctx, s, v, aside, aside);
 }
 
 // The template's steering gate, then no steering while the alternative wait counts.

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "enemy_modules/template/close_play.h"
+#include "enemy_modules/template/close_range.h"
 #include "enemy_modules/template/module_template.h"
 #include "enemy_modules/template/record_reads.h"
 
