@@ -46,13 +46,15 @@ inline uint32_t current_step(const Guest& g, uint32_t t, uint32_t p) {
     return step_array(g, t, p) + kStepSize * g.u32(ss::event_step_index);
 }
 
-inline uint32_t arrival(uint32_t i) { return ss::scene_arrival_table + kArrivalSize * i; }
+inline constexpr named_records::Table kArrivalTable{ss::scene_arrival_table, kArrivals, kArrivalSize};
+
+inline uint32_t arrival(uint32_t i) { return kArrivalTable.record(i); }
 
 using named_records::in_use;
 
 // The first record holding (c, e), or 0.
 inline uint32_t find_arrival(const Guest& g, uint32_t c, uint32_t e) {
-    return named_records::find(g, {ss::scene_arrival_table, kArrivals, kArrivalSize}, c, e);
+    return named_records::find(g, kArrivalTable, c, e);
 }
 
 inline void free_arrival(const Guest& g, uint32_t r) {

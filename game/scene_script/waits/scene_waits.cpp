@@ -28,9 +28,9 @@ inline constexpr uint32_t kEntrySize = 24;
 
 inline constexpr uint32_t kSignals = 9;
 
-uint32_t slot(uint32_t i) { return ss::scene_wait_table + i * kSlotSize; }
-
 constexpr named_records::Table kWaitTable{ss::scene_wait_table, kWaitSlots, kSlotSize};
+
+uint32_t slot(uint32_t i) { return kWaitTable.record(i); }
 
 bool in_use(const Guest& g, uint32_t i) { return named_records::in_use(g, slot(i)); }
 
@@ -92,8 +92,7 @@ void scene_wait_init(uint8_t* rdram, MipsContext* ctx) {
     namespace d = scene_waits_detail;
     Guest g(rdram, ctx);
     for (uint32_t i = 0; i < d::kWaitSlots; i++) {
-        g.w32(d::slot(i) + d::kSlotChannel, d::kFree);
-        g.w32(d::slot(i) + d::kSlotEntry, d::kFree);
+        named_records::free_name(g, d::slot(i));
         g.w32(d::slot(i) + d::kSlotState, d::kFree);
         g.w32(d::slot(i) + d::kSlotDone, 0);
     }
