@@ -385,24 +385,11 @@ TEST_F(Module74Choice, ChoiceStateRules) {
         {"nothing", 0, 0, 0, 0x40, false, 0x40},
     };
     for (const Case& c : cases) {
-        reset();
-        auto& react = fake(m74::enemy_module_react);
-        mask_->returns(c.mask_change);
-        put8(kChoice + em::kAiMaskChanged, 7);
+        auto& react = prepare_choice_row(m74::enemy_module_react, 0.0f, c.flags, c.status, 0, c.mask_change);
         put32(other + rec::kFlags, c.other_flags);
-        put32(own + rec::kFlags2, c.status);
-        put16(kChoice + em::kAiReactFlags, c.flags);
         call(m74::enemy_module_alt_state, {kChoice});
-        EXPECT_EQ(react.count(), c.react ? 1u : 0u) << c.what;
-        EXPECT_EQ(get16(kChoice + em::kAiReactFlags), c.flags_after) << c.what;
-        EXPECT_EQ(get8(kChoice + em::kAiMaskChanged), c.mask_change ? 0u : 7u) << c.what;
-        ASSERT_EQ(mask_->count(), 1u);
-        EXPECT_EQ(mask_->call().a[0], kChoice);
-        EXPECT_EQ(mask_->call().a[1], own);
-        if (c.react) {
-            EXPECT_EQ(react.call().a[1], own) << c.what;
-            EXPECT_EQ(react.call().a[2], other) << c.what;
-        }
+        ASSERT_NO_FATAL_FAILURE(expect_choice_row(react, c.what, c.react, c.flags_after, c.mask_change));
+        EXPECT_EQ(mask_->call().a[0], kChoice) << c.what;
     }
 }
 

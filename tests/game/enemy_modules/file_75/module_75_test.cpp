@@ -321,23 +321,13 @@ TEST_F(Module75Choice, ChoiceStateRules) {
         {"nothing", 0, 0, 0, 0x41, false, 0x41, 5},
     };
     for (const Case& c : cases) {
-        reset();
-        auto& react = fake(m75::enemy_module_react);
-        mask_->returns(c.mask_change);
-        put8(kChoice + em::kAiMaskChanged, 7);
+        auto& react = prepare_choice_row(m75::enemy_module_react, 0.0f, c.flags, c.status, 0, c.mask_change);
         put32(other + rec::kFlags, c.other_flags);
-        put32(own + rec::kFlags2, c.status);
-        put16(kChoice + em::kAiReactFlags, c.flags);
         put8(kChoice + 0x92, 5);
         put8(kChoice + 0x93, 9);
         call(m75::enemy_module_alt_state, {kChoice});
-        EXPECT_EQ(react.count(), c.react ? 1u : 0u) << c.what;
-        EXPECT_EQ(get16(kChoice + em::kAiReactFlags), c.flags_after) << c.what;
+        ASSERT_NO_FATAL_FAILURE(expect_choice_row(react, c.what, c.react, c.flags_after, c.mask_change));
         EXPECT_EQ(get8(kChoice + 0x92), c.kept_after) << c.what;
-        EXPECT_EQ(get8(kChoice + em::kAiMaskChanged), c.mask_change ? 0u : 7u) << c.what;
-        ASSERT_EQ(mask_->count(), 1u);
-        EXPECT_EQ(mask_->call().a[1], own);
-        if (c.react) EXPECT_EQ(react.call().a[2], other) << c.what;
     }
 }
 
