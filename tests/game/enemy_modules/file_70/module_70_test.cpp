@@ -384,30 +384,15 @@ TEST_F(Module70Choice, ChoiceStateRows) {
         {"j: nothing", 0, 10.0f, 0x00F0, 0, 0, 0, 0, 0x00F0, 9},
     };
     for (const Case& c : cases) {
-        reset();
-        auto& react = fake(m70::enemy_module_react);
-        mask_->returns(c.mask);
-        distance(c.dist);
-        put16(kChoice + em::kAiReactFlags, c.flags);
+        auto& react = prepare_choice_row(m70::enemy_module_react, c.dist, c.flags, c.status, 0, c.mask);
         put8(own + rec::kStatusBits, c.status_bits);
         put32(other + rec::kFlags, c.other_flags);
-        put32(own + kStatus, c.status);
-        put8(kChoice + em::kAiMaskChanged, 7);
         put8(kChoice + 0x92, 9);
         put8(kChoice + 0x93, 5);
         call(m70::enemy_module_alt_state, {kChoice});
-        EXPECT_EQ(react.count(), c.reacts) << c.what;
-        EXPECT_EQ(get16(kChoice + em::kAiReactFlags), c.flags_after) << c.what;
+        ASSERT_NO_FATAL_FAILURE(expect_choice_row(react, c.what, c.reacts != 0, c.flags_after, c.mask));
         EXPECT_EQ(get8(kChoice + 0x92), c.carry_after) << c.what;
-        EXPECT_EQ(get8(kChoice + em::kAiMaskChanged), c.mask ? 0u : 7u) << c.what;
-        ASSERT_EQ(mask_->count(), 1u) << c.what;
-        EXPECT_EQ(mask_->call().a[0], kChoice);
-        EXPECT_EQ(mask_->call().a[1], own);
-        if (c.reacts) {
-            EXPECT_EQ(react.call().a[0], kChoice) << c.what;
-            EXPECT_EQ(react.call().a[1], own) << c.what;
-            EXPECT_EQ(react.call().a[2], other) << c.what;
-        }
+        EXPECT_EQ(mask_->call().a[0], kChoice) << c.what;
     }
 }
 
