@@ -153,11 +153,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
     const Side s = side_of_choice(g, q);
     if (!choice_gate(rdram, ctx, q, s, sym::enemy90::enemy_module_react, sym::enemy90::enemy_module_alt_state, false))
         return;
-    if (call(rdram, ctx, sym::battle::battle_actor_refresh_flag_mask, q, s.own) != 0) {
-        g.w8(q + kAiMaskChanged, 0);
-        react(rdram, ctx, q, s);
-        return;
-    }
+    if (chose_on_mask_refresh_nonzero(rdram, ctx, q, s, sym::enemy90::enemy_module_react, false)) return;
     const float d = fighter_distance(g);
     const uint32_t flags = g.u16(q + kAiReactFlags);
     if (d > kNear && flags == 0) {

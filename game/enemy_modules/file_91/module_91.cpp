@@ -163,11 +163,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
     const Side s = side_of_choice(g, q);
     if (!choice_gate(rdram, ctx, q, s, sym::enemy91::enemy_module_react, sym::enemy91::enemy_module_alt_state, false))
         return;
-    if (call(rdram, ctx, sym::battle::battle_actor_refresh_flag_mask, q, s.own) != 0) {
-        g.w8(q + kAiMaskChanged, 0);
-        react(rdram, ctx, q, s);
-        return;
-    }
+    if (chose_on_mask_refresh_nonzero(rdram, ctx, q, s, sym::enemy91::enemy_module_react, false)) return;
     const uint32_t m = g.u16(q + kAiReactFlags);
     const bool attacked = attack_bits(g, s.other);
     if (attacked && (m & kReactRandom) == 0) {

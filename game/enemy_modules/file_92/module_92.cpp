@@ -191,10 +191,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
         call(rdram, ctx, react, q, s.own, s.other);
         return;
     }
-    if (call(rdram, ctx, sym::battle::battle_actor_refresh_flag_mask, q, s.own) != 0) {
-        g.w8(q + kAiMaskChanged, 0);
-        call(rdram, ctx, react, q, s.own, s.other);
-    }
+    chose_on_mask_refresh_nonzero(rdram, ctx, q, s, react, false);
 }
 
 // clang-format off

@@ -221,11 +221,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
         react(rdram, ctx, q, s);
         return;
     }
-    if (call(rdram, ctx, sym::battle::battle_actor_refresh_flag_mask, q, s.own) != 0) {
-        g.w8(q + kAiMaskChanged, 0);
-        react(rdram, ctx, q, s);
-        return;
-    }
+    if (chose_on_mask_refresh_nonzero(rdram, ctx, q, s, sym::enemy93::enemy_module_react, false)) return;
     answer_rows(rdram, ctx, q, s, sym::enemy93::enemy_module_react, RestoreSubstate::kNever);
 }
 

@@ -240,10 +240,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
     };
     const uint32_t fl = g.u16(q + kAiReactFlags);
     if (gauge_below_fifth(g, s.own) && g.u8(q + kAiReserve) != 0 && (fl & kReasonEmergency) == 0) return again();
-    if (call(rdram, ctx, sym::battle::battle_actor_refresh_flag_mask, q, s.own) != 0) {
-        g.w8(q + kAiMaskChanged, 0);
-        return again();
-    }
+    if (chose_on_mask_refresh_nonzero(rdram, ctx, q, s, react, false)) return;
     const bool attacked = attack_bits(g, s.other);
     if (attacked && (fl & kReasonCounter) == 0) return again();
     const float d = fighter_distance(g);

@@ -215,10 +215,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
         g.w16(q + kAiReactFlags, 0);
         return again();
     }
-    if (call(rdram, ctx, sym::battle::battle_actor_refresh_flag_mask, q, s.own) != 0) {
-        g.w8(q + kAiMaskChanged, 0);
-        again();
-    }
+    chose_on_mask_refresh_nonzero(rdram, ctx, q, s, react, false);
 }
 
 // (the dispatcher's process, record) Answers 2 at full power, else 0.

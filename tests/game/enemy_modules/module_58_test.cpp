@@ -362,7 +362,7 @@ TEST_F(Module58Choice, SpawnsStartTheirStates) {
 }
 
 TEST_F(Module58Choice, ChoiceStateWaitsHoldsAndParks) {
-    expect_choice_frame(m58::enemy_module_react, m58::enemy_module_alt_state, true);
+    expect_choice_frame(m58::enemy_module_alt_state, fake(m58::enemy_module_react), true);
 }
 
 TEST_F(Module58Choice, ChoiceStateTriggers) {

@@ -1,25 +1,49 @@
-// Steps and checks that the module tests share: close-range mode at a
-// sub-state and leaving close range, the move choice left and noted, the
-// battle's move choices asked for, the frame of a choice state (the choice asked for last frame, the
-// hold while the fighter is busy or the battle holds, the parking in phase 7),
-// the spawns of the steering and choice processes, and the start of a
-// module's processes by its fighter kind.
+// The checks and steps that the enemy module tests share, one name a check:
+// close-range mode and leaving close range, the stick and the wall probe a
+// module writes, the Z hold after a far opponent, the move choice left and
+// noted, the battle's move choices asked for, the frame of a choice state (the
+// choice asked for last frame, the hold while the fighter is busy or the
+// battle holds, the parking in phase 7), the two spawns, the start of a
+// module's processes by its fighter kind, the default kind action, and the
+// close-range tables (openings answered, the zone combo's steps, the close
+// band, a sub-state's frame from a row). GestureModuleTest adds the atan2 and
+// power-action fakes of the modules that steer by stick gestures.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
+#include "enemy_modules/template/choice_steps.h"
 #include "module_fixture.h"
 
 namespace enemy_module_test {
 
+// One frame of a close-range sub-state: engaged at 10 units in `sub` with the
+// move latch, mark, the own hit count (+0x2FC), two-bit state byte, power and
+// status word (+0x38), facing the axis or not; then the sub-state, latch, mark
+// and state byte after, the zone inputs and circle steps made and the press.
+struct CloseStep {
+    const char* what;
+    uint8_t sub, latch, mark, hits, state_byte;
+    int16_t power;
+    uint32_t status, faces;
+    uint8_t sub_after, latch_after, mark_after, state_byte_after;
+    size_t zone, circle;
+    uint16_t pressed;
+};
+
 class ModuleChecks : public ModuleTest {
 protected:
-    // The steering process in close-range mode at sub-state `sub`.
-    void engaged(uint8_t sub) {
-        put8(kSteer + em::kAiEngaged, 1);
-        put8(kSteer + em::kAiSubstate, sub);
-    }
+    static constexpr uint32_t kStanceBit = 0x00200000u;
+    static constexpr uint32_t kOpeningCountField = 0x312;  // s16 of the other record
+    // Body processes of the fighters and the handlers they run.
+    static constexpr uint32_t kBodyOfA = 0x80302000, kBodyOfB = 0x80302400;
+    static constexpr uint32_t kHandlerOfA = 0x80302104, kHandlerOfB = 0x80302508;
+
+    // The camera's yaw that makes V equal v.
+    void camera_v(uint32_t v) { put16(sym::camera_view_yaw, static_cast<uint16_t>((0x2800 - v) & 0x1FFF)); }
+    void power(int16_t p) { put16(own + rec::kPower, static_cast<uint16_t>(p)); }
 
     // Out of close range at distance d: a move latch of 1 turns to 2, a move
     // state of 2 is dropped (the rest of its byte kept), any other stays, and
@@ -57,45 +81,111 @@ protected:
         }
     }
 
-    // The choice state's frame: a choice asked for last frame (gate 2) is made
-    // at once for the side's records and frees the gate; a busy own record
-    // (each of the three busy bits) and phase 6 hold the gate; phase 7 parks
-    // the process on the stored-action handler with the choice state as the
-    // way back, in both resume words or in the handler's word alone (the
-    // second keeps what it held). None of these frames refreshes the part mask.
-    void expect_choice_frame(uint32_t react_routine, uint32_t choice_state, bool both_words) {
-        constexpr uint32_t kStance = 0x00200000u, kHeld = 0x5A5A5A5Au;
-        auto& react = fake(react_routine);
+    // The stick the module wrote: toward heading h (V = 0) at magnitude m.
+    void expect_stick(uint32_t h, float m, const std::string& what) const {
+        EXPECT_EQ(stick_x(), stick_x_toward(h, m)) << what;
+        EXPECT_EQ(stick_y(), stick_y_toward(h, m)) << what;
+    }
+
+    // A wall probe from the fixture's model (10, 2, -4) d units toward world heading h.
+    static void expect_probe(const testkit::FakeCall& p, uint32_t h, float d, const std::string& what) {
+        EXPECT_EQ(p.f12, 10.0f) << what;
+        EXPECT_EQ(p.f14, 2.0f) << what;
+        EXPECT_EQ(p.a[2], game::f32_bits(-4.0f)) << what;
+        EXPECT_EQ(p.a[3], game::f32_bits(10.0f + d * table_cos(h))) << what;
+        EXPECT_EQ(p.stack[0], game::f32_bits(2.0f)) << what;
+        EXPECT_EQ(p.stack[1], game::f32_bits(-4.0f + d * table_sin(h))) << what;
+    }
+
+    void clear_input() {
+        for (uint32_t o : {em::kInputHeld, em::kInputPressed, em::kInputStickX, em::kInputStickY}) put16(input + o, 0);
+    }
+
+    // Each fighter's body process running a handler of its own.
+    void bodies() {
+        put32(kFighterA + 0x5C, kBodyOfA);
+        put32(kBodyOfA + 0x1C, kHandlerOfA);
+        put32(kFighterB + 0x5C, kBodyOfB);
+        put32(kBodyOfB + 0x1C, kHandlerOfB);
+    }
+
+    // The walk after the opponent was beyond 60 units (the opponent at 0x400,
+    // V = 0): Z held at half tilt for `frames` frames, counted down in the s16
+    // at `count` of the steering process, then full tilt with the count at -1.
+    void expect_z_hold_after_far(uint32_t count, int frames) {
+        auto left = [&] { return static_cast<int16_t>(get16(kSteer + count)); };
+        angle = 0x400;
+        distance(60.01f);
+        steer();
+        EXPECT_EQ(get16(input + em::kInputHeld), em::kButtonZ);
+        expect_stick(0x400, 40.0f, "beyond 60");
+        EXPECT_EQ(left(), frames - 1);
+        distance(30.0f);
+        for (int frame = 1; frame < frames; frame++) {
+            clear_input();
+            steer();
+            EXPECT_EQ(get16(input + em::kInputHeld), em::kButtonZ) << frame;
+        }
+        clear_input();
+        steer();
+        EXPECT_EQ(get16(input + em::kInputHeld), 0u);
+        EXPECT_EQ(stick_y(), stick_y_toward(0x400, 80.0f));
+        EXPECT_EQ(left(), -1);
+    }
+
+    // Phase 7 parks the choice state behind the stored action's handler, with
+    // the state as its resume handler, in both resume words where `both` (the
+    // second keeps what it held otherwise); no row runs and the part mask is
+    // not refreshed.
+    void expect_parks(uint32_t choice_state, bool both = false) {
+        constexpr uint32_t kHeld = 0x5A5A5A5Au;
+        const size_t gotos = goto_->count(), masks = mask_->count();
         put32(kChoice + em::kAiResumeSecond, kHeld);
+        put8(sym::battle_phase, em::kPhasePark);
+        call(choice_state, {kChoice});
+        EXPECT_EQ(get32(kChoice + em::kAiResumeHandler), choice_state);
+        EXPECT_EQ(get32(kChoice + em::kAiResumeSecond), both ? choice_state : kHeld);
+        ASSERT_EQ(goto_->count(), gotos + 1);
+        EXPECT_EQ(goto_->calls().back().a[0], kChoice);
+        EXPECT_EQ(goto_->calls().back().a[1], sym::battle::battle_apply_stored_action_handler);
+        EXPECT_EQ(mask_->count(), masks);
+    }
+
+    // The choice state's frame: a choice asked for last frame (gate 2) is made
+    // at once through `react` for the side's records and frees the gate,
+    // nothing else in that frame; a busy own record (each bit of `busy` in
+    // turn, the three busy bits unless the module holds on fewer) and phase 6
+    // hold the gate; phase 7 parks the process (see expect_parks). None of these
+    // frames refreshes the part mask (call under ASSERT_NO_FATAL_FAILURE).
+    void expect_choice_frame(uint32_t choice_state, const testkit::Fake& react, bool both_words = false,
+                             uint32_t busy = 0x00070000u) {
+        const size_t reacts = react.count(), masks = mask_->count();
+        const uint16_t flags = get16(kChoice + em::kAiReactFlags);
         put8(kChoice + em::kAiChoiceGate, em::kGateChoose);
         call(choice_state, {kChoice});
-        ASSERT_EQ(react.count(), 1u);
-        EXPECT_EQ(react.call().a[0], kChoice);
-        EXPECT_EQ(react.call().a[1], own);
-        EXPECT_EQ(react.call().a[2], other);
+        ASSERT_EQ(react.count(), reacts + 1);
+        EXPECT_EQ(react.calls().back().a[0], kChoice);
+        EXPECT_EQ(react.calls().back().a[1], own);
+        EXPECT_EQ(react.calls().back().a[2], other);
         EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), em::kGateFree);
+        EXPECT_EQ(get16(kChoice + em::kAiReactFlags), flags);
 
-        for (uint32_t busy : {0x00010000u, 0x00020000u, 0x00040000u}) {
-            put32(own + rec::kFlags, kStance | busy);
+        const uint32_t own_flags = get32(own + rec::kFlags);
+        for (uint32_t bit = 0x00010000u; bit <= 0x00040000u; bit <<= 1) {
+            if ((busy & bit) == 0) continue;
+            put32(own + rec::kFlags, own_flags | bit);
             put8(kChoice + em::kAiChoiceGate, em::kGateFree);
             call(choice_state, {kChoice});
-            EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), em::kGateHeld) << std::hex << busy;
+            EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), em::kGateHeld) << std::hex << bit;
         }
-        put32(own + rec::kFlags, kStance);
+        put32(own + rec::kFlags, own_flags);
         put8(kChoice + em::kAiChoiceGate, em::kGateFree);
         put8(sym::battle_phase, em::kPhaseHold);
         call(choice_state, {kChoice});
         EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), em::kGateHeld);
-
-        put8(sym::battle_phase, em::kPhasePark);
-        call(choice_state, {kChoice});
-        EXPECT_EQ(get32(kChoice + em::kAiResumeHandler), choice_state);
-        EXPECT_EQ(get32(kChoice + em::kAiResumeSecond), both_words ? choice_state : kHeld);
-        ASSERT_EQ(goto_->count(), 1u);
-        EXPECT_EQ(goto_->call().a[0], kChoice);
-        EXPECT_EQ(goto_->call().a[1], sym::battle::battle_apply_stored_action_handler);
-        EXPECT_EQ(react.count(), 1u);
-        EXPECT_EQ(mask_->count(), 0u);
+        ASSERT_NO_FATAL_FAILURE(expect_parks(choice_state, both_words));
+        EXPECT_EQ(react.count(), reacts + 1);
+        EXPECT_EQ(mask_->count(), masks);
     }
 
     // The steering spawn: the steering process's action fields cleared, then
@@ -110,17 +200,26 @@ protected:
         EXPECT_EQ(goto_->call(gotos).a[1], main_state);
     }
 
-    // The choice spawn that clears the choice process's action fields, makes
-    // the first choice for its side's records (on either side) and goes on to
-    // the choice state. The battle is fresh again afterwards.
-    void expect_choice_spawn(uint32_t spawn_alt, uint32_t react_routine, uint32_t choice_state) {
+    // The choice spawn: on either side it clears the choice process's action
+    // fields (or, where `clears_fields` is false, only its bytes +0x92 and
+    // +0x93), makes the first choice for its side's records and goes on to the
+    // choice state. The battle is fresh again afterwards.
+    void expect_choice_spawn(uint32_t spawn_alt, uint32_t react_routine, uint32_t choice_state,
+                             bool clears_fields = true) {
         for (bool a : {false, true}) {
             reset();
             side(a);
             auto& react = fake(react_routine);
+            put8(kChoice + em::kAiChoiceByte92, 0x5A);
+            put8(kChoice + em::kAiChoiceByte93, 0xA5);
             call(spawn_alt, {kChoice});
-            ASSERT_EQ(clear_->count(), 1u) << a;
-            EXPECT_EQ(clear_->call().a[0], kChoice) << a;
+            ASSERT_EQ(clear_->count(), clears_fields ? 1u : 0u) << a;
+            if (clears_fields) {
+                EXPECT_EQ(clear_->call().a[0], kChoice) << a;
+            } else {
+                EXPECT_EQ(get8(kChoice + em::kAiChoiceByte92), 0u) << a;
+                EXPECT_EQ(get8(kChoice + em::kAiChoiceByte93), 0u) << a;
+            }
             ASSERT_EQ(react.count(), 1u) << a;
             EXPECT_EQ(react.call().a[0], kChoice) << a;
             EXPECT_EQ(react.call().a[1], a ? sym::combatant_a : sym::combatant_b) << a;
@@ -152,6 +251,191 @@ protected:
             EXPECT_EQ(create.call(2).a[1], extra);
         }
     }
+
+    // Side B's kind action is the default only: the battle's default answer
+    // for the dispatcher's process and side B's record, whatever the step and
+    // the power, with the step and the result byte left as they were.
+    void expect_default_kind_action() {
+        constexpr uint32_t kQ = 0x80302800;
+        put8(sym::combatant_b + em::kKindActionStep, 2);
+        put16(sym::combatant_b + rec::kPower, 100);
+        call(sym::battle::func_8022ABD8_10F4AF8, {kQ, sym::combatant_b});
+        ASSERT_EQ(default_->count(), 1u);
+        EXPECT_EQ(default_->call().a[0], kQ);
+        EXPECT_EQ(default_->call().a[1], sym::combatant_b);
+        EXPECT_EQ(get8(sym::combatant_b + em::kKindActionStep), 2u);
+        EXPECT_EQ(get8(kQ + em::kKindActionResult), 0u);
+    }
+
+    // A waiting record in its half state (status bits 31 and 28) makes the
+    // choice state choose every frame: three frames, three choices through the
+    // battle's choice, the status reason 0x02 noted and action state 2.
+    void expect_half_state_chooses_every_frame(uint32_t choice_state) {
+        distance(20.0f);
+        put32(own + rec::kFlags2, 0x90000000u);
+        for (int i = 0; i < 3; i++) call(choice_state, {kChoice});
+        EXPECT_EQ(choose_->count(), 3u);
+        EXPECT_EQ(get16(kChoice + em::kAiReactFlags), 0x02u);
+        EXPECT_EQ(get8(own + rec::kActionState), 2u);
+    }
+
+    // The other record's class and attack bits (bits 19-20), the count at its
+    // +0x312 and the own power; whether the module answers (A only at full
+    // power, the combo's first step left alone) and what it presses.
+    struct OpeningCase {
+        const char* what;
+        uint32_t cls, field;
+        int16_t guard, power;
+        bool answers;
+        uint16_t pressed;
+    };
+    template <size_t N>
+    void check_opening_answers(const OpeningCase (&cases)[N]) {
+        for (const OpeningCase& c : cases) {
+            reset();
+            distance(20.0f);
+            engaged(1);
+            put16(own + rec::kPower, static_cast<uint16_t>(c.power));
+            put32(other + rec::kFlags, kStanceBit | (c.cls << 25) | (c.field << 19));
+            put16(other + kOpeningCountField, static_cast<uint16_t>(c.guard));
+            steer();
+            EXPECT_EQ(get16(input + em::kInputPressed), c.pressed) << c.what;
+            EXPECT_EQ(get8(kSteer + em::kAiSubstate), c.answers ? 1u : 2u) << c.what;
+            EXPECT_EQ(zone_->count(), c.answers ? 0u : 1u) << c.what;
+        }
+    }
+
+    // A combo step: the sub-state, own power, the own record's two-bit move
+    // state, whether the fighter faces the axis and the move latch; then the
+    // sub-state and latch after, the zone inputs and circle steps made, the
+    // press and the own state byte after (its top bits set to 0xF0).
+    struct ComboCase {
+        const char* what;
+        uint8_t sub;
+        int16_t power;
+        uint8_t c;
+        uint32_t faces;
+        uint8_t latch;
+        uint8_t sub_after, latch_after;
+        size_t zones, circles;
+        uint16_t pressed;
+        uint8_t state_byte_after;
+    };
+    template <size_t N>
+    void check_combo_steps(const ComboCase (&cases)[N]) {
+        for (const ComboCase& c : cases) {
+            reset();
+            distance(20.0f);
+            engaged(c.sub);
+            put16(own + rec::kPower, static_cast<uint16_t>(c.power));
+            put8(own + em::kStateByte, static_cast<uint8_t>(0xF0 | c.c));
+            put8(kSteer + em::kAiMoveLatch, c.latch);
+            faces_->returns(c.faces);
+            steer();
+            EXPECT_EQ(get8(kSteer + em::kAiSubstate), c.sub_after) << c.what;
+            EXPECT_EQ(get8(kSteer + em::kAiMoveLatch), c.latch_after) << c.what;
+            EXPECT_EQ(zone_->count(), c.zones) << c.what;
+            EXPECT_EQ(circle_->count(), c.circles) << c.what;
+            EXPECT_EQ(get16(input + em::kInputPressed), c.pressed) << c.what;
+            EXPECT_EQ(get8(own + em::kStateByte), c.state_byte_after) << c.what;
+            EXPECT_EQ(stick_x(), 0) << c.what;
+            if (c.zones) {
+                EXPECT_EQ(zone_->call().a[0], input) << c.what;
+                EXPECT_EQ(zone_->call().a[1], own) << c.what;
+            }
+            if (c.circles) {
+                EXPECT_EQ(circle_->call().a[0], kSteer) << c.what;
+                EXPECT_EQ(circle_->call().a[1], input) << c.what;
+                EXPECT_EQ(circle_->call().a[2], 4u) << c.what;
+            }
+        }
+    }
+
+    // A frame at distance `dist`, engaged (sub-state 1) or not, with the own
+    // record's flags (0: the fixture's), the other record's flags, the count at
+    // its +0x312 and the own power; then close-range mode and the sub-state,
+    // the press, and the timed back-off steps made (of phase `timed_phase`).
+    struct BandCase {
+        const char* what;
+        float dist;
+        uint8_t engaged;
+        uint32_t own_flags, other_flags;
+        int16_t time, power;
+        uint8_t engaged_after, sub_after;
+        uint16_t pressed;
+        size_t timed;
+    };
+    // `no_angle`: the frame never asks the angle to the opponent.
+    template <size_t N>
+    void check_close_band(const BandCase (&cases)[N], uint32_t timed_phase, bool no_angle) {
+        for (const BandCase& c : cases) {
+            reset();
+            distance(c.dist);
+            if (c.engaged) engaged(1);
+            if (c.own_flags) put32(own + rec::kFlags, c.own_flags);
+            put32(other + rec::kFlags, c.other_flags);
+            put16(other + kOpeningCountField, static_cast<uint16_t>(c.time));
+            put16(own + rec::kPower, static_cast<uint16_t>(c.power));
+            steer();
+            EXPECT_EQ(get8(kSteer + em::kAiEngaged), c.engaged_after) << c.what;
+            EXPECT_EQ(get8(kSteer + em::kAiSubstate), c.sub_after) << c.what;
+            EXPECT_EQ(get16(input + em::kInputPressed), c.pressed) << c.what;
+            ASSERT_EQ(timed_->count(), c.timed) << c.what;
+            if (c.timed) {
+                EXPECT_EQ(timed_->call().a[2], timed_phase) << c.what;
+            }
+            if (no_angle) {
+                EXPECT_EQ(angle_->count(), 0u) << c.what;
+            }
+        }
+    }
+
+    // Runs the frame of row c in a fresh battle and checks it; circle steps
+    // are half tilt with mask 4.
+    void run_close_step(const CloseStep& c) {
+        reset();
+        distance(10.0f);
+        engaged(c.sub);
+        power(c.power);
+        put8(kSteer + em::kAiMoveLatch, c.latch);
+        put8(kSteer + em::kAiMark, c.mark);
+        put8(own + 0x2FC, c.hits);
+        put8(own + em::kStateByte, c.state_byte);
+        put32(own + rec::kFlags2, c.status);
+        faces_->returns(c.faces);
+        steer();
+        EXPECT_EQ(get8(kSteer + em::kAiSubstate), c.sub_after) << c.what;
+        EXPECT_EQ(get8(kSteer + em::kAiMoveLatch), c.latch_after) << c.what;
+        EXPECT_EQ(get8(kSteer + em::kAiMark), c.mark_after) << c.what;
+        EXPECT_EQ(get8(own + em::kStateByte), c.state_byte_after) << c.what;
+        EXPECT_EQ(zone_->count(), c.zone) << c.what;
+        EXPECT_EQ(circle_->count(), c.circle) << c.what;
+        EXPECT_EQ(get16(input + em::kInputPressed), c.pressed) << c.what;
+        if (c.zone) {
+            EXPECT_EQ(zone_->call().a[0], input);
+            EXPECT_EQ(zone_->call().a[1], own);
+        }
+        if (c.circle) {
+            EXPECT_EQ(circle_->call().a[0], kSteer);
+            EXPECT_EQ(circle_->call().a[1], input);
+            EXPECT_EQ(circle_->call().a[2], 4u);
+        }
+    }
+};
+
+// The modules that steer by stick gestures: the atan2 fake answers
+// `atan_result`, the power action is faked, and the opponent lies at 0x400.
+class GestureModuleTest : public ModuleChecks {
+protected:
+    void SetUp() override {
+        ModuleChecks::SetUp();
+        atan_ = &fake(sym::angle_atan2).does([this](uint8_t*, MipsContext* c) { c->r2 = atan_result; });
+        power_ = &fake(sym::battle::battle_kind_action_mark);
+        angle = 0x400;
+    }
+
+    uint32_t atan_result = 0;
+    testkit::Fake *atan_ = nullptr, *power_ = nullptr;
 };
 
 }  // namespace enemy_module_test

@@ -29,15 +29,21 @@ inline constexpr uint32_t kInputA = sym::fighter_input_record, kInputB = sym::fi
 
 inline constexpr uint32_t kDescriptorHandler = 0x0C;  // a process descriptor's main handler
 
+// The fixture's sine table at angle a.
+inline float table_cos(uint32_t a) {
+    return static_cast<float>(std::cos(2.0 * M_PI * static_cast<double>(a & 0x1FFF) / 8192.0));
+}
+inline float table_sin(uint32_t a) {
+    return static_cast<float>(std::sin(2.0 * M_PI * static_cast<double>(a & 0x1FFF) / 8192.0));
+}
+
 // The stick components a module writes toward a world heading h (V = 0) at
 // magnitude m, from the fixture's sine table, truncated toward zero.
 inline int16_t stick_x_toward(uint32_t h, float m) {
-    const float c = static_cast<float>(std::cos(2.0 * M_PI * static_cast<double>(h & 0x1FFF) / 8192.0));
-    return static_cast<int16_t>(static_cast<int32_t>(-c * m));
+    return static_cast<int16_t>(static_cast<int32_t>(-table_cos(h) * m));
 }
 inline int16_t stick_y_toward(uint32_t h, float m) {
-    const float s = static_cast<float>(std::sin(2.0 * M_PI * static_cast<double>(h & 0x1FFF) / 8192.0));
-    return static_cast<int16_t>(static_cast<int32_t>(s * m));
+    return static_cast<int16_t>(static_cast<int32_t>(table_sin(h) * m));
 }
 
 class ModuleTest : public testkit::GameTest {
@@ -61,16 +67,10 @@ protected:
             put32(r + rec::kFlags, rec::kFlagStanceMask & 0x00200000u);
         }
         put8(kChoice + em::kAiReserve, 3);
-        auto table = [](uint32_t a, bool sine) {
-            const double t = 2.0 * M_PI * static_cast<double>(a & 0x1FFF) / 8192.0;
-            return static_cast<float>(sine ? std::sin(t) : std::cos(t));
-        };
-        sin_ = &fake(sym::angle_sin).does([table](uint8_t*, MipsContext* c) {
-            c->f0.fl = table(static_cast<uint32_t>(c->r4), true);
+        sin_ = &fake(sym::angle_sin).does([](uint8_t*, MipsContext* c) {
+            c->f0.fl = table_sin(static_cast<uint32_t>(c->r4));
         });
-        fake(sym::angle_cos).does([table](uint8_t*, MipsContext* c) {
-            c->f0.fl = table(static_cast<uint32_t>(c->r4), false);
-        });
+        fake(sym::angle_cos).does([](uint8_t*, MipsContext* c) { c->f0.fl = table_cos(static_cast<uint32_t>(c->r4)); });
         angle_ = &fake(sym::battle::battle_angle_to_opponent).does([this](uint8_t*, MipsContext* c) { c->r2 = angle; });
         probe_ = &fake(sym::collision_probe_any).records_stack(2).does([this](uint8_t*, MipsContext* c) {
             c->r2 = 0;
@@ -127,6 +127,11 @@ protected:
         input = a ? kInputA : kInputB;
     }
     void distance(float d) { putf(sym::battle_distance, d); }
+    // The steering process in close-range mode at sub-state `sub`.
+    void engaged(uint8_t sub) {
+        put8(kSteer + em::kAiEngaged, 1);
+        put8(kSteer + em::kAiSubstate, sub);
+    }
     // The module's main state: file 58's unless a test names another module's.
     void steer() { call(main_state, {kSteer}); }
     int16_t stick_x() const { return static_cast<int16_t>(get16(input + em::kInputStickX)); }

@@ -379,7 +379,7 @@ TEST_F(Module59Choice, ChoiceStateTriggers) {
 }
 
 TEST_F(Module59Choice, ChoiceStateChoosesHoldsAndParks) {
-    expect_choice_frame(m59::enemy_module_react, m59::enemy_module_alt_state, false);
+    expect_choice_frame(m59::enemy_module_alt_state, fake(m59::enemy_module_react));
 }
 
 TEST_F(Module59Choice, SpawnsStartTheirStates) {

@@ -274,7 +274,7 @@ TEST_F(Module60Choice, ChoiceStateTriggersIgnoreClassTwo) {
 }
 
 TEST_F(Module60Choice, ChoiceStateChoosesHoldsAndParksInOneWord) {
-    expect_choice_frame(m60::enemy_module_react, m60::enemy_module_alt_state, false);
+    expect_choice_frame(m60::enemy_module_alt_state, fake(m60::enemy_module_react));
 }
 
 TEST_F(Module60Choice, SpawnsStartTheirStates) {

@@ -299,7 +299,7 @@ TEST_F(Module61Choice, ChoiceStateFollowsTheOwnStatusWord) {
 }
 
 TEST_F(Module61Choice, ChoiceStateChoosesHoldsAndParksInOneWord) {
-    expect_choice_frame(m61::enemy_module_react, m61::enemy_module_alt_state, false);
+    expect_choice_frame(m61::enemy_module_alt_state, fake(m61::enemy_module_react));
 }
 
 TEST_F(Module61Choice, SpawnsStartTheirStates) {

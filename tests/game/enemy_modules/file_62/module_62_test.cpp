@@ -366,7 +366,7 @@ TEST_F(Module62Choice, SpawnsStartTheirStates) {
 }
 
 TEST_F(Module62Choice, ChoiceStateChoosesHoldsAndParks) {
-    expect_choice_frame(m62::enemy_module_react, m62::enemy_module_alt_state, true);
+    expect_choice_frame(m62::enemy_module_alt_state, fake(m62::enemy_module_react), true);
 }
 
 TEST_F(Module62Choice, ChoiceStateTriggers) {

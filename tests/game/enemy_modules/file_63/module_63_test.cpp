@@ -306,7 +306,7 @@ TEST_F(Module63Choice, SpawnsStartTheirStates) {
 }
 
 TEST_F(Module63Choice, ChoiceStateWaitsHoldsAndParks) {
-    expect_choice_frame(m63::enemy_module_react, m63::enemy_module_alt_state, false);
+    expect_choice_frame(m63::enemy_module_alt_state, fake(m63::enemy_module_react));
 }
 
 TEST_F(Module63Choice, ChoiceStateTriggers) {

@@ -429,7 +429,7 @@ TEST_F(Module64Choice, SpawnsStartTheirStates) {
 }
 
 TEST_F(Module64Choice, ChoiceStateWaitsHoldsAndParks) {
-    expect_choice_frame(m64::enemy_module_react, m64::enemy_module_alt_state, false);
+    expect_choice_frame(m64::enemy_module_alt_state, fake(m64::enemy_module_react));
 }
 
 TEST_F(Module64Choice, ChoiceStateTriggers) {

@@ -325,7 +325,7 @@ TEST_F(Module65Choice, SpawnsStartTheirStates) {
 }
 
 TEST_F(Module65Choice, ChoiceStateChoosesHoldsAndParksInOneWord) {
-    expect_choice_frame(m65::enemy_module_react, m65::enemy_module_alt_state, false);
+    expect_choice_frame(m65::enemy_module_alt_state, fake(m65::enemy_module_react));
 }
 
 TEST_F(Module65Choice, ChoiceStateReactsToThePartMaskAndToAnAttacksStartAndEnd) {

@@ -422,7 +422,7 @@ TEST_F(Module66Choice, SpawnsStartTheirStates) {
 }
 
 TEST_F(Module66Choice, ChoiceStateWaitsHoldsAndParks) {
-    expect_choice_frame(m66::enemy_module_react, m66::enemy_module_alt_state, false);
+    expect_choice_frame(m66::enemy_module_alt_state, fake(m66::enemy_module_react));
 }
 
 TEST_F(Module66Choice, ChoiceStateTriggers) {

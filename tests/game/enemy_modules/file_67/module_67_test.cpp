@@ -427,7 +427,7 @@ TEST_F(Module67Choice, SpawnsStartTheirStates) {
 }
 
 TEST_F(Module67Choice, ChoiceStateWaitsHoldsAndParks) {
-    expect_choice_frame(m67::enemy_module_react, m67::enemy_module_alt_state, true);
+    expect_choice_frame(m67::enemy_module_alt_state, fake(m67::enemy_module_react), true);
 }
 
 TEST_F(Module67Choice, ChoiceStateTriggers) {

@@ -31,9 +31,6 @@ protected:
         put8(kSteer + em::kAiEngaged, 1);
         put8(kSteer + em::kAiSubstate, armed);
     }
-    void clear_input() {
-        for (uint32_t o : {em::kInputHeld, em::kInputPressed, em::kInputStickX, em::kInputStickY}) put16(input + o, 0);
-    }
     uint16_t heading() const { return get16(kSteer + em::kAiHeading); }
 };
 
@@ -376,7 +373,7 @@ TEST_F(Module78Choice, ChoiceStateTriggers) {
 
 TEST_F(Module78Choice, ChoiceStateGateHoldsParksAndChoosesAfterASkippedTurn) {
     distance(30.0f);
-    ASSERT_NO_FATAL_FAILURE(expect_choice_frame(m78::enemy_module_react, m78::enemy_module_alt_state, false));
+    ASSERT_NO_FATAL_FAILURE(expect_choice_frame(m78::enemy_module_alt_state, fake(m78::enemy_module_react)));
     EXPECT_EQ(get8(kChoice + em::kAiChoiceGate), em::kGateHeld);  // parking leaves the gate alone
 }
 

@@ -33,9 +33,6 @@ protected:
         put32(a, static_cast<uint32_t>(b >> 32));
         put32(a + 4, static_cast<uint32_t>(b));
     }
-    void clear_input() {
-        for (uint32_t o : {em::kInputHeld, em::kInputPressed, em::kInputStickX, em::kInputStickY}) put16(input + o, 0);
-    }
     int16_t timer() const { return static_cast<int16_t>(get16(kSteer + kTimer)); }
     testkit::Fake *atan2_ = nullptr, *by_damage_ = nullptr;
 };

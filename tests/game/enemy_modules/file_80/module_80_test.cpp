@@ -4,7 +4,7 @@
 // and the default kind action.
 #include <string>
 
-#include "../close_combo_checks.h"
+#include "../module_checks.h"
 
 namespace {
 
@@ -13,10 +13,10 @@ namespace m80 = sym::enemy80;
 
 constexpr uint32_t kStance = 0x00200000u;
 
-class Module80 : public CloseComboTest {
+class Module80 : public ModuleChecks {
 protected:
     void SetUp() override {
-        CloseComboTest::SetUp();
+        ModuleChecks::SetUp();
         main_state = m80::enemy_module_main_state;
     }
 };

@@ -4,7 +4,7 @@
 // spawns and its own kind action.
 #include <string>
 
-#include "../close_combo_checks.h"
+#include "../module_checks.h"
 
 namespace {
 
@@ -14,14 +14,11 @@ namespace m81 = sym::enemy81;
 constexpr uint32_t kStance = 0x00200000u;
 constexpr uint32_t kKeepsNear = 0x396, kRest = 0x98;
 
-class Module81 : public CloseComboTest {
+class Module81 : public ModuleChecks {
 protected:
     void SetUp() override {
-        CloseComboTest::SetUp();
+        ModuleChecks::SetUp();
         main_state = m81::enemy_module_main_state;
-    }
-    void clear_input() {
-        for (uint32_t o : {em::kInputHeld, em::kInputPressed, em::kInputStickX, em::kInputStickY}) put16(input + o, 0);
     }
     uint16_t rest() const { return get16(kSteer + kRest); }
 };

@@ -2,7 +2,7 @@
 // band and its stock, the walk with Z and the run, the close block (bits 3-4,
 // the band, openings, the gauge signal, the combo), the move choice, the first
 // choice before the stock is set and the choice state's rows.
-#include "../close_combo_checks.h"
+#include "../module_checks.h"
 
 namespace {
 
@@ -14,10 +14,10 @@ inline constexpr uint32_t kHb = 0x00100000u, kClass2 = 2u << 25, kBits34 = 0x08u
 inline constexpr uint32_t kBodyB = 0x80301200, kBodyA = 0x80301300, kHandler = 0x80231234;
 inline constexpr uint32_t kStock = 0x98;  // s16 of the choice process
 
-class Module82 : public CloseComboTest {
+class Module82 : public ModuleChecks {
 protected:
     void SetUp() override {
-        CloseComboTest::SetUp();
+        ModuleChecks::SetUp();
         main_state = m82::enemy_module_main_state;
         angle = 0x400;  // V = 0: half tilt is (-28, 28), full tilt (-56, 56)
         put32(kFighterA + 0x5C, kBodyA);
@@ -26,7 +26,6 @@ protected:
         put32(kBodyB + 0x1C, kHandler + 4);
         put16(kChoice + kStock, 5);
     }
-    void power(int16_t p) { put16(own + rec::kPower, static_cast<uint16_t>(p)); }
     void react() { call(m82::enemy_module_react, {kChoice, own, other}); }
     void alt() { call(m82::enemy_module_alt_state, {kChoice}); }
     int16_t hold_count() const { return static_cast<int16_t>(get16(kSteer + em::kAiHoldCount)); }
@@ -347,7 +346,7 @@ TEST_F(Module82, ChoiceStateRows) {
 }
 
 TEST_F(Module82, ChoiceStateHandsOverInPhaseSeven) {
-    expect_choice_frame(m82::enemy_module_react, m82::enemy_module_alt_state, false);
+    expect_choice_frame(m82::enemy_module_alt_state, fake(m82::enemy_module_react));
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // the body process, the swing by the fight clock), the close block and its
 // four-step combo, the emergency choice once below a fifth of the gauge, the
 // move choice and the choice state's rows.
-#include "../close_combo_checks.h"
+#include "../module_checks.h"
 
 namespace {
 
@@ -15,13 +15,13 @@ inline constexpr uint32_t kBodyA = 0x80301200, kBodyB = 0x80301300;
 inline constexpr uint32_t kMark = 0x9C;   // u8 of the body process
 inline constexpr uint32_t kTimer = 0x98;  // s16 of the steering process
 
-float sin_t(uint32_t a) { return static_cast<float>(std::sin(2.0 * M_PI * (a & 0x1FFF) / 8192.0)); }
-float cos_t(uint32_t a) { return static_cast<float>(std::cos(2.0 * M_PI * (a & 0x1FFF) / 8192.0)); }
+float table_sin(uint32_t a) { return static_cast<float>(std::sin(2.0 * M_PI * (a & 0x1FFF) / 8192.0)); }
+float table_cos(uint32_t a) { return static_cast<float>(std::cos(2.0 * M_PI * (a & 0x1FFF) / 8192.0)); }
 
-class Module83 : public CloseComboTest {
+class Module83 : public ModuleChecks {
 protected:
     void SetUp() override {
-        CloseComboTest::SetUp();
+        ModuleChecks::SetUp();
         main_state = m83::enemy_module_main_state;
         angle = 0x400;
         put32(kFighterA + 0x5C, kBodyA);
@@ -30,7 +30,6 @@ protected:
         put8(kBodyB + kMark, 0xEE);
     }
     uint32_t body() const { return own == sym::combatant_a ? kBodyA : kBodyB; }
-    void power(int16_t p) { put16(own + rec::kPower, static_cast<uint16_t>(p)); }
     void gauge(int16_t cur, int16_t max) {
         put16(own + rec::kHp, static_cast<uint16_t>(cur));
         put16(own + rec::kHpMax, static_cast<uint16_t>(max));
@@ -41,10 +40,10 @@ protected:
     static std::pair<int16_t, int16_t> weave_stick(int32_t a, uint32_t w, float k, uint32_t v) {
         const int32_t sigma = static_cast<int16_t>(static_cast<uint16_t>(w << 7));
         const float phi =
-            static_cast<float>(a) + 1024.0f * sin_t(static_cast<uint32_t>(sigma)) + k + static_cast<float>(v);
+            static_cast<float>(a) + 1024.0f * table_sin(static_cast<uint32_t>(sigma)) + k + static_cast<float>(v);
         const uint32_t h = static_cast<uint32_t>(static_cast<int32_t>(phi)) & 0x1FFF;
-        return {static_cast<int16_t>(static_cast<int32_t>(-cos_t(h) * 80.0f)),
-                static_cast<int16_t>(static_cast<int32_t>(sin_t(h) * 80.0f))};
+        return {static_cast<int16_t>(static_cast<int32_t>(-table_cos(h) * 80.0f)),
+                static_cast<int16_t>(static_cast<int32_t>(table_sin(h) * 80.0f))};
     }
 };
 
@@ -278,7 +277,7 @@ TEST_F(Module83, ChoiceStateRows) {
 
 TEST_F(Module83, ChoiceStateGate) {
     // A skipped turn chooses again; busy or phase 6 holds; phase 7 hands over.
-    expect_choice_frame(m83::enemy_module_react, m83::enemy_module_alt_state, false);
+    expect_choice_frame(m83::enemy_module_alt_state, fake(m83::enemy_module_react));
 }
 
 }  // namespace

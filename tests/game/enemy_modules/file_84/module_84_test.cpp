@@ -3,7 +3,7 @@
 // fighter's state, the close band with its openings, the five close-range
 // sub-states (with the stick gesture), the move choice and the choice
 // state's rows.
-#include "../close_combo_checks.h"
+#include "../module_checks.h"
 
 namespace {
 
@@ -16,13 +16,13 @@ inline constexpr uint32_t kHb = 0x00100000u, kClass1 = 1u << 25, kClass2 = 2u <<
 inline constexpr uint32_t kBit31 = 0x80000000u, kBit28 = 0x10000000u, kBit29 = 0x20000000u;
 inline constexpr uint32_t kBodyA = 0x80301200, kBodyB = 0x80301300, kHandler = 0x80231234;
 
-float cos_t(uint32_t a) { return static_cast<float>(std::cos(2.0 * M_PI * (a & 0x1FFF) / 8192.0)); }
-float sin_t(uint32_t a) { return static_cast<float>(std::sin(2.0 * M_PI * (a & 0x1FFF) / 8192.0)); }
+float table_cos(uint32_t a) { return static_cast<float>(std::cos(2.0 * M_PI * (a & 0x1FFF) / 8192.0)); }
+float table_sin(uint32_t a) { return static_cast<float>(std::sin(2.0 * M_PI * (a & 0x1FFF) / 8192.0)); }
 
-class Module84 : public CloseComboTest {
+class Module84 : public ModuleChecks {
 protected:
     void SetUp() override {
-        CloseComboTest::SetUp();
+        ModuleChecks::SetUp();
         main_state = m84::enemy_module_main_state;
         angle = 0x400;  // V = 0: half tilt is (-28, 28), full tilt (-56, 56)
         put32(kFighterA + 0x5C, kBodyA);
@@ -32,7 +32,6 @@ protected:
         kind_find_->returns(30);
         atan_ = &fake(sym::angle_atan2).does([](uint8_t*, MipsContext* c) { c->r2 = 0x0234; });
     }
-    void power(int16_t p) { put16(own + rec::kPower, static_cast<uint16_t>(p)); }
     void react() { call(m84::enemy_module_react, {kChoice, own, other}); }
     void alt() { call(m84::enemy_module_alt_state, {kChoice}); }
     int16_t run_timer() const { return static_cast<int16_t>(get16(kSteer + em::kAiHoldCount)); }
@@ -246,8 +245,8 @@ TEST_F(Module84, GestureSubStateAimsAQuarterTurnOff) {
             ASSERT_EQ(atan_->count(), 1u);
             // x and z: 80 times the cosine and sine of the angle a quarter turn on, over 20.
             const uint32_t a = 0x400 + 0x800;
-            EXPECT_EQ(atan_->call().f12, static_cast<float>(static_cast<double>(80.0f * cos_t(a)) / 20.0));
-            EXPECT_EQ(atan_->call().f14, static_cast<float>(static_cast<double>(80.0f * sin_t(a)) / 20.0));
+            EXPECT_EQ(atan_->call().f12, static_cast<float>(static_cast<double>(80.0f * table_cos(a)) / 20.0));
+            EXPECT_EQ(atan_->call().f14, static_cast<float>(static_cast<double>(80.0f * table_sin(a)) / 20.0));
             EXPECT_EQ(get16(own + kGestureAngle), (0x0234u - v) & 0x1FFF) << v;
             EXPECT_EQ(get8(kSteer + em::kAiSubstate), c.sub_after) << c.status;
             EXPECT_EQ(get16(input + em::kInputStickX), 0u);
@@ -373,7 +372,7 @@ TEST_F(Module84, ChoiceStateRows) {
 
 TEST_F(Module84, ChoiceStateGate) {
     // A skipped turn chooses again; busy or phase 6 holds; phase 7 hands over.
-    expect_choice_frame(m84::enemy_module_react, m84::enemy_module_alt_state, false);
+    expect_choice_frame(m84::enemy_module_alt_state, fake(m84::enemy_module_react));
 }
 
 }  // namespace

@@ -16,8 +16,8 @@ inline constexpr uint32_t kHb = 0x00100000u, kClass1 = 1u << 25, kClass2 = 2u <<
 inline constexpr uint32_t kBit31 = 0x80000000u, kBit28 = 0x10000000u, kBit29 = 0x20000000u;
 inline constexpr uint32_t kTurned = 0x9A;  // s16 of the steering process
 
-float cos_t(uint32_t a) { return static_cast<float>(std::cos(2.0 * M_PI * (a & 0x1FFF) / 8192.0)); }
-float sin_t(uint32_t a) { return static_cast<float>(std::sin(2.0 * M_PI * (a & 0x1FFF) / 8192.0)); }
+float table_cos(uint32_t a) { return static_cast<float>(std::cos(2.0 * M_PI * (a & 0x1FFF) / 8192.0)); }
+float table_sin(uint32_t a) { return static_cast<float>(std::sin(2.0 * M_PI * (a & 0x1FFF) / 8192.0)); }
 
 class Module85 : public ModuleChecks {
 protected:
@@ -30,7 +30,6 @@ protected:
         // Half power or less turns away once; these tests start above it unless they say so.
         put16(kSteer + kTurned, 1);
     }
-    void power(int16_t p) { put16(own + rec::kPower, static_cast<uint16_t>(p)); }
     void react() { call(m85::enemy_module_react, {kChoice, own, other}); }
     void alt() { call(m85::enemy_module_alt_state, {kChoice}); }
     // The last stick gesture was aimed at angle a.
@@ -38,8 +37,8 @@ protected:
         EXPECT_EQ(get8(own + kGesturePhase), 3u) << at;
         EXPECT_EQ(get8(own + kGestureFrames), 0u) << at;
         ASSERT_EQ(atan_->count(), 1u) << at;
-        EXPECT_EQ(atan_->call().f12, static_cast<float>(static_cast<double>(80.0f * cos_t(a)) / 20.0)) << at;
-        EXPECT_EQ(atan_->call().f14, static_cast<float>(static_cast<double>(80.0f * sin_t(a)) / 20.0)) << at;
+        EXPECT_EQ(atan_->call().f12, static_cast<float>(static_cast<double>(80.0f * table_cos(a)) / 20.0)) << at;
+        EXPECT_EQ(atan_->call().f14, static_cast<float>(static_cast<double>(80.0f * table_sin(a)) / 20.0)) << at;
         EXPECT_EQ(get16(own + kGestureAngle), (0x0234u - v) & 0x1FFF) << at;
     }
 
@@ -376,7 +375,7 @@ TEST_F(Module85, ChoiceStateRows) {
 
 TEST_F(Module85, ChoiceStateGate) {
     // A skipped turn chooses again; busy or phase 6 holds; phase 7 hands over.
-    expect_choice_frame(m85::enemy_module_react, m85::enemy_module_alt_state, false);
+    expect_choice_frame(m85::enemy_module_alt_state, fake(m85::enemy_module_react));
 }
 
 }  // namespace

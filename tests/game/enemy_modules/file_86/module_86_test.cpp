@@ -483,7 +483,7 @@ TEST_F(Module86Choice, SpawnAltGivesFiveLungesBeforeTheFirstChoice) {
 }
 
 TEST_F(Module86Choice, ChoiceStateGateParkingAndMask) {
-    ASSERT_NO_FATAL_FAILURE(expect_choice_frame(m86::enemy_module_react, m86::enemy_module_alt_state, false));
+    ASSERT_NO_FATAL_FAILURE(expect_choice_frame(m86::enemy_module_alt_state, fake(m86::enemy_module_react)));
     // A changed part mask chooses again and clears the change mark.
     auto& react = fake(m86::enemy_module_react);
     put8(sym::battle_phase, 5);

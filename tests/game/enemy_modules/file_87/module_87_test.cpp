@@ -476,7 +476,7 @@ TEST_F(Module87Choice, SpawnsStartTheirStates) {
 
 TEST_F(Module87Choice, ChoiceStateGateParkingAndMask) {
     distance(10.0f);
-    ASSERT_NO_FATAL_FAILURE(expect_choice_frame(m87::enemy_module_react, m87::enemy_module_alt_state, false));
+    ASSERT_NO_FATAL_FAILURE(expect_choice_frame(m87::enemy_module_alt_state, fake(m87::enemy_module_react)));
     // A changed part mask chooses again and clears the change mark.
     auto& react = fake(m87::enemy_module_react);
     put8(sym::battle_phase, 5);

@@ -374,7 +374,7 @@ TEST_F(Module88Choice, ChoiceStateRows) {
     }
     // Phase 7 parks the choice state until the battle takes the choice.
     reset();
-    expect_choice_frame(m88::enemy_module_react, m88::enemy_module_alt_state, false);
+    expect_choice_frame(m88::enemy_module_alt_state, fake(m88::enemy_module_react));
 }
 
 TEST_F(Module88Choice, KindActionCyclesThroughItsThreeSteps) {

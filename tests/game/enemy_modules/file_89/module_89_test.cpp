@@ -3,7 +3,7 @@
 // (side by the frame counter, wall probe, B frames), the zone choice, the
 // wait for the move, the strike with its cool-down, the move choice, the
 // choice state's rows, the spawns and kind 325's binding.
-#include "../steering_checks.h"
+#include "../module_checks.h"
 
 namespace {
 
@@ -16,10 +16,10 @@ constexpr uint32_t kStatusSet = 0x80000000u, kStatusHalf = 0x10000000u;
 constexpr uint32_t kStance = 0x00200000u, kAttackBits = 0x00080000u, kClass2 = 2u << 25;
 constexpr uint16_t kButtonB = 0x4000;
 
-class Module89 : public SteeringChecks {
+class Module89 : public ModuleChecks {
 protected:
     void SetUp() override {
-        SteeringChecks::SetUp();
+        ModuleChecks::SetUp();
         main_state = m89::enemy_module_main_state;
         below_ = &fake(sym::random_below).does([this](uint8_t*, MipsContext* c) {
             c->r2 = 0;
@@ -439,7 +439,7 @@ TEST_F(Module89Choice, SpawnsAndKind325) {
 }
 
 TEST_F(Module89Choice, ChoiceStateGateAndParking) {
-    expect_choice_gate(m89::enemy_module_alt_state, fake(m89::enemy_module_react), 0x00020000u);
+    ASSERT_NO_FATAL_FAILURE(expect_choice_frame(m89::enemy_module_alt_state, fake(m89::enemy_module_react)));
 }
 
 TEST_F(Module89Choice, ChoiceStateRows) {

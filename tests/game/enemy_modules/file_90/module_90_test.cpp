@@ -3,7 +3,7 @@
 // and Z hold (resting at the bottom of its range), the far strikes and their
 // budget, the close engagement (openings, timed step, zone, wait, strike),
 // the move choice, the choice state's rows, the spawns and kind 326's binding.
-#include "../steering_checks.h"
+#include "../module_checks.h"
 
 namespace {
 
@@ -15,10 +15,10 @@ constexpr uint32_t kOpeningTime = 0x312;
 constexpr uint32_t kStatusSet = 0x80000000u, kStatusHalf = 0x10000000u;
 constexpr uint32_t kStance = 0x00200000u, kAttackBits = 0x00080000u, kClass2 = 2u << 25;
 
-class Module90 : public SteeringChecks {
+class Module90 : public ModuleChecks {
 protected:
     void SetUp() override {
-        SteeringChecks::SetUp();
+        ModuleChecks::SetUp();
         main_state = m90::enemy_module_main_state;
         put32(other + rec::kFlags, kStance);
         put16(kChoice + kFarStrikes, 5);
@@ -336,7 +336,7 @@ TEST_F(Module90Choice, SpawnsGrantFiveFarStrikesAndKind326) {
 
 TEST_F(Module90Choice, ChoiceStateGateAndParking) {
     distance(30.0f);  // far: nothing else in the frame of the skipped turn either
-    expect_choice_gate(m90::enemy_module_alt_state, fake(m90::enemy_module_react));
+    ASSERT_NO_FATAL_FAILURE(expect_choice_frame(m90::enemy_module_alt_state, fake(m90::enemy_module_react)));
     EXPECT_EQ(get16(kChoice + em::kAiReactFlags), 0u);
 }
 

@@ -3,7 +3,7 @@
 // A), the retreat chosen against walls and walked for 50 frames, the far walk
 // and the far strikes on every fourth hit taken, the move choice, the choice
 // state's rows, the spawns and kind 327's binding.
-#include "../steering_checks.h"
+#include "../module_checks.h"
 
 namespace {
 
@@ -16,10 +16,10 @@ constexpr uint32_t kFarStrikes = 0x98;                           // choice proce
 constexpr uint32_t kHitsTaken = 0x2FC, kOpeningTime = 0x312;
 constexpr uint32_t kStance = 0x00200000u, kAttackBits = 0x00100000u, kClass2 = 2u << 25;
 
-class Module91 : public SteeringChecks {
+class Module91 : public ModuleChecks {
 protected:
     void SetUp() override {
-        SteeringChecks::SetUp();
+        ModuleChecks::SetUp();
         main_state = m91::enemy_module_main_state;
         put32(other + rec::kFlags, kStance);
         put16(own + rec::kPower, 100);
@@ -353,7 +353,7 @@ TEST_F(Module91Choice, SpawnsGrantThreeFarStrikesAndKind327) {
 
 TEST_F(Module91Choice, ChoiceStateGateAndParking) {
     distance(30.0f);
-    expect_choice_gate(m91::enemy_module_alt_state, fake(m91::enemy_module_react));
+    ASSERT_NO_FATAL_FAILURE(expect_choice_frame(m91::enemy_module_alt_state, fake(m91::enemy_module_react)));
     EXPECT_EQ(get16(kChoice + em::kAiReactFlags), 0u);
 }
 

@@ -2,7 +2,7 @@
 // the first contact, the weaving back-off with its three wall probes, the
 // charge states and the strike, the move choice with its three emergency
 // actions, and the choice state's rules.
-#include "../steering_checks.h"
+#include "../module_checks.h"
 
 namespace {
 
@@ -13,10 +13,10 @@ constexpr uint32_t kCoolDown = 0x90, kState = 0x92, kTimer = 0x95, kWord98 = 0x9
 constexpr uint32_t kCharge1 = 0x08, kCharge2 = 0x10, kChargeBits = 0x18;  // byte +0x33 of the flag word
 constexpr uint32_t kStance = 0x00200000u;
 
-class Module92 : public SteeringChecks {
+class Module92 : public ModuleChecks {
 protected:
     void SetUp() override {
-        SteeringChecks::SetUp();
+        ModuleChecks::SetUp();
         main_state = m92::enemy_module_main_state;
         put16(own + rec::kPower, 150);
     }

@@ -3,7 +3,7 @@
 // the zone choice counted by its strikes, the strike state with its step aim,
 // strike rules and follow-ups, the move choice with its three emergency
 // actions, and the choice state's rules.
-#include "../steering_checks.h"
+#include "../module_checks.h"
 
 namespace {
 
@@ -15,10 +15,10 @@ constexpr uint32_t kStatusSet = 0x80000000u, kHalf = 0x10000000u, kStep1 = 0x040
 constexpr uint32_t kStance = 0x00200000u;
 constexpr uint32_t kButtonB = 0x4000;
 
-class Module93 : public SteeringChecks {
+class Module93 : public ModuleChecks {
 protected:
     void SetUp() override {
-        SteeringChecks::SetUp();
+        ModuleChecks::SetUp();
         main_state = m93::enemy_module_main_state;
         below_ = &fake(sym::random_below).does([this](uint8_t*, MipsContext* c) {
             c->r2 = 0;

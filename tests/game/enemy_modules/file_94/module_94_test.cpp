@@ -4,7 +4,7 @@
 // special-action budget stops at 0), the move choice with its emergency,
 // timed-status, near and far-chain rules, the choice state's rules, and its
 // own kind action.
-#include "../steering_checks.h"
+#include "../module_checks.h"
 
 namespace {
 
@@ -15,10 +15,10 @@ constexpr uint32_t kWait = 0x90, kState = 0x92, kStickAngle = 0x96, kFarChain = 
 constexpr uint32_t kBusy = 0x80000000u, kHalf = 0x10000000u;
 constexpr uint32_t kStance = 0x00200000u, kBit19 = 0x00080000u;
 
-class Module94 : public SteeringChecks {
+class Module94 : public ModuleChecks {
 protected:
     void SetUp() override {
-        SteeringChecks::SetUp();
+        ModuleChecks::SetUp();
         main_state = m94::enemy_module_main_state;
         put16(sym::camera_view_yaw, 0x700);  // V = 0x100
         angle = 0x300;

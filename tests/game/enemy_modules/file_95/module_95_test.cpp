@@ -6,7 +6,7 @@
 #include <deque>
 #include <vector>
 
-#include "../steering_checks.h"
+#include "../module_checks.h"
 
 namespace {
 
@@ -19,10 +19,10 @@ constexpr uint32_t kLinkRunning = 0x01000000u;
 constexpr uint32_t kOpening = 0x312, kHitsTaken = 0x2FC, kEffectBits = 0xA6;
 constexpr uint32_t kRest = 0x98;
 
-class Module95 : public SteeringChecks {
+class Module95 : public ModuleChecks {
 protected:
     void SetUp() override {
-        SteeringChecks::SetUp();
+        ModuleChecks::SetUp();
         main_state = m95::enemy_module_main_state;
         bodies();
     }
@@ -532,12 +532,12 @@ TEST_F(Module95Choice, SpawnGateAndParking) {
 
     // A skipped turn chooses again at once; a link code or phase 6 holds the choice.
     distance(40.0f);
-    expect_choice_gate(m95::enemy_module_alt_state, react, 0x00020000u);
+    ASSERT_NO_FATAL_FAILURE(expect_choice_frame(m95::enemy_module_alt_state, react));
 }
 
 TEST_F(Module95Choice, Kind49GetsThisModulesProcessesAndDefaultKindAction) {
-    expect_kind_starts(49, m95::enemy_choice_descriptor, m95::enemy_steer_descriptor, m95::enemy_module_spawn_alt,
-                       m95::enemy_module_spawn);
+    expect_kind_processes(49, m95::enemy_choice_descriptor, m95::enemy_steer_descriptor, m95::enemy_module_spawn_alt,
+                          m95::enemy_module_spawn);
     expect_default_kind_action();
 }
 

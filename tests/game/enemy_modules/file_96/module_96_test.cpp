@@ -7,7 +7,7 @@
 #include <deque>
 #include <vector>
 
-#include "../steering_checks.h"
+#include "../module_checks.h"
 
 namespace {
 
@@ -19,10 +19,10 @@ constexpr uint32_t kBusy = 0x80000000u, kBusyHalf = 0x10000000u;
 constexpr uint32_t kOpening = 0x312;
 constexpr uint32_t kHold = 0x98;
 
-class Module96 : public SteeringChecks {
+class Module96 : public ModuleChecks {
 protected:
     void SetUp() override {
-        SteeringChecks::SetUp();
+        ModuleChecks::SetUp();
         main_state = m96::enemy_module_main_state;
         ranged_ = &fake(sym::battle::battle_actor_circle_step_near);
         bodies();
@@ -506,12 +506,12 @@ TEST_F(Module96Choice, SpawnGateAndParking) {
 
     // A skipped turn chooses again at once; a link code or phase 6 holds the choice.
     distance(10.0f);
-    expect_choice_gate(m96::enemy_module_alt_state, react, 0x00010000u);
+    ASSERT_NO_FATAL_FAILURE(expect_choice_frame(m96::enemy_module_alt_state, react));
 }
 
 TEST_F(Module96Choice, Kind50GetsThisModulesProcessesAndDefaultKindAction) {
-    expect_kind_starts(50, m96::enemy_choice_descriptor, m96::enemy_steer_descriptor, m96::enemy_module_spawn_alt,
-                       m96::enemy_module_spawn);
+    expect_kind_processes(50, m96::enemy_choice_descriptor, m96::enemy_steer_descriptor, m96::enemy_module_spawn_alt,
+                          m96::enemy_module_spawn);
     expect_default_kind_action();
 }
 

@@ -5,7 +5,7 @@
 // and the kind action's answer by the side B fighter's yaw.
 #include <string>
 
-#include "../steering_checks.h"
+#include "../module_checks.h"
 
 namespace {
 
@@ -16,10 +16,10 @@ constexpr uint32_t kCoolDown = 0x90, kChoseAside = 0x92, kMoveRow = 0x2D4, kTime
 constexpr uint32_t kFacingBit = 0x80;
 constexpr uint32_t kNode = 0x80302000, kObjectB = 0x80302100, kModelB = 0x80302200, kCommand = 0x80302400;
 
-class Module97 : public SteeringChecks {
+class Module97 : public ModuleChecks {
 protected:
     void SetUp() override {
-        SteeringChecks::SetUp();
+        ModuleChecks::SetUp();
         main_state = m97::enemy_module_main_state;
         fighter_faces_ = &fake(sym::battle::battle_fighter_faces_axis).returns(0);
         below_ = &fake(sym::random_below).returns(0);

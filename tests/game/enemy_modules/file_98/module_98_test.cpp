@@ -6,7 +6,7 @@
 // 99; the choice state's re-choice rules and parking; the kind action.
 #include <string>
 
-#include "../steering_checks.h"
+#include "../module_checks.h"
 
 namespace {
 
@@ -19,10 +19,10 @@ constexpr uint32_t kTimer = 0x98, kMark = 0x90, kClock = 0x9C, kHits = 0x2FC, kO
 constexpr uint32_t kStepState = 0x328, kStepFrames = 0x329, kStepAngle = 0x32A;
 constexpr uint32_t kCommand = 0x80302800;
 
-class Module98 : public SteeringChecks {
+class Module98 : public ModuleChecks {
 protected:
     void SetUp() override {
-        SteeringChecks::SetUp();
+        ModuleChecks::SetUp();
         main_state = m98::enemy_module_main_state;
         bodies();
         atan_ = &fake(sym::angle_atan2).returns(0x0345);
