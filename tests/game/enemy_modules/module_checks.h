@@ -44,6 +44,10 @@ protected:
     // The camera's yaw that makes V equal v.
     void camera_v(uint32_t v) { put16(sym::camera_view_yaw, static_cast<uint16_t>((0x2800 - v) & 0x1FFF)); }
     void power(int16_t p) { put16(own + rec::kPower, static_cast<uint16_t>(p)); }
+    // What the steering left: its sub-state, the buttons pressed and whether it wrote a stick.
+    uint32_t sub() const { return get8(kSteer + em::kAiSubstate); }
+    uint16_t pressed() const { return get16(input + em::kInputPressed); }
+    bool stick_written() const { return get16(input + em::kInputStickX) != 0 || get16(input + em::kInputStickY) != 0; }
 
     // Out of close range at distance d: a move latch of 1 turns to 2, a move
     // state of 2 is dropped (the rest of its byte kept), any other stays, and
@@ -200,35 +204,54 @@ protected:
         EXPECT_EQ(goto_->call(gotos).a[1], main_state);
     }
 
-    // The choice spawn: on either side it clears the choice process's action
-    // fields (or, where `clears_fields` is false, only its bytes +0x92 and
-    // +0x93), makes the first choice for its side's records and goes on to the
-    // choice state. The battle is fresh again afterwards.
+    // The choice spawn on the current side, its choice routine faked by
+    // `react`: it clears the choice process's action fields (or, where
+    // `clears_fields` is false, only its bytes +0x92 and +0x93), makes the
+    // first choice for its side's records and goes on to the choice state
+    // (call under ASSERT_NO_FATAL_FAILURE).
+    void expect_choice_spawn_here(uint32_t spawn_alt, const testkit::Fake& react, uint32_t choice_state,
+                                  bool clears_fields) {
+        const size_t clears = clear_->count(), reacts = react.count(), gotos = goto_->count();
+        call(spawn_alt, {kChoice});
+        ASSERT_EQ(clear_->count(), clears + (clears_fields ? 1u : 0u));
+        if (clears_fields) {
+            EXPECT_EQ(clear_->calls().back().a[0], kChoice);
+        } else {
+            EXPECT_EQ(get8(kChoice + em::kAiChoiceByte92), 0u);
+            EXPECT_EQ(get8(kChoice + em::kAiChoiceByte93), 0u);
+        }
+        ASSERT_EQ(react.count(), reacts + 1);
+        EXPECT_EQ(react.calls().back().a[0], kChoice);
+        EXPECT_EQ(react.calls().back().a[1], own);
+        EXPECT_EQ(react.calls().back().a[2], other);
+        ASSERT_EQ(goto_->count(), gotos + 1);
+        EXPECT_EQ(goto_->calls().back().a[0], kChoice);
+        EXPECT_EQ(goto_->calls().back().a[1], choice_state);
+    }
+
+    // The choice spawn on either side (its routine `react_routine` faked), the
+    // two bytes set beforehand. The battle is fresh again afterwards.
     void expect_choice_spawn(uint32_t spawn_alt, uint32_t react_routine, uint32_t choice_state,
                              bool clears_fields = true) {
         for (bool a : {false, true}) {
+            SCOPED_TRACE(a ? "side A" : "side B");
             reset();
             side(a);
             auto& react = fake(react_routine);
             put8(kChoice + em::kAiChoiceByte92, 0x5A);
             put8(kChoice + em::kAiChoiceByte93, 0xA5);
-            call(spawn_alt, {kChoice});
-            ASSERT_EQ(clear_->count(), clears_fields ? 1u : 0u) << a;
-            if (clears_fields) {
-                EXPECT_EQ(clear_->call().a[0], kChoice) << a;
-            } else {
-                EXPECT_EQ(get8(kChoice + em::kAiChoiceByte92), 0u) << a;
-                EXPECT_EQ(get8(kChoice + em::kAiChoiceByte93), 0u) << a;
-            }
-            ASSERT_EQ(react.count(), 1u) << a;
-            EXPECT_EQ(react.call().a[0], kChoice) << a;
-            EXPECT_EQ(react.call().a[1], a ? sym::combatant_a : sym::combatant_b) << a;
-            EXPECT_EQ(react.call().a[2], a ? sym::combatant_b : sym::combatant_a) << a;
-            ASSERT_EQ(goto_->count(), 1u) << a;
-            EXPECT_EQ(goto_->call().a[0], kChoice) << a;
-            EXPECT_EQ(goto_->call().a[1], choice_state) << a;
+            ASSERT_NO_FATAL_FAILURE(expect_choice_spawn_here(spawn_alt, react, choice_state, clears_fields));
         }
         reset();
+    }
+
+    // Both spawns on side `a` (side B otherwise): the choice spawn with the
+    // caller's fake `react`, then the steering spawn.
+    void expect_spawns(bool a, uint32_t spawn_alt, const testkit::Fake& react, uint32_t choice_state,
+                       bool clears_fields, uint32_t spawn, uint32_t main_state) {
+        side(a);
+        ASSERT_NO_FATAL_FAILURE(expect_choice_spawn_here(spawn_alt, react, choice_state, clears_fields));
+        ASSERT_NO_FATAL_FAILURE(expect_steer_spawn(spawn, main_state));
     }
 
     // A fighter of the module's kind (side B) gets the module's choice process
@@ -277,6 +300,39 @@ protected:
         EXPECT_EQ(choose_->count(), 3u);
         EXPECT_EQ(get16(kChoice + em::kAiReactFlags), 0x02u);
         EXPECT_EQ(get8(own + rec::kActionState), 2u);
+    }
+
+    // A frame of the choice state from a table row, in two halves around the
+    // module's own set-up: a fresh battle with the module's choice routine
+    // faked, the distance, the reason flags, the own status word, the other
+    // record's attack field (bits 19-20) and whether the part mask changed
+    // (its change mark at 7 before); then, after the module's choice state ran,
+    // whether it chose again for the side's records, the flags after, and the
+    // change mark cleared only on a change after one refresh for the own record.
+    testkit::Fake& prepare_choice_row(uint32_t react_routine, float d, uint16_t flags, uint32_t status, uint32_t field,
+                                      uint32_t mask_change) {
+        reset();
+        auto& react = fake(react_routine);
+        distance(d);
+        put16(kChoice + em::kAiReactFlags, flags);
+        put32(own + rec::kFlags2, status);
+        put32(other + rec::kFlags, 0x00200000u | (field << 19));
+        put8(kChoice + em::kAiMaskChanged, 7);
+        mask_->returns(mask_change);
+        return react;
+    }
+    void expect_choice_row(const testkit::Fake& react, const char* what, bool reacts, uint16_t flags_after,
+                           uint32_t mask_change) {
+        EXPECT_EQ(react.count(), reacts ? 1u : 0u) << what;
+        EXPECT_EQ(get16(kChoice + em::kAiReactFlags), flags_after) << what;
+        EXPECT_EQ(get8(kChoice + em::kAiMaskChanged), mask_change ? 0u : 7u) << what;
+        ASSERT_EQ(mask_->count(), 1u) << what;
+        EXPECT_EQ(mask_->call().a[1], own) << what;
+        if (reacts) {
+            EXPECT_EQ(react.call().a[0], kChoice) << what;
+            EXPECT_EQ(react.call().a[1], own) << what;
+            EXPECT_EQ(react.call().a[2], other) << what;
+        }
     }
 
     // The other record's class and attack bits (bits 19-20), the count at its

@@ -4,7 +4,7 @@
 // state's triggers and the kind's wiring to this module.
 #include <string>
 
-#include "../process_start_checks.h"
+#include "../module_checks.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ constexpr uint32_t kStance = 0x00200000u;
 constexpr uint32_t kAttack = 0x00080000u;
 constexpr uint32_t kWait = 0x80000000u, kWaitHalf = 0x10000000u;
 
-class Module68 : public ProcessStartTest {
+class Module68 : public ModuleChecks {
 protected:
     void SetUp() override {
         ModuleTest::SetUp();
@@ -445,9 +445,8 @@ using Module68KindAction = Module68;
 // three-step cycle of nothing, the default and the power test.
 TEST_F(Module68KindAction, Kind89UsesThisModule) {
     constexpr uint32_t kQ = 0x80302000;
-    ASSERT_NO_FATAL_FAILURE(expect_kind_starts_under_fighter(89, m68::enemy_choice_descriptor,
-                                                             m68::enemy_steer_descriptor, m68::enemy_module_spawn_alt,
-                                                             m68::enemy_module_spawn));
+    ASSERT_NO_FATAL_FAILURE(expect_kind_processes(89, m68::enemy_choice_descriptor, m68::enemy_steer_descriptor,
+                                                  m68::enemy_module_spawn_alt, m68::enemy_module_spawn));
 
     struct Step {
         uint8_t step;

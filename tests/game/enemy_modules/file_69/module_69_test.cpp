@@ -5,7 +5,7 @@
 // kind action's power and distance test.
 #include <string>
 
-#include "../process_start_checks.h"
+#include "../module_checks.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ constexpr uint32_t kAttack = 0x00080000u;
 constexpr uint32_t kWait = 0x80000000u, kWaitHalf = 0x10000000u;
 constexpr uint8_t kNoShot = 0x04;
 
-class Module69 : public ProcessStartTest {
+class Module69 : public ModuleChecks {
 protected:
     void SetUp() override {
         ModuleTest::SetUp();
@@ -445,9 +445,8 @@ TEST_F(Module69KindAction, FullPowerAndBeyond13GiveTheDefaultResult) {
     distance(20.0f);
     call(sym::battle::func_8022ABD8_10F4AF8, {kQ, own});
     EXPECT_EQ(get8(kQ + em::kKindActionResult), 2u);
-    ASSERT_NO_FATAL_FAILURE(expect_kind_starts_under_fighter(90, m69::enemy_choice_descriptor,
-                                                             m69::enemy_steer_descriptor, m69::enemy_module_spawn_alt,
-                                                             m69::enemy_module_spawn));
+    ASSERT_NO_FATAL_FAILURE(expect_kind_processes(90, m69::enemy_choice_descriptor, m69::enemy_steer_descriptor,
+                                                  m69::enemy_module_spawn_alt, m69::enemy_module_spawn));
 }
 
 }  // namespace

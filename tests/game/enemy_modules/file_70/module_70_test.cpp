@@ -3,7 +3,7 @@
 // sub-states, the middle range (tired walk, far A, gestures toward and away,
 // the side-walk with its pause), the move choice, the choice state's rows, the
 // spawns and the kind action.
-#include "../gesture_module_checks.h"
+#include "../module_checks.h"
 
 namespace {
 
@@ -30,8 +30,8 @@ protected:
         EXPECT_EQ(get8(own + kFrames), 0u) << at;
         ASSERT_GE(atan_->count(), 1u) << at;
         const auto& c = atan_->call(atan_->count() - 1);
-        EXPECT_NEAR(c.f12, 4.0f * cos_t(b), 1e-5) << at;
-        EXPECT_NEAR(c.f14, 4.0f * sin_t(b), 1e-5) << at;
+        EXPECT_NEAR(c.f12, 4.0f * table_cos(b), 1e-5) << at;
+        EXPECT_NEAR(c.f14, 4.0f * table_sin(b), 1e-5) << at;
     }
 };
 
@@ -232,8 +232,8 @@ TEST_F(Module70Steering, GesturesRepeatEvery41FramesTowardAnd21Away) {
         for (size_t i = 0; i < frames.size(); i++) EXPECT_EQ(frames[i], static_cast<int>(i) * step) << p;
         ASSERT_EQ(atan_->count(), frames.size()) << p;
         const uint32_t b = p >= 50 ? 0x400 : 0x1400;
-        EXPECT_NEAR(atan_->call().f12, 4.0f * cos_t(b), 1e-5) << p;
-        EXPECT_NEAR(atan_->call().f14, 4.0f * sin_t(b), 1e-5) << p;
+        EXPECT_NEAR(atan_->call().f12, 4.0f * table_cos(b), 1e-5) << p;
+        EXPECT_NEAR(atan_->call().f14, 4.0f * table_sin(b), 1e-5) << p;
     }
 }
 
@@ -419,9 +419,8 @@ TEST_F(Module70KindAction, PowerActionAtFullPowerElseTheDefault) {
 
 // Kind 91 gets this module's processes and kind action.
 TEST_F(Module70KindAction, Kind91StartsTheModulesProcessesAndReachesItsKindAction) {
-    ASSERT_NO_FATAL_FAILURE(expect_kind_starts_under_fighter(91, m70::enemy_choice_descriptor,
-                                                             m70::enemy_steer_descriptor, m70::enemy_module_spawn_alt,
-                                                             m70::enemy_module_spawn));
+    ASSERT_NO_FATAL_FAILURE(expect_kind_processes(91, m70::enemy_choice_descriptor, m70::enemy_steer_descriptor,
+                                                  m70::enemy_module_spawn_alt, m70::enemy_module_spawn));
     power(100);
     call(sym::battle::func_8022ABD8_10F4AF8, {0x80302000, sym::combatant_b});
     EXPECT_EQ(power_->count(), 1u);

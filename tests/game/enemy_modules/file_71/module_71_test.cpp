@@ -3,7 +3,7 @@
 // sub-states led by the hit count (with the sidestep gestures), the clock-paced
 // middle range and its fixed-direction gestures, the move choice, the choice
 // state's rows, the spawns and the kind action.
-#include "../gesture_module_checks.h"
+#include "../module_checks.h"
 
 namespace {
 
@@ -155,8 +155,8 @@ TEST_F(Module71Steering, SidestepGestureIsAQuarterTurnFromTheOpponentLessTheCame
     EXPECT_EQ(get8(own + kFrames), 0u);
     ASSERT_EQ(atan_->count(), 1u);
     // Toward 0x400 + 0x800: a full-tilt stick scaled down by 20.
-    EXPECT_NEAR(atan_->call().f12, 4.0f * cos_t(0xC00), 1e-5);
-    EXPECT_NEAR(atan_->call().f14, 4.0f * sin_t(0xC00), 1e-5);
+    EXPECT_NEAR(atan_->call().f12, 4.0f * table_cos(0xC00), 1e-5);
+    EXPECT_NEAR(atan_->call().f14, 4.0f * table_sin(0xC00), 1e-5);
     EXPECT_EQ(get16(own + kGesture), 0x1F80u);  // 0x80 - V, wrapped
     EXPECT_EQ(get8(kSteer + em::kAiSubstate), 5u);
 }
@@ -224,8 +224,8 @@ TEST_F(Module71Steering, LowPowerGesturesTakeOneOfTwoFixedDirections) {
             ASSERT_EQ(random_->count(), 1u);
             EXPECT_EQ(random_->call().a[0], 2u);
             ASSERT_EQ(atan_->count(), 1u);
-            EXPECT_EQ(atan_->call().f12, -2.0f * cos_t(c.heading));
-            EXPECT_EQ(atan_->call().f14, 2.0f * sin_t(c.heading));
+            EXPECT_EQ(atan_->call().f12, -2.0f * table_cos(c.heading));
+            EXPECT_EQ(atan_->call().f14, 2.0f * table_sin(c.heading));
             EXPECT_EQ(get16(own + kGesture), 0x1ABCu);  // as atan2 gives it
             EXPECT_EQ(stick_x(), 0);
         }
@@ -296,7 +296,7 @@ TEST_F(Module71Choice, SpawnsStartTheirStates) {
 
 TEST_F(Module71Choice, ChoiceStateWaitsHoldsAndParks) {
     auto& react = fake(m71::enemy_module_react);
-    ASSERT_NO_FATAL_FAILURE(expect_choice_frame(m71::enemy_module_alt_state, react, 0x0006));
+    ASSERT_NO_FATAL_FAILURE(expect_choice_frame(m71::enemy_module_alt_state, react));
 }
 
 TEST_F(Module71Choice, ChoiceStateRows) {
@@ -337,9 +337,8 @@ using Module71KindAction = Module71;
 
 // Kind 92 gets this module's processes; its kind action is the power test.
 TEST_F(Module71KindAction, Kind92StartsTheModulesProcessesAndTestsThePower) {
-    ASSERT_NO_FATAL_FAILURE(expect_kind_starts_under_fighter(92, m71::enemy_choice_descriptor,
-                                                             m71::enemy_steer_descriptor, m71::enemy_module_spawn_alt,
-                                                             m71::enemy_module_spawn));
+    ASSERT_NO_FATAL_FAILURE(expect_kind_processes(92, m71::enemy_choice_descriptor, m71::enemy_steer_descriptor,
+                                                  m71::enemy_module_spawn_alt, m71::enemy_module_spawn));
 
     constexpr uint32_t kQ = 0x80302000;
     for (int16_t p : {99, 100}) {

@@ -4,7 +4,7 @@
 // state's rows and the power test of its kind action.
 #include <vector>
 
-#include "../process_start_checks.h"
+#include "../module_checks.h"
 #include "game/registration.h"
 
 namespace {
@@ -17,7 +17,7 @@ constexpr uint32_t kBit31 = 0x80000000u, kBit30 = 0x40000000u, kBit29 = 0x200000
 constexpr uint32_t kHitCount = 0x2FC, kOpeningCounter = 0x312;
 constexpr uint32_t kAtan = 0x0300;
 
-class Module72 : public ProcessStartTest {
+class Module72 : public ModuleChecks {
 protected:
     void SetUp() override {
         ModuleTest::SetUp();

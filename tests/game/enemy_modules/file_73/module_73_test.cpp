@@ -3,7 +3,7 @@
 // follow-up A), the far A presses and their budget, the middle-range walk,
 // the move choice, the choice state's rows and parking, the spawns and the
 // kind action.
-#include "../process_start_checks.h"
+#include "../module_checks.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ float table(uint32_t a, bool sine) {
     return static_cast<float>(sine ? std::sin(t) : std::cos(t));
 }
 
-class Module73 : public ProcessStartTest {
+class Module73 : public ModuleChecks {
 protected:
     void SetUp() override {
         ModuleTest::SetUp();
@@ -34,7 +34,7 @@ protected:
     // Close-range mode at 10 units.
     void engaged(uint8_t sub) {
         distance(10.0f);
-        ProcessStartTest::engaged(sub);
+        ModuleChecks::engaged(sub);
     }
     testkit::Fake* atan_ = nullptr;
 };
@@ -475,9 +475,8 @@ TEST_F(Module73Choice, KindActionIsTheDefaultPick) {
     EXPECT_EQ(default_->call().a[0], kQ);
     EXPECT_EQ(default_->call().a[1], own);
     // Kind 240's creation and dispatch reach this module.
-    ASSERT_NO_FATAL_FAILURE(expect_kind_starts_under_fighter(240, m73::enemy_choice_descriptor,
-                                                             m73::enemy_steer_descriptor, m73::enemy_module_spawn_alt,
-                                                             m73::enemy_module_spawn));
+    ASSERT_NO_FATAL_FAILURE(expect_kind_processes(240, m73::enemy_choice_descriptor, m73::enemy_steer_descriptor,
+                                                  m73::enemy_module_spawn_alt, m73::enemy_module_spawn));
     call(sym::battle::func_8022ABD8_10F4AF8, {kQ, sym::combatant_b});
     EXPECT_EQ(default_->count(), 2u);
 }

@@ -3,7 +3,7 @@
 // power with its sub-states and body modes, the open-range approach and the
 // retreat with its three wall probes, the move choice, the choice state's
 // rules and parking, and the kind action of kinds 241 and 50.
-#include "../process_start_checks.h"
+#include "../module_checks.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ float table(uint32_t a, bool sine) {
     return static_cast<float>(sine ? std::sin(t) : std::cos(t));
 }
 
-class Module74 : public ProcessStartTest {
+class Module74 : public ModuleChecks {
 protected:
     void SetUp() override {
         ModuleTest::SetUp();
@@ -35,7 +35,7 @@ protected:
     // Close-range mode at 10 units.
     void engaged(uint8_t sub) {
         distance(10.0f);
-        ProcessStartTest::engaged(sub);
+        ModuleChecks::engaged(sub);
     }
 };
 
@@ -402,9 +402,8 @@ TEST_F(Module74Choice, KindsFiftyAnd241UseThisModule) {
     for (uint16_t kind : {50, 241}) {
         reset();
         SCOPED_TRACE(kind);
-        ASSERT_NO_FATAL_FAILURE(expect_kind_starts_under_fighter(kind, m74::enemy_choice_descriptor,
-                                                                 m74::enemy_steer_descriptor,
-                                                                 m74::enemy_module_spawn_alt, m74::enemy_module_spawn));
+        ASSERT_NO_FATAL_FAILURE(expect_kind_processes(kind, m74::enemy_choice_descriptor, m74::enemy_steer_descriptor,
+                                                      m74::enemy_module_spawn_alt, m74::enemy_module_spawn));
         call(sym::battle::func_8022ABD8_10F4AF8, {kQ, sym::combatant_b});
         EXPECT_EQ(default_->count(), 1u) << kind;
     }

@@ -3,7 +3,7 @@
 // and 3 modulo 5, the 22-frame status wait, the follow-up that never ends),
 // the open range's 64-frame cycle, the move choice, the choice state's rules
 // and parking, the spawns and its own kind action.
-#include "../process_start_checks.h"
+#include "../module_checks.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ constexpr uint32_t kStatusSet = 0x80000000u, kStatusHalf = 0x10000000u;
 constexpr uint32_t kStance = 0x00200000u, kAttackBits = 0x00100000u;
 constexpr uint16_t kButtonB = 0x4000;
 
-class Module75 : public ProcessStartTest {
+class Module75 : public ModuleChecks {
 protected:
     void SetUp() override {
         ModuleTest::SetUp();
@@ -24,7 +24,7 @@ protected:
     // Close-range mode at 10 units.
     void engaged(uint8_t sub) {
         distance(10.0f);
-        ProcessStartTest::engaged(sub);
+        ModuleChecks::engaged(sub);
     }
 };
 
@@ -346,9 +346,8 @@ TEST_F(Module75Choice, KindActionChoosesNothing) {
     put16(kFighterB + 0x36, 242);
     call(sym::battle::func_8022ABD8_10F4AF8, {kQ, sym::combatant_b});
     EXPECT_EQ(get8(kQ + em::kKindActionResult), 0u);
-    ASSERT_NO_FATAL_FAILURE(expect_kind_starts_under_fighter(242, m75::enemy_choice_descriptor,
-                                                             m75::enemy_steer_descriptor, m75::enemy_module_spawn_alt,
-                                                             m75::enemy_module_spawn));
+    ASSERT_NO_FATAL_FAILURE(expect_kind_processes(242, m75::enemy_choice_descriptor, m75::enemy_steer_descriptor,
+                                                  m75::enemy_module_spawn_alt, m75::enemy_module_spawn));
 }
 
 }  // namespace

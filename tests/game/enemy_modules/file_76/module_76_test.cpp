@@ -5,7 +5,7 @@
 // the spawns and the default kind action.
 #include <string>
 
-#include "../process_start_checks.h"
+#include "../module_checks.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ constexpr uint32_t kStance = 0x00200000u;
 constexpr uint32_t kStatusSet = 0x80000000u, kStatusHalf = 0x10000000u;
 constexpr uint32_t kPressMark = 0x391, kGuard = 0x312;
 
-class Module76 : public ProcessStartTest {
+class Module76 : public ModuleChecks {
 protected:
     void SetUp() override {
         ModuleTest::SetUp();
@@ -396,9 +396,8 @@ TEST_F(Module76Choice, SpawnsStartTheirStatesAndParkingKeepsTheResumeWord) {
 }
 
 TEST_F(Module76Choice, Kind243GetsThisModulesProcessesAndDefaultKindAction) {
-    ASSERT_NO_FATAL_FAILURE(expect_kind_starts_under_fighter(243, m76::enemy_choice_descriptor,
-                                                             m76::enemy_steer_descriptor, m76::enemy_module_spawn_alt,
-                                                             m76::enemy_module_spawn));
+    ASSERT_NO_FATAL_FAILURE(expect_kind_processes(243, m76::enemy_choice_descriptor, m76::enemy_steer_descriptor,
+                                                  m76::enemy_module_spawn_alt, m76::enemy_module_spawn));
     ASSERT_NO_FATAL_FAILURE(expect_default_kind_action());
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../process_start_checks.h"
+#include "../module_checks.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ constexpr uint32_t kStance = 0x00200000u;
 constexpr uint32_t kStatusSet = 0x80000000u, kStatusHalf = 0x10000000u;
 constexpr uint32_t kGuard = 0x312, kHitsTaken = 0x2FC, kKeepsNear = 0x396;
 
-class Module77 : public ProcessStartTest {
+class Module77 : public ModuleChecks {
 protected:
     void SetUp() override {
         ModuleTest::SetUp();
@@ -427,9 +427,8 @@ TEST_F(Module77Choice, SpawnsStartTheirStatesAndParkingKeepsTheResumeWord) {
 }
 
 TEST_F(Module77Choice, Kind244GetsThisModulesProcessesAndDefaultKindAction) {
-    ASSERT_NO_FATAL_FAILURE(expect_kind_starts_under_fighter(244, m77::enemy_choice_descriptor,
-                                                             m77::enemy_steer_descriptor, m77::enemy_module_spawn_alt,
-                                                             m77::enemy_module_spawn));
+    ASSERT_NO_FATAL_FAILURE(expect_kind_processes(244, m77::enemy_choice_descriptor, m77::enemy_steer_descriptor,
+                                                  m77::enemy_module_spawn_alt, m77::enemy_module_spawn));
     ASSERT_NO_FATAL_FAILURE(expect_default_kind_action());
 }
 
