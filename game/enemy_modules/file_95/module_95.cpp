@@ -233,28 +233,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
     const Side s = side_of_choice(g, q);
     const uint32_t react = sym::enemy95::enemy_module_react;
     if (!choice_gate(rdram, ctx, q, s, react, sym::enemy95::enemy_module_alt_state, false)) return;
-    auto again = [&] { call(rdram, ctx, react, q, s.own, s.other); };
-    auto restart = [&] {
-        g.w16(q + kAiReactFlags, 0);
-        again();
-    };
-    const uint32_t fl = g.u16(q + kAiReactFlags);
-    if (gauge_below_fifth(g, s.own) && g.u8(q + kAiReserve) != 0 && (fl & kReasonEmergency) == 0) return again();
-    if (chose_on_mask_refresh_nonzero(rdram, ctx, q, s, react, false)) return;
-    const bool attacked = attack_bits(g, s.other);
-    if (attacked && (fl & kReasonCounter) == 0) return again();
-    const float d = fighter_distance(g);
-    if (d > kFarChoice && fl == 0) return again();
-    if (d <= kNearChoice && (fl & kReasonFar) != 0) {
-        g.w16(q + kAiReactFlags, fl & ~kReasonFar);
-        return again();
-    }
-    if (record_busy(g, s.own)) {
-        if (status_unanswered(g, s.own, fl)) return again();
-    } else if ((fl & (kReasonStatus | kReasonStatusHalf)) != 0) {
-        return restart();
-    }
-    if (!attacked && (fl & kReasonCounter) != 0) restart();
+    range_answer_rows(rdram, ctx, q, s, react, kFarChoice, kNearChoice, false);
 }
 
 // clang-format off

@@ -4,7 +4,8 @@
 // answered by a choice made again), the note of the action state and move a
 // choice left, the choice made again, the spending of an emergency move, and
 // the answer rows that follow the refresh (the opponent attacking, a row move
-// over, the status unanswered or over).
+// over, the status unanswered or over), also for the modules that keep to a
+// range.
 #pragma once
 
 #include <cstdint>
@@ -127,6 +128,46 @@ inline void answer_rows(uint8_t* rdram, MipsContext* ctx, uint32_t q, const Side
     g.w16(q + kAiReactFlags, 0);
     if (restore == RestoreSubstate::kAfterStatus) restore_substate();
     again();
+}
+
+// Reason bit of a choice made with the opponent beyond the far range.
+inline constexpr uint32_t kReasonFarRange = 0x0100;
+
+// The rows of the modules whose choice keeps to a range as well as the status
+// (after the choice gate): a gauge below a fifth with emergency moves left and
+// none chosen, a changed part mask, and an attack not countered yet choose
+// again; beyond `far_range` with nothing noted (noting the far reason where
+// `note_far`) and back within `near_range` after a far choice (its reason cleared)
+// too; while busy an unanswered status chooses again, and once the status or
+// the counter is over all reasons are cleared and the fighter chooses again.
+inline void range_answer_rows(uint8_t* rdram, MipsContext* ctx, uint32_t q, const Side& s, uint32_t react,
+                              float far_range, float near_range, bool note_far) {
+    Guest g(rdram, ctx);
+    auto again = [&] { choose_again(rdram, ctx, react, q, s); };
+    auto restart = [&] {
+        g.w16(q + kAiReactFlags, 0);
+        again();
+    };
+    const uint32_t fl = g.u16(q + kAiReactFlags);
+    if (gauge_below_fifth(g, s.own) && g.u8(q + kAiReserve) != 0 && (fl & kReactLowGauge) == 0) return again();
+    if (chose_on_mask_refresh_nonzero(rdram, ctx, q, s, react, false)) return;
+    const bool attacked = attack_bits(g, s.other);
+    if (attacked && (fl & kReasonRow) == 0) return again();
+    const float d = fighter_distance(g);
+    if (d > far_range && fl == 0) {
+        if (note_far) g.w16(q + kAiReactFlags, kReasonFarRange);
+        return again();
+    }
+    if (d <= near_range && (fl & kReasonFarRange) != 0) {
+        g.w16(q + kAiReactFlags, fl & ~kReasonFarRange);
+        return again();
+    }
+    if (record_busy(g, s.own)) {
+        if (status_unanswered(g, s.own, fl)) return again();
+    } else if ((fl & (kReasonStatus | kReasonStatusHalf)) != 0) {
+        return restart();
+    }
+    if (!attacked && (fl & kReasonRow) != 0) restart();
 }
 
 }  // namespace game::enemy_modules

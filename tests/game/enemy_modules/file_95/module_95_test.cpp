@@ -28,7 +28,6 @@ protected:
     }
     int16_t run_count() const { return static_cast<int16_t>(get16(kSteer + em::kAiHoldCount)); }
     int16_t rest() const { return static_cast<int16_t>(get16(kSteer + kRest)); }
-    bool stick_written() const { return stick_x() != 0 || stick_y() != 0; }
 };
 
 using Module95Steering = Module95;

@@ -28,7 +28,6 @@ protected:
         bodies();
     }
     int16_t hold_count() const { return static_cast<int16_t>(get16(kSteer + kHold)); }
-    bool stick_written() const { return stick_x() != 0 || stick_y() != 0; }
     void expect_circle(size_t i = 0) const {
         ASSERT_GT(ranged_->count(), i);
         EXPECT_EQ(ranged_->call(i).a[0], kSteer);
