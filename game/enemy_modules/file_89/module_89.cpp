@@ -79,10 +79,6 @@ void strike(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s) {
     if (cool != 0) g.w8(steer + kAiCoolDown, cool - 1);
 }
 
-inline void react(uint8_t* rdram, MipsContext* ctx, uint32_t q, const Side& s) {
-    call(rdram, ctx, sym::enemy89::enemy_module_react, q, s.own, s.other);
-}
-
 }  // namespace module_89_detail
 
 // (steering process) Steers the fighter once a frame.

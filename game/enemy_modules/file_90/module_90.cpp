@@ -85,10 +85,6 @@ void close_mode(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s)
     }
 }
 
-inline void react(uint8_t* rdram, MipsContext* ctx, uint32_t q, const Side& s) {
-    call(rdram, ctx, sym::enemy90::enemy_module_react, q, s.own, s.other);
-}
-
 }  // namespace module_90_detail
 
 // (steering process) Steers the fighter once a frame.
@@ -141,7 +137,7 @@ void enemy_module_spawn_alt(uint8_t* rdram, MipsContext* ctx) {
     g.w8(q + kAiSubstate, 0);
     g.w8(q + kAiSubstateAux, 0);
     g.w16(q + kAiFarStrikes, kFarStrikes);
-    react(rdram, ctx, q, s);
+    choose_again(rdram, ctx, sym::enemy90::enemy_module_react, q, s);
     call(rdram, ctx, sym::process_goto, q, sym::enemy90::enemy_module_alt_state);
 }
 
@@ -158,12 +154,12 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t flags = g.u16(q + kAiReactFlags);
     if (d > kNear && flags == 0) {
         g.w16(q + kAiReactFlags, kReactFar);
-        react(rdram, ctx, q, s);
+        choose_again(rdram, ctx, sym::enemy90::enemy_module_react, q, s);
         return;
     }
     if (d <= kNear && (flags & kReactFar) != 0) {
         g.w16(q + kAiReactFlags, flags & ~kReactFar);
-        react(rdram, ctx, q, s);
+        choose_again(rdram, ctx, sym::enemy90::enemy_module_react, q, s);
         return;
     }
     answer_rows(rdram, ctx, q, s, sym::enemy90::enemy_module_react, RestoreSubstate::kAfterRow);

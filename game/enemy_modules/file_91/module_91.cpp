@@ -104,10 +104,6 @@ void far_mode(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s, u
     stick_toward(rdram, ctx, s.input, angle_to_opponent(rdram, ctx, steer), v, kHalfTilt);
 }
 
-inline void react(uint8_t* rdram, MipsContext* ctx, uint32_t q, const Side& s) {
-    call(rdram, ctx, sym::enemy91::enemy_module_react, q, s.own, s.other);
-}
-
 }  // namespace module_91_detail
 
 // (steering process) Steers the fighter once a frame.
@@ -151,7 +147,7 @@ void enemy_module_spawn_alt(uint8_t* rdram, MipsContext* ctx) {
     const Side s = side_of_choice(g, q);
     call(rdram, ctx, sym::battle::battle_actor_clear_action_fields, q);
     g.w16(q + kAiFarStrikes, kFarStrikes);
-    react(rdram, ctx, q, s);
+    choose_again(rdram, ctx, sym::enemy91::enemy_module_react, q, s);
     call(rdram, ctx, sym::process_goto, q, sym::enemy91::enemy_module_alt_state);
 }
 
@@ -167,23 +163,23 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
     const uint32_t m = g.u16(q + kAiReactFlags);
     const bool attacked = attack_bits(g, s.other);
     if (attacked && (m & kReactRandom) == 0) {
-        react(rdram, ctx, q, s);
+        choose_again(rdram, ctx, sym::enemy91::enemy_module_react, q, s);
         return;
     }
     if (!attacked && (m & kReactRandom) != 0) {
         g.w16(q + kAiReactFlags, m & ~kReactRandom);
-        react(rdram, ctx, q, s);
+        choose_again(rdram, ctx, sym::enemy91::enemy_module_react, q, s);
         return;
     }
     const float d = fighter_distance(g);
     if (d > kFarChoice && m == 0 && g.s16(q + kAiFarStrikes) != 0) {
         g.w16(q + kAiReactFlags, kReactFar);
-        react(rdram, ctx, q, s);
+        choose_again(rdram, ctx, sym::enemy91::enemy_module_react, q, s);
         return;
     }
     if (d > kLetGo || (m & kReactFar) == 0) return;
     g.w16(q + kAiReactFlags, m & ~kReactFar);
-    react(rdram, ctx, q, s);
+    choose_again(rdram, ctx, sym::enemy91::enemy_module_react, q, s);
 }
 
 // clang-format off

@@ -124,10 +124,6 @@ void strike(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s) {
     if (c != 0) g.w8(steer + kAiCoolDown, c - 1);
 }
 
-inline void react(uint8_t* rdram, MipsContext* ctx, uint32_t q, const Side& s) {
-    call(rdram, ctx, sym::enemy93::enemy_module_react, q, s.own, s.other);
-}
-
 }  // namespace module_93_detail
 
 // (steering process) Steers the fighter once a frame.
@@ -205,7 +201,7 @@ void enemy_module_spawn_alt(uint8_t* rdram, MipsContext* ctx) {
     g.w8(q + kAiSubstate, 0);
     g.w8(q + kAiSubstateAux, 0);
     g.w8(q + kAiReserve, kReserve);
-    react(rdram, ctx, q, s);
+    choose_again(rdram, ctx, sym::enemy93::enemy_module_react, q, s);
     call(rdram, ctx, sym::process_goto, q, sym::enemy93::enemy_module_alt_state);
 }
 
@@ -218,7 +214,7 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
     if (!choice_gate(rdram, ctx, q, s, sym::enemy93::enemy_module_react, sym::enemy93::enemy_module_alt_state, false))
         return;
     if (gauge_below_fifth(g, s.own) && g.u8(q + kAiReserve) != 0 && (g.u16(q + kAiReactFlags) & kReactLowGauge) == 0) {
-        react(rdram, ctx, q, s);
+        choose_again(rdram, ctx, sym::enemy93::enemy_module_react, q, s);
         return;
     }
     if (chose_on_mask_refresh_nonzero(rdram, ctx, q, s, sym::enemy93::enemy_module_react, false)) return;

@@ -158,9 +158,6 @@ void finish(uint8_t* rdram, MipsContext* ctx, uint32_t steer, const Side& s) {
     }
 }
 
-inline void react(uint8_t* rdram, MipsContext* ctx, uint32_t q, const Side& s) {
-    call(rdram, ctx, sym::enemy94::enemy_module_react, q, s.own, s.other);
-}
 inline void set_flags(const Guest& g, uint32_t q, uint32_t bits) {
     g.w16(q + kAiReactFlags, g.u16(q + kAiReactFlags) | bits);
 }
@@ -252,7 +249,7 @@ void enemy_module_spawn_alt(uint8_t* rdram, MipsContext* ctx) {
     g.w8(q + kAiSubstateAux, 0);
     g.w8(q + kAiReserve, kReserve);
     g.w16(q + kAiFarChain, 0);
-    react(rdram, ctx, q, s);
+    choose_again(rdram, ctx, sym::enemy94::enemy_module_react, q, s);
     call(rdram, ctx, sym::process_goto, q, sym::enemy94::enemy_module_alt_state);
 }
 
@@ -266,36 +263,36 @@ void enemy_module_alt_state(uint8_t* rdram, MipsContext* ctx) {
         return;
     const uint32_t flags = g.u16(q + kAiReactFlags);
     if (gauge_below_fifth(g, s.own) && g.u8(q + kAiReserve) != 0 && (flags & kReactLowGauge) == 0) {
-        react(rdram, ctx, q, s);
+        choose_again(rdram, ctx, sym::enemy94::enemy_module_react, q, s);
         return;
     }
     if (chose_on_mask_refresh_nonzero(rdram, ctx, q, s, sym::enemy94::enemy_module_react, false)) return;
     if (opponent_attacking(g, s.other)) {
-        react(rdram, ctx, q, s);
+        choose_again(rdram, ctx, sym::enemy94::enemy_module_react, q, s);
         return;
     }
     if (flags & kReactRow) {
         g.w16(q + kAiReactFlags, flags & ~kReactRow);
-        react(rdram, ctx, q, s);
+        choose_again(rdram, ctx, sym::enemy94::enemy_module_react, q, s);
         return;
     }
     const float d = fighter_distance(g);
     if (d > kChoiceFar && (flags & kReactFar) == 0) {
-        react(rdram, ctx, q, s);
+        choose_again(rdram, ctx, sym::enemy94::enemy_module_react, q, s);
         return;
     }
     if (d <= kChoiceNear && (flags & kReactFar) != 0) {
         g.w16(q + kAiReactFlags, flags & ~kReactFar);
-        react(rdram, ctx, q, s);
+        choose_again(rdram, ctx, sym::enemy94::enemy_module_react, q, s);
         return;
     }
     if (status(g, s.own) & kStatus31) {
-        if (status_unanswered(g, s.own, flags)) react(rdram, ctx, q, s);
+        if (status_unanswered(g, s.own, flags)) choose_again(rdram, ctx, sym::enemy94::enemy_module_react, q, s);
         return;
     }
     if ((flags & (kReasonStatus | kReasonStatusHalf)) == 0) return;
     g.w16(q + kAiReactFlags, 0);
-    react(rdram, ctx, q, s);
+    choose_again(rdram, ctx, sym::enemy94::enemy_module_react, q, s);
 }
 
 // (the battle's command process, a record) Draws one of three answers.
