@@ -335,6 +335,63 @@ protected:
         }
     }
 
+    // The steering gate that also lets go of the s16 word at `timer`, then the
+    // wait of the alternative state (`n` frames), with the other fighter's
+    // body process looked up first every frame. On either side a frame at
+    // distance d with nothing in the way asks the wait for the own record and
+    // steers at full tilt toward the opponent at 0x400 (the other side's input
+    // record left alone). Then each row: the phase, the own flags and the
+    // wait's answer, with the latch at 1, close range engaged (mark `engaged`)
+    // in sub-state 3 and the timer at 9; no steering at all (no angle, circle
+    // step, zone, nor a call of `other_step`), the timer, close range and
+    // sub-state let go of where the row says, and the latch after.
+    struct GateCase {
+        const char* what;
+        uint8_t phase;
+        uint32_t own_flags;
+        uint32_t waiting;
+        bool cleared;
+        uint8_t latch_after;
+    };
+    template <size_t N>
+    void check_gate_clearing(const GateCase (&cases)[N], uint32_t timer, uint32_t n, float d, uint8_t engaged,
+                             const testkit::Fake* other_step = nullptr) {
+        for (bool a : {true, false}) {
+            reset();
+            side(a);
+            angle = 0x400;
+            distance(d);
+            steer();
+            ASSERT_EQ(kind_find_->count(), 1u) << a;
+            EXPECT_EQ(kind_find_->call().a[0], a ? kHandlerOfB : kHandlerOfA) << a;  // the other fighter's body
+            ASSERT_NO_FATAL_FAILURE(expect_alt_wait(n)) << a;
+            EXPECT_EQ(stick_y(), stick_y_toward(0x400, 80.0f)) << a;
+            EXPECT_EQ(get16((a ? kInputB : kInputA) + em::kInputStickY), 0u) << a;
+        }
+        for (const GateCase& c : cases) {
+            reset();
+            distance(d);
+            put8(sym::battle_phase, c.phase);
+            put32(own + rec::kFlags, c.own_flags);
+            put8(kSteer + em::kAiMoveLatch, 1);
+            put16(kSteer + timer, 9);
+            put8(kSteer + em::kAiEngaged, engaged);
+            put8(kSteer + em::kAiSubstate, 3);
+            wait_alt_->returns(c.waiting);
+            steer();
+            EXPECT_EQ(kind_find_->count(), 1u) << c.what;
+            EXPECT_EQ(wait_alt_->count(), c.waiting ? 1u : 0u) << c.what;
+            EXPECT_EQ(angle_->count() + circle_->count() + zone_->count(), 0u) << c.what;
+            if (other_step != nullptr) {
+                EXPECT_EQ(other_step->count(), 0u) << c.what;
+            }
+            EXPECT_EQ(get16(kSteer + timer), c.cleared ? 0u : 9u) << c.what;
+            EXPECT_EQ(get8(kSteer + em::kAiEngaged), c.cleared ? 0u : engaged) << c.what;
+            EXPECT_EQ(get8(kSteer + em::kAiSubstate), c.cleared ? 0u : 3u) << c.what;
+            EXPECT_EQ(get8(kSteer + em::kAiMoveLatch), c.latch_after) << c.what;
+        }
+    }
+
     // The other record's class and attack bits (bits 19-20), the count at its
     // +0x312 and the own power; whether the module answers (A only at full
     // power, the combo's first step left alone) and what it presses.

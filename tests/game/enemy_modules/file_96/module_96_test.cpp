@@ -42,31 +42,7 @@ protected:
 using Module96Steering = Module96;
 
 TEST_F(Module96Steering, GateAndWaitCheckStopTheSteering) {
-    for (bool a : {true, false}) {
-        reset();
-        side(a);
-        angle = 0x400;
-        distance(40.0f);
-        steer();
-        ASSERT_EQ(kind_find_->count(), 1u) << a;
-        EXPECT_EQ(kind_find_->call().a[0], a ? kHandlerOfB : kHandlerOfA);  // the other fighter's body
-        ASSERT_EQ(wait_alt_->count(), 1u) << a;
-        EXPECT_EQ(wait_alt_->call().a[0], kSteer);
-        EXPECT_EQ(wait_alt_->call().a[1], own);
-        EXPECT_EQ(wait_alt_->call().a[2], input);
-        EXPECT_EQ(wait_alt_->call().a[3], 10u);
-        EXPECT_EQ(stick_y(), stick_y_toward(0x400, 80.0f)) << a;
-        EXPECT_EQ(get16((a ? kInputB : kInputA) + em::kInputStickY), 0u) << a;
-    }
-    struct Case {
-        const char* what;
-        uint8_t phase;
-        uint32_t own_flags;
-        uint32_t waiting;
-        bool cleared;  // Z hold, engagement and sub-state cleared
-        uint8_t latch_after;
-    };
-    const Case cases[] = {
+    const GateCase cases[] = {
         {"phase 7", 7, kStance, 0, true, 2},
         {"phase 6", 6, kStance, 0, false, 1},
         {"phase 15", 15, kStance, 0, false, 1},
@@ -75,25 +51,7 @@ TEST_F(Module96Steering, GateAndWaitCheckStopTheSteering) {
         {"link code set", 5, kStance | 0x00040000u, 0, false, 1},
         {"waiting out a state", 5, kStance, 2, false, 1},
     };
-    for (const Case& c : cases) {
-        reset();
-        distance(40.0f);
-        put8(sym::battle_phase, c.phase);
-        put32(own + rec::kFlags, c.own_flags);
-        put8(kSteer + em::kAiMoveLatch, 1);
-        put16(kSteer + kHold, 9);
-        put8(kSteer + em::kAiEngaged, 1);
-        put8(kSteer + em::kAiSubstate, 3);
-        wait_alt_->returns(c.waiting);
-        steer();
-        EXPECT_EQ(kind_find_->count(), 1u) << c.what;
-        EXPECT_EQ(wait_alt_->count(), c.waiting ? 1u : 0u) << c.what;
-        EXPECT_EQ(angle_->count() + ranged_->count() + zone_->count(), 0u) << c.what;
-        EXPECT_EQ(hold_count(), c.cleared ? 0 : 9) << c.what;
-        EXPECT_EQ(get8(kSteer + em::kAiEngaged), c.cleared ? 0u : 1u) << c.what;
-        EXPECT_EQ(get8(kSteer + em::kAiSubstate), c.cleared ? 0u : 3u) << c.what;
-        EXPECT_EQ(get8(kSteer + em::kAiMoveLatch), c.latch_after) << c.what;
-    }
+    check_gate_clearing(cases, kHold, 10, 40.0f, 1, ranged_);  // the Z hold's count
 }
 
 TEST_F(Module96Steering, CloseRangeBelow15KeptTo20) {

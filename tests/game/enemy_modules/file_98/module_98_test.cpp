@@ -131,52 +131,12 @@ TEST_F(Module98Steering, FarRangeTurnsTheLatchAndClearsAZoneStateOfTwo) {
 }
 
 TEST_F(Module98Steering, GateWaitCheckAndSides) {
-    for (bool a : {true, false}) {
-        reset();
-        side(a);
-        distance(30.0f);
-        steer();
-        ASSERT_EQ(kind_find_->count(), 1u) << a;
-        EXPECT_EQ(kind_find_->call().a[0], a ? kHandlerOfB : kHandlerOfA) << a;
-        ASSERT_EQ(wait_alt_->count(), 1u) << a;
-        EXPECT_EQ(wait_alt_->call().a[0], kSteer);
-        EXPECT_EQ(wait_alt_->call().a[1], own);
-        EXPECT_EQ(wait_alt_->call().a[2], input);
-        EXPECT_EQ(wait_alt_->call().a[3], 10u);
-        EXPECT_EQ(stick_y(), stick_y_toward(0x400, 80.0f)) << a;
-        EXPECT_EQ(get16((a ? kInputB : kInputA) + em::kInputStickY), 0u) << a;
-    }
-    struct Case {
-        const char* what;
-        uint8_t phase;
-        uint32_t flags;
-        uint32_t waiting;
-        bool cleared;
+    const GateCase cases[] = {
+        {"stance bits clear", 7, 0, 0, false, 2},        {"class 1", 7, kStance | 0x02000000u, 0, false, 2},
+        {"phase 7 lets go", 7, kStance, 0, true, 2},     {"phase 15 keeps", 15, kStance, 0, false, 1},
+        {"busy", 5, kStance | 0x00010000u, 0, false, 1}, {"waiting", 5, kStance, 1, false, 1},
     };
-    const Case cases[] = {
-        {"stance bits clear", 7, 0, 0, false},        {"class 1", 7, kStance | 0x02000000u, 0, false},
-        {"phase 7 lets go", 7, kStance, 0, true},     {"phase 15 keeps", 15, kStance, 0, false},
-        {"busy", 5, kStance | 0x00010000u, 0, false}, {"waiting", 5, kStance, 1, false},
-    };
-    for (const Case& c : cases) {
-        reset();
-        distance(30.0f);
-        put8(sym::battle_phase, c.phase);
-        put32(own + rec::kFlags, c.flags);
-        wait_alt_->returns(c.waiting);
-        put8(kSteer + em::kAiMoveLatch, 1);
-        put8(kSteer + em::kAiEngaged, 2);
-        put8(kSteer + em::kAiSubstate, 3);
-        put16(kSteer + kTimer, 7);
-        steer();
-        EXPECT_EQ(kind_find_->count(), 1u) << c.what;
-        EXPECT_EQ(wait_alt_->count(), c.waiting ? 1u : 0u) << c.what;
-        EXPECT_EQ(angle_->count(), 0u) << c.what;
-        EXPECT_EQ(get8(kSteer + em::kAiMoveLatch), c.phase == 7 ? 2u : 1u) << c.what;
-        EXPECT_EQ(get8(kSteer + em::kAiEngaged), c.cleared ? 0u : 2u) << c.what;
-        EXPECT_EQ(get8(kSteer + em::kAiSubstate), c.cleared ? 0u : 3u) << c.what;
-        EXPECT_EQ(get16(kSteer + kTimer), c.cleared ? 0u : 7u) << c.what;
-    }
+    check_gate_clearing(cases, kTimer, 10, 30.0f, 2);
 }
 
 TEST_F(Module98Steering, CloseRangeLatchAndOpeningAnswer) {
