@@ -139,6 +139,36 @@ TEST_F(SceneActors2324Test, SetAtOnceReachesTheModulesParts) {
     }
 }
 
+// Until the release gate opens the main handler only sets itself again:
+// requests stay pending, the result word keeps 1 and no fade step runs.
+TEST_F(SceneActors2324Test, HeldActorsStayIdleUntilReleased) {
+    for (const ModuleWords* m : {&k23, &k24}) {
+        TearDown();
+        SetUp();
+        SCOPED_TRACE(m->name);
+        held_->returns(1);
+        put32(m->result, 1);
+        put32(m->busy, 1);
+        post(m->a, kMessageA, 0x01900003, 0, 1.0f);
+        post(m->b, kMessageB, 0x01900004, 0, 8.0f);
+        const auto before = snapshot();
+        for (int i = 0; i < 2; i++) frame(*m);
+        expect_only_changed(before, {});
+        ASSERT_EQ(goto_->count(), 2u);
+        EXPECT_EQ(goto_->call().a[1], m->main);
+        EXPECT_EQ(set18_->count() + set24_->count() + animate_ex_->count() + fade_step_->count(), 0u);
+        EXPECT_EQ(get32(m->result), 1u);
+        EXPECT_EQ(answer(m->result_fn), 0u);
+        EXPECT_EQ(answer(m->is_busy), 1u);
+
+        held_->returns(0);
+        frame(*m);
+        EXPECT_EQ(get32(m->a), 0u);
+        EXPECT_EQ(animate_ex_->count(), 1u);
+        EXPECT_EQ(fade_step_->count(), 1u);
+    }
+}
+
 // While module 23's freeze word is set its main handler does nothing at all,
 // not even the hold gate: a posted B request keeps is_busy at 1 and result at
 // 0 until the freeze ends and the blend runs out.
