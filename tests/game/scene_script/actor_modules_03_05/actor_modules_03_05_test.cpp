@@ -37,6 +37,11 @@ class ActorModules0305Test : public testkit::GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
+        install(true);
+    }
+    // The actor's records and the fakes; with `fake_gate` false the release
+    // gate of holder C answers for itself.
+    void install(bool fake_gate) {
         load_registered_functions();
         put32(kProcess + 0x24, object_of(0));
         put32(kProcess + 0x5C, kAnim);
@@ -46,7 +51,7 @@ protected:
             put32(object_of(part) + 0x2C, model_of(part));
             put8(object_of(part) + 0x22, 1);
         }
-        held_ = &fake(ss::scene_actors_held).returns(0);
+        if (fake_gate) held_ = &fake(ss::scene_actors_held).returns(0);
         goto_ = &fake(sym::process_goto);
         list_ = &fake(sym::process_list_objects);
         fake(sym::model_set_parts_vec3_18);
@@ -98,7 +103,7 @@ protected:
     }
 
     uint64_t clock_us_ = 0;
-    testkit::Fake *held_, *goto_, *list_, *animate_ex_, *animate_, *point_, *bind_, *kind_, *create_;
+    testkit::Fake *held_ = nullptr, *goto_, *list_, *animate_ex_, *animate_, *point_, *bind_, *kind_, *create_;
     testkit::Fake *fade_start_, *fade_step_;
 };
 
@@ -547,6 +552,39 @@ TEST_F(ActorModules0305Test, Module05ScheduleRunsDuringABlendAndWrapsAtFifteen) 
     const std::vector<uint32_t> want{87000, 87000, 87001, 87002, 87000, 87001, 87002,
                                      87000, 87001, 87002, 87000, 87001, 87002};
     EXPECT_EQ(bound(), want);
+}
+
+class ActorModules0305GateTest : public ActorModules0305Test {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        install(false);
+    }
+};
+
+// With the real release gate: until scene_actors_release is called the
+// modules stay idle, pending requests stay pending, the result word keeps 1
+// and the result member answers 0; the first frame after release applies
+// both requests.
+TEST_F(ActorModules0305GateTest, ModulesStayIdleUntilReleased) {
+    constexpr uint32_t kMessageA = 0x80205000;
+    call(ss::scene_actor05_init, {kProcess});
+    put32(ss::scene_actor05_a_word, kMessageA);
+    put32(kMessageB + 8, 0x40C00000);
+    put32(ss::scene_actor05_b_word, kMessageB);
+    const auto before = snapshot();
+    for (int i = 0; i < 3; i++) frame(ss::scene_actor05_main_handler);
+    expect_only_changed(before, {});
+    EXPECT_EQ(get32(ss::scene_actor05_result_word), 1u);
+    EXPECT_EQ(call(ss::scene_actor05_result), 0u);
+    EXPECT_EQ(call(ss::scene_actor05_is_busy), 1u);
+    EXPECT_EQ(animate_ex_->count() + animate_->count(), 0u);
+
+    call(ss::scene_actors_release);
+    frame(ss::scene_actor05_main_handler);
+    EXPECT_EQ(get32(ss::scene_actor05_a_word), 0u);
+    EXPECT_EQ(animate_ex_->count(), 1u);
+    EXPECT_EQ(get32(ss::scene_actor05_b_word), kMessageB);
 }
 
 }  // namespace
