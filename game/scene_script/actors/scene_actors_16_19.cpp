@@ -5,6 +5,7 @@
 // its start member and, switched off, puts image (48, 0) back; module 19 keeps
 // no process word, so switched off it leaves the last bound image in place.
 #include "game/kit.h"
+#include "scene_script/actors/scene_actor_schedule.h"
 #include "scene_script/actors/scene_actor_template.h"
 #include "sym/boot.h"
 #include "sym/main.h"
@@ -20,7 +21,7 @@ namespace tpl = scene_actor_template;
 constexpr uint32_t kKind16 = 48, kKind19 = 45;
 constexpr uint32_t kAnimation = 0x5C, kAnimSetAtOnce = 0x76;
 constexpr uint32_t kAnimatedPosition = sym::game_state + 0x438;
-constexpr uint32_t kScheduleSteps = 15, kStepSize = 8;
+constexpr uint32_t kScheduleSteps = 15;
 
 struct Words {
     uint32_t a_word, b_word, result_word, position, main_handler;
@@ -35,15 +36,29 @@ constexpr tpl::Module module_of(const Words& w) {
     return tpl::Module{0, 0, w.a_word, w.b_word, w.result_word, w.position, 0, w.main_handler};
 }
 
-struct Schedule {
-    uint32_t flag, table, start, index, unit, image_table;
-};
-constexpr Schedule kSchedule16{ss::scene_actor16_timed_word,  ss::scene_actor16_timed_table,
-                               ss::scene_actor16_timed_start, ss::scene_actor16_timed_index,
-                               ss::scene_actor16_time_unit,   kKind16};
-constexpr Schedule kSchedule19{ss::scene_actor19_timed_word,  ss::scene_actor19_timed_table,
-                               ss::scene_actor19_timed_start, ss::scene_actor19_timed_index,
-                               ss::scene_actor19_time_unit,   kKind19};
+namespace sched = scene_actor_schedule;
+constexpr uint32_t kBind = sym::model_bind_word40;
+// Modes 0 to 2 bind entries 0 to 2 of the module's kind on word +0x40; module
+// 16 puts entry 0 back when switched off. Module 19 keeps no process word and
+// binds nothing when switched off.
+constexpr sched::Schedule kSchedule16{ss::scene_actor16_process,
+                                      ss::scene_actor16_timed_word,
+                                      ss::scene_actor16_timed_start,
+                                      ss::scene_actor16_timed_index,
+                                      ss::scene_actor16_timed_table,
+                                      kScheduleSteps,
+                                      ss::scene_actor16_time_unit,
+                                      {{kBind, kKind16, 0}, {kBind, kKind16, 1}, {kBind, kKind16, 2}},
+                                      {kBind, kKind16, 0}};
+constexpr sched::Schedule kSchedule19{0,
+                                      ss::scene_actor19_timed_word,
+                                      ss::scene_actor19_timed_start,
+                                      ss::scene_actor19_timed_index,
+                                      ss::scene_actor19_timed_table,
+                                      kScheduleSteps,
+                                      ss::scene_actor19_time_unit,
+                                      {{kBind, kKind19, 0}, {kBind, kKind19, 1}, {kBind, kKind19, 2}},
+                                      {}};
 
 // The common main-handler core without the tag record: the hold gate, the
 // motion set at once on parts 0 to 17, then the blend or the plain step that
@@ -74,46 +89,6 @@ bool core_step(uint8_t* rdram, MipsContext* ctx, const Words& w, uint32_t proces
     g.w32(w.result_word, ended ? 1 : 0);
     for (uint32_t i = 0; i < 3; i++) g.w32(w.position + 4 * i, g.u32(kAnimatedPosition + 4 * i));
     return true;
-}
-
-uint64_t clock_now(uint8_t* rdram, MipsContext* ctx) {
-    GuestCall c(rdram, ctx);
-    return c.call(ss::scene_clock_elapsed_us).v64();
-}
-
-void store_u64(const Guest& g, uint32_t at, uint64_t v) {
-    g.w32(at, static_cast<uint32_t>(v >> 32));
-    g.w32(at + 4, static_cast<uint32_t>(v));
-}
-
-// The switch: a0 non-zero restarts the schedule at step 0 from now.
-void set_timed(uint8_t* rdram, MipsContext* ctx, const Schedule& s) {
-    const Guest g(rdram, ctx);
-    const uint32_t on = g.a0();
-    g.w32(s.flag, on);
-    if (on == 0) return;
-    store_u64(g, s.start, clock_now(rdram, ctx));
-    g.w32(s.index, 0);
-}
-
-// One frame of the schedule: the next step is taken once the time since the
-// cycle began reaches its due time; kinds 0 to 2 bind entry (table id, kind).
-// After the 15th step a new cycle begins from now.
-void timed_step(uint8_t* rdram, MipsContext* ctx, const Schedule& s) {
-    const Guest g(rdram, ctx);
-    const uint32_t process = g.a0();
-    const uint64_t start = (uint64_t{g.u32(s.start)} << 32) | g.u32(s.start + 4);
-    GuestCall c(rdram, ctx);
-    const double elapsed = c.a64(0, clock_now(rdram, ctx) - start).call(sym::u64_to_double).d0();
-    const double t = elapsed / g.f64(s.unit);
-    const uint32_t index = g.u32(s.index);
-    const uint32_t step = s.table + kStepSize * index;
-    if (t < static_cast<double>(g.f32(step))) return;
-    const int32_t kind = static_cast<int32_t>(g.u32(step + 4));
-    if (kind >= 0 && kind <= 2) call(rdram, ctx, sym::model_bind_word40, process, s.image_table, kind);
-    const uint32_t next = index + 1;
-    if (next >= kScheduleSteps) store_u64(g, s.start, clock_now(rdram, ctx));
-    g.w32(s.index, next % kScheduleSteps);
 }
 
 // Init, first words: no request pending, result 1, schedule off.
@@ -171,10 +146,7 @@ void scene_actor16_position(uint8_t* rdram, MipsContext* ctx) {
 // a0 on or off; off puts image (48, 0) back on the module's process.
 void scene_actor16_set_timed(uint8_t* rdram, MipsContext* ctx) {
     using namespace scene_actors_16_19_detail;
-    const Guest g(rdram, ctx);
-    set_timed(rdram, ctx, kSchedule16);
-    if (g.u32(ss::scene_actor16_timed_word) == 0)
-        call(rdram, ctx, sym::model_bind_word40, g.u32(ss::scene_actor16_process), kKind16, 0);
+    sched::set_timed(rdram, ctx, kSchedule16);
 }
 
 // a0 non-zero fades the actor's parts: a1 timer key, a2 duration in seconds
@@ -192,7 +164,7 @@ void scene_actor16_is_idle(uint8_t* rdram, MipsContext* ctx) {
 
 void scene_actor16_timed_step(uint8_t* rdram, MipsContext* ctx) {
     using namespace scene_actors_16_19_detail;
-    timed_step(rdram, ctx, kSchedule16);
+    sched::timed_step(rdram, ctx, kSchedule16);
 }
 
 // a0 process: one step of the parts fade; the start-busy word drops to 0 when
@@ -230,7 +202,11 @@ void scene_actor19_main_handler(uint8_t* rdram, MipsContext* ctx) {
 // a0 on or off; off binds nothing, so the last bound image stays.
 void scene_actor19_set_timed(uint8_t* rdram, MipsContext* ctx) {
     using namespace scene_actors_16_19_detail;
-    set_timed(rdram, ctx, kSchedule19);
+    if (Guest(rdram, ctx).a0() == 0) {
+        tpl::store_a0(rdram, ctx, ss::scene_actor19_timed_word);
+        return;
+    }
+    sched::set_timed(rdram, ctx, kSchedule19);
 }
 
 void scene_actor19_is_busy(uint8_t* rdram, MipsContext* ctx) {
@@ -250,7 +226,7 @@ void scene_actor19_position(uint8_t* rdram, MipsContext* ctx) {
 
 void scene_actor19_timed_step(uint8_t* rdram, MipsContext* ctx) {
     using namespace scene_actors_16_19_detail;
-    timed_step(rdram, ctx, kSchedule19);
+    sched::timed_step(rdram, ctx, kSchedule19);
 }
 
 // clang-format off
