@@ -3,6 +3,7 @@
 // until the sequence reports its end (the scene engine's skip test reads the
 // same word), and a fade of the actor's parts started by its start member.
 #include "game/kit.h"
+#include "scene_script/actors/scene_actor_steps.h"
 #include "scene_script/actors/scene_actor_template.h"
 #include "sym/boot.h"
 #include "sym/main.h"
@@ -123,11 +124,7 @@ void scene_actor09_is_idle(uint8_t* rdram, MipsContext* ctx) {
 // the fade reports its end.
 void scene_actor09_fade_step(uint8_t* rdram, MipsContext* ctx) {
     using namespace scene_actor_09_detail;
-    const Guest g(rdram, ctx);
-    const uint32_t process = g.a0();
-    call(rdram, ctx, sym::process_list_objects, process);
-    const bool ended = call(rdram, ctx, ss::scene_actor_fade_step, process) != 0;
-    g.w32(ss::scene_actor09_start_busy, ended ? 0 : 1);
+    scene_actor_steps::fade_step(rdram, ctx, Guest(rdram, ctx).a0(), ss::scene_actor09_start_busy);
 }
 
 // clang-format off
