@@ -2,6 +2,7 @@
 // rebound from model-table id 48 by two independent timed schedules, with a
 // fade of its parts.
 #include "game/kit.h"
+#include "scene_script/actors/scene_actor_schedule.h"
 #include "scene_script/actors/scene_actor_steps.h"
 #include "scene_script/actors/scene_actor_template.h"
 #include "sym/boot.h"
@@ -13,7 +14,7 @@ namespace game::scene_script {
 namespace scene_actor_03_detail {
 
 namespace tpl = scene_actor_template;
-namespace steps = scene_actor_steps;
+namespace sched = scene_actor_schedule;
 namespace ss = sym::scene_script;
 
 constexpr uint32_t kKind = 48, kImageTable = 48;
@@ -25,20 +26,17 @@ constexpr tpl::Module kModule{ss::scene_actor03_process_word, 0,
 
 // Both schedules bind entries 0 to 2 of id 48 and put entry 0 back when
 // switched off; A takes 15 entries a pass, B 5.
-constexpr steps::Schedule kScheduleA{ss::scene_actor03_timed_word,
-                                     ss::scene_actor03_timed_start,
-                                     ss::scene_actor03_timed_index,
-                                     ss::scene_actor03_timed_table,
-                                     15,
-                                     ss::scene_actor03_time_unit,
-                                     kImageTable};
-constexpr steps::Schedule kScheduleB{ss::scene_actor03_timed_word_b,
-                                     ss::scene_actor03_timed_start_b,
-                                     ss::scene_actor03_timed_index_b,
-                                     ss::scene_actor03_timed_table_b,
-                                     5,
-                                     ss::scene_actor03_time_unit_b,
-                                     kImageTable};
+constexpr sched::Bind kBind0{sym::model_bind_word40, kImageTable, 0};
+constexpr sched::Bind kBind1{sym::model_bind_word40, kImageTable, 1};
+constexpr sched::Bind kBind2{sym::model_bind_word40, kImageTable, 2};
+constexpr sched::Schedule kScheduleA{
+    ss::scene_actor03_process_word, ss::scene_actor03_timed_word,  ss::scene_actor03_timed_start,
+    ss::scene_actor03_timed_index,  ss::scene_actor03_timed_table, 15,
+    ss::scene_actor03_time_unit,    {kBind0, kBind1, kBind2},      kBind0};
+constexpr sched::Schedule kScheduleB{
+    ss::scene_actor03_process_word,  ss::scene_actor03_timed_word_b,  ss::scene_actor03_timed_start_b,
+    ss::scene_actor03_timed_index_b, ss::scene_actor03_timed_table_b, 5,
+    ss::scene_actor03_time_unit_b,   {kBind0, kBind1, kBind2},        kBind0};
 
 }  // namespace scene_actor_03_detail
 
@@ -88,13 +86,11 @@ void scene_actor03_tag_is(uint8_t* rdram, MipsContext* ctx) {
 }
 
 void scene_actor03_set_timed(uint8_t* rdram, MipsContext* ctx) {
-    scene_actor_steps::set_timed(rdram, ctx, sym::scene_script::scene_actor03_process_word,
-                                 scene_actor_03_detail::kScheduleA);
+    scene_actor_schedule::set_timed(rdram, ctx, scene_actor_03_detail::kScheduleA);
 }
 
 void scene_actor03_set_timed_b(uint8_t* rdram, MipsContext* ctx) {
-    scene_actor_steps::set_timed(rdram, ctx, sym::scene_script::scene_actor03_process_word,
-                                 scene_actor_03_detail::kScheduleB);
+    scene_actor_schedule::set_timed(rdram, ctx, scene_actor_03_detail::kScheduleB);
 }
 
 void scene_actor03_start(uint8_t* rdram, MipsContext* ctx) {
@@ -107,11 +103,11 @@ void scene_actor03_is_idle(uint8_t* rdram, MipsContext* ctx) {
 }
 
 void scene_actor03_timed_step(uint8_t* rdram, MipsContext* ctx) {
-    scene_actor_steps::timed_step(rdram, ctx, Guest(rdram, ctx).a0(), scene_actor_03_detail::kScheduleA);
+    scene_actor_schedule::timed_step(rdram, ctx, scene_actor_03_detail::kScheduleA);
 }
 
 void scene_actor03_timed_step_b(uint8_t* rdram, MipsContext* ctx) {
-    scene_actor_steps::timed_step(rdram, ctx, Guest(rdram, ctx).a0(), scene_actor_03_detail::kScheduleB);
+    scene_actor_schedule::timed_step(rdram, ctx, scene_actor_03_detail::kScheduleB);
 }
 
 void scene_actor03_fade_step(uint8_t* rdram, MipsContext* ctx) {

@@ -3,6 +3,7 @@
 // parts 15 and 18, an optional extra display object under part 12 and a fade
 // of its parts.
 #include "game/kit.h"
+#include "scene_script/actors/scene_actor_schedule.h"
 #include "scene_script/actors/scene_actor_steps.h"
 #include "scene_script/actors/scene_actor_template.h"
 #include "sym/boot.h"
@@ -13,11 +14,12 @@ namespace game::scene_script {
 namespace scene_actor_04_detail {
 
 namespace tpl = scene_actor_template;
-namespace steps = scene_actor_steps;
+namespace sched = scene_actor_schedule;
 namespace ss = sym::scene_script;
 
 constexpr uint32_t kKind = 284, kImageTable = 280;
-constexpr uint32_t kExtraPart = 12, kExtraTable = 609;
+constexpr float kExtraScale = 5.0f;
+constexpr uint32_t kExtraTable = 609;
 constexpr uint32_t kPointPartA = 15, kPointPartB = 18;
 
 constexpr tpl::Module kModule{ss::scene_actor04_process_word,
@@ -34,12 +36,15 @@ constexpr tpl::Module kModule{ss::scene_actor04_process_word,
                               {ss::scene_actor04_point_b_vec, kPointPartB}};
 
 // The extra object hangs under part 12 and shows entry 0 of id 609.
-constexpr steps::Extra kExtra{ss::scene_actor04_extra_descriptor,
-                              ss::scene_actor04_extra_object,
-                              ss::scene_actor04_option_a,
-                              ss::scene_actor04_option_b,
-                              kExtraPart,
-                              kExtraTable};
+constexpr sched::Prop kExtra{ss::scene_actor04_extra_handler,
+                             ss::scene_actor04_main_handler,
+                             ss::scene_actor04_extra_descriptor,
+                             ss::scene_actor04_extra_object,
+                             ss::scene_actor04_option_a,
+                             ss::scene_actor04_option_b,
+                             kExtraTable,
+                             0,
+                             kExtraScale};
 
 }  // namespace scene_actor_04_detail
 
@@ -63,9 +68,7 @@ void scene_actor04_wait_handler(uint8_t* rdram, MipsContext* ctx) {
 
 void scene_actor04_extra_handler(uint8_t* rdram, MipsContext* ctx) {
     using namespace scene_actor_04_detail;
-    const Guest g(rdram, ctx);
-    steps::extra_handler(rdram, ctx, kExtra, g.a0(), g.a1(), ss::scene_actor04_extra_handler,
-                         ss::scene_actor04_main_handler);
+    sched::prop_handler(rdram, ctx, kExtra);
 }
 
 void scene_actor04_main_handler(uint8_t* rdram, MipsContext* ctx) {
@@ -73,7 +76,7 @@ void scene_actor04_main_handler(uint8_t* rdram, MipsContext* ctx) {
     const Guest g(rdram, ctx);
     const uint32_t process = g.a0();
     if (!tpl::main_step(rdram, ctx, kModule, process, g.a1())) return;
-    steps::extra_visibility(rdram, ctx, kExtra);
+    sched::prop_byte(rdram, ctx, kExtra);
     if (g.u32(ss::scene_actor04_busy_word) != 0) call(rdram, ctx, ss::scene_actor04_fade_step, process);
 }
 

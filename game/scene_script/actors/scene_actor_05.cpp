@@ -3,6 +3,7 @@
 // read when the model is ready, an optional extra display object under part
 // 12 and a member that hides part 19.
 #include "game/kit.h"
+#include "scene_script/actors/scene_actor_schedule.h"
 #include "scene_script/actors/scene_actor_steps.h"
 #include "scene_script/actors/scene_actor_template.h"
 #include "sym/boot.h"
@@ -14,11 +15,12 @@ namespace game::scene_script {
 namespace scene_actor_05_detail {
 
 namespace tpl = scene_actor_template;
-namespace steps = scene_actor_steps;
+namespace sched = scene_actor_schedule;
 namespace ss = sym::scene_script;
 
 constexpr uint32_t kKind = 87, kImageTable = 87;
-constexpr uint32_t kExtraPart = 12, kExtraTable = 1081;
+constexpr float kExtraScale = 5.0f;
+constexpr uint32_t kExtraTable = 1081;
 // Option word c: parts 12 and 9 take entries 6 and 7 of id 87.
 constexpr uint32_t kAltPartA = 12, kAltEntryA = 6, kAltPartB = 9, kAltEntryB = 7;
 constexpr uint32_t kHiddenPart = 19, kVisible = 0x22;
@@ -30,20 +32,23 @@ constexpr tpl::Module kModule{ss::scene_actor05_process_word, 0,
                               ss::scene_actor05_tag,          ss::scene_actor05_main_handler};
 
 // The extra object hangs under part 12 and shows entry 0 of id 1081.
-constexpr steps::Extra kExtra{ss::scene_actor05_extra_descriptor,
-                              ss::scene_actor05_extra_object,
-                              ss::scene_actor05_option_a,
-                              ss::scene_actor05_option_b,
-                              kExtraPart,
-                              kExtraTable};
+constexpr sched::Prop kExtra{ss::scene_actor05_extra_handler,
+                             ss::scene_actor05_main_handler,
+                             ss::scene_actor05_extra_descriptor,
+                             ss::scene_actor05_extra_object,
+                             ss::scene_actor05_option_a,
+                             ss::scene_actor05_option_b,
+                             kExtraTable,
+                             0,
+                             kExtraScale};
 
-constexpr steps::Schedule kSchedule{ss::scene_actor05_timed_word,
-                                    ss::scene_actor05_timed_start,
-                                    ss::scene_actor05_timed_index,
-                                    ss::scene_actor05_timed_table,
-                                    15,
-                                    ss::scene_actor05_time_unit,
-                                    kImageTable};
+constexpr sched::Bind kBind0{sym::model_bind_word40, kImageTable, 0};
+constexpr sched::Bind kBind1{sym::model_bind_word40, kImageTable, 1};
+constexpr sched::Bind kBind2{sym::model_bind_word40, kImageTable, 2};
+constexpr sched::Schedule kSchedule{
+    ss::scene_actor05_process_word, ss::scene_actor05_timed_word,  ss::scene_actor05_timed_start,
+    ss::scene_actor05_timed_index,  ss::scene_actor05_timed_table, 15,
+    ss::scene_actor05_time_unit,    {kBind0, kBind1, kBind2},      kBind0};
 
 }  // namespace scene_actor_05_detail
 
@@ -78,9 +83,7 @@ void scene_actor05_wait_handler(uint8_t* rdram, MipsContext* ctx) {
 
 void scene_actor05_extra_handler(uint8_t* rdram, MipsContext* ctx) {
     using namespace scene_actor_05_detail;
-    const Guest g(rdram, ctx);
-    steps::extra_handler(rdram, ctx, kExtra, g.a0(), g.a1(), ss::scene_actor05_extra_handler,
-                         ss::scene_actor05_main_handler);
+    sched::prop_handler(rdram, ctx, kExtra);
 }
 
 void scene_actor05_main_handler(uint8_t* rdram, MipsContext* ctx) {
@@ -88,7 +91,7 @@ void scene_actor05_main_handler(uint8_t* rdram, MipsContext* ctx) {
     const Guest g(rdram, ctx);
     const uint32_t process = g.a0();
     if (!tpl::main_step(rdram, ctx, kModule, process, g.a1())) return;
-    steps::extra_visibility(rdram, ctx, kExtra);
+    sched::prop_byte(rdram, ctx, kExtra);
     if (g.u32(ss::scene_actor05_timed_word) != 0) call(rdram, ctx, ss::scene_actor05_timed_step, process);
 }
 
@@ -121,8 +124,7 @@ void scene_actor05_set_option_c(uint8_t* rdram, MipsContext* ctx) {
 }
 
 void scene_actor05_set_timed(uint8_t* rdram, MipsContext* ctx) {
-    scene_actor_steps::set_timed(rdram, ctx, sym::scene_script::scene_actor05_process_word,
-                                 scene_actor_05_detail::kSchedule);
+    scene_actor_schedule::set_timed(rdram, ctx, scene_actor_05_detail::kSchedule);
 }
 
 void scene_actor05_hide_part(uint8_t* rdram, MipsContext* ctx) {
@@ -133,7 +135,7 @@ void scene_actor05_hide_part(uint8_t* rdram, MipsContext* ctx) {
 }
 
 void scene_actor05_timed_step(uint8_t* rdram, MipsContext* ctx) {
-    scene_actor_steps::timed_step(rdram, ctx, Guest(rdram, ctx).a0(), scene_actor_05_detail::kSchedule);
+    scene_actor_schedule::timed_step(rdram, ctx, scene_actor_05_detail::kSchedule);
 }
 
 // clang-format off
