@@ -99,43 +99,7 @@ bool step(uint8_t* rdram, MipsContext* ctx, const tpl::Module& m) {
     return tpl::main_step(rdram, ctx, m, g.a0(), g.a1());
 }
 
-// Module 20's core step. It keeps no tag record, so its plain step records
-// only the result and the position; otherwise it is the common core's step.
-constexpr uint32_t kAnimation = 0x5C, kAnimSetAtOnce = 0x76;
-constexpr uint32_t kAnimatedPosition = sym::game_state + 0x438;
-
-bool step_untagged(uint8_t* rdram, MipsContext* ctx, const tpl::Module& m) {
-    const Guest g(rdram, ctx);
-    const uint32_t process = g.a0(), objects = g.a1();
-    if (call(rdram, ctx, ss::scene_actors_held) == 1) {
-        call(rdram, ctx, sym::process_goto, process, m.main_handler);
-        return false;
-    }
-    const uint32_t anim = g.u32(process + kAnimation);
-    if (const uint32_t message = g.u32(m.a_word); message != 0) {
-        call(rdram, ctx, sym::process_list_objects, process);
-        const tpl::MotionRequest r = tpl::read_request(g, message);
-        GuestCall c(rdram, ctx);
-        c.a(0, sym::process_object_list).a(1, r.w[0]).a(2, r.w[1]).a(3, r.w[2]).call(sym::model_set_parts_vec3_18);
-        g.w8(anim + kAnimSetAtOnce, 1);
-        g.w32(m.a_word, 0);
-    }
-    if (const uint32_t message = g.u32(m.b_word); message != 0) {
-        const tpl::MotionRequest r = tpl::read_request(g, message);
-        const int32_t frames = trunc_to_s32(g.f32(message + 8));
-        GuestCall c(rdram, ctx);
-        c.a(0, objects).a(1, anim).a(2, r.w[0]).a(3, r.w[1]).stack(4, r.w[2]).stack(5, static_cast<uint32_t>(frames));
-        if (c.call(sym::model_animate_ex).v0() != 0) g.w32(m.b_word, 0);
-        return true;
-    }
-    g.w32(m.result_word, call(rdram, ctx, sym::model_animate, objects, anim) != 0 ? 1 : 0);
-    for (uint32_t i = 0; i < 3; i++) g.w32(m.position + 4 * i, g.u32(kAnimatedPosition + 4 * i));
-    return true;
-}
-
 }  // namespace scene_actor_20_22_detail
-
-using namespace scene_actor_20_22_detail;
 
 // ---- Module 20 ----
 
@@ -158,7 +122,7 @@ void scene_actor20_main_handler(uint8_t* rdram, MipsContext* ctx) {
     using namespace scene_actor_20_22_detail;
     const Guest g(rdram, ctx);
     const uint32_t process = g.a0();
-    if (!step_untagged(rdram, ctx, kModule20)) return;
+    if (!step(rdram, ctx, kModule20)) return;
     if (g.u32(ss::scene_actor20_timed_word_a) != 0) call(rdram, ctx, ss::scene_actor20_timed_step, process);
     if (g.u32(ss::scene_actor20_timed_word_b) != 0) call(rdram, ctx, ss::scene_actor20_timed_step_b, process);
 }

@@ -81,8 +81,10 @@ bool main_step(uint8_t* rdram, MipsContext* ctx, const Module& m, uint32_t proce
 
     const bool ended = call(rdram, ctx, sym::model_animate, objects, anim) != 0;
     g.w32(m.result_word, ended ? 1 : 0);
-    const uint32_t model = g.u32(g.u32(objects + 4) + kObjectModel);
-    for (uint32_t i = 0; i < 3; i++) g.w32(m.tag + 4 * i, g.u32(model + kModelMotion + 4 * i));
+    if (m.tag != 0) {
+        const uint32_t model = g.u32(g.u32(objects + 4) + kObjectModel);
+        for (uint32_t i = 0; i < 3; i++) g.w32(m.tag + 4 * i, g.u32(model + kModelMotion + 4 * i));
+    }
     for (uint32_t i = 0; i < 3; i++) g.w32(m.position + 4 * i, g.u32(kAnimatedPosition + 4 * i));
     if (m.objects_word != 0) g.w32(m.objects_word, objects);
     for (const Point& p : {m.point_a, m.point_b}) {

@@ -30,7 +30,7 @@ struct Module {
     uint32_t objects_word;  // 0: the module keeps no object-list word
     uint32_t a_word, b_word, result_word;
     uint32_t position;  // three floats
-    uint32_t tag;       // three words: the motion stored on part 1
+    uint32_t tag;       // three words: the motion stored on part 1 (0: the module keeps none)
     uint32_t main_handler;
     SetParts set_parts = SetParts::First18;
     uint32_t part_mask = 0;  // for SetParts::Masked
