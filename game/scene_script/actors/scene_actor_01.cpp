@@ -4,6 +4,8 @@
 // entry of model-table id 55 on part 12, and tracks parts 15 and 18 for
 // effects that follow the character.
 #include "game/kit.h"
+#include "scene_script/actors/scene_actor_schedule.h"
+#include "scene_script/actors/scene_actor_steps.h"
 #include "scene_script/actors/scene_actor_template.h"
 #include "sym/boot.h"
 #include "sym/main.h"
@@ -18,7 +20,7 @@ namespace ss = sym::scene_script;
 
 constexpr uint32_t kKind = 41, kImageTable = 40, kAttachTable = 55, kAttachPart = 12;
 // The timed table: 15 entries of a float due time and an s32 mode.
-constexpr uint32_t kScheduleEntries = 15, kEntrySize = 8, kEntryMode = 4;
+constexpr uint32_t kScheduleEntries = 15;
 // Image entries of id 40: at rest and for the schedule's modes 0 and 1, in
 // the plain set (option word 0) and in the other set.
 constexpr uint32_t kRestPlain = 0, kRestOther = 4;
@@ -33,8 +35,6 @@ constexpr uint32_t kSwapMode = 1, kSwapPattern = 0, kSwapSet = 0;
 constexpr uint32_t kAnimation = 0x5C, kPartTable = 0x04, kPartCount = 0x0C;
 constexpr uint32_t kObjectModel = 0x2C, kFlags = 0x24, kMaterial = 0x30, kAlpha = 0x4B;
 constexpr uint32_t kMaterialCall = 0x40000000, kListSetKind = 21, kOpaque = 255;
-// Model record: resource ids and image entry that the attach copy gives.
-constexpr uint32_t kFirstResource = 0x00, kEntryWord = 0x28, kSecondResource = 0x2C;
 
 constexpr tpl::Module kModule{ss::scene_actor01_process_word,
                               ss::scene_actor01_objects_word,
@@ -49,21 +49,25 @@ constexpr tpl::Module kModule{ss::scene_actor01_process_word,
                               {ss::scene_actor01_point_a_vec, 15},
                               {ss::scene_actor01_point_b_vec, 18}};
 
-// The image entry of id 40 for a schedule mode (0 and 1; others bind nothing)
-// or for the rest image (mode 0), from the set the option word chooses.
-bool schedule_entry(const Guest& g, uint32_t mode, uint32_t& entry) {
-    const bool other = g.u32(ss::scene_actor01_option_word) != 0;
-    if (mode == 0)
-        entry = other ? kRestOther : kRestPlain;
-    else if (mode == 1)
-        entry = other ? kMode1Other : kMode1Plain;
-    else
-        return false;
-    return true;
+// The timed schedules of the two image sets: modes 0 and 1 bind the set's
+// rest and mode-1 entries of id 40, mode 2 binds nothing, and switching the
+// schedule off binds the rest entry of the set the option word chooses.
+constexpr scene_actor_schedule::Schedule schedule_of_set(uint32_t rest, uint32_t mode1) {
+    return {ss::scene_actor01_process_word,
+            ss::scene_actor01_timed_word,
+            ss::scene_actor01_timed_start,
+            ss::scene_actor01_timed_index,
+            ss::scene_actor01_timed_table,
+            kScheduleEntries,
+            ss::scene_actor01_time_unit,
+            {{sym::model_bind_word40, kImageTable, rest}, {sym::model_bind_word40, kImageTable, mode1}, {}},
+            {sym::model_bind_word40, kImageTable, rest}};
 }
+constexpr scene_actor_schedule::Schedule kSchedulePlain = schedule_of_set(kRestPlain, kMode1Plain);
+constexpr scene_actor_schedule::Schedule kScheduleOther = schedule_of_set(kRestOther, kMode1Other);
 
-uint64_t scene_now(uint8_t* rdram, MipsContext* ctx) {
-    return GuestCall(rdram, ctx).call(ss::scene_clock_elapsed_us).v64();
+const scene_actor_schedule::Schedule& schedule(const Guest& g) {
+    return g.u32(ss::scene_actor01_option_word) != 0 ? kScheduleOther : kSchedulePlain;
 }
 
 }  // namespace scene_actor_01_detail
@@ -104,12 +108,7 @@ void scene_actor01_main_handler(uint8_t* rdram, MipsContext* ctx) {
     if (g.u32(ss::scene_actor01_timed_word) != 0) call(rdram, ctx, ss::scene_actor01_timed_step, process);
     if (g.u32(ss::scene_actor01_attach_word) != 0) {
         call(rdram, ctx, sym::process_list_objects, process);
-        const uint32_t model = g.u32(g.u32(sym::process_object_list + 4 * kAttachPart) + kObjectModel);
-        const uint32_t record = g.u32(sym::model_table + 4 * (kAttachTable - 1));
-        const uint32_t header = g.u32(record);
-        g.w32(model + kEntryWord, g.u32(g.u32(record + 4)));
-        g.w16(model + kFirstResource, g.u16(header));
-        g.w16(model + kSecondResource, g.u16(header + 2));
+        scene_actor_steps::give_part_entry(rdram, ctx, kAttachPart, kAttachTable, 0);
     }
 }
 
@@ -164,17 +163,7 @@ void scene_actor01_set_option(uint8_t* rdram, MipsContext* ctx) {
 // rest image of the option's set back at once.
 void scene_actor01_set_timed(uint8_t* rdram, MipsContext* ctx) {
     using namespace scene_actor_01_detail;
-    const Guest g(rdram, ctx);
-    const uint32_t on = g.a0();
-    g.w32(ss::scene_actor01_timed_word, on);
-    if (on != 0) {
-        g.w64(ss::scene_actor01_timed_start, scene_now(rdram, ctx));
-        g.w32(ss::scene_actor01_timed_index, 0);
-        return;
-    }
-    uint32_t entry = 0;
-    schedule_entry(g, 0, entry);
-    call(rdram, ctx, sym::model_bind_word40, g.u32(ss::scene_actor01_process_word), kImageTable, entry);
+    scene_actor_schedule::set_timed(rdram, ctx, schedule(Guest(rdram, ctx)));
 }
 
 void scene_actor01_set_attach(uint8_t* rdram, MipsContext* ctx) {
@@ -207,28 +196,12 @@ void scene_actor01_set_opaque(uint8_t* rdram, MipsContext* ctx) {
 
 void scene_actor01_fade_step(uint8_t* rdram, MipsContext* ctx) {
     using namespace scene_actor_01_detail;
-    const Guest g(rdram, ctx);
-    const uint32_t process = g.a0();
-    call(rdram, ctx, sym::process_list_objects, process);
-    const bool ended = call(rdram, ctx, ss::scene_actor_fade_step, process) != 0;
-    g.w32(ss::scene_actor01_start_busy, ended ? 0 : 1);
+    scene_actor_steps::fade_step(rdram, ctx, Guest(rdram, ctx).a0(), ss::scene_actor01_start_busy);
 }
 
 void scene_actor01_timed_step(uint8_t* rdram, MipsContext* ctx) {
     using namespace scene_actor_01_detail;
-    const Guest g(rdram, ctx);
-    const uint32_t process = g.a0();
-    const uint64_t elapsed = scene_now(rdram, ctx) - g.u64(ss::scene_actor01_timed_start);
-    const double t =
-        GuestCall(rdram, ctx).a64(0, elapsed).call(sym::u64_to_double).d0() / g.f64(ss::scene_actor01_time_unit);
-    const uint32_t index = g.u32(ss::scene_actor01_timed_index);
-    const uint32_t due = ss::scene_actor01_timed_table + kEntrySize * index;
-    if (!(t >= static_cast<double>(g.f32(due)))) return;
-    if (uint32_t entry = 0; schedule_entry(g, g.u32(due + kEntryMode), entry))
-        call(rdram, ctx, sym::model_bind_word40, process, kImageTable, entry);
-    const uint32_t next = index + 1;
-    if (next >= kScheduleEntries) g.w64(ss::scene_actor01_timed_start, scene_now(rdram, ctx));
-    g.w32(ss::scene_actor01_timed_index, next % kScheduleEntries);
+    scene_actor_schedule::timed_step(rdram, ctx, schedule(Guest(rdram, ctx)));
 }
 
 // clang-format off

@@ -4,8 +4,9 @@
 // model-table id 45 on a timed schedule, can keep the first entry of
 // model-table id 56 on part 9, and fades its parts.
 #include "game/kit.h"
+#include "scene_script/actors/scene_actor_schedule.h"
+#include "scene_script/actors/scene_actor_steps.h"
 #include "scene_script/actors/scene_actor_template.h"
-#include "scene_script/actors/scene_actor_timed_schedule.h"
 #include "sym/boot.h"
 #include "sym/main.h"
 #include "sym/scene_script.h"
@@ -15,7 +16,6 @@ namespace game::scene_script {
 namespace scene_actor_02_detail {
 
 namespace tpl = scene_actor_template;
-namespace timed = scene_actor_timed_schedule;
 namespace ss = sym::scene_script;
 
 constexpr uint32_t kKind = 45, kImageTable = 45, kAttachTable = 56, kAttachPart = 9;
@@ -36,14 +36,12 @@ constexpr tpl::Module kModule{ss::scene_actor02_process_word, 0,
                               ss::scene_actor02_result_word,  ss::scene_actor02_position_vec,
                               ss::scene_actor02_tag,          ss::scene_actor02_main_handler};
 
-constexpr timed::Schedule kSchedule{ss::scene_actor02_timed_word,
-                                    ss::scene_actor02_timed_table,
-                                    ss::scene_actor02_time_unit,
-                                    ss::scene_actor02_timed_start,
-                                    ss::scene_actor02_timed_index,
-                                    sym::model_bind_word40,
-                                    kImageTable,
-                                    0};
+// The timed table's entries.
+constexpr uint32_t kScheduleEntries = 15;
+constexpr scene_actor_schedule::Schedule kSchedule = scene_actor_schedule::consecutive_modes(
+    ss::scene_actor02_process_word, ss::scene_actor02_timed_word, ss::scene_actor02_timed_start,
+    ss::scene_actor02_timed_index, ss::scene_actor02_timed_table, kScheduleEntries, ss::scene_actor02_time_unit,
+    sym::model_bind_word40, kImageTable, 0);
 
 // The set-up list of the extra object as the extra-variant word chooses it.
 uint32_t extra_material(const Guest& g) {
@@ -153,7 +151,7 @@ void scene_actor02_main_handler(uint8_t* rdram, MipsContext* ctx) {
 // entry 0 at once.
 void scene_actor02_set_timed(uint8_t* rdram, MipsContext* ctx) {
     using namespace scene_actor_02_detail;
-    timed::set_timed(rdram, ctx, kSchedule, ss::scene_actor02_process_word);
+    scene_actor_schedule::set_timed(rdram, ctx, kSchedule);
 }
 
 void scene_actor02_set_option_a(uint8_t* rdram, MipsContext* ctx) {
@@ -206,16 +204,12 @@ void scene_actor02_set_extra_alpha(uint8_t* rdram, MipsContext* ctx) {
 
 void scene_actor02_timed_step(uint8_t* rdram, MipsContext* ctx) {
     using namespace scene_actor_02_detail;
-    timed::timed_step(rdram, ctx, kSchedule, Guest(rdram, ctx).a0());
+    scene_actor_schedule::timed_step(rdram, ctx, kSchedule);
 }
 
 void scene_actor02_fade_step(uint8_t* rdram, MipsContext* ctx) {
     using namespace scene_actor_02_detail;
-    const Guest g(rdram, ctx);
-    const uint32_t process = g.a0();
-    call(rdram, ctx, sym::process_list_objects, process);
-    const bool ended = call(rdram, ctx, ss::scene_actor_fade_step, process) != 0;
-    g.w32(ss::scene_actor02_start_busy, ended ? 0 : 1);
+    scene_actor_steps::fade_step(rdram, ctx, Guest(rdram, ctx).a0(), ss::scene_actor02_start_busy);
 }
 
 // clang-format off

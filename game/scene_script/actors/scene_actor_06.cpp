@@ -5,9 +5,9 @@
 // a timed image schedule on model-table id 87.
 #include "game/kit.h"
 #include "main/object_api/model_table.h"
+#include "scene_script/actors/scene_actor_schedule.h"
 #include "scene_script/actors/scene_actor_steps.h"
 #include "scene_script/actors/scene_actor_template.h"
-#include "scene_script/actors/scene_actor_timed_schedule.h"
 #include "sym/boot.h"
 #include "sym/main.h"
 #include "sym/scene_script.h"
@@ -40,14 +40,12 @@ constexpr tpl::Module kModule{ss::scene_actor06_process,
                               0,
                               ss::scene_actor06_main_handler};
 
-constexpr scene_actor_timed_schedule::Schedule kSchedule{ss::scene_actor06_timed_word,
-                                                         ss::scene_actor06_timed_table,
-                                                         ss::scene_actor06_time_unit,
-                                                         ss::scene_actor06_timed_start,
-                                                         ss::scene_actor06_timed_index,
-                                                         sym::model_bind_word40,
-                                                         kKind,
-                                                         0};
+// The timed table's entries.
+constexpr uint32_t kScheduleEntries = 15;
+constexpr scene_actor_schedule::Schedule kSchedule = scene_actor_schedule::consecutive_modes(
+    ss::scene_actor06_process, ss::scene_actor06_timed_word, ss::scene_actor06_timed_start,
+    ss::scene_actor06_timed_index, ss::scene_actor06_timed_table, kScheduleEntries, ss::scene_actor06_time_unit,
+    sym::model_bind_word40, kKind, 0);
 
 }  // namespace scene_actor_06_detail
 
@@ -136,12 +134,12 @@ void scene_actor06_get_state(uint8_t* rdram, MipsContext* ctx) {
 
 void scene_actor06_set_timed(uint8_t* rdram, MipsContext* ctx) {
     using namespace scene_actor_06_detail;
-    scene_actor_timed_schedule::set_timed(rdram, ctx, kSchedule, ss::scene_actor06_process);
+    scene_actor_schedule::set_timed(rdram, ctx, kSchedule);
 }
 
 void scene_actor06_timed_step(uint8_t* rdram, MipsContext* ctx) {
     using namespace scene_actor_06_detail;
-    scene_actor_timed_schedule::timed_step(rdram, ctx, kSchedule, Guest(rdram, ctx).a0());
+    scene_actor_schedule::timed_step(rdram, ctx, kSchedule);
 }
 
 // clang-format off

@@ -4,6 +4,7 @@
 // while its freeze word is set (the assemble sequence owns the parts then).
 #include "scene_script/actors/scene_actor_23_24.h"
 
+#include "scene_script/actors/scene_actor_steps.h"
 #include "scene_script/actors/scene_actor_template.h"
 #include "sym/boot.h"
 #include "sym/main.h"
@@ -50,11 +51,7 @@ void main_handler(uint8_t* rdram, MipsContext* ctx, const tpl::Module& m, uint32
 }
 
 void fade_step(uint8_t* rdram, MipsContext* ctx, uint32_t busy_word) {
-    const Guest g(rdram, ctx);
-    const uint32_t process = g.a0();
-    call(rdram, ctx, sym::process_list_objects, process);
-    const uint32_t ended = call(rdram, ctx, ss::scene_actor_fade_step, process);
-    g.w32(busy_word, ended == 0 ? 1 : 0);
+    scene_actor_steps::fade_step(rdram, ctx, Guest(rdram, ctx).a0(), busy_word);
 }
 
 void paint_parts(uint8_t* rdram, MipsContext* ctx, uint32_t process, uint8_t colour, uint8_t alpha,

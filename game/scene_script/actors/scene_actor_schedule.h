@@ -30,6 +30,16 @@ struct Schedule {
     uint32_t last_started_value = 0;
 };
 
+// A schedule whose modes 0, 1 and 2 bind entries rest, rest + 1 and rest + 2
+// of model-table id `id` through `fn`, and whose switch-off binds `rest`.
+constexpr Schedule consecutive_modes(uint32_t process_word, uint32_t timed_word, uint32_t start, uint32_t index,
+                                     uint32_t table, uint32_t count, uint32_t unit, uint32_t fn, uint32_t id,
+                                     uint32_t rest) {
+    return {process_word,  timed_word, start, index,
+            table,         count,      unit,  {{fn, id, rest}, {fn, id, rest + 1}, {fn, id, rest + 2}},
+            {fn, id, rest}};
+}
+
 // set_timed (a0 on or off): on restarts the pass at entry 0 now (and writes
 // the last-started word); off binds the rest image at once.
 void set_timed(uint8_t* rdram, MipsContext* ctx, const Schedule& s);

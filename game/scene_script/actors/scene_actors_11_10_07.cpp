@@ -3,9 +3,8 @@
 // follows an option word, and a timed image schedule. Module 07 also steps an
 // image-swap record of its own and runs its schedule on image word +0x44.
 #include "game/kit.h"
-#include "main/object_api/model_table.h"
+#include "scene_script/actors/scene_actor_schedule.h"
 #include "scene_script/actors/scene_actor_template.h"
-#include "scene_script/actors/scene_actor_timed_schedule.h"
 #include "sym/boot.h"
 #include "sym/main.h"
 #include "sym/scene_script.h"
@@ -16,56 +15,46 @@ namespace scene_actors_11_10_07_detail {
 
 namespace ss = sym::scene_script;
 namespace tpl = scene_actor_template;
-namespace mt = main::model_table_detail;
+namespace sch = scene_actor_schedule;
 
 // process_record: first display object.
 constexpr uint32_t kFirstObject = 0x24;
-// Display object: visibility byte and model record. Model record fields.
-constexpr uint32_t kVisible = 0x22, kObjectModel = 0x2C;
-constexpr uint32_t kFirstResource = 0x00, kPosition = 0x04, kRotationY = 0x12, kScale = 0x18;
-constexpr uint32_t kKindWord = 0x24, kEntryWord = 0x28, kSecondResource = 0x2C;
-constexpr uint32_t kExtraKindBits = 0x00040015;
-// The extra object hangs under listed display object 12.
-constexpr uint32_t kExtraParent = 12;
-
-// The extra display object of a module.
-struct Extra {
-    uint32_t descriptor, object_word, option_a, option_b;
-    uint32_t table_id, entry;
-    float scale;
-};
+// The timed table's entries.
+constexpr uint32_t kScheduleEntries = 15;
 
 struct ModuleDef {
     tpl::Module core;
-    uint32_t kind;
-    uint32_t init, wait_handler, extra_handler;
-    Extra extra;
-    scene_actor_timed_schedule::Schedule schedule;
+    uint32_t kind, images;  // kind actor; model-table id of the images
+    uint32_t init, wait_handler;
+    sch::Prop extra;
+    sch::Schedule schedule;
 };
 
 constexpr ModuleDef kModule11{
     {ss::scene_actor11_process, 0, ss::scene_actor11_a_word, ss::scene_actor11_b_word, ss::scene_actor11_result_word,
      ss::scene_actor11_position_vec, ss::scene_actor11_tag, ss::scene_actor11_main_handler},
     50,
+    50,
     ss::scene_actor11_init,
     ss::scene_actor11_wait_handler,
-    ss::scene_actor11_extra_handler,
-    {ss::scene_actor11_extra_descriptor, ss::scene_actor11_extra_object, ss::scene_actor11_option_a,
-     ss::scene_actor11_option_b, 609, 0, 5.0f},
-    {ss::scene_actor11_timed_word, ss::scene_actor11_timed_table, ss::scene_actor11_time_unit,
-     ss::scene_actor11_timed_start, ss::scene_actor11_timed_index, sym::model_bind_word40, 50, 0}};
+    {ss::scene_actor11_extra_handler, ss::scene_actor11_main_handler, ss::scene_actor11_extra_descriptor,
+     ss::scene_actor11_extra_object, ss::scene_actor11_option_a, ss::scene_actor11_option_b, 609, 0, 5.0f},
+    sch::consecutive_modes(ss::scene_actor11_process, ss::scene_actor11_timed_word, ss::scene_actor11_timed_start,
+                           ss::scene_actor11_timed_index, ss::scene_actor11_timed_table, kScheduleEntries,
+                           ss::scene_actor11_time_unit, sym::model_bind_word40, 50, 0)};
 
 constexpr ModuleDef kModule10{
     {ss::scene_actor10_process, 0, ss::scene_actor10_a_word, ss::scene_actor10_b_word, ss::scene_actor10_result_word,
      ss::scene_actor10_position_vec, ss::scene_actor10_tag, ss::scene_actor10_main_handler},
     49,
+    49,
     ss::scene_actor10_init,
     ss::scene_actor10_wait_handler,
-    ss::scene_actor10_extra_handler,
-    {ss::scene_actor10_extra_descriptor, ss::scene_actor10_extra_object, ss::scene_actor10_option_a,
-     ss::scene_actor10_option_b, 1081, 1, 5.0f},
-    {ss::scene_actor10_timed_word, ss::scene_actor10_timed_table, ss::scene_actor10_time_unit,
-     ss::scene_actor10_timed_start, ss::scene_actor10_timed_index, sym::model_bind_word40, 49, 0}};
+    {ss::scene_actor10_extra_handler, ss::scene_actor10_main_handler, ss::scene_actor10_extra_descriptor,
+     ss::scene_actor10_extra_object, ss::scene_actor10_option_a, ss::scene_actor10_option_b, 1081, 1, 5.0f},
+    sch::consecutive_modes(ss::scene_actor10_process, ss::scene_actor10_timed_word, ss::scene_actor10_timed_start,
+                           ss::scene_actor10_timed_index, ss::scene_actor10_timed_table, kScheduleEntries,
+                           ss::scene_actor10_time_unit, sym::model_bind_word40, 49, 0)};
 
 // Module 07: kind 321; its images come from id 320, word +0x40 from entry 0
 // and the schedule's word +0x44 from entries 3 to 5.
@@ -74,13 +63,14 @@ constexpr ModuleDef kModule07{
     {ss::scene_actor07_process, 0, ss::scene_actor07_a_word, ss::scene_actor07_b_word, ss::scene_actor07_result_word,
      ss::scene_actor07_position_vec, ss::scene_actor07_tag, ss::scene_actor07_main_handler},
     321,
+    kImages07,
     ss::scene_actor07_init,
     ss::scene_actor07_wait_handler,
-    ss::scene_actor07_extra_handler,
-    {ss::scene_actor07_extra_descriptor, ss::scene_actor07_extra_object, ss::scene_actor07_option_a,
-     ss::scene_actor07_option_b, 610, 0, 10.0f},
-    {ss::scene_actor07_timed_word, ss::scene_actor07_timed_table, ss::scene_actor07_time_unit,
-     ss::scene_actor07_timed_start, ss::scene_actor07_timed_index, sym::model_bind_word44, kImages07, kScheduleRest07}};
+    {ss::scene_actor07_extra_handler, ss::scene_actor07_main_handler, ss::scene_actor07_extra_descriptor,
+     ss::scene_actor07_extra_object, ss::scene_actor07_option_a, ss::scene_actor07_option_b, 610, 0, 10.0f},
+    sch::consecutive_modes(ss::scene_actor07_process, ss::scene_actor07_timed_word, ss::scene_actor07_timed_start,
+                           ss::scene_actor07_timed_index, ss::scene_actor07_timed_table, kScheduleEntries,
+                           ss::scene_actor07_time_unit, sym::model_bind_word44, kImages07, kScheduleRest07)};
 
 // Module 07's image-swap record: id 320 entries 0, 1, 2 and 1 on the frame
 // pattern its remaining arguments choose.
@@ -106,41 +96,8 @@ bool wait(uint8_t* rdram, MipsContext* ctx, const ModuleDef& m) {
         call(rdram, ctx, sym::process_goto, process, m.wait_handler);
         return false;
     }
-    call(rdram, ctx, sym::model_bind_word40, process, m.schedule.table_id, 0);
+    call(rdram, ctx, sym::model_bind_word40, process, m.images, 0);
     return true;
-}
-
-void extra_handler(uint8_t* rdram, MipsContext* ctx, const ModuleDef& m) {
-    const Guest g(rdram, ctx);
-    const Extra& e = m.extra;
-    const uint32_t process = g.a0(), objects = g.a1();
-    if (g.u32(process + kFirstObject) == 0) {
-        call(rdram, ctx, sym::process_goto, process, m.extra_handler);
-        return;
-    }
-    if (g.u32(e.option_a) == 0) {
-        g.w32(e.object_word, 0);
-        g.w32(e.option_b, 0);
-    } else {
-        const uint32_t parent = g.u32(objects + 4 * kExtraParent);
-        const uint32_t object = call(rdram, ctx, sym::object_create_under, process, parent, e.descriptor);
-        g.w32(e.object_word, object);
-        // No display object free: the module goes on without its extra object.
-        if (object != 0) {
-            const uint32_t model = g.u32(object + kObjectModel);
-            const uint32_t record = mt::table_record(g, e.table_id);
-            const uint32_t header = g.u32(record);
-            g.w32(model + kEntryWord, mt::record_entry(g, record, e.entry));
-            g.w16(model + kFirstResource, g.u16(header));
-            g.w16(model + kSecondResource, g.u16(header + 2));
-            for (uint32_t i = 0; i < 3; i++) g.wf32(model + kPosition + 4 * i, 0.0f);
-            g.w16(model + kRotationY, 0);
-            for (uint32_t i = 0; i < 3; i++) g.wf32(model + kScale + 4 * i, e.scale);
-            g.w32(model + kKindWord, g.u32(model + kKindWord) | kExtraKindBits);
-            g.w8(object + kVisible, g.u32(e.option_b));
-        }
-    }
-    call(rdram, ctx, sym::process_goto, process, m.core.main_handler);
 }
 
 // The core, then the extra object's visibility and the schedule. False when
@@ -149,12 +106,7 @@ bool main_step(uint8_t* rdram, MipsContext* ctx, const ModuleDef& m, uint32_t ti
     const Guest g(rdram, ctx);
     const uint32_t process = g.a0();
     if (!tpl::main_step(rdram, ctx, m.core, process, g.a1())) return false;
-    if (g.u32(m.extra.option_a) != 0) {
-        // Option word a set after the extra handler made no object: nothing to show.
-        if (const uint32_t object = g.u32(m.extra.object_word); object != 0) {
-            g.w8(object + kVisible, g.u32(m.extra.option_b));
-        }
-    }
+    sch::prop_byte(rdram, ctx, m.extra);
     if (g.u32(m.schedule.timed_word) != 0) call(rdram, ctx, timed_step, process);
     return true;
 }
@@ -184,12 +136,12 @@ void scene_actor07_wait_handler(uint8_t* rdram, MipsContext* ctx) {
     if (!wait(rdram, ctx, kModule07)) return;
     const uint32_t process = Guest(rdram, ctx).a0();
     call(rdram, ctx, sym::model_bind_word44, process, kImages07, kScheduleRest07);
-    call(rdram, ctx, sym::process_goto, process, kModule07.extra_handler);
+    call(rdram, ctx, sym::process_goto, process, kModule07.extra.self);
 }
 
 void scene_actor07_extra_handler(uint8_t* rdram, MipsContext* ctx) {
     using namespace scene_actors_11_10_07_detail;
-    extra_handler(rdram, ctx, kModule07);
+    scene_actor_schedule::prop_handler(rdram, ctx, kModule07.extra);
 }
 
 void scene_actor07_main_handler(uint8_t* rdram, MipsContext* ctx) {
@@ -224,12 +176,12 @@ void scene_actor07_tag_is(uint8_t* rdram, MipsContext* ctx) {
 
 void scene_actor07_set_timed(uint8_t* rdram, MipsContext* ctx) {
     using namespace scene_actors_11_10_07_detail;
-    scene_actor_timed_schedule::set_timed(rdram, ctx, kModule07.schedule, kModule07.core.process_word);
+    scene_actor_schedule::set_timed(rdram, ctx, kModule07.schedule);
 }
 
 void scene_actor07_timed_step(uint8_t* rdram, MipsContext* ctx) {
     using namespace scene_actors_11_10_07_detail;
-    scene_actor_timed_schedule::timed_step(rdram, ctx, kModule07.schedule, Guest(rdram, ctx).a0());
+    scene_actor_schedule::timed_step(rdram, ctx, kModule07.schedule);
 }
 
 // Module 10.
@@ -241,11 +193,11 @@ void scene_actor10_init(uint8_t* rdram, MipsContext* ctx) {
 void scene_actor10_wait_handler(uint8_t* rdram, MipsContext* ctx) {
     using namespace scene_actors_11_10_07_detail;
     if (!wait(rdram, ctx, kModule10)) return;
-    call(rdram, ctx, sym::process_goto, Guest(rdram, ctx).a0(), kModule10.extra_handler);
+    call(rdram, ctx, sym::process_goto, Guest(rdram, ctx).a0(), kModule10.extra.self);
 }
 
 void scene_actor10_extra_handler(uint8_t* rdram, MipsContext* ctx) {
-    scene_actors_11_10_07_detail::extra_handler(rdram, ctx, scene_actors_11_10_07_detail::kModule10);
+    scene_actor_schedule::prop_handler(rdram, ctx, scene_actors_11_10_07_detail::kModule10.extra);
 }
 
 void scene_actor10_main_handler(uint8_t* rdram, MipsContext* ctx) {
@@ -255,7 +207,7 @@ void scene_actor10_main_handler(uint8_t* rdram, MipsContext* ctx) {
 
 void scene_actor10_set_timed(uint8_t* rdram, MipsContext* ctx) {
     using namespace scene_actors_11_10_07_detail;
-    scene_actor_timed_schedule::set_timed(rdram, ctx, kModule10.schedule, kModule10.core.process_word);
+    scene_actor_schedule::set_timed(rdram, ctx, kModule10.schedule);
 }
 
 void scene_actor10_set_option_a(uint8_t* rdram, MipsContext* ctx) {
@@ -284,7 +236,7 @@ void scene_actor10_tag_is(uint8_t* rdram, MipsContext* ctx) {
 
 void scene_actor10_timed_step(uint8_t* rdram, MipsContext* ctx) {
     using namespace scene_actors_11_10_07_detail;
-    scene_actor_timed_schedule::timed_step(rdram, ctx, kModule10.schedule, Guest(rdram, ctx).a0());
+    scene_actor_schedule::timed_step(rdram, ctx, kModule10.schedule);
 }
 
 // Module 11.
@@ -296,11 +248,11 @@ void scene_actor11_init(uint8_t* rdram, MipsContext* ctx) {
 void scene_actor11_wait_handler(uint8_t* rdram, MipsContext* ctx) {
     using namespace scene_actors_11_10_07_detail;
     if (!wait(rdram, ctx, kModule11)) return;
-    call(rdram, ctx, sym::process_goto, Guest(rdram, ctx).a0(), kModule11.extra_handler);
+    call(rdram, ctx, sym::process_goto, Guest(rdram, ctx).a0(), kModule11.extra.self);
 }
 
 void scene_actor11_extra_handler(uint8_t* rdram, MipsContext* ctx) {
-    scene_actors_11_10_07_detail::extra_handler(rdram, ctx, scene_actors_11_10_07_detail::kModule11);
+    scene_actor_schedule::prop_handler(rdram, ctx, scene_actors_11_10_07_detail::kModule11.extra);
 }
 
 void scene_actor11_main_handler(uint8_t* rdram, MipsContext* ctx) {
@@ -318,7 +270,7 @@ void scene_actor11_set_option_b(uint8_t* rdram, MipsContext* ctx) {
 
 void scene_actor11_set_timed(uint8_t* rdram, MipsContext* ctx) {
     using namespace scene_actors_11_10_07_detail;
-    scene_actor_timed_schedule::set_timed(rdram, ctx, kModule11.schedule, kModule11.core.process_word);
+    scene_actor_schedule::set_timed(rdram, ctx, kModule11.schedule);
 }
 
 void scene_actor11_is_busy(uint8_t* rdram, MipsContext* ctx) {
@@ -339,7 +291,7 @@ void scene_actor11_tag_is(uint8_t* rdram, MipsContext* ctx) {
 
 void scene_actor11_timed_step(uint8_t* rdram, MipsContext* ctx) {
     using namespace scene_actors_11_10_07_detail;
-    scene_actor_timed_schedule::timed_step(rdram, ctx, kModule11.schedule, Guest(rdram, ctx).a0());
+    scene_actor_schedule::timed_step(rdram, ctx, kModule11.schedule);
 }
 
 // clang-format off
