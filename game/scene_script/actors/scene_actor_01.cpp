@@ -29,11 +29,8 @@ constexpr uint32_t kMode1Plain = 2, kMode1Other = 5;
 // pattern 0, set 0.
 constexpr uint32_t kSwapMode = 1, kSwapPattern = 0, kSwapSet = 0;
 
-// process_record: model_animation record. model_animation: part table, part
-// count. display_object: model record. Model record: draw flags, material
-// word, alpha.
-constexpr uint32_t kAnimation = 0x5C, kPartTable = 0x04, kPartCount = 0x0C;
-constexpr uint32_t kObjectModel = 0x2C, kFlags = 0x24, kMaterial = 0x30, kAlpha = 0x4B;
+// A part's model record: draw flags, material word, alpha.
+constexpr uint32_t kFlags = 0x24, kMaterial = 0x30, kAlpha = 0x4B;
 constexpr uint32_t kMaterialCall = 0x40000000, kListSetKind = 21, kOpaque = 255;
 
 constexpr tpl::Module kModule{ss::scene_actor01_process_word,
@@ -179,11 +176,7 @@ void scene_actor01_set_opaque(uint8_t* rdram, MipsContext* ctx) {
     const bool selected = g.a0() != 0;
     const uint32_t process = g.u32(ss::scene_actor01_process_word);
     call(rdram, ctx, sym::process_list_objects, process);
-    const uint32_t anim = g.u32(process + kAnimation);
-    const uint32_t parts = g.u32(anim + kPartTable), count = g.u16(anim + kPartCount);
-    for (uint32_t i = 1; i < count; i++) {
-        if (g.s32(parts + 4 * i) < 0) continue;
-        const uint32_t model = g.u32(g.u32(sym::process_object_list + 4 * i) + kObjectModel);
+    scene_actor_steps::for_each_drawn_part(g, process, [&](uint32_t model) {
         uint32_t list;
         if ((g.u32(model + kFlags) & 0xFF) == kListSetKind)
             list = selected ? ss::actor_fade_materials_21_a : ss::actor_fade_materials_21;
@@ -191,7 +184,7 @@ void scene_actor01_set_opaque(uint8_t* rdram, MipsContext* ctx) {
             list = selected ? ss::actor_fade_materials_a : ss::actor_fade_materials;
         g.w32(model + kMaterial, kMaterialCall | list);
         g.w8(model + kAlpha, kOpaque);
-    }
+    });
 }
 
 void scene_actor01_fade_step(uint8_t* rdram, MipsContext* ctx) {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "game/kit.h"
+#include "scene_script/actors/scene_actor_steps.h"
 #include "sym/boot.h"
 #include "sym/scene_script.h"
 
@@ -15,14 +16,10 @@ namespace scene_actor_15_converge_detail {
 
 namespace ss = sym::scene_script;
 
-// process_record: model_animation record. model_animation: per-part word
-// array and part count. Display object: matrix and model record.
-constexpr uint32_t kAnimation = 0x5C, kAnimPartWords = 0x04, kAnimPartCount = 0x0C;
+// Display object: matrix and model record.
 constexpr uint32_t kObjectMatrix = 0x1C, kObjectModel = 0x2C;
 // Model record fields.
 constexpr uint32_t kModelPosition = 0x04, kModelAngles = 0x10, kModelScale = 0x18, kModelKind = 0x24;
-constexpr uint32_t kModelRender = 0x30, kModelColour = 0x48, kModelAlpha = 0x4B;
-constexpr uint32_t kKindOverride = 0x100, kPartKind21 = 21, kRenderOverride = 0x40000000;
 constexpr uint32_t kTableParts = 24, kTangents = 90;
 // Frames of the brighten, travel and scale states.
 constexpr uint32_t kBrightenFrames = 121, kTravelFrames = 256, kScaleFrames = 31;
@@ -37,18 +34,8 @@ void override_parts(uint8_t* rdram, MipsContext* ctx, uint8_t colour) {
     const Guest g(rdram, ctx);
     const uint32_t process = g.u32(ss::scene_actor15_process);
     call(rdram, ctx, sym::process_list_objects, process);
-    const uint32_t anim = g.u32(process + kAnimation);
-    const uint32_t count = g.u16(anim + kAnimPartCount), words = g.u32(anim + kAnimPartWords);
-    for (uint32_t i = 1; i < count; i++) {
-        if (static_cast<int32_t>(g.u32(words + 4 * i)) < 0) continue;
-        const uint32_t model = g.u32(object(g, i) + kObjectModel);
-        const uint32_t kind = g.u32(model + kModelKind) | kKindOverride;
-        g.w32(model + kModelKind, kind);
-        const uint32_t list = (kind & 0xFF) == kPartKind21 ? ss::scene_assemble_list_kind21 : ss::scene_assemble_list;
-        g.w32(model + kModelRender, kRenderOverride | list);
-        for (uint32_t c = 0; c < 3; c++) g.w8(model + kModelColour + c, colour);
-        g.w8(model + kModelAlpha, 0xFF);
-    }
+    scene_actor_steps::paint_parts(rdram, ctx, process, colour, 0xFF, ss::scene_assemble_list_kind21,
+                                   ss::scene_assemble_list);
 }
 
 // The model record of part-table entry j, or 0 when its display object is

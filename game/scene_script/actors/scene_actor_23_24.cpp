@@ -18,11 +18,6 @@ namespace ss = sym::scene_script;
 namespace tpl = scene_actor_template;
 
 constexpr uint32_t kKind23 = 285, kKind24 = 286;
-// process_record: model_animation record; model_animation: part count, part table.
-constexpr uint32_t kAnimation = 0x5C, kPartCount = 0x0C, kPartTable = 0x04;
-// Display object: its model record; model record: flags, set-up list, colour, alpha.
-constexpr uint32_t kObjectModel = 0x2C, kFlags = 0x24, kSetupList = 0x30, kColour = 0x48, kAlpha = 0x4B;
-constexpr uint32_t kUseColour = 0x100, kPartKind21 = 21, kSegmentBit = 0x40000000;
 
 constexpr tpl::Module kModule23{ss::scene_actor23_process,     0,
                                 ss::scene_actor23_a_word,      ss::scene_actor23_b_word,
@@ -54,32 +49,13 @@ void fade_step(uint8_t* rdram, MipsContext* ctx, uint32_t busy_word) {
     scene_actor_steps::fade_step(rdram, ctx, Guest(rdram, ctx).a0(), busy_word);
 }
 
-void paint_parts(uint8_t* rdram, MipsContext* ctx, uint32_t process, uint8_t colour, uint8_t alpha,
-                 uint32_t list_kind21, uint32_t list_other);
-
 void set_alpha(uint8_t* rdram, MipsContext* ctx, uint32_t process_word) {
     const Guest g(rdram, ctx);
     const auto alpha = static_cast<uint8_t>(g.a0() & 0xFF);
     const uint32_t process = g.u32(process_word);
     call(rdram, ctx, sym::process_list_objects, process);
-    paint_parts(rdram, ctx, process, 255, alpha, ss::scene_actor_alpha_list, ss::scene_actor_alpha_list);
-}
-
-void paint_parts(uint8_t* rdram, MipsContext* ctx, uint32_t process, uint8_t colour, uint8_t alpha,
-                 uint32_t list_kind21, uint32_t list_other) {
-    const Guest g(rdram, ctx);
-    const uint32_t anim = g.u32(process + kAnimation);
-    const uint32_t n = g.u16(anim + kPartCount);
-    const uint32_t table = g.u32(anim + kPartTable);
-    for (uint32_t i = 1; i < n; i++) {
-        if (static_cast<int32_t>(g.u32(table + 4 * i)) < 0) continue;
-        const uint32_t model = g.u32(g.u32(sym::process_object_list + 4 * i) + kObjectModel);
-        const uint32_t flags = g.u32(model + kFlags) | kUseColour;
-        g.w32(model + kFlags, flags);
-        g.w32(model + kSetupList, kSegmentBit | ((flags & 0xFF) == kPartKind21 ? list_kind21 : list_other));
-        for (uint32_t c = 0; c < 3; c++) g.w8(model + kColour + c, colour);
-        g.w8(model + kAlpha, alpha);
-    }
+    scene_actor_steps::paint_parts(rdram, ctx, process, 255, alpha, ss::scene_actor_alpha_list,
+                                   ss::scene_actor_alpha_list);
 }
 
 // Module 23.
@@ -182,11 +158,6 @@ void scene_actor24_fade_step_body(uint8_t* rdram, MipsContext* ctx) {
 }
 
 }  // namespace scene_actor_23_24_detail
-
-void scene_actor_paint_parts(uint8_t* rdram, MipsContext* ctx, uint32_t process, uint8_t colour, uint8_t alpha,
-                             uint32_t list_kind21, uint32_t list_other) {
-    scene_actor_23_24_detail::paint_parts(rdram, ctx, process, colour, alpha, list_kind21, list_other);
-}
 
 void scene_actor23_init(uint8_t* rdram, MipsContext* ctx) {
     scene_actor_23_24_detail::scene_actor23_init_body(rdram, ctx);

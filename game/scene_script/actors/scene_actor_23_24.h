@@ -10,14 +10,6 @@
 
 namespace game::scene_script {
 
-// Gives parts 1 to n - 1 of the process's character (those whose part-table
-// word is not negative) the colour set-up: flags |= 0x100, the set-up display
-// list (0x40000000 OR list_kind21 for parts of kind 21, else OR list_other),
-// colour bytes = colour, alpha byte = alpha. The object list must have been
-// filled for the process.
-void scene_actor_paint_parts(uint8_t* rdram, MipsContext* ctx, uint32_t process, uint8_t colour, uint8_t alpha,
-                             uint32_t list_kind21, uint32_t list_other);
-
 void scene_actor23_init(uint8_t* rdram, MipsContext* ctx);
 void scene_actor23_wait_handler(uint8_t* rdram, MipsContext* ctx);
 void scene_actor23_main_handler(uint8_t* rdram, MipsContext* ctx);

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "scene_script/actors/scene_actor_23_24.h"
+#include "scene_script/actors/scene_actor_steps.h"
 #include "sym/boot.h"
 #include "sym/scene_script.h"
 
@@ -33,8 +34,8 @@ constexpr uint16_t kAnglePreset = 0x200;
 enum State : int32_t { Hide, Collect, Grow, FlyOut, Restore, Darken, Done };
 
 void override_parts(uint8_t* rdram, MipsContext* ctx, uint32_t process, uint8_t colour, uint8_t alpha) {
-    scene_actor_paint_parts(rdram, ctx, process, colour, alpha, ss::scene_assemble_list_kind21,
-                            ss::scene_assemble_list);
+    scene_actor_steps::paint_parts(rdram, ctx, process, colour, alpha, ss::scene_assemble_list_kind21,
+                                   ss::scene_assemble_list);
 }
 
 // Model record of element i, or 0 when the element does not count (no display
