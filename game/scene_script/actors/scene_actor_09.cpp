@@ -99,20 +99,7 @@ void scene_actor09_get_state(uint8_t* rdram, MipsContext* ctx) {
 // a0 = 0 only stops stepping a running fade.
 void scene_actor09_start(uint8_t* rdram, MipsContext* ctx) {
     using namespace scene_actor_09_detail;
-    const Guest g(rdram, ctx);
-    if (g.a0() == 0) {
-        g.w32(ss::scene_actor09_start_busy, 0);
-        return;
-    }
-    constexpr uint32_t kClearObject2 = 1, kSecondSelector = 0;
-    const uint32_t key = g.a1(), duration = g.a2(), from = g.a3() & 0xFF, to = g.arg(4) & 0xFF;
-    const uint32_t selector = g.arg(5);
-    const uint32_t process = g.u32(ss::scene_actor09_process);
-    call(rdram, ctx, sym::process_list_objects, process);
-    GuestCall c(rdram, ctx);
-    c.a(0, process).a(1, key).a(2, duration).a(3, from).stack(4, to).stack(5, kClearObject2).stack(6, selector);
-    c.stack(7, kSecondSelector).call(ss::scene_actor_fade_start);
-    g.w32(ss::scene_actor09_start_busy, 1);
+    tpl::start_fade(rdram, ctx, ss::scene_actor09_process, ss::scene_actor09_start_busy, false, true);
 }
 
 void scene_actor09_is_idle(uint8_t* rdram, MipsContext* ctx) {

@@ -224,18 +224,7 @@ void scene_actor21_get_state(uint8_t* rdram, MipsContext* ctx) {
 // this fade keeps display object 2 fully transparent.
 void scene_actor21_start(uint8_t* rdram, MipsContext* ctx) {
     using namespace scene_actor_20_22_detail;
-    const Guest g(rdram, ctx);
-    if (g.a0() == 0) {
-        g.w32(ss::scene_actor21_start_busy, 0);
-        return;
-    }
-    const uint32_t key = g.a1(), duration = g.a2(), from = g.a3() & 0xFF, to = g.arg(4) & 0xFF, first = g.arg(5);
-    const uint32_t process = g.u32(ss::scene_actor21_process_word);
-    call(rdram, ctx, sym::process_list_objects, process);
-    GuestCall c(rdram, ctx);
-    c.a(0, process).a(1, key).a(2, duration).a(3, from).stack(4, to).stack(5, 1).stack(6, first).stack(7, 0);
-    c.call(ss::scene_actor_fade_start);
-    g.w32(ss::scene_actor21_start_busy, 1);
+    tpl::start_fade(rdram, ctx, ss::scene_actor21_process_word, ss::scene_actor21_start_busy, false, true);
 }
 
 void scene_actor21_is_idle(uint8_t* rdram, MipsContext* ctx) {

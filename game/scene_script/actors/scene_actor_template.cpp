@@ -126,7 +126,8 @@ void store_a0(uint8_t* rdram, MipsContext* ctx, uint32_t word) {
     g.w32(word, g.a0());
 }
 
-void start_fade(uint8_t* rdram, MipsContext* ctx, uint32_t process_word, uint32_t busy_word, bool second_selector) {
+void start_fade(uint8_t* rdram, MipsContext* ctx, uint32_t process_word, uint32_t busy_word, bool second_selector,
+                bool clear_part2) {
     const Guest g(rdram, ctx);
     if (g.a0() == 0) {
         g.w32(busy_word, 0);
@@ -137,7 +138,8 @@ void start_fade(uint8_t* rdram, MipsContext* ctx, uint32_t process_word, uint32_
     const uint32_t process = g.u32(process_word);
     call(rdram, ctx, sym::process_list_objects, process);
     GuestCall c(rdram, ctx);
-    c.a(0, process).a(1, key).a(2, duration).a(3, from).stack(4, to).stack(5, 0).stack(6, first).stack(7, second);
+    c.a(0, process).a(1, key).a(2, duration).a(3, from).stack(4, to).stack(5, clear_part2 ? 1 : 0);
+    c.stack(6, first).stack(7, second);
     c.call(sym::scene_script::scene_actor_fade_start);
     g.w32(busy_word, 1);
 }

@@ -75,7 +75,9 @@ void store_a0(uint8_t* rdram, MipsContext* ctx, uint32_t word);
 // The start member: a0 non-zero fades the actor's parts (a1 timer key, a2
 // duration in seconds as float bits, a3 start alpha, sp+16 end alpha, sp+20
 // the first render-mode selector and, when `second_selector`, sp+24 the
-// second) and sets the start-busy word to 1; a0 = 0 only clears it.
-void start_fade(uint8_t* rdram, MipsContext* ctx, uint32_t process_word, uint32_t busy_word, bool second_selector);
+// second) and sets the start-busy word to 1; a0 = 0 only clears it. With
+// `clear_part2` every step of the fade keeps display object 2 transparent.
+void start_fade(uint8_t* rdram, MipsContext* ctx, uint32_t process_word, uint32_t busy_word, bool second_selector,
+                bool clear_part2 = false);
 
 }  // namespace game::scene_script::scene_actor_template
