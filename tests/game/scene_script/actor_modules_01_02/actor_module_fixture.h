@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../actor_fixture.h"
 #include "game/kit.h"
 #include "sym/boot.h"
 #include "sym/main.h"
@@ -22,14 +23,13 @@ constexpr uint32_t kObjects = sym::process_object_list;
 constexpr uint32_t kPartCount = 20;
 
 // Display object of part i and its model record.
-constexpr uint32_t object_of(uint32_t i) { return 0x80210000 + 0x100 * i; }
-constexpr uint32_t model_of(uint32_t i) { return 0x80220000 + 0x100 * i; }
+constexpr uint32_t object_of(uint32_t i) { return scene_actor_fixture::part_object(i); }
+constexpr uint32_t model_of(uint32_t i) { return scene_actor_fixture::part_model(i); }
 
-class ActorModuleTest : public testkit::GameTest {
+class ActorModuleTest : public scene_actor_fixture::CharacterTest {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
-        load_registered_functions();
+        CharacterTest::SetUp();
         held = &fake(ss::scene_actors_held).returns(0);
         go = &fake(sym::process_goto);
         list = &fake(sym::process_list_objects);
@@ -43,14 +43,7 @@ protected:
         kind = &fake(sym::actor_start_by_kind);
         clock = &fake(ss::scene_clock_elapsed_us).does([this](uint8_t*, MipsContext* c) { testkit::ret64(c, now); });
         fake(sym::u64_to_double).does(testkit::u64_to_double_model);
-        put32(kProcess + 0x24, object_of(0));
-        put32(kProcess + 0x5C, kAnim);
-        put32(kAnim + 0x04, kParts);
-        put16(kAnim + 0x0C, kPartCount);
-        for (uint32_t i = 0; i < kPartCount; i++) {
-            put32(kObjects + 4 * i, object_of(i));
-            put32(object_of(i) + 0x2C, model_of(i));
-        }
+        parted_character(kProcess, kAnim, kParts, kPartCount, kObjects);
     }
 
     // Model-table id `id`: header of two resource ids and an entry array.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../actor_fixture.h"
 #include "game/kit.h"
 #include "sym/boot.h"
 #include "sym/main.h"
@@ -14,20 +15,14 @@
 
 namespace actor_modules_test {
 
-namespace ss = sym::scene_script;
+using namespace scene_actor_fixture;
 
-constexpr uint32_t kProcess = 0x80200000, kAnim = 0x80201000, kObjects = 0x80202000;
-constexpr uint32_t kObject1 = 0x80203000, kModel1 = 0x80204000;
-constexpr uint32_t kMessageA = 0x80205000, kMessageB = 0x80205010;
-constexpr uint32_t kAnimatedPosition = sym::game_state + 0x438;
-
-class ActorFixture : public testkit::GameTest {
+class ActorFixture : public CharacterTest {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
-        load_registered_functions();
-        put32(ss::scene_actor_release_word, 1);
+        CharacterTest::SetUp();
         character(kProcess, kAnim, kObjects, kObject1, kModel1);
+        put32(ss::scene_actor_release_word, 1);
         start_ = &fake(sym::actor_start_by_kind);
         goto_ = &fake(sym::process_goto);
         list_ = &fake(sym::process_list_objects);
@@ -35,18 +30,6 @@ protected:
         set18_ = &fake(sym::model_set_parts_vec3_18);
         animate_ex_ = &fake(sym::model_animate_ex).returns(0);
         animate_ = &fake(sym::model_animate).returns(0);
-    }
-    void character(uint32_t process, uint32_t anim, uint32_t objects, uint32_t object1, uint32_t model1) {
-        put32(process + 0x24, object1);
-        put32(process + 0x5C, anim);
-        put32(objects + 4, object1);
-        put32(object1 + 0x2C, model1);
-    }
-    void post(uint32_t word, uint32_t message, uint32_t w0, uint32_t w1, float f) {
-        put32(message, w0);
-        put32(message + 4, w1);
-        putf(message + 8, f);
-        put32(word, message);
     }
     void frame(uint32_t handler, uint32_t process = kProcess, uint32_t objects = kObjects) {
         args({process, objects});

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../actor_fixture.h"
 #include "sym/boot.h"
 #include "sym/main.h"
 #include "sym/scene_script.h"
@@ -13,22 +14,13 @@
 
 namespace scene_actors_fixture {
 
-namespace ss = sym::scene_script;
+using namespace scene_actor_fixture;
 
-constexpr uint32_t kProcess = 0x80200000, kAnim = 0x80201000, kObjects = 0x80202000;
-constexpr uint32_t kObject1 = 0x80203000, kModel1 = 0x80204000;
-constexpr uint32_t kMessageA = 0x80205000, kMessageB = 0x80205010;
-constexpr uint32_t kAnimatedPosition = sym::game_state + 0x438;
-
-class ActorTest : public testkit::GameTest {
+class ActorTest : public CharacterTest {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
-        load_registered_functions();
-        put32(kProcess + 0x24, kObject1);
-        put32(kProcess + 0x5C, kAnim);
-        put32(kObjects + 4, kObject1);
-        put32(kObject1 + 0x2C, kModel1);
+        CharacterTest::SetUp();
+        character(kProcess, kAnim, kObjects, kObject1, kModel1);
         held = &fake(ss::scene_actors_held).returns(0);
         go = &fake(sym::process_goto);
         list = &fake(sym::process_list_objects);
@@ -43,12 +35,6 @@ protected:
         now_us = 0;
         fake(ss::scene_clock_elapsed_us).does([this](uint8_t*, MipsContext* c) { testkit::ret64(c, now_us); });
         fake(sym::u64_to_double).does(testkit::u64_to_double_model);
-    }
-    void post(uint32_t word, uint32_t message, uint32_t w0, uint32_t w1, float f) {
-        put32(message, w0);
-        put32(message + 4, w1);
-        putf(message + 8, f);
-        put32(word, message);
     }
     void frame(uint32_t handler) { call(handler, {kProcess, kObjects}); }
     // A schedule table of `n` entries, all due at `due`, with modes 0, 1, 2, 3

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../actor_fixture.h"
 #include "game/kit.h"
 #include "sym/boot.h"
 #include "sym/main.h"
@@ -18,25 +19,19 @@ namespace ss = sym::scene_script;
 
 constexpr uint32_t kProcess = 0x80200000, kAnim = 0x80201000, kPartTable = 0x80201100;
 constexpr uint32_t kObjects = 0x80202000;  // the list the main handler receives in a1
-constexpr uint32_t kObjectBase = 0x80210000, kModelBase = 0x80220000, kMatrixBase = 0x80230000;
+constexpr uint32_t kMatrixBase = 0x80230000;
 constexpr uint32_t kParts = 24;
 
-inline uint32_t object(uint32_t i) { return kObjectBase + 0x100 * i; }
-inline uint32_t model(uint32_t i) { return kModelBase + 0x100 * i; }
+inline uint32_t object(uint32_t i) { return scene_actor_fixture::part_object(i); }
+inline uint32_t model(uint32_t i) { return scene_actor_fixture::part_model(i); }
 
-class Actors2324Test : public testkit::GameTest {
+class Actors2324Test : public scene_actor_fixture::CharacterTest {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
-        load_registered_functions();
-        put32(kProcess + 0x24, object(0));
-        put32(kProcess + 0x5C, kAnim);
-        put32(kAnim + 0x04, kPartTable);
-        put16(kAnim + 0x0C, kParts);
+        CharacterTest::SetUp();
+        parted_character(kProcess, kAnim, kPartTable, kParts, sym::process_object_list);
         for (uint32_t i = 0; i < kParts; i++) {
-            put32(sym::process_object_list + 4 * i, object(i));
             put32(kObjects + 4 * i, object(i));
-            put32(object(i) + 0x2C, model(i));
             put32(object(i) + 0x1C, kMatrixBase + 0x40 * i);
             put32(model(i) + 0x24, 0xABCD0000u | (i == 3 ? 21u : 7u));
             put32(kPartTable + 4 * i, i);
