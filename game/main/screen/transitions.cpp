@@ -2,6 +2,7 @@
 // that the fade starters create: four sliding panels that close over the
 // picture or open away from it, the held picture that dissolves over the new
 // scene, and the held picture broken into strips that drift, spin and fade.
+#include "boot/engine/frame.h"
 #include "boot/process/display_object.h"
 #include "game/kit.h"
 #include "sym/main.h"
@@ -162,8 +163,7 @@ namespace {
 
 // The three framebuffers of 320 x 240 RGBA 16-bit pixels; the fades draw
 // the picture kept in the third.
-constexpr uint32_t kFramebuffers = 0x8038F800, kFramebufferSize = 0x25800;
-constexpr uint32_t kHeldPicture = kFramebuffers + 2 * kFramebufferSize;
+constexpr uint32_t kHeldPicture = boot::frame::color_image_address(false, 2);
 constexpr uint32_t kFramebufferIndex = sym::rcp_scheduler + 0x898;  // word: rotation position 0-2
 constexpr uint32_t kStripRows = 6, kRowBytes = 640;
 constexpr uint32_t kStripCount = 39;

@@ -4,6 +4,7 @@
 // texture memory with one block load and drawn with one 1:1 texture
 // rectangle. The colour combiner takes the texel colour and the primitive
 // alpha, so the later states fade the picture by lowering only that alpha.
+#include "boot/engine/frame.h"
 #include "game/kit.h"
 #include "sym/boot.h"
 #include "sym/scene_script.h"
@@ -16,9 +17,8 @@ namespace frame_dissolve_list_detail {
 constexpr uint32_t kBufferSize = 3288, kExpandedBufferSize = 13152;
 
 // The picture: the third of the 320 x 240 frame buffers, or the expanded
-// layout's 640 x 480 picture.
-constexpr uint32_t kFrameBuffers = 0x8038F800, kPictureOffset = 0x4B000;
-constexpr uint32_t kExpandedBase = 0x80400000, kExpandedPictureOffset = 0x200000;
+// layout's 640 x 480 picture, the third colour image there.
+constexpr uint32_t kPictureImage = 2;
 
 struct Word2 {
     uint32_t w0, w1;
@@ -57,9 +57,16 @@ struct Strips {
     uint32_t tile_size;    // word 1 of the tile size
     uint32_t rect;         // word 0 of the rectangle, before its lower edge
 };
-constexpr Strips kStrips = {
-    kFrameBuffers + kPictureOffset, 6, 240, 0x07098290, 0x0777F01A, 0xF510A000, 0x00098290, 0x004FC014, 0xE4500000};
-constexpr Strips kExpandedStrips = {kExpandedBase + kExpandedPictureOffset,
+constexpr Strips kStrips = {boot::frame::color_image_address(false, kPictureImage),
+                            6,
+                            240,
+                            0x07098290,
+                            0x0777F01A,
+                            0xF510A000,
+                            0x00098290,
+                            0x004FC014,
+                            0xE4500000};
+constexpr Strips kExpandedStrips = {boot::frame::color_image_address(true, kPictureImage),
                                     3,
                                     462,
                                     0x070982A0,
