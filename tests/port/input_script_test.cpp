@@ -1,9 +1,13 @@
 // Scripted presses, injected sticks, recording and replay, and the event
 // pump's quit paths and hot keys.
+#include <atomic>
 #include <chrono>
 #include <thread>
 
+#include "hostos/events.h"
+#include "hostos/vi.h"
 #include "input_fixture.h"
+#include "testkit/guest.h"
 
 namespace {
 
@@ -183,6 +187,46 @@ TEST_F(ScriptTest, ReplayFileForms) {
     set_key(SDL_SCANCODE_J, true);
     err = stderr_of([] { EXPECT_EQ(read().buttons, b::A) << "live input stays"; });
     EXPECT_NE(err.find("[REPLAY] 0 muestras de "), std::string::npos);
+}
+
+TEST_F(ScriptTest, VIPacedReplayWaitsForEachSamplesVI) {
+    // Samples recorded at VIs 10, 12 and 15; the run's VI clock starts at 1.
+    const auto file = dir() / "paced.txt";
+    testkit::write_text(file, "0.0 10 8000 0 0\n0.1 12 4000 0 0\n0.2 15 C000 0 0\n");
+    setenv("QV_REPLAY", file.c_str(), 1);
+    setenv("QV_REPLAY_PACE", "vi", 1);
+    const testkit::GuestMemory memory;
+    uint8_t* const rdram = memory.rdram();
+    hostos::reset_vi_for_tests();
+    constexpr uint64_t kViNs = 16666667;
+    hostos::vi_pass(rdram, 0);  // VI 1
+    std::atomic<bool> done{false};
+    std::thread vi_clock([&] {
+        for (uint64_t vi = 1; !done.load(); vi++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            hostos::vi_pass(rdram, vi * kViNs);
+        }
+    });
+    std::vector<std::pair<uint16_t, uint64_t>> seen;
+    const std::string err = stderr_of([&] {
+        for (int i = 0; i < 3; i++) {
+            const uint16_t buttons = read().buttons;
+            seen.emplace_back(buttons, hostos::get_vi_count());
+        }
+    });
+    done.store(true);
+    vi_clock.join();
+    hostos::reset_vi_for_tests();
+    hostos::reset_events_for_tests();
+    ASSERT_EQ(seen.size(), 3u);
+    // The first sample fixes the offset (VI 1 plays VI 10); each later one is
+    // handed out no sooner than its own VI distance from the first.
+    EXPECT_NE(err.find("[PACE] primer ciclo: cur_vi=1 vis0=10 off=-9"), std::string::npos) << err;
+    EXPECT_EQ(seen[0].first, b::A);
+    EXPECT_EQ(seen[1].first, b::B);
+    EXPECT_EQ(seen[2].first, b::A | b::B);
+    EXPECT_GE(seen[1].second, 3u);
+    EXPECT_GE(seen[2].second, 6u);
 }
 
 TEST_F(ScriptTest, UnwritableRecordingIsReportedOnce) {
