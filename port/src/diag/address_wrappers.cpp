@@ -10,7 +10,10 @@
 #include <utility>
 
 #include "dirura/lookup.h"
+#include "dirura/memory.h"
 #include "hostos/platform/platform.h"
+#include "hostos/timers.h"
+#include "hostos/vi.h"
 #include "qv/diag/diag.h"
 #include "qv/diag/frame_counter.h"
 
@@ -60,6 +63,42 @@ void rate_line(const char* what, std::atomic<uint64_t>& last_count, std::atomic<
 
 std::atomic<uint64_t> g_empty_routine_calls{0};
 
+std::atomic<FileDecodeHook> g_file_decode_hook{nullptr};
+
+bool env_set(const char* name) {
+    const char* v = hostos::platform::get_env(name);
+    return v != nullptr && v[0] != '\0' && v[0] != '0';
+}
+
+// The game's decoder of compressed files: the port's file-decode hook runs in
+// its place, then the code section that the source designates, if any, is
+// bound at the destination.
+void decode_stream_wrapper(uint8_t* rdram, MipsContext* ctx, dirura::GuestFn* decoder) {
+    const uint32_t source = static_cast<uint32_t>(ctx->r4);
+    const uint32_t dest = static_cast<uint32_t>(ctx->r5);
+    const bool table_trace = env_set("QV_TBLTRACE");
+    if (table_trace || env_set("QV_LDTRACE")) {
+        std::fprintf(stderr, "[LD384] a0=%08X a1=%08X a2=%08X a3=%08X vi=%llu gframe=%llu s=%llu ra=%08X\n", source,
+                     dest, static_cast<uint32_t>(ctx->r6), static_cast<uint32_t>(ctx->r7),
+                     static_cast<unsigned long long>(hostos::get_vi_count()),
+                     static_cast<unsigned long long>(qv::diag::frame_counter.load()),
+                     static_cast<unsigned long long>(hostos::get_replay_sample_index()),
+                     static_cast<uint32_t>(ctx->r31));
+    }
+    if (decoder == nullptr) {
+        // Nothing is mapped at the address: no decode to run.
+    } else if (FileDecodeHook hook = g_file_decode_hook.load()) {
+        hook(rdram, ctx, decoder);
+    } else {
+        decoder(rdram, ctx);
+    }
+    if (table_trace) {
+        const unsigned cursor = dest == 0x801BF1A0u ? dirura::mem_u8(rdram, 0x801CC8C4u) : 255u;
+        std::fprintf(stderr, "[LD384] post dst=%08X 0x801CC8C4=%02X\n", dest, cursor);
+    }
+    load_overlay_by_source(source, static_cast<gpr>(static_cast<int32_t>(dest)));
+}
+
 template <uint32_t Address>
 void wrapper(uint8_t* rdram, MipsContext* ctx) {
     if constexpr (Address == 0x80001454) {
@@ -90,11 +129,7 @@ void wrapper(uint8_t* rdram, MipsContext* ctx) {
         }
         call_mapped(Address, rdram, ctx);
     } else if constexpr (Address == 0x80003824) {
-        // decode_stream: afterwards ask for a module loaded from that source.
-        const uint32_t source = static_cast<uint32_t>(ctx->r4);
-        const gpr dest = ctx->r5;
-        call_mapped(Address, rdram, ctx);
-        load_overlay_by_source(source, dest);
+        decode_stream_wrapper(rdram, ctx, dirura::lookup_mapped(Address));
     } else if constexpr (Address == 0x80004838) {
         // file_load_staged: a completed load of file 57 may carry a module.
         const uint32_t file = static_cast<uint32_t>(ctx->r4);
@@ -118,6 +153,8 @@ dirura::GuestFn* pick(uint32_t address, std::index_sequence<I...>) {
 namespace qv::diag {
 std::atomic<uint64_t> frame_counter{0};
 }
+
+void set_file_decode_hook(FileDecodeHook hook) { g_file_decode_hook.store(hook); }
 
 dirura::WrapperList wrapper_list_of(uint32_t address) {
     if (contains(kAlways, address)) return dirura::WrapperList::always;

@@ -13,3 +13,10 @@ dirura::WrapperList wrapper_list_of(uint32_t address);
 // Every membership of an address in a wrapper list (an address may be in several).
 std::vector<dirura::WrapperAddress> wrapper_addresses();
 dirura::GuestFn* address_wrapper(uint32_t address);
+
+// The port's body for every call of the game's decoder of compressed files
+// (0x80003824): called by that address's wrapper with the guest memory base,
+// the register context and the decoder found at the address, in place of a
+// plain call of the decoder. Null (the default) calls the decoder itself.
+using FileDecodeHook = void (*)(uint8_t* rdram, MipsContext* ctx, dirura::GuestFn* decoder);
+void set_file_decode_hook(FileDecodeHook hook);
