@@ -54,7 +54,7 @@ struct OverlayText {
     float scale_x = 1.0f;
     float scale_y = 1.0f;
     uint32_t colour = 0xFFFFFFFFu;
-    std::string text;  // UTF-8
+    std::string text;   // UTF-8
     uint32_t font = 0;  // game-font kind: 0 8x8 with composed accents, 1 8x12 proportional,
                         // 2 12x13 capitals, 3 10x10
 };

@@ -38,8 +38,8 @@ void add_atlas_quad(OverlayGeometry& g, float x, float y, float w, float h, uint
                      (ay + ah) / atlas.height);
 }
 
-void add_cell_quad(OverlayGeometry& g, float x, float y, float w, float h, uint32_t colour, FontCell cell,
-                   float cell_w, float cell_h, OverlayAtlasSize atlas) {
+void add_cell_quad(OverlayGeometry& g, float x, float y, float w, float h, uint32_t colour, FontCell cell, float cell_w,
+                   float cell_h, OverlayAtlasSize atlas) {
     add_atlas_quad(g, x, y, w, h, colour, static_cast<float>(cell.x), static_cast<float>(cell.y), cell_w, cell_h,
                    atlas);
 }
@@ -68,10 +68,9 @@ void add_kind0_glyph(OverlayGeometry& g, uint32_t cp, float pen, const OverlayTe
         const bool use_mark = mark.ok && mark.width != 0 && mark.height != 0;
         auto draw_mark = [&] {
             if (!use_mark) return;
-            add_atlas_quad(g, pen + (8 - mark.width) * 0.5f * sx + 0.5f * sx, t.y + mark.y_offset * sy,
-                           mark.width * sx, mark.height * sy, t.colour, static_cast<float>(mark.x),
-                           static_cast<float>(mark.y), static_cast<float>(mark.width),
-                           static_cast<float>(mark.height), atlas);
+            add_atlas_quad(g, pen + (8 - mark.width) * 0.5f * sx + 0.5f * sx, t.y + mark.y_offset * sy, mark.width * sx,
+                           mark.height * sy, t.colour, static_cast<float>(mark.x), static_cast<float>(mark.y),
+                           static_cast<float>(mark.width), static_cast<float>(mark.height), atlas);
         };
         const bool mark_first = mark.y_offset <= 0;
         if (mark_first) draw_mark();
@@ -256,10 +255,10 @@ void overlay_build_frame(const OverlayFrameInputs& in, OverlayFrame& frame) {
         frame.image_background = range_since(first);
 
         first = g.index_count();
-        const OverlayImagePlacement p = overlay_image_placement(in.image_width, in.image_height, in.output_width,
-                                                                in.output_height);
-        overlay_add_quad(g, p.x, p.y, p.w, p.h, static_cast<uint32_t>(in.image_alpha & 0xFF) << 24 | 0xFFFFFFu, 0, 0,
-                         1, 1);
+        const OverlayImagePlacement p =
+            overlay_image_placement(in.image_width, in.image_height, in.output_width, in.output_height);
+        overlay_add_quad(g, p.x, p.y, p.w, p.h, static_cast<uint32_t>(in.image_alpha & 0xFF) << 24 | 0xFFFFFFu, 0, 0, 1,
+                         1);
         frame.image = range_since(first);
 
         first = g.index_count();

@@ -125,7 +125,8 @@ std::unique_ptr<RenderTexture> overlay_create_texture(uint32_t width, uint32_t h
         width == 0 || height == 0) {
         return nullptr;
     }
-    auto texture = o.device->createTexture(RenderTextureDesc::Texture2D(width, height, 1, RenderFormat::R8G8B8A8_UNORM));
+    auto texture =
+        o.device->createTexture(RenderTextureDesc::Texture2D(width, height, 1, RenderFormat::R8G8B8A8_UNORM));
     if (texture == nullptr) return nullptr;
     const uint64_t row_bytes = uint64_t(width) * 4;
     const uint64_t pitch = (row_bytes + 255) / 256 * 256;
@@ -139,10 +140,10 @@ std::unique_ptr<RenderTexture> overlay_create_texture(uint32_t width, uint32_t h
     RenderCommandList* list = o.upload_list.get();
     if (!list->begin()) return nullptr;
     list->barriers(RenderBarrierStage::COPY, RenderTextureBarrier{texture.get(), RenderTextureLayout::COPY_DEST});
-    list->copyTextureRegion(RenderTextureCopyLocation::Subresource(texture.get()),
-                            RenderTextureCopyLocation::PlacedFootprint(staging.get(), RenderFormat::R8G8B8A8_UNORM,
-                                                                       width, height, 1,
-                                                                       static_cast<uint32_t>(pitch / 4)));
+    list->copyTextureRegion(
+        RenderTextureCopyLocation::Subresource(texture.get()),
+        RenderTextureCopyLocation::PlacedFootprint(staging.get(), RenderFormat::R8G8B8A8_UNORM, width, height, 1,
+                                                   static_cast<uint32_t>(pitch / 4)));
     list->barriers(RenderBarrierStage::NONE, RenderTextureBarrier{texture.get(), RenderTextureLayout::SHADER_READ});
     if (!list->end()) return nullptr;
     if (!o.upload_queue->executeCommandLists(list, o.upload_fence.get())) return nullptr;
@@ -159,8 +160,7 @@ std::unique_ptr<RenderDescriptorSet> overlay_create_texture_set(RenderTexture* t
     return set;
 }
 
-void overlay_draw_range(RenderCommandList* list, RenderDescriptorSet* set, uint32_t first_index,
-                        uint32_t index_count) {
+void overlay_draw_range(RenderCommandList* list, RenderDescriptorSet* set, uint32_t first_index, uint32_t index_count) {
     if (index_count == 0) return;
     OverlayGpu& o = gpu();
     list->setGraphicsDescriptorSet(set, 1);
@@ -180,10 +180,10 @@ void overlay_render_init(RenderInterface* render_interface, RenderDevice* device
         // Only the SPIR-V variant is carried; any other format gets no shaders
         // and so no pipeline.
         if (format == RenderShaderFormat::SPIRV) {
-            o.vertex_shader = device->createShader(overlay_programs::overlayVSSPIRV, overlay_programs::overlayVSSPIRVSize,
-                                                   "VSMain", format);
-            o.pixel_shader = device->createShader(overlay_programs::overlayPSSPIRV, overlay_programs::overlayPSSPIRVSize,
-                                                  "PSMain", format);
+            o.vertex_shader = device->createShader(overlay_programs::overlayVSSPIRV,
+                                                   overlay_programs::overlayVSSPIRVSize, "VSMain", format);
+            o.pixel_shader = device->createShader(overlay_programs::overlayPSSPIRV,
+                                                  overlay_programs::overlayPSSPIRVSize, "PSMain", format);
         }
         RenderSamplerDesc sampler;
         sampler.minFilter = sampler.magFilter = RenderFilter::NEAREST;
@@ -207,7 +207,8 @@ void overlay_render_init(RenderInterface* render_interface, RenderDevice* device
         }
         o.vertex_buffer =
             device->createBuffer(RenderBufferDesc::UploadBuffer(kVertexBufferBytes, RenderBufferFlag::VERTEX));
-        o.index_buffer = device->createBuffer(RenderBufferDesc::UploadBuffer(kIndexBufferBytes, RenderBufferFlag::INDEX));
+        o.index_buffer =
+            device->createBuffer(RenderBufferDesc::UploadBuffer(kIndexBufferBytes, RenderBufferFlag::INDEX));
         o.upload_queue = device->createCommandQueue(RenderCommandListType::COPY);
         if (o.upload_queue != nullptr) o.upload_list = o.upload_queue->createCommandList(RenderCommandListType::COPY);
         o.upload_fence = device->createCommandFence();
@@ -218,8 +219,8 @@ void overlay_render_init(RenderInterface* render_interface, RenderDevice* device
         if (load_game_font()) load_atlas(o.font_atlas, font_atlas_width(), font_atlas_height(), font_atlas_pixels());
         if (ttf_ready()) load_atlas(o.ttf_atlas, ttf_atlas_width(), ttf_atlas_height(), ttf_atlas_pixels());
     }
-    std::fprintf(stderr, "[overlay] init: shaderFormat=%d pipeline=%d atlas=%d (%.0fx%.0f)\n",
-                 static_cast<int>(format), o.pipeline != nullptr ? 1 : 0, o.font_atlas.texture != nullptr ? 1 : 0,
+    std::fprintf(stderr, "[overlay] init: shaderFormat=%d pipeline=%d atlas=%d (%.0fx%.0f)\n", static_cast<int>(format),
+                 o.pipeline != nullptr ? 1 : 0, o.font_atlas.texture != nullptr ? 1 : 0,
                  static_cast<double>(o.font_atlas.width), static_cast<double>(o.font_atlas.height));
 }
 
@@ -228,9 +229,8 @@ void overlay_render_draw(RenderCommandList* list, RenderFramebuffer* framebuffer
     OverlayGpu& o = *g_gpu;
     overlay_count_frame();
 
-    overlay_run_pending_image_load([&o](int width, int height, const uint8_t* rgba) {
-        return make_texture_into(o.image, width, height, rgba);
-    });
+    overlay_run_pending_image_load(
+        [&o](int width, int height, const uint8_t* rgba) { return make_texture_into(o.image, width, height, rgba); });
     overlay_step_image_fade();
 
     const OverlayReadouts readouts = overlay_readouts();

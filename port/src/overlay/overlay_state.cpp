@@ -250,9 +250,8 @@ void overlay_run_pending_image_load(const OverlayTextureMaker& make_texture) {
     int width = 0;
     int height = 0;
     int channels = 0;
-    stbi_uc* pixels =
-        stbi_load_from_memory(bytes.data(), static_cast<int>(std::min<size_t>(bytes.size(), INT32_MAX)), &width,
-                              &height, &channels, 4);
+    stbi_uc* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(std::min<size_t>(bytes.size(), INT32_MAX)),
+                                            &width, &height, &channels, 4);
     if (pixels == nullptr) return;
     const bool made = width > 0 && height > 0 && make_texture && make_texture(width, height, pixels);
     stbi_image_free(pixels);
