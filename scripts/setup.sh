@@ -14,6 +14,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils libx11-dev
   imagemagick zip
+  fonts-dejavu-core
 )
 
 missing=()

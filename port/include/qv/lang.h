@@ -21,9 +21,12 @@ const std::vector<std::string>& builtin_languages();
 // QV_LANG or config.ini that fail this are ignored with a log line.
 bool is_valid_language_code(std::string_view code);
 
+// Makes the language module's start-up choice the text table's set-up
+// (set_text_table_initialiser); the program calls it at start. Idempotent.
+void register_text_table_initialiser();
 // First use of the text table: chooses the start-up language (QV_LANG, then
-// the [lang] language, then the system's) and applies it. Runs once; every
-// text operation calls it first (the text library may call it too).
+// the [lang] language, then the system's) and applies it. Runs once, through
+// the text table's ensure_text_table; every language operation calls it first.
 void text_table_init();
 // Makes the code current and loads its table (no persistence).
 void apply_language(const std::string& code);
