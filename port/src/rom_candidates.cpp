@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <system_error>
 
+#include "dirura/log.h"
 #include "hostos/platform/platform.h"
+#include "qv/runtime_callbacks.h"
 #include "qv/startup.h"
 
 namespace qv {
@@ -13,9 +15,18 @@ namespace rom_candidates_detail {
 void add_folder(const std::filesystem::path& folder, std::vector<std::filesystem::path>& out) {
     std::vector<std::filesystem::path> found;
     std::error_code ec;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    // A folder that is missing or no directory contributes nothing.
+    std::filesystem::directory_iterator it(folder, ec);
+    if (ec) return;
+    for (const std::filesystem::directory_iterator end; it != end;) {
         std::error_code type_ec;
         if (it->is_regular_file(type_ec) && is_z64_file(it->path())) found.push_back(it->path());
+        it.increment(ec);
+        if (ec) {
+            // The listing of this folder ends here; what was found so far stays.
+            log_printf("rom: error al recorrer %s: %s\n", folder.string().c_str(), ec.message().c_str());
+            break;
+        }
     }
     std::sort(found.begin(), found.end());
     out.insert(out.end(), found.begin(), found.end());
@@ -39,8 +50,15 @@ std::vector<std::filesystem::path> find_rom_candidates(const std::filesystem::pa
     return out;
 }
 
-std::vector<std::filesystem::path> find_rom_candidates() {
+std::vector<std::filesystem::path> list_rom_candidates() {
     return find_rom_candidates(hostos::platform::executable_path().parent_path());
+}
+
+std::vector<std::filesystem::path> find_rom_candidates() { return list_rom_candidates(); }
+
+std::filesystem::path first_rom_candidate() {
+    const auto candidates = list_rom_candidates();
+    return candidates.empty() ? std::filesystem::path() : candidates.front();
 }
 
 std::string rom_failure_message(const std::vector<std::filesystem::path>& candidates, const std::vector<int>& results,

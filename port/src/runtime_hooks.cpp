@@ -7,52 +7,70 @@
 #include <cstring>
 #include <string>
 
+#include "dirura/diag.h"
 #include "dirura/host_services.h"
+#include "dirura/log.h"
 #include "dirura/rsp/asp.h"
 #include "hostos/events.h"
 #include "hostos/messages.h"
 #include "hostos/platform/platform.h"
 #include "hostos/threads.h"
 #include "qv/host_io.h"
+#include "qv/runtime_callbacks.h"
 
 namespace qv {
 
-namespace {
+namespace runtime_hooks_detail {
 
-// The audio microcode's times under QV_DIAG (SP Task Thread only): every 60
-// tasks one line of the mean and the longest to qv_rsp.log.
+// The audio microcode's times under QV_DIAG (SP Task Thread only).
 struct AudioTaskTimes {
     int count = 0;
     double total_ms = 0, max_ms = 0;
+    bool log_tried = false;  // qv_rsp.log is created once per run, on the first summary
+    FILE* log = nullptr;
 };
 AudioTaskTimes g_audio_task_times;
 
-int timed_audio_microcode(uint8_t* rdram, uint32_t ucode) {
-    static const bool diag = hostos::platform::get_env("QV_DIAG") != nullptr;
-    if (!diag) return dirura::rsp::qv_aspMain(rdram, ucode);
+constexpr int kTasksPerSummary = 60;
+
+}  // namespace runtime_hooks_detail
+
+int run_audio_task_timed(uint8_t* rdram, uint32_t ucode_addr) {
+    using namespace runtime_hooks_detail;
+    if (!is_diag_enabled()) return dirura::rsp::qv_aspMain(rdram, ucode_addr);
     const auto start = std::chrono::steady_clock::now();
-    const int result = dirura::rsp::qv_aspMain(rdram, ucode);
+    const int result = dirura::rsp::qv_aspMain(rdram, ucode_addr);
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     AudioTaskTimes& t = g_audio_task_times;
     t.count++;
     t.total_ms += ms;
     t.max_ms = std::max(t.max_ms, ms);
-    if (t.count == 60) {
-        if (FILE* f = std::fopen("qv_rsp.log", "a")) {
-            std::fprintf(f, "audio tasks=%d avg=%.1fms max=%.1fms (limite 16.7ms)\n", t.count, t.total_ms / t.count,
-                         t.max_ms);
-            std::fclose(f);
+    if (t.count == kTasksPerSummary) {
+        if (!t.log_tried) {
+            t.log_tried = true;
+            t.log = std::fopen("qv_rsp.log", "w");
         }
-        t = {};
+        if (t.log) {
+            std::fprintf(t.log, "audio tasks=%d avg=%.1fms max=%.1fms (limite 16.7ms)\n", t.count, t.total_ms / t.count,
+                         t.max_ms);
+            std::fflush(t.log);
+        }
+        t.count = 0;
+        t.total_ms = 0;
+        t.max_ms = 0;
     }
     return result;
 }
 
-}  // namespace
+void reset_audio_task_timing_for_tests() {
+    using namespace runtime_hooks_detail;
+    if (g_audio_task_times.log) std::fclose(g_audio_task_times.log);
+    g_audio_task_times = {};
+}
 
 hostos::RspUcodeFunc* get_rsp_microcode(const hostos::OSTask* task) {
     if (task->type != hostos::kTaskTypeAudio) {
-        std::fprintf(stderr, "RSP ucode not registered: type=%u (0x%08x)\n", task->type, task->type);
+        log_printf("RSP ucode not registered: type=%u (0x%08x)\n", task->type, task->type);
         return nullptr;
     }
     if (hostos::platform::get_env("QV_VERBOSE")) {
@@ -66,7 +84,7 @@ hostos::RspUcodeFunc* get_rsp_microcode(const hostos::OSTask* task) {
                      task->output_buff, task->output_buff_size, task->data_ptr, task->data_size, task->yield_data_ptr,
                      task->yield_data_size);
     }
-    return &timed_audio_microcode;
+    return &run_audio_task_timed;
 }
 
 // The main loop's frame-pacing yield: waits up to QV_YIELD_MS (default 1,

@@ -2,10 +2,16 @@
 // types none.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "dirura/log.h"
 #include "dirura/memory.h"
+#include "dirura/runtime_services.h"
 #include "hostos/rsp.h"
+#include "qv/data_folder.h"
 #include "qv/host_io.h"
 #include "testkit/guest.h"
 
@@ -14,10 +20,21 @@ namespace {
 TEST(RspProviderTest, AudioTasksRunTheAudioMicrocode) {
     hostos::OSTask task{};
     task.type = hostos::kTaskTypeGraphics;
-    testing::internal::CaptureStderr();
+    // The refusal is a line of the main log, here in a scratch data folder.
+    const auto folder = std::filesystem::path(testing::TempDir()) / "qv_rsp_provider";
+    std::filesystem::remove_all(folder);
+    setenv("QV_DATA_DIR", folder.c_str(), 1);
+    qv::reset_data_folder_for_tests();
+    dirura::port_services().data_folder = qv::get_data_folder;
+    dirura::log::reset_main_log_for_tests();
     EXPECT_EQ(qv::get_rsp_microcode(&task), nullptr);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("RSP ucode not registered: type=1 (0x00000001)\n"),
-              std::string::npos);
+    std::ifstream log(folder / "qv.log");
+    const std::string text((std::istreambuf_iterator<char>(log)), {});
+    EXPECT_NE(text.find("RSP ucode not registered: type=1 (0x00000001)\n"), std::string::npos);
+    dirura::log::reset_main_log_for_tests();
+    dirura::port_services().data_folder = nullptr;
+    unsetenv("QV_DATA_DIR");
+    qv::reset_data_folder_for_tests();
 
     task.type = hostos::kTaskTypeAudio;
     hostos::RspUcodeFunc* ucode = qv::get_rsp_microcode(&task);

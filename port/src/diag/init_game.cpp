@@ -8,6 +8,7 @@
 #include "dirura/mods.h"
 #include "dirura/pi.h"
 #include "hostos/platform/platform.h"
+#include "qv/diag/rcp_registers.h"
 
 namespace init_game_detail {
 
@@ -53,4 +54,5 @@ void init_game(uint8_t* rdram, MipsContext* ctx, gpr entry) {
     dirura::mem_w32(rdram, 0x80000308, 0xB0000000u);  // cartridge base
     dirura::mem_w32(rdram, 0x8000030C, 0);            // reset type
     dirura::mem_w32(rdram, 0x80000318, 0x400000);     // memory size: 4 MiB
+    qv::preset_rcp_registers(rdram);
 }
