@@ -77,6 +77,9 @@ std::atomic<uint8_t> developerSnapshot{0};
 std::atomic<uint64_t> displayListCount{0};
 std::atomic<uint64_t> displayListsSinceReport{0};
 
+// Set once at start-up, before the Gfx Thread runs.
+ScreenUpdateServices services;
+
 // A switch that counts as on when set, not empty and not beginning with "0".
 bool switchOn(const char* name) {
     const char* value = hostos::platform::get_env(name);
@@ -209,7 +212,14 @@ public:
         displayListsSinceReport.fetch_add(1);
         if (application == nullptr) return;
         log_printf("Lumo: send_dl ucode=0x%x data_ptr=0x%x\n", task->ucode, task->data_ptr);
-        const uint32_t list = task->data_ptr & 0x3FFFFFF;
+        uint32_t rewritten = 0;
+        if (services.hud_aspect_observer != nullptr) services.hud_aspect_observer(rdram, task->data_ptr);
+        if (services.hud_trace_observer != nullptr) services.hud_trace_observer(rdram, task->data_ptr);
+        if (services.menu_display_list_trace != nullptr) services.menu_display_list_trace(rdram, task->data_ptr);
+        if (services.rewrite_hud_display_list != nullptr) {
+            rewritten = services.rewrite_hud_display_list(rdram, task->data_ptr);
+        }
+        const uint32_t list = (rewritten != 0 ? rewritten : task->data_ptr) & 0x3FFFFFF;
         application->state()->rsp->reset();
         application->interpreter()->selectMicrocode(task->ucode & 0x3FFFFFF, task->ucode_data & 0x3FFFFFF, true);
         application->processDisplayLists(rdram, list, 0, true);
@@ -224,8 +234,17 @@ public:
 
     void update_screen() override {
         takeRequests();
+        const auto now = std::chrono::steady_clock::now();
+        const uint64_t presented = services.overlay_present_count != nullptr ? services.overlay_present_count() : 0;
+        updateOverlayReadouts(now, presented);
+        if (services.language_cycle_tick != nullptr) services.language_cycle_tick();
+        if (services.native_menu_stale_tick != nullptr) services.native_menu_stale_tick();
         dumpRdramOnce();
+        reportFrameRate(now, presented);
+        reportPairing(now);
         if (application != nullptr) application->updateScreen();
+        takeManualCapture();
+        takeGenerationCaptures(now);
     }
 
     void shutdown() override {
@@ -335,12 +354,150 @@ private:
         log_printf("[QV] RDRAM volcada a qv_rdram_dump.bin (%.1fs)\n", seconds);
     }
 
+    // The frame rate the overlay shows, measured over at least half a second
+    // of presented frames.
+    void updateOverlayReadouts(std::chrono::steady_clock::time_point now, uint64_t presented) {
+        if (!fpsSince) {
+            fpsSince = now;
+            fpsPresentedThen = presented;
+        }
+        const double seconds = std::chrono::duration<double>(now - *fpsSince).count();
+        if (seconds >= 0.5) {
+            overlayFps = static_cast<int>(static_cast<double>(presented - fpsPresentedThen) / seconds + 0.5);
+            fpsSince = now;
+            fpsPresentedThen = presented;
+        }
+        if (services.set_fps_overlay != nullptr) services.set_fps_overlay(video_settings().showfps == "si", overlayFps);
+        if (services.set_debug_level_overlay != nullptr) {
+            const bool show = services.debug_levels_enabled != nullptr && services.debug_levels_enabled();
+            services.set_debug_level_overlay(
+                show, services.current_debug_level != nullptr ? services.current_debug_level() : 0);
+        }
+    }
+
+    struct RateValues {
+        uint32_t target = 0, vi = 0, swapChain = 0;
+        int refresh = 0, vsync = 0;
+    };
+    RateValues rateValues() const {
+        RateValues v;
+        if (application == nullptr) return v;
+        if (Lumo::SharedFrameResources* shared = application->sharedFrameResources(); shared != nullptr) {
+            std::lock_guard<std::mutex> lock(shared->configMutex);
+            v.target = shared->targetRate;
+            v.vi = shared->workloadRate;
+            v.swapChain = shared->displayRefreshRate;
+        }
+        v.refresh = static_cast<int>(application->userConfig.refreshRate);
+        if (prism::RenderSwapChain* swapChain = application->swapChainObject(); swapChain != nullptr) {
+            v.vsync = swapChain->isVsyncEnabled() ? 1 : 0;
+        }
+        return v;
+    }
+
+    // QV_FPS: screen updates and presented frames per second, about once a
+    // second, with a summary every QV_FPS_SUM reports.
+    void reportFrameRate(std::chrono::steady_clock::time_point now, uint64_t presented) {
+        static const bool on = switchOn("QV_FPS");
+        if (!on) return;
+        static const uint64_t every = [] {
+            const char* value = nonEmptyEnv("QV_FPS_SUM");
+            const long n = value == nullptr ? 0 : std::atol(value);
+            return n < 1 ? uint64_t{10} : static_cast<uint64_t>(n);
+        }();
+        if (!fpsSummary) fpsSummary.emplace(every);
+        updatesSinceReport++;
+        if (!reportSince) {
+            reportSince = now;
+            reportPresentedThen = presented;
+            return;
+        }
+        const double seconds = std::chrono::duration<double>(now - *reportSince).count();
+        if (seconds < 1.0) return;
+        const double updateRate = static_cast<double>(updatesSinceReport) / seconds;
+        const double presentRate = static_cast<double>(presented - reportPresentedThen) / seconds;
+        const RateValues v = rateValues();
+        log_printf(
+            "[qv-fps] update=%.1f present=%.1f (target=%u vi=%u swapChain=%u refresh=%d vsync=%d) | %llu display "
+            "lists (%.2fs)\n",
+            updateRate, presentRate, v.target, v.vi, get_display_refresh_rate(), v.refresh, v.vsync,
+            static_cast<unsigned long long>(displayListsSinceReport.exchange(0)), seconds);
+        const std::string summary = fpsSummary->add(presentRate, v.target);
+        if (!summary.empty()) log_printf("%s\n", summary.c_str());
+        updatesSinceReport = 0;
+        reportSince = now;
+        reportPresentedThen = presented;
+    }
+
+    // QV_PAIRING: the interpolation hooks' totals at most once a second. The
+    // matcher's own rates are not counted in this renderer and stay 0.
+    void reportPairing(std::chrono::steady_clock::time_point now) {
+        static const bool on = switchOn("QV_PAIRING");
+        if (!on) return;
+        if (pairingSince && std::chrono::duration<double>(now - *pairingSince).count() < 1.0) return;
+        pairingSince = now;
+        uint64_t fx = 0, gen = 0, groups = 0;
+        if (services.interpolation_hook_totals != nullptr) services.interpolation_hook_totals(&fx, &gen, &groups);
+        const RateValues v = rateValues();
+        log_printf(
+            "[qv-pair] frames=%.1f/s transforms=%.1f/s explicit_ids=%.1f/s groups_seen=%llu gen=%llu groups=%llu "
+            "fx=%llu ignored=%.1f/s unpaired=%.1f/s unpaired_tagged=%.1f/s unpaired_moved=%.1f/s | gbi_enable=%llu "
+            "extdisp=%llu matrixid=%llu extop=%02llX vcommon=%llu target=%u vi=%u swapChain=%u refresh=%d vsync=%d "
+            "emitmat=[%s]\n",
+            0.0, 0.0, 0.0, 0ull, static_cast<unsigned long long>(gen), static_cast<unsigned long long>(groups),
+            static_cast<unsigned long long>(fx), 0.0, 0.0, 0.0, 0.0, 0ull, 0ull, 0ull, 0ull, 0ull, v.target, v.vi,
+            get_display_refresh_rate(), v.refresh, v.vsync, "-");
+    }
+
+    // F7: the window written once the capture's delay has passed.
+    void takeManualCapture() {
+        if (services.capture_due == nullptr || !services.capture_due()) return;
+        const std::string path = services.capture_path != nullptr ? services.capture_path() : std::string();
+        const bool ok = !path.empty() && capture_window_bmp(path.c_str());
+        log_printf("[qv-cap] imagen %s: %s\n", path.c_str(), ok ? "ok" : "FALLO");
+        if (services.close_capture != nullptr) services.close_capture();
+    }
+
+    // QV_GENCAP: a window capture at each new interpolation generation, at
+    // most QV_CAPMAX of them, 120 ms apart.
+    void takeGenerationCaptures(std::chrono::steady_clock::time_point now) {
+        static const bool on = switchOn("QV_GENCAP");
+        if (!on || services.take_generation_event == nullptr) return;
+        static const int most = [] {
+            const char* value = nonEmptyEnv("QV_CAPMAX");
+            const int n = value == nullptr ? 0 : std::atoi(value);
+            return n < 1 ? 80 : n;
+        }();
+        if (generationCaptures >= most) return;
+        if (lastGenerationCapture && now - *lastGenerationCapture < std::chrono::milliseconds(120)) return;
+        uint64_t generation = 0;
+        if (!services.take_generation_event(&generation)) return;
+        char name[64];
+        std::snprintf(name, sizeof(name), "gencap_%03d_gen%llu.bmp", generationCaptures,
+                      static_cast<unsigned long long>(generation));
+        const bool ok = capture_window_bmp(name);
+        log_printf("[qv-cap] auto %s: %s (pair=%d moved=%llu tagged=%llu unpaired=%llu gen=%llu)\n", name,
+                   ok ? "ok" : "FALLO", 0, 0ull, 0ull, 0ull, static_cast<unsigned long long>(generation));
+        generationCaptures++;
+        lastGenerationCapture = now;
+    }
+
     uint8_t* rdram;
     CoreBlocks blocks;
     std::unique_ptr<Lumo::Application> application;
     uint32_t lastDisplayList = 0;
     std::optional<std::chrono::steady_clock::time_point> firstUpdate;
     bool rdramDumped = false;
+    std::optional<std::chrono::steady_clock::time_point> fpsSince;
+    uint64_t fpsPresentedThen = 0;
+    int overlayFps = 0;
+    std::optional<std::chrono::steady_clock::time_point> reportSince;
+    uint64_t reportPresentedThen = 0;
+    uint64_t updatesSinceReport = 0;
+    std::optional<FrameRateSummary> fpsSummary;
+    std::optional<std::chrono::steady_clock::time_point> pairingSince;
+    std::optional<std::chrono::steady_clock::time_point> lastGenerationCapture;
+    int generationCaptures = 0;
 };
 
 }  // namespace lumo_context_detail
@@ -482,6 +639,23 @@ void toggle_interpolation() {
     application->updateUserConfig(true);
     log_printf("[qv-video] interpolacion %s (F9)\n", display ? "ON (display)" : "OFF (original)");
     std::fprintf(stderr, "[VIDEO] F9: interpolacion %s\n", display ? "ON" : "OFF");
+}
+
+void set_screen_update_services(const ScreenUpdateServices& services) { lumo_context_detail::services = services; }
+
+std::string FrameRateSummary::add(double presentRate, uint32_t targetRate) {
+    reports++;
+    sum += presentRate;
+    least = std::min(least, presentRate);
+    most = std::max(most, presentRate);
+    if (targetRate != 0 && presentRate >= static_cast<double>(targetRate) - 0.5) atTarget++;
+    if (reports % every != 0) return {};
+    char line[192];
+    std::snprintf(line, sizeof(line), "[qv-fps-sum] n=%llu mean=%.1f min=%.1f max=%.1f at_target=%llu/%llu (%.0f%%)",
+                  static_cast<unsigned long long>(reports), sum / static_cast<double>(reports), least, most,
+                  static_cast<unsigned long long>(atTarget), static_cast<unsigned long long>(reports),
+                  100.0 * static_cast<double>(atTarget) / static_cast<double>(reports));
+    return line;
 }
 
 bool is_developer_panel_open() { return lumo_context_detail::developerPanelOpen.load(); }

@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "hostos/events.h"
+#include "hostos/rsp.h"
 #include "qv/host_io.h"
 #include "qv/lumo_context.h"
 
@@ -160,6 +162,17 @@ TEST(LumoContextSettingsTest, ApiDeveloperAspectAndAntialiasing) {
     }
 }
 
+TEST(LumoContextReportTest, FrameRateSummaryEveryNReportsCountsTheReportsAtTarget) {
+    qv::FrameRateSummary summary(3);
+    EXPECT_EQ(summary.add(60.0, 60), "");
+    EXPECT_EQ(summary.add(59.5, 60), "");  // half a frame short still counts
+    EXPECT_EQ(summary.add(30.0, 60), "[qv-fps-sum] n=3 mean=49.8 min=30.0 max=60.0 at_target=2/3 (67%)");
+    // Reports without a target never count as reached; the figures run on.
+    EXPECT_EQ(summary.add(90.0, 0), "");
+    EXPECT_EQ(summary.add(90.0, 0), "");
+    EXPECT_EQ(summary.add(90.0, 0), "[qv-fps-sum] n=6 mean=69.9 min=30.0 max=90.0 at_target=2/6 (33%)");
+}
+
 TEST(LumoContextSettingsTest, ResolutionScaleAndRuntimeApiNumbers) {
     Config user;  // WindowIntegerScale
     EXPECT_EQ(qv::resolution_scale_for(user, 720), 3.0f);
@@ -269,6 +282,42 @@ TEST_F(LumoContextSetupTest, AutomaticFallsBackToVulkanAndTakesConfigurationChan
         testing::internal::GetCapturedStderr();
         EXPECT_EQ(context->get_resolution_scale(), 1.0f);
     }
+
+    // The port's services: the HUD tools see each task's list, the overlay
+    // readouts and the per-frame ticks run at each screen update, and a due
+    // capture is taken (no window here, so it fails) and closed.
+    struct Seen {
+        std::vector<std::string> calls;
+        uint32_t list = 0;
+    };
+    static Seen seen;
+    seen = {};
+    qv::ScreenUpdateServices services;
+    services.hud_aspect_observer = [](uint8_t*, uint32_t list) { seen.calls.push_back("aspect"), seen.list = list; };
+    services.hud_trace_observer = [](uint8_t*, uint32_t) { seen.calls.push_back("trace"); };
+    services.menu_display_list_trace = [](uint8_t*, uint32_t) { seen.calls.push_back("menu"); };
+    services.rewrite_hud_display_list = [](uint8_t*, uint32_t) -> uint32_t {
+        seen.calls.push_back("rewrite");
+        return 0;
+    };
+    services.set_fps_overlay = [](bool, int) { seen.calls.push_back("fps"); };
+    services.language_cycle_tick = [] { seen.calls.push_back("language"); };
+    services.native_menu_stale_tick = [] { seen.calls.push_back("menu-stale"); };
+    services.capture_due = [] { return true; };
+    services.capture_path = [] { return std::string("qv_cap_0.bmp"); };
+    services.close_capture = [] { seen.calls.push_back("close-capture"); };
+    qv::set_screen_update_services(services);
+    hostos::OSTask task{};
+    task.type = 1;
+    task.data_ptr = 0x80000100;
+    rdram[0x100] = 0xDF;  // the list's one command ends it
+    context->send_dl(&task);
+    EXPECT_EQ(seen.list, 0x80000100u);
+    context->update_screen();
+    qv::set_screen_update_services({});
+    const std::vector<std::string> order = {"aspect", "trace",    "menu",       "rewrite",
+                                            "fps",    "language", "menu-stale", "close-capture"};
+    EXPECT_EQ(seen.calls, order);
 
     // F9 flips between the display's rate and the game's.
     testing::internal::CaptureStderr();

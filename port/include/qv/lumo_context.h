@@ -46,6 +46,50 @@ float resolution_scale_for(const Lumo::UserConfiguration& user, uint32_t swap_ch
 // The runtime's number of a resolved renderer API; false for an unknown one.
 bool runtime_api_for(Lumo::UserConfiguration::GraphicsAPI api, hostos::renderer::GraphicsApi* out);
 
+// The port's presentation services the context calls on the Gfx Thread: the
+// HUD tools for each display list, the overlay's readouts, the per-frame
+// ticks of the game features and the window captures. Each may be unset.
+struct ScreenUpdateServices {
+    void (*hud_aspect_observer)(uint8_t* rdram, uint32_t list) = nullptr;
+    void (*hud_trace_observer)(uint8_t* rdram, uint32_t list) = nullptr;
+    void (*menu_display_list_trace)(uint8_t* rdram, uint32_t list) = nullptr;
+    // The guest address of a rewritten copy of the list, or 0 to keep it.
+    uint32_t (*rewrite_hud_display_list)(uint8_t* rdram, uint32_t list) = nullptr;
+    uint64_t (*overlay_present_count)() = nullptr;
+    void (*set_fps_overlay)(bool show, int fps) = nullptr;
+    void (*set_debug_level_overlay)(bool show, int level) = nullptr;
+    bool (*debug_levels_enabled)() = nullptr;
+    int (*current_debug_level)() = nullptr;
+    void (*language_cycle_tick)() = nullptr;
+    void (*native_menu_stale_tick)() = nullptr;
+    bool (*capture_due)() = nullptr;
+    std::string (*capture_path)() = nullptr;
+    void (*close_capture)() = nullptr;
+    // The interpolation hooks' counters: effects, generations and groups.
+    void (*interpolation_hook_totals)(uint64_t* fx, uint64_t* gen, uint64_t* groups) = nullptr;
+    // True once per new generation, giving its number.
+    bool (*take_generation_event)(uint64_t* generation) = nullptr;
+};
+void set_screen_update_services(const ScreenUpdateServices& services);
+
+// The QV_FPS summary: every `every` reports, the mean, least and greatest
+// present rates and how many reports reached the target rate (less half a
+// frame; only reports with a target count). Returns the line to log, or an
+// empty text between summaries.
+class FrameRateSummary {
+public:
+    explicit FrameRateSummary(uint64_t every) : every(every) {}
+    std::string add(double presentRate, uint32_t targetRate);
+
+private:
+    uint64_t every;
+    uint64_t reports = 0;
+    uint64_t atTarget = 0;
+    double sum = 0.0;
+    double least = 1e9;
+    double most = 0.0;
+};
+
 // Requests from the input and menu threads, taken by the next screen update.
 void set_developer_mode(bool on);
 void request_inspector_toggle();
