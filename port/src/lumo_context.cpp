@@ -165,7 +165,8 @@ public:
         currentApplication.store(application.get());
 
         const hostos::renderer::GraphicsConfig config = hostos::get_graphics_config();
-        apply_video_settings(application->userConfig, config, video_settings(), get_desktop_height());
+        apply_video_settings(application->userConfig, config, get_video_settings(),
+                             static_cast<uint32_t>(desktop_height()));
         developerSnapshot.store(config.developer_mode);
         application->enhancementConfig.forceBranch = true;
 
@@ -197,7 +198,8 @@ public:
         if (old_config == new_config) return false;
         if (application == nullptr) return true;
         if (old_config.wm_option != new_config.wm_option) setWindowFullScreen(*application, new_config.wm_option);
-        apply_video_settings(application->userConfig, new_config, video_settings(), get_desktop_height());
+        apply_video_settings(application->userConfig, new_config, get_video_settings(),
+                             static_cast<uint32_t>(desktop_height()));
         application->updateUserConfig(true);
         if (old_config.msaa_option != new_config.msaa_option) application->updateMultisampling();
         return true;
@@ -297,7 +299,7 @@ private:
         log_printf("Lumo: sampleLocations=%d\n", application->sampleLocationsSupported() ? 1 : 0);
         setWindowFullScreen(*application, config.wm_option);
         if (prism::RenderSwapChain* swapChain = application->swapChainObject(); swapChain != nullptr) {
-            const bool vsync = video_settings().vsync != "no";
+            const bool vsync = get_video_settings().vsync != "no";
             swapChain->setVsyncEnabled(vsync);
             log_printf("Lumo: vsync=%d (%s)\n", vsync ? 1 : 0, vsync ? "si" : "no");
         }
@@ -325,8 +327,9 @@ private:
                 vsync, swapChain->isVsyncEnabled() ? 1 : 0);
         }
         if (videoReapplyRequest.exchange(0) != 0 && application != nullptr) {
-            const VideoSettings& video = video_settings();
-            apply_video_settings(application->userConfig, hostos::get_graphics_config(), video, get_desktop_height());
+            const VideoSettings video = get_video_settings();
+            apply_video_settings(application->userConfig, hostos::get_graphics_config(), video,
+                                 static_cast<uint32_t>(desktop_height()));
             application->updateUserConfig(true);
             log_printf("[qv] re-aplicado [video] (res=%s aspect=%s)\n", video.res.c_str(), video.aspect.c_str());
         }
@@ -367,7 +370,8 @@ private:
             fpsSince = now;
             fpsPresentedThen = presented;
         }
-        if (services.set_fps_overlay != nullptr) services.set_fps_overlay(video_settings().showfps == "si", overlayFps);
+        if (services.set_fps_overlay != nullptr)
+            services.set_fps_overlay(get_video_settings().showfps == "si", overlayFps);
         if (services.set_debug_level_overlay != nullptr) {
             const bool show = services.debug_levels_enabled != nullptr && services.debug_levels_enabled();
             services.set_debug_level_overlay(
@@ -502,20 +506,6 @@ private:
 
 }  // namespace lumo_context_detail
 
-VideoSettings& video_settings() {
-    static VideoSettings settings;
-    return settings;
-}
-
-uint32_t get_desktop_height() {
-    SDL_DisplayMode mode;
-    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
-        if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.h > 0) return static_cast<uint32_t>(mode.h);
-        if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.h > 0) return static_cast<uint32_t>(mode.h);
-    }
-    return 1080;
-}
-
 int resolution_multiplier_for(const std::string& res, uint32_t desktop_height) {
     using lumo_context_detail::allDigits;
     const size_t n = res.size();
@@ -625,9 +615,9 @@ void request_inspector_toggle() { lumo_context_detail::inspectorToggleRequest.st
 void request_video_reapply() { lumo_context_detail::videoReapplyRequest.store(1); }
 
 void set_vsync_setting(bool on) {
-    video_settings().vsync = on ? "si" : "no";
+    update_video_settings([on](VideoSettings& video) { video.vsync = on ? "si" : "no"; });
     lumo_context_detail::pendingVsync.store(on ? 1 : 0);
-    std::fprintf(stderr, "[VIDEO] VSYNC -> %s\n", video_settings().vsync.c_str());
+    std::fprintf(stderr, "[VIDEO] VSYNC -> %s\n", on ? "si" : "no");
 }
 
 void toggle_interpolation() {

@@ -9,25 +9,9 @@
 
 #include "hostos/renderer_context.h"
 #include "lumo/app/user_configuration.h"
+#include "qv/settings.h"
 
 namespace qv {
-
-// The "[video]" values the renderer context reads.
-struct VideoSettings {
-    std::string wm = "windowed";  // "windowed": windowed
-    std::string res = "auto";
-    std::string aspect = "original";
-    std::string vsync = "si";  // "no": off
-    std::string showfps = "no";
-    double aspect_ratio = 0.0;  // derived from aspect; 0 when none
-};
-
-// The "[video]" values in use.
-VideoSettings& video_settings();
-
-// The height of the desktop display mode of display 0, else of its current
-// mode, else 1080.
-uint32_t get_desktop_height();
 
 // The resolution multiplier chosen for a "[video]" res text (or QV_RES) other
 // than "original", clamped to 1..32.
