@@ -84,6 +84,8 @@ bool hud_trace_enabled();
 // cannot be opened.
 std::FILE* hud_trace_file();
 
+// The capture's milliseconds clock (null: the steady clock; tests only).
+void hud_set_clock_for_tests(int64_t (*now)());
 // Forgets the cached switches, the seen-sets, the capture and the rewrite's
 // run state (tests only).
 void hud_reset_for_tests();

@@ -346,6 +346,8 @@ bool hud_capture_step(bool (*take)(const char* path)) {
     return true;
 }
 
+void hud_set_clock_for_tests(int64_t (*now)()) { hud_detail::set_clock_for_tests(now); }
+
 void hud_reset_for_tests() {
     hud_detail::reset_trace_for_tests();
     hud_detail::reset_rewrite_for_tests();
