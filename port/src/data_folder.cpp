@@ -1,6 +1,6 @@
 #include "qv/data_folder.h"
 
-#include <fstream>
+#include <cstdio>
 #include <mutex>
 #include <optional>
 
@@ -12,29 +12,18 @@ namespace {
 std::mutex g_mutex;
 std::optional<std::filesystem::path> g_folder;
 
-// The per-user application-data folder: APPDATA on Windows, the XDG data folder elsewhere.
+// The per-user application-data folder: APPDATA on Windows (even when empty),
+// the XDG data folder elsewhere.
 std::optional<std::filesystem::path> user_data_root() {
-    if (const char* appdata = hostos::platform::get_env("APPDATA"); appdata && *appdata) return appdata;
-#if !defined(_WIN32)
+#if defined(_WIN32)
+    if (const char* appdata = hostos::platform::get_env("APPDATA")) return std::filesystem::path(appdata);
+#else
     if (const char* xdg = hostos::platform::get_env("XDG_DATA_HOME"); xdg && *xdg) return xdg;
     if (const char* home = hostos::platform::get_env("HOME"); home && *home) {
         return std::filesystem::path(home) / ".local" / "share";
     }
 #endif
     return std::nullopt;
-}
-
-bool can_write_probe(const std::filesystem::path& folder) {
-    const auto probe = folder / ".qv_write_probe";
-    {
-        std::ofstream out(probe, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out << "probe";
-        if (!out) return false;
-    }
-    std::error_code ec;
-    std::filesystem::remove(probe, ec);
-    return true;
 }
 
 std::filesystem::path work_out() {
@@ -44,15 +33,24 @@ std::filesystem::path work_out() {
         return dir;
     }
     const auto exe_folder = hostos::platform::executable_path().parent_path();
-    if (can_write_probe(exe_folder)) return exe_folder;
-    if (auto root = user_data_root()) {
-        auto folder = *root / "QuorvaleDirura";
-        std::filesystem::create_directories(folder, ec);
-        return folder;
-    }
-    return exe_folder;
+    if (!exe_folder.empty() && folder_is_writable(exe_folder)) return exe_folder;
+    const auto folder = user_data_root().value_or(exe_folder) / "QuorvaleDirura";
+    std::filesystem::create_directories(folder, ec);
+    return folder;
 }
 }  // namespace
+
+bool folder_is_writable(const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    const auto probe = folder / ".qv_write_probe";
+    std::FILE* out = std::fopen(probe.string().c_str(), "wb");
+    if (out == nullptr) return false;
+    const bool written = std::fputc('x', out) != EOF;
+    const bool closed = std::fclose(out) == 0;
+    std::filesystem::remove(probe, ec);
+    return written && closed;
+}
 
 std::filesystem::path get_data_folder() {
     std::lock_guard lock(g_mutex);
