@@ -127,6 +127,8 @@ private:
 void trace_line(const char* tag, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // QV_HUD_REWRITE_TRACE (read at each use) or trace on.
 bool rewrite_trace_on();
+// Flushes the open trace files.
+void flush_trace();
 bool scissor_trace_on();
 bool draws_trace_on();
 

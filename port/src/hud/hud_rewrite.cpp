@@ -475,6 +475,7 @@ uint32_t hud_rewrite_display_list(uint8_t* rdram, uint32_t list) {
     runState.secondArea = !runState.secondArea;
     HudRewriter rewriter(rdram, area, hud_map_crop());
     const uint32_t copy = rewriter.rewriteList(list, 0, kHudNoElement);
+    if (rewrite_trace_on() || scissor_trace_on() || draws_trace_on()) flush_trace();
     if (copy == 0 || rewriter.overflow) {
         if (!runState.failureLogged) {
             runState.failureLogged = true;

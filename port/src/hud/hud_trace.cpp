@@ -195,7 +195,7 @@ bool menuLogTried = false;
 
 }  // namespace
 
-bool rewrite_trace_on() { return std::getenv("QV_HUD_REWRITE_TRACE") != nullptr || hud_trace_enabled(); }
+bool rewrite_trace_on() { return switch_set("QV_HUD_REWRITE_TRACE") || hud_trace_enabled(); }
 bool scissor_trace_on() { return cached(switches.scissorTrace, switch_set, "QV_HUD_SCISSOR_TRACE"); }
 bool draws_trace_on() { return cached(switches.drawsTrace, switch_set, "QV_HUD_DRAWS_TRACE"); }
 
@@ -215,6 +215,12 @@ void trace_line(const char* tag, const char* format, ...) {
     log_printf("%s %s", tag, text);
     std::lock_guard<std::mutex> lock(capture.mutex);
     if (std::FILE* sink = sinkLocked()) std::fputs(text, sink);
+}
+
+void flush_trace() {
+    std::lock_guard<std::mutex> lock(capture.mutex);
+    if (capture.file != nullptr) std::fflush(capture.file);
+    if (capture.hudLog != nullptr) std::fflush(capture.hudLog);
 }
 
 void set_clock_for_tests(int64_t (*now)()) { nowSource = now != nullptr ? now : steadyMs; }

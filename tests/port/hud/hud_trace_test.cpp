@@ -217,6 +217,44 @@ TEST_F(HudTraceTest, TogglingWhileTracingNeverWritesAClosedLog) {
     EXPECT_FALSE(qv::hud_trace_enabled());  // an even number of presses
 }
 
+TEST_F(HudTraceTest, ScissorAndDrawTracesNameThePanelPieces) {
+    setenv("QV_HUD_REWRITE_TRACE", "1", 1);
+    setenv("QV_HUD_SCISSOR_TRACE", "1", 1);
+    setenv("QV_HUD_DRAWS_TRACE", "1", 1);
+    // Viewport record: scale and translation (640, 480) in quarter pixels.
+    for (uint32_t a : {0x310000u, 0x310008u}) {
+        word(a) = 0x028001E0;
+        word(a + 4) = 0x01FF0000;
+    }
+    put(0x100000, {{0xDC080008, 0x80310000},
+                   {0xED310230, 0x00460388},  // the panel scissor (196,140)-(280,226)
+                   {0xDE000000, 0x80300000},
+                   {0xDF000000, 0}});
+    put(0x300000, {{0xF7000000, 0xFFFFFFFF},
+                   {0xF6438370, 0x00320258},  // (200,150)-(270,220)
+                   {0xDF000000, 0}});
+    ASSERT_NE(qv::hud_rewrite_display_list(rdram(), 0x100000), 0u);
+    ASSERT_NE(qv::hud_rewrite_display_list(rdram(), 0x100000), 0u);
+    std::vector<std::string> lines;
+    std::istringstream text(readFile("qv_hud.log"));
+    for (std::string line; std::getline(text, line);) lines.push_back(line);
+    const std::string fill = "fill:0xffffffff@200,150,270,220";
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "panel derecho estructural @ 196,140..280,226",
+                         lines.size() > 1 ? lines[1] : "",  // the call, named by its list's hash
+                         lines.size() > 2 ? lines[2] : "",
+                         "fill rect " + fill + " class 2 box 200,150,270,220",
+                         fill + " cls=2 have=1 scissor=196,140..280,226",
+                         "fill      " + fill + " vp=0,0..320,240 (dc080008 80310000) sc=196,140..280,226",
+                         "c2 196.00,140.00..280.00,226.00 -> -123.00,141.00..-41.00,225.00",
+                     }));
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[1].rfind("call dl:0x80300000#", 0), 0u) << lines[1];
+    EXPECT_NE(lines[1].find(" class 2 box -1,-1,-1,-1"), std::string::npos) << lines[1];
+    EXPECT_EQ(lines[2].rfind("dl:0x80300000#", 0), 0u) << lines[2];
+    EXPECT_NE(lines[2].find(" cls=2 have=1 scissor=196,140..280,226"), std::string::npos) << lines[2];
+}
+
 TEST_F(HudTraceTest, MenuDumpWritesEveryCommandOfTheTask) {
     setenv("QV_MENUTRACE", "1", 1);
     put(0x100000, {{0xFD100000, 0x00200000},
