@@ -17,12 +17,15 @@
 
 #include "dirura/log.h"
 #include "hostos/platform/platform.h"
+#include "lang_text.h"
 #include "qv/data_folder.h"
 #include "qv/text.h"
 
 namespace qv {
 
 namespace lang_detail {
+
+using namespace lang_text;
 
 // Serialises the language switches (menu, timed switch, start-up choice).
 std::recursive_mutex g_switch_mutex;
@@ -36,25 +39,9 @@ bool g_cycle_started = false;
 bool g_cycle_done = false;
 std::chrono::steady_clock::time_point g_cycle_start;
 
-constexpr size_t kMaxCodeLength = 64;
-
 const char* env_value(const char* name) {
     const char* v = hostos::platform::get_env(name);
     return (v != nullptr && v[0] != '\0') ? v : nullptr;
-}
-
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view trim_blanks(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && is_blank(s[b])) b++;
-    while (e > b && is_blank(s[e - 1])) e--;
-    return s.substr(b, e - b);
-}
-
-std::string_view drop_cr(std::string_view s) {
-    if (!s.empty() && s.back() == '\r') s.remove_suffix(1);
-    return s;
 }
 
 // The key of a "key = value" line of config.ini whose first non-blank
@@ -140,21 +127,6 @@ bool write_lines_atomically(const std::filesystem::path& target, const std::vect
 }
 
 }  // namespace lang_detail
-
-const std::vector<std::string>& builtin_languages() {
-    static const std::vector<std::string> codes = {"en", "es", "ca", "fr", "de", "ja"};
-    return codes;
-}
-
-bool is_valid_language_code(std::string_view code) {
-    if (code.empty() || code.size() > lang_detail::kMaxCodeLength) return false;
-    if (code == "." || code == "..") return false;
-    for (char c : code) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F || c == '/' || c == '\\' || c == ':') return false;
-    }
-    return true;
-}
 
 void register_text_table_initialiser() {
     if (!lang_detail::g_initialiser_registered.exchange(true)) {
@@ -257,16 +229,6 @@ std::vector<std::string> list_languages() {
     return codes;
 }
 
-std::string language_from_locale(std::string_view locale_name) {
-    std::string lead;
-    for (char c : locale_name) {
-        if (c == '-' || c == '.' || c == ':' || c == '_' || c == '@') break;
-        lead += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    const std::vector<std::string>& codes = builtin_languages();
-    return std::find(codes.begin(), codes.end(), lead) != codes.end() ? lead : "en";
-}
-
 std::string system_language() {
     // The user's locale as the C library's environment names it.
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
@@ -284,53 +246,6 @@ bool load_lang_table(const std::string& code) {
         if (std::filesystem::exists(path, ec)) return parse_lang_file(path);
     }
     return false;
-}
-
-std::string unescape_lang_text(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); i++) {
-        const char c = text[i];
-        if (c == '\\' && i + 1 < text.size()) {
-            const char n = text[i + 1];
-            if (n == 'n' || n == 't' || n == '\\') {
-                out += n == 'n' ? '\n' : (n == 't' ? '\t' : '\\');
-                i++;
-                continue;
-            }
-        }
-        out += c;
-    }
-    return out;
-}
-
-std::optional<LangLine> parse_lang_line(std::string_view line) {
-    line = lang_detail::drop_cr(line);
-    if (line.empty() || line[0] == '#') return std::nullopt;
-    const size_t eq = line.find('=');
-    if (eq == std::string_view::npos) return std::nullopt;
-    LangLine out;
-    out.key = unescape_lang_text(lang_detail::trim_blanks(line.substr(0, eq)));
-    out.value = unescape_lang_text(lang_detail::trim_blanks(line.substr(eq + 1)));
-    if (!out.value.empty() && out.value[0] == '^') {
-        out.value.erase(0, 1);
-        out.nul_pad = true;
-    }
-    if (out.key.empty() || out.value.empty()) return std::nullopt;
-    return out;
-}
-
-std::vector<LangLine> parse_lang_text(std::string_view text) {
-    std::vector<LangLine> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        if (std::optional<LangLine> l = parse_lang_line(text.substr(start, end - start)))
-            lines.push_back(std::move(*l));
-        start = end + 1;
-    }
-    return lines;
 }
 
 bool parse_lang_file(const std::filesystem::path& path) {
