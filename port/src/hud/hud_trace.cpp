@@ -28,16 +28,23 @@ int64_t hud_now_ms() { return nowSource(); }
 
 // Switches read once; -1 until read.
 struct Switches {
-    int hudTrace = -1;
-    int scissorTrace = -1;
-    int drawsTrace = -1;
-    int menuTrace = -1;
+    std::atomic<int> hudTrace{-1};
+    std::atomic<int> scissorTrace{-1};
+    std::atomic<int> drawsTrace{-1};
+    std::atomic<int> menuTrace{-1};
+    void forget() {
+        for (std::atomic<int>* slot : {&hudTrace, &scissorTrace, &drawsTrace, &menuTrace}) slot->store(-1);
+    }
 };
 Switches switches;
 
-bool cached(int& slot, bool (*read)(const char*), const char* name) {
-    if (slot < 0) slot = read(name) ? 1 : 0;
-    return slot == 1;
+bool cached(std::atomic<int>& slot, bool (*read)(const char*), const char* name) {
+    int value = slot.load();
+    if (value < 0) {
+        value = read(name) ? 1 : 0;
+        slot.store(value);
+    }
+    return value == 1;
 }
 
 // The capture; the mutex also guards the trace sink, so that a capture log is
@@ -227,7 +234,7 @@ void set_clock_for_tests(int64_t (*now)()) { nowSource = now != nullptr ? now : 
 
 void reset_trace_for_tests() {
     std::lock_guard<std::mutex> lock(capture.mutex);
-    switches = Switches{};
+    switches.forget();
     if (capture.file != nullptr) std::fclose(capture.file);
     if (capture.hudLog != nullptr) std::fclose(capture.hudLog);
     capture.file = nullptr;
