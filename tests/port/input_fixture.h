@@ -18,6 +18,7 @@
 #include "hostos/runtime.h"
 #include "qv/host_io.h"
 #include "qv/input.h"
+#include "qv/settings.h"
 #include "testkit/files.h"
 
 namespace inputtest {
@@ -65,6 +66,7 @@ protected:
         qv::reset_input_replay_for_tests();
         qv::reset_binding_capture_for_tests();
         qv::reset_input_events_for_tests();
+        qv::reset_settings_for_tests();
     }
 
     // A virtual game pad with the standard layout; returns its joystick handle.

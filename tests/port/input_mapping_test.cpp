@@ -106,7 +106,9 @@ TEST_F(MappingTest, SavedMappingReadsBackTheSame) {
     qv::save_key_bindings();
     qv::save_pad_mapping();
     const std::string saved = text();
-    EXPECT_EQ(saved.rfind("# mine\n[video]\nwm = windowed\n[game]\nstart = L\na = Z\n", 0), 0u) << saved;
+    // New keys go right after the header; the line of a known key is rewritten where it stands.
+    EXPECT_EQ(saved.rfind("# mine\n[video]\nwm = windowed\n[game]\na = Z\n", 0), 0u) << saved;
+    EXPECT_NE(saved.find("\ncstick = off\nstart = L\n\n[keys]\n"), std::string::npos) << saved;
     EXPECT_NE(saved.find("sc_225 = B\n"), std::string::npos);
     EXPECT_NE(saved.find("axis_right_gp = -\n"), std::string::npos);
 

@@ -205,7 +205,7 @@ TEST_F(RoadTest, DeviceInfoFollowsVibrationAndLogsOnce) {
     qv::set_input_services({qv::vibration_enabled, nullptr});
     testkit::write_text(dir() / "config.ini", "[input]\nvibration = no\n");
     EXPECT_EQ(qv::get_connected_device_info(0), hostos::kDeviceController);
-    testkit::write_text(dir() / "config.ini", "[input]\nvibration = si\n");
+    qv::input_set_vibration(true);  // the setting is read once, then changed by its setter
     EXPECT_EQ(qv::get_connected_device_info(0), (uint64_t{1} << 32) | hostos::kDeviceController);
     EXPECT_EQ(qv::get_connected_device_info(2), 0u);
     EXPECT_EQ(qv::get_connected_device_info(2), 0u);
