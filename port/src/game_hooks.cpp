@@ -10,6 +10,7 @@
 #include "qv/host_io.h"
 #include "qv/interp.h"
 #include "qv/lumo_context.h"
+#include "qv/overlay.h"
 #include "qv/port_state.h"
 #include "qv/startup.h"
 
@@ -51,7 +52,7 @@ void register_game_hooks() {
         register_function_override(sym::process_goto, goto_hook);
     }
     if (void (*preselect)() = logo_preselect()) preselect();
-    if (void (*blackout)(bool) = blackout_switch()) blackout(true);
+    overlay_set_blackout(true);
     if (env_switch_set("QV_FONT_TRACE")) {
         if (dirura::GuestFn* map_char = font_trace_map_char_hook()) {
             register_function_override(sym::font_map_char, map_char);

@@ -63,9 +63,6 @@ void register_hook_set();
 // The logo screen's image pre-selection.
 void set_logo_preselect(void (*step)());
 void (*logo_preselect())();
-// The overlay's full-screen blackout switch.
-void set_blackout_switch(void (*step)(bool on));
-void (*blackout_switch())(bool);
 // The accent-glyph hooks' registration.
 void set_accent_hook_installer(void (*step)());
 void (*accent_hook_installer())();

@@ -77,7 +77,6 @@ struct Registry {
     std::array<dirura::GuestFn*, kHookSetRowCount> hooks{};
     dirura::GuestFn* process_goto = nullptr;
     void (*logo_preselect)() = nullptr;
-    void (*blackout)(bool) = nullptr;
     void (*accent_installer)() = nullptr;
     dirura::GuestFn* trace_map_char = nullptr;
     dirura::GuestFn* trace_load_glyph = nullptr;
@@ -185,10 +184,6 @@ void set_logo_preselect(void (*step)()) {
     hook_registry_detail::store(&hook_registry_detail::Registry::logo_preselect, step);
 }
 void (*logo_preselect())() { return hook_registry_detail::load(&hook_registry_detail::Registry::logo_preselect); }
-void set_blackout_switch(void (*step)(bool)) {
-    hook_registry_detail::store(&hook_registry_detail::Registry::blackout, step);
-}
-void (*blackout_switch())(bool) { return hook_registry_detail::load(&hook_registry_detail::Registry::blackout); }
 void set_accent_hook_installer(void (*step)()) {
     hook_registry_detail::store(&hook_registry_detail::Registry::accent_installer, step);
 }
@@ -222,7 +217,6 @@ void reset_port_hooks_for_tests() {
     r.hooks.fill(nullptr);
     r.process_goto = nullptr;
     r.logo_preselect = nullptr;
-    r.blackout = nullptr;
     r.accent_installer = nullptr;
     r.trace_map_char = nullptr;
     r.trace_load_glyph = nullptr;

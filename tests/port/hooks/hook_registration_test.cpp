@@ -24,13 +24,11 @@ void trace_load_glyph(uint8_t*, MipsContext*) {}
 void accent_map_char(uint8_t*, MipsContext*) {}
 
 int g_accent_installs = 0, g_preselects = 0;
-std::vector<bool> g_blackouts;
 void install_accents() {
     g_accent_installs++;
     register_function_override(sym::font_map_char, accent_map_char);
 }
 void preselect() { g_preselects++; }
-void blackout(bool on) { g_blackouts.push_back(on); }
 
 const char* const kSwitches[] = {"QV_FX_PASS2", "QV_SAVEEDIT_DUMP", "QV_SCENE_TRACE", "QV_FONT_TRACE", "QV_ACCENTS"};
 
@@ -58,9 +56,7 @@ protected:
         qv::set_font_trace_hooks(trace_map_char, trace_load_glyph);
         qv::set_accent_hook_installer(install_accents);
         qv::set_logo_preselect(preselect);
-        qv::set_blackout_switch(blackout);
         g_accent_installs = g_preselects = 0;
-        g_blackouts.clear();
     }
     static size_t rows_mapped() {
         size_t n = 0;
@@ -117,7 +113,6 @@ TEST_F(HookRegistrationTest, SwitchesDecideWhichHooksAreRegistered) {
             EXPECT_EQ(dirura::lookup_mapped(sym::font_load_glyph), nullptr);
         }
         EXPECT_EQ(g_preselects, 1);
-        EXPECT_EQ(g_blackouts, std::vector<bool>{true});
         const std::string last = "[qv] 91 code files; loaders envueltos en 0x8000469C y 0x80004838\n";
         ASSERT_GE(err.size(), last.size());
         EXPECT_EQ(err.substr(err.size() - last.size()), last);
