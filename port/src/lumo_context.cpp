@@ -31,6 +31,7 @@
 #include "lumo/interpret/display_list_interpreter.h"
 #include "lumo/interpret/state.h"
 #include "qv/host_io.h"
+#include "qv/overlay.h"
 #include "qv/port_state.h"
 
 #if defined(__linux__)
@@ -145,6 +146,8 @@ void setWindowFullScreen(Lumo::Application& application, uint32_t wm_option) {
 class LumoContext final : public hostos::renderer::RendererContext {
 public:
     LumoContext(uint8_t* rdram, hostos::WindowHandle window) : rdram(rdram) {
+        // The overlay's init hook runs during the application's set-up.
+        register_overlay_render_hooks();
         gameWindow.store(window.window);
         Lumo::ApplicationCore core;
         core.window = window.window;

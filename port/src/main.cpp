@@ -14,6 +14,8 @@
 #include "qv/diag/crash.h"
 #include "qv/host_io.h"
 #include "qv/input.h"
+#include "qv/lumo_context.h"
+#include "qv/overlay.h"
 #include "qv/runtime_services.h"
 #include "qv/startup.h"
 
@@ -35,6 +37,15 @@ constexpr const char* kGameId = "qv.us";
 void boot_entry(uint8_t* rdram, MipsContext* ctx) { get_function(0x80000400)(rdram, ctx); }
 
 void on_start(uint8_t* rdram, MipsContext*) { qv::on_game_start(rdram); }
+
+// The port's services the renderer context calls on the Gfx Thread.
+void register_screen_update_services() {
+    qv::ScreenUpdateServices s;
+    s.overlay_present_count = qv::overlay_frame_count;
+    s.set_fps_overlay = qv::overlay_set_fps_readout;
+    s.set_debug_level_overlay = qv::overlay_set_index_readout;
+    qv::set_screen_update_services(s);
+}
 
 const char* env_or_dash(const char* name) {
     const char* v = hostos::platform::get_env(name);
@@ -113,6 +124,7 @@ int main(int argc, char** argv) {
     config.window_handle = {nullptr, 0xFFFFFFFF};
     config.rsp.get_rsp_microcode = qv::get_rsp_microcode;
     config.renderer.create_render_context = qv::create_render_context;
+    register_screen_update_services();
     config.audio = {qv::queue_samples, qv::get_audio_frames_remaining, qv::set_frequency};
     config.input = {qv::poll_input, qv::get_input, qv::set_rumble, qv::get_connected_device_info};
     qv::set_input_services({qv::vibration_enabled, nullptr});
