@@ -111,9 +111,8 @@ bool write_lines_atomically(const std::filesystem::path& target, const std::vect
         std::ofstream out(tmp, std::ios::out | std::ios::trunc);
         if (!out) return false;
         for (const std::string& line : lines) out << line << '\n';
-        out.flush();
+        out.close();
         if (!out) {
-            out.close();
             std::filesystem::remove(tmp, ec);
             return false;
         }

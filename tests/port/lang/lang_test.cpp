@@ -236,6 +236,15 @@ TEST_F(LangTest, ChangeLanguagePersistsAndSkipsTheCurrentCode) {
     qv::change_language("es");
     EXPECT_EQ(log_.lines_with({"[text] idioma persistido en config.ini: es"}), 1);
     EXPECT_EQ(log_.lines_with({"[text] idioma activo: 'es'"}), 1);
+
+    // A write that cannot be made keeps the old file whole and claims nothing.
+    fs::create_directories(data_ / "config.ini.tmp");
+    testing::internal::CaptureStderr();
+    qv::change_language("fr");
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("[text] no se pudo guardar el idioma"), std::string::npos);
+    EXPECT_EQ(qv::current_language(), "fr");
+    EXPECT_EQ(read_file(config()), "\n[lang]\nlanguage = es\n");
+    EXPECT_EQ(log_.lines_with({"[text] idioma persistido en config.ini: fr"}), 0);
 }
 
 TEST_F(LangTest, TimedSwitchCyclesOnceWhenItsTimeHasCome) {
