@@ -248,7 +248,7 @@ public:
         reportFrameRate(now, presented);
         reportPairing(now);
         if (application != nullptr) application->updateScreen();
-        takeManualCapture();
+        if (services.capture_step != nullptr) services.capture_step(capture_window_bmp);
         takeGenerationCaptures(now);
     }
 
@@ -454,15 +454,6 @@ private:
             0.0, 0.0, 0.0, 0ull, static_cast<unsigned long long>(gen), static_cast<unsigned long long>(groups),
             static_cast<unsigned long long>(fx), 0.0, 0.0, 0.0, 0.0, 0ull, 0ull, 0ull, 0ull, 0ull, v.target, v.vi,
             get_display_refresh_rate(), v.refresh, v.vsync, "-");
-    }
-
-    // F7: the window written once the capture's delay has passed.
-    void takeManualCapture() {
-        if (services.capture_due == nullptr || !services.capture_due()) return;
-        const std::string path = services.capture_path != nullptr ? services.capture_path() : std::string();
-        const bool ok = !path.empty() && capture_window_bmp(path.c_str());
-        log_printf("[qv-cap] imagen %s: %s\n", path.c_str(), ok ? "ok" : "FALLO");
-        if (services.close_capture != nullptr) services.close_capture();
     }
 
     // QV_GENCAP: a window capture at each new interpolation generation, at

@@ -10,13 +10,17 @@
 #include "dirura/lookup.h"
 #include "dirura/runtime.h"
 #include "hostos/platform/platform.h"
+#include "qv/accent.h"
 #include "qv/data_folder.h"
 #include "qv/diag/crash.h"
 #include "qv/host_io.h"
+#include "qv/hud.h"
 #include "qv/input.h"
+#include "qv/interp.h"
 #include "qv/lumo_context.h"
 #include "qv/overlay.h"
 #include "qv/runtime_services.h"
+#include "qv/settings.h"
 #include "qv/startup.h"
 
 #ifndef QV_ROM_XXH3
@@ -44,8 +48,40 @@ void register_screen_update_services() {
     s.overlay_present_count = qv::overlay_frame_count;
     s.set_fps_overlay = qv::overlay_set_fps_readout;
     s.set_debug_level_overlay = qv::overlay_set_index_readout;
+    s.hud_aspect_observer = qv::scissor_snap_full_frame;
+    s.hud_trace_observer = qv::hud_trace_display_list;
+    s.menu_display_list_trace = qv::menu_dl_trace;
+    s.rewrite_hud_display_list = qv::hud_rewrite_display_list;
+    s.capture_step = qv::hud_capture_step;
+    s.interpolation_hook_totals = [](uint64_t* fx, uint64_t* gen, uint64_t* groups) {
+        const qv::InterpCounters counters = qv::interp_counters();
+        *fx = counters.fx_node_groups;
+        *gen = qv::camera_generation();
+        *groups = counters.dispatcher_groups;
+    };
+    s.take_generation_event = qv::take_camera_cut;
     qv::set_screen_update_services(s);
 }
+
+// What the hot keys run.
+void register_hot_keys() {
+    qv::HotKeyActions a;
+    a.developer_enabled = [] { return qv::get_video_settings().developer == "si"; };
+    a.renderer_developer_mode = qv::is_developer_mode;
+    a.request_inspector = qv::request_inspector_toggle;
+    a.cycle_aspect = qv::video_cycle_aspect;
+    a.cycle_window_mode = qv::video_toggle_window_mode;
+    a.cycle_msaa = qv::video_cycle_msaa;
+    a.remember_window_geometry = qv::remember_window_geometry;
+    a.toggle_hud_capture = qv::hud_capture_toggle;
+    a.adjust_map_crop = qv::hud_adjust_map_crop;
+    a.toggle_interpolation = qv::toggle_interpolation;
+    qv::set_hot_key_actions(a);
+}
+
+// The port's hooks on game functions, handed to the hook set before the game
+// starts.
+void install_port_hooks() { qv::install_accent_hooks(); }
 
 const char* env_or_dash(const char* name) {
     const char* v = hostos::platform::get_env(name);
@@ -125,6 +161,8 @@ int main(int argc, char** argv) {
     config.rsp.get_rsp_microcode = qv::get_rsp_microcode;
     config.renderer.create_render_context = qv::create_render_context;
     register_screen_update_services();
+    register_hot_keys();
+    install_port_hooks();
     config.audio = {qv::queue_samples, qv::get_audio_frames_remaining, qv::set_frequency};
     config.input = {qv::poll_input, qv::get_input, qv::set_rumble, qv::get_connected_device_info};
     qv::set_input_services({qv::vibration_enabled, nullptr});

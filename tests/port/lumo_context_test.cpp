@@ -303,9 +303,10 @@ TEST_F(LumoContextSetupTest, AutomaticFallsBackToVulkanAndTakesConfigurationChan
     services.set_fps_overlay = [](bool, int) { seen.calls.push_back("fps"); };
     services.language_cycle_tick = [] { seen.calls.push_back("language"); };
     services.native_menu_stale_tick = [] { seen.calls.push_back("menu-stale"); };
-    services.capture_due = [] { return true; };
-    services.capture_path = [] { return std::string("qv_cap_0.bmp"); };
-    services.close_capture = [] { seen.calls.push_back("close-capture"); };
+    services.capture_step = [](bool (*capture)(const char*)) {
+        seen.calls.push_back(capture("qv_cap_0.bmp") ? "captured" : "capture-failed");
+        return true;
+    };
     qv::set_screen_update_services(services);
     hostos::OSTask task{};
     task.type = 1;
@@ -316,7 +317,7 @@ TEST_F(LumoContextSetupTest, AutomaticFallsBackToVulkanAndTakesConfigurationChan
     context->update_screen();
     qv::set_screen_update_services({});
     const std::vector<std::string> order = {"aspect", "trace",    "menu",       "rewrite",
-                                            "fps",    "language", "menu-stale", "close-capture"};
+                                            "fps",    "language", "menu-stale", "capture-failed"};
     EXPECT_EQ(seen.calls, order);
 
     // F9 flips between the display's rate and the game's.

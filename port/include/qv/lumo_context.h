@@ -46,9 +46,9 @@ struct ScreenUpdateServices {
     int (*current_debug_level)() = nullptr;
     void (*language_cycle_tick)() = nullptr;
     void (*native_menu_stale_tick)() = nullptr;
-    bool (*capture_due)() = nullptr;
-    std::string (*capture_path)() = nullptr;
-    void (*close_capture)() = nullptr;
+    // F7: when a requested capture is due, writes the window with `capture`,
+    // logs the result and closes the capture.
+    bool (*capture_step)(bool (*capture)(const char* path)) = nullptr;
     // The interpolation hooks' counters: effects, generations and groups.
     void (*interpolation_hook_totals)(uint64_t* fx, uint64_t* gen, uint64_t* groups) = nullptr;
     // True once per new generation, giving its number.
