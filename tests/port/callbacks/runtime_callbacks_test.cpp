@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 
 #include <unistd.h>
@@ -92,6 +93,24 @@ TEST_F(CallbacksTest, OnlyAudioTasksGetMicrocodeOthersAreLoggedOncePerTask) {
 
     task.type = hostos::kTaskTypeAudio;
     EXPECT_EQ(qv::get_rsp_microcode(&task), &qv::run_audio_task_timed);
+}
+
+TEST_F(CallbacksTest, VerboseReportListsTheTaskRecordInOrder) {
+    hostos::OSTask task{};
+    uint32_t words[16];
+    for (uint32_t i = 0; i < 16; i++) words[i] = 0x80000000u + i * 0x111;
+    words[0] = hostos::kTaskTypeAudio;
+    std::memcpy(&task, words, sizeof task);
+    setenv("QV_VERBOSE", "1", 1);
+    testing::internal::CaptureStderr();
+    EXPECT_NE(qv::get_rsp_microcode(&task), nullptr);
+    const std::string line = testing::internal::GetCapturedStderr();
+    unsetenv("QV_VERBOSE");
+    const std::regex expected(
+        "\\[AUD\\] t=\\d+ms type=2 flags=80000111 boot=80000222/80000333 ucode=80000444/80000555 "
+        "udata=80000666/80000777 stack=80000888/80000999 out=80000AAA/80000BBB data=80000CCC/80000DDD "
+        "yield=80000EEE/80000FFF\n");
+    EXPECT_TRUE(std::regex_match(line, expected)) << line;
 }
 
 TEST_F(CallbacksTest, DiagTimingWritesOneSummaryPerSixtyAudioTasks) {
