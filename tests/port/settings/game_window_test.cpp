@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "hostos/runtime.h"
 #include "settings_fixture.h"
 
 namespace {
@@ -110,6 +111,19 @@ TEST_F(GameWindowTest, TheGeometryIsRememberedOnCloseAndReopened) {
     EXPECT_EQ(h, 500);
     EXPECT_EQ(x, 100);
     EXPECT_EQ(y, 50);
+}
+
+TEST_F(GameWindowTest, TheMenuExitRemembersTheGeometryThenQuits) {
+    write("[video]\nwm = windowed\nres = 640x480\n");
+    SDL_Window* window = qv::open_game_window();
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    SDL_SetWindowPosition(window, 30, 20);
+    settle(window, 640, 480, 30, 20);
+    hostos::clear_exiting_for_tests();
+    qv::quit_from_menu();
+    EXPECT_TRUE(hostos::is_exiting());
+    hostos::clear_exiting_for_tests();
+    EXPECT_NE(text().find("win_w = 640\nwin_h = 480\nwin_x = 30\nwin_y = 20\n"), std::string::npos) << text();
 }
 
 }  // namespace
