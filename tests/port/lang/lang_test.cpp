@@ -101,6 +101,16 @@ TEST_F(LangTest, StartUpChoiceTakesQvLangThenConfigThenTheSystemLocale) {
     }
 }
 
+TEST_F(LangTest, TheTextTablesFirstUseMakesTheStartUpChoice) {
+    write_file(lang_file("es"), "Go = Ir\n");
+    setenv("QV_LANG", "es", 1);
+    qv::register_text_table_initialiser();
+    EXPECT_EQ(qv::translate_ui_text("Go"), "Ir");
+    EXPECT_TRUE(qv::translating_active());
+    EXPECT_EQ(qv::current_language(), "es");
+    EXPECT_EQ(log_.lines_with({"[text] lang 'es': 1 entradas de"}), 1);  // chosen once
+}
+
 TEST(LangLocale, LocaleNamesReduceToBuiltInCodes) {
     const std::pair<const char*, const char*> cases[] = {
         {"pt-BR", "en"}, {"es-ES", "es"}, {"ca_ES", "ca"}, {"de.UTF-8", "de"}, {"FR-fr", "fr"},
