@@ -15,7 +15,8 @@
 
 namespace qv {
 
-// The renderer context's requests (lumo_context.cpp) the video setters make.
+// The renderer context's requests (qv/lumo_context.h, whose renderer headers
+// do not mix with the X11 ones of SDL_syswm.h) that the video setters make.
 void request_video_reapply();
 void set_developer_mode(bool on);
 
