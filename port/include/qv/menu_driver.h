@@ -63,10 +63,11 @@ struct MenuDriverServices {
 
     // process_goto's other steps, in order: the AREA title's arming and end
     // for the target handler, the logo screen's begin and end for it, the
-    // battle-watch line; and whether an AREA title is showing.
+    // battle-watch line (process, target, the caller's return address); and
+    // whether an AREA title is showing.
     void (*area_title_goto)(uint32_t target) = nullptr;
     void (*logo_goto)(uint32_t target) = nullptr;
-    void (*battle_watch_goto)(uint8_t* rdram, uint32_t process, uint32_t target) = nullptr;
+    void (*battle_watch_goto)(uint32_t process, uint32_t target, uint32_t ra) = nullptr;
     bool (*area_title_active)() = nullptr;
 };
 void set_menu_driver_services(const MenuDriverServices& services);
@@ -120,7 +121,9 @@ void set_menu_clock_for_tests(double (*clock)());
 void port_menu_frame(uint8_t* rdram, MipsContext* ctx);
 
 void hook_title_menu(uint8_t* rdram, MipsContext* ctx);
-void hook_title_submenu(uint8_t* rdram, MipsContext* ctx);
+// The battle menu's and the series menu's frames.
+void hook_title_battle_menu(uint8_t* rdram, MipsContext* ctx);
+void hook_title_series_menu(uint8_t* rdram, MipsContext* ctx);
 void hook_title_delayed_open(uint8_t* rdram, MipsContext* ctx);
 void hook_process_goto(uint8_t* rdram, MipsContext* ctx);
 void hook_title_pad_pressed(uint8_t* rdram, MipsContext* ctx);
