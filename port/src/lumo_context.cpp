@@ -610,6 +610,7 @@ void request_video_reapply() { lumo_context_detail::videoReapplyRequest.store(1)
 
 void set_vsync_setting(bool on) {
     update_video_settings([on](VideoSettings& video) { video.vsync = on ? "si" : "no"; });
+    save_video_settings();
     lumo_context_detail::pendingVsync.store(on ? 1 : 0);
     std::fprintf(stderr, "[VIDEO] VSYNC -> %s\n", on ? "si" : "no");
 }

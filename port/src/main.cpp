@@ -11,14 +11,17 @@
 #include "dirura/runtime.h"
 #include "hostos/platform/platform.h"
 #include "qv/accent.h"
+#include "qv/audio.h"
 #include "qv/data_folder.h"
 #include "qv/diag/crash.h"
 #include "qv/host_io.h"
 #include "qv/hud.h"
 #include "qv/input.h"
 #include "qv/interp.h"
+#include "qv/lang.h"
 #include "qv/lumo_context.h"
 #include "qv/overlay.h"
+#include "qv/saves/point_cycle.h"
 #include "qv/runtime_services.h"
 #include "qv/settings.h"
 #include "qv/startup.h"
@@ -60,6 +63,7 @@ void register_screen_update_services() {
         *groups = counters.dispatcher_groups;
     };
     s.take_generation_event = qv::take_camera_cut;
+    s.language_cycle_tick = qv::language_cycle_tick;
     qv::set_screen_update_services(s);
 }
 
@@ -76,12 +80,18 @@ void register_hot_keys() {
     a.toggle_hud_capture = qv::hud_capture_toggle;
     a.adjust_map_crop = qv::hud_adjust_map_crop;
     a.toggle_interpolation = qv::toggle_interpolation;
+    a.debug_levels_enabled = [] { return qv::get_extras_settings().debug_levels == "si"; };
+    a.step_point = qv::point_cycle_step;
+    a.reset_point = qv::point_cycle_reset;
     qv::set_hot_key_actions(a);
 }
 
 // The port's hooks on game functions, handed to the hook set before the game
 // starts.
-void install_port_hooks() { qv::install_accent_hooks(); }
+void install_port_hooks() {
+    qv::register_text_table_initialiser();
+    qv::install_accent_hooks();
+}
 
 const char* env_or_dash(const char* name) {
     const char* v = hostos::platform::get_env(name);
@@ -173,8 +183,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 7; i++) config.requeue[i] = requeue[i];
 
     // 12-13. Sound and video.
-    qv::init_sdl_audio();
-    qv::open_audio_device(48000);
+    qv::init_audio();
+    qv::open_audio(48000);
     qv::prepare_menu_sounds();
     log_printf("audio reset done\n");
     qv::apply_video_settings();
