@@ -138,6 +138,7 @@ void refresh_slot_screens_and_continue() {
 }
 
 std::string slot_summary_text(int slot) {
+    ensure_menu_tree();
     if (slot < 0 || slot >= kSlotScreenSlots) return {};
     return md::state().slot_texts[static_cast<size_t>(slot)];
 }
