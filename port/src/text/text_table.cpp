@@ -199,7 +199,9 @@ int translate_block(uint8_t* bytes, size_t length) {
         const size_t start = i;
         size_t end = start;
         bool letter = false;
-        while (end < length && bytes[end] != 0) letter = letter || is_letter(bytes[end++]);
+        for (; end < length && bytes[end] != 0; end++) {
+            if (is_letter(bytes[end])) letter = true;
+        }
         const size_t a = end - start;
         size_t z = 0;
         while (end + z < length && bytes[end + z] == 0) z++;

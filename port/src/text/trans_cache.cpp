@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <system_error>
 
 #include "dirura/log.h"
@@ -65,15 +66,19 @@ void TranslationCache::load() {
     std::error_code ec;
     if (path_.has_parent_path()) std::filesystem::create_directories(path_.parent_path(), ec);
 
-    if (std::FILE* f = std::fopen(path_.string().c_str(), "rb")) {
-        if (std::fseek(f, 0, SEEK_END) == 0) {
-            const long size = std::ftell(f);
-            if (size > static_cast<long>(File::kHeaderSize) && std::fseek(f, 0, SEEK_SET) == 0) {
+    // Only a regular file is read (a folder of that name opens on some systems
+    // and reports a nonsense size).
+    const uintmax_t size = std::filesystem::is_regular_file(path_, ec) ? std::filesystem::file_size(path_, ec) : 0;
+    if (!ec && size > File::kHeaderSize) {
+        if (std::FILE* f = std::fopen(path_.string().c_str(), "rb")) {
+            try {
                 image_.resize(static_cast<size_t>(size));
                 if (std::fread(image_.data(), 1, image_.size(), f) != image_.size()) image_.clear();
+            } catch (const std::bad_alloc&) {
+                image_.clear();
             }
+            std::fclose(f);
         }
-        std::fclose(f);
     }
 
     if (!header_valid(image_, source_key_)) {
