@@ -14,6 +14,7 @@
 #include "qv/audio.h"
 #include "qv/data_folder.h"
 #include "qv/diag/crash.h"
+#include "qv/font.h"
 #include "qv/host_io.h"
 #include "qv/hud.h"
 #include "qv/input.h"
@@ -21,8 +22,8 @@
 #include "qv/lang.h"
 #include "qv/lumo_context.h"
 #include "qv/overlay.h"
-#include "qv/saves/point_cycle.h"
 #include "qv/runtime_services.h"
+#include "qv/saves/point_cycle.h"
 #include "qv/settings.h"
 #include "qv/startup.h"
 
@@ -84,6 +85,23 @@ void register_hot_keys() {
     a.step_point = qv::point_cycle_step;
     a.reset_point = qv::point_cycle_reset;
     qv::set_hot_key_actions(a);
+}
+
+// The game font's checks that the key labels of binding capture are judged by.
+void register_font_services() {
+    qv::FontServices f;
+    f.ascii_to_game_glyph = [](char c, uint16_t* glyph) {
+        const qv::GameGlyph g = qv::ascii_to_game_glyph(static_cast<unsigned char>(c));
+        if (g.ok && glyph != nullptr) *glyph = static_cast<uint16_t>(g.glyph);
+        return g.ok;
+    };
+    f.decompose_accented_char = [](uint32_t code_point, uint16_t* base, uint16_t* accent) {
+        const qv::AccentedChar a = qv::decompose_accented_char(code_point);
+        if (a.ok && base != nullptr) *base = static_cast<uint16_t>(a.base_glyph);
+        if (a.ok && accent != nullptr) *accent = static_cast<uint16_t>(a.mark);
+        return a.ok;
+    };
+    qv::set_font_services(f);
 }
 
 // The port's hooks on game functions, handed to the hook set before the game
@@ -172,6 +190,7 @@ int main(int argc, char** argv) {
     config.renderer.create_render_context = qv::create_render_context;
     register_screen_update_services();
     register_hot_keys();
+    register_font_services();
     install_port_hooks();
     config.audio = {qv::queue_samples, qv::get_audio_frames_remaining, qv::set_frequency};
     config.input = {qv::poll_input, qv::get_input, qv::set_rumble, qv::get_connected_device_info};
