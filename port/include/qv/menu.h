@@ -146,8 +146,8 @@ void set_title_active_flag(bool on);
 // in their own language, else the word's translation (or the word).
 std::string menu_text(const std::string& word);
 
-// Forgets the tree, the stack, the slot screens' visit state and the run
-// flags; the extras caches are read again (tests only).
+// Forgets the tree, the stack, the registered services, the slot screens'
+// visit state and the run flags; the extras caches are read again (tests only).
 void reset_menu_for_tests();
 
 // ---------------------------------------------------------------------------
