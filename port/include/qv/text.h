@@ -76,6 +76,7 @@ public:
     const uint8_t* find(uint32_t src, uint32_t size, uint32_t* length) const;
     bool contains(uint32_t src, uint32_t size) const;
     size_t size() const { return index_.size(); }
+    const std::unordered_map<uint64_t, CacheEntry>& index() const { return index_; }
     const std::vector<uint8_t>& image() const { return image_; }
     // True when the file on disk equals the image up to its end.
     bool file_matches() const { return file_matches_; }
