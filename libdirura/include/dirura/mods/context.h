@@ -12,9 +12,8 @@
 // runtime around its calls), then registry_mutex, then config_mutex. No file
 // is written while a lock of the context is held.
 //
-// Defined elsewhere in mod support: scan_mod_folder (discovery.cpp), the
-// configuration save worker (config_worker.cpp), load_mods / unload_mods
-// (loading at game start).
+// Defined elsewhere in mod support: scan_mod_folder, open_mod_from_path and
+// open_mod (discovery.cpp), config_save_worker (config_worker.cpp).
 #pragma once
 
 #include <concurrentqueue/blockingconcurrentqueue.h>
@@ -200,6 +199,13 @@ struct GameMode {
     bool disabled() const { return !enabled_by_mod && !enabled_by_user; }
 };
 
+// A mod that failed to open while the mods folder was scanned.
+struct ModOpenFailure {
+    std::filesystem::path path;
+    ModOpeningError error = ModOpeningError::Good;
+    std::string error_parameter;
+};
+
 // A mod that failed to load into guest memory.
 struct ModLoadError {
     std::string mod_id;
@@ -275,9 +281,16 @@ public:
     // enabled or auto-enabled.
     std::vector<GameMode> game_modes(const std::string& mod_game_id) const;
 
-    // ---- Defined with discovery and loading ----
-    // Opens every mod of the folder (discovery.cpp).
-    // std::vector<ModOpenFailure> scan_mod_folder(const std::filesystem::path& mods_folder);
+    // ---- Discovery (discovery.cpp) ----
+    // Clears the opened mods and opens every mod of the folder; returns those
+    // that failed.
+    std::vector<ModOpenFailure> scan_mod_folder(const std::filesystem::path& mods_folder);
+    // Opens one folder or archive and runs the common opening.
+    ModOpeningError open_mod_from_path(const std::filesystem::path& path, std::string& error_parameter);
+    // The common opening of a manifest that holds its root path and file handle.
+    ModOpeningError open_mod(ModManifestRecord&& manifest, std::string& error_parameter);
+
+    // ---- Loading at game start ----
     // Loads the enabled mods of the game into guest memory from start_address
     // up; code_size receives the bytes their sections took.
     std::vector<ModLoadError> load_enabled_mods(const GameRegistration& game, const std::string& game_mode,
