@@ -267,6 +267,9 @@ bool write_translated_block(uint8_t* rdram, uint32_t dst, const uint8_t* bytes, 
 void hook_file_decode(uint8_t* rdram, MipsContext* ctx, dirura::GuestFn* guest_routine) {
     const auto t0 = std::chrono::steady_clock::now();
     const TransPolicy p = policy();
+    // The table's first use may run the language module's set-up, which takes
+    // its own lock: it runs before the translation mutex, never under it.
+    if (p.cache) ensure_text_table();
     DecodeState& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     if (!s.initialised) first_call(s, p);
