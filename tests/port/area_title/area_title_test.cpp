@@ -12,12 +12,14 @@
 #include <vector>
 
 #include "../code_loads_fixture.h"
+#include "dirura/log.h"
 #include "dirura/lookup.h"
 #include "dirura/memory.h"
 #include "dirura/runtime_services.h"
 #include "qv/area_title.h"
 #include "qv/data_folder.h"
 #include "qv/font.h"
+#include "qv/hook_set.h"
 #include "qv/lang.h"
 #include "qv/menu.h"
 #include "qv/menu_driver.h"
@@ -72,6 +74,7 @@ protected:
         qv::reset_data_folder_for_tests();
         data_folder() = folder_.path();
         dirura::port_services().data_folder = [] { return data_folder(); };
+        dirura::log::reset_main_log_for_tests();
         dirura::reset_lookup_for_tests();
         code_loads_test::install_sections(table_, {{&game::sections::file_24, kTitle}});
         load_overlay(game::sections::file_24.number, sext32(game::sections::file_24.ram));
@@ -87,6 +90,7 @@ protected:
         unsetenv("QV_PAD_CONFIG");
         qv::reset_data_folder_for_tests();
         dirura::port_services().data_folder = nullptr;
+        dirura::log::reset_main_log_for_tests();
     }
 
     static std::filesystem::path& data_folder() {
@@ -336,6 +340,47 @@ TEST_F(AreaTitleTest, TheTitleEndsAtTheFirstOtherGotoAfterTheExitHandlerAndItsDe
     g_now += 5000;
     callback();
     EXPECT_EQ(qv::area_title_alpha(), 0);
+}
+
+TEST_F(AreaTitleTest, LoadTraceFollowsTheCallbackAndTheComposeDecision) {
+    set("QV_LOAD_TRACE", "1");
+    for (uint32_t i = 0; i < 12; i++)
+        dirura::mem_w8(mem_.rdram(), sym::title::D_801CCAE0 + i, static_cast<uint8_t>(0x10 + i));
+    dirura::mem_w8(mem_.rdram(), sym::title::D_801CC8CC, 2);
+    const int number = scene_of_area(6);
+    scene(number);
+    ctx_.r4 = sext32(0x80212340u);
+    callback();
+    qv::area_title_skips_compose(sym::title::title_area_name_text);
+    language("ja");
+    set("QV_LOAD_TRACE", "1");
+    qv::area_title_skips_compose(sym::title::title_area_name_text);
+
+    std::vector<std::string> lines;
+    std::ifstream in(folder_.path() / "qv.log");
+    for (std::string line; std::getline(in, line);)
+        if (line.find("[load-trace]") != std::string::npos) lines.push_back(line.substr(line.find("[load-trace]")));
+    const qv::AreaPart where = qv::scene_to_area(number);
+    const std::vector<std::string> expected = {
+        "[load-trace] AREA TITLE callback enter obj=80212340 D_801CC8CC=2",
+        "[load-trace] AREA TITLE callback exit idx=0 t0=16 D_801CCAE0=[10 11 12 13 14 15 16 17 18 19 1A 1B ] "
+        "D_801BBBF4=" +
+            std::to_string(number),
+        "[load-trace] AREA overlay: idx=0 scene=" + std::to_string(number) +
+            " -> area=6 sub=" + std::to_string(where.part),
+        "[load-trace] AREA TITLE compose a3=801CED98 (overlay)",
+        "[load-trace] AREA TITLE compose a3=801CED98 (dejar pasar)",
+    };
+    EXPECT_EQ(lines, expected);
+}
+
+TEST_F(AreaTitleTest, TheHooksGoToTheirRowsOfTheHookSet) {
+    qv::reset_port_hooks_for_tests();
+    qv::install_area_title_hooks();
+    EXPECT_EQ(qv::port_hook(sym::title::title_area_name_fade_in), &qv::hook_area_title_callback);
+    EXPECT_EQ(qv::port_hook(sym::title::title_area_name_hold), &qv::hook_area_title_frame);
+    EXPECT_EQ(qv::port_hook(sym::title::title_continue_start), &qv::hook_area_title_frame_exit);
+    qv::reset_port_hooks_for_tests();
 }
 
 }  // namespace

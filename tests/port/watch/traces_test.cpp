@@ -264,4 +264,20 @@ TEST_F(TracesTest, ProcessGotoLineOnlyWhileTheBattleWatchIsOn) {
               std::vector<std::string>{"[battle] goto target=801C4074 obj=80200000 ra=801C3000"});
 }
 
+TEST_F(TracesTest, TheTraceHooksGoToTheirRowsOfTheHookSetAndTheFontTracePair) {
+    qv::reset_port_hooks_for_tests();
+    qv::install_watch_hooks();
+    const std::pair<uint32_t, dirura::GuestFn*> rows[] = {
+        {sym::title::title_idle_state, qv::hook_title_boot_state},
+        {sym::file_select_entry_area, qv::hook_file_select_entry_area},
+        {sym::slot_load_from_buffer, qv::hook_slot_load_dump},
+        {sym::func_8012FE50_1028620, qv::hook_scene_transition_trace},
+        {sym::func_80125968_101E138, qv::hook_scene_load_trace},
+    };
+    for (const auto& [address, hook] : rows) EXPECT_EQ(qv::port_hook(address), hook) << std::hex << address;
+    EXPECT_EQ(qv::font_trace_map_char_hook(), &qv::hook_font_map_char_trace);
+    EXPECT_EQ(qv::font_trace_load_glyph_hook(), &qv::hook_font_load_glyph_trace);
+    qv::reset_port_hooks_for_tests();
+}
+
 }  // namespace
