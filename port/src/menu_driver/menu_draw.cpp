@@ -5,6 +5,7 @@
 // Gfx Thread and the suppression the AREA title asks for.
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -49,7 +50,7 @@ struct DrawState {
     std::atomic<uint64_t> publishes{0};
     // The Gfx Thread's view of the publishes.
     uint64_t seen = 0;
-    double changed_at = 0.0;
+    uint64_t changed_ms = 0;
     bool hidden = false;
     bool stale_started = false;
     std::atomic<bool> suppressed{false};
@@ -99,7 +100,7 @@ int stale_limit_ms() {
     return v;
 }
 
-uint64_t now_ms() { return static_cast<uint64_t>(menu_clock_seconds() * 1000.0); }
+uint64_t now_ms() { return static_cast<uint64_t>(std::llround(menu_clock_seconds() * 1000.0)); }
 
 // ---- text helpers ----
 
@@ -305,7 +306,7 @@ void build_list_layout(OverlayDrawList& list, const MenuScreen& screen, const Ov
         const std::string label = " " + menu_text(item.label);
         float text_x = base_x;
         const uint32_t c0 = first_code_point(label);
-        if (c0 != 0 && c0 < 0x80) {
+        if (c0 != 0 && c0 < 0x80 && load_game_font()) {
             const int column = font_glyph_left_column(c0);
             if (column >= 0) text_x = base_x + 1.0f - static_cast<float>(column);
         }
@@ -612,17 +613,17 @@ void hide_stale_menu_overlay() {
         }
         return;
     }
-    const double now = menu_clock_seconds();
+    const uint64_t now = now_ms();
     const uint64_t count = s.publishes.load(std::memory_order_acquire);
     if (count != s.seen || !s.stale_started) {
         s.stale_started = true;
         s.seen = count;
-        s.changed_at = now;
+        s.changed_ms = now;
         s.hidden = false;
         return;
     }
     if (s.hidden) return;
-    const long elapsed = static_cast<long>((now - s.changed_at) * 1000.0);
+    const long elapsed = static_cast<long>(now - s.changed_ms);
     const int limit = stale_limit_ms();
     const long wait = std::max<long>(limit, static_cast<long>(overlay_hold_remaining_ms()));
     if (elapsed < wait) return;
