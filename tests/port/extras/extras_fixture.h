@@ -82,13 +82,10 @@ protected:
         g_stand_ins = StandIns{};
         unsetenv("QV_NO_INF_GAUGES");
         reset_all();
-        qv::MenuServices services;
-        services.refresh_save_edit_screens = qv::refresh_save_edit_screens;
-        qv::set_menu_services(services);
     }
     void TearDown() override {
-        qv::set_menu_services({});
         reset_all();
+        qv::set_menu_services({});
         dirura::reset_lookup_for_tests();
         MenuTest::TearDown();
     }
@@ -98,6 +95,15 @@ protected:
         qv::reset_point_cycle_for_tests();
         qv::reset_menu_driver_for_tests();
         reset();
+    }
+    // The menu, the records and the image forgotten, the editor's state with
+    // them; the menu fills the save-edit screens as the program has it do.
+    static void reset() {
+        MenuTest::reset();
+        qv::reset_save_edit_menus_for_tests();
+        qv::MenuServices services;
+        services.refresh_save_edit_screens = qv::refresh_save_edit_screens;
+        qv::set_menu_services(services);
     }
 
     // Slot s of a note: the game's byte k, and the image offset j (the
