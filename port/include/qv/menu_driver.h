@@ -57,9 +57,11 @@ struct MenuDriverServices {
     bool (*take_game_menu_change)() = nullptr;
 
     // The save-edit and level-select items (codes 21 to 41, 51 and the check
-    // items of screen 13): applies the item's effect; false when the item is
-    // none of them.
-    bool (*apply_save_edit_item)(const MenuItem& item, int screen_id, uint8_t* rdram, MipsContext* ctx) = nullptr;
+    // items of screen 13): applies the effect of the item that an operation
+    // changed (result 1) or accepted (result 2) on screen `screen_id`; false
+    // when the item is none of them.
+    bool (*apply_save_edit_effect)(const MenuItem& item, int screen_id, int result, uint8_t* rdram,
+                                   MipsContext* ctx) = nullptr;
 
     // process_goto's other steps, in order: the AREA title's arming and end
     // for the target handler, the logo screen's begin and end for it, the

@@ -170,13 +170,14 @@ bool run_test_switches(uint8_t* rdram, MipsContext* ctx) {
 
 // Applies the code of the item under the cursor after a change or an accept
 // that left the screen as it was.
-void apply_item_effect(const MenuItem& item, int screen_id, uint8_t* rdram, MipsContext* ctx) {
+void apply_item_effect(const MenuItem& item, int screen_id, int result, uint8_t* rdram, MipsContext* ctx) {
     if (item.kind == ItemKind::Binding) {
         if (g_services.begin_binding_capture != nullptr) g_services.begin_binding_capture(item.binding_key);
         return;
     }
     if (apply_settings_item(item)) return;
-    if (g_services.apply_save_edit_item != nullptr) g_services.apply_save_edit_item(item, screen_id, rdram, ctx);
+    if (g_services.apply_save_edit_effect != nullptr)
+        g_services.apply_save_edit_effect(item, screen_id, result, rdram, ctx);
 }
 
 // The title's own paths for the items accepted on the main menu's screens.
@@ -299,8 +300,7 @@ void port_menu_frame(uint8_t* rdram, MipsContext* ctx) {
     const bool cooldown = ask(g_services.binding_capture_cooldown, false);
 
     int m = kMenuNothing;
-    bool side_move = false;
-    bool accept_pressed = false;
+    int op = kMenuNothing;  // the result of the side move or the accept this frame
     if (!cooldown) {
         const uint16_t dirs = held & 0x0F00;
         if (s.repeat.step(dirs, menu_clock_seconds())) {
@@ -309,16 +309,13 @@ void port_menu_frame(uint8_t* rdram, MipsContext* ctx) {
             } else if (dirs & kDown) {
                 m = menu_cursor_down();
             } else if (dirs & kLeft) {
-                m = menu_left();
-                side_move = true;
+                op = m = menu_left();
             } else {
-                m = menu_right();
-                side_move = true;
+                op = m = menu_right();
             }
         }
         if (pressed & kAccept) {
-            m = menu_accept();
-            accept_pressed = true;
+            op = m = menu_accept();
         }
         if (pressed & kBack) m = menu_back();
     } else {
@@ -333,8 +330,10 @@ void port_menu_frame(uint8_t* rdram, MipsContext* ctx) {
             s.inject_accept = true;
         }
         const MenuItem* item = cursor_item();
-        if (screen1 == screen0 && item != nullptr && (side_move || accept_pressed)) {
-            apply_item_effect(*item, screen1, rdram, ctx);
+        if (screen1 == screen0 && item != nullptr && op != kMenuNothing) {
+            // A copy: an effect may rebuild the screen's items.
+            const MenuItem changed = *item;
+            apply_item_effect(changed, screen1, op, rdram, ctx);
         }
         item = cursor_item();
         if (m == kMenuAccepted && screen1 == screen0 && item != nullptr) {

@@ -72,6 +72,27 @@ TEST_F(DriverTest, SideMoveStoresTheItemsSettingAtOnce) {
     EXPECT_EQ(g_seen.cues, std::vector<int>{0});
 }
 
+TEST_F(DriverTest, SaveEditItemsLearnWhetherTheyWereChangedOrAccepted) {
+    static std::vector<std::vector<int>> seen;
+    seen.clear();
+    services_.apply_save_edit_effect = [](const qv::MenuItem& it, int id, int result, uint8_t*, MipsContext*) {
+        seen.push_back({static_cast<int>(it.code), id, result, it.index});
+        return true;
+    };
+    qv::set_menu_driver_services(services_);
+    qv::MenuScreen& edit = screen(qv::kSaveEditScreen);
+    qv::MenuItem save;
+    save.label = "SAVE";
+    save.kind = qv::ItemKind::Choice;
+    save.code = 39;
+    save.options = {"NEW GAME", "PARTIDA 1", "PARTIDA 2"};
+    edit.items = {save};
+    qv::menu_reset_to(qv::kSaveEditScreen);
+    frame(qv::port_menu_frame, LEFT);
+    frame(qv::port_menu_frame, 0, A);
+    EXPECT_EQ(seen, (std::vector<std::vector<int>>{{39, qv::kSaveEditScreen, 1, 2}, {39, qv::kSaveEditScreen, 2, 2}}));
+}
+
 TEST_F(DriverTest, AcceptAndBackInOneFrameEndWithBack) {
     qv::menu_reset_to(qv::kSettingsScreen);
     point_at(qv::kSettingsScreen, 13);  // LANGUAGE opens screen 6
