@@ -584,6 +584,10 @@ long section_for_rom(uint32_t rom) {
     return it == t.rom_to_section.end() ? -1 : static_cast<long>(it->second);
 }
 
+SectionTable code_sections() { return {tables().sections, tables().num_sections}; }
+
+const std::map<uint32_t, size_t>& sections_by_rom() { return tables().rom_to_section; }
+
 void reset_lookup_for_tests() {
     auto& t = tables();
     function_map().clear();

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "dirura/context.h"
@@ -75,6 +76,16 @@ void set_lookup_rdram(uint8_t* rdram);
 
 // Section number of a cartridge offset, or -1 (read by the mod loader).
 long section_for_rom(uint32_t rom);
+
+// The section table as registered (sorted by cartridge address once
+// init_overlays ran) and the map cartridge address -> table position that
+// init_overlays builds; read by mod support's lookups.
+struct SectionTable {
+    CodeSection* sections = nullptr;
+    size_t count = 0;
+};
+SectionTable code_sections();
+const std::map<uint32_t, size_t>& sections_by_rom();
 
 // Forgets every table and entry (tests only).
 void reset_lookup_for_tests();

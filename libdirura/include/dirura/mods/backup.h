@@ -35,8 +35,7 @@ bool commit_replaced_file(const std::filesystem::path& path);
 
 // Opens the file for input with the mode; when that stream is not good, opens
 // "<path>.bak" instead. Neither may have opened: the caller tests it.
-void open_for_reading_with_fallback(std::ifstream& stream, const std::filesystem::path& path,
-                                    std::ios::openmode mode);
+void open_for_reading_with_fallback(std::ifstream& stream, const std::filesystem::path& path, std::ios::openmode mode);
 
 // Opens "<path>.bak" for input: for readers that opened the file but could not
 // parse it.

@@ -32,9 +32,7 @@ using ModConfigValue = std::variant<std::monostate, uint32_t, double, std::strin
 
 enum class ModConfigValueTag : uint8_t { None = 0, U32 = 1, Double = 2, String = 3, Bool = 4 };
 
-inline ModConfigValueTag tag_of(const ModConfigValue& value) {
-    return static_cast<ModConfigValueTag>(value.index());
-}
+inline ModConfigValueTag tag_of(const ModConfigValue& value) { return static_cast<ModConfigValueTag>(value.index()); }
 
 enum class ConfigOptionType : uint32_t { Enum = 1, Number = 2, String = 3, Bool = 4 };
 
@@ -95,7 +93,7 @@ struct ConfigOptionDependencies {
 enum class DependencyRelation { Disable, Hide };
 
 struct ConfigSchema {
-    std::vector<ConfigOption> options;                   // declaration order; an option's index is its place
+    std::vector<ConfigOption> options;                      // declaration order; an option's index is its place
     std::unordered_map<std::string, size_t> options_by_id;  // an id declared twice maps to the later option
     ConfigOptionDependencies disable_dependencies;
     ConfigOptionDependencies hide_dependencies;

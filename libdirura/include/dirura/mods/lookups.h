@@ -56,7 +56,7 @@ dirura::GuestFn* get_function_by_section_index(uint16_t section_index, uint32_t 
 dirura::GuestFn* get_function_by_section_rom(uint32_t section_rom, uint32_t vram);
 // As get_function_by_section_index, copying the whole entry; false when none.
 bool get_section_function_entry(uint16_t section_index, uint32_t offset, SectionFunction& entry);
-// The section's default load address; the index must be valid.
+// The section's default load address (0xFFFFFFFF for an index out of range).
 uint32_t get_section_ram(uint16_t section_index);
 // {null, 0} when the index is out of range.
 SectionRelocations get_section_relocations(uint16_t section_index);
