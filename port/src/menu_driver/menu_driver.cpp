@@ -43,7 +43,7 @@ constexpr uint16_t kAccept = 0x9000, kBack = 0x4000;
 struct DriverState {
     bool inject_accept = false;
     bool driving = false;
-    bool load_enter = false;
+    std::atomic<bool> load_enter{false};  // read by process_goto on any game thread
     bool ignore_held = false;
     std::atomic<int> screen_changes{0};
     long title_frame = 0;
@@ -518,7 +518,8 @@ void install_menu_driver_hooks() {
 void reset_menu_driver_for_tests() {
     using namespace menu_driver_detail;
     DriverState& s = state();
-    s.inject_accept = s.driving = s.load_enter = s.ignore_held = false;
+    s.inject_accept = s.driving = s.ignore_held = false;
+    s.load_enter = false;
     s.screen_changes.store(0);
     s.title_frame = 0;
     s.last_menu_frame = -1;
