@@ -204,9 +204,14 @@ const MenuItem* cursor_item() {
 
 bool slot_with_data(int slot) { return slot >= 0 && save_edit_image().slot_present(slot); }
 
-void delete_and_flush(int slot) {
+// Removes the slot and writes the pak; false when the file was not written
+// (the screen then stays at its question rather than report the removal).
+bool delete_and_flush(int slot) {
     save_edit_image().delete_slot(slot);
-    if (!flush_save_image()) std::fprintf(stderr, "[save] no se pudo escribir el .pak tras borrar el slot %d\n", slot);
+    if (flush_save_image()) return true;
+    std::fprintf(stderr, "[save] no se pudo escribir el .pak tras borrar el slot %d; el slot sigue en el archivo\n",
+                 slot);
+    return false;
 }
 
 // The load screen goes back to the title menu through the game's own path.
@@ -375,7 +380,7 @@ bool load_screen_input(uint8_t* rdram, MipsContext* ctx) {
                 const int slot = load_slot();
                 if (slot >= 0) {
                     std::fprintf(stderr, "[load] BORRAR slot %d\n", slot);
-                    delete_and_flush(slot);
+                    if (!delete_and_flush(slot)) return false;
                 }
                 set_load_choice(1);
                 refresh_slot_screens_and_continue();
@@ -489,7 +494,7 @@ bool save_screen_input(uint8_t* rdram, MipsContext* ctx) {
                     const int slot = save_slot();
                     if (slot >= 0) {
                         std::fprintf(stderr, "[save] BORRAR slot %d\n", slot);
-                        delete_and_flush(slot);
+                        if (!delete_and_flush(slot)) return false;
                     }
                     set_save_choice(1);
                     refresh_slot_screens_and_continue();
