@@ -39,9 +39,11 @@ TEST(ModManifest, RequiredKeysAloneGiveTheDefaults) {
     EXPECT_EQ(record.display_name, "Cool Mod");
     EXPECT_EQ(record.description, "");
     EXPECT_EQ(record.short_description, "");
-    EXPECT_EQ(record.version, (dirura::mods::VersionRecord{1, 2, 3, "-beta"}));
-    EXPECT_EQ(dirura::mods::to_string(record.version), "1.2.3-beta");
-    EXPECT_EQ(record.minimum_dirura_version, (dirura::mods::VersionRecord{0, 1, 0, ""}));
+    EXPECT_EQ(record.version.major, 1u);
+    EXPECT_EQ(record.version.minor, 2u);
+    EXPECT_EQ(record.version.patch, 3u);
+    EXPECT_EQ(record.version.suffix, "-beta");
+    EXPECT_EQ(dirura::mods::to_string(record.minimum_dirura_version), "0.1.0");
     EXPECT_EQ(record.authors, std::vector<std::string>{"Ana"});
     EXPECT_TRUE(record.enabled_by_default);
     EXPECT_FALSE(record.custom_gamemode);
@@ -141,7 +143,7 @@ TEST(ModManifest, TextThatIsNotAnObjectIsRefused) {
     for (const auto& c : cases) {
         ModManifestRecord record;
         std::string param;
-        EXPECT_EQ(parse(c.text, record, param), c.result) << c.text;
+        EXPECT_EQ(parse(std::string(c.text), record, param), c.result) << c.text;
     }
 }
 
@@ -155,15 +157,15 @@ TEST(ModManifest, DependenciesKeepTheirOrderAndTheFirstPlaceOfAnId) {
     ASSERT_EQ(record.dependencies.size(), 4u);
     const struct {
         const char* id;
-        dirura::mods::VersionRecord version;
+        const char* version;
         bool optional;
-    } expected[] = {{"base_mod", {0, 0, 0, ""}, false},
-                    {"lib", {1, 2, 0, "-rc1"}, false},
-                    {"base_mod", {2, 0, 0, ""}, true},
-                    {"extra", {0, 0, 0, ""}, true}};
+    } expected[] = {{"base_mod", "0.0.0", false},
+                    {"lib", "1.2.0-rc1", false},
+                    {"base_mod", "2.0.0", true},
+                    {"extra", "0.0.0", true}};
     for (size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(record.dependencies[i].mod_id, expected[i].id) << i;
-        EXPECT_EQ(record.dependencies[i].version, expected[i].version) << i;
+        EXPECT_EQ(dirura::mods::to_string(record.dependencies[i].version), expected[i].version) << i;
         EXPECT_EQ(record.dependencies[i].optional, expected[i].optional) << i;
     }
     EXPECT_EQ(record.dependencies_by_id.size(), 3u);
