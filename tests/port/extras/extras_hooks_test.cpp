@@ -14,8 +14,9 @@ constexpr uint32_t kStaminaMax = sym::combatant_a + 0x08;
 constexpr uint32_t kStamina = sym::combatant_a + 0x0A;
 constexpr uint32_t kAdvantage = sym::battle_opening_side;
 constexpr uint32_t kProgress = sym::game_state + 0x04;
-constexpr uint32_t kCodeKeyCount = 0x8017E138;
-constexpr uint32_t kHpLevel = 0x8017DC40 + 0x04;
+// The Code Key (item 38): its count in the item records that follow the table head.
+constexpr uint32_t kCodeKeyCount = sym::item_table + 8 + 8 * qv::kCodeKeyItem + 4;
+constexpr uint32_t kHpLevel = sym::player_attributes + 0x04;
 
 using ExtrasHooksTest = ExtrasTest;
 

@@ -8,6 +8,7 @@ namespace {
 
 using extras_test::ExtrasTest;
 using save_test::Note;
+namespace fs = std::filesystem;
 
 class SaveEditMenusTest : public ExtrasTest {
 protected:
@@ -233,6 +234,16 @@ TEST_F(SaveEditMenusTest, EliminarDeletesTheChosenSlotInTheFile) {
     EXPECT_EQ(save_test::slot_byte(file, 2, 0x567), 0);
     EXPECT_EQ(file.at(qv::kSummariesOffset + 16), 0);
     EXPECT_EQ(item(qv::kSaveEditScreen, qv::edit_code::kDelete).index, 2);
+}
+
+TEST_F(SaveEditMenusTest, EliminarThatCannotWriteThePakDoesNotReportItPersisted) {
+    write_note(sample_note());
+    reset();
+    fs::create_directories(pak_path().string() + ".tmp");  // the temporary file cannot be opened
+    const std::string log = stderr_of([&] { accept(qv::kSaveEditScreen, qv::edit_code::kDelete); });
+    EXPECT_EQ(log.find("(persistido)"), std::string::npos) << log;
+    EXPECT_NE(log.find("ELIMINAR slot 0"), std::string::npos) << log;
+    EXPECT_EQ(pak(), save_test::pak_with(sample_note().bytes()).bytes());
 }
 
 TEST_F(SaveEditMenusTest, AbilityModesSetClearAndPutTheSnapshotBack) {
