@@ -70,11 +70,25 @@ bool sequence_trace() {
     return s.trace_on;
 }
 
-// A title-overlay getter run on a copy of the context; the word it answers
-// is read from controller 0's record when the title overlay is not loaded.
+// True when the title overlay is the code that answers at the address (another
+// file may be loaded over the same range while the logos run).
+bool title_overlay_answers(uint32_t address) {
+    const auto& loaded = dirura::loaded_sections();
+    for (auto it = loaded.rbegin(); it != loaded.rend(); ++it) {
+        if (it->section >= game::kNumSections) continue;
+        const game::SectionInfo& info = game::kAllSections[it->section];
+        if (address >= it->ram && address - it->ram < info.size) return it->section == game::sections::file_24.number;
+    }
+    return false;
+}
+
+// A title-overlay getter run on a copy of the context; while the title overlay
+// is not loaded, the word it would answer is read from controller 0's record.
 uint16_t read_title_word(uint8_t* rdram, MipsContext* ctx, uint32_t getter, uint32_t record_offset) {
-    MipsContext copy = *ctx;
-    if (call_game_body(getter, rdram, &copy)) return static_cast<uint16_t>(copy.r2);
+    if (title_overlay_answers(getter)) {
+        MipsContext copy = *ctx;
+        if (call_game_body(getter, rdram, &copy)) return static_cast<uint16_t>(copy.r2);
+    }
     return dirura::mem_u16(rdram, sym::pad_record + record_offset);
 }
 

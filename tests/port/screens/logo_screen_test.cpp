@@ -154,6 +154,17 @@ TEST_F(LogoScreenTest, NothingCountsBeforeThePublisherLogoIsFullyFadedIn) {
     EXPECT_EQ(qv::logo_sequence_state().step, 1);
 }
 
+// With another file loaded over the title overlay, its code at the getter's
+// address is not run: the presses come from controller 0's record.
+TEST_F(LogoScreenTest, PressesAreReadWhileTheTitleOverlayIsNotLoaded) {
+    load_overlay(game::sections::file_9.number, sext32(game::sections::file_9.ram));
+    publisher_up();
+    press(qv::kExtrasButtonSequence[0]);
+    press(qv::kExtrasButtonSequence[1]);
+    EXPECT_EQ(qv::logo_sequence_state().step, 2);
+    EXPECT_EQ(g_cues, (std::vector<int>{3, 3}));
+}
+
 TEST_F(LogoScreenTest, StudioLogoStartEndsItAndItsFadeOutFadesTheImage) {
     publisher_up();
     logo_words(1, 0, 120);

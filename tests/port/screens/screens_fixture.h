@@ -78,6 +78,12 @@ inline constexpr game::FunctionDecl kTitle[] = {
     {sym::title::title_stick_pressed, 4, &stick_pressed_body, "title_stick_pressed"},
     {sym::title::title_file_select, 4, &record_body<sym::title::title_file_select>, "title_file_select"},
 };
+// Another file loaded over the title overlay's range, with a function where
+// the title's pad getter lies.
+inline void other_file_body(uint8_t*, MipsContext* ctx) { ctx->r2 = 0xFFFF; }
+inline constexpr game::FunctionDecl kOverTitle[] = {
+    {sym::title::title_pad_pressed, 4, &other_file_body, "other_file_body"},
+};
 inline constexpr game::FunctionDecl kLogo[] = {
     {sym::logo::logo_screen_frame, 4, &record_body<sym::logo::logo_screen_frame>, "logo_screen_frame"},
 };
@@ -101,6 +107,7 @@ protected:
         code_loads_test::install_sections(table_, {{&game::sections::boot, kBoot},
                                                    {&game::sections::file_8, kMain},
                                                    {&game::sections::file_24, kTitle},
+                                                   {&game::sections::file_9, kOverTitle},
                                                    {&game::sections::file_55, kLogo},
                                                    {&game::sections::file_56, kCompanion}});
         // The logo file lies inside the companion file's range: loaded last, it
