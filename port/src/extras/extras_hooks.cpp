@@ -150,12 +150,13 @@ void hook_player_template_load(uint8_t* rdram, MipsContext* ctx) {
 }
 
 void hook_accessory_probe(uint8_t* rdram, MipsContext* ctx) {
+    const auto channel = static_cast<unsigned>(ctx->r4);  // the body may reuse a0
     call_game_body(sym::func_80002BE0_37E0, rdram, ctx);
     const bool vibration = vibration_enabled();
     const unsigned before = static_cast<unsigned>(ctx->r2) & 0xFF;
     if (vibration && before == exd::kRumblePakAnswer) ctx->r2 = 0;
     if (exd::g_pak_trace.on()) {
-        log_printf("[vib] func_80002BE0 ch=%u vib=%d ret=%d -> %d\n", static_cast<unsigned>(ctx->r4), vibration ? 1 : 0,
+        log_printf("[vib] func_80002BE0 ch=%u vib=%d ret=%d -> %d\n", channel, vibration ? 1 : 0,
                    static_cast<int>(before), static_cast<int>(ctx->r2 & 0xFF));
     }
 }

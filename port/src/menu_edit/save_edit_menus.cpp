@@ -388,6 +388,7 @@ bool apply_save_edit_effect(const MenuItem& item, int screen_id, int result, uin
         case edit_code::kGoToArea: med::go_to_area(value, rdram, ctx); return true;
         default: break;
     }
+    if (item.code != edit_code::kAbilityMode) refresh_slot_screens_and_continue();  // the slots' summaries moved
     refresh_save_edit_screens();
     return true;
 }

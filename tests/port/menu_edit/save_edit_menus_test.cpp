@@ -198,7 +198,9 @@ TEST_F(SaveEditMenusTest, SaveWritesTheEditedGameIntoTheChosenSlotOnAcceptOnly) 
     EXPECT_EQ(save_test::slot_byte(pak(), 2, 0x53), 5);
     EXPECT_EQ(qv::save_target(), 0);
 
+    EXPECT_EQ(screen(qv::kSaveScreen).items.size(), 2u);  // NEW GAME and slot 0
     accept(qv::kSaveEditScreen, qv::edit_code::kSave);
+    EXPECT_EQ(screen(qv::kSaveScreen).items.size(), 3u);  // the slot lists follow the image
     const std::vector<uint8_t> file = pak();
     EXPECT_EQ(save_test::slot_byte(file, 1, 0x53), 9);  // NEW GAME: the first slot without a summary
     EXPECT_EQ(save_test::slot_byte(file, 1, 0x567), 20);
