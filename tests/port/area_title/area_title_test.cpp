@@ -200,6 +200,14 @@ TEST_F(AreaTitleTest, TheTextFadesInOverTheFadeTime) {
     }
 }
 
+TEST_F(AreaTitleTest, ANegativeHoldTimeHoldsNothingRatherThanWrappingToWeeks) {
+    set("QV_TITLE_HOLD_MS", "-5");
+    scene(scene_of_area(1));
+    callback();
+    EXPECT_TRUE(list().active);
+    EXPECT_EQ(qv::overlay_hold_remaining_ms(), 0u);
+}
+
 TEST_F(AreaTitleTest, JapaneseOrNoOverlayLeavesTheGamesOwnTitle) {
     struct Case {
         const char* lang;
