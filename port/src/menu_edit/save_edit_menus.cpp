@@ -337,16 +337,18 @@ bool apply_save_edit_effect(const MenuItem& item, int screen_id, int result, uin
     // what is needed first.
     const int value = item.index;
     const int aux = item.aux;
+    const uint32_t code = item.code;
+    const ItemKind kind = item.kind;
+    const uint8_t selected = item.selected;
     const int e = med::g_editor.edit_slot;
-    if (item.kind == ItemKind::Choice && med::accept_only(item.code))
-        med::g_editor.shown[{screen_id, item.code}] = value;
+    if (kind == ItemKind::Choice && med::accept_only(code)) med::g_editor.shown[{screen_id, code}] = value;
 
-    if (item.kind == ItemKind::Check) {
+    if (kind == ItemKind::Check) {
         if (screen_id != kAbilitiesScreen) return false;
-        if (accepted) img.set_ability_flag(e, aux, item.selected);
+        if (accepted) img.set_ability_flag(e, aux, selected);
         return true;
     }
-    switch (item.code) {
+    switch (code) {
         case edit_code::kLoad:
             set_edit_slot(value);
             std::fprintf(stderr, "[save-edit] CARGAR slot=%d\n", med::g_editor.edit_slot);
@@ -380,7 +382,7 @@ bool apply_save_edit_effect(const MenuItem& item, int screen_id, int result, uin
         default: return false;
     }
     if (!accepted) return true;
-    switch (item.code) {
+    switch (code) {
         case edit_code::kAbilityMode: med::set_ability_mode(value); break;
         case edit_code::kSave: med::save_to_target(value); break;
         case edit_code::kDelete: med::delete_target(value); break;
@@ -388,7 +390,7 @@ bool apply_save_edit_effect(const MenuItem& item, int screen_id, int result, uin
         case edit_code::kGoToArea: med::go_to_area(value, rdram, ctx); return true;
         default: break;
     }
-    if (item.code != edit_code::kAbilityMode) refresh_slot_screens_and_continue();  // the slots' summaries moved
+    if (code != edit_code::kAbilityMode) refresh_slot_screens_and_continue();  // the slots' summaries moved
     refresh_save_edit_screens();
     return true;
 }
