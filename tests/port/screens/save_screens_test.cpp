@@ -77,6 +77,13 @@ protected:
         fake(sym::heap_free);
         fake(sym::current_area_code).returns(0x0101);
     }
+    // Whether the menu list published last shows the text.
+    static bool shown(const std::string& text) {
+        const qv::OverlayDrawList list = qv::overlay_copy_shared_list();
+        for (const qv::OverlayText& t : list.texts)
+            if (t.text == text) return true;
+        return false;
+    }
     static bool has_call(uint32_t fn, std::vector<uint32_t> args) {
         for (const BodyCall& c : calls_of(fn)) {
             bool same = true;
@@ -221,8 +228,10 @@ TEST_F(SaveScreensTest, SaveIntoANewSlotShowsSaveCompletedAndLeavesTheCapsule) {
     save_frame(A);  // NEW GAME
     EXPECT_EQ(qv::save_phase(), 2);
     EXPECT_EQ(qv::save_slot(), -1);
+    EXPECT_TRUE(shown("Saving current play data here."));
     save_frame(A);  // "Saving current play data here." yes
     EXPECT_EQ(qv::save_phase(), 5);
+    EXPECT_TRUE(shown("Save completed."));
     EXPECT_EQ(qv::save_slot(), 1);
     EXPECT_TRUE(slot_on_disk(1));
     EXPECT_TRUE(calls_of(co::save_capsule_after_save).empty());
@@ -248,6 +257,8 @@ TEST_F(SaveScreensTest, AFailedSaveKeepsTheQuestionAndNeverReportsCompletion) {
         save_frame(A);
         EXPECT_EQ(qv::save_phase(), 2);
         EXPECT_EQ(qv::save_choice(), 1);
+        EXPECT_TRUE(shown("Saving current play data here."));
+        EXPECT_FALSE(shown("Save completed."));
     }
     EXPECT_EQ(pak(), before);
     EXPECT_TRUE(calls_of(sym::process_goto).empty());
