@@ -46,10 +46,10 @@ TEST_F(LookupsTest, FunctionsAreFoundBySectionIndexOrCartridgeAddressWithinTheSe
         dirura::GuestFn* expected;
     };
     const Case by_index[] = {
-        {0, 0x0, fn_a},    {0, 0x10, fn_b},        // the first entry at an offset answers
-        {1, 0x40, fn_d},   {0, 0x8, nullptr},      // no function starts there
-        {0, 0x100, nullptr},                       // offset equal to the section's size
-        {2, 0x0, nullptr}, {0xFFFF, 0x0, nullptr}  // no such section
+        {0, 0x0, fn_a},      {0, 0x10, fn_b},        // the first entry at an offset answers
+        {1, 0x40, fn_d},     {0, 0x8, nullptr},      // no function starts there
+        {0, 0x100, nullptr},                         // offset equal to the section's size
+        {2, 0x0, nullptr},   {0xFFFF, 0x0, nullptr}  // no such section
     };
     for (const Case& c : by_index) {
         EXPECT_EQ(get_function_by_section_index(c.index, c.offset), c.expected) << c.index << " " << c.offset;
