@@ -11,9 +11,12 @@
 #include "dirura/runtime.h"
 #include "hostos/platform/platform.h"
 #include "qv/accent.h"
+#include "qv/area_title.h"
 #include "qv/audio.h"
 #include "qv/data_folder.h"
 #include "qv/diag/crash.h"
+#include "qv/diag/diag.h"
+#include "qv/extras.h"
 #include "qv/font.h"
 #include "qv/host_io.h"
 #include "qv/hud.h"
@@ -21,11 +24,16 @@
 #include "qv/interp.h"
 #include "qv/lang.h"
 #include "qv/lumo_context.h"
+#include "qv/menu.h"
+#include "qv/menu_driver.h"
 #include "qv/overlay.h"
 #include "qv/runtime_services.h"
 #include "qv/saves/point_cycle.h"
+#include "qv/screens.h"
 #include "qv/settings.h"
 #include "qv/startup.h"
+#include "qv/text.h"
+#include "qv/watch.h"
 
 #ifndef QV_ROM_XXH3
 #define QV_ROM_XXH3 0x0000000000000000
@@ -65,6 +73,9 @@ void register_screen_update_services() {
     };
     s.take_generation_event = qv::take_camera_cut;
     s.language_cycle_tick = qv::language_cycle_tick;
+    s.debug_levels_enabled = qv::debug_levels_enabled;
+    s.current_debug_level = qv::point_cycle_index;
+    s.native_menu_stale_tick = qv::hide_stale_menu_overlay;
     qv::set_screen_update_services(s);
 }
 
@@ -81,9 +92,14 @@ void register_hot_keys() {
     a.toggle_hud_capture = qv::hud_capture_toggle;
     a.adjust_map_crop = qv::hud_adjust_map_crop;
     a.toggle_interpolation = qv::toggle_interpolation;
-    a.debug_levels_enabled = [] { return qv::get_extras_settings().debug_levels == "si"; };
+    a.debug_levels_enabled = qv::debug_levels_enabled;
     a.step_point = qv::point_cycle_step;
     a.reset_point = qv::point_cycle_reset;
+    a.toggle_battle_watch = qv::toggle_battle_watch;
+    a.calibrate_overlay = qv::calibrate_overlay;
+    a.overlay_calibration_active = qv::overlay_calibration_active;
+    a.toggle_native_menu = qv::toggle_game_menu;
+    a.native_menu_visible = qv::is_game_menu_visible;
     qv::set_hot_key_actions(a);
 }
 
@@ -104,11 +120,54 @@ void register_font_services() {
     qv::set_font_services(f);
 }
 
+// What the port's menu model asks of the input, the renderer context and the
+// save-edit menus.
+void register_menu_services() {
+    qv::MenuServices menu;
+    menu.binding_label = qv::binding_sources_label;
+    menu.pad_binding_label = qv::pad_binding_label;
+    menu.key_binding_label = qv::key_binding_label;
+    menu.begin_binding_capture = qv::begin_binding_capture;
+    menu.reset_pad_mapping = qv::reset_pad_mapping;
+    menu.set_vsync = qv::set_vsync_setting;
+    menu.refresh_save_edit_screens = qv::refresh_save_edit_screens;
+    qv::set_menu_services(menu);
+
+    qv::MenuDriverServices d;
+    d.get_pressed_buttons = qv::get_pressed_buttons;
+    d.update_button_latch = qv::update_button_latch;
+    d.binding_capture_active = qv::is_binding_capture_active;
+    d.poll_binding_capture = qv::poll_binding_capture;
+    d.begin_binding_capture = qv::begin_binding_capture;
+    d.binding_capture_cooldown = qv::binding_capture_cooldown;
+    d.binding_capture_action = qv::get_binding_capture_action;
+    d.play_menu_sound = qv::play_menu_sound;
+    d.pad_binding_label = qv::pad_binding_label;
+    d.key_binding_label = qv::key_binding_label;
+    d.blank_file_select_text = qv::blank_file_select_text;
+    d.set_port_save_screen_active = qv::set_port_save_screen_active;
+    d.take_game_menu_change = qv::take_game_menu_change;
+    d.apply_save_edit_effect = qv::apply_save_edit_effect;
+    d.area_title_goto = qv::area_title_on_process_goto;
+    d.logo_goto = qv::logo_screen_goto;
+    d.battle_watch_goto = qv::battle_watch_goto_trace;
+    d.area_title_active = qv::area_title_active;
+    qv::set_menu_driver_services(d);
+    qv::set_watch_services({qv::is_port_save_screen_active, qv::is_game_menu_visible});
+    qv::set_screens_services({&qv::get_pressed_buttons, &qv::update_button_latch, &qv::play_menu_sound});
+}
+
 // The port's hooks on game functions, handed to the hook set before the game
 // starts.
 void install_port_hooks() {
     qv::register_text_table_initialiser();
+    set_file_decode_hook(qv::hook_file_decode);
     qv::install_accent_hooks();
+    qv::install_menu_driver_hooks();
+    qv::install_watch_hooks();
+    qv::install_area_title_hooks();
+    qv::install_screens_hooks();
+    qv::install_extras_hooks();
 }
 
 const char* env_or_dash(const char* name) {
@@ -191,6 +250,7 @@ int main(int argc, char** argv) {
     register_screen_update_services();
     register_hot_keys();
     register_font_services();
+    register_menu_services();
     install_port_hooks();
     config.audio = {qv::queue_samples, qv::get_audio_frames_remaining, qv::set_frequency};
     config.input = {qv::poll_input, qv::get_input, qv::set_rumble, qv::get_connected_device_info};

@@ -15,7 +15,10 @@
 #include "dirura/lookup.h"
 #include "dirura/memory.h"
 #include "game/registration.h"
+#include "qv/extras.h"
 #include "qv/hook_set.h"
+#include "qv/menu.h"
+#include "qv/screens.h"
 #include "sym/companion.h"
 #include "sym/title.h"
 #include "testkit/guest.h"
@@ -120,9 +123,11 @@ protected:
         g_calls = &calls_;
         dirura::reset_lookup_for_tests();
         qv::reset_code_loads_for_tests();
-        qv::set_ostrel_mode_enabled(false);
+        qv::set_ostrel_mode(0);
         qv::reset_port_hooks_for_tests();
         qv::install_default_port_hooks();
+        qv::install_screens_hooks();
+        qv::install_extras_hooks();
         g_text_steps.clear();
         code_loads_test::install_sections(
             table_,
@@ -132,7 +137,7 @@ protected:
         dirura::reset_lookup_for_tests();
         qv::reset_code_loads_for_tests();
         qv::reset_port_hooks_for_tests();
-        qv::set_ostrel_mode_enabled(false);
+        qv::set_ostrel_mode(0);
         g_calls = nullptr;
     }
 
@@ -155,9 +160,9 @@ TEST_F(CodeLoadsTest, TheHooksAreBackAfterEveryLoad) {
     for (uint32_t file : {56u, 57u, 56u, 55u, 56u, 56u}) {
         SCOPED_TRACE(file);
         qv::on_code_file_loaded(file, link_of(file));
-        EXPECT_EQ(dirura::lookup_mapped(kSaveSetup), &qv::hook_save_screen_setup);
-        EXPECT_EQ(dirura::lookup_mapped(kSaveScreen), &qv::hook_save_screen);
-        EXPECT_EQ(dirura::lookup_mapped(kFieldDamage), &qv::hook_field_damage);
+        EXPECT_EQ(dirura::lookup_mapped(kSaveSetup), &qv::hook_save_capsule_setup);
+        EXPECT_EQ(dirura::lookup_mapped(kSaveScreen), &qv::hook_save_capsule_screen);
+        EXPECT_EQ(dirura::lookup_mapped(kFieldDamage), &qv::extras::hook_field_damage);
     }
     // With the companion loaded the hooks fall through to its bodies.
     for (uint32_t a : {kSaveSetup, kSaveScreen, kFieldDamage}) run(a);
@@ -214,7 +219,7 @@ TEST_F(CodeLoadsTest, LoaderHooksSwapTheSectionAroundTheGamesLoader) {
     ctx_.r5 = sext32(file_56.ram);
     run(kFileLoad);
     EXPECT_TRUE(calls_.companion_loaded_at_load);  // swapped in before the bytes are copied
-    EXPECT_EQ(dirura::lookup_mapped(kFieldDamage), &qv::hook_field_damage);
+    EXPECT_EQ(dirura::lookup_mapped(kFieldDamage), &qv::extras::hook_field_damage);
 
     // The second loader swaps only once it reports the file complete.
     calls_.loader_v0 = 0;
@@ -348,7 +353,7 @@ TEST_F(CodeLoadsTest, OstrelModeHidesThePendingFieldDamageFromTheDamageStep) {
     run(kFieldDamage);
     EXPECT_EQ(calls_.damage_seen, 37u);
 
-    qv::set_ostrel_mode_enabled(true);
+    qv::set_ostrel_mode(1);
     run(kFieldDamage);
     EXPECT_EQ(calls_.damage_seen, 0u);
     EXPECT_EQ(dirura::mem_u16(mem_.rdram(), kPendingDamage), 37u);  // still pending

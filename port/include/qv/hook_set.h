@@ -113,18 +113,7 @@ void register_os_override_pairs(const hostos::OsOverride* pairs, size_t count);
 
 // ---- hook_set.cpp ----
 
-// The port's own hooks of the hook set that have no area of their own yet
-// (the save capsule's save screen, the field damage step) become the
-// defaults of their rows, and the interpolation hooks those of theirs.
+// The interpolation hooks become the defaults of their rows.
 void install_default_port_hooks();
-// The save capsule's save-screen set-up and frame handlers.
-void hook_save_screen_setup(uint8_t* rdram, MipsContext* ctx);
-void hook_save_screen(uint8_t* rdram, MipsContext* ctx);
-// The field damage step: with the Ostrel mode the pending damage is hidden
-// from it, so nothing is taken off the gauge.
-void hook_field_damage(uint8_t* rdram, MipsContext* ctx);
-// The Ostrel mode switch of the extras (the player cannot be hurt).
-bool ostrel_mode_enabled();
-void set_ostrel_mode_enabled(bool on);
 
 }  // namespace qv
