@@ -254,7 +254,7 @@ int main(int argc, char** argv) {
     install_port_hooks();
     config.audio = {qv::queue_samples, qv::get_audio_frames_remaining, qv::set_frequency};
     config.input = {qv::poll_input, qv::get_input, qv::set_rumble, qv::get_connected_device_info};
-    qv::set_input_services({qv::vibration_enabled, nullptr});
+    qv::set_input_services({qv::vibration_enabled, qv::is_developer_panel_open});
     config.gfx = {qv::create_gfx, qv::create_window, qv::update_gfx};
     config.error.show_error_message = qv::show_error_message;
     config.threads.get_game_thread_name = qv::get_game_thread_name;
