@@ -35,26 +35,6 @@ std::vector<uint32_t> parse_hex_list(const char* text) {
     return out;
 }
 
-struct TraceSelection {
-    std::unordered_set<uint32_t> addresses;
-    uint32_t range_lo = 1, range_hi = 0;  // empty unless QV_TRACE_RANGE is set
-    bool selects(uint32_t a) const { return addresses.count(a) || (a >= range_lo && a <= range_hi); }
-};
-
-const TraceSelection& trace_selection() {
-    static const TraceSelection sel = [] {
-        TraceSelection s;
-        for (uint32_t a : parse_hex_list(hostos::platform::get_env("QV_TRACE"))) s.addresses.insert(a);
-        auto range = parse_hex_list(hostos::platform::get_env("QV_TRACE_RANGE"));
-        if (range.size() >= 2) {
-            s.range_lo = range[0];
-            s.range_hi = range[1];
-        }
-        return s;
-    }();
-    return sel;
-}
-
 const std::unordered_set<uint32_t>& owner_set() {
     static const std::unordered_set<uint32_t> set = [] {
         std::unordered_set<uint32_t> s;
@@ -66,7 +46,24 @@ const std::unordered_set<uint32_t>& owner_set() {
 
 }  // namespace
 
-bool g_trace_calls_enabled = env_set("QV_TRACE") || env_set("QV_TRACE_RANGE");
+std::atomic<bool> g_trace_calls_enabled{false};
+
+namespace {
+std::atomic<dirura::WatchHitHook> g_watch_hit_hook{nullptr};
+std::atomic<dirura::CanaryWriteHook> g_canary_write_hook{nullptr};
+std::atomic<dirura::TraceCallHook> g_trace_call_hook{nullptr};
+}  // namespace
+
+namespace dirura {
+
+void set_watch_hit_hook(WatchHitHook hook) { g_watch_hit_hook.store(hook); }
+void set_canary_write_hook(CanaryWriteHook hook) { g_canary_write_hook.store(hook); }
+void set_trace_call_hook(TraceCallHook hook) {
+    g_trace_call_hook.store(hook);
+    g_trace_calls_enabled.store(hook != nullptr);
+}
+
+}  // namespace dirura
 
 bool is_diag_enabled() {
     static const bool enabled = env_set("QV_DIAG");
@@ -74,6 +71,10 @@ bool is_diag_enabled() {
 }
 
 void log_watch_hit(const char* kind, uint32_t offset, uint32_t length) {
+    if (auto hook = g_watch_hit_hook.load()) {
+        hook(kind, offset, length, __builtin_return_address(0));
+        return;
+    }
     static std::mutex mutex;
     static FILE* file = nullptr;
     std::lock_guard lock(mutex);
@@ -90,11 +91,9 @@ void log_watch_hit(const char* kind, uint32_t offset, uint32_t length) {
     std::fflush(file);
 }
 
-void report_canary_write(uint32_t address, uint32_t value, const char* tag) {
-    const auto& w = dirura::g_watch_window;
-    const uint32_t off = address - 0x80000000u;
-    if (!w.armed || off < w.low || off >= w.high) return;
-    std::fprintf(stderr, "[CANARY] %s escribe %08X en %08X\n", tag, value, address);
+int report_canary_write(uint32_t address, uint32_t value, const char* tag) {
+    auto hook = g_canary_write_hook.load();
+    return hook ? hook(address, value, tag, __builtin_return_address(0)) : 0;
 }
 
 void push_trace_rings(uint32_t target, uint32_t sp) {
@@ -119,11 +118,28 @@ void call_ring_dump(FILE* out, uint64_t n) {
     }
 }
 
+// The held entries, not the count's low 16 bits: a ring that has wrapped
+// holds all 65536 (the low bits of its count would say 0 after exactly
+// 65536 calls).
+uint32_t get_long_ring_count() {
+    const uint64_t count = dirura::host_thread_state().ring64k_count;
+    return count < 65536 ? static_cast<uint32_t>(count) : 65536u;
+}
+
+void dump_long_ring(FILE* out, int n) {
+    auto& st = dirura::host_thread_state();
+    if (!st.ring64k || !out || n <= 0) return;
+    uint64_t k = static_cast<uint64_t>(n);
+    const uint64_t have = get_long_ring_count();
+    if (k > have) k = have;
+    for (uint64_t i = 0; i < k; i++) {
+        const auto& e = st.ring64k[(st.ring64k_count - k + i) & 0xFFFF];
+        std::fprintf(out, "0x%08X %08X\n", e.target, e.sp);
+    }
+}
+
 void trace_call_slow(uint32_t target) {
-    if (!trace_selection().selects(target)) return;
-    MipsContext* ctx = dirura::current_context();
-    std::fprintf(stderr, "[TRACE] %08X ra=%08X a0=%08X a1=%08X\n", target, ctx ? static_cast<uint32_t>(ctx->r31) : 0,
-                 ctx ? static_cast<uint32_t>(ctx->r4) : 0, ctx ? static_cast<uint32_t>(ctx->r5) : 0);
+    if (auto hook = g_trace_call_hook.load(std::memory_order_relaxed)) hook(target);
 }
 
 bool any_function_owner_traced() {
@@ -181,13 +197,70 @@ int list_thread_contexts(ThreadContextInfo* out, int max_count) {
     return n;
 }
 
-int copy_call_ring(const MipsContext* ctx, uint32_t* out) {
+int list_thread_contexts(MipsContext** contexts, uint32_t* ids, int max_count) {
+    return list_thread_contexts_and_threads(contexts, ids, nullptr, max_count);
+}
+
+int list_thread_contexts_and_threads(MipsContext** contexts, uint32_t* ids, uint8_t** records, int max_count) {
+    int n = 0;
     for (auto& slot : dirura::thread_context_table) {
-        if (slot.context.load() != ctx) continue;
-        const uint32_t count = slot.ring.count.load(std::memory_order_acquire);
-        const uint32_t n = count < 16 ? count : 16;
-        for (uint32_t i = 0; i < n; i++) out[i] = slot.ring.targets[(count - n + i) & 15].load();
-        return static_cast<int>(n);
+        if (n >= max_count) break;
+        MipsContext* ctx = slot.context.load();
+        if (!ctx) continue;
+        contexts[n] = ctx;
+        ids[n] = slot.thread_id.load();
+        if (records) records[n] = slot.thread_record.load();
+        n++;
+    }
+    return n;
+}
+
+namespace {
+
+// The last (at most 16) targets of a slot's ring, oldest first; returns how
+// many it holds. The owner may be writing meanwhile: each entry is read whole.
+int read_slot_ring(const dirura::CallRing16& ring, uint32_t* out, int max) {
+    const uint32_t count = ring.count.load(std::memory_order_acquire);
+    const uint32_t n = count < 16 ? count : 16;
+    for (uint32_t i = 0; i < n && static_cast<int>(i) < max; i++) {
+        out[i] = ring.targets[(i + count - n) & 15].load(std::memory_order_relaxed);
+    }
+    return static_cast<int>(n);
+}
+
+}  // namespace
+
+int copy_call_ring(const MipsContext* ctx, uint32_t* out, int max) {
+    if (!ctx) return 0;
+    for (auto& slot : dirura::thread_context_table) {
+        if (slot.context.load() == ctx) return read_slot_ring(slot.ring, out, max);
     }
     return 0;
+}
+
+size_t format_thread_contexts(char* out, size_t size) {
+    if (!out || size == 0) return 0;
+    size_t used = 0;
+    auto put = [&](const char* format, auto... args) {
+        if (used >= size) return;
+        const int n = std::snprintf(out + used, size - used, format, args...);
+        if (n > 0) used += static_cast<size_t>(n) < size - used ? static_cast<size_t>(n) : size - used - 1;
+    };
+    for (auto& slot : dirura::thread_context_table) {
+        MipsContext* ctx = slot.context.load();
+        if (!ctx) continue;
+        uint32_t calls[16];
+        const int n = read_slot_ring(slot.ring, calls, 16);
+        put("      tid=%d sp=%08X last:", static_cast<int>(slot.thread_id.load()), static_cast<uint32_t>(ctx->r29));
+        for (int i = 0; i < n; i++) put(" %08X", calls[i]);
+        put("\n");
+    }
+    return used;
+}
+
+void dump_thread_contexts(FILE* out) {
+    if (!out) return;
+    char text[dirura::kThreadContextSlots * 192];
+    const size_t n = format_thread_contexts(text, sizeof text);
+    std::fwrite(text, 1, n, out);
 }

@@ -39,6 +39,9 @@ struct HostThreadState {
     uint64_t ring96_count = 0;
     TraceEntry* ring64k = nullptr;  // 65536 entries, allocated on first use
     uint64_t ring64k_count = 0;
+    // Set while the data-watch handler runs on this thread: a nested hit is
+    // continued without a record.
+    int data_watch_busy = 0;
 };
 inline thread_local HostThreadState tls_host_thread_state;
 inline HostThreadState& host_thread_state() { return tls_host_thread_state; }

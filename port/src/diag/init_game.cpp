@@ -8,7 +8,11 @@
 #include "dirura/mods.h"
 #include "dirura/pi.h"
 #include "hostos/platform/platform.h"
+#include "qv/diag/call_traces.h"
+#include "qv/diag/canaries.h"
+#include "qv/diag/data_watch.h"
 #include "qv/diag/rcp_registers.h"
+#include "qv/diag/watch_window.h"
 
 namespace init_game_detail {
 
@@ -17,25 +21,17 @@ constexpr uint32_t kBootCartAddress = 0x10001000;
 constexpr uint32_t kBootCopySize = 0x100000;
 constexpr uint32_t kPatchDataAddress = 0x80801000;
 
-void arm_watch_window() {
-    const char* addr_text = hostos::platform::get_env("QV_WATCH_ADDR");
-    if (!addr_text || !*addr_text) return;
-    const uint32_t addr = static_cast<uint32_t>(std::strtoul(addr_text, nullptr, 16));
-    uint32_t size = 64;
-    if (const char* size_text = hostos::platform::get_env("QV_WATCH_SIZE"); size_text && *size_text) {
-        size = static_cast<uint32_t>(std::strtoul(size_text, nullptr, 0));
-    }
-    if (size < 4) size = 4;
-    const uint32_t low = static_cast<uint32_t>(translate_address(sext32(addr)));
-    dirura::g_watch_window = {true, low, low + size};
-    std::fprintf(stderr, "[WATCH] vigilando RDRAM 0x%08X..0x%08X\n", addr, addr + size);
-}
-
 }  // namespace init_game_detail
 
 void init_game(uint8_t* rdram, MipsContext* ctx, gpr entry) {
     using namespace init_game_detail;
-    arm_watch_window();
+    // The diagnostics first: the steps below already write into guest memory.
+    qv::diag::set_diag_rdram(rdram);
+    qv::diag::install_watch_hooks();
+    qv::diag::arm_watch_window();
+    qv::diag::arm_canaries();
+    qv::diag::arm_data_watchpoints(rdram);
+    qv::diag::init_call_traces();
     dirura::set_lookup_rdram(rdram);
     init_overlays();
     load_all_overlays_flat();

@@ -6,7 +6,9 @@
 
 #include "dirura/context.h"
 
-// Arms the watch window (QV_WATCH_ADDR, QV_WATCH_SIZE), loads the code
+// Arms the diagnostics that their QV_ variables ask for (the watch window,
+// canaries, hardware data watchpoints, call traces) and hooks them into the
+// runtime, loads the code
 // sections, copies the boot segment from the cartridge to the entry address,
 // copies the mods' patch data, and writes the console's boot globals and the
 // entry thread's first registers.
