@@ -119,8 +119,9 @@ public:
         if (!addresses) return;
         for (const auto& [a, list] : addresses()) {
             using dirura::WrapperList;
-            const bool on = list == WrapperList::always ||
-                            (list == WrapperList::chain_trace && switches().chain_trace) ||
+            // QV_CHAINTRACE may come and go while the game runs: the port asks
+            // for it on each lookup of a chain-trace address.
+            const bool on = list == WrapperList::always || list == WrapperList::chain_trace ||
                             (list == WrapperList::table_trace && switches().table_trace);
             const uint32_t rel = a - kFlatBase;
             if (on && rel < kFlatSize) bits_[rel >> 8] |= uint64_t{1} << ((rel >> 2) & 63);
@@ -497,7 +498,34 @@ void load_overlay_by_source(uint32_t source, gpr ram) {
     auto it = t.source_to_rom.find(source & 0x1FFFFFFF);
     if (it == t.source_to_rom.end()) return;
     auto sec = t.rom_to_section.find(it->second);
-    if (sec != t.rom_to_section.end()) load_overlay(sec->second, ram);
+    if (sec == t.rom_to_section.end()) return;
+    const CodeSection& s = t.sections[sec->second];
+    const uint32_t at = static_cast<uint32_t>(ram);
+    log_overlay_event("module src=%06X section=%zu rom=%08X ram=%08X\n", source, sec->second, s.rom, at);
+    if (env_set("QV_TBLTRACE")) {
+        std::fprintf(stderr, "[OVL] src=%06X -> section[%zu] rom=%08X at %08X\n", source, sec->second, s.rom, at);
+    }
+    if (!env_set("QV_NO_EVICT")) evict_overlapping_overlays(static_cast<int32_t>(at), s.size);
+    load_overlay(sec->second, ram);
+}
+
+void evict_overlapping_overlays(int32_t address, uint32_t size) {
+    auto& t = tables();
+    const int64_t begin = address;
+    const int64_t end = begin + int64_t{size};
+    for (auto it = t.loaded.begin(); it != t.loaded.end();) {
+        const CodeSection& s = t.sections[it->section];
+        const int64_t at = static_cast<int32_t>(it->ram);
+        if (!(begin < at + int64_t{s.size} && at < end)) {
+            ++it;
+            continue;
+        }
+        log_overlay_event("evict section=%zu ram=%08X (overlap with %08X+%X)\n", it->section, it->ram,
+                          static_cast<uint32_t>(address), size);
+        for (size_t f = 0; f < s.num_funcs; f++) function_map().erase(it->ram + s.funcs[f].offset);
+        if (s.index < t.base_section_addresses.size()) t.base_section_addresses[s.index] = s.ram;
+        it = t.loaded.erase(it);
+    }
 }
 
 void register_function_override(uint32_t vram, dirura::GuestFn* func) { function_map().set(vram, func); }

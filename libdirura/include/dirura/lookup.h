@@ -44,6 +44,12 @@ void load_overlay_by_index(uint32_t index, gpr ram);
 void unload_overlay(uint32_t index);
 void load_overlay_by_source(uint32_t source, gpr ram);
 
+// Unloads every loaded section that overlaps [address, address + size): the map
+// entries at its functions' addresses go (whatever they hold at the time), its
+// slot gets its default address back and it leaves the loaded list. Sections
+// that only touch the range at an end are kept.
+void evict_overlapping_overlays(int32_t address, uint32_t size);
+
 // The host function for a guest address; never null.
 dirura::GuestFn* get_function(uint32_t vram);
 

@@ -22,8 +22,8 @@
 namespace dirura {
 
 // The wrapper lists of the lookup: an address in the "always" list always gets
-// its wrapper; the two trace lists only under QV_CHAINTRACE and QV_TBLTRACE
-// (or QV_LSTTRACE).
+// its wrapper; the chain-trace list while QV_CHAINTRACE is set (asked on each
+// lookup), the table-trace list when QV_TBLTRACE or QV_LSTTRACE is set.
 enum class WrapperList { none, always, chain_trace, table_trace };
 struct WrapperAddress {
     uint32_t address;
@@ -34,7 +34,7 @@ struct PortServices {
     // The folder of the main log "qv.log"; without it the main log is not written.
     std::filesystem::path (*data_folder)() = nullptr;
     // Every membership of an address in a wrapper list, and the host wrapper
-    // for an address (null when it has none).
+    // for an address (null when none of its lists is on).
     std::vector<WrapperAddress> (*wrapper_addresses)() = nullptr;
     GuestFn* (*address_wrapper)(uint32_t address) = nullptr;
     // Prepares guest memory and the diagnostics for the boot segment before the

@@ -12,6 +12,10 @@
 dirura::WrapperList wrapper_list_of(uint32_t address);
 // Every membership of an address in a wrapper list (an address may be in several).
 std::vector<dirura::WrapperAddress> wrapper_addresses();
+// The wrapper of the first list that holds the address and is on (the always
+// list, QV_CHAINTRACE asked now, QV_TBLTRACE or QV_LSTTRACE read once); null
+// for none. A wrapper calls the function the map holds at its address at the
+// moment of the call.
 dirura::GuestFn* address_wrapper(uint32_t address);
 
 // The port's body for every call of the game's decoder of compressed files
