@@ -22,6 +22,7 @@
 #include "hostos/timers.h"
 #include "hostos/vi.h"
 #include "qv/diag/address_wrappers.h"
+#include "qv/diag/canaries.h"
 #include "qv/diag/diag.h"
 #include "qv/diag/frame_counter.h"
 #include "qv/port_state.h"
@@ -37,7 +38,6 @@ using dirura::WrapperList;
 using ull = unsigned long long;
 
 std::atomic<FileDecodeHook> g_file_decode_hook{nullptr};
-std::atomic<void (*)(uint32_t)> g_list_node_watch{nullptr};
 
 // A variable counts as set when it exists, also empty.
 bool env_on(const char* name) { return hostos::platform::get_env(name) != nullptr; }
@@ -248,7 +248,7 @@ void check_venom_callback(const char* label, const uint8_t* rdram, const MipsCon
     std::fputs("\n", f);
     write_callring(f, ctx, "  callring:");
     std::fputs("  ring2-last512:\n", f);
-    call_ring_dump(f, 512);
+    dump_long_ring(f, 512);
     std::fflush(f);
 }
 
@@ -281,8 +281,6 @@ void log_dispatch(const char* label, uint32_t handler, uint32_t target) {
                  target);
     std::fflush(f);
 }
-
-void set_list_node_watch(void (*watch)(uint32_t node)) { g_list_node_watch.store(watch); }
 
 namespace {
 
@@ -376,14 +374,14 @@ void body_process_goto(Call& c) {
         }
     }
     check_venom_callback("800058dc", c.rdram, c.ctx);
-    if (env_on("QV_NO_B280") && cb == 0x8021B280u) {
+    if (cb == 0x8021B280u && env_on("QV_NO_B280")) {
         if (no_b280 < 20) {
             no_b280++;
             std::fprintf(stderr, "[NO_B280] obj=%08X handler=%08X (publicacion ignorada)\n", obj, 0x8021B280u);
         }
         return;
     }
-    if (env_on("QV_NO_DISABLE") && (cb == 0xFF7F84CDu || cb == 0xFFFF84CDu)) {
+    if ((cb == 0xFF7F84CDu || cb == 0xFFFF84CDu) && env_on("QV_NO_DISABLE")) {
         if (no_disable < 20) {
             no_disable++;
             std::fprintf(stderr, "[NO_DISABLE] obj=%08X cb=%08X (escritura ignorada)\n", obj, cb);
@@ -439,7 +437,7 @@ void body_push(Call& c) {
     std::fprintf(stderr, "[PUSH] tid=%d obj=%08X node=%08X q=%08X oldhead=%08X\n", current_tid(c.rdram), c.a0(), c.a1(),
                  c.a2(), c.w(c.a0() + 0x888));
     if (c.a0() == 0x8005C4B0u && (c.a2() == 0x8005C288u || c.a2() == 0x80091DA0u)) {
-        if (auto* watch = g_list_node_watch.load()) watch(c.a1());
+        qv::diag::watch_list_node(c.a1());
     }
     c.run();
 }
@@ -989,8 +987,8 @@ void body_timeline_play(Call& c) {
     if (lst()) {
         if (n < 40 || n % 200 == 0) {
             const uint32_t tl = c.w(0x801D8CE4), g2 = c.w(0x801D8CE8), cnt = c.w(0x801D8CF0);
-            const uint32_t table = c.w(0x801D8C00);
-            const uint32_t per = table != 0 ? c.w(table + 4 * tl + 4 * g2) : 0;
+            const uint32_t row = c.w(0x801D8C00 + 4 * tl);
+            const uint32_t per = row != 0 ? c.w(row + 4 * g2) : 0;
             const uint32_t ent = per != 0 ? c.w(per + 24 * cnt) : 0, val = per != 0 ? c.w(per + 24 * cnt + 4) : 0;
             std::fprintf(stderr, "[TL] t=%d vi=%llu n=%llu tl=%u g2=%u cnt=%u per=%08X ent=%08X val=%08X\n", trace_ms(),
                          vi(), n, tl, g2, cnt, per, ent, val);

@@ -13,6 +13,7 @@
 #include "qv/diag/address_wrappers.h"
 #include "qv/diag/diag.h"
 #include "qv/diag/frame_counter.h"
+#include "qv/diag/watch_window.h"
 #include "qv/runtime_services.h"
 #include "report_text.h"
 #include "testkit/files.h"
@@ -348,6 +349,28 @@ TEST_F(WrapperTest, DecoderTraceAroundTheDecode) {
 }
 
 // ---- the message lists ----
+
+TEST_F(WrapperTest, PushAndPopLinesAndTheWatchOfTwoQueuesNodes) {
+    ScopedEnv chain("QV_CHAINTRACE");
+    auto& push = fake(0x80000934);
+    fake(0x80000984);
+    qv::diag::set_diag_rdram(rdram());
+    constexpr uint32_t kObj = 0x8005C4B0;
+    put32(kObj + 0x888, 0x80161000);
+    put32(0x80162000, 0x80161000);  // the node's next and queue words
+    put32(0x80162004, 0x8005C288);
+
+    args({kObj, 0x80162100, 0x80050000});  // another queue: not watched
+    EXPECT_EQ(captured(0x80000934), "[PUSH] tid=-1 obj=8005C4B0 node=80162100 q=80050000 oldhead=80161000\n");
+    args({kObj, 0x80162000, 0x8005C288});
+    EXPECT_EQ(captured(0x80000934),
+              "[PUSH] tid=-1 obj=8005C4B0 node=80162000 q=8005C288 oldhead=80161000\n"
+              "[NODEWATCH] vigilando node=80162000 next=80161000 q=8005C288\n");
+    EXPECT_EQ(push.count(), 2u);
+    args({kObj, 0x80162000});
+    EXPECT_EQ(captured(0x80000984), "[POP ] tid=-1 obj=8005C4B0 node=80162000\n");
+    qv::diag::set_diag_rdram(nullptr);
+}
 
 TEST_F(WrapperTest, BroadcastCheckReportsABadListOncePerHead) {
     ScopedEnv chain("QV_CHAINTRACE");

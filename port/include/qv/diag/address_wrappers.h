@@ -1,5 +1,4 @@
-// The routines the lookup's per-address wrappers share, and the list-node
-// watch they hand pushed nodes to.
+// The routines the lookup's per-address wrappers share.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +24,3 @@ void log_list_lookup(const uint8_t* rdram, const MipsContext* ctx, const char* l
 void log_scene_function(const char* label, const MipsContext* ctx);
 // A "[DISP]" line into "qv_scheddisp.log", flushed.
 void log_dispatch(const char* label, uint32_t handler, uint32_t target);
-
-// The watch of list nodes that the message-list push wrapper hands the nodes
-// of two queues to (null: no watch).
-void set_list_node_watch(void (*watch)(uint32_t node));
