@@ -19,6 +19,9 @@ int claim_thread_context_slot(MipsContext* ctx, uint32_t thread_id, uint8_t* rec
         MipsContext* expected = nullptr;
         auto& slot = thread_context_table[i];
         if (slot.context.compare_exchange_strong(expected, ctx)) {
+            // A new thread starts with an empty ring: the calls of the slot's
+            // previous thread are not this one's.
+            slot.ring.count.store(0, std::memory_order_release);
             slot.thread_id.store(thread_id);
             slot.thread_record.store(record);
             host_thread_state().call_ring = &slot.ring;
@@ -83,7 +86,7 @@ void run_game_thread_entry(uint8_t* rdram, gpr entry, gpr sp, gpr arg) {
     dirura::current_context() = ctx.get();
 
     uint8_t* record = nullptr;
-    uint32_t thread_id = 0;
+    uint32_t thread_id = 0xFFFFFFFF;  // -1: no known guest thread record
     if (uint32_t rec = dirura::current_thread_record_address()) {
         const uint64_t off = thread_record_offset(rec);
         record = rdram + off;

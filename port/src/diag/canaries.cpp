@@ -141,17 +141,18 @@ int report_canary_write(uint32_t guest, uint32_t value, const char* tag, void* c
         const uintptr_t ret = reinterpret_cast<uintptr_t>(caller);
         std::fprintf(f, "[WW] %s guest=%08X val=%08X ra=%08X sp=%08X ret=exe+0x%llX\n", tag, guest, value,
                      ctx ? lo32(ctx->r31) : 0u, ctx ? lo32(ctx->r29) : 0u,
-                     base ? static_cast<unsigned long long>(ret - base) : 0ull);
+                     base && ret ? static_cast<unsigned long long>(ret - base) : 0ull);
         dump_thread_contexts(f);
         std::fflush(f);
     }
     return 1;
 }
 
-void poll_memory_watches() {
+void poll_memory_watches() { poll_memory_watches_at(hostos::get_vi_count()); }
+
+void poll_memory_watches_at(uint64_t vi) {
     CanaryState& s = state();
     uint8_t* rdram = diag_rdram();
-    const uint64_t vi = hostos::get_vi_count();
     if (rdram) poll_nodes(s, rdram, vi);
     if (s.count == 0 || !rdram) return;
 

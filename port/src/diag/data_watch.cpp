@@ -87,7 +87,7 @@ DataWatchState& state() {
 }
 
 unsigned long long relative(uintptr_t address, uintptr_t base) {
-    return base ? static_cast<unsigned long long>(address - base) : 0ull;
+    return base && address ? static_cast<unsigned long long>(address - base) : 0ull;
 }
 
 // printf into the record buffer; the tail of a record that does not fit is cut.
@@ -412,6 +412,17 @@ int store_data_watchpoints_for_tests(uint8_t* rdram, const char* text) {
 }
 
 void write_pending_data_watch_dump_for_tests() { write_pending_dump(); }
+
+int install_data_watch_handler_for_tests() {
+#if defined(__linux__)
+    DataWatchState& s = state();
+    s.signal_number = SIGRTMIN + 4;
+    install_handler();
+    return s.signal_number;
+#else
+    return 0;
+#endif
+}
 
 int data_watchpoint_count() { return state().count; }
 bool data_watchpoints_active() { return state().active.load(); }

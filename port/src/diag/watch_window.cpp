@@ -55,7 +55,7 @@ void disarm_window() { dirura::g_watch_window.armed = false; }
 uint32_t lo32(gpr v) { return static_cast<uint32_t>(v); }
 
 unsigned long long relative(uintptr_t address, uintptr_t base) {
-    return base ? static_cast<unsigned long long>(address - base) : 0ull;
+    return base && address ? static_cast<unsigned long long>(address - base) : 0ull;
 }
 
 // The stack words that look like return addresses into the game's code, and

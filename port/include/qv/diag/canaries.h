@@ -36,6 +36,8 @@ int report_canary_write(uint32_t guest, uint32_t value, const char* tag, void* c
 // The per-VI check: list-node watches, then canary snapshots and comparisons
 // (once per VI count). The VI Thread calls it while a game runs.
 void poll_memory_watches();
+// The same check at a given VI count.
+void poll_memory_watches_at(uint64_t vi);
 
 // Follows a list node's "next" (node + 0) and "q" (node + 4) words.
 void watch_list_node(uint32_t node);

@@ -47,5 +47,7 @@ size_t format_data_watch_hit(int slot, uintptr_t instruction, char* out, size_t 
 int store_data_watchpoints_for_tests(uint8_t* rdram, const char* text);
 // Writes the memory dump that a record left for the watcher (tests only).
 void write_pending_data_watch_dump_for_tests();
+// Installs the signal handler alone and returns its signal (tests only).
+int install_data_watch_handler_for_tests();
 
 }  // namespace qv::diag
