@@ -30,27 +30,29 @@ float numberElement(const json& array, size_t i) {
 
 }  // namespace
 
-float3 readFloat3(const json& array) {
+PresetFloat3 readFloat3(const json& array) {
     return {numberElement(array, 0), numberElement(array, 1), numberElement(array, 2)};
 }
 
-float4 readFloat4(const json& array) {
+PresetFloat4 readFloat4(const json& array) {
     return {numberElement(array, 0), numberElement(array, 1), numberElement(array, 2), numberElement(array, 3)};
 }
 
-json writeFloat3(const float3& value) { return json::array({double(value[0]), double(value[1]), double(value[2])}); }
+json writeFloat3(const PresetFloat3& value) {
+    return json::array({double(value[0]), double(value[1]), double(value[2])});
+}
 
-json writeFloat4(const float4& value) {
+json writeFloat4(const PresetFloat4& value) {
     return json::array({double(value[0]), double(value[1]), double(value[2]), double(value[3])});
 }
 
 namespace {
 
-float3 readFloat3Or(const json& object, const char* key, const float3& fallback) {
+PresetFloat3 readFloat3Or(const json& object, const char* key, const PresetFloat3& fallback) {
     return object.contains(key) ? readFloat3(object.at(key)) : fallback;
 }
 
-float4 readFloat4Or(const json& object, const char* key, const float4& fallback) {
+PresetFloat4 readFloat4Or(const json& object, const char* key, const PresetFloat4& fallback) {
     return object.contains(key) ? readFloat4(object.at(key)) : fallback;
 }
 
@@ -203,13 +205,13 @@ bool PresetDrawCall::write(json& object) const {
 
 namespace {
 
-float4 readSceneColor(const json& object, const char* key) {
+PresetFloat4 readSceneColor(const json& object, const char* key) {
     if (!object.contains(key)) return {0.0f, 0.0f, 0.0f, 0.0f};
-    const float3 c = readFloat3(object.at(key));
+    const PresetFloat3 c = readFloat3(object.at(key));
     return {c[0], c[1], c[2], 0.0f};
 }
 
-json writeSceneColor(const float4& c) { return writeFloat3({c[0], c[1], c[2]}); }
+json writeSceneColor(const PresetFloat4& c) { return writeFloat3({c[0], c[1], c[2]}); }
 
 }  // namespace
 

@@ -157,7 +157,7 @@ TEST(PresetMatching, CallAttributesFromDefaultsAndMaterials) {
         const char* name;
         uint32_t otherModeL;
         float depthOrderBias, depthDecalBias;
-        float3 selfLight;
+        PresetFloat3 selfLight;
         uint32_t lightGroupMaskBits;
     };
     const Case cases[] = {

@@ -153,7 +153,7 @@ TEST(PresetJson, AbsentKeysTakeTheReadingDefaults) {
         m.enabled = false;
         return m;
     }());
-    EXPECT_EQ(material.description.specularColor, (float3{1, 1, 1}));
+    EXPECT_EQ(material.description.specularColor, (PresetFloat3{1, 1, 1}));
     EXPECT_EQ(material.description.specularExponent, 1.0f);
     EXPECT_EQ(material.description.solidAlphaMultiplier, 1.0f);
     EXPECT_EQ(material.description.shadowAlphaMultiplier, 1.0f);

@@ -18,8 +18,8 @@
 
 namespace Lumo {
 
-using float3 = std::array<float, 3>;
-using float4 = std::array<float, 4>;
+using PresetFloat3 = std::array<float, 3>;
+using PresetFloat4 = std::array<float, 4>;
 
 struct PresetBase {
     bool enabled = false;
@@ -42,16 +42,16 @@ struct MaterialAttributes {
     float roughnessFactor = 0.0f;
     float refractionFactor = 0.0f;
     float shadowCatcherFactor = 0.0f;
-    float3 specularColor = {1.0f, 1.0f, 1.0f};
+    PresetFloat3 specularColor = {1.0f, 1.0f, 1.0f};
     float specularExponent = 1.0f;
     float solidAlphaMultiplier = 1.0f;
     float shadowAlphaMultiplier = 1.0f;
     float depthOrderBias = 0.0f;
     float depthDecalBias = 0.0f;
     float shadowRayBias = 0.0f;
-    float3 selfLight = {0.0f, 0.0f, 0.0f};
+    PresetFloat3 selfLight = {0.0f, 0.0f, 0.0f};
     uint32_t lightGroupMaskBits = 0;
-    float4 diffuseColorMix = {0.0f, 0.0f, 0.0f, 0.0f};
+    PresetFloat4 diffuseColorMix = {0.0f, 0.0f, 0.0f, 0.0f};
     // Which attributes a material sets (bits below); the others keep the
     // draw call's own value.
     uint32_t enabledAttributes = 0;
@@ -86,13 +86,13 @@ enum MaterialAttribute : uint32_t {
 MaterialAttributes readMaterialAttributes(const nlohmann::json& object);
 nlohmann::json writeMaterialAttributes(const MaterialAttributes& attributes);
 
-// Colour arrays: element i read with the library's element access (a shorter
+// Colour arrays (float3 and float4 values): element i read with the library's element access (a shorter
 // array raises its range error), any json number converted to float, further
 // elements ignored.
-float3 readFloat3(const nlohmann::json& array);
-float4 readFloat4(const nlohmann::json& array);
-nlohmann::json writeFloat3(const float3& value);
-nlohmann::json writeFloat4(const float4& value);
+PresetFloat3 readFloat3(const nlohmann::json& array);
+PresetFloat4 readFloat4(const nlohmann::json& array);
+nlohmann::json writeFloat3(const PresetFloat3& value);
+nlohmann::json writeFloat4(const PresetFloat4& value);
 
 struct PresetMaterial : PresetBase {
     MaterialAttributes description;
@@ -167,10 +167,10 @@ struct PresetLights : PresetBase {
 struct PresetScene : PresetBase {
     bool estimateAmbientLight = true;
     float ambientLightIntensity = 0.03f;
-    float4 ambientBaseColor = {0.03f, 0.03f, 0.03f, 0.0f};
-    float4 ambientNoGIColor = {0.03f, 0.03f, 0.03f, 0.0f};
-    float4 eyeLightDiffuseColor = {0.008f, 0.008f, 0.008f, 0.0f};
-    float4 eyeLightSpecularColor = {0.004f, 0.004f, 0.004f, 0.0f};
+    PresetFloat4 ambientBaseColor = {0.03f, 0.03f, 0.03f, 0.0f};
+    PresetFloat4 ambientNoGIColor = {0.03f, 0.03f, 0.03f, 0.0f};
+    PresetFloat4 eyeLightDiffuseColor = {0.008f, 0.008f, 0.008f, 0.0f};
+    PresetFloat4 eyeLightSpecularColor = {0.004f, 0.004f, 0.004f, 0.0f};
     float giDiffuseStrength = 1.5f;
     float giBackgroundStrength = 0.5f;
     float tonemapExposure = 0.35f;
