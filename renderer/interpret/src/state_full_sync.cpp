@@ -318,25 +318,23 @@ void State::buildCallRecords(Workload& w, bool developer) {
 }
 
 void State::buildMaterials(Workload& w) {
-    using state_full_sync_detail::floatBits;
+    appendPresetLights(presets.lightPresets, w.presetLights);
+    PresetDrawCallLibrary& library = presets.drawCallLibrary;
+    const float rspLightDiffuseMix = std::bit_cast<float>(callLightValue);
     for (uint32_t p = 0; p < w.fbPairCount; p++) {
         FramebufferPair& pair = w.fbPairs[p];
         for (uint32_t j = 0; j < pair.projectionCount; j++) {
             Projection& projection = pair.projections[j];
             for (DrawCall& call : projection.drawCalls) {
-                call.lightGroupValue = callLightOverride ? callLightValue : 0;
-                // Values 1 to 25 of the block.
-                static constexpr float defaults[25] = {0,    0, 1.0f, 0,    1.0f, 0, 0, 0, 0.5f, 0.5f, 0.5f, 5.0f, 1.0f,
-                                                       1.0f, 0, 0,    1.0f, 0,    0, 0, 0, 0,    0,    0,    0};
-                for (uint32_t v = 0; v < 25; v++) call.material[v] = floatBits(defaults[v]);
-                call.material[20] = 0xFFFFFFFF;  // value 21
-                const auto value = [&call](uint32_t number) -> uint32_t& { return call.material[number - 1]; };
-                if (((call.otherModeL >> 10) & 3) == 3) {
-                    value(15) = value(16) = floatBits(0.02f);  // decal depth
-                } else if ((call.otherModeL & 0x30) == 0) {
-                    value(18) = value(19) = value(20) = floatBits(1.0f);
-                    value(21) = 0;
+                MaterialAttributes attributes =
+                    drawCallDefaultAttributes(call.otherModeL, callLightOverride, rspLightDiffuseMix);
+                for (const uint32_t index : library.findMaterials(makeDrawCallKey(call, w), presets.materialPresets)) {
+                    const PresetMaterial& material = library.materials[index];
+                    applyMaterialAttributes(attributes, material.description);
+                    call.interpolationEnabled = material.interpolationEnabled ? 1 : 0;
+                    appendMaterialLights(material, presets.lightPresets, call, w, w.presetLights);
                 }
+                packMaterialBlock(attributes, call.lightGroupValue, call.material);
                 std::array<uint32_t, 26> block;
                 block[0] = call.lightGroupValue;
                 for (uint32_t v = 0; v < 25; v++) block[v + 1] = call.material[v];

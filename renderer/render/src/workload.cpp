@@ -117,6 +117,7 @@ void Workload::reset(uint64_t id) {
     rdpTiles.clear();
     gpuTiles.clear();
     trackedCalls.clear();
+    presetLights.clear();
     loadCountAtCapture = 0;
     vertexTestIndexCount = 0;
     fbPairs.resize(1);

@@ -19,6 +19,7 @@
 #include "lumo/interpret/rsp.h"
 #include "lumo/interpret/screen_update.h"
 #include "lumo/interpret/vi.h"
+#include "lumo/presets/state_presets.h"
 #include "lumo/render/framebuffer_manager.h"
 #include "lumo/render/framebuffer_renderer.h"
 #include "lumo/render/render_target_manager.h"
@@ -337,6 +338,8 @@ public:
     bool projectionSunLight = false;
     bool callLightOverride = false;
     uint32_t callLightValue = 0x3F800000;  // the bits of 1.0f
+    // The draw-call, material, light and scene presets and their editors.
+    StatePresets presets;
 
     uint32_t displayListAddress = 0;
     uint64_t displayListCount = 0;

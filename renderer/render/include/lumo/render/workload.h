@@ -496,6 +496,9 @@ struct Workload {
     std::vector<RDPTile> rdpTiles;  // one per draw tile
     std::vector<GPUTile> gpuTiles;  // sized at full sync
     std::vector<TrackedCallRange> trackedCalls;
+    // The lights of the light presets: every enabled one, then those that
+    // follow the draw calls their materials matched.
+    std::vector<SceneLight> presetLights;
     // The load count when the draw-call template last took its range.
     uint32_t loadCountAtCapture = 0;
     // Indices of the triangles drawn between a vertex depth test's begin and
