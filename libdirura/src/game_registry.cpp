@@ -20,7 +20,7 @@ bool register_game(const GameRegistration& registration) {
     }
     if (!registration.mod_game_id.empty()) {
         std::lock_guard lock(g_runtime.mods_mutex);
-        g_runtime.mod_context.record_mod_game_id(registration.mod_game_id);
+        g_runtime.mod_context.register_game(registration.mod_game_id);
     }
     return true;
 }

@@ -63,8 +63,9 @@ bool load_mods(const GameRegistration& game, uint8_t* rdram, uint32_t& code_size
     if (failed.empty()) return true;
     std::string text = "Error loading mods:\n\n";
     for (const auto& f : failed) {
-        text += context.has_manifest(f.mod_id) ? context.display_name(f.mod_id) : f.mod_id;
-        text += ": " + mods::mod_error_text(f.error);
+        const std::optional<mods::ModDetails> details = context.get_details_for_mod(f.mod_id);
+        text += details ? details->display_name : f.mod_id;
+        text += ": " + mods::mod_loading_error_text(f.error);
         if (!f.detail.empty()) text += " (" + f.detail + ")";
         text += "\n";
     }
@@ -256,15 +257,13 @@ void prepare_mods() {
             std::fprintf(stderr, "Cannot create the folder %s: %s\n", (data / name).string().c_str(),
                          ec.message().c_str());
     }
-    std::lock_guard lock(mods::mods_mutex());
     auto& context = mods::mod_context();
-    context.set_mods_list_file(data / "mods.json");
-    context.set_config_folder(data / "mod_config");
-    for (const auto& failed : context.scan_mod_folder(get_mods_folder())) {
-        std::printf("Error opening mod %s: %s (%s)\n", failed.path.string().c_str(),
-                    mods::mod_error_text(failed.error).c_str(), failed.detail.c_str());
-    }
-    context.finish_scan();
+    context.set_mods_config_path(data / "mods.json");
+    context.set_mod_config_directory(data / "mod_config");
+    // The scan of the mods folder joins here with mod discovery; until then
+    // no mod is opened.
+    // The user's choices, read once on this thread before any other uses them.
+    context.load_mods_config();
 }
 
 }  // namespace start_detail

@@ -62,8 +62,8 @@ TEST(StaticInit, EveryObjectStartsEmptyBeforeTheRuntimeIsCalled) {
     EXPECT_EQ(version.major + version.minor + version.patch, 0u);
     EXPECT_TRUE(version.suffix.empty());
     std::lock_guard lock(dirura::mods::mods_mutex());
-    EXPECT_TRUE(dirura::mods::mod_context().latest_game_mode().empty());
-    EXPECT_TRUE(dirura::mods::mod_context().mod_game_ids().empty());
+    EXPECT_TRUE(dirura::mods::mod_context().latest_game_mode.empty());
+    EXPECT_TRUE(dirura::mods::mod_context().mod_game_ids.empty());
 }
 
 }  // namespace

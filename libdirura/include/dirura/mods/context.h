@@ -193,10 +193,10 @@ struct GameMode {
     std::string id;
     std::string name;
     bool visible = true;
-    bool enabled_by_mod = false;   // the user enabled it
-    bool enabled_by_user = false;  // an enabled mod requires it
-    // The mode counts as disabled when both are false.
-    bool disabled() const { return !enabled_by_mod && !enabled_by_user; }
+    bool enabled = false;       // the user enabled it
+    bool auto_enabled = false;  // an enabled mod requires it
+    // Neither: the mode is listed as disabled and cannot be chosen.
+    bool disabled() const { return !enabled && !auto_enabled; }
 };
 
 // A mod that failed to open while the mods folder was scanned.
@@ -209,7 +209,7 @@ struct ModOpenFailure {
 // A mod that failed to load into guest memory.
 struct ModLoadError {
     std::string mod_id;
-    int error = 0;
+    ModLoadingError error = ModLoadingError::Good;
     std::string detail;
 };
 
