@@ -3,6 +3,7 @@
 // draw-call preset, and what damaged input does.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "lumo/presets/preset_records.h"
