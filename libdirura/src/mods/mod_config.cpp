@@ -8,6 +8,7 @@
 #include "dirura/game.h"
 #include "dirura/mods/backup.h"
 #include "dirura/mods/config.h"
+#include "dirura/mods/context.h"
 #include "dirura/mods/manifest.h"
 #include "dirura/runtime_version.h"
 
@@ -35,19 +36,6 @@ int32_t json_to_i32(const json& j) {
         return v >= INT32_MIN && v <= INT32_MAX ? static_cast<int32_t>(v) : INT32_MIN;
     }
     return cut_to_i32(j.get<double>());
-}
-
-// One JSON value from the start of the stream; false when the stream is not
-// good or does not parse.
-bool parse_json_stream(std::ifstream&& stream, json& out) {
-    std::ifstream in = std::move(stream);
-    if (!in.good()) return false;
-    try {
-        in >> out;
-    } catch (const json::exception&) {
-        return false;
-    }
-    return true;
 }
 
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -387,11 +375,11 @@ bool Config::load_from_storage(const std::function<bool(const json&)>& accept) {
     json document;
     bool parsed = false;
     if (!path.empty()) {
-        parsed = parse_json_stream(std::ifstream(path), document);
+        parsed = dirura::mods::read_json_file(std::ifstream(path), document);
         if (!parsed) {
             std::ifstream backup;
             dirura::mods::open_backup_for_reading(backup, path, std::ios::in);
-            parsed = parse_json_stream(std::move(backup), document);
+            parsed = dirura::mods::read_json_file(std::move(backup), document);
         }
     }
     if (parsed) {
