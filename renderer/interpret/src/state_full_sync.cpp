@@ -88,6 +88,7 @@ void State::stampWorkload(Workload& workload, uint8_t paused) {
     workload.workloadId = ++workloadCounter;
     workload.presentId = presentCounter;
     workload.paused = paused != 0;
+    if (inspector != nullptr) inspector->stamp(workload);
 }
 
 void State::fullSync() {
@@ -165,7 +166,7 @@ void State::fullSync() {
     screenUpdateTimer.log();
     screenUpdateTimer.reset();
     if (references.workloadQueue != nullptr) inspectedWorkload = references.workloadQueue->writeCursor;
-    if (developer) renderGameEditor();
+    if (developer) inspect();
 
     buildMaterials(w);
 

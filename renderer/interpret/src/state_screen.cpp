@@ -3,6 +3,7 @@
 // configuration window is drawn into the interface frame.
 #include <imgui.h>
 
+#include "lumo/app/frame_ring.h"
 #include "lumo/interpret/present_hand_over.h"
 #include "lumo/interpret/state.h"
 #include "lumo/render/raster_shader_cache.h"
@@ -87,9 +88,35 @@ GameEditorDevice deviceOf(const State& s) {
 
 }  // namespace state_screen_detail
 
+void State::repeatPausedFrame() {
+    PresentHandOver* queue = references.presentQueue;
+    FrameRing<Workload>* workloads = references.workloadQueue;
+    if (queue == nullptr || workloads == nullptr) return;
+    PresentEntry* entry = queue->lastPublished();
+    if (entry == nullptr) return;
+    queue->waitForFrame(workloadCounter, presentCounter);
+    Workload& last = workloads->slots[workloads->lastPublishedIndex()];
+    stampWorkload(last, 1);
+    const DebugView view = inspector != nullptr ? inspector->debugView() : DebugView{};
+    entry->presentId = ++presentCounter;
+    entry->workloadId = last.workloadId;
+    entry->paused = true;
+    entry->inspectorValue = view.viewFramebufferAddress;
+    entry->inspectorFlag = view.viewFramebuffer >= 0;
+    workloads->requeueLast();
+    queue->repeatLastPresent();
+}
+
 void State::updateScreen(const VI& vi, bool fromFullSync) {
     using namespace state_screen_detail;
     PresentHandOver* queue = references.presentQueue;
+    if (inspector != nullptr && inspector->paused() && !fromFullSync) {
+        // The picture stays on the last recorded frame, rendered again with
+        // what the inspector changes.
+        if (references.userConfig != nullptr && references.userConfig->developerMode) inspect();
+        repeatPausedFrame();
+        return;
+    }
     PresentEntry scratch;
     PresentEntry& entry = queue != nullptr ? queue->current() : scratch;
     entry.rdramCopy.clear();
@@ -129,11 +156,18 @@ void State::updateScreen(const VI& vi, bool fromFullSync) {
         };
     }
     if (viState.update(vi, vi.width, fromFullSync, presentEarly, entry, context) && queue != nullptr) {
+        const DebugView view = inspector != nullptr ? inspector->debugView() : DebugView{};
+        entry.inspectorValue = view.viewFramebufferAddress;
+        entry.inspectorFlag = view.viewFramebuffer >= 0;
         queue->publishPresent();
     }
 }
 
-void State::renderGameEditor() {
+void State::inspect() {
+    if (inspector != nullptr) inspector->drawGameEditor(*this);
+}
+
+void State::renderGameEditor(const std::function<void()>& debuggerTab, bool selectDebugger) {
     using namespace state_screen_detail;
     // Drawn into the interface frame the presentation layer opened.
     if (ImGui::GetCurrentContext() == nullptr || references.userConfig == nullptr ||
@@ -153,6 +187,11 @@ void State::renderGameEditor() {
             if (ImGui::BeginTabItem("Textures")) {
                 drawTexturesTab({references.replacementPacks, &textureDumpPath, &textureLoadTracker.dumpedHashes},
                                 gameEditorMemory);
+                ImGui::EndTabItem();
+            }
+            if (debuggerTab &&
+                ImGui::BeginTabItem("Debugger", nullptr, selectDebugger ? ImGuiTabItemFlags_SetSelected : 0)) {
+                debuggerTab();
                 ImGui::EndTabItem();
             }
             if (ImGui::BeginTabItem("Render")) {

@@ -140,6 +140,9 @@ SetupResult Application::setup(uint32_t threadId) {
     record.screenUpdateIntervalTimer = &screenUpdateIntervalTimer;
     record.graphicsAPI = GraphicsAPI::Vulkan;
     stateObject->setup(record);
+    inspectorSession =
+        std::make_unique<InspectorSession>(&presentQueue->inspectorMutex, &presentQueue->inspector, &inspectorOpened);
+    stateObject->inspector = inspectorSession.get();
 
     {
         std::lock_guard<std::mutex> lock(sharedResources->configMutex);
@@ -185,6 +188,13 @@ SetupResult Application::setup(uint32_t threadId) {
 void Application::processDisplayLists(uint8_t* rdram, uint32_t address, uint32_t end, bool hle) {
     if (stateObject == nullptr) return;
     displayListIntervalTimer.logAndRestart();
+    if (stateObject->inspector != nullptr && stateObject->inspector->paused()) {
+        // The picture stays; the game goes on as if the list had run.
+        *core.miInterruptRegister |= State::interruptDP;
+        if (hle) *core.miInterruptRegister |= State::interruptSP;
+        if (core.checkInterrupts != nullptr) core.checkInterrupts();
+        return;
+    }
     if (hle) {
         interpreterObject->processDisplayList(address, reinterpret_cast<DisplayListCursor>(rdram + address));
     } else {

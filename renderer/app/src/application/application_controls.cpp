@@ -68,6 +68,19 @@ void Application::processDebugKey(int type) {
         case 0:
             if (!userConfig.developerMode) {
                 std::printf("Inspector is not available: developer mode is not enabled in the configuration.\n");
+                break;
+            }
+            if (presentQueue != nullptr) {
+                std::lock_guard<std::recursive_mutex> lock(presentQueue->inspectorMutex);
+                if (presentQueue->inspector != nullptr) {
+                    presentQueue->inspector.reset();
+                } else {
+                    SDL_Window* sdlWindow = appWindow != nullptr ? appWindow->windowHandle : nullptr;
+                    presentQueue->inspector = std::make_unique<InspectorHost>(
+                        graphics.device.get(), swapChain.get(), static_cast<uint32_t>(graphics.resolvedAPI), sdlWindow);
+                    if (!paths.base.empty()) InspectorHost::setIniPath(paths.imguiSettings);
+                    inspectorOpened = true;
+                }
             }
             break;
         case 2:
@@ -84,7 +97,19 @@ void Application::processDebugKey(int type) {
     }
 }
 
+bool Application::inspectorOpen() {
+    if (presentQueue == nullptr) return false;
+    std::lock_guard<std::recursive_mutex> lock(presentQueue->inspectorMutex);
+    return presentQueue->inspector != nullptr;
+}
+
 bool Application::handleSdlEvent(SDL_Event* event) {
+    // The inspector's own file picker is an interface window: input keeps
+    // going to the interface while it is open.
+    if (userConfig.developerMode && presentQueue != nullptr && stateObject != nullptr) {
+        std::lock_guard<std::recursive_mutex> lock(presentQueue->inspectorMutex);
+        if (presentQueue->inspector != nullptr && presentQueue->inspector->handleSdlEvent(event)) return true;
+    }
     if (event->type != SDL_KEYDOWN) return false;
     const int scancode = event->key.keysym.scancode;
     if (scancode < SDL_SCANCODE_F1 || scancode > SDL_SCANCODE_F4) return false;

@@ -68,6 +68,15 @@ void PresentQueue::stop() {
 
 void PresentQueue::waitUntilIdle() { std::lock_guard<std::mutex> lock(renderMutex); }
 
+void PresentQueue::waitForFrame(uint64_t workloadId, uint64_t presentId) {
+    if (ext.workloadQueue != nullptr) {
+        ext.workloadQueue->waitForProcessedId(workloadId);
+        ext.workloadQueue->waitUntilIdle();
+    }
+    if (running) waitForPresentedId(presentId);
+    waitUntilIdle();
+}
+
 void PresentQueue::setDisplayRefreshRate(uint32_t rate) {
     if (ext.sharedResources == nullptr) return;
     std::lock_guard<std::mutex> lock(ext.sharedResources->configMutex);
@@ -379,6 +388,8 @@ void PresentQueue::presentEntry(PresentEntry& entry, bool& swapChainValid) {
             if (RenderHookDraw draw = getRenderHookDraw(); draw != nullptr) {
                 draw(&list, swapChainFramebuffers[index].get());
             }
+            std::unique_lock<std::recursive_mutex> inspectorLock(inspectorMutex);
+            if (inspector != nullptr) inspector->draw(&list, swapChainFramebuffers[index].get());
             list.barriers(prism::RenderBarrierStage::NONE,
                           prism::RenderTextureBarrier{image, prism::RenderTextureLayout::PRESENT});
             list.end();
@@ -387,6 +398,7 @@ void PresentQueue::presentEntry(PresentEntry& entry, bool& swapChainValid) {
             const prism::RenderCommandList* lists[] = {&list};
             worker->commandQueue->executeCommandLists(lists, waits, signals, worker->commandFence.get());
             worker->wait();
+            inspectorLock.unlock();
         }
         if (targetLock.owns_lock()) targetLock.unlock();
         if (c != 0) {

@@ -29,6 +29,7 @@ class BufferUploader;
 class ShaderLibrary;
 class TextureCache;
 class ReplacementPacks;
+class InspectorSession;
 
 // What the host hands to the application: the window and the console's
 // memory and registers.
@@ -103,6 +104,9 @@ public:
     prism::RenderDevice* device() { return graphics.device.get(); }
     UserConfiguration::GraphicsAPI resolvedGraphicsAPI() const { return graphics.resolvedAPI; }
     bool sampleLocationsSupported() const;
+    // Whether the inspector is open (read under the present queue's
+    // inspector mutex); the host's developer panel follows it.
+    bool inspectorOpen();
 
     ApplicationCore core;
     ApplicationConfiguration appConfig;
@@ -137,6 +141,9 @@ private:
     std::unique_ptr<prism::RenderSwapChain> swapChain;
     std::unique_ptr<DisplayListInterpreter> interpreterObject;
     std::unique_ptr<State> stateObject;
+    // The debugger's state and the state's link to the inspector; lives as
+    // long as the state (destroyed after it).
+    std::unique_ptr<InspectorSession> inspectorSession;
 };
 
 }  // namespace Lumo

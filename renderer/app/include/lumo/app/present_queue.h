@@ -19,6 +19,7 @@
 #include "lumo/app/presented_id.h"
 #include "lumo/app/shared_frame_resources.h"
 #include "lumo/app/vi_output_pass.h"
+#include "lumo/inspector/inspector.h"
 #include "lumo/interpret/present_hand_over.h"
 #include "lumo/interpret/profiling_timer.h"
 #include "lumo/interpret/screen_update.h"
@@ -81,6 +82,11 @@ public:
     void waitUntilIdle();
     PresentEntry& current() override { return slots[writeCursor]; }
     std::mutex& renderLock() override { return renderMutex; }
+    // The paused inspector's repeats: both threads are waited for and
+    // idle before the last entry is shown again.
+    void waitForFrame(uint64_t workloadId, uint64_t presentId) override;
+    PresentEntry* lastPublished() override { return &slots[lastPublishedIndex()]; }
+    void repeatLastPresent() override { requeueLastPresent(); }
 
     // Shows one entry; clears `swapChainValid` when the swap chain failed.
     void presentEntry(PresentEntry& entry, bool& swapChainValid);
@@ -89,6 +95,10 @@ public:
     PresentQueueExternal ext;
     std::thread presentThread;
     std::mutex renderMutex;
+    // Guards `inspector`: made and destroyed by the first debug key, drawn
+    // into every presented frame.
+    std::recursive_mutex inspectorMutex;
+    std::unique_ptr<InspectorHost> inspector;
     std::mutex rdramMutex;
     // Shows a framebuffer straight from the entry's RDRAM copy.
     Framebuffer rdramFramebuffer;

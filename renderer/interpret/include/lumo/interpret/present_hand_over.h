@@ -5,6 +5,7 @@
 // state at set-up; the state knows nothing else of it.
 #pragma once
 
+#include <cstdint>
 #include <mutex>
 
 #include "lumo/interpret/screen_update.h"
@@ -19,6 +20,14 @@ public:
     virtual void publishPresent() = 0;
     // Held by the present thread while it draws an entry.
     virtual std::mutex& renderLock() = 0;
+
+    // A paused inspector shows the last picture again: these wait until the
+    // workload thread rendered workload `workloadId` and the present thread
+    // showed present `presentId` (or stopped), give the entry published last
+    // (null: no repeats), and make the present thread take it again.
+    virtual void waitForFrame(uint64_t, uint64_t) {}
+    virtual PresentEntry* lastPublished() { return nullptr; }
+    virtual void repeatLastPresent() {}
 
 protected:
     ~PresentHandOver() = default;

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "lumo/interpret/game_editor.h"
 #include "lumo/interpret/gbi.h"
+#include "lumo/interpret/inspector_link.h"
 #include "lumo/interpret/profiling_timer.h"
 #include "lumo/interpret/rdp.h"
 #include "lumo/interpret/reinterpretation.h"
@@ -280,7 +282,14 @@ public:
 
     // --- Screen update and configuration window (state_screen.cpp) ---
     void updateScreen(const VI& vi, bool fromFullSync);
-    void renderGameEditor();
+    // The "Game editor" window; `debuggerTab` (when given) draws the body of
+    // its "Debugger" tab, which comes to the front when `selectDebugger`.
+    void renderGameEditor(const std::function<void()>& debuggerTab = {}, bool selectDebugger = false);
+    // The inspector's frame: through the inspector when there is one.
+    void inspect();
+    // While paused: renders and shows the last workload again with the
+    // inspector's current values.
+    void repeatPausedFrame();
     // False when the list nests deeper than callStackLimit.
     bool pushReturnAddress(DisplayListCursor cursor);
     // The caller's command, or null when the stack is empty.
@@ -366,6 +375,8 @@ public:
 
     StateSetup references;
     DisplayListInterpreter* interpreter = nullptr;
+    // The inspector (owned by the application); null: none.
+    StateInspector* inspector = nullptr;
 
     // The words of the half commands.
     uint32_t rdpHalf1 = 0;

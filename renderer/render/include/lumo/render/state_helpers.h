@@ -95,13 +95,18 @@ void accumulateDirectionalLight(LightAccumulator& accumulator, const uint8_t* li
 SceneLight estimateSceneLight(const LightAccumulator& accumulator, float intensity, float distance);
 
 // The inspector's free camera: a view matrix (row-vector convention,
-// translation in the fourth row), its inverse, and the depth range.
+// translation in the fourth row), its inverse, the projection the camera
+// draws with, the depth range and the vertical field of view (radians); the
+// target index selects the projections it replaces.
 struct InspectorCamera {
     bool enabled = false;
+    uint32_t targetIndex = 0;
     float view[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
     float invView[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    float projection[4][4] = {};
     float nearZ = 1.0f;
     float farZ = 1000.0f;
+    float fieldOfView = 0.75f;
 };
 
 // The mouse and keys the free camera reads.

@@ -153,6 +153,9 @@ struct DrawCall {
     uint32_t faceIndicesStart = 0;
     uint32_t reservedStart = 0;
     uint32_t interpolationEnabled = 1;
+    // RGBA8 drawn over the call (fill calls: in place of the fill colour);
+    // 0: none. Written by the inspector after the call was recorded.
+    uint32_t highlightColor = 0;
 };
 
 // Projection types.
@@ -483,6 +486,14 @@ enum OutputBuffer : uint32_t {
     OutputBufferCount
 };
 
+// What the inspector's view controls make the next frames show.
+struct DebugView {
+    bool viewDepth = false;
+    int32_t viewFramebuffer = -1;  // render pairs 0..n and show that pair's image; -1: all
+    uint32_t viewFramebufferAddress = 0;  // the shown image (colour, or depth with viewDepth)
+    int32_t viewDrawCall = -1;  // render the first n + 1 draw calls; -1: all
+};
+
 struct Workload {
     uint64_t serial = 0;  // the full-sync counter when the slot was begun
     DrawData drawData;
@@ -510,6 +521,11 @@ struct Workload {
     uint64_t presentId = 0;
     bool paused = false;
     bool repeat = false;
+    // The inspector's values: what to show, the weight of a paused re-render
+    // and the free camera.
+    DebugView debugView;
+    float pausedWeight = 1.0f;
+    InspectorCamera camera;
     float ditherNoiseStrength = 1.0f;
     float drawOffsetX = 8092.0f;
     float drawOffsetY = 8092.0f;
