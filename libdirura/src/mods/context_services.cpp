@@ -10,123 +10,99 @@
 namespace dirura::mods {
 
 ModDetails ModRecord::get_details() const {
-  ModDetails details;
-  details.mod_id = manifest.mod_id;
-  details.display_name = manifest.display_name;
-  details.description = manifest.description;
-  details.short_description = manifest.short_description;
-  details.version = manifest.version;
-  details.authors = manifest.authors;
-  details.dependencies = manifest.dependencies;
-  details.toggles_while_running = toggles_while_running;
-  details.enabled_by_default = manifest.enabled_by_default;
-  details.custom_gamemode = manifest.custom_gamemode;
-  return details;
+    ModDetails details;
+    details.mod_id = manifest.mod_id;
+    details.display_name = manifest.display_name;
+    details.description = manifest.description;
+    details.short_description = manifest.short_description;
+    details.version = manifest.version;
+    details.authors = manifest.authors;
+    details.dependencies = manifest.dependencies;
+    details.toggles_while_running = toggles_while_running;
+    details.enabled_by_default = manifest.enabled_by_default;
+    details.custom_gamemode = manifest.custom_gamemode;
+    return details;
 }
 
-void ModContext::set_mods_config_path(const std::filesystem::path &path) {
-  if (&path != &mods_config_path)
-    mods_config_path = path;
+void ModContext::set_mods_config_path(const std::filesystem::path& path) {
+    if (&path != &mods_config_path) mods_config_path = path;
 }
 
-void ModContext::set_mod_config_directory(const std::filesystem::path &path) {
-  if (&path != &mod_config_directory)
-    mod_config_directory = path;
+void ModContext::set_mod_config_directory(const std::filesystem::path& path) {
+    if (&path != &mod_config_directory) mod_config_directory = path;
 }
 
-std::vector<ModDetails>
-ModContext::get_mod_details(const std::string &mod_game_id) const {
-  std::optional<size_t> game_index;
-  if (auto it = mod_game_ids.find(mod_game_id); it != mod_game_ids.end())
-    game_index = it->second;
-  std::vector<ModDetails> out;
-  for (size_t mod : opened_mods_order) {
-    const ModRecord &record = opened_mods[mod];
-    const auto &games = record.game_indices;
-    if (mod_game_id.empty() ||
-        (game_index &&
-         std::find(games.begin(), games.end(), *game_index) != games.end())) {
-      out.push_back(record.get_details());
+std::vector<ModDetails> ModContext::get_mod_details(const std::string& mod_game_id) const {
+    std::optional<size_t> game_index;
+    if (auto it = mod_game_ids.find(mod_game_id); it != mod_game_ids.end()) game_index = it->second;
+    std::vector<ModDetails> out;
+    for (size_t mod : opened_mods_order) {
+        const ModRecord& record = opened_mods[mod];
+        const auto& games = record.game_indices;
+        if (mod_game_id.empty() || (game_index && std::find(games.begin(), games.end(), *game_index) != games.end())) {
+            out.push_back(record.get_details());
+        }
     }
-  }
-  return out;
+    return out;
 }
 
-std::optional<ModDetails>
-ModContext::get_details_for_mod(const std::string &mod_id) const {
-  auto it = opened_mods_by_id.find(mod_id);
-  if (it == opened_mods_by_id.end())
-    return std::nullopt;
-  return opened_mods[it->second].get_details();
+std::optional<ModDetails> ModContext::get_details_for_mod(const std::string& mod_id) const {
+    auto it = opened_mods_by_id.find(mod_id);
+    if (it == opened_mods_by_id.end()) return std::nullopt;
+    return opened_mods[it->second].get_details();
 }
 
-dirura::config::ModConfigValue
-ModContext::get_mod_config_value(size_t mod_index,
-                                 const std::string &option_id) {
-  if (mod_index >= opened_mods.size())
-    return {};
-  std::lock_guard lock(config_mutex);
-  return opened_mods[mod_index].config.value_of(option_id);
+dirura::config::ModConfigValue ModContext::get_mod_config_value(size_t mod_index, const std::string& option_id) {
+    if (mod_index >= opened_mods.size()) return {};
+    std::lock_guard lock(config_mutex);
+    return opened_mods[mod_index].config.value_of(option_id);
 }
 
 std::string ModContext::get_mod_display_name(size_t mod_index) const {
-  return opened_mods[mod_index].manifest.display_name;
+    return opened_mods[mod_index].manifest.display_name;
 }
 
-std::string ModContext::get_mod_id(size_t mod_index) const {
-  return opened_mods[mod_index].manifest.mod_id;
-}
+std::string ModContext::get_mod_id(size_t mod_index) const { return opened_mods[mod_index].manifest.mod_id; }
 
 std::filesystem::path ModContext::get_mod_root_path(size_t mod_index) const {
-  return opened_mods[mod_index].manifest.mod_root_path;
+    return opened_mods[mod_index].manifest.mod_root_path;
 }
 
-VersionRecord ModContext::get_mod_version(size_t mod_index) const {
-  return opened_mods[mod_index].manifest.version;
+VersionRecord ModContext::get_mod_version(size_t mod_index) const { return opened_mods[mod_index].manifest.version; }
+
+ModImportInfo ModContext::get_mod_import_info(size_t mod_index, size_t import_index) const {
+    const DirurailerContext& symbols = *opened_mods[mod_index].dirurailer_context;
+    const ModImport& import = symbols.imports.at(import_index);
+    return {symbols.dependency_ids.at(import.dependency_index), import.function_name};
 }
 
-ModImportInfo ModContext::get_mod_import_info(size_t mod_index,
-                                              size_t import_index) const {
-  const DirurailerContext &symbols = *opened_mods[mod_index].dirurailer_context;
-  const ModImport &import = symbols.imports.at(import_index);
-  return {symbols.dependency_ids.at(import.dependency_index),
-          import.function_name};
+DependencyStatus ModContext::get_dependency_status(size_t mod_index, const std::string& dependency_id) const {
+    const ModManifestRecord& manifest = opened_mods[mod_index].manifest;
+    auto declared = manifest.dependencies_by_id.find(dependency_id);
+    if (declared == manifest.dependencies_by_id.end()) return DependencyStatus::NotDeclared;
+    auto loaded = loaded_mods_by_id.find(dependency_id);
+    if (loaded == loaded_mods_by_id.end()) return DependencyStatus::NotLoaded;
+    const VersionRecord& wanted = manifest.dependencies[declared->second].version;
+    const VersionRecord& have = opened_mods[loaded->second].manifest.version;
+    // The suffix takes no part in the comparison.
+    if (std::tie(have.major, have.minor, have.patch) < std::tie(wanted.major, wanted.minor, wanted.patch)) {
+        return DependencyStatus::WrongVersion;
+    }
+    return DependencyStatus::Met;
 }
 
-DependencyStatus
-ModContext::get_dependency_status(size_t mod_index,
-                                  const std::string &dependency_id) const {
-  const ModManifestRecord &manifest = opened_mods[mod_index].manifest;
-  auto declared = manifest.dependencies_by_id.find(dependency_id);
-  if (declared == manifest.dependencies_by_id.end())
-    return DependencyStatus::NotDeclared;
-  auto loaded = loaded_mods_by_id.find(dependency_id);
-  if (loaded == loaded_mods_by_id.end())
-    return DependencyStatus::NotLoaded;
-  const VersionRecord &wanted = manifest.dependencies[declared->second].version;
-  const VersionRecord &have = opened_mods[loaded->second].manifest.version;
-  // The suffix takes no part in the comparison.
-  if (std::tie(have.major, have.minor, have.patch) <
-      std::tie(wanted.major, wanted.minor, wanted.patch)) {
-    return DependencyStatus::WrongVersion;
-  }
-  return DependencyStatus::Met;
+std::vector<GameMode> ModContext::game_modes(const std::string& mod_game_id) const {
+    std::vector<GameMode> modes;
+    for (const ModDetails& details : get_mod_details(mod_game_id)) {
+        if (!details.custom_gamemode) continue;
+        GameMode mode;
+        mode.id = details.mod_id;
+        mode.name = details.display_name;
+        mode.enabled = is_mod_enabled(details.mod_id);
+        mode.auto_enabled = is_mod_auto_enabled(details.mod_id);
+        modes.push_back(std::move(mode));
+    }
+    return modes;
 }
 
-std::vector<GameMode>
-ModContext::game_modes(const std::string &mod_game_id) const {
-  std::vector<GameMode> modes;
-  for (const ModDetails &details : get_mod_details(mod_game_id)) {
-    if (!details.custom_gamemode)
-      continue;
-    GameMode mode;
-    mode.id = details.mod_id;
-    mode.name = details.display_name;
-    mode.enabled = is_mod_enabled(details.mod_id);
-    mode.auto_enabled = is_mod_auto_enabled(details.mod_id);
-    modes.push_back(std::move(mode));
-  }
-  return modes;
-}
-
-} // namespace dirura::mods
+}  // namespace dirura::mods

@@ -260,8 +260,15 @@ void prepare_mods() {
     auto& context = mods::mod_context();
     context.set_mods_config_path(data / "mods.json");
     context.set_mod_config_directory(data / "mod_config");
-    // The scan of the mods folder joins here with mod discovery; until then
-    // no mod is opened.
+    std::vector<mods::ModOpenFailure> failures;
+    {
+        std::lock_guard lock(mods::mods_mutex());
+        failures = context.scan_mod_folder(get_mods_folder());
+    }
+    for (const auto& failed : failures) {
+        std::printf("Error opening mod %s: %s (%s)\n", failed.path.string().c_str(),
+                    mods::mod_opening_error_text(failed.error).c_str(), failed.error_parameter.c_str());
+    }
     // The user's choices, read once on this thread before any other uses them.
     context.load_mods_config();
 }
