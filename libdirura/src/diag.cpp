@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdarg>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_set>
@@ -100,7 +101,16 @@ void push_trace_rings(uint32_t target, uint32_t sp) {
     auto& st = dirura::host_thread_state();
     st.ring96[st.ring96_count % 96] = {target, sp};
     st.ring96_count++;
-    if (!st.ring64k) st.ring64k = new dirura::TraceEntry[65536]();
+    if (!st.ring64k) {
+        // Owned by the thread: freed when it ends (the ring lives as long as its thread).
+        struct Owner {
+            std::unique_ptr<dirura::TraceEntry[]> ring;
+            ~Owner() { dirura::host_thread_state().ring64k = nullptr; }
+        };
+        thread_local Owner owner;
+        owner.ring.reset(new dirura::TraceEntry[65536]());
+        st.ring64k = owner.ring.get();
+    }
     st.ring64k[st.ring64k_count & 0xFFFF] = {target, sp};
     st.ring64k_count++;
 }
