@@ -23,6 +23,20 @@ namespace dirura::mods {
 ModContext& mod_context();
 std::mutex& mods_mutex();
 
+// The runtime's accessors for mod code and its unmet-dependency report: each
+// takes mods_mutex() around the context's operation of the same name. A mod
+// index is the calling mod's own (bound into its imports); only the config
+// value is checked against the opened mods.
+bool is_mod_enabled(const std::string& mod_id);
+bool is_mod_auto_enabled(const std::string& mod_id);
+dirura::config::ModConfigValue get_mod_config_value(uint64_t mod_index, const std::string& option_id);
+std::string get_mod_display_name(uint64_t mod_index);
+std::string get_mod_id(uint64_t mod_index);
+std::filesystem::path get_mod_root_path(uint64_t mod_index);
+VersionRecord get_mod_version(uint64_t mod_index);
+ModImportInfo get_mod_import_info(uint64_t mod_index, uint64_t import_index);
+DependencyStatus get_dependency_status(uint64_t mod_index, const std::string& dependency_id);
+
 // exports.cpp: functions exported to mods, by name. Plain exports have the
 // dirurailed-function signature; the others also receive the calling mod.
 using ModExportFn = void (*)(uint8_t* rdram, MipsContext* ctx, size_t mod_index);

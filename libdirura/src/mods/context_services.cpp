@@ -105,4 +105,51 @@ std::vector<GameMode> ModContext::game_modes(const std::string& mod_game_id) con
     return modes;
 }
 
+// ---- The runtime's accessors ----
+
+bool is_mod_enabled(const std::string& mod_id) {
+    std::lock_guard lock(mods_mutex());
+    return mod_context().is_mod_enabled(mod_id);
+}
+
+bool is_mod_auto_enabled(const std::string& mod_id) {
+    std::lock_guard lock(mods_mutex());
+    return mod_context().is_mod_auto_enabled(mod_id);
+}
+
+dirura::config::ModConfigValue get_mod_config_value(uint64_t mod_index, const std::string& option_id) {
+    std::lock_guard lock(mods_mutex());
+    return mod_context().get_mod_config_value(mod_index, option_id);
+}
+
+std::string get_mod_display_name(uint64_t mod_index) {
+    std::lock_guard lock(mods_mutex());
+    return mod_context().get_mod_display_name(mod_index);
+}
+
+std::string get_mod_id(uint64_t mod_index) {
+    std::lock_guard lock(mods_mutex());
+    return mod_context().get_mod_id(mod_index);
+}
+
+std::filesystem::path get_mod_root_path(uint64_t mod_index) {
+    std::lock_guard lock(mods_mutex());
+    return mod_context().get_mod_root_path(mod_index);
+}
+
+VersionRecord get_mod_version(uint64_t mod_index) {
+    std::lock_guard lock(mods_mutex());
+    return mod_context().get_mod_version(mod_index);
+}
+
+ModImportInfo get_mod_import_info(uint64_t mod_index, uint64_t import_index) {
+    std::lock_guard lock(mods_mutex());
+    return mod_context().get_mod_import_info(mod_index, import_index);
+}
+
+DependencyStatus get_dependency_status(uint64_t mod_index, const std::string& dependency_id) {
+    std::lock_guard lock(mods_mutex());
+    return mod_context().get_dependency_status(mod_index, dependency_id);
+}
+
 }  // namespace dirura::mods
