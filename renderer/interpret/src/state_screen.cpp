@@ -97,6 +97,7 @@ void State::repeatPausedFrame() {
     queue->waitForFrame(workloadCounter, presentCounter);
     Workload& last = workloads->slots[workloads->lastPublishedIndex()];
     stampWorkload(last, 1);
+    last.repeat = true;
     const DebugView view = inspector != nullptr ? inspector->debugView() : DebugView{};
     entry->presentId = ++presentCounter;
     entry->workloadId = last.workloadId;

@@ -143,6 +143,9 @@ SetupResult Application::setup(uint32_t threadId) {
     inspectorSession =
         std::make_unique<InspectorSession>(&presentQueue->inspectorMutex, &presentQueue->inspector, &inspectorOpened);
     stateObject->inspector = inspectorSession.get();
+    inspectorSession->onCreateDrawCallMod = [state = stateObject.get()](const DrawCallKey& key) {
+        state->presets.drawCallEditor.startFromDrawCall(key);
+    };
 
     {
         std::lock_guard<std::mutex> lock(sharedResources->configMutex);

@@ -270,7 +270,9 @@ void PresentQueue::presentEntry(PresentEntry& entry, bool& swapChainValid) {
     if (shared.framebufferManager != nullptr && shared.renderTargetManager != nullptr) {
         targetLock.lock();
         FramebufferManager& fbManager = *shared.framebufferManager;
-        Framebuffer* viFb = presentFromRDRAM ? nullptr : fbManager.find(vi.framebufferAddress());
+        // The inspector's viewed pair shows its image in place of the VI's.
+        const uint32_t shownAddress = entry.inspectorFlag ? entry.inspectorValue : vi.framebufferAddress();
+        Framebuffer* viFb = presentFromRDRAM ? nullptr : fbManager.find(shownAddress);
         Framebuffer* shown = viFb;
         bool shownMarked = false;
         if (viFb != nullptr) {

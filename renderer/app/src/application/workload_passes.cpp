@@ -196,7 +196,10 @@ void WorkloadQueue::renderWorkload(uint32_t index, const FrameRender& frame) {
         worldVertices->setup(workload, frame.currentWeight, frame.previousWeight);
     }
     std::set<RenderTarget*> resized;
-    const uint32_t pairCount = workload.fbPairCount;
+    // The inspector's "View Framebuffer" renders pairs 0..n only.
+    const int32_t viewed = workload.debugView.viewFramebuffer;
+    const uint32_t pairCount =
+        viewed >= 0 ? std::min(workload.fbPairCount, static_cast<uint32_t>(viewed) + 1) : workload.fbPairCount;
     for (uint32_t p = 0; p < pairCount; p++) {
         if (!prepareFramebufferPair(p)) continue;
         PairTargets& t = pairTargets;

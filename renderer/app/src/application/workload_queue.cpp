@@ -367,6 +367,11 @@ void WorkloadQueue::processSlot(uint32_t c) {
         if (generate) {
             generation.nextWeights(gameRate, targetRate, frame.previousWeight, frame.currentWeight);
         }
+        if (workload.paused) {
+            // A paused inspector's re-render takes its weight from the inspector.
+            frame.currentWeight = workload.pausedWeight;
+            frame.previousWeight = 1.0f - workload.pausedWeight;
+        }
         const bool toTarget = generate && (sampleCount > 1 || i > 0);
         if (toTarget && shared != nullptr) {
             if (flipped) {
