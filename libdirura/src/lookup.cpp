@@ -15,6 +15,7 @@
 
 #include "dirura/diag.h"
 #include "dirura/memory.h"
+#include "dirura/mods/redirects.h"
 #include "dirura/runtime_services.h"
 #include "dirura/thread_context.h"
 #include "hostos/platform/platform.h"
@@ -583,7 +584,8 @@ dirura::GuestFn* get_function(uint32_t target) {
         const auto wrapper = dirura::port_services().address_wrapper;
         if (dirura::GuestFn* w = wrapper ? wrapper(target) : nullptr) return w;
     }
-    return fn;
+    // A game function that mods replace or hook reaches their code.
+    return dirura::mods::redirected_function(fn);
 }
 
 namespace dirura {
