@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "lumo/inspector/debug_primitives.h"
 #include "lumo/inspector/inspector.h"
 #include "lumo/render/texture.h"
 #include "lumo/shaders/stored_programs.h"
@@ -284,10 +285,12 @@ void InspectorHost::newFrame() {
         ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
     }
     ImGui::NewFrame();
+    debugPrimitives().newFrame();
 }
 
 void InspectorHost::endFrame() {
     ImGui::Render();
+    debugPrimitives().endFrame();
     if (renderer != nullptr) renderer->snapshot(ImGui::GetDrawData());
     ImGui::SetCurrentContext(previousContext);
     frameMutex.unlock();
