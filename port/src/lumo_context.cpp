@@ -242,6 +242,7 @@ public:
         const auto now = std::chrono::steady_clock::now();
         const uint64_t presented = services.overlay_present_count != nullptr ? services.overlay_present_count() : 0;
         updateOverlayReadouts(now, presented);
+        updateDeveloperPanel();
         if (services.language_cycle_tick != nullptr) services.language_cycle_tick();
         if (services.native_menu_stale_tick != nullptr) services.native_menu_stale_tick();
         dumpRdramOnce();
@@ -379,6 +380,15 @@ private:
             const bool show = services.debug_levels_enabled != nullptr && services.debug_levels_enabled();
             services.set_debug_level_overlay(
                 show, services.current_debug_level != nullptr ? services.current_debug_level() : 0);
+        }
+    }
+
+    // The inspector open means the mouse belongs to it, not to the game.
+    void updateDeveloperPanel() {
+        const bool open = application != nullptr && application->inspectorOpen();
+        if (developerPanelOpen.exchange(open) != open) {
+            log_printf("[qv] panel de desarrollo %s; input de raton %s\n", open ? "ABIERTO" : "cerrado",
+                       open ? "desactivado" : "activo");
         }
     }
 
