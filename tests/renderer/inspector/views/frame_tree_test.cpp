@@ -353,4 +353,63 @@ TEST_F(FrameTree, ClickingAWarningOfACallOpensAndScrollsToIt) {
     EXPECT_GT(ui.window->Scroll.y, 0.0f);
 }
 
+// Hovering a header (here by keyboard focus, which the interface counts as
+// hovering) paints the draw calls beneath it with the hover colour.
+TEST_F(FrameTree, HoveredHeadersHighlightTheCallsBeneathThem) {
+    Lumo::TrackedCallRange command;
+    command.pairIndex = 1;
+    command.projectionIndex = 1;
+    command.callIndex = 1;
+    command.callCount = 1;
+    command.operation = 0xABC;
+    workload.trackedCalls = {command};
+    const uint32_t hover = Lumo::hoverHighlightColor();
+    // The highlighted calls, in tree order.
+    const auto highlighted = [&] {
+        std::vector<Lumo::CallIndices> calls;
+        for (uint32_t p = 0; p < workload.fbPairCount; p++) {
+            auto& projections = workload.fbPairs[p].projections;
+            for (uint32_t j = 0; j < projections.size(); j++) {
+                for (uint32_t c = 0; c < projections[j].drawCalls.size(); c++) {
+                    if (projections[j].drawCalls[c].highlightColor == hover) calls.push_back({p, j, c});
+                    projections[j].drawCalls[c].highlightColor = 0;
+                }
+            }
+        }
+        return calls;
+    };
+    const auto hoverOver = [&](std::initializer_list<int> scopes, const std::string& label) {
+        ImGuiWindow* window = ui.window;
+        for (int scope : scopes) window->IDStack.push_back(window->GetIDNoKeepAlive(scope));
+        const ImGuiID id = window->GetIDNoKeepAlive(label.c_str());
+        for (size_t i = 0; i < scopes.size(); i++) window->IDStack.pop_back();
+        ImGuiContext& g = *ImGui::GetCurrentContext();
+        // The first frame after a change of focus settles it.
+        for (int frame = 0; frame < 2; frame++) {
+            highlighted();
+            ImGui::SetFocusID(id, window);
+            g.NavDisableMouseHover = true;
+            g.NavDisableHighlight = false;
+            ui.frame([&] { draw(); });
+        }
+        return highlighted();
+    };
+    ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+    ImGui::GetIO().KeyMap[ImGuiKey_Space] = ' ';
+    ui.frame([&] { draw(); });
+    ASSERT_TRUE(highlighted().empty());
+
+    using Calls = std::vector<Lumo::CallIndices>;
+    EXPECT_EQ(hoverOver({}, "S2D Commands"), (Calls{{1, 1, 1}}));
+    // A closed pair: all its calls.
+    EXPECT_EQ(hoverOver({1}, "Framebuffers #1"), (Calls{{1, 0, 0}, {1, 1, 0}, {1, 1, 1}}));
+    // An open pair: the calls of its closed projections only.
+    ui.frame([&] { ui.openHeader({1}, "Framebuffers #1"); });
+    ui.frame([&] { ui.openHeader({1, 1}, "Triangle #1"); });
+    EXPECT_EQ(hoverOver({1}, "Framebuffers #1"), (Calls{{1, 0, 0}}));
+    // An open projection: only the call whose header is hovered.
+    EXPECT_EQ(hoverOver({1, 1}, "Triangle #1"), Calls{});
+    EXPECT_EQ(hoverOver({1, 1, 1}, "Call #1"), (Calls{{1, 1, 1}}));
+}
+
 }  // namespace
