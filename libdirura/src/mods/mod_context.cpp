@@ -5,6 +5,7 @@
 
 #include "dirura/game.h"
 #include "dirura/mods.h"
+#include "dirura/mods/loading.h"
 
 namespace dirura::mods {
 
@@ -87,12 +88,9 @@ void add_loaded_code_mod(ModContext& context, ModRecord& record) {
     if (it != context.loaded_mods_by_id.end()) context.loaded_code_mods.push_back(it->second);
 }
 
-// Mod code is not loaded into guest memory in this build: the enabled mods of
-// a game are loaded as content-free, and none takes guest memory.
-std::vector<ModLoadError> ModContext::load_enabled_mods(const GameRegistration&, const std::string&, uint8_t*, uint32_t,
-                                                        uint32_t& code_size) {
-    code_size = 0;
-    return {};
+std::vector<ModLoadError> ModContext::load_enabled_mods(const GameRegistration& game, const std::string& game_mode,
+                                                        uint8_t* rdram, uint32_t start_address, uint32_t& code_size) {
+    return load_mods(*this, game, game_mode, rdram, start_address, code_size);
 }
 
 }  // namespace dirura::mods
