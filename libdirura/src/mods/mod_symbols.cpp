@@ -424,11 +424,6 @@ CodeModLoadingError load_mod_symbols_and_binary(ModContext& context, uint8_t* rd
     }
     if (!code_image_available && !symbols.hooks.empty()) return E::HooksUnavailable;
 
-    dctx.dependency_ids = symbols.dependencies;
-    dctx.imports.clear();
-    for (const ModSymbolImport& import : symbols.imports)
-        dctx.imports.push_back({import.name, import.dependency_index});
-
     index_exports(record, symbols);
     index_events(record, symbols);
 
