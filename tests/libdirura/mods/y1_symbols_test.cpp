@@ -434,8 +434,7 @@ TEST_F(ModSymbolLoad, FailuresOfTheFilePair) {
         add_mod("declared", {{"mod_syms.bin", with_dep.bytes()}, {"mod_binary.bin", binary}}, {"other"});
     uint32_t used = 0;
     EXPECT_EQ(load(declared, kLoad, used), CodeModLoadingError::Good);
-    EXPECT_EQ(context.opened_mods[declared].dirurailer_context->dependency_ids,
-              (std::vector<std::string>{"*", ".", "other"}));
+    EXPECT_EQ(mod_symbols(context, declared).dependencies, (std::vector<std::string>{"*", ".", "other"}));
 }
 
 }  // namespace
