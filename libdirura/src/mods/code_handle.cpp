@@ -2,6 +2,7 @@
 // plain host function stand for one mod function (or one bound call).
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cstdio>
 #include <mutex>
 #include <utility>
@@ -221,6 +222,11 @@ private:
     const InterpretedCodeHandle::Impl::Function& f_;
 };
 
+uint32_t word_value(uint32_t raw) {
+    if constexpr (std::endian::native == std::endian::little) return __builtin_bswap32(raw);
+    return raw;
+}
+
 void run_bound_function(uint8_t* rdram, MipsContext* ctx, uint64_t value) {
     auto* f = reinterpret_cast<InterpretedCodeHandle::Impl::Function*>(static_cast<uintptr_t>(value));
     f->owner->run(rdram, ctx, f->index);
@@ -252,7 +258,10 @@ InterpretedCodeHandle::InterpretedCodeHandle(const ModSymbols& context, const Mo
         f.index = i;
         f.linked_vram = src.vram;
         f.section = src.section_index;
-        f.words = src.words;
+        // The symbol set keeps each word's bytes as stored (big-endian); the
+        // interpreter takes instruction values.
+        f.words.reserve(src.words.size());
+        for (uint32_t raw : src.words) f.words.push_back(word_value(raw));
         const uint32_t section_vram =
             src.section_index < m.section_vrams.size() ? m.section_vrams[src.section_index] : 0;
         f.section_offset = src.vram - section_vram;
