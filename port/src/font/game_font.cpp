@@ -576,6 +576,9 @@ int font_advance(int kind, uint32_t ch) {
 }
 
 int font_glyph_left_column(uint32_t ch) {
+    // Until the atlas is built (never loaded, failed, or being built on
+    // another thread) there is no glyph to look at.
+    if (game_font_detail::g_state.load(std::memory_order_acquire) != 1) return -1;
     const FontCell c = font_char_cell_8x8(ch);
     if (!c.ok) return -1;
     const uint8_t* px = font_atlas_pixels();

@@ -100,6 +100,15 @@ TEST_F(GameFontAtlasTest, CellsAreDecodedFromTheImageTheRuntimeLoaded) {
     EXPECT_EQ(pixel(acute.x + 2, acute.y), kValue1);
 }
 
+TEST_F(GameFontAtlasTest, LeftColumnIsNoneUntilTheAtlasIsBuilt) {
+    // Never loaded: no glyph, whatever the atlas storage holds.
+    EXPECT_EQ(qv::font_glyph_left_column('A'), -1);
+    // A failed load (no image) leaves it so.
+    dirura::set_rom_contents({});
+    EXPECT_FALSE(qv::load_game_font());
+    EXPECT_EQ(qv::font_glyph_left_column('A'), -1);
+}
+
 TEST_F(GameFontAtlasTest, ShortOrMissingImagesFailOnceWithTheBlockTheyLack) {
     struct Case {
         size_t size;
