@@ -130,7 +130,10 @@ std::vector<ModLoadError> plan(const std::vector<PendingHook>& hooks, const std:
             if (!access.entry(out.sections.back().section_index, offset, entry) || !entry.func) {
                 return {planning_error(CodeModLoadingError::HookedFunctionMissing, t)};
             }
-            if (entry.size == 0) return {planning_error(CodeModLoadingError::FunctionNotHookable, t)};
+            // A body shared by several guest functions cannot be redirected for one of them.
+            if (entry.size == 0 || (!access.patch_sections && host_function_shared(entry.func))) {
+                return {planning_error(CodeModLoadingError::FunctionNotHookable, t)};
+            }
             have_function = true;
             function_vram = t.function_vram;
             function_patched = false;
@@ -164,6 +167,22 @@ std::vector<ModLoadError> plan(const std::vector<PendingHook>& hooks, const std:
 }
 
 }  // namespace
+
+bool host_function_shared(dirura::GuestFn* host) {
+    const dirura::SectionTable table = dirura::code_sections();
+    size_t uses = 0;
+    for (size_t s = 0; s < table.count; s++) {
+        const CodeSection& section = table.sections[s];
+        for (size_t f = 0; f < section.num_funcs; f++) {
+            // Entries at one offset (aliases of one guest function) count once.
+            if (section.funcs[f].func == host && (f == 0 || section.funcs[f - 1].offset != section.funcs[f].offset) &&
+                ++uses > 1) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
 
 dirura::GuestFn* make_bound_call(void (*fn)(uint8_t*, MipsContext*, uint64_t), uint64_t value) {
     auto& pool = bound_calls();

@@ -29,6 +29,7 @@ void game_body(uint8_t*, MipsContext* ctx) {
 void game_other(uint8_t*, MipsContext*) { g_log.push_back("other"); }
 void game_empty(uint8_t*, MipsContext*) {}
 void game_patched(uint8_t*, MipsContext*) { g_log.push_back("patched"); }
+void game_shared(uint8_t*, MipsContext*) {}  // one body for two guest functions
 void mod_fn_0(uint8_t*, MipsContext* ctx) {
     g_log.push_back("mod0");
     ctx->r2 = 77;
@@ -72,10 +73,10 @@ constexpr uint32_t kOther = kRam + 0x10;
 
 class LinkingTest : public ::testing::Test {
 protected:
-    SectionFunction funcs[4] = {
-        {game_body, 0x0, 0x10}, {game_other, 0x10, 0x8}, {game_empty, 0x20, 0}, {game_patched, 0x30, 8}};
+    SectionFunction funcs[6] = {{game_body, 0x0, 0x10}, {game_other, 0x10, 0x8}, {game_empty, 0x20, 0},
+                                {game_shared, 0x28, 8}, {game_patched, 0x30, 8}, {game_shared, 0x38, 8}};
     SectionRelocation relocs[4] = {{0x4, 0x0, 0, 4}, {0x14, 0x8, 0, 5}, {0x18, 0xC, 0, 6}, {0x30, 0x0, 0, 2}};
-    CodeSection sections[1] = {{kRom, kRam, 0x40, funcs, 4, relocs, 4, 0}};
+    CodeSection sections[1] = {{kRom, kRam, 0x40, funcs, 6, relocs, 4, 0}};
     ModContext& context = mod_context();
     uint8_t rdram[64] = {};
     MipsContext ctx{};
@@ -181,6 +182,8 @@ TEST_F(LinkingTest, ReplacementsAreRefusedWithTheirCodesAndParameters) {
         {0x2000, kBody, 0, CodeModLoadingError::ReplacedFunctionMissing, "section: 0x2000 func: 0x80000400"},
         {kRom, kRam + 0x30, 0, CodeModLoadingError::ReplacesBasePatchedFunction, "section: 0x1000 func: 0x80000430"},
         {kRom, kRam + 0x30, 1, CodeModLoadingError::Good, ""},  // forced
+        // A body that serves two guest functions cannot be redirected for one.
+        {kRom, kRam + 0x28, 0, CodeModLoadingError::FunctionNotHookable, "section: 0x1000 func: 0x80000428"},
     };
     for (const Case& c : cases) {
         syms(b).replacements = {{0, c.rom, c.vram, c.flags}};
@@ -383,6 +386,7 @@ TEST_F(LinkingTest, PlanningGroupsFunctionsBySectionAndRefusesUnhookableTargets)
         {kRom, 0x80000404, "Function to be hooked does not exist:section: 0x1000 func: 0x80000404"},
         {0x3000, kBody, "Function to be hooked does not exist:section: 0x3000 func: 0x80000400"},
         {kRom, kRam + 0x20, "Function is not hookable:section: 0x1000 func: 0x80000420"},
+        {kRom, kRam + 0x38, "Function is not hookable:section: 0x1000 func: 0x80000438"},
     };
     for (const Case& c : cases) {
         RegenerationPlan p;

@@ -35,6 +35,11 @@ inline dirura::GuestFn* redirected_function(dirura::GuestFn* host) {
     return g_function_redirects_active.load(std::memory_order_relaxed) ? lookup_function_redirect(host) : host;
 }
 
+// Whether host is the body of more than one guest function in the game's
+// code sections: redirecting it would redirect all of them, so hooks and
+// replacements of such a body are refused.
+bool host_function_shared(dirura::GuestFn* host);
+
 // Makes host's redirect a wrapper that runs entry_slot (when not SIZE_MAX),
 // then the function's current target (its replacement, or host itself), then
 // return_slot (when not SIZE_MAX). False when no wrapper is free.
