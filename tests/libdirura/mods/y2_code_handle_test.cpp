@@ -192,6 +192,34 @@ TEST_F(CodeHandleTest, HooksRunAtEntryAndReturn) {
     EXPECT_EQ(hooks_seen, (std::vector<uint64_t>{5, 6}));
 }
 
+TEST_F(CodeHandleTest, RegeneratedCodeReadsTheGameSectionTable) {
+    // Context section 0 stands for game section 3, now bound at 0x80300000;
+    // the function loads a word of its own section through HI16/LO16.
+    ModSymbols m;
+    m.sections.push_back({});
+    m.sections[0].vram = 0x80100000;
+    m.functions.push_back(function_at(0x80100010, {lui(t0, 0), jr_ra, lw(v0, 0, t0)}));
+    m.sections[0].relocs.push_back(reloc(0x80100010, kRelocMipsHi16, 0, 0x20));
+    m.sections[0].relocs.push_back(reloc(0x80100018, kRelocMipsLo16, 0, 0x20));
+    std::vector<uint32_t> game_sections(4, 0);
+    game_sections[3] = 0x80300000;
+    services.reference_section_addresses = &game_sections;
+    services.base_event_index = 0;
+    InterpretedCodeHandle handle(m, services, {}, {}, {3}, true);
+    ASSERT_TRUE(handle.good());
+    handle.set_local_section_address(0, 0x7FFF0000);  // no table of its own: ignored
+    dirura::mem_w32(rdram_, 0x80300020, 0xCAFE);
+    handle.set_fail_hard(false);
+    const MipsRunResult r = handle.run(rdram_, &ctx, 0);
+    ASSERT_TRUE(r.ok()) << describe_mips_stop(r);
+    EXPECT_EQ(ctx.v0(), 0xCAFE);
+    // Moving the game section moves what the code reads.
+    game_sections[3] = 0x80310000;
+    dirura::mem_w32(rdram_, 0x80310020, 0xBEEF);
+    handle.run(rdram_, &ctx, 0);
+    EXPECT_EQ(ctx.v0(), 0xBEEF);
+}
+
 TEST_F(CodeHandleTest, AFunctionWithAnUnknownWordStopsConstruction) {
     ModSymbols m;
     m.sections.push_back({});
@@ -233,6 +261,7 @@ TEST_F(CodeHandleTest, ARunFailureIsKeptWhenNotFatal) {
 }
 
 TEST_F(CodeHandleTest, UnboundImportEndsTheProcessWithAReport) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // the mod context keeps a worker thread
     ModSymbols m = small_mod();
     EXPECT_EXIT(
         {
