@@ -272,4 +272,10 @@ void add_hook_and_link_steps(ModLoadSteps& steps) {
     };
 }
 
+void install_hook_and_link_steps() {
+    ModLoadSteps steps = mod_load_steps();
+    add_hook_and_link_steps(steps);
+    set_mod_load_steps(std::move(steps));
+}
+
 }  // namespace dirura::mods

@@ -12,6 +12,8 @@
 #include "dirura/log.h"
 #include "dirura/memory.h"
 #include "dirura/mods.h"
+#include "dirura/mods/hooks.h"
+#include "dirura/mods/linking.h"
 #include "dirura/pi.h"
 #include "dirura/runtime.h"
 #include "dirura/runtime_services.h"
@@ -316,6 +318,8 @@ bool start(const RuntimeConfig& config) {
     mods::register_export("dirura_alloc", dirura_alloc);
     mods::register_export("dirura_free", dirura_free);
     mods::register_mod_exports();
+    mods::register_hook_return_exports();
+    mods::install_hook_and_link_steps();
 
     std::thread start_thread(game_start_thread, new GameStartArgs{rdram, window});
 

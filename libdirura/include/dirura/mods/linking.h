@@ -39,5 +39,7 @@ std::string replacing_mod(dirura::GuestFn* host);
 
 // Fills the hook-slot, linking, regeneration and restore steps of a load.
 void add_hook_and_link_steps(ModLoadSteps& steps);
+// The same on the steps in force (called once at start-up).
+void install_hook_and_link_steps();
 
 }  // namespace dirura::mods
