@@ -1,0 +1,127 @@
+// Native mod libraries: loaded from the mod's folder only when allowed, by
+// plain names, with their API version and listed functions checked.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "dirura/mods.h"
+#include "dirura/mods/native.h"
+#include "testkit/files.h"
+
+namespace {
+
+using namespace dirura::mods;
+namespace fs = std::filesystem;
+
+class NativeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        unsetenv("QV_NATIVE_MOD_LIBRARIES");
+        set_native_mod_libraries_allowed(true);
+        fs::create_directories(mods());
+        fs::create_directories(folder.path() / "outside");
+        fs::copy_file(QV_NATIVE_V1, mods() / "extra.so");
+        fs::copy_file(QV_NATIVE_V1, mods() / "extra2.so");
+        fs::copy_file(QV_NATIVE_V2, mods() / "v2.so");
+        fs::copy_file(QV_NATIVE_NO_VERSION, mods() / "nover.so");
+        fs::copy_file(QV_NATIVE_V1, folder.path() / "outside" / "out.so");
+        fs::create_symlink(folder.path() / "outside" / "out.so", mods() / "link.so");
+        mod.manifest.mod_id = "native";
+        mod.manifest.mod_root_path = mods() / "native.nrm";
+    }
+    void TearDown() override {
+        reset_native_mod_libraries_setting();
+        unsetenv("QV_NATIVE_MOD_LIBRARIES");
+    }
+    fs::path mods() const { return folder.path() / "mods"; }
+
+    CodeModLoadingError load(const std::string& name, std::vector<std::string> functions = {"native_add"}) {
+        parameter.clear();
+        return load_native_library(mod, {name, std::move(functions)}, parameter);
+    }
+
+    testkit::TempFolder folder{"qv_mods_y4_"};
+    ModRecord mod;
+    std::string parameter;
+};
+
+TEST_F(NativeTest, AnAllowedLibraryLoadsFromTheModsFolderAndItsFunctionsRun) {
+    ASSERT_EQ(load("extra"), CodeModLoadingError::Good) << parameter;
+    ASSERT_EQ(mod.native_library_handles.size(), 1u);
+    dirura::GuestFn* add = mod.native_exports_by_name.at("native_add");
+    MipsContext ctx;
+    ctx.r4 = 2;
+    ctx.r5 = 3;
+    add(nullptr, &ctx);
+    EXPECT_EQ(ctx.r2, 5);
+}
+
+TEST_F(NativeTest, NativeLibrariesAreOffUnlessTheUserOptsIn) {
+    reset_native_mod_libraries_setting();
+    EXPECT_FALSE(native_mod_libraries_allowed());
+    EXPECT_EQ(load("extra"), CodeModLoadingError::LibraryLoadFailed);
+    EXPECT_NE(parameter.find("QV_NATIVE_MOD_LIBRARIES"), std::string::npos) << parameter;
+    EXPECT_TRUE(mod.native_library_handles.empty());
+    EXPECT_TRUE(mod.native_exports_by_name.empty());
+
+    setenv("QV_NATIVE_MOD_LIBRARIES", "", 1);
+    EXPECT_TRUE(native_mod_libraries_allowed());
+    EXPECT_EQ(load("extra"), CodeModLoadingError::Good) << parameter;
+    // A setting overrides the switch.
+    set_native_mod_libraries_allowed(false);
+    EXPECT_FALSE(native_mod_libraries_allowed());
+}
+
+TEST_F(NativeTest, NamesThatAreNotPlainFileNamesAndLinksOutOfTheFolderAreRefused) {
+    for (const std::string& name :
+         std::vector<std::string>{"../outside/out", "sub/extra", "..", "", "a\\b", std::string("ex\0tra", 6)}) {
+        EXPECT_EQ(load(name), CodeModLoadingError::LibraryLoadFailed) << name;
+    }
+    EXPECT_TRUE(mod.native_library_handles.empty());
+    EXPECT_EQ(load("link"), CodeModLoadingError::LibraryLoadFailed);
+    EXPECT_EQ(parameter, "link.so");
+    EXPECT_EQ(load("missing"), CodeModLoadingError::LibraryLoadFailed);
+    EXPECT_EQ(parameter, "missing.so");
+    EXPECT_TRUE(mod.native_exports_by_name.empty());
+}
+
+TEST_F(NativeTest, ApiVersionsAndListedFunctionsAreChecked) {
+    struct Case {
+        std::string name;
+        std::vector<std::string> functions;
+        CodeModLoadingError error;
+        std::string parameter;
+    };
+    const Case cases[] = {
+        {"v2", {"native_add"}, CodeModLoadingError::LibraryUnsupportedApiVersion, "v2.so:2"},
+        {"nover", {"native_add"}, CodeModLoadingError::LibraryMissingApiVersion, "nover.so"},
+        {"extra", {"native_add", "nope"}, CodeModLoadingError::NativeExportNotFound, "extra:nope"},
+    };
+    for (const Case& c : cases) {
+        mod.native_exports_by_name.clear();
+        EXPECT_EQ(load(c.name, c.functions), c.error) << c.name;
+        EXPECT_EQ(parameter, c.parameter) << c.name;
+    }
+
+    std::string p;
+    EXPECT_EQ(check_mod_api_version(1, p), CodeModLoadingError::Good);
+    EXPECT_EQ(check_mod_api_version(0xFFFFFFFF, p), CodeModLoadingError::LibraryMissingApiVersion);
+    EXPECT_EQ(check_mod_api_version(7, p), CodeModLoadingError::LibraryUnsupportedApiVersion);
+    EXPECT_EQ(p, "7");
+}
+
+TEST_F(NativeTest, ANameListedByTwoLibrariesOfTheModIsADuplicate) {
+    mod.manifest.native_libraries = {{"extra", {"native_add"}}, {"extra2", {"native_add"}}};
+    mod.native_exports_by_name.emplace("stale", nullptr);
+    EXPECT_EQ(load_native_libraries(mod, parameter), CodeModLoadingError::DuplicateExports);
+    EXPECT_EQ(parameter, "native_add");
+    EXPECT_FALSE(mod.native_exports_by_name.contains("stale"));
+    EXPECT_EQ(mod.native_library_handles.size(), 2u);
+
+    mod.manifest.native_libraries.pop_back();
+    EXPECT_EQ(load_native_libraries(mod, parameter), CodeModLoadingError::Good);
+    EXPECT_EQ(mod.native_exports_by_name.size(), 1u);
+}
+
+}  // namespace
