@@ -6,10 +6,10 @@
 #include <chrono>
 #include <cstdarg>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "dirura/memory.h"
@@ -19,30 +19,20 @@ namespace {
 
 bool env_set(const char* name) { return hostos::platform::get_env(name) != nullptr; }
 
-std::vector<uint32_t> parse_hex_list(const char* text) {
-    std::vector<uint32_t> out;
-    if (!text) return out;
-    const char* p = text;
-    while (*p) {
-        char* end = nullptr;
-        const unsigned long v = std::strtoul(p, &end, 16);
-        if (end == p) {
-            p++;
-            continue;
-        }
-        out.push_back(static_cast<uint32_t>(v));
-        p = end;
-    }
-    return out;
-}
+constexpr uint64_t kOverlayLogCap = 0x800000;  // 8 MiB
 
-const std::unordered_set<uint32_t>& owner_set() {
-    static const std::unordered_set<uint32_t> set = [] {
-        std::unordered_set<uint32_t> s;
-        for (uint32_t a : parse_hex_list(hostos::platform::get_env("QV_FUNC_OWNER"))) s.insert(a);
-        return s;
+struct OwnerList {
+    uint32_t values[kMaxFunctionOwners] = {};
+    int count = 0;
+};
+
+const OwnerList& owner_list() {
+    static const OwnerList list = [] {
+        OwnerList l;
+        l.count = parse_function_owners(hostos::platform::get_env("QV_FUNC_OWNER"), l.values);
+        return l;
     }();
-    return set;
+    return list;
 }
 
 }  // namespace
@@ -152,31 +142,55 @@ void trace_call_slow(uint32_t target) {
     if (auto hook = g_trace_call_hook.load(std::memory_order_relaxed)) hook(target);
 }
 
-bool any_function_owner_traced() {
-    static const bool any = !owner_set().empty();
-    return any;
+int parse_function_owners(const char* text, uint32_t (&out)[kMaxFunctionOwners]) {
+    if (!text || !*text) return 0;
+    char buffer[512];
+    std::snprintf(buffer, sizeof buffer, "%s", text);  // the first 511 characters
+    int count = 0;
+    for (char* token = buffer; *token && count < kMaxFunctionOwners;) {
+        char* comma = std::strchr(token, ',');
+        if (comma) *comma = '\0';
+        // Empty tokens are skipped; strtoul gives 0 for one without hexadecimal digits.
+        if (*token) out[count++] = static_cast<uint32_t>(std::strtoul(token, nullptr, 16));
+        if (!comma) break;
+        token = comma + 1;
+    }
+    return count;
 }
 
-bool is_function_owner_traced(uint32_t address) { return owner_set().count(address) != 0; }
+bool any_function_owner_traced() { return owner_list().count != 0; }
 
-void log_overlay_event(const char* format, ...) {
-    if (!is_diag_enabled()) return;
+bool is_function_owner_traced(uint32_t address) {
+    const OwnerList& list = owner_list();
+    for (int i = 0; i < list.count; i++) {
+        if (list.values[i] == address) return true;
+    }
+    return false;
+}
+
+int log_overlay_event(const char* format, ...) {
+    if (!is_diag_enabled()) return 0;
     static std::mutex mutex;
     static FILE* file = nullptr;
     static double opened_at = 0;
-    static long long written = 0;
+    static uint64_t written = 0;
     std::lock_guard lock(mutex);
     if (!file) {
         file = std::fopen("qv_ovl.log", "w");
+        if (!file) return 0;
         opened_at = get_elapsed_seconds();
     }
-    if (!file || written >= (8ll << 20)) return;
-    written += std::fprintf(file, "[OVL] t=%.3f ", get_elapsed_seconds() - opened_at);
+    // The record that crosses the cap is written whole; nothing after it.
+    if (written > kOverlayLogCap) return 0;
+    const int head = std::fprintf(file, "[OVL] t=%.3f ", get_elapsed_seconds() - opened_at);
     va_list args;
     va_start(args, format);
-    written += std::vfprintf(file, format, args);
+    const int body = std::vfprintf(file, format, args);
     va_end(args);
     std::fflush(file);
+    const int total = (head > 0 ? head : 0) + (body > 0 ? body : 0);
+    written += static_cast<uint64_t>(total);
+    return total;
 }
 
 MipsContext* get_current_context() { return dirura::current_context(); }

@@ -78,12 +78,19 @@ inline void trace_call(uint32_t target) {
         trace_call_slow(target);
 }
 
-// True when the address is listed in QV_FUNC_OWNER.
+// True when the address is listed in QV_FUNC_OWNER (parsed once, on the first
+// question).
 bool is_function_owner_traced(uint32_t address);
 bool any_function_owner_traced();
+// The QV_FUNC_OWNER form: the first 511 characters split at ",", each token
+// read as hexadecimal (0 when it is not a number), at most 16 kept in order.
+// Returns how many were stored.
+inline constexpr int kMaxFunctionOwners = 16;
+int parse_function_owners(const char* text, uint32_t (&out)[kMaxFunctionOwners]);
 
-// printf-style lines into "qv_ovl.log" (QV_DIAG only).
-void log_overlay_event(const char* format, ...);
+// printf-style lines into "qv_ovl.log" (QV_DIAG only). Returns the number of
+// characters written (0 when off, unopenable or past the log's 8 MiB cap).
+int log_overlay_event(const char* format, ...);
 
 MipsContext* get_current_context();
 uint32_t get_current_ra();

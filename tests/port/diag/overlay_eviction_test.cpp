@@ -145,3 +145,74 @@ TEST_F(EvictionLogTest, WithoutDiagNoLogFileIsCreated) {
 }
 
 }  // namespace
+
+namespace {
+
+// Writes records until the log refuses one; the last written record may
+// cross 8 MiB, and a log that stands exactly at 8 MiB still takes one more.
+int cap_in_child() {
+    testkit::TempFolder folder("qv_ovlcap_");
+    std::filesystem::current_path(folder.path());
+    setenv("QV_DIAG", "1", 1);
+    constexpr uint64_t kCap = 0x800000;
+    const std::string body(4000, 'x');
+    uint64_t total = 0;
+    int n = log_overlay_event("%s\n", body.c_str());
+    if (n <= 0) return 1;
+    const uint64_t head = static_cast<uint64_t>(n) - body.size() - 1;  // "[OVL] t=%.3f "
+    total += static_cast<uint64_t>(n);
+    // Up to exactly the cap: full records, then one sized to land on it.
+    while (total + static_cast<uint64_t>(n) <= kCap)
+        total += static_cast<uint64_t>(log_overlay_event("%s\n", body.c_str()));
+    const std::string last(kCap - total - head - 1, 'y');
+    total += static_cast<uint64_t>(log_overlay_event("%s\n", last.c_str()));
+    if (total != kCap) return 2;
+    const int crossing = log_overlay_event("%s\n", body.c_str());  // at the cap, not past it: written whole
+    if (crossing != n) return 3;
+    total += static_cast<uint64_t>(crossing);
+    if (log_overlay_event("after\n") != 0) return 4;  // past it: nothing more
+    std::filesystem::current_path("/");
+    const auto size = std::filesystem::file_size(folder.path() / "qv_ovl.log");
+    return size == total ? 0 : 5;
+}
+
+TEST(OverlayLog, StopsOnlyAfterTheCapIsPassedAndTheCrossingRecordIsWhole) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(cap_in_child()), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(OverlayLog, OffWithoutDiagReturnsZero) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    unsetenv("QV_DIAG");
+    EXPECT_EXIT(std::exit(log_overlay_event("x\n") == 0 ? 0 : 1), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(FunctionOwners, ParsedAsTheVariableIsWritten) {
+    const std::string seventeen = [] {
+        std::string s;
+        for (int i = 1; i <= 17; i++) s += (i > 1 ? "," : "") + std::to_string(i);
+        return s;
+    }();
+    // A number that runs past the 511th character is read up to there.
+    const std::string long_text = std::string(503, '0') + "1," + "8000100077";
+    struct Case {
+        const char* name;
+        const char* text;
+        std::vector<uint32_t> want;
+    } cases[] = {
+        {"unset", nullptr, {}},
+        {"empty", "", {}},
+        {"hex with or without 0x", "80001000,0x8000290c", {0x80001000, 0x8000290C}},
+        {"bad token stores 0", "80001000,zz,80002000", {0x80001000, 0, 0x80002000}},
+        {"empty tokens skipped", ",80001000,,", {0x80001000}},
+        {"first 16 of 17", seventeen.c_str(), {1, 2, 3, 4, 5, 6, 7, 8, 9, 0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16}},
+        {"first 511 characters", long_text.c_str(), {1, 0x800010}},
+    };
+    for (const Case& c : cases) {
+        uint32_t out[kMaxFunctionOwners] = {};
+        const int n = parse_function_owners(c.text, out);
+        EXPECT_EQ(std::vector<uint32_t>(out, out + n), c.want) << c.name;
+    }
+}
+
+}  // namespace
