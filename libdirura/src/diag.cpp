@@ -193,6 +193,16 @@ int log_overlay_event(const char* format, ...) {
     return total;
 }
 
+std::mutex& dispatch_log_mutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+FILE* dispatch_log() {
+    static FILE* const file = std::fopen("qv_disp.log", "w");
+    return file;
+}
+
 MipsContext* get_current_context() { return dirura::current_context(); }
 
 uint32_t get_current_ra() {

@@ -238,8 +238,8 @@ void disp_trace(uint8_t* rdram_unused, uint32_t target) {
     const uint32_t s0 = ctx ? low32(ctx->r16) : 0;
     uint16_t flag = 0;
     if (g_lookup_rdram && dirura::in_rdram(s0, 2)) flag = dirura::mem_u16(g_lookup_rdram, s0);
-    static FILE* file = open_once("qv_disp.log", "w");
-    if (file) {
+    std::lock_guard lock(dispatch_log_mutex());
+    if (FILE* file = dispatch_log()) {
         std::fprintf(file, "[DISP] tgt=%08X s0=%08X flag=%04X\n", target, s0, flag);
         std::fflush(file);
     }

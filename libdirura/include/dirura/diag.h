@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 #include <vector>
 
 #include "dirura/context.h"
@@ -91,6 +92,12 @@ int parse_function_owners(const char* text, uint32_t (&out)[kMaxFunctionOwners])
 // printf-style lines into "qv_ovl.log" (QV_DIAG only). Returns the number of
 // characters written (0 when off, unopenable or past the log's 8 MiB cap).
 int log_overlay_event(const char* format, ...);
+
+// "qv_disp.log", opened ("w") on first use and kept open; null when it cannot
+// be opened. One handle for every writer (the lookup's QV_MQLOG_ALL trace and
+// the port's process-loop wrapper); take dispatch_log_mutex() around a record.
+FILE* dispatch_log();
+std::mutex& dispatch_log_mutex();
 
 MipsContext* get_current_context();
 uint32_t get_current_ra();

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <utility>
 
 #include "dirura/diag.h"
@@ -25,6 +26,7 @@
 #include "qv/diag/canaries.h"
 #include "qv/diag/diag.h"
 #include "qv/diag/frame_counter.h"
+#include "qv/diag/watch_window.h"
 #include "qv/port_state.h"
 
 namespace qv::diag {
@@ -103,13 +105,11 @@ LogFile g_spchk{"qv_spchk.log", "w"};
 LogFile g_chain{"qv_chain.log", "w"};
 LogFile g_scheddisp{"qv_scheddisp.log", "w"};
 LogFile g_sched{"qv_sched.log", "w"};
-LogFile g_disp{"qv_disp.log", "w"};
 // The four battle wrappers and the process-loop wrapper write one file; one
 // handle keeps their records from overwriting one another.
 LogFile g_m55spfix{"qv_m55spfix.log", "w"};
 LogFile g_b280call{"qv_b280call.log", "w"};
 LogFile g_b280set{"qv_b280set.log", "w"};
-LogFile g_venom{"qv_venom.log", "w"};
 
 int trace_ms() { return static_cast<int>(get_trace_milliseconds()); }
 
@@ -229,7 +229,8 @@ void check_venom_callback(const char* label, const uint8_t* rdram, const MipsCon
     static int records = 0;
     const uint32_t a1 = static_cast<uint32_t>(ctx->r5);
     if (a1 != 0xFF7F84CDu && a1 != 0xFFFF84CDu) return;
-    FILE* f = g_venom.get();
+    std::lock_guard lock(qv::diag::venom_log_mutex());
+    FILE* f = qv::diag::venom_log();
     if (!f || records >= 64) return;
     records++;
     const uint32_t sp = static_cast<uint32_t>(ctx->r29);
@@ -583,7 +584,8 @@ void body_process_loop_c(Call& c) {
     static long disp_records = 0, fix_records = 0;
     const bool fix = env_on("QV_M55SPFIX");
     if (fix && disp_records < 4000) {
-        if (FILE* f = g_disp.get()) {
+        std::lock_guard lock(dispatch_log_mutex());
+        if (FILE* f = dispatch_log()) {
             const uint32_t head = c.w(0x80089378);
             std::fprintf(f, "[DISP] n=%ld vi=%llu a0=%08X head=%08X", disp_records, vi(), c.a0(), head);
             uint32_t node = head;

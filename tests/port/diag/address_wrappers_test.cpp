@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -305,6 +306,37 @@ TEST_F(WrapperTest, DisabledCallbackStoresAreDroppedAndRecorded) {
     EXPECT_NE(venom.find("=== VENOM #2 [800058dc] obj=80120000 cb=FFFF84CD a2=00000000 a3=00000000 ra=00000000 "
                          "sp=80300000 ===\n  stack-RA:\n    +008: 80001111 80002222\n"),
               std::string::npos);
+}
+
+// "qv_disp.log" and "qv_venom.log" have two writers each (the lookup's trace
+// and the process-loop wrapper; the watch window and the callback check): a
+// record of one must survive the other's first write.
+TEST_F(WrapperTest, SharedLogsKeepTheRecordsOfEveryWriter) {
+    {
+        std::lock_guard lock(dispatch_log_mutex());
+        ASSERT_NE(dispatch_log(), nullptr);
+        std::fputs("[DISP] tgt=80001454 s0=00000000 flag=0000\n", dispatch_log());
+        std::fflush(dispatch_log());
+    }
+    {
+        std::lock_guard lock(qv::diag::venom_log_mutex());
+        ASSERT_NE(qv::diag::venom_log(), nullptr);
+        std::fputs("=== VENOM #1 t=0.000 ===\n", qv::diag::venom_log());
+        std::fflush(qv::diag::venom_log());
+    }
+    sp_mover(0x80005270, 0);
+    ScopedEnv fix("QV_M55SPFIX");
+    call_through_lookup(0x80005270);
+    ctx()->r29 = sext32(0x80300000);
+    ctx()->r5 = sext32(0xFF7F84CD);
+    check_venom_callback("shared", rdram(), ctx());
+
+    const std::string disp = log_text("qv_disp.log");
+    EXPECT_NE(disp.find("[DISP] tgt=80001454 s0=00000000 flag=0000\n"), std::string::npos);
+    EXPECT_NE(disp.find("[DISP] n="), std::string::npos);
+    const std::string venom = log_text("qv_venom.log");
+    EXPECT_NE(venom.find("=== VENOM #1 t=0.000 ===\n"), std::string::npos);
+    EXPECT_NE(venom.find("[shared] obj="), std::string::npos);
 }
 
 // ---- main loop, code-file load and decoder ----
