@@ -1,0 +1,20 @@
+# The readers of mod_syms.bin and of BPS patches under libFuzzer (ASan and
+# UBSan), built with clang (QvFuzz); the rest of the runtime comes from libdirura.
+include(QvFuzz)
+
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  foreach(kind mod_syms bps)
+    if(kind STREQUAL "mod_syms")
+      set(source ${PROJECT_SOURCE_DIR}/libdirura/src/mods/mod_symbols.cpp)
+    else()
+      set(source ${PROJECT_SOURCE_DIR}/libdirura/src/mods/bps_patch.cpp)
+    endif()
+    add_executable(fuzz_${kind} ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/y1_${kind}_fuzz.cpp ${source})
+    target_compile_options(fuzz_${kind} PRIVATE -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all)
+    target_link_options(fuzz_${kind} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_libraries(fuzz_${kind} PRIVATE qv_flags libdirura qv_concurrentqueue)
+  endforeach()
+endif()
+qv_fuzz_set_up(ModLoadingFuzzersBuild fuzz-clang-mods-loading mod_loading_fuzzers fuzz_mod_syms fuzz_bps)
+qv_fuzz_test(ModSymsFuzz fuzz_mod_syms mod_syms 4096 fuzz-clang-mods-loading mod_loading_fuzzers)
+qv_fuzz_test(ModBpsFuzz fuzz_bps bps 4096 fuzz-clang-mods-loading mod_loading_fuzzers)
