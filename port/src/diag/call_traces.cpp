@@ -12,6 +12,10 @@
 #include "hostos/threads.h"
 #include "qv/diag/guest_words.h"
 #include "qv/diag/watch_window.h"
+#include "sym/battle.h"
+#include "sym/battle_core.h"
+#include "sym/boot.h"
+#include "sym/main.h"
 
 namespace qv::diag {
 
@@ -20,18 +24,8 @@ namespace {
 constexpr int kMaxTraceRecords = 2000000;
 constexpr uint32_t kRdramBytes = 0x800000;
 
-// The guest symbols the records name (their rows: boot game_state, main
-// player_attributes and battle_series_block, battle battle_stat_rows,
-// battle_setup_combatant and battle_apply_bonus_to_player, battle_core
-// battle_stat_reward). The diagnostics library reads them without the game kit.
-constexpr uint32_t kGameState = 0x801BBBF0u;
-constexpr uint32_t kPlayerAttributes = 0x8017DC40u;
-constexpr uint32_t kBattleSeriesBlock = 0x8017DD7Cu;
-constexpr uint32_t kBattleStatRows = 0x8023C940u;
-constexpr uint32_t kStatExpFunction = 0x80376D48u;  // battle_stat_reward
-constexpr uint32_t kRowFunction = 0x8022CAFCu;      // battle_setup_combatant
-constexpr uint32_t kComposeFunction = 0x80232820u;  // battle_apply_bonus_to_player
-constexpr uint32_t kRowWord = kGameState + 0xB1C;
+// The battle record's row pointer in game_state.
+constexpr uint32_t kRowWord = sym::game_state + 0xB1C;
 constexpr uint32_t kRowSize = 160;
 
 struct TraceState {
@@ -72,37 +66,40 @@ void for_each_token(const char* text, Fn fn) {
 }
 
 void write_game_record(FILE* f, TraceState& s, const GameReader& g, uint32_t target, double t, uint32_t a0) {
-    if (target == kStatExpFunction) {
+    if (target == sym::battle_core::battle_stat_reward) {
         const int call = ++s.statexp_calls;
         const uint32_t row = g.w(kRowWord);
-        const uint32_t idx = row >= kBattleStatRows ? (row - kBattleStatRows) / kRowSize : 0xFFFFFFFFu;
+        const uint32_t idx =
+            row >= sym::battle::battle_stat_rows ? (row - sym::battle::battle_stat_rows) / kRowSize : 0xFFFFFFFFu;
         const bool valid = row >= 0x80000000u;
         const uint32_t id = valid ? g.h(row + 0x4E) : 0;
         uint32_t reward[6] = {};
         if (valid) {
             for (int i = 0; i < 6; i++) reward[i] = g.h(row + 2 * i);
         }
-        std::fprintf(f,
-                     "[STATEXP] t=%.3f call=%d row=%08X idx=%u id=%u | A36=%04X B36=%04X | reward OFF=%u DEF=%u SPD=%u "
-                     "REF=%u HP=%u STAM=%u | hit[0..5]=%u,%u,%u,%u,%u,%u | prog HP=%u STAM=%u OFF=%u DEF=%u SPD=%u "
-                     "REF=%u\n",
-                     t, call, row, idx, id, g.h(kGameState + 0x482), g.h(kGameState + 0x81E), reward[0], reward[1],
-                     reward[2], reward[3], reward[4], reward[5], g.h(kPlayerAttributes + 0x28),
-                     g.h(kPlayerAttributes + 0x2A), g.h(kPlayerAttributes + 0x2C), g.h(kPlayerAttributes + 0x2E),
-                     g.h(kPlayerAttributes + 0x30), g.h(kPlayerAttributes + 0x32), g.h(kPlayerAttributes + 0x6),
-                     g.h(kPlayerAttributes + 0xC), g.h(kPlayerAttributes + 0x4A), g.h(kPlayerAttributes + 0x4C),
-                     g.h(kPlayerAttributes + 0x4E), g.h(kPlayerAttributes + 0x50));
-    } else if (target == kRowFunction) {
+        std::fprintf(
+            f,
+            "[STATEXP] t=%.3f call=%d row=%08X idx=%u id=%u | A36=%04X B36=%04X | reward OFF=%u DEF=%u SPD=%u "
+            "REF=%u HP=%u STAM=%u | hit[0..5]=%u,%u,%u,%u,%u,%u | prog HP=%u STAM=%u OFF=%u DEF=%u SPD=%u "
+            "REF=%u\n",
+            t, call, row, idx, id, g.h(sym::game_state + 0x482), g.h(sym::game_state + 0x81E), reward[0], reward[1],
+            reward[2], reward[3], reward[4], reward[5], g.h(sym::player_attributes + 0x28),
+            g.h(sym::player_attributes + 0x2A), g.h(sym::player_attributes + 0x2C), g.h(sym::player_attributes + 0x2E),
+            g.h(sym::player_attributes + 0x30), g.h(sym::player_attributes + 0x32), g.h(sym::player_attributes + 0x6),
+            g.h(sym::player_attributes + 0xC), g.h(sym::player_attributes + 0x4A), g.h(sym::player_attributes + 0x4C),
+            g.h(sym::player_attributes + 0x4E), g.h(sym::player_attributes + 0x50));
+    } else if (target == sym::battle::battle_setup_combatant) {
         const uint32_t a036 = a0 >= 0x80000000u && uint64_t{a0} + 0x38 <= 0x80800000u ? g.h(a0 + 0x36) : 0xFFFFu;
         std::fprintf(f, "[ROW] t=%.3f a0=%08X a0.36=%u | A36=%04X B36=%04X A334=%08X B334=%08X\n", t, a0, a036,
-                     g.h(kGameState + 0x482), g.h(kGameState + 0x81E), g.w(kGameState + 0x780), g.w(kRowWord));
-    } else if (target == kComposeFunction) {
+                     g.h(sym::game_state + 0x482), g.h(sym::game_state + 0x81E), g.w(sym::game_state + 0x780),
+                     g.w(kRowWord));
+    } else if (target == sym::battle::battle_apply_bonus_to_player) {
         std::fprintf(f,
                      "[COMPOSE] t=%.3f raw OFF=%u DEF=%u lvl=%u | A(BC03C) o4e=%u o50=%u | B(BC3D8) o4e=%u o50=%u | "
                      "row=%08X\n",
-                     t, g.h(kPlayerAttributes + 0x40), g.h(kPlayerAttributes + 0x42), g.h(kPlayerAttributes + 0x48),
-                     g.h(kGameState + 0x49A), g.h(kGameState + 0x49C), g.h(kGameState + 0x836), g.h(kGameState + 0x838),
-                     g.w(kRowWord));
+                     t, g.h(sym::player_attributes + 0x40), g.h(sym::player_attributes + 0x42),
+                     g.h(sym::player_attributes + 0x48), g.h(sym::game_state + 0x49A), g.h(sym::game_state + 0x49C),
+                     g.h(sym::game_state + 0x836), g.h(sym::game_state + 0x838), g.w(kRowWord));
     }
 }
 
@@ -202,8 +199,8 @@ void trace_call(uint32_t target) {
                      "24=%08X 2C=%08X 36=%04X 8C=%08X | mode=%04X gD0=%08X flag=%02X\n",
                      t, tid, label, target, a0, a1, ra, sp, object ? g.w(a0 + 0x1C) : 0, object ? g.w(a0 + 0x20) : 0,
                      object ? g.w(a0 + 0x24) : 0, object ? g.w(a0 + 0x2C) : 0, object ? g.h(a0 + 0x36) : 0,
-                     object ? g.w(a0 + 0x8C) : 0, g.h(kGameState + 0x2C), g.w(kGameState + 0xE0),
-                     g.b(kBattleSeriesBlock + 0x16));
+                     object ? g.w(a0 + 0x8C) : 0, g.h(sym::game_state + 0x2C), g.w(sym::game_state + 0xE0),
+                     g.b(sym::battle_series_block + 0x16));
     }
     const uintptr_t base = get_image_base();
     void* frames[4];
