@@ -5,10 +5,12 @@
 #include <cinttypes>
 #include <cstdio>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 #include <utility>
 
+#include "dirura/mods/code.h"
 #include "dirura/mods/hooks.h"
 #include "dirura/mods/redirects.h"
 
@@ -18,38 +20,17 @@ std::atomic<bool> g_function_redirects_active{false};
 
 namespace {
 
-// ---- Bound calls ----
-
-constexpr size_t kBoundCalls = 2048;
-
-struct BoundCall {
-    void (*fn)(uint8_t*, MipsContext*, uint64_t) = nullptr;
-    uint64_t value = 0;
-    bool used = false;
-};
+// ---- Bound calls: the code handles' trampolines, owned here by entry ----
 
 struct BoundCalls {
     std::mutex mutex;
-    std::array<BoundCall, kBoundCalls> calls;
+    std::unordered_map<dirura::GuestFn*, std::unique_ptr<Trampoline>> owned;
 };
 
 BoundCalls& bound_calls() {
     static BoundCalls pool;
     return pool;
 }
-
-template <size_t N>
-void bound_thunk(uint8_t* rdram, MipsContext* ctx) {
-    const BoundCall& call = bound_calls().calls[N];
-    call.fn(rdram, ctx, call.value);
-}
-
-template <size_t... I>
-constexpr std::array<dirura::GuestFn*, sizeof...(I)> make_thunks(std::index_sequence<I...>) {
-    return {&bound_thunk<I>...};
-}
-
-constexpr std::array<dirura::GuestFn*, kBoundCalls> kThunks = make_thunks(std::make_index_sequence<kBoundCalls>{});
 
 // ---- Redirect table and hook wrappers ----
 
@@ -185,23 +166,20 @@ bool host_function_shared(dirura::GuestFn* host) {
 }
 
 dirura::GuestFn* make_bound_call(void (*fn)(uint8_t*, MipsContext*, uint64_t), uint64_t value) {
+    auto trampoline = std::make_unique<Trampoline>(fn, value);
+    if (!trampoline->good()) return nullptr;
+    dirura::GuestFn* entry = trampoline->entry();
     auto& pool = bound_calls();
     std::lock_guard lock(pool.mutex);
-    for (size_t i = 0; i < kBoundCalls; i++) {
-        if (pool.calls[i].used) continue;
-        pool.calls[i] = {fn, value, true};
-        return kThunks[i];
-    }
-    return nullptr;
+    pool.owned[entry] = std::move(trampoline);
+    return entry;
 }
 
 void release_bound_call(dirura::GuestFn* call) {
     if (!call) return;
     auto& pool = bound_calls();
     std::lock_guard lock(pool.mutex);
-    for (size_t i = 0; i < kBoundCalls; i++) {
-        if (kThunks[i] == call) pool.calls[i] = {};
-    }
+    pool.owned.erase(call);
 }
 
 void set_function_redirect(dirura::GuestFn* host, dirura::GuestFn* target) {

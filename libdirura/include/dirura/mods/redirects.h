@@ -14,8 +14,9 @@
 
 namespace dirura::mods {
 
-// A plain host function that calls fn(rdram, ctx, value). The pool is fixed;
-// null when it is exhausted.
+// A plain host function that calls fn(rdram, ctx, value): a code-handle
+// trampoline (dirura/mods/code.h) kept until released. Null when the
+// trampoline pool is exhausted.
 dirura::GuestFn* make_bound_call(void (*fn)(uint8_t*, MipsContext*, uint64_t), uint64_t value);
 // Frees a bound call for reuse (null is ignored).
 void release_bound_call(dirura::GuestFn* call);
