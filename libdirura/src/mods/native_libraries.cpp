@@ -9,6 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
+#include <variant>
+
+#include "dirura/mods/lookups.h"
+#include "dirura/mods/symbols.h"
 
 namespace dirura::mods {
 
@@ -131,6 +135,118 @@ CodeModLoadingError load_native_libraries(ModRecord& mod, std::string& parameter
         }
     }
     return CodeModLoadingError::Good;
+}
+
+// ---- Code libraries --------------------------------------------------------
+
+namespace {
+enum CodeExport {
+    kImportedFuncs,
+    kReferenceSymbolFuncs,
+    kBaseEventIndex,
+    kTriggerEvent,
+    kGetFunction,
+    kCop0StatusWrite,
+    kCop0StatusRead,
+    kSwitchError,
+    kDoBreak,
+    kReferenceSectionAddresses,
+    kSectionAddresses,
+};
+constexpr const char* kCodeExportNames[11] = {
+    "imported_funcs", "reference_symbol_funcs",      "base_event_index",  "dirura_trigger_event",
+    "get_function",   "cop0_status_write",           "cop0_status_read",  "switch_error",
+    "do_break",       "reference_section_addresses", "section_addresses",
+};
+
+template <typename T>
+void write_variable(void* address, T value) {
+    std::memcpy(address, &value, sizeof value);
+}
+}  // namespace
+
+DynamicLibraryCodeHandle::DynamicLibraryCodeHandle(const std::filesystem::path& path, const ModSymbols& symbols,
+                                                   const ModCodeServices& services) {
+    good_ = true;
+    library_ =
+        native_mod_libraries_allowed() ? std::make_unique<NativeLibrary>(path) : std::make_unique<NativeLibrary>();
+    if (!library_->loaded()) {
+        good_ = false;
+        return;
+    }
+    functions_.resize(symbols.functions.size());
+    for (size_t i = 0; i < symbols.functions.size(); i++) {
+        const std::string& exported = symbols.functions[i].name;
+        const std::string name = exported.empty() ? "mod_func_" + std::to_string(i) : exported;
+        functions_[i] = reinterpret_cast<dirura::GuestFn*>(library_->symbol(name.c_str()));
+        if (!functions_[i]) {
+            good_ = false;
+            return;
+        }
+    }
+    for (size_t i = 0; i < 11; i++) {
+        exports_[i] = library_->symbol(kCodeExportNames[i]);
+        if (!exports_[i]) good_ = false;
+    }
+    if (!good_) return;
+    write_variable(exports_[kBaseEventIndex], services.base_event_index);
+    write_variable(exports_[kTriggerEvent], services.dirura_trigger_event);
+    write_variable(exports_[kGetFunction], services.get_function);
+    write_variable(exports_[kCop0StatusWrite], services.cop0_status_write);
+    write_variable(exports_[kCop0StatusRead], services.cop0_status_read);
+    write_variable(exports_[kSwitchError], services.switch_error);
+    write_variable(exports_[kDoBreak], services.do_break);
+    const uint32_t* sections =
+        services.reference_section_addresses ? services.reference_section_addresses->data() : nullptr;
+    write_variable(exports_[kReferenceSectionAddresses], sections);
+}
+
+DynamicLibraryCodeHandle::~DynamicLibraryCodeHandle() {
+    functions_.clear();
+    library_.reset();
+}
+
+void DynamicLibraryCodeHandle::set_imported_function(size_t import_index, FunctionHandle handle) {
+    if (!handle.func) throw std::bad_variant_access();
+    static_cast<dirura::GuestFn**>(exports_[kImportedFuncs])[import_index] = handle.func;
+}
+
+CodeModLoadingError DynamicLibraryCodeHandle::populate_reference_symbols(const ModSymbols& symbols,
+                                                                         std::string& error_parameter) {
+    auto** out = static_cast<dirura::GuestFn**>(exports_[kReferenceSymbolFuncs]);
+    size_t next = 0;
+    for (const ModSymbolSection& section : symbols.sections) {
+        for (const ModSymbolReloc& reloc : section.relocs) {
+            if (reloc.type != kRelocMips26 || !reloc.reference_symbol || reloc.target_section == kSectionImport ||
+                reloc.target_section == kSectionEvent) {
+                continue;
+            }
+            dirura::GuestFn* fn = get_function_by_section_index(reloc.target_section, reloc.target_offset);
+            if (!fn) {
+                char text[64];
+                std::snprintf(text, sizeof text, "section: %x func offset: 0x%x", reloc.target_section,
+                              reloc.target_offset);
+                error_parameter = text;
+                return CodeModLoadingError::ReferenceSymbolMissing;
+            }
+            out[next++] = fn;
+        }
+    }
+    return CodeModLoadingError::Good;
+}
+
+uint32_t DynamicLibraryCodeHandle::get_base_event_index() {
+    uint32_t value = 0;
+    std::memcpy(&value, exports_[kBaseEventIndex], sizeof value);
+    return value;
+}
+
+void DynamicLibraryCodeHandle::set_local_section_address(size_t section_index, int32_t address) {
+    static_cast<int32_t*>(exports_[kSectionAddresses])[section_index] = address;
+}
+
+FunctionHandle DynamicLibraryCodeHandle::get_function_handle(size_t function_index) {
+    return {functions_.at(function_index), 0};
 }
 
 }  // namespace dirura::mods

@@ -7,6 +7,7 @@
 
 #include "dirura/mods.h"
 #include "dirura/mods/native.h"
+#include "dirura/mods/symbols.h"
 #include "testkit/files.h"
 
 namespace {
@@ -122,6 +123,63 @@ TEST_F(NativeTest, ANameListedByTwoLibrariesOfTheModIsADuplicate) {
     mod.manifest.native_libraries.pop_back();
     EXPECT_EQ(load_native_libraries(mod, parameter), CodeModLoadingError::Good);
     EXPECT_EQ(mod.native_exports_by_name.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+uint32_t g_triggered = UINT32_MAX;
+void record_trigger(uint8_t*, MipsContext* ctx, uint32_t event) {
+    g_triggered = event;
+    ctx->r3 = 1;
+}
+void import_one(uint8_t*, MipsContext* ctx) { ctx->r4 += 10; }
+
+ModSymbols two_functions() {
+    ModSymbols symbols;
+    symbols.functions.resize(2);
+    symbols.functions[0].name = "mod_main";
+    return symbols;
+}
+
+TEST(CodeLibrary, ServicesAreWrittenAndFunctionsReachedByName) {
+    set_native_mod_libraries_allowed(true);
+    ModCodeServices services;
+    services.base_event_index = 5;
+    services.dirura_trigger_event = record_trigger;
+    DynamicLibraryCodeHandle handle(QV_NATIVE_CODE, two_functions(), services);
+    ASSERT_TRUE(handle.good());
+    EXPECT_EQ(handle.get_api_version(), 1u);
+    EXPECT_EQ(handle.get_base_event_index(), 5u);
+
+    handle.set_imported_function(1, {import_one});
+    EXPECT_THROW(handle.set_imported_function(0, {}), std::bad_variant_access);
+    handle.set_local_section_address(1, static_cast<int32_t>(0x81000400u));
+
+    MipsContext ctx;
+    ctx.r4 = 1;
+    handle.get_function_handle(0).func(nullptr, &ctx);
+    EXPECT_EQ(ctx.r4, 11);
+    EXPECT_EQ(g_triggered, 6u);
+    handle.get_function_handle(1).func(nullptr, &ctx);
+    EXPECT_EQ(static_cast<uint32_t>(ctx.r2), 0x81000400u);
+
+    // No reference relocations: nothing to fill.
+    std::string parameter;
+    EXPECT_EQ(handle.populate_reference_symbols(two_functions(), parameter), CodeModLoadingError::Good);
+    reset_native_mod_libraries_setting();
+}
+
+TEST(CodeLibrary, AMissingFunctionOrVariableOrTheOptOutLeavesTheHandleNotGood) {
+    set_native_mod_libraries_allowed(true);
+    ModSymbols three = two_functions();
+    three.functions.resize(3);  // no "mod_func_2"
+    EXPECT_FALSE(DynamicLibraryCodeHandle(QV_NATIVE_CODE, three, {}).good());
+    EXPECT_FALSE(DynamicLibraryCodeHandle(QV_NATIVE_CODE_NO_SECTIONS, two_functions(), {}).good());
+    set_native_mod_libraries_allowed(false);
+    EXPECT_FALSE(DynamicLibraryCodeHandle(QV_NATIVE_CODE, two_functions(), {}).good());
+    reset_native_mod_libraries_setting();
 }
 
 }  // namespace

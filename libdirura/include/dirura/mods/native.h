@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "dirura/mods/code.h"
 #include "dirura/mods/context.h"
 #include "dirura/mods/errors.h"
 #include "dirura/mods/manifest.h"
@@ -69,5 +70,41 @@ CodeModLoadingError load_native_library(ModRecord& mod, const NativeLibraryRecor
 // Empties native_exports_by_name, then loads every library of the manifest in
 // order; the first failure is returned with its parameter.
 CodeModLoadingError load_native_libraries(ModRecord& mod, std::string& parameter);
+
+}  // namespace dirura::mods
+
+// ---- A mod's code library (an ".offline.nrm" archive's ".so" twin) ----------
+
+namespace dirura::mods {
+
+struct ModSymbols;
+
+// Mod code compiled ahead of time into a native library that exports
+// "dirura_api_version", one function per function of the symbol set (its
+// exported name, else "mod_func_<index>") and the runtime's variables it
+// reads: imported_funcs, reference_symbol_funcs, base_event_index,
+// dirura_trigger_event, get_function, cop0_status_write, cop0_status_read,
+// switch_error, do_break, reference_section_addresses, section_addresses.
+// The library loads only when native mod libraries are allowed.
+class DynamicLibraryCodeHandle final : public ModCodeOps {
+public:
+    DynamicLibraryCodeHandle(const std::filesystem::path& path, const ModSymbols& symbols,
+                             const ModCodeServices& services);
+    ~DynamicLibraryCodeHandle() override;
+
+    bool good() override { return good_ && library_ && library_->loaded(); }
+    uint32_t get_api_version() override { return library_ ? library_->api_version() : kMissingApiVersion; }
+    void set_imported_function(size_t import_index, FunctionHandle handle) override;
+    CodeModLoadingError populate_reference_symbols(const ModSymbols& symbols, std::string& error_parameter) override;
+    uint32_t get_base_event_index() override;
+    void set_local_section_address(size_t section_index, int32_t address) override;
+    FunctionHandle get_function_handle(size_t function_index) override;
+
+private:
+    bool good_ = false;
+    std::unique_ptr<NativeLibrary> library_;
+    std::vector<dirura::GuestFn*> functions_;
+    void* exports_[11] = {};
+};
 
 }  // namespace dirura::mods
