@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "dirura/mods.h"
+#include "dirura/mods/symbols.h"
 
 namespace dirura::mods {
 
@@ -70,10 +71,10 @@ std::filesystem::path ModContext::get_mod_root_path(size_t mod_index) const {
 
 VersionRecord ModContext::get_mod_version(size_t mod_index) const { return opened_mods[mod_index].manifest.version; }
 
-ModImportInfo ModContext::get_mod_import_info(size_t mod_index, size_t import_index) const {
-    const DirurailerContext& symbols = *opened_mods[mod_index].dirurailer_context;
-    const ModImport& import = symbols.imports.at(import_index);
-    return {symbols.dependency_ids.at(import.dependency_index), import.function_name};
+ModImportInfo ModContext::get_mod_import_info(size_t mod_index, size_t import_index) {
+    const ModSymbols& symbols = mod_symbols(*this, mod_index);
+    const ModSymbolImport& import = symbols.imports.at(import_index);
+    return {symbols.dependencies.at(import.dependency_index), import.name};
 }
 
 DependencyStatus ModContext::get_dependency_status(size_t mod_index, const std::string& dependency_id) const {

@@ -1,5 +1,6 @@
 // What the runtime and the exports ask of the mod context: the mods of a game,
 // game modes, details, configuration values, imports and dependency states.
+#include "dirura/mods/symbols.h"
 #include "x1_fixture.h"
 
 namespace x1 {
@@ -136,8 +137,8 @@ TEST_F(ContextTest, ConfigValuesComeFromTheModsConfigAndNoneOutsideTheOpenedMods
 
 TEST_F(ContextTest, ImportInfoNamesTheDependencyAndFunctionOfAnImport) {
     open({.id = "a"});
-    DirurailerContext& symbols = *context->opened_mods[0].dirurailer_context;
-    symbols.dependency_ids = {"*", "lib"};
+    ModSymbols& symbols = mod_symbols(*context, 0);
+    symbols.dependencies = {"*", "lib"};
     symbols.imports = {{"dirura_alloc", 0}, {"lib_draw", 1}};
     const ModImportInfo info = context->get_mod_import_info(0, 1);
     EXPECT_EQ(info.dependency_id, "lib");

@@ -95,17 +95,10 @@ public:
     virtual ~DynamicLibrary() = default;
 };
 
-// One import of a mod's symbol file: the function name and the position of
-// its dependency in the symbol file's list of dependency ids.
-struct ModImport {
-    std::string function_name;
-    size_t dependency_index = 0;
-};
-
-// A mod's parsed symbols and code image for the live dirurailer.
+// A mod's code image for the live dirurailer. The parsed symbol file of a
+// mod is kept beside the context (mod_symbols in dirura/mods/symbols.h).
 struct DirurailerContext {
-    std::vector<std::string> dependency_ids;
-    std::vector<ModImport> imports;
+    std::vector<std::string> dependency_ids;  // the symbol file's dependency ids, by number
     std::vector<uint8_t> code_image;
 };
 
@@ -275,7 +268,7 @@ public:
     std::string get_mod_id(size_t mod_index) const;
     std::filesystem::path get_mod_root_path(size_t mod_index) const;
     VersionRecord get_mod_version(size_t mod_index) const;
-    ModImportInfo get_mod_import_info(size_t mod_index, size_t import_index) const;
+    ModImportInfo get_mod_import_info(size_t mod_index, size_t import_index);
     DependencyStatus get_dependency_status(size_t mod_index, const std::string& dependency_id) const;
     // The custom game modes of a game, each marked disabled unless it is
     // enabled or auto-enabled.
