@@ -162,7 +162,7 @@ TEST_F(ModLoad, RomPatches) {
 
     struct Case {
         const char* name;
-        std::vector<Bytes> patches;  // one mod per patch; empty: the mod lists patch.bps but cannot read it
+        std::vector<Bytes> patches;  // one mod per patch
         std::vector<ModLoadError> expected;
         bool replaced;
     };
@@ -187,6 +187,16 @@ TEST_F(ModLoad, RomPatches) {
         EXPECT_EQ(replaced_rom.has_value(), c.replaced) << c.name;
         if (c.replaced) EXPECT_EQ(*replaced_rom, target) << c.name;
     }
+}
+
+TEST_F(ModLoad, APatchModWhosePatchCannotBeReadFails) {
+    const size_t mod = add({.id = "p"});
+    context.opened_mods[mod].content_types.push_back(context.rom_patch_content_type_id);
+    const auto failures = run();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].error, ModLoadingError::InvalidRomPatch);
+    EXPECT_EQ(failures[0].detail, "Internal error");
+    EXPECT_FALSE(replaced_rom.has_value());
 }
 
 TEST_F(ModLoad, APatchIsKeptOnlyWhenTheWholeLoadSucceeds) {
