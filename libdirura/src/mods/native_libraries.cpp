@@ -11,6 +11,9 @@
 #include <system_error>
 #include <variant>
 
+#include "dirura/lookup.h"
+#include "dirura/mods/events.h"
+#include "dirura/mods/loading.h"
 #include "dirura/mods/lookups.h"
 #include "dirura/mods/symbols.h"
 
@@ -248,5 +251,87 @@ void DynamicLibraryCodeHandle::set_local_section_address(size_t section_index, i
 FunctionHandle DynamicLibraryCodeHandle::get_function_handle(size_t function_index) {
     return {functions_.at(function_index), 0};
 }
+
+// ---- Choosing a mod's code handle ------------------------------------------
+
+CodeModLoadingError load_mod_code(ModContext& context, uint8_t* rdram, size_t mod_index, uint32_t base_event_index,
+                                  std::string& parameter) {
+    ModRecord& mod = context.opened_mods[mod_index];
+    const ModSymbols& symbols = mod_symbols(context, mod_index);
+
+    // 1. Hooks on game functions this mod replaces run inside the replacement.
+    HookSlotMap entry_hooks;
+    HookSlotMap return_hooks;
+    for (const ModSymbolReplacement& replacement : symbols.replacements) {
+        for (const bool at_return : {false, true}) {
+            auto slot =
+                context.hook_slots.find({replacement.original_section_rom, replacement.original_vram, at_return});
+            if (slot == context.hook_slots.end()) continue;
+            (at_return ? return_hooks : entry_hooks).try_emplace(replacement.function_index, slot->second);
+            if (slot->second < context.processed_hook_slots.size()) context.processed_hook_slots[slot->second] = true;
+        }
+    }
+
+    // 2. The runtime's routines (null members fall back to the runtime's own).
+    ModCodeServices services;
+    services.base_event_index = base_event_index;
+    services.dirura_trigger_event = dirura_trigger_event;
+
+    const std::string file_name = mod.manifest.mod_root_path.filename().string();
+    const std::string offline = ".offline.nrm";
+    const bool code_library = file_name.size() >= offline.size() &&
+                              file_name.compare(file_name.size() - offline.size(), offline.size(), offline) == 0;
+    if (!code_library) {
+        // 3. The interpreter checks and runs the mod's MIPS code.
+        auto handle = std::make_unique<InterpretedCodeHandle>(symbols, services, std::move(entry_hooks),
+                                                              std::move(return_hooks), std::vector<uint16_t>{}, false);
+        if (!handle->good()) {
+            mod.code_handle.reset();
+            parameter.clear();
+            return CodeModLoadingError::DiruraileFailed;
+        }
+        mod.code_handle = std::move(handle);
+    } else {
+        // 4. A code library cannot take hooks into its replacements.
+        if (!entry_hooks.empty() || !return_hooks.empty()) return CodeModLoadingError::OfflineModHookedByOtherMod;
+        std::filesystem::path path = mod.manifest.mod_root_path;
+        path.replace_extension(kNativeLibraryExtension);
+        auto handle = std::make_unique<DynamicLibraryCodeHandle>(path, symbols, services);
+        if (!handle->good()) {
+            mod.code_handle.reset();
+            parameter = path.string();
+            return CodeModLoadingError::OfflineLibraryLoadFailed;
+        }
+        const uint32_t version = handle->get_api_version();
+        mod.code_handle = std::move(handle);
+        std::string version_parameter;
+        if (auto error = check_mod_api_version(version, version_parameter); error != CodeModLoadingError::Good) {
+            parameter = path.string();
+            if (!version_parameter.empty()) parameter += ":" + version_parameter;
+            return error;
+        }
+    }
+
+    // 5. Extra native libraries.
+    if (!mod.manifest.native_libraries.empty()) {
+        if (auto error = load_native_libraries(mod, parameter); error != CodeModLoadingError::Good) return error;
+    }
+
+    // 6. The mod's functions join the function map.
+    ModCodeOps* ops = code_ops(mod.code_handle.get());
+    for (size_t n = 0; n < symbols.functions.size(); n++) {
+        const ModSymbolFunction& function = symbols.functions[n];
+        if (function.section_index >= symbols.sections.size() ||
+            function.section_index >= mod.section_load_addresses.size()) {
+            return CodeModLoadingError::SymbolFileParseFailed;
+        }
+        const ModSymbolSection& section = symbols.sections[function.section_index];
+        const uint32_t address = mod.section_load_addresses[function.section_index] + (function.vram - section.vram);
+        register_function_override(address, ops->get_function_handle(n).func);
+    }
+    return CodeModLoadingError::Good;
+}
+
+void add_mod_code_load_step(ModLoadSteps& steps) { steps.load_mod_code = load_mod_code; }
 
 }  // namespace dirura::mods

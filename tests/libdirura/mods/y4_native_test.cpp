@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "dirura/lookup.h"
 #include "dirura/mods.h"
 #include "dirura/mods/native.h"
 #include "dirura/mods/symbols.h"
@@ -180,6 +181,65 @@ TEST(CodeLibrary, AMissingFunctionOrVariableOrTheOptOutLeavesTheHandleNotGood) {
     set_native_mod_libraries_allowed(false);
     EXPECT_FALSE(DynamicLibraryCodeHandle(QV_NATIVE_CODE, two_functions(), {}).good());
     reset_native_mod_libraries_setting();
+}
+
+}  // namespace
+
+namespace {
+
+class LoadModCode : public ::testing::Test {
+protected:
+    void SetUp() override {
+        set_native_mod_libraries_allowed(true);
+        ModManifestRecord m;
+        m.mod_id = "offline";
+        m.display_name = "offline";
+        m.mod_root_path = folder.path() / "abc.offline.nrm";
+        context.add_opened_mod(std::move(m), {}, {}, {}, {});
+        fs::copy_file(QV_NATIVE_CODE, folder.path() / "abc.offline.so");
+        ModSymbols& symbols = mod_symbols(context, 0);
+        symbols = two_functions();
+        symbols.sections.resize(1);
+        symbols.sections[0].vram = 0x80400000;
+        symbols.functions[0].vram = 0x80400000;
+        symbols.functions[1].vram = 0x80400020;
+        context.opened_mods[0].section_load_addresses = {0x81200000};
+    }
+    void TearDown() override { reset_native_mod_libraries_setting(); }
+
+    testkit::TempFolder folder{"qv_mods_y4_code_"};
+    ModContext context;
+    std::string parameter;
+};
+
+TEST_F(LoadModCode, AnOfflineArchiveUsesItsLibraryAndItsFunctionsJoinTheFunctionMapAtTheirLoadAddresses) {
+    ASSERT_EQ(load_mod_code(context, nullptr, 0, 3, parameter), CodeModLoadingError::Good) << parameter;
+    auto* ops = code_ops(context.opened_mods[0].code_handle.get());
+    ASSERT_NE(ops, nullptr);
+    EXPECT_EQ(ops->get_base_event_index(), 3u);
+    EXPECT_EQ(::get_function(0x81200000), ops->get_function_handle(0).func);
+    EXPECT_EQ(::get_function(0x81200020), ops->get_function_handle(1).func);
+}
+
+TEST_F(LoadModCode, FailuresOfACodeLibraryMod) {
+    ModSymbols& symbols = mod_symbols(context, 0);
+    // The library missing (before any load, which would keep it mapped).
+    fs::remove(folder.path() / "abc.offline.so");
+    EXPECT_EQ(load_mod_code(context, nullptr, 0, 0, parameter), CodeModLoadingError::OfflineLibraryLoadFailed);
+    EXPECT_EQ(parameter, (folder.path() / "abc.offline.so").string());
+    EXPECT_EQ(context.opened_mods[0].code_handle, nullptr);
+    fs::copy_file(QV_NATIVE_CODE, folder.path() / "abc.offline.so");
+
+    // A replacement of a hooked game function.
+    symbols.replacements.push_back({1, 0x1000, 0x80001234, 0});
+    context.hook_slots[{0x1000, 0x80001234, false}] = 0;
+    EXPECT_EQ(load_mod_code(context, nullptr, 0, 0, parameter), CodeModLoadingError::OfflineModHookedByOtherMod);
+    symbols.replacements.clear();
+
+    // A function in a section the symbol file does not have.
+    symbols.functions[1].section_index = 4;
+    EXPECT_EQ(load_mod_code(context, nullptr, 0, 0, parameter), CodeModLoadingError::SymbolFileParseFailed);
+    symbols.functions[1].section_index = 0;
 }
 
 }  // namespace

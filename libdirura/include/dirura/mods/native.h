@@ -108,3 +108,19 @@ private:
 };
 
 }  // namespace dirura::mods
+
+namespace dirura::mods {
+
+struct ModLoadSteps;
+
+// Chooses and creates the code handle of a loaded code mod (the interpreter
+// for mods, a code library for an ".offline.nrm" archive: the file with the
+// same name ending in ".so" beside it), loads the mod's extra native
+// libraries and enters its functions into the function map at their
+// sections' load addresses.
+CodeModLoadingError load_mod_code(ModContext& context, uint8_t* rdram, size_t mod_index, uint32_t base_event_index,
+                                  std::string& parameter);
+// Fills the code member of the load steps with load_mod_code.
+void add_mod_code_load_step(ModLoadSteps& steps);
+
+}  // namespace dirura::mods
