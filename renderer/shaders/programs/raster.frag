@@ -370,6 +370,15 @@ vec4 fillColorAt(uint x) {
 }
 #endif
 
+// A call the inspector highlights is drawn tinted: its colour mixed with the
+// highlight colour (RGBA8, red in the high byte) by the highlight's alpha.
+void applyHighlight(uint highlight) {
+    if (highlight != 0u) {
+        vec4 h = unpackUnorm4x8(highlight).wzyx;
+        PSOutput.rgb = mix(PSOutput.rgb, h.rgb, h.a);
+    }
+}
+
 void main() {
     RenderIndicesRecord indices = instanceRenderIndices[renderIndex];
     RDPParamsRecord rdp = instanceRDPParams[indices.instanceIndex];
@@ -428,6 +437,7 @@ void main() {
     if (cycleType == 3u) {
         PSOutput = fillColorAt(pixel.x);
         PSAlpha = vec4(0.0, 0.0, 0.0, 1.0);
+        applyHighlight(indices.highlightColor);
         return;
     }
     // Texture coordinates in S10.5: rectangles step from their top-left pixel,
@@ -469,6 +479,7 @@ void main() {
         }
         PSOutput = inputs.texel0;
         PSAlpha = vec4(0.0, 0.0, 0.0, 1.0);
+        applyHighlight(indices.highlightColor);
         return;
     }
     if (combinerUsesTexel(rpCcL, rpCcH, cycleType, 2u)) {
@@ -526,4 +537,5 @@ void main() {
 #else
     PSOutput = result;
 #endif
+    applyHighlight(indices.highlightColor);
 }

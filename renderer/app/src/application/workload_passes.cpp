@@ -5,6 +5,7 @@
 // waited for, with the CPU and GPU time of the frame measured.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <set>
 
 #include "lumo/app/workload_queue.h"
@@ -16,6 +17,41 @@
 #include "lumo/render_worker.h"
 
 namespace Lumo {
+
+namespace workload_passes_detail {
+
+DrawMatrix cameraMatrix(const float (&m)[4][4]) {
+    DrawMatrix r;
+    std::memcpy(r.m, m, sizeof(r.m));
+    return r;
+}
+
+// The inspector's free camera in place of the view and projection of the
+// perspective projections of workload `index` that the frame's perspective
+// group at the camera's target index holds.
+void applyFreeCamera(const InspectorCamera& camera, const Workload& w, uint32_t index, const TransformFrame& frame,
+                     ViewTransformLists& lists) {
+    if (!camera.enabled || camera.targetIndex >= frame.perspectiveGroups.size()) return;
+    const DrawMatrix view = cameraMatrix(camera.view);
+    const DrawMatrix projection = cameraMatrix(camera.projection);
+    const DrawMatrix viewProjection = toDrawMatrix(toFloat4x4(view) * toFloat4x4(projection));
+    for (const ProjectionGroupEntry& e : frame.perspectiveGroups[camera.targetIndex]) {
+        if (e.workloadIndex != index || e.pairIndex >= w.fbPairs.size()) continue;
+        const FramebufferPair& pair = w.fbPairs[e.pairIndex];
+        if (e.projectionIndex >= pair.projections.size()) continue;
+        const uint32_t t = pair.projections[e.projectionIndex].transformIndex;
+        if (t >= lists.views.size() || t >= lists.projections.size() || t >= lists.viewProjections.size() ||
+            t >= lists.previousViews.size() || t >= lists.previousProjections.size() ||
+            t >= lists.previousViewProjections.size()) {
+            continue;
+        }
+        lists.views[t] = lists.previousViews[t] = view;
+        lists.projections[t] = lists.previousProjections[t] = projection;
+        lists.viewProjections[t] = lists.previousViewProjections[t] = viewProjection;
+    }
+}
+
+}  // namespace workload_passes_detail
 
 void WorkloadQueue::reinterpret(RenderTarget& target, Framebuffer& record) {
     // What the other kind drew last is brought over before drawing on.
@@ -158,11 +194,15 @@ void WorkloadQueue::renderWorkload(uint32_t index, const FrameRender& frame) {
     const auto run = [&](InterpolatedUpload& upload, bool wanted) {
         if (!wanted || !matched) return false;
         upload.process(inputs);
+        if (&upload == &transformUpload) {
+            workload_passes_detail::applyFreeCamera(workload.camera, workload, index, *frame.currentFrame,
+                                                    slotEntry(transformUpload.lists, index));
+        }
         return upload.submit(inputs);
     };
-    // The camera, and the target's aspect.
-    const bool transformsUploaded =
-        run(transformUpload, std::fabs(frameParameters.aspectScale - 1.0f) > 0.000001f || previousHasData);
+    // The camera, the target's aspect, and the inspector's free camera.
+    const bool transformsUploaded = run(transformUpload, std::fabs(frameParameters.aspectScale - 1.0f) > 0.000001f ||
+                                                             previousHasData || workload.camera.enabled);
     const bool worldMatricesUploaded = run(worldTransformUpload, previousHasData);
     const bool tilesUploaded = run(tileUpload, frame.tilesChanged);
     const bool lookAtsUploaded = run(lookAtUpload, frame.vectorsChanged);
@@ -233,11 +273,10 @@ void WorkloadQueue::renderWorkload(uint32_t index, const FrameRender& frame) {
 
     framebufferRenderer->createDummyTargets(worker, ubershadersVisible ? 1 : 0, workload.ditherNoiseStrength,
                                             targetManager.multisampling);
-    const uint32_t budget = workload.drawCallCount;
-    uint32_t callsBefore = 0;
+    // The inspector's "View Draw Call" records the frame's first n + 1 calls.
+    const int32_t viewedCall = workload.debugView.viewDrawCall;
+    const uint32_t frameCallLimit = viewedCall >= 0 ? static_cast<uint32_t>(viewedCall) + 1 : UINT32_MAX;
     for (uint32_t p = 0; p < pairCount; p++) {
-        const FramebufferPair& pair = workload.fbPairs[p];
-        const uint32_t pairCalls = pair.drawCallCount;
         if (prepareFramebufferPair(p)) {
             PairTargets& t = pairTargets;
             RenderTarget* depth = t.depthTarget != nullptr ? t.depthTarget : dummyDepthTarget.get();
@@ -258,10 +297,9 @@ void WorkloadQueue::renderWorkload(uint32_t index, const FrameRender& frame) {
             params.ubershadersOnly = ubershadersOnly;
             params.ditherNoise = frameParameters.ditherNoise;
             params.negativeDitherNoise = frameParameters.negativeDitherNoise;
-            params.callLimit = std::min(pairCalls, budget > callsBefore ? budget - callsBefore : 0);
+            params.frameCallLimit = frameCallLimit;
             framebufferRenderer->recordFramebufferPair(params);
         }
-        callsBefore += pairCalls;
     }
 
     // No texture the draws sample is freed until they ran.

@@ -475,7 +475,8 @@ void FramebufferRenderer::recordFramebufferPair(const FramebufferPairParams& par
     const float margin = halfW - params.fbWidth * params.resScale[1] / 2.0f;
     const bool hasColor = color != nullptr;
 
-    for (uint32_t j = 0; j < fbPair.projectionCount && converted < params.callLimit; j++) {
+    for (uint32_t j = 0;
+         j < fbPair.projectionCount && converted < params.callLimit && instanceIndex < params.frameCallLimit; j++) {
         const Projection& projection = fbPair.projections[j];
         const FixedRect projectionScissor = scissorOf(projection);
         if (projectionScissor.isNull()) {
@@ -513,13 +514,14 @@ void FramebufferRenderer::recordFramebufferPair(const FramebufferPairParams& par
         }
 
         for (const DrawCall& call : projection.drawCalls) {
-            if (converted >= params.callLimit) break;
+            if (converted >= params.callLimit || instanceIndex >= params.frameCallLimit) break;
             converted++;
             RenderIndices ri;
             ri.instanceIndex = instanceIndex++;
             ri.faceIndicesStart = call.faceIndicesStart;
             ri.rdpTileIndex = call.tileIndex;
             ri.rdpTileCount = call.tileCount;
+            ri.highlightColor = call.highlightColor;
             renderIndicesList.push_back(ri);
 
             Instruction in;
@@ -532,7 +534,10 @@ void FramebufferRenderer::recordFramebufferPair(const FramebufferPairParams& par
             const uint32_t cycle = cycleType(call.otherModeH);
             if (cycle == cycleFill) {
                 in.kind = kindFill;
-                const std::array<float, 4> clear = fillClearValue(call, hasColor, pair.colorIs32Bit);
+                // A highlighted fill clears to the highlight colour instead.
+                const std::array<float, 4> clear = hasColor && call.highlightColor != 0
+                                                       ? rgba8ToFloat4(call.highlightColor)
+                                                       : fillClearValue(call, hasColor, pair.colorIs32Bit);
                 std::copy(clear.begin(), clear.end(), in.fill.clear);
                 const bool spans = spansScissor(call.rect, fbPair.scissorArea);
                 const int32_t fillMisalign = spans ? 0 : static_cast<int32_t>(params.misalign);

@@ -112,6 +112,9 @@ struct FramebufferPairParams {
     bool ditherNoise = false;
     bool negativeDitherNoise = false;
     uint32_t callLimit = UINT32_MAX;
+    // The frame's calls from this index on (in frame order, every pair
+    // counted) are not recorded: the inspector's "View Draw Call".
+    uint32_t frameCallLimit = UINT32_MAX;
 };
 
 class FramebufferRenderer {
