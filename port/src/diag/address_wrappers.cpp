@@ -26,6 +26,7 @@
 #include "qv/diag/canaries.h"
 #include "qv/diag/diag.h"
 #include "qv/diag/frame_counter.h"
+#include "qv/diag/guest_words.h"
 #include "qv/diag/watch_window.h"
 #include "qv/port_state.h"
 
@@ -68,17 +69,9 @@ ull gframe() { return static_cast<ull>(qv::diag::frame_counter.load()); }
 
 // Guest reads at whatever address a register holds, masked into guest memory:
 // a trace never faults on a bad pointer.
-uint32_t gw(const uint8_t* rdram, uint32_t a) {
-    uint32_t v;
-    std::memcpy(&v, rdram + ((a & 0x1FFFFFFFu) & ~3u), 4);
-    return v;
-}
-uint32_t gh(const uint8_t* rdram, uint32_t a) {
-    uint16_t v;
-    std::memcpy(&v, rdram + (((a & 0x1FFFFFFFu) & ~1u) ^ 2u), 2);
-    return v;
-}
-uint32_t gb(const uint8_t* rdram, uint32_t a) { return rdram[(a & 0x1FFFFFFFu) ^ 3u]; }
+uint32_t gw(const uint8_t* rdram, uint32_t a) { return qv::diag::guest_word(rdram, a & ~3u); }
+uint32_t gh(const uint8_t* rdram, uint32_t a) { return qv::diag::guest_half(rdram, a & ~1u); }
+uint32_t gb(const uint8_t* rdram, uint32_t a) { return qv::diag::guest_byte(rdram, a); }
 
 // The id word of the running guest thread's record, or -1.
 int current_tid(const uint8_t* rdram) {
@@ -140,15 +133,6 @@ struct Call {
         if (found) found(rdram, ctx);
     }
 };
-
-void write_callring(FILE* f, const MipsContext* ctx, const char* head) {
-    uint32_t targets[16];
-    const int n = copy_call_ring(ctx, targets);
-    if (n <= 0) return;
-    std::fputs(head, f);
-    for (int i = 0; i < n; i++) std::fprintf(f, " %08X", targets[i]);
-    std::fputs("\n", f);
-}
 
 // ---- stack checks ----
 
@@ -237,17 +221,8 @@ void check_venom_callback(const char* label, const uint8_t* rdram, const MipsCon
     std::fprintf(f, "=== VENOM #%d [%s] obj=%08X cb=%08X a2=%08X a3=%08X ra=%08X sp=%08X ===\n", records, label,
                  static_cast<uint32_t>(ctx->r4), a1, static_cast<uint32_t>(ctx->r6), static_cast<uint32_t>(ctx->r7),
                  static_cast<uint32_t>(ctx->r31), sp);
-    std::fputs("  stack-RA:", f);
-    int printed = 0;
-    for (uint64_t w = sp; w < uint64_t{sp} + 1536 && w + 4 <= 0x80800000u && printed < 60; w += 4) {
-        const uint32_t word = gw(rdram, static_cast<uint32_t>(w));
-        if (word < 0x80000400u || word > 0x807FFFFFu) continue;
-        if (printed % 5 == 0) std::fprintf(f, "\n    +%03X:", static_cast<unsigned>(w - sp));
-        std::fprintf(f, " %08X", word);
-        printed++;
-    }
-    std::fputs("\n", f);
-    write_callring(f, ctx, "  callring:");
+    qv::diag::write_stack_return_addresses(f, rdram, sp, 1536, 60);
+    qv::diag::write_callring(f, ctx, "  callring:");
     std::fputs("  ring2-last512:\n", f);
     dump_long_ring(f, 512);
     std::fflush(f);
@@ -370,7 +345,7 @@ void body_process_goto(Call& c) {
             const long long host_rel = reinterpret_cast<intptr_t>(c.host_caller) - reinterpret_cast<intptr_t>(c.self);
             std::fprintf(f, "=== SET b280 #%d obj=%08X sp=%08X ra=%08X a2=%08X a3=%08X host_rel=%lld ===\n",
                          set_records, obj, c.sp(), c.ra(), c.a2(), c.a3(), host_rel);
-            write_callring(f, c.ctx, "  callring:");
+            qv::diag::write_callring(f, c.ctx, "  callring:");
             std::fflush(f);
         }
     }

@@ -66,29 +66,34 @@ void write_venom_record(FILE* f, int number, double t, uint32_t offset, uint32_t
     std::fprintf(f, "=== VENOM #%d t=%.3f off=%05llX val(prev)=%08X a0=%08X a1=%08X a2=%08X a3=%08X sp=%08X ===\n",
                  number, t, static_cast<unsigned long long>(offset), val, lo32(ctx->r4), lo32(ctx->r5), lo32(ctx->r6),
                  lo32(ctx->r7), sp);
-    std::fputs("  stack-RA:", f);
-    if (sp < 0xFFFFFC00u) {
-        int printed = 0;
-        for (uint64_t w = sp; w < uint64_t{sp} + 1024 && w + 4 <= 0x80800000u && printed < 40; w += 4) {
-            const uint32_t word = guest_word(rdram, static_cast<uint32_t>(w));
-            if (word < 0x80000400u || word > 0x807FFFFFu) continue;
-            if (printed % 5 == 0) std::fprintf(f, "\n    +%03X:", static_cast<unsigned>(w - sp));
-            std::fprintf(f, " %08X", word);
-            printed++;
-        }
-    }
-    std::fputs("\n", f);
-    uint32_t calls[16];
-    const int n = copy_call_ring(ctx, calls, 16);
-    if (n > 0) {
-        std::fputs("  callring:", f);
-        for (int i = 0; i < n; i++) std::fprintf(f, " %08X", calls[i]);
-        std::fputs("\n", f);
-    }
+    write_stack_return_addresses(f, rdram, sp, 1024, 40);
+    write_callring(f, ctx, "  callring:");
     std::fflush(f);
 }
 
 }  // namespace
+
+void write_stack_return_addresses(FILE* f, const uint8_t* rdram, uint32_t sp, uint32_t span, int max_words) {
+    std::fputs("  stack-RA:", f);
+    int printed = 0;
+    for (uint64_t w = sp; w < uint64_t{sp} + span && w + 4 <= 0x80800000u && printed < max_words; w += 4) {
+        const uint32_t word = guest_word(rdram, static_cast<uint32_t>(w));
+        if (word < 0x80000400u || word > 0x807FFFFFu) continue;
+        if (printed % 5 == 0) std::fprintf(f, "\n    +%03X:", static_cast<unsigned>(w - sp));
+        std::fprintf(f, " %08X", word);
+        printed++;
+    }
+    std::fputs("\n", f);
+}
+
+void write_callring(FILE* f, const MipsContext* ctx, const char* head) {
+    uint32_t targets[16];
+    const int n = copy_call_ring(ctx, targets);
+    if (n <= 0) return;
+    std::fputs(head, f);
+    for (int i = 0; i < n; i++) std::fprintf(f, " %08X", targets[i]);
+    std::fputs("\n", f);
+}
 
 uintptr_t get_image_base() {
     static const uintptr_t base = [] {

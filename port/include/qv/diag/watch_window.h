@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <mutex>
 
+#include "dirura/context.h"
+
 namespace qv::diag {
 
 // The watch log's cap: a window that reached it is disarmed.
@@ -40,6 +42,14 @@ void log_watch_hit(const char* tag, uint32_t offset, uint32_t extra, void* calle
 // wrappers, which keeps its own count; take venom_log_mutex() around writes.
 FILE* venom_log();
 std::mutex& venom_log_mutex();
+
+// The venom records' stack scan: "  stack-RA:", then the words from sp on
+// (span bytes, below 0x80800000) that look like return addresses into the
+// game's code, at most max_words of them, five to a line, and "\n".
+void write_stack_return_addresses(FILE* f, const uint8_t* rdram, uint32_t sp, uint32_t span, int max_words);
+// head and the context's last (at most 16) call targets on one line; nothing
+// when its ring is empty.
+void write_callring(FILE* f, const MipsContext* ctx, const char* head);
 
 // The runtime's hooks for the watch window and the canaries (set by init_game).
 void install_watch_hooks();
