@@ -70,4 +70,10 @@ void add_event_load_steps(ModLoadSteps& steps) {
     steps.clear_event_callbacks = [](ModContext&) { clear_event_callbacks(); };
 }
 
+void install_event_load_steps() {
+    ModLoadSteps steps = mod_load_steps();
+    add_event_load_steps(steps);
+    set_mod_load_steps(std::move(steps));
+}
+
 }  // namespace dirura::mods

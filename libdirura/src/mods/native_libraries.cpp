@@ -334,4 +334,10 @@ CodeModLoadingError load_mod_code(ModContext& context, uint8_t* rdram, size_t mo
 
 void add_mod_code_load_step(ModLoadSteps& steps) { steps.load_mod_code = load_mod_code; }
 
+void install_mod_code_load_step() {
+    ModLoadSteps steps = mod_load_steps();
+    add_mod_code_load_step(steps);
+    set_mod_load_steps(std::move(steps));
+}
+
 }  // namespace dirura::mods

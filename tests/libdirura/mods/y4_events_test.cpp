@@ -7,6 +7,7 @@
 
 #include "dirura/mods.h"
 #include "dirura/mods/events.h"
+#include "dirura/mods/loading.h"
 
 namespace {
 
@@ -73,12 +74,14 @@ TEST_F(EventsTest, CallbacksRunInModOrderFromTheTriggersRegisters) {
 TEST_F(EventsTest, ResizeKeepsEarlierListsAndClearEmptiesTheTable) {
     resize_event_callbacks(2);
     register_event_callback(0, 0, {callback<1>});
-    resize_event_callbacks(4);
+    // Through the load steps, as a game start calls them.
+    install_event_load_steps();
+    mod_load_steps().resize_event_callbacks(context, 4);
     EXPECT_EQ(event_callback_table_size(), 4u);
     EXPECT_EQ(event_callbacks_of(0).size(), 1u);
     resize_event_callbacks(1);
     EXPECT_EQ(event_callbacks_of(0).size(), 1u);
-    clear_event_callbacks();
+    mod_load_steps().clear_event_callbacks(context);
     EXPECT_EQ(event_callback_table_size(), 0u);
 }
 

@@ -122,5 +122,7 @@ CodeModLoadingError load_mod_code(ModContext& context, uint8_t* rdram, size_t mo
                                   std::string& parameter);
 // Fills the code member of the load steps with load_mod_code.
 void add_mod_code_load_step(ModLoadSteps& steps);
+// Adds it to the runtime's load steps (at start-up, before a game starts).
+void install_mod_code_load_step();
 
 }  // namespace dirura::mods
