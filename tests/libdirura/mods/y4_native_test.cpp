@@ -169,6 +169,13 @@ TEST(CodeLibrary, ServicesAreWrittenAndFunctionsReachedByName) {
     // No reference relocations: nothing to fill.
     std::string parameter;
     EXPECT_EQ(handle.populate_reference_symbols(two_functions(), parameter), CodeModLoadingError::Good);
+    // A jal into a game function that does not exist names it.
+    ModSymbols referencing = two_functions();
+    referencing.sections.resize(1);
+    referencing.sections[0].relocs = {{0x80400000, kRelocMips26, kSectionImport, 0, 0, true},
+                                      {0x80400008, kRelocMips26, 0x1a, 0x40, 0, true}};
+    EXPECT_EQ(handle.populate_reference_symbols(referencing, parameter), CodeModLoadingError::ReferenceSymbolMissing);
+    EXPECT_EQ(parameter, "section: 1a func offset: 0x40");
     reset_native_mod_libraries_setting();
 }
 
