@@ -140,8 +140,7 @@ int report_canary_write(uint32_t guest, uint32_t value, const char* tag, void* c
         const uintptr_t base = get_image_base();
         const uintptr_t ret = reinterpret_cast<uintptr_t>(caller);
         std::fprintf(f, "[WW] %s guest=%08X val=%08X ra=%08X sp=%08X ret=exe+0x%llX\n", tag, guest, value,
-                     ctx ? lo32(ctx->r31) : 0u, ctx ? lo32(ctx->r29) : 0u,
-                     base && ret ? static_cast<unsigned long long>(ret - base) : 0ull);
+                     ctx ? lo32(ctx->r31) : 0u, ctx ? lo32(ctx->r29) : 0u, image_relative(ret, base));
         dump_thread_contexts(f);
         std::fflush(f);
     }

@@ -86,10 +86,6 @@ DataWatchState& state() {
     return *s;
 }
 
-unsigned long long relative(uintptr_t address, uintptr_t base) {
-    return base && address ? static_cast<unsigned long long>(address - base) : 0ull;
-}
-
 // printf into the record buffer; the tail of a record that does not fit is cut.
 struct RecordWriter {
     char* out;
@@ -340,11 +336,11 @@ size_t format_data_watch_hit(int slot, uintptr_t instruction, char* out, size_t 
     RecordWriter w{out, size};
     const uint32_t guest = static_cast<uint32_t>(reinterpret_cast<uint8_t*>(p.host) - s.rdram) | 0x80000000u;
     w.put("[DR] slot=%d guest=%08X old=%08X new=%08X tid=%lu rip=exe+0x%llX\n", slot, guest, old, now,
-          static_cast<unsigned long>(current_tid()), relative(instruction, base));
+          static_cast<unsigned long>(current_tid()), image_relative(instruction, base));
     void* frames[kBacktraceFrames];
     const int n = hp::capture_backtrace(frames, kBacktraceFrames);
     w.put("     bt:");
-    for (int i = 0; i < n; i++) w.put(" 0x%llX", relative(reinterpret_cast<uintptr_t>(frames[i]), base));
+    for (int i = 0; i < n; i++) w.put(" 0x%llX", image_relative(reinterpret_cast<uintptr_t>(frames[i]), base));
     w.put("\n");
     if (const MipsContext* ctx = dirura::current_context()) {
         auto lo = [](gpr v) { return static_cast<uint32_t>(v); };

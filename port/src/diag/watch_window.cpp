@@ -54,10 +54,6 @@ void disarm_window() { dirura::g_watch_window.armed = false; }
 
 uint32_t lo32(gpr v) { return static_cast<uint32_t>(v); }
 
-unsigned long long relative(uintptr_t address, uintptr_t base) {
-    return base && address ? static_cast<unsigned long long>(address - base) : 0ull;
-}
-
 // The stack words that look like return addresses into the game's code, and
 // the context's last calls.
 void write_venom_record(FILE* f, int number, double t, uint32_t offset, uint32_t val, const MipsContext* ctx,
@@ -165,11 +161,12 @@ void log_watch_hit(const char* tag, uint32_t offset, uint32_t extra, void* calle
                  "[WATCH] t=%.3f %s off=%05llX val=%08X ra=%08X sp=%08X a0=%08X a1=%08X a2=%08X a3=%08X extra=%08X "
                  "ret=%p (exe+0x%llX)\n",
                  t, tag, static_cast<unsigned long long>(offset), val, ra, sp, a0, a1, a2, a3, extra, caller,
-                 relative(ret, base));
+                 image_relative(ret, base));
     void* frames[16];
     const int n = hp::capture_backtrace(frames, 16);
     std::fputs("         bt:", f);
-    for (int i = 0; i < n; i++) std::fprintf(f, " 0x%llX", relative(reinterpret_cast<uintptr_t>(frames[i]), base));
+    for (int i = 0; i < n; i++)
+        std::fprintf(f, " 0x%llX", image_relative(reinterpret_cast<uintptr_t>(frames[i]), base));
     std::fputs("\n", f);
     std::fflush(f);
 }

@@ -18,6 +18,10 @@ inline constexpr int kMaxWatchRecords = 500000;
 // The load address of the module that holds the diagnostics (0 when unknown),
 // looked up once. Host addresses in the logs are written relative to it.
 uintptr_t get_image_base();
+// A host address as the logs write it, relative to base; 0 when either is 0.
+inline unsigned long long image_relative(uintptr_t address, uintptr_t base) {
+    return base && address ? static_cast<unsigned long long>(address - base) : 0ull;
+}
 
 // Guest memory as the diagnostics read it: the block init_game was given,
 // else the runtime's (null before guest memory exists).
