@@ -220,15 +220,28 @@ double get_elapsed_seconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-int list_thread_contexts(ThreadContextInfo* out, int max_count) {
+namespace {
+
+// Calls visit(n, slot, context) for the occupied slots of the thread-context
+// table, in slot order, at most max_count of them; returns how many.
+template <typename Visit>
+int visit_thread_contexts(int max_count, Visit visit) {
     int n = 0;
     for (auto& slot : dirura::thread_context_table) {
         if (n >= max_count) break;
         MipsContext* ctx = slot.context.load();
         if (!ctx) continue;
-        out[n++] = {ctx, slot.thread_id.load(), slot.thread_record.load()};
+        visit(n++, slot, ctx);
     }
     return n;
+}
+
+}  // namespace
+
+int list_thread_contexts(ThreadContextInfo* out, int max_count) {
+    return visit_thread_contexts(max_count, [&](int n, auto& slot, MipsContext* ctx) {
+        out[n] = {ctx, slot.thread_id.load(), slot.thread_record.load()};
+    });
 }
 
 int list_thread_contexts(MipsContext** contexts, uint32_t* ids, int max_count) {
@@ -236,17 +249,11 @@ int list_thread_contexts(MipsContext** contexts, uint32_t* ids, int max_count) {
 }
 
 int list_thread_contexts_and_threads(MipsContext** contexts, uint32_t* ids, uint8_t** records, int max_count) {
-    int n = 0;
-    for (auto& slot : dirura::thread_context_table) {
-        if (n >= max_count) break;
-        MipsContext* ctx = slot.context.load();
-        if (!ctx) continue;
+    return visit_thread_contexts(max_count, [&](int n, auto& slot, MipsContext* ctx) {
         contexts[n] = ctx;
         ids[n] = slot.thread_id.load();
         if (records) records[n] = slot.thread_record.load();
-        n++;
-    }
-    return n;
+    });
 }
 
 namespace {
