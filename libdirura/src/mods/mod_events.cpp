@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "dirura/mods/context.h"
+#include "dirura/mods/linking.h"
 #include "dirura/mods/loading.h"
 #include "dirura/runtime_services.h"
 
@@ -74,6 +75,10 @@ void install_event_load_steps() {
     ModLoadSteps steps = mod_load_steps();
     add_event_load_steps(steps);
     set_mod_load_steps(std::move(steps));
+    // The linker hands each callback a mod declares to the table.
+    set_event_callback_registrar([](size_t event_index, size_t mod_index, FunctionHandle handle) {
+        register_event_callback(event_index, mod_index, handle);
+    });
 }
 
 }  // namespace dirura::mods

@@ -42,7 +42,8 @@ void dirura_trigger_event(uint8_t* rdram, MipsContext* ctx, uint32_t event_index
 
 // Fills the event members of the load steps (resize, sort, clear).
 void add_event_load_steps(ModLoadSteps& steps);
-// Adds them to the runtime's load steps (at start-up, before a game starts).
+// Adds them to the runtime's load steps and makes register_event_callback the
+// linker's registrar of callbacks (at start-up, before a game starts).
 void install_event_load_steps();
 
 }  // namespace dirura::mods
