@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string>
 
-#include "hostos/platform/platform.h"
+#include "dirura/log.h"
 #include "qv/data_folder.h"
 
 namespace qv {
@@ -16,19 +16,11 @@ namespace {
 std::mutex g_mutex;
 FILE* g_trace = nullptr;
 
-// "[HH:MM:SS.mmm] " for the current moment in local time.
+// "[HH:MM:SS.mmm] " for the current moment in local time, as the runtime's
+// log writes it.
 std::string stamp_now() {
     const auto now = std::chrono::system_clock::now().time_since_epoch();
-    const long long ms_total = std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
-    const long long seconds = ms_total / 1000;
-    const unsigned ms = static_cast<unsigned>(ms_total - seconds * 1000);
-    std::tm tm{};
-    hostos::platform::local_time(static_cast<std::time_t>(seconds), &tm);
-    char clock[32];
-    std::strftime(clock, sizeof clock, "%H:%M:%S", &tm);
-    char stamp[64];
-    std::snprintf(stamp, sizeof stamp, "[%s.%03u] ", clock, ms);
-    return stamp;
+    return dirura::log::format_timestamp(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() / 100);
 }
 }  // namespace
 

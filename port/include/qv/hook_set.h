@@ -15,6 +15,7 @@
 
 #include "dirura/context.h"
 #include "hostos/os_overrides.h"
+#include "qv/env_switch.h"
 
 namespace qv {
 
@@ -30,10 +31,10 @@ bool call_game_body(uint32_t address, uint8_t* rdram, MipsContext* ctx);
 // they were. 0 when there is no body.
 uint32_t call_game_body_on_copy(uint32_t address, uint8_t* rdram, const MipsContext* ctx,
                                 std::initializer_list<uint32_t> args);
-
-// True when the environment variable is present, not empty and its first
-// character is not '0'.
-bool env_switch_set(const char* name);
+// The same with a fifth argument: the copy's sp goes 24 bytes down and the
+// word at the new sp + 16 (the first stack argument) holds `fifth`.
+uint32_t call_game_body_on_copy(uint32_t address, uint8_t* rdram, const MipsContext* ctx,
+                                std::initializer_list<uint32_t> args, uint32_t fifth);
 
 // One row of the hook set: the guest address the hook sits on and the
 // environment switch it is registered under (null: always).

@@ -37,24 +37,7 @@ constexpr uint32_t kProgress = sym::game_state + 0x04;
 constexpr uint8_t kRumblePakAnswer = 7;
 constexpr uint32_t kTimeTraceFrames = 30;
 
-// A switch read on first use (tests read it again).
-class Switch {
-public:
-    explicit Switch(const char* name) : name_(name) {}
-    bool on() {
-        int v = state_.load(std::memory_order_acquire);
-        if (v < 0) {
-            v = env_switch_set(name_) ? 1 : 0;
-            state_.store(v, std::memory_order_release);
-        }
-        return v != 0;
-    }
-    void reset() { state_.store(-1); }
-
-private:
-    const char* name_;
-    std::atomic<int> state_{-1};
-};
+using Switch = EnvSwitch;
 
 Switch g_no_inf_gauges("QV_NO_INF_GAUGES");
 Switch g_pak_trace("QV_PAK_TRACE");

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "dirura/lookup.h"
+#include "dirura/memory.h"
 #include "hostos/platform/platform.h"
 #include "qv/hook_set.h"
 #include "sym/battle.h"
@@ -130,9 +131,19 @@ uint32_t call_game_body_on_copy(uint32_t address, uint8_t* rdram, const MipsCont
     return static_cast<uint32_t>(copy.r2);
 }
 
-bool env_switch_set(const char* name) {
-    const char* v = hostos::platform::get_env(name);
-    return v != nullptr && v[0] != '\0' && v[0] != '0';
+uint32_t call_game_body_on_copy(uint32_t address, uint8_t* rdram, const MipsContext* ctx,
+                                std::initializer_list<uint32_t> args, uint32_t fifth) {
+    MipsContext copy = *ctx;
+    unsigned i = 0;
+    for (uint32_t a : args) {
+        if (i == 4) break;
+        copy.gprs()[4 + i++] = sext32(a);
+    }
+    const uint32_t sp = static_cast<uint32_t>(copy.r29) - 24;
+    copy.r29 = sext32(sp);
+    dirura::mem_w32(rdram, sp + 16, fifth);
+    if (!call_game_body(address, rdram, &copy)) return 0;
+    return static_cast<uint32_t>(copy.r2);
 }
 
 const std::array<HookSetRow, kHookSetRowCount>& hook_set_rows() { return hook_registry_detail::kRows; }

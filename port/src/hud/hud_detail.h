@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "game/kit.h"
+#include "qv/env_switch.h"
 
 namespace qv::hud_detail {
 
@@ -140,8 +141,8 @@ SeenSet& scissor_lines();
 SeenSet& panel_element_names();
 SeenSet& drawn_rects();
 
-// A switch set when present, not empty and not beginning with "0".
-bool switch_set(const char* name);
+// Switches set when present, not empty and not beginning with "0" are read
+// with env_switch_set (qv/env_switch.h).
 // A switch on when present, not empty and not exactly "0".
 bool switch_not_zero(const char* name);
 

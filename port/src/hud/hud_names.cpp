@@ -79,11 +79,6 @@ bool SeenSet::first(const std::string& key) {
     return true;
 }
 
-bool switch_set(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && value[0] != '\0' && value[0] != '0';
-}
-
 bool switch_not_zero(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr && value[0] != '\0' && std::string(value) != "0";

@@ -469,7 +469,7 @@ void hud_adjust_map_crop(int delta) {
 
 uint32_t hud_rewrite_display_list(uint8_t* rdram, uint32_t list) {
     using namespace hud_detail;
-    if (runState.switchNoRewrite < 0) runState.switchNoRewrite = switch_set("QV_NO_HUD_REWRITE") ? 1 : 0;
+    if (runState.switchNoRewrite < 0) runState.switchNoRewrite = env_switch_set("QV_NO_HUD_REWRITE") ? 1 : 0;
     if (runState.switchNoRewrite == 1 || rdram == nullptr) return 0;
     const uint32_t area = runState.secondArea ? kHudAreaB : kHudAreaA;
     runState.secondArea = !runState.secondArea;

@@ -202,9 +202,9 @@ bool menuLogTried = false;
 
 }  // namespace
 
-bool rewrite_trace_on() { return switch_set("QV_HUD_REWRITE_TRACE") || hud_trace_enabled(); }
-bool scissor_trace_on() { return cached(switches.scissorTrace, switch_set, "QV_HUD_SCISSOR_TRACE"); }
-bool draws_trace_on() { return cached(switches.drawsTrace, switch_set, "QV_HUD_DRAWS_TRACE"); }
+bool rewrite_trace_on() { return env_switch_set("QV_HUD_REWRITE_TRACE") || hud_trace_enabled(); }
+bool scissor_trace_on() { return cached(switches.scissorTrace, env_switch_set, "QV_HUD_SCISSOR_TRACE"); }
+bool draws_trace_on() { return cached(switches.drawsTrace, env_switch_set, "QV_HUD_DRAWS_TRACE"); }
 
 SeenSet& rewrite_element_lines() { return elementLines; }
 SeenSet& rewrite_texrect_lines() { return texrectLines; }

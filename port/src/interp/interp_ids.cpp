@@ -9,6 +9,7 @@
 #include "game/kit.h"
 #include "hostos/platform/platform.h"
 #include "interp_state.h"
+#include "qv/env_switch.h"
 
 namespace qv {
 
@@ -20,12 +21,6 @@ namespace {
 bool on_unless_zero(const char* name) {
     const char* v = hostos::platform::get_env(name);
     return v == nullptr || v[0] != '0';
-}
-
-// On when present, not empty and not starting with '0'.
-bool on_when_set(const char* name) {
-    const char* v = hostos::platform::get_env(name);
-    return v != nullptr && v[0] != '\0' && v[0] != '0';
 }
 
 std::once_flag g_switches_once;
@@ -185,10 +180,10 @@ InterpSwitches interp_switches_from_environment() {
     s.fx_emit = on_unless_zero("QV_FX_EMIT") && on_unless_zero("QV_EMIT_TAG");
     s.emit_mv = on_unless_zero("QV_EMIT_MV");
     s.emit_mv_skip = parse_emit_skip_bits(hostos::platform::get_env("QV_EMIT_MV_SKIP"));
-    s.emit_proj = on_when_set("QV_EMIT_PROJ");
-    s.fx_auto = on_when_set("QV_FX_AUTO");
+    s.emit_proj = env_switch_set("QV_EMIT_PROJ");
+    s.fx_auto = env_switch_set("QV_FX_AUTO");
     s.fx_2d_ignore = on_unless_zero("QV_FX_2D_IGNORE");
-    s.c768_all = on_when_set("QV_C768_ALL");
+    s.c768_all = env_switch_set("QV_C768_ALL");
     s.log = hostos::platform::get_env("QV_MTXGROUP_LOG") != nullptr;
     const char* cam = hostos::platform::get_env("QV_CAM_LOG");
     if (cam != nullptr) s.cam_log = cam;

@@ -19,6 +19,7 @@
 #include "hostos/platform/platform.h"
 #include "lang_text.h"
 #include "qv/data_folder.h"
+#include "qv/file_replace.h"
 #include "qv/text.h"
 
 namespace qv {
@@ -105,24 +106,12 @@ bool write_lines_atomically(const std::filesystem::path& target, const std::vect
         const std::filesystem::path resolved = std::filesystem::canonical(target, ec);
         if (!ec) real = resolved;
     }
-    std::filesystem::path tmp = real;
-    tmp += ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::out | std::ios::trunc);
-        if (!out) return false;
-        for (const std::string& line : lines) out << line << '\n';
-        out.close();
-        if (!out) {
-            std::filesystem::remove(tmp, ec);
-            return false;
-        }
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line;
+        text += '\n';
     }
-    std::filesystem::rename(tmp, real, ec);
-    if (ec) {
-        std::filesystem::remove(tmp, ec);
-        return false;
-    }
-    return true;
+    return replace_file(real, text).ok();
 }
 
 }  // namespace lang_detail

@@ -76,14 +76,12 @@ DrawState& state() {
     return s;
 }
 
-bool present(const char* name) { return hostos::platform::get_env(name) != nullptr; }
-
 void read_switches() {
     DrawState& s = state();
     std::call_once(s.switches, [&s] {
         s.menu_trace = env_switch_set("QV_MENU_TRACE");
-        s.load_trace = present("QV_LOAD_TRACE");
-        s.save_trace = present("QV_SAVE_TRACE");
+        s.load_trace = env_switch_present("QV_LOAD_TRACE");
+        s.save_trace = env_switch_present("QV_SAVE_TRACE");
         const char* v = hostos::platform::get_env("QV_MENU_SCREEN");
         s.forced_screen = (v == nullptr || v[0] == '\0') ? -1 : std::atoi(v);
     });

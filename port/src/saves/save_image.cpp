@@ -19,6 +19,7 @@
 #include "dirura/memory.h"
 #include "dirura/pak.h"
 #include "qv/data_folder.h"
+#include "qv/file_replace.h"
 #include "qv/port_state.h"
 #include "qv/save_edit.h"
 #include "sym/main.h"
@@ -517,27 +518,15 @@ bool SaveEditImage::write_file(bool* report, std::string* error) {
     *report = false;
     std::vector<uint8_t> bytes = image_;
     bytes.insert(bytes.end(), tail_.begin(), tail_.end());
-    std::filesystem::path temp = path_;
-    temp += ".tmp";
-    std::FILE* out = std::fopen(temp.c_str(), "wb");
-    if (!out) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    ok = std::fflush(out) == 0 && ok;
-    const int write_errno = errno;
-    ok = std::fclose(out) == 0 && ok;
-    std::error_code ec;
-    if (!ok) {
-        // A short copy never replaces the file.
-        std::filesystem::remove(temp, ec);
-        *report = true;
-        *error = std::strerror(write_errno != 0 ? write_errno : EIO);
-        return false;
-    }
-    std::filesystem::rename(temp, path_, ec);
-    if (ec) {
-        *error = ec.message();
-        std::filesystem::remove(temp, ec);
-        *report = true;
+    const FileReplaceResult replaced =
+        replace_file(path_, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    if (!replaced.ok()) {
+        // A temporary file that cannot be opened is not reported; a short copy
+        // or a failed rename is, and never replaces the file.
+        if (replaced.stage != FileReplaceResult::kOpen) {
+            *report = true;
+            *error = replaced.error;
+        }
         return false;
     }
     on_disk_ = std::move(bytes);

@@ -59,7 +59,7 @@ LogoState& logo() {
     return s;
 }
 
-bool menu_trace_present() { return std::getenv("QV_MENU_TRACE") != nullptr; }
+bool menu_trace_present() { return env_switch_present("QV_MENU_TRACE"); }
 
 bool sequence_trace() {
     LogoState& s = logo();

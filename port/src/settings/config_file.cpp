@@ -15,6 +15,7 @@
 
 #include "dirura/log.h"
 #include "hostos/platform/platform.h"
+#include "qv/file_replace.h"
 #include "qv/settings.h"
 
 namespace qv {
@@ -61,33 +62,14 @@ bool write_lines(const std::string& path, const std::vector<std::string>& lines)
         }
         std::fclose(probe);
     }
-    const std::string temp = path + ".tmp";
-    std::FILE* out = std::fopen(temp.c_str(), "w");
-    if (out == nullptr) {
-        report_write_failure(path, std::strerror(errno));
-        return false;
-    }
-    bool ok = true;
+    std::string text;
     for (const std::string& line : lines) {
-        if (std::fputs(line.c_str(), out) < 0 || std::fputc('\n', out) == EOF) {
-            ok = false;
-            break;
-        }
+        text += line;
+        text += '\n';
     }
-    if (std::fflush(out) != 0) ok = false;
-    const int write_errno = errno;
-    if (std::fclose(out) != 0) ok = false;
-    std::error_code ec;
-    if (!ok) {
-        std::filesystem::remove(temp, ec);
-        report_write_failure(path, std::strerror(write_errno != 0 ? write_errno : EIO));
-        return false;
-    }
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        std::error_code ignored;
-        std::filesystem::remove(temp, ignored);
-        report_write_failure(path, ec.message());
+    const FileReplaceResult replaced = replace_file(path, text);
+    if (!replaced.ok()) {
+        report_write_failure(path, replaced.error);
         return false;
     }
     return true;

@@ -9,6 +9,7 @@
 
 #include "dirura/log.h"
 #include "guest_bytes.h"
+#include "qv/file_replace.h"
 #include "qv/text.h"
 
 namespace qv {
@@ -144,18 +145,8 @@ void TranslationCache::save(uint32_t src, uint32_t size, const uint8_t* data, ui
 // a failed write leaves the old file as it was.
 void TranslationCache::write_whole_file() {
     file_matches_ = false;
-    std::filesystem::path tmp = path_;
-    tmp += ".tmp";
-    std::FILE* f = std::fopen(tmp.string().c_str(), "wb");
-    if (f == nullptr) return;
-    bool ok = write_all(f, image_.data(), image_.size());
-    ok = std::fclose(f) == 0 && ok;
-    std::error_code ec;
-    if (ok) std::filesystem::rename(tmp, path_, ec);
-    if (!ok || ec) {
-        std::filesystem::remove(tmp, ec);
-        return;
-    }
+    const std::string_view bytes(reinterpret_cast<const char*>(image_.data()), image_.size());
+    if (!replace_file(path_, bytes).ok()) return;
     file_matches_ = true;
 }
 

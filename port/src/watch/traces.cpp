@@ -29,26 +29,7 @@ void reset_battle_watch_state_for_tests();
 
 namespace watch_detail {
 
-// A QV_ switch read once. `present` switches count as on whenever the
-// variable exists; the others follow the usual rule.
-class Switch {
-public:
-    constexpr Switch(const char* name, bool present = false) : name_(name), present_(present) {}
-    bool on() {
-        int v = value_.load(std::memory_order_relaxed);
-        if (v < 0) {
-            v = present_ ? (hostos::platform::get_env(name_) != nullptr ? 1 : 0) : (env_switch_set(name_) ? 1 : 0);
-            value_.store(v, std::memory_order_relaxed);
-        }
-        return v == 1;
-    }
-    void reset() { value_.store(-1, std::memory_order_relaxed); }
-
-private:
-    const char* name_;
-    bool present_;
-    std::atomic<int> value_{-1};
-};
+using Switch = EnvSwitch;
 
 Switch g_menu_trace_present("QV_MENU_TRACE", true);
 Switch g_force_intro("QV_FORCE_INTRO", true);
