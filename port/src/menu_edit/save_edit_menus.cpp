@@ -426,16 +426,8 @@ void start_level_from_template(uint8_t* rdram, int slot, int scene) {
 uint32_t request_scene_transition(uint8_t* rdram, const MipsContext* ctx, uint32_t kind, uint32_t scene,
                                   uint32_t fade_in, uint32_t fade_out) {
     if (rdram == nullptr || ctx == nullptr) return 0;
-    MipsContext copy = *ctx;
-    copy.r4 = sext32(kind);
-    copy.r5 = sext32(scene);
-    copy.r6 = sext32(fade_in);
-    copy.r7 = sext32(fade_out);
-    // The fifth argument, a byte, in the stack word at sp + 16 of the callee.
-    game::GuestFrame frame(&copy, 24);
-    dirura::mem_w32(rdram, frame.addr(16), 0);
-    if (!call_game_body(sym::func_8012FE50_1028620, rdram, &copy)) return 0;
-    return static_cast<uint32_t>(copy.r2);
+    // The fifth argument, a byte, is 0.
+    return call_game_body_on_copy(sym::func_8012FE50_1028620, rdram, ctx, {kind, scene, fade_in, fade_out}, 0);
 }
 
 void reset_save_edit_menus_for_tests() {

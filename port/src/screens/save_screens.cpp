@@ -166,22 +166,6 @@ uint16_t held_word(uint8_t* rdram) {
     return static_cast<uint16_t>((dirura::mem_u16(rdram, kPadHeld) | dirura::mem_u16(rdram, kPadStickHeld)) & 0xFF00);
 }
 
-// Runs a game body on a copy of the context with a0..a3 and the word of the
-// fifth argument at sp + 16 of a fresh frame.
-void call_on_copy_with_fifth(uint32_t address, uint8_t* rdram, const MipsContext* ctx,
-                             std::initializer_list<uint32_t> args, uint32_t fifth) {
-    MipsContext copy = *ctx;
-    unsigned i = 0;
-    for (uint32_t a : args) {
-        if (i == 4) break;
-        copy.gprs()[4 + i++] = sext32(a);
-    }
-    const uint32_t sp = static_cast<uint32_t>(copy.r29) - 24;
-    copy.r29 = sext32(sp);
-    dirura::mem_w32(rdram, sp + 16, fifth);
-    call_game_body(address, rdram, &copy);
-}
-
 // Flips the yes/no choice on a newly pressed up or down.
 bool question_flip(uint16_t held, uint16_t prev_held) { return (held & kUpDown & ~prev_held) != 0; }
 
@@ -217,8 +201,8 @@ bool delete_and_flush(int slot) {
 // The load screen goes back to the title menu through the game's own path.
 void leave_load_screen(uint8_t* rdram, MipsContext* ctx, uint32_t process) {
     call_game_body_on_copy(sym::message_windows_reset, rdram, ctx, {});
-    call_on_copy_with_fifth(sym::func_8012FE50_1028620, rdram, ctx, {kTitleTransitionKind, kTitleTransitionScene, 1, 1},
-                            0);
+    call_game_body_on_copy(sym::func_8012FE50_1028620, rdram, ctx, {kTitleTransitionKind, kTitleTransitionScene, 1, 1},
+                           0);
     call_game_body_on_copy(sym::process_goto, rdram, ctx, {process, ti::func_801C40EC_11BDBBC});
     clear_menu_overlay();
     leave_load_screens();
