@@ -22,13 +22,10 @@ namespace qv {
 // ---------------------------------------------------------------------------
 // Areas and scenes (menu_edit/area_tables.cpp)
 
-inline constexpr int kAreaPairCount = 29;
+// The pairs (area_list) and their scene numbers (scene_of_pair) are the
+// save editor's area table (qv/save_edit.h).
 inline constexpr int kWarpEntryCount = 9;
 
-// The (area, part) pairs the PROGRESS choice offers, in order.
-const std::array<AreaPart, kAreaPairCount>& area_list();
-// (area - 1) x 10 + (part - 1) x 2.
-int scene_of_pair(const AreaPart& pair);
 // The first pair with that scene number; 0 when none.
 int area_index_of_scene(int scene);
 // The scene number of pair i; 0 out of range.

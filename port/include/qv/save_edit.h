@@ -214,6 +214,12 @@ struct AreaPart {
     int area = 0;
     int part = 0;
 };
+inline constexpr int kAreaPairCount = 29;
+// The (area, part) pairs of the game in list order (the PROGRESS choice
+// offers them in this order).
+const std::array<AreaPart, kAreaPairCount>& area_list();
+// A pair's scene number: (area - 1) x 10 + (part - 1) x 2.
+int scene_of_pair(const AreaPart& pair);
 // The area and part of a scene number: the listed pair with that scene
 // number, else area scene / 10 + 1 and part (scene % 10) / 2 + 1.
 AreaPart scene_to_area(int scene);

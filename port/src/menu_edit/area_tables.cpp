@@ -1,5 +1,5 @@
-// The areas the save editor's PROGRESS choice offers and the level select's
-// entries, by scene number.
+// The areas the save editor's PROGRESS choice offers (the save editor's area
+// table) and the level select's entries, by scene number.
 #include <cstdio>
 
 #include "qv/extras.h"
@@ -8,37 +8,27 @@ namespace qv {
 
 namespace {
 
-constexpr std::array<AreaPart, kAreaPairCount> kAreaPairs = {{
-    {1, 1}, {1, 2}, {2, 1}, {3, 1}, {3, 2}, {3, 3}, {3, 4}, {3, 5}, {3, 6}, {3, 7},
-    {4, 1}, {4, 2}, {4, 3}, {5, 1}, {5, 2}, {6, 1}, {6, 2}, {6, 3}, {6, 4}, {6, 5},
-    {6, 6}, {6, 7}, {7, 1}, {7, 2}, {7, 3}, {8, 1}, {8, 2}, {8, 3}, {9, 1},
-}};
-
 // The level select starts an area at its first scene; area 7 starts at 75.
 constexpr std::array<int, kWarpEntryCount> kWarpScenes = {0, 10, 20, 30, 40, 50, 75, 80, 90};
 
 }  // namespace
 
-const std::array<AreaPart, kAreaPairCount>& area_list() { return kAreaPairs; }
-
-int scene_of_pair(const AreaPart& pair) { return (pair.area - 1) * 10 + (pair.part - 1) * 2; }
-
 int area_index_of_scene(int scene) {
     for (int i = 0; i < kAreaPairCount; i++) {
-        if (scene_of_pair(kAreaPairs[static_cast<size_t>(i)]) == scene) return i;
+        if (scene_of_pair(area_list()[static_cast<size_t>(i)]) == scene) return i;
     }
     return 0;
 }
 
 int scene_of_area_index(int i) {
     if (i < 0 || i >= kAreaPairCount) return 0;
-    return scene_of_pair(kAreaPairs[static_cast<size_t>(i)]);
+    return scene_of_pair(area_list()[static_cast<size_t>(i)]);
 }
 
 const std::vector<std::string>& area_labels() {
     static const std::vector<std::string> labels = [] {
         std::vector<std::string> out;
-        for (const AreaPart& p : kAreaPairs) out.push_back(std::to_string(p.area) + "-" + std::to_string(p.part));
+        for (const AreaPart& p : area_list()) out.push_back(std::to_string(p.area) + "-" + std::to_string(p.part));
         return out;
     }();
     return labels;
