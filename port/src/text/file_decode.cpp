@@ -239,20 +239,7 @@ void decode_verified(DecodeState& s, const TransPolicy& p, uint8_t* rdram, MipsC
 
 bool write_guest_bytes(uint8_t* rdram, uint32_t dst, const uint8_t* bytes, size_t n) {
     if (!text_detail::guest_range_ok(dst, n)) return false;
-    uint8_t* base = rdram + (dst - dirura::kRdramBase);
-    size_t i = 0;
-    if (dst % 4 == 0) {
-        for (; i + 4 <= n; i += 4) {
-            base[i] = bytes[i + 3];
-            base[i + 1] = bytes[i + 2];
-            base[i + 2] = bytes[i + 1];
-            base[i + 3] = bytes[i];
-        }
-    }
-    for (; i < n; i++) {
-        const uint32_t offset = dst - dirura::kRdramBase + static_cast<uint32_t>(i);
-        rdram[offset ^ 3] = bytes[i];
-    }
+    dirura::copy_to_guest(rdram, dst, bytes, n);
     return true;
 }
 

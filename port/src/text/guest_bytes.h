@@ -17,21 +17,7 @@ inline bool guest_range_ok(uint32_t address, size_t n) { return dirura::in_rdram
 // the range is not guest RAM.
 inline bool read_guest_bytes(const uint8_t* rdram, uint32_t address, uint8_t* out, size_t n) {
     if (!guest_range_ok(address, n)) return false;
-    const uint8_t* base = rdram + (address - dirura::kRdramBase);
-    size_t i = 0;
-    if (address % 4 == 0) {
-        // Whole words hold their bytes reversed.
-        for (; i + 4 <= n; i += 4) {
-            out[i] = base[i + 3];
-            out[i + 1] = base[i + 2];
-            out[i + 2] = base[i + 1];
-            out[i + 3] = base[i];
-        }
-    }
-    for (; i < n; i++) {
-        const uint32_t offset = address - dirura::kRdramBase + static_cast<uint32_t>(i);
-        out[i] = rdram[offset ^ 3];
-    }
+    dirura::copy_from_guest(rdram, address, out, n);
     return true;
 }
 
