@@ -50,7 +50,8 @@ struct Names {
 };
 
 SymbolFileParseResult parse_version1(const uint8_t* syms, size_t syms_size,
-                                     const std::map<uint32_t, size_t>& sections_by_rom, ModSymbols& out) {
+                                     const std::map<uint32_t, size_t>& sections_by_rom, ModSymbols& out,
+                                     std::vector<uint32_t>& function_sizes) {
     using R = SymbolFileParseResult;
     if (syms_size < kHeaderSize) return R::CorruptFile;
     Reader r{syms, syms_size, 12};
@@ -121,7 +122,7 @@ SymbolFileParseResult parse_version1(const uint8_t* syms, size_t syms_size,
             ModSymbolFunction func;
             func.vram = section.vram + offset;
             func.file_offset = section.file_offset + offset;
-            func.words.resize(size / 4);  // filled once the binary is checked
+            function_sizes.push_back(size);  // the words are copied once the binary is checked
             func.section_index = static_cast<uint16_t>(s);
             out.functions.push_back(std::move(func));
         }
@@ -357,12 +358,14 @@ SymbolFileParseResult parse_mod_symbols(const uint8_t* syms, size_t syms_size, c
     if (syms_size < 12 || std::memcmp(syms, "N64RSYMS", 8) != 0) return SymbolFileParseResult::NotASymbolFile;
     if (le32(syms + 8) != 1) return SymbolFileParseResult::UnknownVersion;
     ModSymbols parsed;
-    SymbolFileParseResult result = parse_version1(syms, syms_size, sections_by_rom, parsed);
+    std::vector<uint32_t> function_sizes;
+    SymbolFileParseResult result = parse_version1(syms, syms_size, sections_by_rom, parsed, function_sizes);
     if (result != SymbolFileParseResult::Good) return result;
     for (size_t i = 0; i < parsed.functions.size(); i++) {
         ModSymbolFunction& func = parsed.functions[i];
-        const uint64_t bytes = uint64_t{func.words.size()} * 4;
+        const uint64_t bytes = function_sizes[i];
         if (uint64_t{func.file_offset} + bytes > binary_size) return SymbolFileParseResult::FunctionOutOfBounds;
+        func.words.resize(bytes / 4);
         if (bytes != 0) std::memcpy(func.words.data(), binary + func.file_offset, bytes);
         parsed.functions_by_vram[func.vram].push_back(i);
     }

@@ -272,6 +272,10 @@ TEST(ModSymbolFile, AFunctionPastTheBinaryIsOutOfBounds) {
     ModSymbols s;
     EXPECT_EQ(parse(one_section().bytes(), Bytes(7, 0), s), SymbolFileParseResult::FunctionOutOfBounds);
     EXPECT_TRUE(s.functions.empty());
+    // A huge declared size is refused against the binary before any words are kept.
+    SymsFile huge = one_section();
+    huge.sections[0].functions[0].size = 0xFFFFFFFCu;
+    EXPECT_EQ(parse(huge.bytes(), Bytes(8, 0), s), SymbolFileParseResult::FunctionOutOfBounds);
 }
 
 // ---- Placing a mod's sections ----
