@@ -44,8 +44,11 @@ void State::setup(const StateSetup& record) {
     updateMsaaLevel();
 }
 
-void State::updateMultisampling() {
-    const prism::RenderMultisampling multisampling = currentMultisampling();
+void State::updateMultisampling() { updateMultisampling(currentMultisampling()); }
+
+void State::updateMultisampling(const prism::RenderMultisampling& multisampling) {
+    // The framebuffers of the pairs name the targets about to go.
+    if (renderFramebuffers != nullptr) renderFramebuffers->reset();
     renderTargetManager.destroyAll();
     renderTargetManager.setMultisampling(multisampling);
     dummyDepthTarget.reset();

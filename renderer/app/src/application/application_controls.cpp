@@ -7,6 +7,9 @@
 
 #include "lumo/app/application.h"
 #include "lumo/interpret/state.h"
+#include "lumo/render/raster_shader_cache.h"
+#include "lumo/render/render_target_manager.h"
+#include "lumo/render/shader_library.h"
 #include "lumo/render/texture_cache.h"
 
 namespace Lumo {
@@ -54,13 +57,57 @@ void Application::setFullScreen(bool on) {
 }
 
 bool Application::sampleLocationsSupported() const {
-    return graphics.device != nullptr && graphics.device->getCapabilities().sampleLocations;
+    if (graphics.device == nullptr) return false;
+    return sampleLocationsAssumed || graphics.device->getCapabilities().sampleLocations;
 }
 
 void Application::updateMultisampling() {
     if (!sampleLocationsSupported()) return;
-    // Rebuilding the multisampled targets and pipelines while frames are in
-    // flight is not offered yet: the new setting takes effect at the next run.
+    if (stateObject == nullptr || workloadQueue == nullptr || presentQueue == nullptr || sharedResources == nullptr ||
+        shaderLibrary == nullptr) {
+        return;
+    }
+    // Everything the state handed over is drawn and shown first.
+    workloadQueue->waitForProcessedId(stateObject->workloadId);
+    presentQueue->waitForPresentedId(stateObject->presentCounter);
+    // Neither thread is inside a slot once its work mutex was ours.
+    { std::lock_guard<std::mutex> lock(workloadQueue->renderMutex); }
+    { std::lock_guard<std::mutex> lock(presentQueue->renderMutex); }
+
+    // Without a shader cache the library's own raster pipelines draw.
+    RasterShaderCache* rasterShaderCache = stateObject->references.rasterShaderCache;
+    if (rasterShaderCache != nullptr) {
+        rasterShaderCache->discardQueue();
+        rasterShaderCache->clearShaders();
+    }
+    prism::RenderDevice* device = graphics.device.get();
+    prism::RenderMultisampling multisampling = makeMultisampling(userConfig.msaaSampleCount(), true);
+    // Only a test gets here without programmable positions: the device's
+    // standard positions serve.
+    if (!device->getCapabilities().sampleLocations) multisampling.sampleLocationsEnabled = false;
+    shaderLibrary->setupMultisamplingPipelines(multisampling);
+    if (rasterShaderCache != nullptr) {
+        rasterShaderCache->setupUbershader(device, shaderLibrary->shaderFormat, *shaderLibrary, multisampling);
+    }
+
+    {
+        std::lock_guard<std::mutex> lock(sharedResources->progressMutex);
+        for (InterpolationProgress& progress : sharedResources->interpolationProgress) progress.stopped = true;
+    }
+    sharedResources->progressCondition.notify_all();
+    {
+        std::lock_guard<std::mutex> lock(sharedResources->configMutex);
+        if (sharedResources->renderTargetManager != nullptr) {
+            sharedResources->renderTargetManager->destroyAll();
+            sharedResources->renderTargetManager->setMultisampling(multisampling);
+        }
+        sharedResources->sampleCount = multisampling.sampleCount;
+    }
+    workloadQueue->releaseGPUResources();
+    stateObject->updateMultisampling(multisampling);
+    if (rasterShaderCache != nullptr && rasterShaderCache->getUbershader() != nullptr) {
+        rasterShaderCache->getUbershader()->waitForPipelineCreation();
+    }
 }
 
 void Application::processDebugKey(int type) {

@@ -104,6 +104,9 @@ public:
     prism::RenderDevice* device() { return graphics.device.get(); }
     UserConfiguration::GraphicsAPI resolvedGraphicsAPI() const { return graphics.resolvedAPI; }
     bool sampleLocationsSupported() const;
+    // Tests only: lets a device without programmable sample positions take
+    // antialiasing changes as one with them would.
+    void assumeSampleLocationsForTesting(bool on) { sampleLocationsAssumed = on; }
     // Whether the inspector is open (read under the present queue's
     // inspector mutex); the host's developer panel follows it.
     bool inspectorOpen();
@@ -119,6 +122,7 @@ public:
     bool inspectorOpened = false;
 
 private:
+    bool sampleLocationsAssumed = false;
     // Reads the configuration file, or writes it when it is missing or
     // damaged.
     void loadConfiguration();

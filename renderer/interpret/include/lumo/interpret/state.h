@@ -199,6 +199,8 @@ public:
     // Rebuilds what depends on the sample count after the antialiasing
     // setting changed (the application's queues are idle).
     void updateMultisampling();
+    // The same with the description the application chose.
+    void updateMultisampling(const prism::RenderMultisampling& multisampling);
 
     // --- Interrupts ---
     void raiseDPInterrupt();
