@@ -12,8 +12,10 @@
 #include "dirura/log.h"
 #include "dirura/memory.h"
 #include "dirura/mods.h"
+#include "dirura/mods/events.h"
 #include "dirura/mods/hooks.h"
 #include "dirura/mods/linking.h"
+#include "dirura/mods/native.h"
 #include "dirura/pi.h"
 #include "dirura/runtime.h"
 #include "dirura/runtime_services.h"
@@ -320,6 +322,8 @@ bool start(const RuntimeConfig& config) {
     mods::register_mod_exports();
     mods::register_hook_return_exports();
     mods::install_hook_and_link_steps();
+    mods::install_event_load_steps();
+    mods::install_mod_code_load_step();
 
     std::thread start_thread(game_start_thread, new GameStartArgs{rdram, window});
 

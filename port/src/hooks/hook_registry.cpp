@@ -5,6 +5,7 @@
 
 #include "dirura/lookup.h"
 #include "dirura/memory.h"
+#include "dirura/mods/redirects.h"
 #include "hostos/platform/platform.h"
 #include "qv/hook_set.h"
 #include "sym/battle.h"
@@ -115,6 +116,9 @@ T load(T Registry::*member) {
 bool call_game_body(uint32_t address, uint8_t* rdram, MipsContext* ctx) {
     dirura::GuestFn* body = dirura::loaded_section_function(address);
     if (body == nullptr) return false;
+    // A mod that replaces or hooks the game's body is reached the same way
+    // the game's own callers reach it.
+    body = dirura::mods::redirected_function(body);
     body(rdram, ctx);
     return true;
 }

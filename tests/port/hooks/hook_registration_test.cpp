@@ -142,8 +142,9 @@ TEST_F(HookRegistrationTest, OnlyRowsWithAHookAreRegisteredAndDefaultsNeverRepla
         EXPECT_EQ(in_map, hook) << std::hex << row.address;
         mapped += in_map != nullptr;
     }
-    // Row 1, rows 5 and 6 (the save screen), rows 10 to 20 (interpolation), row 47 (field damage).
-    EXPECT_EQ(mapped, 15u);
+    // Row 1 and rows 10 to 20 (interpolation): the save screen and field damage
+    // come from their own areas.
+    EXPECT_EQ(mapped, 12u);
     EXPECT_EQ(dirura::lookup_mapped(qv::hook_set_rows()[1].address), nullptr);
 }
 
