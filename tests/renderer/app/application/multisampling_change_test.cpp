@@ -111,6 +111,8 @@ TEST_F(MultisamplingChangeTest, TargetsLevelAndFrameRecordsFollowAChangeToFourSa
                   .multisampling.sampleCount,
               4u);
 
+    // Four-sample targets are drawn and resolved into RDRAM.
+    EXPECT_TRUE(drawFill(rgba5551(0, 0, 31, 1)));
     {
         std::lock_guard<std::mutex> lock(application->sharedFrameResources()->progressMutex);
         for (auto& progress : application->sharedFrameResources()->interpolationProgress) progress.stopped = false;
