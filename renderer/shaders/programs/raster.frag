@@ -372,11 +372,11 @@ vec4 fillColorAt(uint x) {
 
 // A call the inspector highlights is drawn tinted: its colour mixed with the
 // highlight colour (RGBA8, red in the high byte) by the highlight's alpha.
+// A select, not a branch: with no highlight (0) the weight is 0 and the colour
+// stays exactly as it is, and specialised programs keep no branch for it.
 void applyHighlight(uint highlight) {
-    if (highlight != 0u) {
-        vec4 h = unpackUnorm4x8(highlight).wzyx;
-        PSOutput.rgb = mix(PSOutput.rgb, h.rgb, h.a);
-    }
+    vec4 h = unpackUnorm4x8(highlight).wzyx;
+    PSOutput.rgb = mix(PSOutput.rgb, h.rgb, h.a);
 }
 
 void main() {
