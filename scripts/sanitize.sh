@@ -16,7 +16,7 @@ case "$kind" in
     sanitizers=address,undefined
     targets=(test_hostos test_hostos_timer_thread test_hostos_yield_strict test_hostos_vi_switches
              test_hostos_fault_stacks test_libdirura test_startup test_runtime_start test_static_init
-             test_crash_reports)
+             test_crash_reports test_mods_files test_mods_manifest test_mods_loading test_mods_mips)
     tests="^($(IFS='|'; echo "${targets[*]}"))\\."
     ;;
   thread)

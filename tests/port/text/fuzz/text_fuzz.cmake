@@ -3,7 +3,8 @@ include(QvFuzz)
 set(QV_TEXT_DIR ${PROJECT_SOURCE_DIR}/port/src/text)
 
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-  add_executable(fuzz_trans_cache ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/trans_cache_fuzz.cpp ${QV_TEXT_DIR}/trans_cache.cpp)
+  add_executable(fuzz_trans_cache ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/trans_cache_fuzz.cpp ${QV_TEXT_DIR}/trans_cache.cpp
+                                  ${PROJECT_SOURCE_DIR}/port/src/file_replace.cpp)
   target_include_directories(fuzz_trans_cache PRIVATE ${PROJECT_SOURCE_DIR}/port/include ${QV_TEXT_DIR})
   target_compile_options(fuzz_trans_cache PRIVATE -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all)
   target_link_options(fuzz_trans_cache PRIVATE -fsanitize=fuzzer,address,undefined)
