@@ -269,8 +269,29 @@ bool fillDDSStaging(const DDSDescription& d, const DDSStagingLayout& layout, std
     return true;
 }
 
+namespace replacement_image_detail {
+
+// Every chunk of a PNG file must lie inside the file: a chunk that declares
+// more bytes than remain would have the decoder reserve memory for data that
+// is not there (a few hundred bytes can ask for gigabytes).
+bool pngChunksFit(std::span<const uint8_t> bytes) {
+    static constexpr uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (bytes.size() < 8 || std::memcmp(bytes.data(), signature, 8) != 0) return true;  // not a PNG file
+    size_t at = 8;
+    while (at + 8 <= bytes.size()) {
+        const uint64_t length = (uint64_t(bytes[at]) << 24) | (uint64_t(bytes[at + 1]) << 16) |
+                                (uint64_t(bytes[at + 2]) << 8) | uint64_t(bytes[at + 3]);
+        if (length + 12 > bytes.size() - at) return false;
+        at += size_t(length) + 12;
+    }
+    return true;
+}
+
+}  // namespace replacement_image_detail
+
 bool decodePNG(std::span<const uint8_t> bytes, std::vector<uint8_t>& pixels, uint32_t& width, uint32_t& height) {
     if (bytes.empty() || bytes.size() > size_t(INT32_MAX)) return false;
+    if (!replacement_image_detail::pngChunksFit(bytes)) return false;
     int w = 0, h = 0, channels = 0;
     stbi_uc* data = stbi_load_from_memory(bytes.data(), int(bytes.size()), &w, &h, &channels, 4);
     if (data == nullptr) return false;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -201,6 +203,15 @@ TEST_F(PNGFiles, AnyChannelCountDecodesToRGBA) {
     std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + bytes.size() / 2);
     EXPECT_FALSE(decodePNG(cut, pixels, w, h));
     EXPECT_FALSE(decodePNG({}, pixels, w, h));
+
+    // A chunk declaring far more bytes than the file holds is refused before
+    // anything is reserved for it.
+    std::vector<uint8_t> lying = bytes;
+    const auto idat = std::search(lying.begin(), lying.end(), std::begin("IDAT"), std::end("IDAT") - 1);
+    ASSERT_NE(idat, lying.end());
+    const std::array<uint8_t, 4> huge = {0x76, 0x00, 0x00, 0x00};
+    std::copy(huge.begin(), huge.end(), idat - 4);
+    EXPECT_FALSE(decodePNG(lying, pixels, w, h));
 }
 
 }  // namespace
