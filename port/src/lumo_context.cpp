@@ -30,6 +30,7 @@
 #include "lumo/app/application.h"
 #include "lumo/interpret/display_list_interpreter.h"
 #include "lumo/interpret/state.h"
+#include "qv/env_switch.h"
 #include "qv/host_io.h"
 #include "qv/overlay.h"
 #include "qv/port_state.h"
@@ -80,12 +81,6 @@ std::atomic<uint64_t> displayListsSinceReport{0};
 
 // Set once at start-up, before the Gfx Thread runs.
 ScreenUpdateServices services;
-
-// A switch that counts as on when set, not empty and not beginning with "0".
-bool switchOn(const char* name) {
-    const char* value = hostos::platform::get_env(name);
-    return value != nullptr && value[0] != '\0' && value[0] != '0';
-}
 
 const char* nonEmptyEnv(const char* name) {
     const char* value = hostos::platform::get_env(name);
@@ -415,7 +410,7 @@ private:
     // QV_FPS: screen updates and presented frames per second, about once a
     // second, with a summary every QV_FPS_SUM reports.
     void reportFrameRate(std::chrono::steady_clock::time_point now, uint64_t presented) {
-        static const bool on = switchOn("QV_FPS");
+        static const bool on = env_switch_set("QV_FPS");
         if (!on) return;
         static const uint64_t every = [] {
             const char* value = nonEmptyEnv("QV_FPS_SUM");
@@ -449,7 +444,7 @@ private:
     // QV_PAIRING: the interpolation hooks' totals at most once a second. The
     // matcher's own rates are not counted in this renderer and stay 0.
     void reportPairing(std::chrono::steady_clock::time_point now) {
-        static const bool on = switchOn("QV_PAIRING");
+        static const bool on = env_switch_set("QV_PAIRING");
         if (!on) return;
         if (pairingSince && std::chrono::duration<double>(now - *pairingSince).count() < 1.0) return;
         pairingSince = now;
@@ -469,7 +464,7 @@ private:
     // QV_GENCAP: a window capture at each new interpolation generation, at
     // most QV_CAPMAX of them, 120 ms apart.
     void takeGenerationCaptures(std::chrono::steady_clock::time_point now) {
-        static const bool on = switchOn("QV_GENCAP");
+        static const bool on = env_switch_set("QV_GENCAP");
         if (!on || services.take_generation_event == nullptr) return;
         static const int most = [] {
             const char* value = nonEmptyEnv("QV_CAPMAX");
@@ -535,7 +530,7 @@ void apply_video_settings(Lumo::UserConfiguration& user, const hostos::renderer:
     using namespace lumo_context_detail;
     using Config = Lumo::UserConfiguration;
     user.graphicsAPI = apiFromSettings(config);
-    user.developerMode = config.developer_mode != 0 || switchOn("QV_DEVELOPER");
+    user.developerMode = config.developer_mode != 0 || env_switch_set("QV_DEVELOPER");
 
     const char* resEnv = nonEmptyEnv("QV_RES");
     const std::string res = resEnv != nullptr ? resEnv : video.res;
