@@ -1,9 +1,11 @@
 #include "lumo/interpret/state.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "lumo/app/user_configuration.h"
 #include "lumo/interpret/display_list_interpreter.h"
+#include "lumo/render_worker.h"
 #include "prism/prism.h"
 
 namespace Lumo {
@@ -85,9 +87,32 @@ void State::raiseSPInterrupt() {
 void State::prepareDisplayList() {
     if (!checkFramebuffersPending) return;
     framebufferManager.checkRAMHashes(rdram, changedFramebuffers, true);
-    // The CPU changed these since the GPU wrote them: their render targets
-    // take their rows from RDRAM again before the next pair draws into them.
-    for (Framebuffer* fb : changedFramebuffers) fb->copiedHeight = 0;
+    RenderWorker* worker = references.directWorker;
+    if (!changedFramebuffers.empty()) {
+        if (worker != nullptr && references.shaderLibrary != nullptr) {
+            // The CPU changed these since the GPU wrote them: their RDRAM
+            // images as they stand now go up into the workload's textures,
+            // and the next pair writes the changed pixels into the targets.
+            // An image mostly rewritten by the CPU is dropped, so that its
+            // next use takes it whole from RDRAM.
+            std::vector<uint32_t> erase;
+            worker->commandList->begin();
+            framebufferManager.uploadRAMChanges(worker, changedFramebuffers, rdram,
+                                                currentWorkload().framebufferChanges, *references.shaderLibrary, true,
+                                                pendingOperations, erase);
+            worker->commandList->end();
+            worker->execute();
+            worker->wait();
+            std::erase_if(changedFramebuffers, [&](const Framebuffer* fb) {
+                return std::find(erase.begin(), erase.end(), fb->addressStart) != erase.end();
+            });
+            framebufferManager.eraseFramebuffers(erase);
+        } else {
+            // Without a GPU the targets take these rows from RDRAM again
+            // when a pair next draws into them.
+            for (Framebuffer* fb : changedFramebuffers) fb->copiedHeight = 0;
+        }
+    }
     checkFramebuffersPending = false;
 }
 

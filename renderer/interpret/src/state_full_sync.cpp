@@ -118,6 +118,7 @@ void State::fullSync() {
     BufferUploader* uploader = references.drawDataUploader;
     const bool gpu = worker != nullptr && uploader != nullptr && references.device != nullptr;
     if (gpu) {
+        w.updateListCounts();
         w.submitUploads(worker, uploader);
         w.sizeOutputBuffers(references.device);
         if (references.rasterShaderCache != nullptr && references.rasterShaderCache->getUbershader() != nullptr) {
@@ -269,8 +270,8 @@ void State::checkTiles(Workload& w, bool developer) {
 
 void State::buildCallRecords(Workload& w, bool developer) {
     DrawData& d = w.drawData;
-    uint32_t faceCounter = static_cast<uint32_t>(w.uploadedCounts[DrawBufferFaceIndices]);
-    uint32_t rectCounter = static_cast<uint32_t>(w.uploadedCounts[DrawBufferRectPositions] / 4);
+    uint32_t faceCounter = static_cast<uint32_t>(w.listCounts[DrawBufferFaceIndices].previous);
+    uint32_t rectCounter = static_cast<uint32_t>(w.listCounts[DrawBufferRectPositions].previous / 4);
     RenderFlagSettings settings;
     if (references.userConfig != nullptr) {
         settings.threePointFiltering = references.userConfig->threePointFiltering;

@@ -138,7 +138,7 @@ private:
         if (operations.empty()) return;
         s.framebufferManager.recordOperations(worker, s.framebufferManager.texturePool, noSnapshots, library,
                                               s.references.textureCache, operations, s.renderTargetManager,
-                                              {1.0f, 1.0f}, 0, w.serial);
+                                              {1.0f, 1.0f}, 0, w.serial, &w.framebufferChanges);
     }
 
     // Brings the rows of `fb` not yet taken from RDRAM into its target;

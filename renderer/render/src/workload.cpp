@@ -123,7 +123,8 @@ void Workload::reset(uint64_t id) {
     fbPairs.resize(1);
     fbPairs[0].reset();
     resetDrawData();
-    uploadedCounts.fill(0);
+    listCounts.fill(ListCount{});
+    framebufferChanges.releaseAll();
     outputUsed.fill(0);
 }
 

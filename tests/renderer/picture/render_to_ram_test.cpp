@@ -301,6 +301,78 @@ TEST_F(RenderToRAM, PairsIntoTheSameImageKeepEachOthersPixels) {
     }
 }
 
+// Between two lists the CPU changes an image the GPU drew. A few changed
+// pixels go up into the workload at the start of the next list and the next
+// pair writes them into the target, so its read-back keeps them; an image
+// the CPU rewrote wholesale is dropped and taken again from RDRAM.
+TEST_F(RenderToRAM, CpuChangesBetweenListsReachTheNextPair) {
+    const uint16_t red = rgba5551(31, 0, 0, 1), green = rgba5551(0, 31, 0, 1), blue = rgba5551(0, 0, 31, 1);
+    struct Rect {
+        uint32_t left, top, right, bottom;  // inclusive pixels
+        bool holds(uint32_t x, uint32_t y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+    };
+    const auto draw = [&](uint16_t color, Rect r) {
+        ListWriter list(rdram, listAddress);
+        list.segment(0, 0);
+        list.scissor(0, 0, imageWidth * 4, imageHeight * 4);
+        list.otherModes(otherModeHigh(3), 0);
+        list.colorImage(colorAddress, 2, imageWidth);
+        list.fillColor(uint32_t(color) << 16 | color);
+        list.fillRect(r.left * 4, r.top * 4, r.right * 4, r.bottom * 4);
+        list.fullSync();
+        list.end();
+        runTask();
+    };
+    fillImage(colorAddress, background);
+    draw(red, {0, 0, imageWidth - 1, imageHeight - 1});
+    ASSERT_EQ(pixel(colorAddress, 31, 31), red);
+
+    // A smaller square leaves the record one frame of five rows high.
+    const Rect square{0, 0, 4, 4};
+    draw(green, square);
+
+    // Three pixels, one below the rows of that frame.
+    const uint32_t changed[3][2] = {{20, 2}, {30, 4}, {2, 20}};
+    const auto isChanged = [&](uint32_t x, uint32_t y) {
+        bool found = false;
+        for (const auto& c : changed) found |= c[0] == x && c[1] == y;
+        return found;
+    };
+    for (const auto& c : changed) {
+        dirura::mem_w16(rdram, 0x80000000u | (colorAddress + 2 * (c[1] * imageWidth + c[0])), blue);
+    }
+    state->prepareDisplayList();
+    ASSERT_EQ(state->pendingOperations.size(), 1u);
+    EXPECT_EQ(state->pendingOperations[0].type, Lumo::FramebufferOperation::typeWriteChanges);
+    EXPECT_EQ(state->pendingOperations[0].address, colorAddress);
+    ASSERT_NE(state->framebufferManager.find(colorAddress), nullptr);
+    // A bar over the lower rows writes them back from the target, which
+    // took the change there.
+    const Rect bar{10, 18, 12, 22};
+    draw(green, bar);
+    EXPECT_TRUE(state->pendingOperations.empty()) << "the pair took the operation";
+    for (uint32_t y = 0; y < imageHeight; y++) {
+        for (uint32_t x = 0; x < imageWidth; x++) {
+            const uint16_t expected = square.holds(x, y) || bar.holds(x, y) ? green : isChanged(x, y) ? blue : red;
+            ASSERT_EQ(pixel(colorAddress, x, y), expected) << "at " << x << "," << y;
+        }
+    }
+
+    // Rewritten: no operation, the record goes and the next pair starts
+    // from the image in RDRAM.
+    fillImage(colorAddress, background);
+    state->prepareDisplayList();
+    EXPECT_TRUE(state->pendingOperations.empty());
+    EXPECT_EQ(state->framebufferManager.find(colorAddress), nullptr);
+    draw(green, square);
+    for (uint32_t y = 0; y < imageHeight; y++) {
+        for (uint32_t x = 0; x < imageWidth; x++) {
+            ASSERT_EQ(pixel(colorAddress, x, y), square.holds(x, y) ? green : background) << "at " << x << "," << y;
+        }
+    }
+    EXPECT_TRUE(log->take().empty());
+}
+
 // A rasteriser triangle given by its edges (a screen-space triangle, no
 // vertex transform) covers the pixel centres inside it: here the upper-left
 // half of the image, corners (0, 0), (0, 32) and (32, 0).

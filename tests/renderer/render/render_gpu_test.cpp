@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <set>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "lumo/render/render_target_manager.h"
 #include "lumo/render/shader_library.h"
 #include "lumo/render/texture_cache.h"
+#include "lumo/render/workload.h"
 #include "lumo/render_worker.h"
 
 namespace {
@@ -125,6 +127,67 @@ TEST_F(RenderGpuTest, UploaderMakesBuffersOnFirstSubmissionAndCopiesWholeRangeWh
     EXPECT_EQ(pair.capacity, 768u);  // 400 * 3 / 2 = 600, rounded up to 256
     bytes = readBuffer(pair.gpuBuffer.get(), 400);
     for (uint32_t i = 0; i < 100; i++) ASSERT_EQ(prism_test::loadU32(&bytes[i * 4]), 0x1000 + i) << i;
+    EXPECT_TRUE(log->take().empty());
+}
+
+// A full sync takes the list lengths, uploads what lies between the counts of
+// the previous upload and these, then makes these the previous ones.
+TEST_F(RenderGpuTest, WorkloadUploadsTheRangeBetweenItsCounts) {
+    Lumo::BufferUploader uploader(device.get());
+    Lumo::Workload w;
+    w.reset(1);
+    std::vector<float>& positions = w.drawData.positions;
+    const auto upload = [&](const std::function<void()>& afterCounting) {
+        begin();
+        w.updateListCounts();
+        afterCounting();
+        w.submitUploads(worker.get(), &uploader);
+        uploader.recordBarriersBefore(worker.get());
+        uploader.recordCopies(worker.get());
+        uploader.recordBarriersAfter(worker.get());
+        ASSERT_TRUE(worker->commandList->end());
+        uploader.wait();
+        ASSERT_TRUE(worker->execute());
+        ASSERT_TRUE(worker->wait());
+    };
+    const auto gpuPositions = [&](size_t count) {
+        const std::vector<uint8_t> bytes =
+            readBuffer(w.drawBuffers[Lumo::DrawBufferPositions].gpuBuffer.get(), count * 4);
+        std::vector<float> values(count);
+        std::memcpy(values.data(), bytes.data(), count * 4);
+        return values;
+    };
+
+    positions = {1, 2, 3};
+    w.drawData.colors = {1, 2, 3, 4};
+    w.loadOperations.resize(2);
+    upload([] {});
+    EXPECT_EQ(w.listCounts[Lumo::DrawBufferPositions].current, 3u);
+    EXPECT_EQ(w.listCounts[Lumo::DrawBufferColors].current, 4u) << "colour bytes are counted one by one";
+    EXPECT_EQ(w.listCounts[Lumo::CountedListLoadOperations].current, 2u);
+    EXPECT_EQ(w.listCounts[Lumo::DrawBufferPositions].previous, 0u);
+    w.commitListCounts();
+    EXPECT_EQ(w.listCounts[Lumo::DrawBufferPositions].previous, 3u);
+
+    // The uploaded values change on the CPU, three are appended, and one
+    // more after the counts were taken: only the three are sent.
+    positions[0] = 100;
+    positions.insert(positions.end(), {4, 5, 6});
+    upload([&] { positions.push_back(7); });
+    const std::vector<float> sent = gpuPositions(7);
+    EXPECT_EQ(std::vector<float>(sent.begin(), sent.begin() + 6), (std::vector<float>{1, 2, 3, 4, 5, 6}));
+    EXPECT_NE(sent[6], 7.0f);
+    w.commitListCounts();
+
+    // A slot begun again counts from nothing.
+    w.reset(2);
+    for (const Lumo::ListCount& count : w.listCounts) {
+        EXPECT_EQ(count.previous, 0u);
+        EXPECT_EQ(count.current, 0u);
+    }
+    positions = {9, 8, 7};
+    upload([] {});
+    EXPECT_EQ(gpuPositions(3), (std::vector<float>{9, 8, 7}));
     EXPECT_TRUE(log->take().empty());
 }
 

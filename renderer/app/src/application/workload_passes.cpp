@@ -324,7 +324,7 @@ void WorkloadQueue::renderWorkload(uint32_t index, const FrameRender& frame) {
     const auto recordOperations = [&](const std::vector<FramebufferOperation>& operations, uint32_t p) {
         if (operations.empty()) return;
         fbManager.recordOperations(worker, fbManager.texturePool, noSnapshots, library, ext.textureCache, operations,
-                                   targetManager, pairScale(p), p, workload.serial);
+                                   targetManager, pairScale(p), p, workload.serial, &workload.framebufferChanges);
     };
     uint32_t pairCounter = 0;
     for (uint32_t p = 0; p < pairCount; p++) {

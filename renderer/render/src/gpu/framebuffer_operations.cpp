@@ -18,9 +18,13 @@ void FramebufferManager::uploadRAMChanges(RenderWorker* worker, const std::vecto
                                           std::vector<FramebufferOperation>& operations, std::vector<uint32_t>& erase) {
     for (Framebuffer* fb : changed) {
         const uint32_t kind = fb->fmt == 5 ? 1 : 0;
-        PooledTexture* pooled = pool.getTexture(worker, kind, fb->width, fb->height, library.highColor);
-        const uint32_t changedPixels =
-            fb->uploadRAM(worker, *pooled, rdram + fb->addressStart, fb->height, fb->fmt, library);
+        // Every row the GPU wrote, also when this frame's pairs asked for
+        // fewer: a change below them must reach the target too.
+        const uint32_t rowBytes = fb->bytesPerRow();
+        const uint32_t writtenRows = rowBytes == 0 ? 0 : (fb->ramBytes + rowBytes - 1) / rowBytes;
+        const uint32_t rows = std::max(fb->height, writtenRows);
+        PooledTexture* pooled = pool.getTexture(worker, kind, fb->width, rows, library.highColor);
+        const uint32_t changedPixels = fb->uploadRAM(worker, *pooled, rdram + fb->addressStart, rows, fb->fmt, library);
         fb->ramChangedBytes += (changedPixels << fb->siz) >> 1;
         if (check && fb->ramChangedBytes >= fb->ramBytes / 4) {
             erase.push_back(fb->addressStart);
@@ -30,6 +34,10 @@ void FramebufferManager::uploadRAMChanges(RenderWorker* worker, const std::vecto
         op.type = FramebufferOperation::typeWriteChanges;
         op.address = fb->addressStart;
         op.id = pooled->id;
+        op.tile.address = fb->addressStart;
+        op.tile.siz = fb->siz;
+        op.tile.right = static_cast<int32_t>(fb->width);
+        op.tile.bottom = static_cast<int32_t>(rows);
         operations.push_back(op);
     }
 }
@@ -154,6 +162,7 @@ struct FramebufferManager::OperationBatch {
 struct FramebufferManager::RecordContext {
     RenderWorker* worker;
     FramebufferTexturePool& pool;
+    FramebufferTexturePool& changes;
     const RAMSnapshotStore& snapshots;
     ShaderLibrary& library;
     TextureCache* textureCache;
@@ -192,9 +201,11 @@ void FramebufferManager::recordOperations(RenderWorker* worker, FramebufferTextu
                                           TextureCache* textureCache,
                                           const std::vector<FramebufferOperation>& operations,
                                           RenderTargetManager& targetManager, std::array<float, 2> scale,
-                                          uint32_t snapshotTag, uint64_t workloadSerial) {
-    const RecordContext context{worker,       pool,          snapshots,   library,
-                                textureCache, targetManager, snapshotTag, workloadSerial};
+                                          uint32_t snapshotTag, uint64_t workloadSerial,
+                                          FramebufferTexturePool* changes) {
+    const RecordContext context{worker,        pool,          changes != nullptr ? *changes : pool,
+                                snapshots,     library,       textureCache,
+                                targetManager, snapshotTag,   workloadSerial};
     OperationBatch batch;
     for (const FramebufferOperation& op : operations) {
         switch (op.type) {
@@ -217,13 +228,14 @@ void FramebufferManager::setupAndRecordOperations(
 }
 
 void FramebufferManager::recordWriteChanges(const RecordContext& context, const FramebufferOperation& op) {
-    PooledTexture* pooled = context.pool.find(op.id);
+    PooledTexture* pooled = context.changes.find(op.id);
     Framebuffer* fb = find(op.address);
     if (pooled == nullptr || fb == nullptr || fb->lastWriteType == 0) return;
     RenderTarget& target =
         context.targetManager.get(RenderTargetKey(fb->addressStart, fb->width, fb->siz, fb->lastWriteType));
     if (target.isNull()) return;
-    target.copyFromTexture(context.worker, *pooled, fb->width, fb->height, 0, &context.library);
+    const uint32_t rows = op.tile.bottom > 0 ? static_cast<uint32_t>(op.tile.bottom) : fb->height;
+    target.copyFromTexture(context.worker, *pooled, fb->width, rows, 0, &context.library);
 }
 
 void FramebufferManager::recordTileCopy(const RecordContext& context, const FramebufferOperation& op,

@@ -6,12 +6,13 @@ namespace Lumo {
 namespace workload_uploads_detail {
 
 template <typename T>
-BufferUpload listUpload(const std::vector<T>& list, uint64_t previous, uint64_t stride, uint32_t flags,
+BufferUpload listUpload(const std::vector<T>& list, const ListCount& count, uint64_t stride, uint32_t flags,
                         BufferPair& pair) {
     BufferUpload upload;
     upload.data = list.data();
-    upload.end = list.size() * sizeof(T) / stride;
-    upload.begin = previous < upload.end ? previous : upload.end;
+    const uint64_t held = list.size() * sizeof(T) / stride;
+    upload.end = count.current < held ? count.current : held;
+    upload.begin = count.previous < upload.end ? count.previous : upload.end;
     upload.stride = stride;
     upload.bufferFlags = flags;
     upload.bufferPair = &pair;
@@ -21,10 +22,10 @@ BufferUpload listUpload(const std::vector<T>& list, uint64_t previous, uint64_t 
 // A per-vertex list the vertex program reads through formatted views, one
 // view per format given.
 template <typename T>
-BufferUpload vertexUpload(const std::vector<T>& list, uint64_t previous, BufferPair& pair,
+BufferUpload vertexUpload(const std::vector<T>& list, const ListCount& count, BufferPair& pair,
                           std::initializer_list<prism::RenderFormat> formats) {
     BufferUpload upload =
-        listUpload(list, previous, sizeof(T), prism::RenderBufferFlag::STORAGE | prism::RenderBufferFlag::FORMAT, pair);
+        listUpload(list, count, sizeof(T), prism::RenderBufferFlag::STORAGE | prism::RenderBufferFlag::FORMAT, pair);
     for (prism::RenderFormat format : formats) upload.formats.push_back(static_cast<uint32_t>(format));
     return upload;
 }
@@ -45,7 +46,7 @@ void Workload::submitUploads(RenderWorker* worker, BufferUploader* uploader) {
     constexpr uint32_t storage = prism::RenderBufferFlag::STORAGE;
     constexpr uint32_t vertex = prism::RenderBufferFlag::VERTEX;
     const DrawData& d = drawData;
-    auto& u = uploadedCounts;
+    const auto& u = listCounts;
     auto& b = drawBuffers;
     const std::vector<BufferUpload> list = {
         vertexUpload(d.positions, u[DrawBufferPositions], b[DrawBufferPositions], {F::R32_FLOAT}),
@@ -54,7 +55,7 @@ void Workload::submitUploads(RenderWorker* worker, BufferUploader* uploader) {
         vertexUpload(d.texcoordVelocities, u[DrawBufferTexcoordVelocities], b[DrawBufferTexcoordVelocities],
                      {F::R32_FLOAT}),
         // The colour bytes are the normal of a lit vertex.
-        vertexUpload(d.colors, 4 * u[DrawBufferColors], b[DrawBufferColors], {F::R8_UINT, F::R8_SINT}),
+        vertexUpload(d.colors, u[DrawBufferColors], b[DrawBufferColors], {F::R8_UINT, F::R8_SINT}),
         vertexUpload(d.viewProjIndices, u[DrawBufferViewProjIndices], b[DrawBufferViewProjIndices], {F::R16_UINT}),
         vertexUpload(d.worldIndices, u[DrawBufferWorldIndices], b[DrawBufferWorldIndices], {F::R16_UINT}),
         vertexUpload(d.fogIndices, u[DrawBufferFogIndices], b[DrawBufferFogIndices], {F::R16_UINT}),
@@ -79,30 +80,42 @@ void Workload::submitUploads(RenderWorker* worker, BufferUploader* uploader) {
     uploader->submit(worker, list);
 }
 
-void Workload::commitListCounts() {
+void Workload::updateListCounts() {
     const DrawData& d = drawData;
-    auto& u = uploadedCounts;
-    u[DrawBufferPositions] = d.positions.size();
-    u[DrawBufferVelocities] = d.velocities.size();
-    u[DrawBufferTexcoords] = d.texcoords.size();
-    u[DrawBufferTexcoordVelocities] = d.texcoordVelocities.size();
-    u[DrawBufferColors] = d.colors.size() / 4;
-    u[DrawBufferViewProjIndices] = d.viewProjIndices.size();
-    u[DrawBufferWorldIndices] = d.worldIndices.size();
-    u[DrawBufferFogIndices] = d.fogIndices.size();
-    u[DrawBufferLightIndices] = d.lightIndices.size();
-    u[DrawBufferLightCounts] = d.lightCounts.size();
-    u[DrawBufferLookAtIndices] = d.lookAtIndices.size();
-    u[DrawBufferFaceIndices] = d.faceIndices.size();
-    u[DrawBufferRDPParams] = d.rdpParams.size();
-    u[DrawBufferRenderParams] = d.renderParams.size();
-    u[DrawBufferFog] = d.rspFogVector.size();
-    u[DrawBufferViewport] = d.rspViewportVector.size();
-    u[DrawBufferRectPositions] = d.rectPositions.size();
-    u[DrawBufferRectTexcoords] = d.rectTexcoords.size();
-    u[DrawBufferRectColors] = d.rectColors.size();
-    u[DrawBufferViewProjTransforms] = d.viewProjTransforms.size();
-    u[DrawBufferWorldTransforms] = d.worldTransforms.size();
+    auto& c = listCounts;
+    c[DrawBufferPositions].current = d.positions.size();
+    c[DrawBufferVelocities].current = d.velocities.size();
+    c[DrawBufferTexcoords].current = d.texcoords.size();
+    c[DrawBufferTexcoordVelocities].current = d.texcoordVelocities.size();
+    c[DrawBufferColors].current = d.colors.size();
+    c[DrawBufferViewProjIndices].current = d.viewProjIndices.size();
+    c[DrawBufferWorldIndices].current = d.worldIndices.size();
+    c[DrawBufferFogIndices].current = d.fogIndices.size();
+    c[DrawBufferLightIndices].current = d.lightIndices.size();
+    c[DrawBufferLightCounts].current = d.lightCounts.size();
+    c[DrawBufferLookAtIndices].current = d.lookAtIndices.size();
+    c[DrawBufferFaceIndices].current = d.faceIndices.size();
+    c[DrawBufferRDPParams].current = d.rdpParams.size();
+    c[DrawBufferRenderParams].current = d.renderParams.size();
+    c[DrawBufferFog].current = d.rspFogVector.size();
+    c[DrawBufferViewport].current = d.rspViewportVector.size();
+    c[DrawBufferRectPositions].current = d.rectPositions.size();
+    c[DrawBufferRectTexcoords].current = d.rectTexcoords.size();
+    c[DrawBufferRectColors].current = d.rectColors.size();
+    c[DrawBufferViewProjTransforms].current = d.viewProjTransforms.size();
+    c[DrawBufferWorldTransforms].current = d.worldTransforms.size();
+    c[CountedListViewTransforms].current = d.viewTransforms.size();
+    c[CountedListProjTransforms].current = d.projTransforms.size();
+    c[CountedListLights].current = d.rspLightVector.size();
+    c[CountedListLookAts].current = d.rspLookAtVector.size();
+    c[CountedListTransformGroups].current = d.transformGroups.size();
+    c[CountedListLoadOperations].current = loadOperations.size();
+    c[CountedListDrawCallTiles].current = drawCallTiles.size();
+    c[CountedListGPUTiles].current = gpuTiles.size();
+}
+
+void Workload::commitListCounts() {
+    for (ListCount& count : listCounts) count.previous = count.current;
 }
 
 void Workload::sizeOutputBuffers(prism::RenderDevice* device) {

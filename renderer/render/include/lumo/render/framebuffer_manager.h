@@ -193,8 +193,8 @@ public:
                          std::array<float, 2> scale, RenderTargetManager& targetManager,
                          std::set<RenderTarget*>& resized);
     // Records the list's operations in order: write-changes operations draw
-    // their pooled texture (from `pool`) into the target of the kind drawn
-    // last; tile copies bring a new target up from the snapshots taken at or
+    // their pooled texture (from `changes`, or `pool` when none is given)
+    // into the target of the kind drawn last; tile copies bring a new target up from the snapshots taken at or
     // before `snapshotTag`, reinterpret depth drawn last into colour, and copy
     // the target's resolved rectangle into their texture; reinterpretations
     // convert one copy into another, through the palette the texture cache
@@ -203,7 +203,8 @@ public:
     void recordOperations(RenderWorker* worker, FramebufferTexturePool& pool, const RAMSnapshotStore& snapshots,
                           ShaderLibrary& library, TextureCache* textureCache,
                           const std::vector<FramebufferOperation>& operations, RenderTargetManager& targetManager,
-                          std::array<float, 2> scale, uint32_t snapshotTag, uint64_t workloadSerial);
+                          std::array<float, 2> scale, uint32_t snapshotTag, uint64_t workloadSerial,
+                          FramebufferTexturePool* changes = nullptr);
     // setupOperations, then recordOperations.
     void setupAndRecordOperations(RenderWorker* worker, FramebufferTexturePool& pool, const RAMSnapshotStore& snapshots,
                                   ShaderLibrary& library, TextureCache* textureCache,
@@ -237,12 +238,13 @@ public:
         generation++;
     }
     void eraseFramebuffers(const std::vector<uint32_t>& addresses);
-    // Uploads the RDRAM image of each record the CPU changed into a pooled
-    // texture (depth kind for depth images), compared with the record's
-    // previous upload, and adds the changed bytes to its count. With
-    // `check`, a record whose changed bytes reach a quarter of its drawn
-    // bytes goes into `erase` (the CPU replaced the image); every other
-    // record gets a write-changes operation naming its pooled texture.
+    // Uploads the RDRAM image of each record the CPU changed, every row of
+    // its height and of its drawn bytes, into a pooled texture (depth kind
+    // for depth images), compared with the record's previous upload, and
+    // adds the changed bytes to its count. With `check`, a record whose
+    // changed bytes reach a quarter of its drawn bytes goes into `erase` (the
+    // CPU replaced the image); every other record gets a write-changes
+    // operation naming its pooled texture, its tile the rows uploaded.
     // Waits for the GPU to count the changes.
     void uploadRAMChanges(RenderWorker* worker, const std::vector<Framebuffer*>& changed, const uint8_t* rdram,
                           FramebufferTexturePool& pool, const ShaderLibrary& library, bool check,

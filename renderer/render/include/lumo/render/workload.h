@@ -12,6 +12,7 @@
 
 #include "lumo/render/buffer_uploader.h"
 #include "lumo/render/fixed_rect.h"
+#include "lumo/render/framebuffer_storage.h"
 #include "lumo/render/state_helpers.h"
 
 namespace prism {
@@ -473,6 +474,26 @@ enum DrawBuffer : uint32_t {
     DrawBufferCount
 };
 
+// The lists whose lengths a full sync counts: the uploaded ones under their
+// buffer numbers, then the other lists the GPU side is sized by.
+enum CountedList : uint32_t {
+    CountedListViewTransforms = DrawBufferWorldTransforms + 1,
+    CountedListProjTransforms,
+    CountedListLights,
+    CountedListLookAts,
+    CountedListTransformGroups,
+    CountedListLoadOperations,
+    CountedListDrawCallTiles,
+    CountedListGPUTiles,
+    CountedListCount
+};
+
+// A counted list's length (elements) when it was last uploaded, and now.
+struct ListCount {
+    uint64_t previous = 0;
+    uint64_t current = 0;
+};
+
 // The buffers the vertex transform writes and the raster programs read, then
 // the world-space positions, normals and velocities the world vertex
 // processor writes (the fourth is not used).
@@ -507,6 +528,10 @@ struct Workload {
     std::vector<RDPTile> rdpTiles;  // one per draw tile
     std::vector<GPUTile> gpuTiles;  // sized at full sync
     std::vector<TrackedCallRange> trackedCalls;
+    // The RDRAM images the CPU changed, uploaded before a display list of
+    // this workload began; its pairs' write-changes operations name them.
+    // Released when the slot is begun again.
+    FramebufferTexturePool framebufferChanges;
     // The lights of the light presets: every enabled one, then those that
     // follow the draw calls their materials matched.
     std::vector<SceneLight> presetLights;
@@ -533,9 +558,9 @@ struct Workload {
     uint32_t viOutputWidth = 0;
     uint32_t viOutputHeight = 0;
 
-    // The list lengths at the previous upload (elements); the range after
-    // them is new.
-    std::array<uint64_t, DrawBufferCount> uploadedCounts{};
+    // The counted lists' lengths at the previous upload and at this one;
+    // the range between them is what the next upload sends.
+    std::array<ListCount, CountedListCount> listCounts{};
     std::array<BufferPair, DrawBufferCount> drawBuffers;
     std::array<BufferPair, OutputBufferCount> outputBuffers;
     // Bytes of each output buffer already written by a vertex transform; the
@@ -554,11 +579,14 @@ struct Workload {
     FramebufferPair& currentFramebufferPair() { return fbPairs[currentFramebufferPairIndex()]; }
     void addMessage(const WorkloadMessage& message) { messages.push_back(message); }
 
-    // GPU side (render library): uploads every list's new range through the
-    // uploader and sizes the vertex transform's output buffers.
+    // Takes every counted list's length as its current count.
+    void updateListCounts();
+    // GPU side (render library): uploads every list's range between its
+    // previous and current count through the uploader and sizes the vertex
+    // transform's output buffers.
     void submitUploads(RenderWorker* worker, BufferUploader* uploader);
     void sizeOutputBuffers(prism::RenderDevice* device);
-    // After the uploads were recorded: the current lengths become the
+    // After the uploads were recorded: the current counts become the
     // previous ones.
     void commitListCounts();
 };
