@@ -5,7 +5,7 @@
 
 #include <mutex>
 
-#include "lumo/inspector/file_picker.h"
+#include "lumo/app/file_picker.h"
 #include "lumo/render/replacement_packs.h"
 #include "lumo/render/state_helpers.h"
 

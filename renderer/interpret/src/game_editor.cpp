@@ -36,18 +36,42 @@ bool checkbox(const char* label, uint32_t& value) {
     return changed;
 }
 
-// The typed paths, split at ';', empty pieces dropped.
-std::vector<ReplacementDirectory> typedDirectories(const GameEditorMemory& memory) {
-    std::vector<ReplacementDirectory> directories;
-    const std::string text(memory.texturePath.data());
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find(';', start);
-        if (end == std::string::npos) end = text.size();
-        if (end > start) directories.push_back({std::filesystem::path(text.substr(start, end - start)), ""});
-        start = end + 1;
+// The questions of the texture buttons, by request.
+constexpr const char* loadPackRequest = "textures: load pack";
+constexpr const char* loadDirectoryRequest = "textures: load directory";
+constexpr const char* loadPacksRequest = "textures: load packs";
+constexpr const char* loadDirectoriesRequest = "textures: load directories";
+constexpr const char* dumpRequest = "textures: dump folder";
+
+std::vector<FileFilter> packFilters() { return {FileFilter("RTZ Files", "rtz")}; }
+
+// Hands the answers of the picker to the packs and the dump path.
+void takeTextureAnswers(const GameEditorTextures& textures, GameEditorMemory& memory) {
+    FilePicker& picker = memory.picker;
+    ReplacementPacks* packs = textures.packs;
+    std::filesystem::path chosen;
+    if (picker.take(loadPackRequest, chosen) || picker.take(loadDirectoryRequest, chosen)) {
+        if (packs != nullptr) packs->loadReplacementDirectory({chosen, ""});
     }
-    return directories;
+    if (picker.take(dumpRequest, chosen) && textures.dumpPath != nullptr) {
+        *textures.dumpPath = chosen.string();
+        if (textures.dumpedHashes != nullptr) textures.dumpedHashes->clear();
+    }
+    // The lists: every choice asks again; the cancelled question loads them.
+    for (const char* request : {loadPacksRequest, loadDirectoriesRequest}) {
+        if (picker.take(request, chosen)) {
+            memory.chosenDirectories.push_back({chosen, ""});
+            const bool folders = request == loadDirectoriesRequest;
+            picker.open(folders ? FilePickerMode::Folder : FilePickerMode::Open,
+                        folders ? std::vector<FileFilter>{} : packFilters(), request,
+                        folders ? chosen.parent_path() : std::filesystem::path{});
+        }
+    }
+    const std::string& open = picker.request();
+    if (!memory.chosenDirectories.empty() && open != loadPacksRequest && open != loadDirectoriesRequest) {
+        if (packs != nullptr) packs->loadReplacementDirectories(memory.chosenDirectories);
+        memory.chosenDirectories.clear();
+    }
 }
 
 }  // namespace game_editor_detail
@@ -214,45 +238,41 @@ void drawTexturesTab(const GameEditorTextures& textures, GameEditorMemory& memor
     ImGui::BeginChild("##textureReplacements", ImVec2(0.0f, -64.0f));
     ImGui::EndChild();
 
-    // There is no file dialog: the buttons take the path typed here.
-    ImGui::InputText("Path", memory.texturePath.data(), memory.texturePath.size());
-    const std::vector<ReplacementDirectory> typed = typedDirectories(memory);
+    FilePicker& picker = memory.picker;
     if (packs != nullptr) {
-        const auto loadOne = [&] {
-            if (!typed.empty()) packs->loadReplacementDirectory(typed.front());
-        };
-        if (ImGui::Button("Load pack")) loadOne();
+        if (ImGui::Button("Load pack")) picker.open(FilePickerMode::Open, packFilters(), loadPackRequest);
         ImGui::SameLine();
-        if (ImGui::Button("Load directory")) loadOne();
+        if (ImGui::Button("Load directory")) picker.open(FilePickerMode::Folder, {}, loadDirectoryRequest);
         ImGui::SameLine();
         if (ImGui::Button("Save directory")) packs->saveReplacementDatabase();
         ImGui::SameLine();
     }
     if (textures.dumpPath != nullptr) {
         if (textures.dumpPath->empty()) {
-            if (ImGui::Button("Start dumping textures") && !typed.empty()) {
-                *textures.dumpPath = typed.front().path.string();
-                if (textures.dumpedHashes != nullptr) textures.dumpedHashes->clear();
-            }
+            if (ImGui::Button("Start dumping textures")) picker.open(FilePickerMode::Folder, {}, dumpRequest);
         } else if (ImGui::Button("Stop dumping textures")) {
             textures.dumpPath->clear();
         }
     }
-    if (packs == nullptr) return;
-    if (singleFolder) {
+    if (packs != nullptr) {
+        if (singleFolder) {
+            ImGui::SameLine();
+            if (ImGui::Button("Remove unused entries")) packs->removeUnresolvedReplacementEntries();
+        }
+        if (loaded) {
+            ImGui::SameLine();
+            if (ImGui::Button("Unload textures")) packs->unloadReplacements();
+        }
+        const auto startList = [&](FilePickerMode mode, std::vector<FileFilter> filters, const char* request) {
+            memory.chosenDirectories.clear();
+            picker.open(mode, std::move(filters), request);
+        };
+        if (ImGui::Button("Load packs")) startList(FilePickerMode::Open, packFilters(), loadPacksRequest);
         ImGui::SameLine();
-        if (ImGui::Button("Remove unused entries")) packs->removeUnresolvedReplacementEntries();
+        if (ImGui::Button("Load directories")) startList(FilePickerMode::Folder, {}, loadDirectoriesRequest);
     }
-    if (loaded) {
-        ImGui::SameLine();
-        if (ImGui::Button("Unload textures")) packs->unloadReplacements();
-    }
-    const auto loadList = [&] {
-        if (!typed.empty()) packs->loadReplacementDirectories(typed);
-    };
-    if (ImGui::Button("Load packs")) loadList();
-    ImGui::SameLine();
-    if (ImGui::Button("Load directories")) loadList();
+    picker.draw();
+    takeTextureAnswers(textures, memory);
 }
 
 void drawRenderTab(const GameEditorStatistics& statistics, const GameEditorDevice& device) {

@@ -15,6 +15,7 @@
 #include "lumo/interpret/profiling_timer.h"
 #include "lumo/render/replacement_packs.h"
 #include "testkit/files.h"
+#include "textures/pack_fixture.h"
 
 namespace {
 
@@ -179,7 +180,7 @@ TEST_F(GameEditor, RenderTabSwitchesTheWorkloadThreadsFlags) {
 }
 
 // The textures tab against packs made on disk, driven through its buttons
-// and combos with the path typed into its field.
+// and combos, with its file picker answered as a user would.
 class GameEditorTextures : public GameEditor {
 protected:
     GameEditorTextures() {
@@ -193,9 +194,23 @@ protected:
         testkit::write_text(second / "lumo.json", R"({"textures": []})");
     }
 
-    void type(const std::string& text) {
-        std::memset(memory.texturePath.data(), 0, memory.texturePath.size());
-        std::memcpy(memory.texturePath.data(), text.data(), text.size());
+    // Answers the open question with a folder, or a file of a folder, and
+    // lets the tab take the answer.
+    void chooseFolder(const std::filesystem::path& folder) {
+        ASSERT_TRUE(memory.picker.isOpen());
+        memory.picker.enterFolder(folder);
+        ASSERT_TRUE(memory.picker.confirm(""));
+        frame();
+    }
+    void chooseFile(const std::filesystem::path& file) {
+        ASSERT_TRUE(memory.picker.isOpen());
+        memory.picker.enterFolder(file.parent_path());
+        ASSERT_TRUE(memory.picker.confirm(file.filename().string()));
+        frame();
+    }
+    void cancel() {
+        memory.picker.cancel();
+        frame();
     }
     void frame() {
         ImGui::NewFrame();
@@ -242,10 +257,11 @@ protected:
 };
 
 TEST_F(GameEditorTextures, ASingleFolderIsLoadedEditedSavedAndUnloaded) {
-    type(first.string());
     click("Load directory");
+    chooseFolder(first);
+    EXPECT_FALSE(memory.picker.isOpen());
     ASSERT_EQ(map().directories.size(), 1u);
-    EXPECT_EQ(map().directories[0].path, first);
+    EXPECT_EQ(map().directories[0].path, std::filesystem::weakly_canonical(first));
     EXPECT_TRUE(map().singleFolder);
 
     choose("Default Operation", 0);
@@ -267,14 +283,35 @@ TEST_F(GameEditorTextures, ASingleFolderIsLoadedEditedSavedAndUnloaded) {
     EXPECT_FALSE(map().singleFolder);
 }
 
-// A list of packs is loaded at once in the typed order; it is not a single
+// "Load pack" lists the archives only and loads the one chosen.
+TEST_F(GameEditorTextures, APackIsChosenAmongTheArchives) {
+    const std::filesystem::path archive = temp.path() / "packs" / "first.rtz";
+    const std::vector<uint8_t> zip = packtest::makeZip({packtest::storedEntry("lumo.json", R"({"textures": []})")});
+    testkit::write_text(archive, std::string(zip.begin(), zip.end()));
+    testkit::write_text(temp.path() / "packs" / "notes.txt", "x");
+    click("Load pack");
+    memory.picker.enterFolder(archive.parent_path());
+    ASSERT_EQ(memory.picker.entries().size(), 1u);
+    EXPECT_EQ(memory.picker.entries()[0].name, "first.rtz");
+    chooseFile(archive);
+    ASSERT_EQ(map().directories.size(), 1u);
+    EXPECT_EQ(map().directories[0].path, std::filesystem::weakly_canonical(archive));
+}
+
+// "Load directories" asks again after every choice; the cancelled question
+// loads the folders chosen, at once and in order. That list is not a single
 // folder, so its defaults and entries cannot be edited from here.
 TEST_F(GameEditorTextures, AListOfPacksIsLoadedAtOnceAndNotEditable) {
-    type(first.string() + ";" + second.string() + ";");
     click("Load directories");
+    chooseFolder(first);
+    EXPECT_TRUE(memory.picker.isOpen()) << "asks for the next";
+    EXPECT_TRUE(map().directories.empty()) << "nothing loaded before the list ends";
+    chooseFolder(second);
+    cancel();
+    EXPECT_FALSE(memory.picker.isOpen());
     ASSERT_EQ(map().directories.size(), 2u);
-    EXPECT_EQ(map().directories[0].path, first);
-    EXPECT_EQ(map().directories[1].path, second);
+    EXPECT_EQ(map().directories[0].path, std::filesystem::weakly_canonical(first));
+    EXPECT_EQ(map().directories[1].path, std::filesystem::weakly_canonical(second));
     EXPECT_FALSE(map().singleFolder);
 
     const Lumo::ReplacementConfiguration before = map().database.configuration;
@@ -284,24 +321,29 @@ TEST_F(GameEditorTextures, AListOfPacksIsLoadedAtOnceAndNotEditable) {
     click("Save directory");
     EXPECT_EQ(testkit::read_text(first / "lumo.json").find("preload"), std::string::npos);
 
-    // An empty path loads nothing and keeps what is loaded.
-    type("");
+    // Cancelled before any choice: nothing is loaded and the packs stay.
     click("Load packs");
+    cancel();
     EXPECT_EQ(map().directories.size(), 2u);
 }
 
-TEST_F(GameEditorTextures, DumpingStartsInTheTypedFolderAndForgetsDumpedHashes) {
+TEST_F(GameEditorTextures, DumpingStartsInTheChosenFolderAndForgetsDumpedHashes) {
     dumpedHashes = {1, 2};
-    click("Start dumping textures");  // nothing typed: stays off
-    EXPECT_TRUE(dumpPath.empty());
-    type((temp.path() / "dump").string());
     click("Start dumping textures");
-    EXPECT_EQ(dumpPath, (temp.path() / "dump").string());
+    cancel();  // no folder: stays off
+    EXPECT_TRUE(dumpPath.empty());
+    EXPECT_EQ(dumpedHashes.size(), 2u);
+    const std::filesystem::path folder = temp.path() / "dump";
+    std::filesystem::create_directories(folder);
+    click("Start dumping textures");
+    chooseFolder(folder);
+    EXPECT_EQ(dumpPath, std::filesystem::weakly_canonical(folder).string());
     EXPECT_TRUE(dumpedHashes.empty());
     dumpedHashes = {3};
     click("Stop dumping textures");
     EXPECT_TRUE(dumpPath.empty());
     click("Start dumping textures");
+    chooseFolder(folder);
     EXPECT_TRUE(dumpedHashes.empty());
 }
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "headless_interface.h"
-#include "lumo/inspector/file_picker.h"
+#include "lumo/app/file_picker.h"
 #include "lumo/inspector/frame_tree.h"
 #include "lumo/inspector/inspector.h"
 #include "lumo/inspector/texture_panel.h"

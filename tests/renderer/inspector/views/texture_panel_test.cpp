@@ -7,7 +7,7 @@
 #include <string>
 
 #include "headless_interface.h"
-#include "lumo/inspector/file_picker.h"
+#include "lumo/app/file_picker.h"
 #include "lumo/inspector/texture_panel.h"
 #include "lumo/render/replacement_packs.h"
 #include "lumo/render/texture.h"

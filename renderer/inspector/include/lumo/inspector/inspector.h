@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "lumo/inspector/file_picker.h"
+#include "lumo/app/file_picker.h"
 #include "lumo/interpret/inspector_link.h"
 #include "lumo/render/workload.h"
 

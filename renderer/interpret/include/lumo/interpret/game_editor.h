@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "lumo/app/configurations.h"
+#include "lumo/app/file_picker.h"
 #include "lumo/app/user_configuration.h"
+#include "lumo/textures/file_system.h"
 
 namespace Lumo {
 
@@ -86,10 +88,11 @@ bool graphicsAPIAvailable(UserConfiguration::GraphicsAPI api);
 struct GameEditorMemory {
     // The colour format on the first draw; -1: not drawn yet.
     int32_t firstColorFormat = -1;
-    // The path typed for the texture buttons that take a file or a folder:
-    // one path, or several separated by ';' for "Load packs" and "Load
-    // directories" (loaded at once, in the order typed).
-    std::array<char, 1024> texturePath{};
+    // The dialogs of the texture buttons. "Load packs" and "Load
+    // directories" ask again after every choice and load what was chosen,
+    // in order, once a question is cancelled.
+    FilePicker picker;
+    std::vector<ReplacementDirectory> chosenDirectories;
 };
 
 // What the "Textures" tab works on.

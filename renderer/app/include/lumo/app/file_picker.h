@@ -1,8 +1,8 @@
 // A small file picker drawn with Dear ImGui in place of the system's file
-// dialogs. Asking is two steps: `open` starts a request under an id, and the
-// caller takes the answer with `take` on a later frame (once, and only for
-// its own id). The picker is an interface window like any other: window input
-// keeps going to the interface while it is open.
+// dialogs. Its filters are the dialogs' (a name and comma-separated
+// extensions without dots, "dds,png"; an empty pattern lists every file). Asking is two steps: `open` starts a request
+// under an id, and the caller takes the answer with `take` on a later frame (once, and only for its own id). The picker
+// is an interface window like any other: window input keeps going to the interface while it is open.
 #pragma once
 
 #include <cstdint>
@@ -10,14 +10,9 @@
 #include <string>
 #include <vector>
 
-namespace Lumo {
+#include "lumo/app/utf8_conversion.h"
 
-// A filter of the picker: its name and its comma-separated extensions without
-// dots ("dds,png"); an empty pattern lists every file.
-struct FileFilter {
-    std::string name;
-    std::string pattern;
-};
+namespace Lumo {
 
 enum class FilePickerMode : uint32_t { Open = 0, Save = 1, Folder = 2 };
 
@@ -71,7 +66,9 @@ private:
 
     State state = State::Closed;
     FilePickerMode mode = FilePickerMode::Open;
-    std::vector<FileFilter> filters;
+    // The filters' names and patterns back in UTF-8.
+    std::vector<std::string> filterNames;
+    std::vector<std::string> filterPatterns;
     std::string requestId;
     std::filesystem::path folder;
     std::filesystem::path chosen;

@@ -1,5 +1,5 @@
 // The inspector's file picker: a modal interface window listing one folder.
-#include "lumo/inspector/file_picker.h"
+#include "lumo/app/file_picker.h"
 
 #include <imgui.h>
 
@@ -16,6 +16,33 @@ namespace file_picker_detail {
 std::string lower(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
+}
+
+// The filters hold checked UTF-16, so every unit sequence is whole.
+std::string toUtf8(const std::u16string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); i++) {
+        uint32_t c = text[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size()) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | c >> 6);
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | c >> 12);
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | c >> 18);
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
 }
 
 }  // namespace file_picker_detail
@@ -39,7 +66,12 @@ bool fileFilterMatches(const std::string& pattern, const std::filesystem::path& 
 void FilePicker::open(FilePickerMode newMode, std::vector<FileFilter> newFilters, std::string id,
                       const std::filesystem::path& startFolder) {
     mode = newMode;
-    filters = std::move(newFilters);
+    filterNames.clear();
+    filterPatterns.clear();
+    for (const FileFilter& f : newFilters) {
+        filterNames.push_back(file_picker_detail::toUtf8(f.name));
+        filterPatterns.push_back(file_picker_detail::toUtf8(f.pattern));
+    }
     requestId = std::move(id);
     filterIndex = 0;
     chosen.clear();
@@ -69,7 +101,7 @@ void FilePicker::list() {
         return;
     }
     const std::string pattern =
-        filterIndex >= 0 && static_cast<size_t>(filterIndex) < filters.size() ? filters[filterIndex].pattern : "";
+        filterIndex >= 0 && static_cast<size_t>(filterIndex) < filterPatterns.size() ? filterPatterns[filterIndex] : "";
     std::vector<Entry> folders;
     std::vector<Entry> files;
     for (; it != std::filesystem::directory_iterator(); it.increment(error)) {
@@ -116,8 +148,8 @@ bool FilePicker::confirm(const std::string& name) {
         }
         // A file to save gets the filter's first extension when it has none.
         if (mode == FilePickerMode::Save && !chosen.has_extension() && filterIndex >= 0 &&
-            static_cast<size_t>(filterIndex) < filters.size()) {
-            const std::string& pattern = filters[filterIndex].pattern;
+            static_cast<size_t>(filterIndex) < filterPatterns.size()) {
+            const std::string& pattern = filterPatterns[filterIndex];
             const std::string first = pattern.substr(0, pattern.find(','));
             if (!first.empty()) chosen += "." + first;
         }
@@ -157,10 +189,10 @@ void FilePicker::draw() {
     }
     ImGui::TextUnformatted(folder.string().c_str());
     if (ImGui::Button("Up")) enterFolder(folder.parent_path());
-    if (!filters.empty()) {
+    if (!filterNames.empty()) {
         ImGui::SameLine();
         std::vector<const char*> names;
-        for (const FileFilter& f : filters) names.push_back(f.name.c_str());
+        for (const std::string& name : filterNames) names.push_back(name.c_str());
         if (ImGui::Combo("Filter", &filterIndex, names.data(), static_cast<int>(names.size()))) list();
     }
     ImGui::BeginChild("##files", ImVec2(0.0f, -ImGui::GetFrameHeightWithSpacing() * 2.0f), true);

@@ -1,13 +1,13 @@
-// The inspector's file picker: asking in two steps, the answers only the
+// The file picker: asking in two steps, the answers only the
 // asker gets, refused choices and the listing's filters.
-#include "lumo/inspector/file_picker.h"
+#include "lumo/app/file_picker.h"
 
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include <fstream>
 
 #include "testkit/files.h"
-#include "workload_fixture.h"
 
 namespace {
 
@@ -72,13 +72,20 @@ TEST_F(FilePickerTest, ListingShowsFoldersFirstThenFilteredFiles) {
 }
 
 TEST_F(FilePickerTest, DrawnAsAnInterfaceWindowThatTheCancelButtonCloses) {
-    inspector_test::ImGuiContextScope context;
+    ImGuiContext* context = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(1280, 800);
+    io.IniFilename = nullptr;
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
     picker.open(Lumo::FilePickerMode::Save, {{"BIN Files", "bin"}}, "dump", folder.path());
     ImGui::NewFrame();
     picker.draw();
     ImGui::Render();
     EXPECT_TRUE(ImGui::IsPopupOpen(Lumo::FilePicker::popupName, ImGuiPopupFlags_AnyPopupId));
     EXPECT_TRUE(picker.isOpen());
+    ImGui::DestroyContext(context);
 }
 
 }  // namespace
