@@ -87,6 +87,11 @@ SetupResult Application::setup(uint32_t threadId) {
     }
     shaderLibrary = std::make_unique<ShaderLibrary>(device);
     shaderLibrary->hardwareResolve = graphics.hardwareResolve;
+    // A run that starts antialiased draws its targets at the state's sample
+    // count from the first frame: the sample-count pipelines follow it.
+    const prism::RenderMultisampling startMultisampling =
+        makeMultisampling(userConfig.msaaSampleCount(), device->getCapabilities().sampleLocations);
+    if (startMultisampling.sampleCount > 1) shaderLibrary->setupMultisamplingPipelines(startMultisampling);
     const uint32_t threadsAvailable = std::max(1u, std::thread::hardware_concurrency());
     const uint32_t streamThreads = std::max(1u, threadsAvailable / 4);
     textureCacheObject = std::make_unique<TextureCache>(textureDirectWorker.get(), textureCopyWorker.get(),
