@@ -73,6 +73,7 @@ bool ScreenUpdateState::update(const VI& vi, uint32_t value, bool fromFullSync, 
         if (context.presentCounter != nullptr) entry.presentId = ++*context.presentCounter;
         entry.workloadId = context.workloadCounter;
         entry.paused = false;
+        if (context.publish) context.publish(entry);
         if (!present) {
             // The game drew into the same framebuffer with the CPU.
             if (context.history != nullptr) context.history->pushInterval(unchangedCount);

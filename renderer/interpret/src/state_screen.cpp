@@ -116,7 +116,8 @@ void State::updateScreen(const VI& vi, bool fromFullSync) {
         // what the inspector changes.
         if (references.userConfig != nullptr && references.userConfig->developerMode) inspect();
         repeatPausedFrame();
-        return;
+        // Resumed from the window just drawn: this update follows the game.
+        if (inspector->paused()) return;
     }
     PresentEntry scratch;
     PresentEntry& entry = queue != nullptr ? queue->current() : scratch;
@@ -146,22 +147,27 @@ void State::updateScreen(const VI& vi, bool fromFullSync) {
             std::vector<uint32_t> erase;
             const RAMSnapshotStore noSnapshots;
             worker->commandList->begin();
-            framebufferManager.uploadRAMChanges(worker, changed, rdram, framebufferManager.texturePool,
-                                                *references.shaderLibrary, false, e.changes, erase);
-            framebufferManager.recordOperations(worker, framebufferManager.texturePool, noSnapshots,
-                                                *references.shaderLibrary, references.textureCache, e.changes,
-                                                renderTargetManager, {1.0f, 1.0f}, 0, workloadId);
+            framebufferManager.uploadRAMChanges(worker, changed, rdram, screenChangePool, *references.shaderLibrary,
+                                                false, e.changes, erase);
+            framebufferManager.recordOperations(worker, screenChangePool, noSnapshots, *references.shaderLibrary,
+                                                references.textureCache, e.changes, renderTargetManager, {1.0f, 1.0f},
+                                                0, workloadId);
             worker->commandList->end();
             worker->execute();
             worker->wait();
+            // The upload ran: its textures serve the next update.
+            screenChangePool.releaseAll();
         };
     }
-    if (viState.update(vi, vi.width, fromFullSync, presentEarly, entry, context) && queue != nullptr) {
-        const DebugView view = inspector != nullptr ? inspector->debugView() : DebugView{};
-        entry.inspectorValue = view.viewFramebufferAddress;
-        entry.inspectorFlag = view.viewFramebuffer >= 0;
-        queue->publishPresent();
+    if (queue != nullptr) {
+        context.publish = [this, queue](PresentEntry& e) {
+            const DebugView view = inspector != nullptr ? inspector->debugView() : DebugView{};
+            e.inspectorValue = view.viewFramebufferAddress;
+            e.inspectorFlag = view.viewFramebuffer >= 0;
+            queue->publishPresent();
+        };
     }
+    viState.update(vi, vi.width, fromFullSync, presentEarly, entry, context);
 }
 
 void State::inspect() {

@@ -5,12 +5,17 @@
 
 #include <vector>
 
+#include "dirura/memory.h"
+#include "gpu_fixture.h"
 #include "lumo/app/configurations.h"
 #include "lumo/app/frame_ring.h"
 #include "lumo/interpret/present_hand_over.h"
 #include "lumo/interpret/profiling_timer.h"
 #include "lumo/interpret/screen_update.h"
 #include "lumo/render/framebuffer_manager.h"
+#include "lumo/render/render_target.h"
+#include "lumo/render/shader_library.h"
+#include "lumo/render_worker.h"
 #include "lumo_fixture.h"
 
 namespace {
@@ -271,3 +276,107 @@ TEST_F(HandOver, ScreenUpdatesAndFullSyncsReachTheThreadsGivenAtSetUp) {
 }
 
 }  // namespace
+
+// A paused inspector whose window may resume the game while it is drawn.
+class ResumingInspector : public Lumo::StateInspector {
+public:
+    bool paused() const override { return pause; }
+    void stamp(Lumo::Workload&) const override {}
+    Lumo::DebugView debugView() const override { return {}; }
+    void drawGameEditor(Lumo::State&) override {
+        frames++;
+        if (resumeInWindow) pause = false;
+    }
+    bool pause = true;
+    bool resumeInWindow = false;
+    int frames = 0;
+};
+
+TEST_F(HandOver, AnUpdateResumedFromThePausedWindowFollowsTheGame) {
+    Lumo::UserConfiguration user;
+    user.developerMode = true;
+    Lumo::StateSetup setup = state.references;
+    setup.userConfig = &user;
+    state.setup(setup);
+    ResumingInspector inspector;
+    state.inspector = &inspector;
+
+    state.updateScreen(picture(), false);
+    EXPECT_EQ(inspector.frames, 1);
+    EXPECT_TRUE(presents.published.empty()) << "still paused: the registers wait";
+
+    inspector.resumeInWindow = true;
+    state.updateScreen(picture(), false);
+    EXPECT_EQ(inspector.frames, 2);
+    ASSERT_EQ(presents.published.size(), 1u);
+    EXPECT_EQ(presents.published[0].vi.registers.origin, fbAddress + 640);
+    EXPECT_FALSE(presents.published[0].paused);
+    state.inspector = nullptr;
+}
+
+// On the GPU: the CPU's writes to the framebuffer on screen reach its render
+// target through upload textures of the screen update's own, handed back
+// once the upload ran; the framebuffer manager's pool belongs to the
+// workload thread, which draws at the same time.
+class ScreenUpdateOnGpu : public prism_test::GpuTest {
+protected:
+    void SetUp() override {
+        GpuTest::SetUp();
+        if (HasFatalFailure()) return;
+        library = std::make_unique<Lumo::ShaderLibrary>(device.get());
+        worker = std::make_unique<Lumo::RenderWorker>(device.get(), "Framebuffer Graphics",
+                                                      prism::RenderCommandListType::DIRECT);
+        state = std::make_unique<Lumo::State>(memory.rdram(), &miRegister, nullptr);
+        Lumo::StateSetup setup;
+        setup.device = device.get();
+        setup.directWorker = worker.get();
+        setup.shaderLibrary = library.get();
+        state->setup(setup);
+    }
+    void TearDown() override {
+        state.reset();
+        worker.reset();
+        library.reset();
+        GpuTest::TearDown();
+    }
+    // The RGBA bytes of pixel (x, y) of the target.
+    std::array<uint8_t, 4> targetPixel(Lumo::RenderTarget& target, uint32_t x, uint32_t y) {
+        const std::vector<uint8_t> texels = readTexture(target.texture.get());
+        const size_t at = (static_cast<size_t>(y) * target.texture->getDesc().width + x) * 4;
+        return {texels[at], texels[at + 1], texels[at + 2], texels[at + 3]};
+    }
+
+    testkit::GuestMemory memory;
+    uint32_t miRegister = 0;
+    std::unique_ptr<Lumo::ShaderLibrary> library;
+    std::unique_ptr<Lumo::RenderWorker> worker;
+    std::unique_ptr<Lumo::State> state;
+};
+
+TEST_F(ScreenUpdateOnGpu, CpuWritesReachTheTargetThroughTheScreenUpdatesOwnTextures) {
+    Lumo::Framebuffer& fb = state->framebufferManager.get(fbAddress, 2, 320, 240);
+    fb.lastWriteType = Lumo::renderTargetUsageColor;
+    Lumo::RenderTarget& target =
+        state->renderTargetManager.get(Lumo::RenderTargetKey(fbAddress, 320, 2, Lumo::renderTargetUsageColor));
+    worker->commandList->begin();
+    target.resize(worker.get(), 320, 240);
+    target.clearColor(worker.get());
+    worker->executeAndWait();
+
+    uint8_t* rdram = memory.rdram();
+    dirura::mem_w16(rdram, 0x80000000u | (fbAddress + 2 * (2 * 320 + 3)), 0xF801);  // red at (3, 2)
+    state->updateScreen(picture(), false);
+    std::array<uint8_t, 4> red = targetPixel(target, 3, 2);
+    EXPECT_GT(red[0], 200);
+    EXPECT_LT(red[1], 10);
+    EXPECT_EQ(targetPixel(target, 4, 2)[0], 0);
+
+    // A later write uploads again, into the same texture.
+    dirura::mem_w16(rdram, 0x80000000u | (fbAddress + 2 * (2 * 320 + 4)), 0x07C1);  // green at (4, 2)
+    state->updateScreen(picture(), false);
+    EXPECT_GT(targetPixel(target, 4, 2)[1], 200);
+
+    EXPECT_TRUE(state->framebufferManager.texturePool.textures.empty());
+    ASSERT_EQ(state->screenChangePool.textures.size(), 1u);
+    EXPECT_FALSE(state->screenChangePool.textures.begin()->second.inUse);
+}

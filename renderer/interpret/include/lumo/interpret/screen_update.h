@@ -41,6 +41,9 @@ struct ScreenUpdateContext {
     // Records the upload of the framebuffer's RDRAM contents into its render
     // target as change records of the entry, and their drawing.
     std::function<void(Framebuffer&, PresentEntry&)> recordFramebufferChanges;
+    // Hands a filled entry to the present thread (may wait while its ring is
+    // full, which the update's timer counts); null: the caller does.
+    std::function<void(PresentEntry&)> publish;
     uint64_t* presentCounter = nullptr;
     uint64_t workloadCounter = 0;
 };
@@ -52,8 +55,9 @@ struct ScreenUpdateState {
     uint64_t lastCopyHash = 0;    // of the last RDRAM copy
 
     // Runs one update into `entry` (emptied by the caller). True when the
-    // entry was filled and must be pushed to the present thread; with
-    // `presentEarly` an update outside full sync only follows the registers.
+    // entry was filled for the present thread (and handed over through
+    // `publish` when given); with `presentEarly` an update outside full sync
+    // only follows the registers.
     bool update(const VI& vi, uint32_t value, bool fromFullSync, bool presentEarly, PresentEntry& entry,
                 const ScreenUpdateContext& context);
 };

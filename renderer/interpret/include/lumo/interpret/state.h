@@ -361,6 +361,9 @@ public:
     VIHistory viHistory;
     // The registers of the last screen update and the counts between updates.
     ScreenUpdateState viState;
+    // The upload textures of CPU writes to the shown framebuffer; only screen
+    // updates use it (the workload thread has the framebuffer manager's).
+    FramebufferTexturePool screenChangePool;
     // What the configuration window keeps across frames.
     GameEditorMemory gameEditorMemory;
 
