@@ -268,7 +268,12 @@ void State::updateDrawCall() {
         c.scissorOriginLeft = r.scissorOriginLeft[r.scissorDepth - 1];
         c.scissorOriginRight = r.scissorOriginRight[r.scissorDepth - 1];
     }
-    if (has(flagTexture) || has(flagCombine) || has(flagOtherMode)) captureTiles();
+    // Tile records live in the workload they were captured for: when the
+    // template's lie outside the current one (the first call after a full
+    // sync with the state unchanged), they are captured again.
+    const bool tilesOfAnotherWorkload =
+        c.tileCount > 0 && c.tileIndex + c.tileCount > currentWorkload().drawCallTiles.size();
+    if (has(flagTexture) || has(flagCombine) || has(flagOtherMode) || tilesOfAnotherWorkload) captureTiles();
     if (has(flagLights)) projectionLights = rsp->lightCount > 0;
     if (has(flagObjRenderMode)) c.objRenderMode = rsp->objRenderMode;
     if (has(flagVertexTest)) {

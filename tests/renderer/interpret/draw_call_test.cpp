@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "lumo/app/configurations.h"
+#include "lumo/app/workload_queue.h"
 #include "lumo_fixture.h"
 
 namespace {
@@ -257,6 +258,70 @@ TEST_F(DrawCalls, GpuTileRecordFollowsTheTextureSwitch) {
     EXPECT_EQ(workload().drawCallTiles[0].used, 0);
     EXPECT_EQ(workload().rdpTiles[0].stride, 0u);
     EXPECT_EQ(workload().rdpTiles[0].cms, 0u);
+}
+
+TEST_F(DrawCalls, TheFirstCallOfTheNextWorkloadTakesTileRecordsOfItsOwn) {
+    WorkloadQueue queue;
+    EmulatorConfiguration emulator;
+    emulator.renderToRAM = false;
+    state.references.workloadQueue = &queue;
+    state.references.emulatorConfig = &emulator;
+    rdp().setTile(0, 0, 2, 8, 0, 0, 0, 0, 0, 0, 0, 0);
+    rdp().setOtherMode(0, 0);   // one cycle
+    rdp().setCombine(1u << 5);  // texel 0
+    draw();
+    draw();
+    state.fullSync();
+    ASSERT_EQ(queue.workloads[0].drawCallTiles.size(), 1u);
+
+    // The same state in the next frame: nothing but the new pair changed.
+    draw();
+    const std::vector<DrawCall> out = calls();
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].changeFlagsAtFlush & ~(1u << State::flagFramebufferPair), 0u);
+    ASSERT_EQ(out[0].tileCount, 1u);
+    ASSERT_LE(out[0].tileIndex + out[0].tileCount, workload().drawCallTiles.size());
+    EXPECT_EQ(workload().drawCallTiles[out[0].tileIndex].used, 1);
+    EXPECT_EQ(workload().rdpTiles[out[0].tileIndex].stride, 64u);
+}
+
+TEST_F(DrawCalls, TilesReadingFramebufferCopiesInTmem) {
+    // 32 x 32 texels of a tracked 320-wide framebuffer loaded into TMEM word 0.
+    constexpr uint32_t tracked = 0x400000;
+    Framebuffer& fb = state.framebufferManager.get(tracked, 2, 320, 240);
+    fb.writeStamp = state.framebufferManager.nextWriteTimestamp();
+    EmulatorConfiguration emulator;
+    state.references.emulatorConfig = &emulator;
+    rdp().setTextureImage(0, 2, 320, tracked);
+    rdp().setTile(7, 0, 2, 8, 0, 0, 0, 0, 0, 0, 0, 0);
+    rdp().loadTile(7, 0, 0, 124, 124);
+    ASSERT_EQ(state.framebufferManager.getTMEMRegions().size(), 1u);
+    const uint64_t copyId = state.framebufferManager.getTMEMRegions().front().tileCopyId;
+    ASSERT_NE(copyId, 0u);
+
+    rdp().setTile(0, 0, 2, 8, 0, 0, 0, 0, 0, 0, 0, 0);  // clamped by no mask
+    rdp().setTileSize(0, 0, 0, 124, 124);
+    rdp().tileReplacements[0] = 0x77;
+    rdp().setOtherMode(0, 0);
+    rdp().setCombine(1u << 5);
+    state.drawCall.textureOn = 1;
+    for (const bool copies : {true, false}) {
+        SCOPED_TRACE(copies ? "copied with the GPU" : "taken from RDRAM");
+        workload().reset(1);
+        emulator.copyWithGPU = copies;
+        state.markChanged(State::flagTexture);
+        state.updateDrawCall();
+        ASSERT_EQ(workload().drawCallTiles.size(), 1u);
+        const DrawCallTile& t = workload().drawCallTiles[0];
+        EXPECT_EQ(t.fromFramebufferPartly, 1);  // the load reached the image
+        EXPECT_EQ(t.framebufferTexture, copies ? 1 : 0);
+        EXPECT_EQ(t.textureHash, copies ? copyId : 0x77u);
+        EXPECT_EQ(t.framebufferWidth, copies ? 32 : 0);
+        EXPECT_EQ(t.framebufferHeight, copies ? 32 : 0);
+        EXPECT_EQ(workload().rdpTiles[0].nativeSampler, copies ? 0u : 9u);
+        // Without a copy the pair reads the framebuffer's memory itself.
+        EXPECT_EQ(workload().currentFramebufferPair().samplesFramebuffer, !copies);
+    }
 }
 
 TEST_F(DrawCalls, ClosedCallsSumTheLightsOfTheirProjection) {
