@@ -333,6 +333,8 @@ void publishGameEditorEdits(const GameEditorEdits& edits, UserConfiguration& use
             std::lock_guard<std::mutex> lock(shared->configMutex);
             shared->userConfig = user;
             shared->userConfigChanged = true;
+            // Not applied yet: the workload thread marks it when it takes it.
+            shared->userConfigApplied = false;
             // A new resolution rebuilds the targets; a rebuild still pending
             // is kept.
             shared->discardCaches = shared->discardCaches || edits.resolution;

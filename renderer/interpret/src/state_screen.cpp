@@ -4,6 +4,7 @@
 #include <imgui.h>
 
 #include "lumo/app/frame_ring.h"
+#include "lumo/app/shared_frame_resources.h"
 #include "lumo/interpret/present_hand_over.h"
 #include "lumo/interpret/state.h"
 #include "lumo/render/raster_shader_cache.h"
@@ -68,6 +69,14 @@ GameEditorStatistics statisticsOf(State& s) {
 GameEditorDevice deviceOf(const State& s) {
     GameEditorDevice d;
     d.runningAPI = static_cast<uint32_t>(s.references.graphicsAPI);
+    // The monitor's rate as the window found it, and the swap chain's.
+    if (SharedFrameResources* shared = s.references.sharedResources) {
+        std::lock_guard<std::mutex> lock(shared->configMutex);
+        d.displayRefreshRate = static_cast<int32_t>(shared->displayRefreshRate);
+    }
+    if (s.references.swapChain != nullptr) {
+        d.deviceRefreshRate = static_cast<int32_t>(s.references.swapChain->getRefreshRate());
+    }
     if (s.references.device == nullptr) return d;
     const prism::RenderDeviceCapabilities& caps = s.references.device->getCapabilities();
     const prism::RenderDeviceDescription& description = s.references.device->getDescription();
@@ -171,7 +180,15 @@ void State::updateScreen(const VI& vi, bool fromFullSync) {
 }
 
 void State::inspect() {
-    if (inspector != nullptr) inspector->drawGameEditor(*this);
+    if (inspector == nullptr) return;
+    UserConfiguration* user = references.userConfig;
+    const uint32_t samples = user != nullptr ? user->msaaSampleCount() : 1;
+    inspector->drawGameEditor(*this);
+    // The window's frame is over and its locks are free: a new sample count
+    // rebuilds the pipelines and targets that depend on it.
+    if (user != nullptr && user->msaaSampleCount() != samples && references.multisamplingUpdate) {
+        references.multisamplingUpdate();
+    }
 }
 
 void State::renderGameEditor(const std::function<void()>& debuggerTab, bool selectDebugger) {

@@ -138,9 +138,11 @@ TEST_F(GameEditor, EditsReachTheSharedResourcesByGroup) {
     // User edits are normalised, copied and saved; only resolution edits
     // rebuild the targets, and a pending rebuild survives a later edit.
     user.downsampleMultiplier = 500;
+    shared.userConfigApplied = true;  // the workload thread took the last copy
     publish({true, false, false, false});
     EXPECT_TRUE(save);
     EXPECT_TRUE(shared.userConfigChanged);
+    EXPECT_FALSE(shared.userConfigApplied);
     EXPECT_EQ(shared.userConfig.downsampleMultiplier, 32);
     EXPECT_FALSE(shared.discardCaches);
     publish({false, true, false, false});

@@ -3,6 +3,7 @@
 // writes.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "dirura/memory.h"
@@ -286,10 +287,12 @@ public:
     void drawGameEditor(Lumo::State&) override {
         frames++;
         if (resumeInWindow) pause = false;
+        if (onDraw) onDraw();
     }
     bool pause = true;
     bool resumeInWindow = false;
     int frames = 0;
+    std::function<void()> onDraw;  // the user's edits in the window
 };
 
 TEST_F(HandOver, AnUpdateResumedFromThePausedWindowFollowsTheGame) {
@@ -379,4 +382,48 @@ TEST_F(ScreenUpdateOnGpu, CpuWritesReachTheTargetThroughTheScreenUpdatesOwnTextu
     EXPECT_TRUE(state->framebufferManager.texturePool.textures.empty());
     ASSERT_EQ(state->screenChangePool.textures.size(), 1u);
     EXPECT_FALSE(state->screenChangePool.textures.begin()->second.inUse);
+}
+
+// A new antialiasing sample count chosen in the window rebuilds what depends
+// on it once the window's frame is over; other edits do not.
+TEST_F(HandOver, ANewSampleCountFromTheWindowRunsTheMultisamplingUpdate) {
+    using AA = Lumo::UserConfiguration::Antialiasing;
+    Lumo::UserConfiguration user;
+    user.developerMode = true;
+    int updates = 0;
+    int framesAtUpdate = -1;
+    ResumingInspector inspector;
+    Lumo::StateSetup setup = state.references;
+    setup.userConfig = &user;
+    setup.multisamplingUpdate = [&] {
+        updates++;
+        framesAtUpdate = inspector.frames;
+    };
+    state.setup(setup);
+    state.inspector = &inspector;
+
+    const struct {
+        const char* name;
+        AA chosen;
+        int updates;
+    } cases[] = {
+        {"MSAA 4X", AA::MSAA4X, 1},
+        {"the same again", AA::MSAA4X, 1},
+        {"back to none", AA::None, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        inspector.onDraw = [&] { user.antialiasing = c.chosen; };
+        framesAtUpdate = -1;
+        const int before = updates;
+        state.updateScreen(picture(), false);
+        EXPECT_EQ(updates, c.updates);
+        if (updates > before) {
+            EXPECT_EQ(framesAtUpdate, inspector.frames) << "after the window was drawn";
+        }
+    }
+    inspector.onDraw = [&] { user.threePointFiltering = !user.threePointFiltering; };
+    state.updateScreen(picture(), false);
+    EXPECT_EQ(updates, 2);
+    state.inspector = nullptr;
 }

@@ -176,6 +176,10 @@ struct StateSetup {
     ProfilingTimer* displayListIntervalTimer = nullptr;
     ProfilingTimer* screenUpdateIntervalTimer = nullptr;
     GraphicsAPI graphicsAPI = GraphicsAPI::Vulkan;
+    // The application's rebuild after the configuration window changed the
+    // antialiasing sample count (run once the window's frame is over); null:
+    // none.
+    std::function<void()> multisamplingUpdate;
 };
 
 class State {
