@@ -191,6 +191,42 @@ TEST_F(RenderGpuTest, WorkloadUploadsTheRangeBetweenItsCounts) {
     EXPECT_TRUE(log->take().empty());
 }
 
+// The vertex transform's output buffers follow the vertex count: each grows
+// to half again what it needs in 256-byte steps and is kept, GPU buffer and
+// all, while later frames fit.
+TEST_F(RenderGpuTest, OutputBuffersGrowByHalfAndAreKeptWhileTheyFit) {
+    Lumo::Workload w;
+    w.reset(1);
+    const auto sizeFor = [&](uint32_t vertices) {
+        w.drawData.viewProjIndices.assign(vertices, 0);
+        w.sizeOutputBuffers(device.get());
+    };
+    const Lumo::OutputBuffer used[] = {Lumo::OutputBufferPositions,    Lumo::OutputBufferTexcoords,
+                                       Lumo::OutputBufferColors,       Lumo::OutputBufferWorldPositions,
+                                       Lumo::OutputBufferWorldNormals, Lumo::OutputBufferWorldVelocities};
+    sizeFor(63);  // 1008 bytes at 16 per vertex, 504 at 8
+    const uint64_t first[] = {1536, 768, 1536, 1536, 1536, 1536};
+    std::vector<const prism::RenderBuffer*> made;
+    for (size_t i = 0; i < std::size(used); i++) {
+        const Lumo::BufferPair& pair = w.outputBuffers[used[i]];
+        ASSERT_NE(pair.gpuBuffer, nullptr) << i;
+        EXPECT_EQ(pair.capacity, first[i]) << i;
+        made.push_back(pair.gpuBuffer.get());
+    }
+
+    sizeFor(87);  // 1392 and 696 bytes: everything fits
+    for (size_t i = 0; i < std::size(used); i++) {
+        EXPECT_EQ(w.outputBuffers[used[i]].gpuBuffer.get(), made[i]) << i;
+        EXPECT_EQ(w.outputBuffers[used[i]].capacity, first[i]) << i;
+    }
+
+    sizeFor(100);  // 1600 bytes outgrow the 16-byte buffers, 800 the 8-byte one
+    for (size_t i = 0; i < std::size(used); i++) {
+        EXPECT_EQ(w.outputBuffers[used[i]].capacity, used[i] == Lumo::OutputBufferTexcoords ? 1280u : 2560u) << i;
+    }
+    EXPECT_TRUE(log->take().empty());
+}
+
 TEST_F(RenderGpuTest, UploaderWaitsAndStopsWhenIdle) {
     { Lumo::BufferUploader justMade(device.get()); }
     Lumo::BufferUploader uploader(device.get());

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "lumo/render/workload.h"
 
@@ -189,6 +191,126 @@ TEST(ProjectionRecords, DrawCallsGrowTheRectangleAndResetEmptiesAll) {
         p.type = type;
         EXPECT_EQ(p.is3D(), type == Lumo::projectionPerspective) << type;
     }
+}
+
+// What a pair learns from its calls, and what a reused pair forgets.
+TEST(FramebufferPairRecords, CallsMarkDepthFillAndDitherThenResetForgetsThem) {
+    struct Call {
+        uint32_t projection;
+        uint32_t otherModeL;
+        uint32_t otherModeH;
+    };
+    const struct {
+        const char* what;
+        std::vector<Call> calls;
+        bool depthTest, depthWrite, fillOnly;
+        std::array<uint32_t, 4> dither;
+    } cases[] = {
+        {"fill rectangles only", {{3, 0, 3u << 20}, {3, 0, (3u << 20) | (2u << 6)}}, false, false, true, {1, 0, 1, 0}},
+        {"a copy rectangle ends fill only", {{3, 0, 3u << 20}, {3, 0, 2u << 20}}, false, false, false, {2, 0, 0, 0}},
+        {"fill cycle type in a 3D projection", {{1, 0, 3u << 20}}, false, false, false, {1, 0, 0, 0}},
+        {"depth compare, then update", {{1, 0x10, 3u << 6}, {1, 0x20, 1u << 6}}, true, true, false, {0, 1, 0, 1}},
+    };
+    Lumo::Workload w;
+    w.reset(0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Every case starts in a pair the previous one left empty again.
+        w.addFramebufferPair(0x100000, 0, 2, 320, 0x200000);
+        Lumo::FramebufferPair& pair = w.currentFramebufferPair();
+        EXPECT_TRUE(pair.fillOnly);
+        for (const Call& call : c.calls) {
+            if (!pair.lastProjectionIs(0, call.projection)) pair.addProjection(0, call.projection);
+            Lumo::DrawCall d;
+            d.otherModeL = call.otherModeL;
+            d.otherModeH = call.otherModeH;
+            pair.addDrawCall(d);
+        }
+        EXPECT_EQ(pair.drawCallCount, c.calls.size());
+        EXPECT_EQ(pair.depthTest, c.depthTest);
+        EXPECT_EQ(pair.depthWrite, c.depthWrite);
+        EXPECT_EQ(pair.fillOnly, c.fillOnly);
+        for (uint32_t i = 0; i < 4; i++) EXPECT_EQ(pair.ditherCallCounts[i], c.dither[i]) << i;
+        EXPECT_FALSE(pair.isEmpty());
+        pair.drawnArea = Lumo::FixedRect(0, 0, 40, 40);
+        pair.endReason = 5;
+
+        pair.reset();
+        EXPECT_TRUE(pair.isEmpty());
+        EXPECT_EQ(pair.projectionCount, 0u);
+        EXPECT_FALSE(pair.lastProjectionIs(0, c.calls[0].projection));
+        EXPECT_FALSE(pair.depthTest || pair.depthWrite || pair.samplesFramebuffer);
+        EXPECT_TRUE(pair.fillOnly);
+        EXPECT_EQ(
+            pair.ditherCallCounts[0] + pair.ditherCallCounts[1] + pair.ditherCallCounts[2] + pair.ditherCallCounts[3],
+            0u);
+        EXPECT_TRUE(pair.drawnArea.isNull());
+        EXPECT_EQ(pair.endReason, 0u);
+    }
+    EXPECT_EQ(w.fbPairCount, 1u);  // the emptied pair was taken over each time
+
+    // A pair holding only framebuffer operations is not empty: the next
+    // images get a pair of their own.
+    w.currentFramebufferPair().operations.push_back({});
+    EXPECT_TRUE(w.addFramebufferPair(0x140000, 0, 2, 320, 0x200000));
+    EXPECT_EQ(w.fbPairCount, 2u);
+    EXPECT_EQ(w.currentFramebufferPairIndex(), 1u);
+    EXPECT_FALSE(w.addFramebufferPair(0x180000, 0, 2, 160, 0));
+    EXPECT_EQ(w.fbPairs[1].colorAddress, 0x180000u);
+    EXPECT_EQ(w.fbPairs[1].colorWidth, 160);
+}
+
+// A slot used for a frame and begun again holds nothing of that frame, and
+// index 0 of every indexed list is its default record.
+TEST(WorkloadRecords, BegunAgainOnlyTheDefaultRecordsRemain) {
+    Lumo::Workload w;
+    w.reset(0);
+    Lumo::DrawData& d = w.drawData;
+    Lumo::DrawMatrix moved = Lumo::DrawMatrix::identity();
+    moved.m[3][0] = 5.0f;
+    for (auto* list : {&d.worldTransforms, &d.viewTransforms, &d.projTransforms, &d.viewProjTransforms}) {
+        (*list)[0] = moved;
+        list->push_back(moved);
+    }
+    d.rspViewportVector.push_back({});
+    d.transformGroups[0].id = 7;
+    d.transformGroups.push_back({});
+    d.clipRatios.insert(d.clipRatios.end(), {2, 2, -2, -2});
+    d.positions = {1, 2, 3};
+    d.faceIndices = {0, 1, 2};
+    d.rectPositions = {0, 0, 0, 1};
+    d.renderParams.resize(2);
+    d.materials.resize(2);
+    w.fbPairCount = 3;
+    w.fbPairs.resize(3);
+    w.messages.push_back({1, "tile", {0, 0, 0}});
+    w.drawCallTiles.resize(2);
+    w.listCounts[Lumo::DrawBufferPositions] = {3, 3};
+    w.outputUsed[Lumo::OutputBufferColors] = 64;
+
+    w.reset(9);
+    EXPECT_EQ(w.serial, 9u);
+    EXPECT_EQ(w.fbPairCount, 0u);
+    EXPECT_EQ(w.fbPairs.size(), 1u);
+    EXPECT_TRUE(w.messages.empty());
+    EXPECT_TRUE(w.drawCallTiles.empty());
+    EXPECT_EQ(w.listCounts[Lumo::DrawBufferPositions].previous, 0u);
+    EXPECT_EQ(w.listCounts[Lumo::DrawBufferPositions].current, 0u);
+    EXPECT_EQ(w.outputUsed[Lumo::OutputBufferColors], 0u);
+    EXPECT_TRUE(d.positions.empty() && d.faceIndices.empty() && d.rectPositions.empty());
+    EXPECT_TRUE(d.renderParams.empty() && d.materials.empty());
+    const Lumo::DrawMatrix identity = Lumo::DrawMatrix::identity();
+    for (auto* list : {&d.worldTransforms, &d.viewTransforms, &d.projTransforms, &d.viewProjTransforms}) {
+        ASSERT_EQ(list->size(), 1u);
+        EXPECT_EQ(std::memcmp(&(*list)[0], &identity, sizeof(Lumo::DrawMatrix)), 0);
+    }
+    ASSERT_EQ(d.rspViewportVector.size(), 1u);
+    EXPECT_EQ(d.rspViewportVector[0].scale[2], 1.0f);
+    EXPECT_EQ(d.rspViewportVector[0].translate[0], 0.0f);
+    ASSERT_EQ(d.transformGroups.size(), 1u);
+    EXPECT_EQ(d.transformGroups[0].id, 0xFFFFFFFFu);
+    EXPECT_EQ(d.clipRatios, (std::vector<int16_t>{1, 1, -1, -1}));
+    EXPECT_EQ(d.viewportOrigins, (std::vector<uint16_t>{0}));
 }
 
 TEST(StringPrintf, FormatsAnyLength) {
