@@ -15,6 +15,11 @@
 
 namespace hostos {
 
+// Writes `line` as it stands into "qv_sched.log", through the handle the
+// scheduler's own QV_DIAG lines use (the file is opened "w" by the first
+// writer), flushed; nothing once the log reached its 16 MiB cap.
+void sched_log_line(const char* line);
+
 // Thrown on a guest thread to unwind its host thread when it is destroyed.
 class thread_terminated : public std::exception {};
 

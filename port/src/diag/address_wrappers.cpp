@@ -97,7 +97,6 @@ struct LogFile {
 LogFile g_spchk{"qv_spchk.log", "w"};
 LogFile g_chain{"qv_chain.log", "w"};
 LogFile g_scheddisp{"qv_scheddisp.log", "w"};
-LogFile g_sched{"qv_sched.log", "w"};
 // The four battle wrappers and the process-loop wrapper write one file; one
 // handle keeps their records from overwriting one another.
 LogFile g_m55spfix{"qv_m55spfix.log", "w"};
@@ -506,12 +505,12 @@ void body_dispatch_run(Call& c) {
 }
 
 void body_sched(Call& c) {
-    if (FILE* f = g_sched.get()) {
-        std::fprintf(f, "[SCHED] vi=%llu sample=%llu a0=%08X a1=%08X 42CC=%08X 42BC=%08X 42D0=%08X 42C8=%02X\n", vi(),
-                     sample(), c.a0(), c.a1(), c.w(0x8008D57C), c.w(0x8008D56C), c.w(0x8008D580),
-                     c.w(0x8008D578) & 0xFF);
-        std::fflush(f);
-    }
+    // The runtime's scheduler lines share the file: one handle for both.
+    char line[192];
+    std::snprintf(line, sizeof(line),
+                  "[SCHED] vi=%llu sample=%llu a0=%08X a1=%08X 42CC=%08X 42BC=%08X 42D0=%08X 42C8=%02X\n", vi(),
+                  sample(), c.a0(), c.a1(), c.w(0x8008D57C), c.w(0x8008D56C), c.w(0x8008D580), c.w(0x8008D578) & 0xFF);
+    hostos::sched_log_line(line);
     c.run();
 }
 

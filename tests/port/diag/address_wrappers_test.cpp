@@ -17,6 +17,7 @@
 #include "qv/diag/watch_window.h"
 #include "qv/runtime_services.h"
 #include "report_text.h"
+#include "hostos/threads.h"
 #include "testkit/files.h"
 #include "testkit/guest.h"
 
@@ -308,8 +309,9 @@ TEST_F(WrapperTest, DisabledCallbackStoresAreDroppedAndRecorded) {
               std::string::npos);
 }
 
-// "qv_disp.log" and "qv_venom.log" have two writers each (the lookup's trace
-// and the process-loop wrapper; the watch window and the callback check): a
+// "qv_disp.log", "qv_venom.log" and "qv_sched.log" have two writers each
+// (the lookup's trace and the process-loop wrapper; the watch window and the
+// callback check; the runtime's scheduler and the scheduler wrapper): a
 // record of one must survive the other's first write.
 TEST_F(WrapperTest, SharedLogsKeepTheRecordsOfEveryWriter) {
     {
@@ -324,6 +326,7 @@ TEST_F(WrapperTest, SharedLogsKeepTheRecordsOfEveryWriter) {
         std::fputs("=== VENOM #1 t=0.000 ===\n", qv::diag::venom_log());
         std::fflush(qv::diag::venom_log());
     }
+    hostos::sched_log_line("[SCH] t=0.000 runtime\n");
     sp_mover(0x80005270, 0);
     ScopedEnv fix("QV_M55SPFIX");
     call_through_lookup(0x80005270);
@@ -337,6 +340,18 @@ TEST_F(WrapperTest, SharedLogsKeepTheRecordsOfEveryWriter) {
     const std::string venom = log_text("qv_venom.log");
     EXPECT_NE(venom.find("=== VENOM #1 t=0.000 ===\n"), std::string::npos);
     EXPECT_NE(venom.find("[shared] obj="), std::string::npos);
+
+    {
+        ScopedEnv chain("QV_CHAINTRACE");
+        fake(0x80004BB0);
+        args({0x11, 0x22});
+        call_through_lookup(0x80004BB0);
+    }
+    hostos::sched_log_line("[SCH] t=0.001 runtime again\n");
+    EXPECT_EQ(log_text("qv_sched.log"),
+              "[SCH] t=0.000 runtime\n"
+              "[SCHED] vi=0 sample=0 a0=00000011 a1=00000022 42CC=00000000 42BC=00000000 42D0=00000000 42C8=00\n"
+              "[SCH] t=0.001 runtime again\n");
 }
 
 // ---- main loop, code-file load and decoder ----
