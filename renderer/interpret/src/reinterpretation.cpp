@@ -50,13 +50,19 @@ void resolveFramebufferTexture(DrawCallTile& t, const DrawCall& call, Framebuffe
     const ReinterpretParameters parameters = parametersFor(t, call, context.fixULS);
     const uint64_t palette = t.tlutMode != 0 ? registerPalette(context, t.tile) : 0;
 
-    // The key of the conversion, from one record of its inputs.
-    uint8_t record[8 + 8 + 2 + sizeof(ReinterpretParameters)] = {};
+    // The key of the conversion, from one record of its inputs. What the
+    // copy is read as (the tile's pixel size and format, and how it reads
+    // the palette) belongs to it: one copy read as intensity and as
+    // intensity-alpha are two conversions.
+    uint8_t record[8 + 8 + 2 + 2 + 4 + sizeof(ReinterpretParameters)] = {};
     std::memcpy(record, &t.textureHash, 8);
     std::memcpy(record + 8, &palette, 8);
     record[16] = t.framebufferFormats[0];
     record[17] = t.framebufferFormats[1];
-    std::memcpy(record + 18, &parameters, sizeof(parameters));
+    record[18] = t.tile.siz;
+    record[19] = t.tile.fmt;
+    std::memcpy(record + 20, &t.tlutMode, 4);
+    std::memcpy(record + 24, &parameters, sizeof(parameters));
     const uint64_t key = XXH3_64bits(record, sizeof(record));
 
     // Copies are handed out anew every frame, and so are their conversions.
@@ -76,7 +82,7 @@ void resolveFramebufferTexture(DrawCallTile& t, const DrawCall& call, Framebuffe
     const uint32_t mask[2] = {static_cast<uint32_t>(parameters.step), 0xFFFFFFFF};
     pair.operations.push_back(manager.makeReinterpretOperation(
         t.textureHash, t.framebufferFormats[0], t.framebufferFormats[1], destination, t.tile.siz, t.tile.fmt,
-        static_cast<uint8_t>(parameters.scale), 1, shift, mask, palette, t.tile.palette));
+        static_cast<uint8_t>(parameters.scale), 1, shift, mask, palette, t.tlutMode));
     textures.byKey[key] = destination;
     t.textureHash = destination;
 }

@@ -251,7 +251,7 @@ FramebufferOperation FramebufferManager::makeTileCopyOperation(uint64_t copyId, 
 FramebufferOperation FramebufferManager::makeReinterpretOperation(
     uint64_t sourceId, uint8_t sourceSiz, uint8_t sourceFmt, uint64_t destinationId, uint8_t destinationSiz,
     uint8_t destinationFmt, uint8_t ulScaleS, uint8_t ulScaleT, const uint32_t texelShift[2],
-    const uint32_t texelMask[2], uint64_t tlutHash, uint32_t paletteIndex) const {
+    const uint32_t texelMask[2], uint64_t tlutHash, uint32_t tlutMode) const {
     FramebufferOperation op;
     op.type = FramebufferOperation::typeReinterpret;
     op.sourceId = sourceId;
@@ -267,7 +267,7 @@ FramebufferOperation FramebufferManager::makeReinterpretOperation(
         op.texelMask[i] = texelMask[i];
     }
     op.tlutHash = tlutHash;
-    op.paletteIndex = paletteIndex;
+    op.tlutMode = tlutMode;
     return op;
 }
 

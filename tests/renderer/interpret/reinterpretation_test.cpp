@@ -3,7 +3,9 @@
 // parameters from the rectangle's step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 #include "lumo/interpret/reinterpretation.h"
 
@@ -57,6 +59,7 @@ TEST_F(Reinterpretation, EqualInputsShareOneConversionPerFrame) {
     EXPECT_EQ(op.destinationId, a.textureHash);
     EXPECT_EQ(op.destinationSiz, 1u);
     EXPECT_EQ(op.tlutHash, Lumo::registerPalette(context, a.tile));
+    EXPECT_EQ(op.tlutMode, 0x8000u);  // the palette's entries are RGBA16
     EXPECT_EQ(tracker.registeredHashes.count(op.tlutHash), 1u);
 
     // Another palette in TMEM is another conversion.
@@ -79,6 +82,40 @@ TEST_F(Reinterpretation, EqualInputsShareOneConversionPerFrame) {
     Lumo::resolveFramebufferTexture(plain, call, pair, context);
     EXPECT_EQ(plain.textureHash, 5u);
     EXPECT_EQ(pair.operations.size(), 3u);
+}
+
+// One copy read in different ways is one conversion per way, each with the
+// format and palette mode it is read in: sharing would hand a tile pixels
+// converted for another.
+TEST_F(Reinterpretation, EachWayOfReadingACopyIsItsOwnConversion) {
+    const struct {
+        const char* name;
+        uint8_t siz, fmt;
+        uint32_t tlutMode;
+    } ways[] = {
+        {"CI8 through RGBA16 entries", 1, 2, 0x8000},
+        {"CI8 through IA16 entries", 1, 2, 0xC000},
+        {"I8", 1, 4, 0},
+        {"IA8", 1, 3, 0},
+        {"IA16", 2, 3, 0},
+    };
+    std::vector<uint64_t> textures;
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.name);
+        Lumo::DrawCallTile t = paletteTile();
+        t.tile.siz = w.siz;
+        t.tile.fmt = w.fmt;
+        t.tlutMode = w.tlutMode;
+        Lumo::resolveFramebufferTexture(t, call, pair, context);
+        ASSERT_EQ(pair.operations.size(), textures.size() + 1);
+        const Lumo::FramebufferOperation& op = pair.operations.back();
+        EXPECT_EQ(op.destinationSiz, w.siz);
+        EXPECT_EQ(op.destinationFmt, w.fmt);
+        EXPECT_EQ(op.tlutMode, w.tlutMode);
+        EXPECT_EQ(op.tlutHash != 0, w.tlutMode != 0);
+        EXPECT_EQ(std::count(textures.begin(), textures.end(), t.textureHash), 0);
+        textures.push_back(t.textureHash);
+    }
 }
 
 // A 4-bit tile's palette is its own 256 bytes of the upper half.

@@ -332,7 +332,7 @@ void FramebufferManager::recordReinterpretation(const RecordContext& context, co
     cb.srcFmt = op.sourceFmt;
     cb.dstSiz = op.destinationSiz;
     cb.dstFmt = op.destinationFmt;
-    cb.tlutFormat = op.tlutHash != 0 ? op.paletteIndex + 1 : 0;
+    cb.tlutFormat = op.tlutHash != 0 ? op.tlutMode + 1 : 0;
     cb.ditherPattern = destination->sourceWidth;
     cb.ditherRandomSeed = uint32_t(stamp) + uint32_t(destination->id);
     cb.ditherOffset[0] = destination->sourceLeft;

@@ -183,7 +183,7 @@ public:
                                                   uint64_t destinationId, uint8_t destinationSiz,
                                                   uint8_t destinationFmt, uint8_t ulScaleS, uint8_t ulScaleT,
                                                   const uint32_t texelShift[2], const uint32_t texelMask[2],
-                                                  uint64_t tlutHash, uint32_t paletteIndex) const;
+                                                  uint64_t tlutHash, uint32_t tlutMode) const;
     // Prepares the tile copies of the list's copy and reinterpretation
     // operations at the resolution scale: their output rectangles and
     // textures, and the render targets they copy from (sized for the scale;

@@ -206,7 +206,8 @@ struct FramebufferOperation {
     uint64_t id = 0;
     FramebufferTile tile;
     // Reinterpretations: one tile copy converted into another read with
-    // another pixel size or format, or through a palette (tlutHash 0: none).
+    // another pixel size or format, or through a palette (tlutHash 0: none)
+    // read in the TLUT mode of the draw (other mode H & 0xC000).
     uint64_t sourceId = 0;
     uint8_t sourceSiz = 0;
     uint8_t sourceFmt = 0;
@@ -218,7 +219,7 @@ struct FramebufferOperation {
     uint32_t texelShift[2] = {};
     uint32_t texelMask[2] = {};
     uint64_t tlutHash = 0;
-    uint32_t paletteIndex = 0;
+    uint32_t tlutMode = 0;
 };
 
 // A run of draw calls into one colour image and one depth image.
