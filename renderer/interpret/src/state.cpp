@@ -37,6 +37,9 @@ void State::setup(const StateSetup& record) {
     interpreter = record.interpreter;
     vertexProcessor.reset();
     framebufferRenderer.reset();
+    // The pair framebuffers of an earlier device go with it.
+    renderFramebuffers.reset();
+    if (record.device != nullptr) renderFramebuffers = std::make_unique<RenderFramebufferManager>(record.device);
     if (record.device != nullptr && record.shaderLibrary != nullptr && record.directWorker != nullptr) {
         vertexProcessor = std::make_unique<VertexTransformPass>(record.shaderLibrary);
         framebufferRenderer = std::make_unique<FramebufferRenderer>(record.directWorker, record.shaderLibrary);

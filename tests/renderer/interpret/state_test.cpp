@@ -9,6 +9,7 @@
 #include "lumo/app/configurations.h"
 #include "lumo/app/timing.h"
 #include "lumo_fixture.h"
+#include "testkit/null_render_device.h"
 
 namespace {
 
@@ -51,6 +52,25 @@ TEST_F(StateCore, PerFrameOverridesAndTheirReset) {
     EXPECT_EQ(state.refreshRateOverride, 0xFFFF);
     EXPECT_EQ(state.renderToRAMOverride, 0xFF);
     EXPECT_FALSE(state.vertexCountActive);
+}
+
+// A second set-up replaces the objects made from the first device: the
+// pool of pair framebuffers then makes them on the new one.
+TEST_F(StateCore, SetupReplacesTheDevicesPairFramebuffers) {
+    testkit::NullRenderDevice first, second;
+    StateSetup setup;
+    setup.interpreter = &interpreter;
+    setup.device = &first;
+    state.setup(setup);
+    ASSERT_NE(state.renderFramebuffers, nullptr);
+    EXPECT_EQ(state.renderFramebuffers->device, &first);
+    setup.device = &second;
+    state.setup(setup);
+    ASSERT_NE(state.renderFramebuffers, nullptr);
+    EXPECT_EQ(state.renderFramebuffers->device, &second);
+    setup.device = nullptr;
+    state.setup(setup);
+    EXPECT_EQ(state.renderFramebuffers, nullptr);
 }
 
 TEST_F(StateCore, FramebuffersChangedByTheCpuAreFoundBeforeTheNextList) {
