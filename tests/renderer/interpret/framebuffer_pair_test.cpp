@@ -147,6 +147,40 @@ TEST_F(FramebufferPairs, DepthClearDrawnAsColourIsMarkedForTheNextPair) {
     EXPECT_EQ(depth->fmt, 5);
 }
 
+TEST_F(FramebufferPairs, APairReadingFramebufferMemoryTakesTheTmemMarks) {
+    // TMEM holds texels loaded from drawn pixels of a tracked framebuffer.
+    constexpr uint32_t tracked = 0x400000;
+    manager().get(tracked, 2, 320, 240).writeStamp = manager().nextWriteTimestamp();
+    EmulatorConfiguration emulator;
+    state.references.emulatorConfig = &emulator;
+    const auto loadFromTracked = [this] {
+        rdp().setTextureImage(0, 2, 320, tracked);
+        rdp().setTile(7, 0, 2, 8, 0, 0, 0, 0, 0, 0, 0, 0);
+        rdp().loadTile(7, 0, 0, 124, 124);
+    };
+    const auto marked = [this] {
+        bool any = false;
+        for (const TMEMRegion& e : manager().getTMEMRegions()) any = any || e.overlapped;
+        return any;
+    };
+    rdp().setTile(0, 0, 2, 8, 0, 0, 0, 0, 0, 0, 0, 0);
+    rdp().setTileSize(0, 0, 0, 124, 124);
+    rdp().setOtherMode(0, 0);  // one cycle
+    for (const bool samples : {false, true}) {
+        SCOPED_TRACE(samples ? "texel 0 read from RDRAM" : "no texel read");
+        emulator.copyWithGPU = true;
+        loadFromTracked();
+        ASSERT_TRUE(marked());
+        emulator.copyWithGPU = !samples;
+        rdp().setCombine(samples ? 1u << 5 : 0);
+        fill(0, 0, 9, 9);
+        state.flush();
+        state.submitFramebufferPair(3);
+        EXPECT_EQ(workload().currentFramebufferPair().samplesFramebuffer, samples);
+        EXPECT_EQ(marked(), !samples);
+    }
+}
+
 TEST_F(FramebufferPairs, DrawingOverAnotherImageMarksItModified) {
     // B lies inside A's rows; A's pair covers it.
     const uint32_t inside = imageA + 100 * 640;
