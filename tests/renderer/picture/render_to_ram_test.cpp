@@ -630,5 +630,63 @@ TEST_F(TexturedRenderToRAM, TexturedTrianglesSampleAtPixelCentres) {
     }
 }
 
+// A pair that samples the image an earlier pair of the same list drew sees
+// its finished pixels: through a copy of the render target on the GPU, or,
+// without GPU copies, from RDRAM after the earlier batch was written back.
+TEST_F(TexturedRenderToRAM, ALaterPairSamplesTheImageAnEarlierPairDrew) {
+    constexpr uint32_t sourceAddress = depthAddress + 0x10000;
+    const uint16_t quarter[2][2] = {{rgba5551(31, 0, 0, 1), rgba5551(0, 31, 0, 1)},
+                                    {rgba5551(0, 0, 31, 1), rgba5551(31, 31, 0, 1)}};
+    for (bool copyWithGPU : {true, false}) {
+        SCOPED_TRACE(copyWithGPU ? "copy on the GPU" : "a batch per pair");
+        rig.emulator.copyWithGPU = copyWithGPU;
+        fillImage(colorAddress, background);
+        fillImage(sourceAddress, background);
+        ListWriter list(rdram, listAddress);
+        list.segment(0, 0);
+        list.scissor(0, 0, imageWidth * 4, imageHeight * 4);
+        // Four 2x2 squares of colour at (8, 8) to (11, 11) of the source.
+        list.otherModes(otherModeHigh(3), 0);
+        list.colorImage(sourceAddress, 2, imageWidth);
+        for (uint32_t qy = 0; qy < 2; qy++) {
+            for (uint32_t qx = 0; qx < 2; qx++) {
+                list.fillColor(uint32_t(quarter[qy][qx]) << 16 | quarter[qy][qx]);
+                const uint32_t x = 8 + 2 * qx, y = 8 + 2 * qy;
+                list.fillRect(x * 4, y * 4, (x + 1) * 4, (y + 1) * 4);
+            }
+        }
+        // Those 4x4 pixels loaded as a texture and copied to (4, 4).
+        list.colorImage(colorAddress, 2, imageWidth);
+        list.otherModes(otherModeHigh(2), 0);
+        list.command(0xFD100000u | (imageWidth - 1), sourceAddress);
+        list.command(0xF5100000u | 1u << 9, 7u << 24);
+        list.command(0xF4000000u | (8 * 4) << 12 | (8 * 4), 7u << 24 | (11 * 4) << 12 | (11 * 4));
+        list.command(0xF5100000u | 1u << 9, 0);
+        list.command(0xF2000000u | (8 * 4) << 12 | (8 * 4), (11 * 4) << 12 | (11 * 4));
+        textureRectangle(list, false, 4, 4, 7, 7, 8 << 5, 8 << 5, 0x1000, 0x400);
+        list.fullSync();
+        list.end();
+        runTask();
+        rig.queue->waitUntilIdle();
+        // The route taken: a tile sampling the copy, or one sampling TMEM.
+        const Lumo::Workload* last = &rig.queue->workloads[0];
+        for (const Lumo::Workload& w : rig.queue->workloads) {
+            if (w.workloadId > last->workloadId) last = &w;
+        }
+        ASSERT_FALSE(last->drawCallTiles.empty());
+        EXPECT_EQ(last->drawCallTiles[0].framebufferTexture, copyWithGPU ? 1 : 0);
+        for (uint32_t y = 0; y < imageHeight; y++) {
+            for (uint32_t x = 0; x < imageWidth; x++) {
+                const bool drawn = x >= 8 && x < 12 && y >= 8 && y < 12;
+                const bool copied = x >= 4 && x < 8 && y >= 4 && y < 8;
+                ASSERT_EQ(pixel(sourceAddress, x, y), drawn ? quarter[(y - 8) / 2][(x - 8) / 2] : background)
+                    << "source at " << x << "," << y;
+                ASSERT_EQ(pixel(colorAddress, x, y), copied ? quarter[(y - 4) / 2][(x - 4) / 2] : background)
+                    << "copy at " << x << "," << y;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace picture_test
