@@ -144,6 +144,8 @@ SetupResult Application::setup(uint32_t threadId) {
     record.displayListIntervalTimer = &displayListIntervalTimer;
     record.screenUpdateIntervalTimer = &screenUpdateIntervalTimer;
     record.graphicsAPI = GraphicsAPI::Vulkan;
+    // An antialiasing change made in the configuration window.
+    record.multisamplingUpdate = [this] { updateMultisampling(); };
     stateObject->setup(record);
     inspectorSession =
         std::make_unique<InspectorSession>(&presentQueue->inspectorMutex, &presentQueue->inspector, &inspectorOpened);
