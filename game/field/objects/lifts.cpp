@@ -3,6 +3,7 @@
 // lift that carries the player down only and returns to the top empty. Each is
 // a state machine of process handlers; the platform moves by the step that
 // process_step_toward_point leaves in the velocity, the rider by the lift.
+#include "boot/process/display_object.h"
 #include "game/kit.h"
 #include "object_kit.h"
 #include "sym/boot.h"
@@ -25,7 +26,7 @@ constexpr uint32_t kSlotX = 0x04, kSlotY = 0x08, kSlotZ = 0x0C, kSlotYaw = 0x12,
 constexpr uint32_t kSlotTint = 0x48, kSlotColour = 0x4C;
 constexpr uint32_t kPlatformKind = 19, kCompanionKindBit = 0x100;
 // Priority words: the priority with bit 31 set (words, not addresses).
-constexpr uint32_t kPlatformPriority = 0x80000000u | 0xC00, kCompanionPriority = 0x80000000u | 0x400;
+constexpr uint32_t kPlatformPriority = boot::draw_priority(0xC00), kCompanionPriority = boot::draw_priority(0x400);
 // The companion's data table: the main-segment table, marked with bit 0x40000000.
 constexpr uint32_t kCompanionData = 0xC017B608;
 constexpr uint8_t kCompanionAlpha = 0x40;

@@ -3,6 +3,7 @@
 // or its base colour pulsing toward white); once the flag is set it plays a
 // sound at its place, fades out and rests. A marker whose flag is already set
 // when the area loads is not created at all.
+#include "boot/process/display_object.h"
 #include "game/kit.h"
 #include "sym/boot.h"
 #include "sym/field.h"
@@ -24,7 +25,7 @@ constexpr uint32_t kSlotPos = 0x04, kSlotRot = 0x10, kSlotKind = 0x24, kSlotData
 constexpr uint32_t kSlotColour = 0x48, kSlotAlpha = 0x4B, kSlotColourCopy = 0x4C;
 constexpr uint32_t kKindBits = 0x300;
 // The display object's descriptor (a copy with its priority word replaced).
-constexpr uint32_t kDescriptorSize = 16, kDescriptorPriority = 4, kPriority = 0x80000000u | 0x400;
+constexpr uint32_t kDescriptorSize = 16, kDescriptorPriority = 4, kPriority = boot::draw_priority(0x400);
 constexpr uint32_t kModelTable = 0x4DA;
 constexpr uint32_t kAngleMask = 0x1FFF;
 constexpr float kRainbowDepth = 127.0f, kRainbowMid = 128.0f;
