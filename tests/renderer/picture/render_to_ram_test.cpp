@@ -688,5 +688,75 @@ TEST_F(TexturedRenderToRAM, ALaterPairSamplesTheImageAnEarlierPairDrew) {
     }
 }
 
+// A later pair reads the 16-bit image an earlier pair drew as 8-bit palette
+// indices (the high byte of each pixel, then the low one) through a palette
+// of RGBA16 entries: the GPU converts its copy of the image through the
+// palette as the draw's TLUT mode reads it; without GPU copies the indices
+// come from RDRAM. Both give each texel its palette entry.
+TEST_F(TexturedRenderToRAM, ALaterPairReadsAnEarlierImageThroughAPalette) {
+    constexpr uint32_t sourceAddress = depthAddress + 0x10000;
+    constexpr uint32_t paletteAddress = textureAddress + 0x800;
+    // Channels of 0 to 3 or 31 keep their five bits through any dither.
+    const uint16_t quarter[2][2] = {{rgba5551(1, 2, 3, 1), rgba5551(31, 0, 1, 0)},
+                                    {rgba5551(0, 31, 2, 1), rgba5551(3, 1, 31, 1)}};
+    const auto entry = [](uint32_t i) { return rgba5551(i & 31, i >> 3, (i * 7) & 31, 1); };
+    for (uint32_t i = 0; i < 256; i++) dirura::mem_w16(rdram, 0x80000000u | (paletteAddress + 2 * i), entry(i));
+    for (bool copyWithGPU : {true, false}) {
+        SCOPED_TRACE(copyWithGPU ? "copy on the GPU" : "a batch per pair");
+        rig.emulator.copyWithGPU = copyWithGPU;
+        fillImage(colorAddress, background);
+        fillImage(sourceAddress, background);
+        ListWriter list(rdram, listAddress);
+        list.segment(0, 0);
+        list.scissor(0, 0, imageWidth * 4, imageHeight * 4);
+        // Four 2x2 squares at (8, 8) to (11, 11) of the source.
+        list.otherModes(otherModeHigh(3), 0);
+        list.colorImage(sourceAddress, 2, imageWidth);
+        for (uint32_t qy = 0; qy < 2; qy++) {
+            for (uint32_t qx = 0; qx < 2; qx++) {
+                list.fillColor(uint32_t(quarter[qy][qx]) << 16 | quarter[qy][qx]);
+                const uint32_t x = 8 + 2 * qx, y = 8 + 2 * qy;
+                list.fillRect(x * 4, y * 4, (x + 1) * 4, (y + 1) * 4);
+            }
+        }
+        list.colorImage(colorAddress, 2, imageWidth);
+        list.otherModes(otherModeHigh(0) | 2u << 14, 0);  // palette of RGBA16 entries
+        combinerTexel0.write(list);
+        // The 256 entries into the upper half of TMEM.
+        list.command(0xFD100000u, paletteAddress);
+        list.command(0xF5000100u, 7u << 24);
+        list.command(0xF0000000u, 7u << 24 | 255u << 14);
+        // Pixels (8, 8) to (11, 11) loaded as they are, read as the CI8
+        // texels (16, 8) to (23, 11).
+        list.command(0xFD100000u | (imageWidth - 1), sourceAddress);
+        list.command(0xF5100200u, 7u << 24);
+        list.command(0xF4000000u | (8 * 4) << 12 | (8 * 4), 7u << 24 | (11 * 4) << 12 | (11 * 4));
+        list.command(0xF5480200u, 0);
+        list.command(0xF2000000u | (16 * 4) << 12 | (8 * 4), (23 * 4) << 12 | (11 * 4));
+        textureRectangle(list, false, 4, 4, 12, 8, 16 << 5, 8 << 5, 0x400, 0x400);
+        list.fullSync();
+        list.end();
+        runTask();
+        rig.queue->waitUntilIdle();
+        const Lumo::Workload* last = &rig.queue->workloads[0];
+        for (const Lumo::Workload& w : rig.queue->workloads) {
+            if (w.workloadId > last->workloadId) last = &w;
+        }
+        ASSERT_FALSE(last->drawCallTiles.empty());
+        EXPECT_EQ(last->drawCallTiles[0].framebufferTexture, copyWithGPU ? 1 : 0);
+        for (uint32_t y = 0; y < imageHeight; y++) {
+            for (uint32_t x = 0; x < imageWidth; x++) {
+                uint16_t expected = background;
+                if (x >= 4 && x < 12 && y >= 4 && y < 8) {
+                    const uint32_t i = x - 4, j = y - 4;
+                    const uint16_t word = quarter[j / 2][i / 4];
+                    expected = entry(i % 2 == 0 ? word >> 8 : word & 0xFF);
+                }
+                ASSERT_EQ(pixel(colorAddress, x, y), expected) << "at " << x << "," << y;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace picture_test
