@@ -373,6 +373,44 @@ TEST_F(RenderToRAM, CpuChangesBetweenListsReachTheNextPair) {
     EXPECT_TRUE(log->take().empty());
 }
 
+// A later frame draws further down an image than the frames before: its
+// render target grows and takes the whole image from RDRAM again, so the
+// rows the earlier frame drew and wrote back are still there.
+TEST_F(RenderToRAM, AGrownTargetKeepsTheRowsEarlierFramesDrew) {
+    const uint16_t red = rgba5551(31, 0, 0, 1), green = rgba5551(0, 31, 0, 1), blue = rgba5551(0, 0, 31, 1);
+    fillImage(colorAddress, background);
+    const auto frame = [&](const std::vector<std::pair<uint16_t, std::array<uint32_t, 4>>>& fills) {
+        ListWriter list(rdram, listAddress);
+        list.segment(0, 0);
+        list.scissor(0, 0, imageWidth * 4, imageHeight * 4);
+        list.otherModes(otherModeHigh(3), 0);
+        list.colorImage(colorAddress, 2, imageWidth);
+        for (const auto& [color, r] : fills) {
+            list.fillColor(uint32_t(color) << 16 | color);
+            list.fillRect(r[0] * 4, r[1] * 4, r[2] * 4, r[3] * 4);
+        }
+        list.fullSync();
+        list.end();
+        runTask();
+    };
+    frame({{red, {0, 0, 3, 3}}});
+    Lumo::RenderTarget* target = state->renderTargetManager.find(
+        Lumo::RenderTargetKey(colorAddress, imageWidth, 2, Lumo::renderTargetUsageColor));
+    ASSERT_NE(target, nullptr);
+    const uint32_t firstHeight = target->height;
+    frame({{green, {10, 0, 12, 1}}, {blue, {10, 25, 12, 27}}});
+    EXPECT_GT(target->height, firstHeight);
+    for (uint32_t y = 0; y < imageHeight; y++) {
+        for (uint32_t x = 0; x < imageWidth; x++) {
+            uint16_t expected = background;
+            if (x <= 3 && y <= 3) expected = red;
+            if (x >= 10 && x <= 12 && y <= 1) expected = green;
+            if (x >= 10 && x <= 12 && y >= 25 && y <= 27) expected = blue;
+            ASSERT_EQ(pixel(colorAddress, x, y), expected) << "at " << x << "," << y;
+        }
+    }
+}
+
 // A rasteriser triangle given by its edges (a screen-space triangle, no
 // vertex transform) covers the pixel centres inside it: here the upper-left
 // half of the image, corners (0, 0), (0, 32) and (32, 0).
