@@ -96,7 +96,10 @@ void State::resolveTileTexture(Workload& w, uint32_t tileIndex) {
     if (t.used == 0 || t.framebufferTexture != 0) return;
     TextureCache* cache = references.textureCache;
     const TextureLoadSource source = textureLoadSource();
-    if (t.textureHash != 0) {
+    // A tile that sampled a framebuffer copy until full sync found the copy
+    // too small still holds the copy's id: it samples TMEM like any other.
+    const bool droppedCopy = t.framebufferWidth != 0;
+    if (t.textureHash != 0 && !droppedCopy) {
         // A replacement chosen by the background or object handlers.
         textureLoadTracker.registerKnownHash(source, workloadId, t.sampleWidth, t.sampleHeight, t.textureHash);
         return;

@@ -130,6 +130,41 @@ TEST_F(TextureResolution, DumpFolderReceivesEachTextureOnce) {
     EXPECT_EQ(state.textureLoadTracker.dumpedHashes.size(), 2u);
 }
 
+// A tile whose framebuffer copy full sync dropped (it samples past the
+// copy) reads TMEM like a tile that never had one, not the copy's id as a
+// replacement texture; a replacement the handlers chose stays.
+TEST_F(TextureResolution, ATileThatLostItsFramebufferCopySamplesTMEM) {
+    Lumo::Workload& w = state.currentWorkload();
+    w.addFramebufferPair(colorAddress, 0, 2, 32, 0);
+    Lumo::FramebufferPair& pair = w.currentFramebufferPair();
+    pair.addProjection(0, Lumo::projectionRectangle);
+    Lumo::DrawCall call;
+    call.tileIndex = 0;
+    call.tileCount = 3;
+    pair.addDrawCall(call);
+    Lumo::DrawCallTile plain;
+    plain.used = 1;
+    plain.tile.siz = 2;
+    plain.tile.line = 1;
+    plain.sampleWidth = 4;
+    plain.sampleHeight = 4;
+    Lumo::DrawCallTile dropped = plain;
+    dropped.textureHash = 9;  // the copy's id
+    dropped.framebufferWidth = 4;
+    dropped.framebufferHeight = 2;
+    Lumo::DrawCallTile replaced = plain;
+    replaced.textureHash = 0x1234;
+    w.drawCallTiles = {plain, dropped, replaced};
+
+    uint32_t loadCursor = 0;
+    uint32_t tileCursor = 0;
+    state.replayLoads(w, 0, loadCursor, tileCursor);
+    EXPECT_NE(w.drawCallTiles[0].textureHash, 0u);
+    EXPECT_EQ(w.drawCallTiles[1].textureHash, w.drawCallTiles[0].textureHash);
+    EXPECT_EQ(w.drawCallTiles[2].textureHash, 0x1234u);
+    EXPECT_EQ(state.textureLoadTracker.registeredHashes.count(9), 0u);
+}
+
 // Two tiles sampling the same framebuffer copy through the same palette
 // share one converted texture: one operation in the pair.
 TEST_F(TextureResolution, TilesReadingOneCopyAlikeShareOneConversion) {
