@@ -411,6 +411,56 @@ TEST_F(RenderToRAM, AGrownTargetKeepsTheRowsEarlierFramesDrew) {
     }
 }
 
+// An image drawn as a depth image and then used as a colour image starts
+// from the depth words the GPU drew, converted into the colour target, not
+// from what the colour target held before: the next list's read-back of the
+// rows it touches gives the depth words back around its own pixels.
+TEST_F(RenderToRAM, AColourImageStartsFromTheDepthDrawnIntoIt) {
+    constexpr uint16_t farDepth = 0xFFFC;
+    const uint16_t red = rgba5551(31, 0, 0, 1);
+    fillImage(colorAddress, background);
+    fillImage(depthAddress, 0);
+    const uint32_t nearTriangle = writeVertices(
+        0, {{0, 0, -500, 0, 0xFF, 0, 0xFF}, {32, 0, -500, 0, 0xFF, 0, 0xFF}, {0, 32, -500, 0, 0xFF, 0, 0xFF}});
+    ListWriter list(rdram, listAddress);
+    list.segment(0, 0);
+    list.colorImage(depthAddress, 2, imageWidth);
+    list.otherModes(otherModeHigh(3), 0);
+    list.fillColor(uint32_t(farDepth) << 16 | farDepth);
+    list.fillRect(0, 0, (imageWidth - 1) * 4, (imageHeight - 1) * 4);
+    beginList(list, true);
+    list.otherModes(otherModeHigh(0), 0x30);
+    list.combine(combinerShade);
+    list.geometryMode(0, 0x200005);  // depth, shade, smooth
+    list.vertices(nearTriangle, 3, 0);
+    list.triangle(0, 1, 2);
+    list.fullSync();
+    list.end();
+    runTask();
+    std::vector<uint16_t> depthWords(imageWidth * imageHeight);
+    for (uint32_t i = 0; i < depthWords.size(); i++)
+        depthWords[i] = pixel(depthAddress, i % imageWidth, i / imageWidth);
+    ASSERT_LT(depthWords[0], farDepth);  // the triangle reaches the first rows
+    ASSERT_EQ(depthWords[imageWidth - 1], farDepth);
+
+    ListWriter second(rdram, listAddress);
+    second.segment(0, 0);
+    second.scissor(0, 0, imageWidth * 4, imageHeight * 4);
+    second.colorImage(depthAddress, 2, imageWidth);
+    second.otherModes(otherModeHigh(3), 0);
+    second.fillColor(uint32_t(red) << 16 | red);
+    second.fillRect(0, 0, 1 * 4, 1 * 4);
+    second.fullSync();
+    second.end();
+    runTask();
+    for (uint32_t y = 0; y < imageHeight; y++) {
+        for (uint32_t x = 0; x < imageWidth; x++) {
+            const uint16_t expected = x <= 1 && y <= 1 ? red : depthWords[y * imageWidth + x];
+            ASSERT_EQ(pixel(depthAddress, x, y), expected) << "at " << x << "," << y;
+        }
+    }
+}
+
 // A rasteriser triangle given by its edges (a screen-space triangle, no
 // vertex transform) covers the pixel centres inside it: here the upper-left
 // half of the image, corners (0, 0), (0, 32) and (32, 0).
