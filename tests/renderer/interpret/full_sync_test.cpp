@@ -234,6 +234,38 @@ TEST_F(FullSync, TileAndBlenderMessagesInDeveloperMode) {
     }
 }
 
+// Only a blender that is neither standard nor served by a fast path is
+// reported.
+TEST_F(FullSync, BlenderMessageOnlyWithoutAFastPath) {
+    user.developerMode = true;
+    constexpr uint32_t oneCycle = 0;
+    constexpr uint32_t twoCycles = 1u << 20;
+    constexpr uint32_t forceBlend = 0x4000;
+    const uint32_t memoryBothCycles = (1u << 22) | (1u << 20);  // P 0, A 0, M memory, B 0 in both cycles
+    const struct {
+        const char* what;
+        uint32_t otherModeH, otherModeL;
+        bool reported;
+    } cases[] = {
+        {"the usual blend in one cycle is standard", oneCycle, memoryBothCycles | forceBlend, false},
+        {"blending twice with memory: fast mode 1", twoCycles, memoryBothCycles | forceBlend, false},
+        {"the same with pixel alpha as A: fast mode 2", twoCycles, memoryBothCycles | (1u << 26) | forceBlend, false},
+        {"memory colour with B = 2", oneCycle, (1u << 22) | (2u << 18) | forceBlend, true},
+        {"memory as P of the second cycle", twoCycles, (1u << 28) | (1u << 22) | forceBlend, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        rdp().setOtherMode(c.otherModeH, c.otherModeL);
+        fill(10);
+        state.fullSync();
+        const Workload& w = published();
+        ASSERT_EQ(callsOf(w).size(), 1u);
+        EXPECT_EQ(w.messages.size(), c.reported ? 1u : 0u);
+        for (const WorkloadMessage& m : w.messages) EXPECT_EQ(m.kind, 2u);
+        queue.complete();  // the workload thread is done with the oldest slot: the ring never fills
+    }
+}
+
 TEST_F(FullSync, AFramebufferTextureFallsBackWhenCoordinatesPassTheCopy) {
     Workload& w = state.currentWorkload();
     w.drawCallTiles.resize(2);
