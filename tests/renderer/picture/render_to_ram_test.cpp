@@ -193,6 +193,38 @@ TEST_F(RenderToRAM, SmoothShadingInterpolatesTheCornerColours) {
     EXPECT_EQ(pixel(colorAddress, 0, 30) >> 1 & 31, 29);
 }
 
+// A list that ends without a full sync leaves its draws in the workload; the
+// next list's full sync draws both, each triangle from its own vertices.
+TEST_F(RenderToRAM, TwoListsBeforeOneFullSyncDrawAsOneWorkload) {
+    const uint16_t red = rgba5551(31, 0, 0, 1), green = rgba5551(0, 31, 0, 1);
+    const auto drawHalf = [&](int16_t left, uint32_t slotBase, uint8_t r, uint8_t g, bool fullSync) {
+        const auto v = [&](int16_t x, int16_t y) { return Vertex{x, y, 0, r, g, 0, 0xFF}; };
+        const int16_t right = int16_t(left + 16);
+        const uint32_t address = writeVertices(slotBase, {v(left, 0), v(right, 0), v(left, 32), v(right, 32)});
+        ListWriter list(rdram, listAddress);
+        beginList(list, false);
+        list.otherModes(otherModeHigh(0), 0);
+        list.combine(combinerShade);
+        list.geometryMode(0, 0x4);
+        list.vertices(address, 4, 0);
+        list.triangle(0, 1, 2);
+        list.triangle(2, 1, 3);
+        if (fullSync) list.fullSync();
+        list.end();
+        runTask();
+    };
+    fillImage(colorAddress, background);
+    drawHalf(0, 0, 0xF8, 0, false);
+    EXPECT_EQ(pixel(colorAddress, 8, 16), background) << "nothing is drawn before the full sync";
+    drawHalf(16, 4, 0, 0xF8, true);
+    for (uint32_t y = 2; y < 30; y++) {
+        for (uint32_t x = 2; x < 30; x++) {
+            if (x >= 14 && x <= 17) continue;  // the shared edge
+            ASSERT_EQ(pixel(colorAddress, x, y), x < 16 ? red : green) << "at " << x << "," << y;
+        }
+    }
+}
+
 // The scissor's lower right edge is exclusive; fill and one-cycle draws are
 // both cut to it.
 TEST_F(RenderToRAM, ScissorCutsEveryDraw) {
