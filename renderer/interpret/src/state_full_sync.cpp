@@ -178,10 +178,7 @@ void State::fullSync() {
 
     // Presenting early: the image a pair of this workload drew is shown now
     // when the video interface showed it lately.
-    const bool presentEarly =
-        references.enhancementConfig != nullptr &&
-        references.enhancementConfig->presentationMode == static_cast<uint32_t>(PresentationMode::PresentEarly);
-    if (presentEarly && w.fbPairCount > 0) {
+    if (presentsEarly() && w.fbPairCount > 0) {
         const int32_t entry = findEarlyPresent(w);
         if (entry >= 0) updateScreen(viHistory.entries[entry].registers, true);
     }

@@ -132,9 +132,7 @@ void State::updateScreen(const VI& vi, bool fromFullSync) {
     PresentEntry& entry = queue != nullptr ? queue->current() : scratch;
     entry.rdramCopy.clear();
     entry.changes.clear();
-    const bool presentEarly =
-        references.enhancementConfig != nullptr &&
-        references.enhancementConfig->presentationMode == static_cast<uint32_t>(PresentationMode::PresentEarly);
+    const bool presentEarly = presentsEarly();
 
     ScreenUpdateContext context;
     context.rdram = rdram;
@@ -177,6 +175,14 @@ void State::updateScreen(const VI& vi, bool fromFullSync) {
         };
     }
     viState.update(vi, vi.width, fromFullSync, presentEarly, entry, context);
+}
+
+bool State::presentsEarly() const {
+    if (references.enhancementConfig == nullptr ||
+        references.enhancementConfig->presentationMode != static_cast<uint32_t>(PresentationMode::PresentEarly)) {
+        return false;
+    }
+    return references.presentQueue == nullptr || !references.presentQueue->holdsEarlyPresent();
 }
 
 void State::inspect() {

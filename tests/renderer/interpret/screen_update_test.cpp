@@ -181,9 +181,21 @@ TEST_F(ScreenUpdate, CpuWritesToATrackedFramebufferAreUploadedOnce) {
     EXPECT_EQ(uploads, 3u);
 }
 
+// A present queue showing from RDRAM: it holds presenting early off.
+class HoldingPresents : public Lumo::PresentHandOver {
+public:
+    Lumo::PresentEntry& current() override { return entry; }
+    void publishPresent() override {}
+    std::mutex& renderLock() override { return lock; }
+    bool holdsEarlyPresent() override { return true; }
+    Lumo::PresentEntry entry;
+    std::mutex lock;
+};
+
 // With the presentation mode "Present Early", full sync presents the image
 // a pair drew when a recent VI register set shows it; screen updates in
-// between only follow the registers.
+// between only follow the registers. A queue holding early presents off
+// gets its pictures from the screen updates alone.
 class EarlyPresent : public lumo_test::LumoTest {
 protected:
     EarlyPresent() {
@@ -208,19 +220,24 @@ TEST_F(EarlyPresent, FullSyncPresentsTheImageTheVideoInterfaceShows) {
         Lumo::PresentationMode mode;
         uint32_t shownAddress;
         uint64_t presents;
+        bool held = false;
     } cases[] = {
         {"another image on screen", Lumo::PresentationMode::PresentEarly, fbAddress + 0x40000, 0},
         {"present early", Lumo::PresentationMode::PresentEarly, fbAddress, 1},
         {"console", Lumo::PresentationMode::Console, fbAddress, 1},
+        {"held off", Lumo::PresentationMode::PresentEarly, fbAddress, 1, true},
     };
+    HoldingPresents holding;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         enhancement.presentationMode = static_cast<uint32_t>(c.mode);
+        state.references.presentQueue = c.held ? &holding : nullptr;
         state.presentCounter = 0;
         state.viState = {};
         state.updateScreen(picture(c.shownAddress), false);
         const uint64_t fromUpdate = state.presentCounter;
-        EXPECT_EQ(fromUpdate, c.mode == Lumo::PresentationMode::PresentEarly ? 0u : 1u);
+        const bool early = c.mode == Lumo::PresentationMode::PresentEarly && !c.held;
+        EXPECT_EQ(fromUpdate, early ? 0u : 1u);
         drawFrame();
         EXPECT_EQ(state.presentCounter, c.presents) << "after full sync";
     }

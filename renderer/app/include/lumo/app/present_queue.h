@@ -87,6 +87,8 @@ public:
     void waitForFrame(uint64_t workloadId, uint64_t presentId) override;
     PresentEntry* lastPublished() override { return &slots[lastPublishedIndex()]; }
     void repeatLastPresent() override { requeueLastPresent(); }
+    // Showing from RDRAM, the screen updates present, never a full sync.
+    bool holdsEarlyPresent() override { return presentFromRDRAM.load(); }
 
     // Shows one entry; clears `swapChainValid` when the swap chain failed.
     void presentEntry(PresentEntry& entry, bool& swapChainValid);

@@ -28,6 +28,9 @@ public:
     virtual void waitForFrame(uint64_t, uint64_t) {}
     virtual PresentEntry* lastPublished() { return nullptr; }
     virtual void repeatLastPresent() {}
+    // While this holds, presenting early is off: the screen updates hand
+    // every picture over.
+    virtual bool holdsEarlyPresent() { return false; }
 
 protected:
     ~PresentHandOver() = default;

@@ -288,6 +288,9 @@ public:
 
     // --- Screen update and configuration window (state_screen.cpp) ---
     void updateScreen(const VI& vi, bool fromFullSync);
+    // The presentation mode asks to present early and the present queue
+    // does not hold it off.
+    bool presentsEarly() const;
     // The "Game editor" window; `debuggerTab` (when given) draws the body of
     // its "Debugger" tab, which comes to the front when `selectDebugger`.
     void renderGameEditor(const std::function<void()>& debuggerTab = {}, bool selectDebugger = false);
