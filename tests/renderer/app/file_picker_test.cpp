@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "testkit/files.h"
+#include "testkit/imgui_context.h"
 
 namespace {
 
@@ -72,20 +73,13 @@ TEST_F(FilePickerTest, ListingShowsFoldersFirstThenFilteredFiles) {
 }
 
 TEST_F(FilePickerTest, DrawnAsAnInterfaceWindowThatTheCancelButtonCloses) {
-    ImGuiContext* context = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(1280, 800);
-    io.IniFilename = nullptr;
-    unsigned char* pixels = nullptr;
-    int width = 0, height = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+    testkit::ImGuiContextScope context;
     picker.open(Lumo::FilePickerMode::Save, {{"BIN Files", "bin"}}, "dump", folder.path());
     ImGui::NewFrame();
     picker.draw();
     ImGui::Render();
     EXPECT_TRUE(ImGui::IsPopupOpen(Lumo::FilePicker::popupName, ImGuiPopupFlags_AnyPopupId));
     EXPECT_TRUE(picker.isOpen());
-    ImGui::DestroyContext(context);
 }
 
 }  // namespace

@@ -15,22 +15,14 @@
 #include "lumo/interpret/profiling_timer.h"
 #include "lumo/render/replacement_packs.h"
 #include "testkit/files.h"
+#include "testkit/imgui_context.h"
 #include "textures/pack_fixture.h"
 
 namespace {
 
 class GameEditor : public ::testing::Test {
 protected:
-    GameEditor() {
-        ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.DisplaySize = ImVec2(1280, 1024);
-        io.IniFilename = nullptr;
-        unsigned char* pixels = nullptr;
-        int width = 0, height = 0;
-        io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
-    }
-    ~GameEditor() override { ImGui::DestroyContext(); }
+    testkit::ImGuiContextScope imgui{1280.0f, 1024.0f};
 
     // One interface frame with the configuration tab; the ids of `labels`
     // are noted on the way.

@@ -878,5 +878,62 @@ TEST_F(TexturedRenderToRAM, ALaterPairReadsAnEarlierImageThroughAPalette) {
     }
 }
 
+// A dithered image read as palette indices: the conversion on the GPU
+// dithers its words as the write-back to RDRAM does, so both routes give the
+// same picture.
+TEST_F(TexturedRenderToRAM, APaletteReadOfADitheredImageMatchesItsWordsInRDRAM) {
+    constexpr uint32_t sourceAddress = depthAddress + 0x10000;
+    constexpr uint32_t paletteAddress = textureAddress + 0x800;
+    const auto entry = [](uint32_t i) { return rgba5551(i & 31, i >> 3, (i * 7) & 31, 1); };
+    for (uint32_t i = 0; i < 256; i++) dirura::mem_w16(rdram, 0x80000000u | (paletteAddress + 2 * i), entry(i));
+    std::vector<uint16_t> pictures[2];
+    std::vector<uint16_t> sourceWords;
+    for (bool copyWithGPU : {false, true}) {
+        SCOPED_TRACE(copyWithGPU ? "copy on the GPU" : "a batch per pair");
+        rig.emulator.copyWithGPU = copyWithGPU;
+        fillImage(colorAddress, background);
+        fillImage(sourceAddress, background);
+        ListWriter list(rdram, listAddress);
+        list.segment(0, 0);
+        list.scissor(0, 0, imageWidth * 4, imageHeight * 4);
+        // One-cycle, magic-square dither: a colour between two five-bit steps.
+        list.otherModes(otherModeHigh(0) & ~(3u << 6), 0);
+        list.colorImage(sourceAddress, 2, imageWidth);
+        list.primColor(0x4A8AC6FF);
+        CombinerMode{inZeroA, inZeroA, inZeroC, inPrim, inZeroD, inZeroD, inZeroD, inOne}.write(list);
+        list.fillRect(8 * 4, 8 * 4, 12 * 4, 12 * 4);
+        list.colorImage(colorAddress, 2, imageWidth);
+        list.otherModes(otherModeHigh(0) | 2u << 14, 0);  // palette of RGBA16 entries
+        combinerTexel0.write(list);
+        list.command(0xFD100000u, paletteAddress);
+        list.command(0xF5000100u, 7u << 24);
+        list.command(0xF0000000u, 7u << 24 | 255u << 14);
+        list.command(0xFD100000u | (imageWidth - 1), sourceAddress);
+        list.command(0xF5100200u, 7u << 24);
+        list.command(0xF4000000u | (8 * 4) << 12 | (8 * 4), 7u << 24 | (11 * 4) << 12 | (11 * 4));
+        list.command(0xF5480200u, 0);
+        list.command(0xF2000000u | (16 * 4) << 12 | (8 * 4), (23 * 4) << 12 | (11 * 4));
+        textureRectangle(list, false, 4, 4, 12, 8, 16 << 5, 8 << 5, 0x400, 0x400);
+        list.fullSync();
+        list.end();
+        runTask();
+        rig.queue->waitUntilIdle();
+        for (uint32_t y = 0; y < imageHeight; y++) {
+            for (uint32_t x = 0; x < imageWidth; x++) pictures[copyWithGPU].push_back(pixel(colorAddress, x, y));
+        }
+        if (!copyWithGPU) {
+            for (uint32_t y = 8; y < 12; y++) {
+                for (uint32_t x = 8; x < 12; x++) sourceWords.push_back(pixel(sourceAddress, x, y));
+            }
+        }
+    }
+    ASSERT_NE(*std::min_element(sourceWords.begin(), sourceWords.end()),
+              *std::max_element(sourceWords.begin(), sourceWords.end()))
+        << "the source's words are dithered";
+    for (uint32_t i = 0; i < pictures[0].size(); i++) {
+        ASSERT_EQ(pictures[1][i], pictures[0][i]) << "at " << i % imageWidth << "," << i / imageWidth;
+    }
+}
+
 }  // namespace
 }  // namespace picture_test

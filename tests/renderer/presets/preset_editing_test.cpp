@@ -7,6 +7,7 @@
 #include <imgui_internal.h>
 
 #include "lumo/presets/state_presets.h"
+#include "testkit/imgui_context.h"
 
 namespace Lumo {
 namespace {
@@ -39,13 +40,7 @@ TEST(PresetEditing, StartFromDrawCallKeepsTheLastCallsKey) {
 }
 
 TEST(PresetEditing, StartFromDrawCallBringsItsWindowForward) {
-    ImGuiContext* context = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(640, 480);
-    unsigned char* pixels = nullptr;
-    int width = 0, height = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+    testkit::ImGuiContextScope context(640.0f, 480.0f);
     const auto frame = [](const char* other) {
         ImGui::NewFrame();
         ImGui::SetNextWindowCollapsed(true, ImGuiCond_FirstUseEver);
@@ -70,7 +65,6 @@ TEST(PresetEditing, StartFromDrawCallBringsItsWindowForward) {
     std::strcpy(editor.windowTitle, "Nowhere");
     editor.startFromDrawCall(DrawCallKey{});
     EXPECT_EQ(GImGui->NavWindow, window);
-    ImGui::DestroyContext(context);
 }
 
 }  // namespace

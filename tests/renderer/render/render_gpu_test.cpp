@@ -44,8 +44,12 @@ protected:
 
     // Submits the list and runs its copies in the order the full sync uses.
     void uploadAndCopy(Lumo::BufferUploader& uploader, const std::vector<Lumo::BufferUpload>& list) {
+        uploadAndCopy(uploader, [&] { uploader.submit(worker.get(), list); });
+    }
+    // The same with what `submit` hands the uploader.
+    void uploadAndCopy(Lumo::BufferUploader& uploader, const std::function<void()>& submit) {
         begin();
-        uploader.submit(worker.get(), list);
+        submit();
         uploader.recordBarriersBefore(worker.get());
         uploader.recordCopies(worker.get());
         uploader.recordBarriersAfter(worker.get());
@@ -138,17 +142,11 @@ TEST_F(RenderGpuTest, WorkloadUploadsTheRangeBetweenItsCounts) {
     w.reset(1);
     std::vector<float>& positions = w.drawData.positions;
     const auto upload = [&](const std::function<void()>& afterCounting) {
-        begin();
-        w.updateListCounts();
-        afterCounting();
-        w.submitUploads(worker.get(), &uploader);
-        uploader.recordBarriersBefore(worker.get());
-        uploader.recordCopies(worker.get());
-        uploader.recordBarriersAfter(worker.get());
-        ASSERT_TRUE(worker->commandList->end());
-        uploader.wait();
-        ASSERT_TRUE(worker->execute());
-        ASSERT_TRUE(worker->wait());
+        uploadAndCopy(uploader, [&] {
+            w.updateListCounts();
+            afterCounting();
+            w.submitUploads(worker.get(), &uploader);
+        });
     };
     const auto gpuPositions = [&](size_t count) {
         const std::vector<uint8_t> bytes =
@@ -1208,6 +1206,7 @@ TEST_F(RenderGpuTest, TileCopiesAndReinterpretationsRecordAfterTheList) {
         Lumo::FramebufferManager manager;
         Lumo::Framebuffer& fb = manager.get(address, 2, width, rows);
         fb.hasDepth = depthLast;
+        fb.ditherVotes[3] = 1;  // drawn without dither: the conversions keep the words
         fb.lastWriteType = depthLast ? 2 : 1;
         // Target pixels x 4..9, y 2..5, in quarter pixels.
         const auto drawn = [](uint32_t x, uint32_t y) { return x >= 4 && x < 10 && y >= 2 && y < 6; };

@@ -333,7 +333,10 @@ void FramebufferManager::recordReinterpretation(const RecordContext& context, co
     cb.dstSiz = op.destinationSiz;
     cb.dstFmt = op.destinationFmt;
     cb.tlutFormat = op.tlutHash != 0 ? op.tlutMode + 1 : 0;
-    cb.ditherPattern = destination->sourceWidth;
+    // The words the conversion forms are dithered as the read-back of the
+    // source image to RDRAM dithers them.
+    const Framebuffer* sourceFramebuffer = find(source->address);
+    cb.ditherPattern = sourceFramebuffer != nullptr ? sourceFramebuffer->getDominantDither() : 3;
     cb.ditherRandomSeed = uint32_t(stamp) + uint32_t(destination->id);
     cb.ditherOffset[0] = destination->sourceLeft;
     cb.ditherOffset[1] = destination->sourceTop;

@@ -12,21 +12,16 @@
 #include <string>
 #include <vector>
 
+#include "testkit/imgui_context.h"
+
 namespace views_test {
 
 class HeadlessInterface {
 public:
-    HeadlessInterface() {
-        ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.DisplaySize = ImVec2(1280, 4000);
-        io.DeltaTime = 1.0f / 60.0f;
-        io.IniFilename = nullptr;
-        unsigned char* pixels = nullptr;
-        int width = 0, height = 0;
-        io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
-    }
-    ~HeadlessInterface() { ImGui::DestroyContext(); }
+    // First, so that the context outlives everything drawn with it.
+    testkit::ImGuiContextScope imgui{1280.0f, 4000.0f};
+
+    HeadlessInterface() = default;
     HeadlessInterface(const HeadlessInterface&) = delete;
     HeadlessInterface& operator=(const HeadlessInterface&) = delete;
 

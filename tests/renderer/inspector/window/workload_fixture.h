@@ -9,6 +9,7 @@
 #include <string>
 
 #include "lumo/render/workload.h"
+#include "testkit/imgui_context.h"
 
 namespace inspector_test {
 
@@ -59,23 +60,7 @@ inline Lumo::DrawCall& addTriangles(Lumo::Workload& w, const std::vector<std::ar
 
 // An interface context of its own with a display of 1280 x 800 and the
 // font atlas built; no layout file.
-class ImGuiContextScope {
-public:
-    ImGuiContextScope() {
-        context = ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.DisplaySize = ImVec2(1280, 800);
-        io.IniFilename = nullptr;
-        io.DeltaTime = 1.0f / 60.0f;
-        unsigned char* pixels = nullptr;
-        int width = 0, height = 0;
-        io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
-    }
-    ~ImGuiContextScope() { ImGui::DestroyContext(context); }
-
-private:
-    ImGuiContext* context;
-};
+using testkit::ImGuiContextScope;
 
 // The text the interface's Text calls print between begin and end.
 inline void beginTextCapture() { ImGui::LogToBuffer(); }
