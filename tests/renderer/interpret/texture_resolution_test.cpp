@@ -30,6 +30,19 @@ protected:
         }
         selectFamily(Lumo::GBITypeF3DEX2);
     }
+    // A pair with one rectangle call over the first `tileCount` tile
+    // records of the current workload, which it returns.
+    Lumo::Workload& rectangleCall(uint32_t tileCount) {
+        Lumo::Workload& w = state.currentWorkload();
+        w.addFramebufferPair(colorAddress, 0, 2, 32, 0);
+        Lumo::FramebufferPair& pair = w.currentFramebufferPair();
+        pair.addProjection(0, Lumo::projectionRectangle);
+        Lumo::DrawCall call;
+        call.tileIndex = 0;
+        call.tileCount = tileCount;
+        pair.addDrawCall(call);
+        return w;
+    }
     // Loads the 4x4 16-bit texture at `address` into TMEM 0 for tile 0.
     static void loadTexture(ListWriter& list, uint32_t address) {
         list.command(0xFD100000u | 3, address);
@@ -134,14 +147,7 @@ TEST_F(TextureResolution, DumpFolderReceivesEachTextureOnce) {
 // copy) reads TMEM like a tile that never had one, not the copy's id as a
 // replacement texture; a replacement the handlers chose stays.
 TEST_F(TextureResolution, ATileThatLostItsFramebufferCopySamplesTMEM) {
-    Lumo::Workload& w = state.currentWorkload();
-    w.addFramebufferPair(colorAddress, 0, 2, 32, 0);
-    Lumo::FramebufferPair& pair = w.currentFramebufferPair();
-    pair.addProjection(0, Lumo::projectionRectangle);
-    Lumo::DrawCall call;
-    call.tileIndex = 0;
-    call.tileCount = 3;
-    pair.addDrawCall(call);
+    Lumo::Workload& w = rectangleCall(3);
     Lumo::DrawCallTile plain;
     plain.used = 1;
     plain.tile.siz = 2;
@@ -168,14 +174,8 @@ TEST_F(TextureResolution, ATileThatLostItsFramebufferCopySamplesTMEM) {
 // Two tiles sampling the same framebuffer copy through the same palette
 // share one converted texture: one operation in the pair.
 TEST_F(TextureResolution, TilesReadingOneCopyAlikeShareOneConversion) {
-    Lumo::Workload& w = state.currentWorkload();
-    w.addFramebufferPair(colorAddress, 0, 2, 32, 0);
-    Lumo::FramebufferPair& pair = w.currentFramebufferPair();
-    pair.addProjection(0, Lumo::projectionRectangle);
-    Lumo::DrawCall call;
-    call.tileIndex = 0;
-    call.tileCount = 2;
-    pair.addDrawCall(call);
+    Lumo::Workload& w = rectangleCall(2);
+    const Lumo::FramebufferPair& pair = w.currentFramebufferPair();
     Lumo::DrawCallTile t;
     t.used = 1;
     t.framebufferTexture = 1;

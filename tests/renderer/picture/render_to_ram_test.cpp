@@ -531,6 +531,46 @@ class TexturedRenderToRAM : public RenderToRAM {
 protected:
     static constexpr uint32_t textureAddress = dataAddress + 0x400;
 
+    // Four 2x2 squares of the given colours at (8, 8) to (11, 11) of the
+    // image at `address`, filled.
+    static void fillQuarters(ListWriter& list, uint32_t address, const uint16_t (&quarter)[2][2]) {
+        list.otherModes(otherModeHigh(3), 0);
+        list.colorImage(address, 2, imageWidth);
+        for (uint32_t qy = 0; qy < 2; qy++) {
+            for (uint32_t qx = 0; qx < 2; qx++) {
+                list.fillColor(uint32_t(quarter[qy][qx]) << 16 | quarter[qy][qx]);
+                const uint32_t x = 8 + 2 * qx, y = 8 + 2 * qy;
+                list.fillRect(x * 4, y * 4, (x + 1) * 4, (y + 1) * 4);
+            }
+        }
+    }
+    // Into the colour image: the source's pixels (8, 8) to (11, 11) loaded
+    // as they are and read as the CI8 texels (16, 8) to (23, 11) through the
+    // 256 RGBA16 entries at `paletteAddress` (TMEM's upper half), drawn at
+    // (4, 4) to (11, 7).
+    static void drawAsPaletteIndices(ListWriter& list, uint32_t sourceAddress, uint32_t paletteAddress) {
+        list.colorImage(colorAddress, 2, imageWidth);
+        list.otherModes(otherModeHigh(0) | 2u << 14, 0);  // palette of RGBA16 entries
+        combinerTexel0.write(list);
+        list.command(0xFD100000u, paletteAddress);
+        list.command(0xF5000100u, 7u << 24);
+        list.command(0xF0000000u, 7u << 24 | 255u << 14);
+        list.command(0xFD100000u | (imageWidth - 1), sourceAddress);
+        list.command(0xF5100200u, 7u << 24);
+        list.command(0xF4000000u | (8 * 4) << 12 | (8 * 4), 7u << 24 | (11 * 4) << 12 | (11 * 4));
+        list.command(0xF5480200u, 0);
+        list.command(0xF2000000u | (16 * 4) << 12 | (8 * 4), (23 * 4) << 12 | (11 * 4));
+        textureRectangle(list, false, 4, 4, 12, 8, 16 << 5, 8 << 5, 0x400, 0x400);
+    }
+    // The workload the state handed over last.
+    const Lumo::Workload& lastWorkload() {
+        const Lumo::Workload* last = &rig.queue->workloads[0];
+        for (const Lumo::Workload& w : rig.queue->workloads) {
+            if (w.workloadId > last->workloadId) last = &w;
+        }
+        return *last;
+    }
+
     // Writes the texels at `address`; `seed` varies the colours.
     void writeTexture(uint32_t address, uint32_t seed) {
         for (uint32_t y = 0; y < 4; y++) {
@@ -765,16 +805,7 @@ TEST_F(TexturedRenderToRAM, ALaterPairSamplesTheImageAnEarlierPairDrew) {
         ListWriter list(rdram, listAddress);
         list.segment(0, 0);
         list.scissor(0, 0, imageWidth * 4, imageHeight * 4);
-        // Four 2x2 squares of colour at (8, 8) to (11, 11) of the source.
-        list.otherModes(otherModeHigh(3), 0);
-        list.colorImage(sourceAddress, 2, imageWidth);
-        for (uint32_t qy = 0; qy < 2; qy++) {
-            for (uint32_t qx = 0; qx < 2; qx++) {
-                list.fillColor(uint32_t(quarter[qy][qx]) << 16 | quarter[qy][qx]);
-                const uint32_t x = 8 + 2 * qx, y = 8 + 2 * qy;
-                list.fillRect(x * 4, y * 4, (x + 1) * 4, (y + 1) * 4);
-            }
-        }
+        fillQuarters(list, sourceAddress, quarter);
         // Those 4x4 pixels loaded as a texture and copied to (4, 4).
         list.colorImage(colorAddress, 2, imageWidth);
         list.otherModes(otherModeHigh(2), 0);
@@ -789,12 +820,8 @@ TEST_F(TexturedRenderToRAM, ALaterPairSamplesTheImageAnEarlierPairDrew) {
         runTask();
         rig.queue->waitUntilIdle();
         // The route taken: a tile sampling the copy, or one sampling TMEM.
-        const Lumo::Workload* last = &rig.queue->workloads[0];
-        for (const Lumo::Workload& w : rig.queue->workloads) {
-            if (w.workloadId > last->workloadId) last = &w;
-        }
-        ASSERT_FALSE(last->drawCallTiles.empty());
-        EXPECT_EQ(last->drawCallTiles[0].framebufferTexture, copyWithGPU ? 1 : 0);
+        ASSERT_FALSE(lastWorkload().drawCallTiles.empty());
+        EXPECT_EQ(lastWorkload().drawCallTiles[0].framebufferTexture, copyWithGPU ? 1 : 0);
         for (uint32_t y = 0; y < imageHeight; y++) {
             for (uint32_t x = 0; x < imageWidth; x++) {
                 const bool drawn = x >= 8 && x < 12 && y >= 8 && y < 12;
@@ -829,41 +856,14 @@ TEST_F(TexturedRenderToRAM, ALaterPairReadsAnEarlierImageThroughAPalette) {
         ListWriter list(rdram, listAddress);
         list.segment(0, 0);
         list.scissor(0, 0, imageWidth * 4, imageHeight * 4);
-        // Four 2x2 squares at (8, 8) to (11, 11) of the source.
-        list.otherModes(otherModeHigh(3), 0);
-        list.colorImage(sourceAddress, 2, imageWidth);
-        for (uint32_t qy = 0; qy < 2; qy++) {
-            for (uint32_t qx = 0; qx < 2; qx++) {
-                list.fillColor(uint32_t(quarter[qy][qx]) << 16 | quarter[qy][qx]);
-                const uint32_t x = 8 + 2 * qx, y = 8 + 2 * qy;
-                list.fillRect(x * 4, y * 4, (x + 1) * 4, (y + 1) * 4);
-            }
-        }
-        list.colorImage(colorAddress, 2, imageWidth);
-        list.otherModes(otherModeHigh(0) | 2u << 14, 0);  // palette of RGBA16 entries
-        combinerTexel0.write(list);
-        // The 256 entries into the upper half of TMEM.
-        list.command(0xFD100000u, paletteAddress);
-        list.command(0xF5000100u, 7u << 24);
-        list.command(0xF0000000u, 7u << 24 | 255u << 14);
-        // Pixels (8, 8) to (11, 11) loaded as they are, read as the CI8
-        // texels (16, 8) to (23, 11).
-        list.command(0xFD100000u | (imageWidth - 1), sourceAddress);
-        list.command(0xF5100200u, 7u << 24);
-        list.command(0xF4000000u | (8 * 4) << 12 | (8 * 4), 7u << 24 | (11 * 4) << 12 | (11 * 4));
-        list.command(0xF5480200u, 0);
-        list.command(0xF2000000u | (16 * 4) << 12 | (8 * 4), (23 * 4) << 12 | (11 * 4));
-        textureRectangle(list, false, 4, 4, 12, 8, 16 << 5, 8 << 5, 0x400, 0x400);
+        fillQuarters(list, sourceAddress, quarter);
+        drawAsPaletteIndices(list, sourceAddress, paletteAddress);
         list.fullSync();
         list.end();
         runTask();
         rig.queue->waitUntilIdle();
-        const Lumo::Workload* last = &rig.queue->workloads[0];
-        for (const Lumo::Workload& w : rig.queue->workloads) {
-            if (w.workloadId > last->workloadId) last = &w;
-        }
-        ASSERT_FALSE(last->drawCallTiles.empty());
-        EXPECT_EQ(last->drawCallTiles[0].framebufferTexture, copyWithGPU ? 1 : 0);
+        ASSERT_FALSE(lastWorkload().drawCallTiles.empty());
+        EXPECT_EQ(lastWorkload().drawCallTiles[0].framebufferTexture, copyWithGPU ? 1 : 0);
         for (uint32_t y = 0; y < imageHeight; y++) {
             for (uint32_t x = 0; x < imageWidth; x++) {
                 uint16_t expected = background;
@@ -902,18 +902,7 @@ TEST_F(TexturedRenderToRAM, APaletteReadOfADitheredImageMatchesItsWordsInRDRAM) 
         list.primColor(0x4A8AC6FF);
         CombinerMode{inZeroA, inZeroA, inZeroC, inPrim, inZeroD, inZeroD, inZeroD, inOne}.write(list);
         list.fillRect(8 * 4, 8 * 4, 12 * 4, 12 * 4);
-        list.colorImage(colorAddress, 2, imageWidth);
-        list.otherModes(otherModeHigh(0) | 2u << 14, 0);  // palette of RGBA16 entries
-        combinerTexel0.write(list);
-        list.command(0xFD100000u, paletteAddress);
-        list.command(0xF5000100u, 7u << 24);
-        list.command(0xF0000000u, 7u << 24 | 255u << 14);
-        list.command(0xFD100000u | (imageWidth - 1), sourceAddress);
-        list.command(0xF5100200u, 7u << 24);
-        list.command(0xF4000000u | (8 * 4) << 12 | (8 * 4), 7u << 24 | (11 * 4) << 12 | (11 * 4));
-        list.command(0xF5480200u, 0);
-        list.command(0xF2000000u | (16 * 4) << 12 | (8 * 4), (23 * 4) << 12 | (11 * 4));
-        textureRectangle(list, false, 4, 4, 12, 8, 16 << 5, 8 << 5, 0x400, 0x400);
+        drawAsPaletteIndices(list, sourceAddress, paletteAddress);
         list.fullSync();
         list.end();
         runTask();
