@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -40,6 +41,20 @@ E readEnum(const json& object, const char* key, const char* fallback, const char
     return enumFromText<E>(object.value(key, std::string(fallback)), texts);
 }
 
+// A version number: absent gives the fallback; anything but a whole number
+// from 0 to 2^32 - 1 is refused (a float or a huge number has no u32 value).
+uint32_t versionAt(const json& object, const char* key, uint32_t fallback) {
+    const auto found = object.find(key);
+    if (found == object.end()) return fallback;
+    if (found->is_number_unsigned() && found->get<uint64_t>() <= UINT32_MAX) {
+        return static_cast<uint32_t>(found->get<uint64_t>());
+    }
+    if (found->is_number_integer() && found->get<int64_t>() >= 0 && found->get<int64_t>() <= INT64_C(0xFFFFFFFF)) {
+        return static_cast<uint32_t>(found->get<int64_t>());
+    }
+    throw std::runtime_error(std::string("\"") + key + "\" is not a version number");
+}
+
 const json& arrayAt(const json& object, const char* key) {
     const json& value = object.at(key);
     if (!value.is_array()) throw std::runtime_error(std::string("\"") + key + "\" is not an array");
@@ -70,12 +85,12 @@ ReplacementDatabase ReplacementDatabase::read(const uint8_t* bytes, size_t size)
         const json& c = document.at("configuration");
         if (!c.is_object()) throw std::runtime_error("\"configuration\" is not an object");
         ReplacementConfiguration& config = database.configuration;
-        config.configurationVersion = c.value("configurationVersion", 1u);
+        config.configurationVersion = versionAt(c, "configurationVersion", 1);
         config.autoPath = readEnum<ReplacementAutoPath>(c, "autoPath", "lumo", AutoPathTexts);
         config.defaultOperation = readEnum<ReplacementOperation>(c, "defaultOperation", "stream", OperationTexts);
         config.defaultShift = readEnum<ReplacementShift>(
             c, "defaultShift", config.configurationVersion >= 3 ? "half" : "none", ShiftTexts);
-        config.hashVersion = c.value("hashVersion", 1u);
+        config.hashVersion = versionAt(c, "hashVersion", 1);
     }
     if (document.contains("textures")) {
         for (const json& t : arrayAt(document, "textures")) {

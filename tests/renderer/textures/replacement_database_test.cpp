@@ -109,6 +109,10 @@ TEST(ReplacementDatabaseRead, DamagedDocumentsThrow) {
         R"({"textures": [{"hashes": {"lumo": 5}}]})",
         R"({"textures": [7]})",
         R"({"configuration": {"hashVersion": "5"}})",
+        R"({"configuration": {"configurationVersion": 2.5e85}})",
+        R"({"configuration": {"configurationVersion": 4294967296}})",
+        R"({"configuration": {"hashVersion": -1}})",
+        R"({"configuration": {"hashVersion": 2.0}})",
         R"({"configuration": []})",
         R"({"textures": [{"path": "a")",
     };
