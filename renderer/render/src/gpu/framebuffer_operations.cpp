@@ -34,9 +34,6 @@ void FramebufferManager::uploadRAMChanges(RenderWorker* worker, const std::vecto
         op.type = FramebufferOperation::typeWriteChanges;
         op.address = fb->addressStart;
         op.id = pooled->id;
-        op.tile.address = fb->addressStart;
-        op.tile.siz = fb->siz;
-        op.tile.right = static_cast<int32_t>(fb->width);
         op.tile.bottom = static_cast<int32_t>(rows);
         operations.push_back(op);
     }

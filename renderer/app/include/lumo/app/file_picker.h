@@ -1,8 +1,10 @@
 // A small file picker drawn with Dear ImGui in place of the system's file
 // dialogs. Its filters are the dialogs' (a name and comma-separated
-// extensions without dots, "dds,png"; an empty pattern lists every file). Asking is two steps: `open` starts a request
-// under an id, and the caller takes the answer with `take` on a later frame (once, and only for its own id). The picker
-// is an interface window like any other: window input keeps going to the interface while it is open.
+// extensions without dots, "dds,png"; an empty pattern lists every file).
+// Asking is two steps: `open` starts a request under an id, and the caller
+// takes the answer with `take` on a later frame (once, and only for its own
+// id). The picker is an interface window like any other: window input keeps
+// going to the interface while it is open.
 #pragma once
 
 #include <cstdint>

@@ -194,9 +194,10 @@ public:
                          std::set<RenderTarget*>& resized);
     // Records the list's operations in order: write-changes operations draw
     // their pooled texture (from `changes`, or `pool` when none is given)
-    // into the target of the kind drawn last; tile copies bring a new target up from the snapshots taken at or
-    // before `snapshotTag`, reinterpret depth drawn last into colour, and copy
-    // the target's resolved rectangle into their texture; reinterpretations
+    // into the target of the kind drawn last; tile copies bring a new target
+    // up from the snapshots taken at or before `snapshotTag`, reinterpret
+    // depth drawn last into colour, and copy the target's resolved rectangle
+    // into their texture; reinterpretations
     // convert one copy into another, through the palette the texture cache
     // holds for their hash. Copies and reinterpretations are recorded
     // together after the list was visited. Invalid copies record nothing.
@@ -244,7 +245,7 @@ public:
     // adds the changed bytes to its count. With `check`, a record whose
     // changed bytes reach a quarter of its drawn bytes goes into `erase` (the
     // CPU replaced the image); every other record gets a write-changes
-    // operation naming its pooled texture, its tile the rows uploaded.
+    // operation naming its pooled texture and the rows uploaded.
     // Waits for the GPU to count the changes.
     void uploadRAMChanges(RenderWorker* worker, const std::vector<Framebuffer*>& changed, const uint8_t* rdram,
                           FramebufferTexturePool& pool, const ShaderLibrary& library, bool check,

@@ -198,7 +198,8 @@ struct FramebufferTile {
 
 // A framebuffer operation attached to a pair (tile copies, reinterpretations).
 struct FramebufferOperation {
-    static constexpr uint32_t typeWriteChanges = 1;  // id: the pooled texture holding the RDRAM image
+    // id: the pooled texture holding the RDRAM image; tile.bottom: its rows.
+    static constexpr uint32_t typeWriteChanges = 1;
     static constexpr uint32_t typeTileCopy = 2;
     static constexpr uint32_t typeReinterpret = 3;
     uint32_t type = 0;
