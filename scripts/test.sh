@@ -55,8 +55,11 @@ configure() {
     cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_STRICT_SOURCES=${QV_STRICT_SOURCES:-ON}
   fi
 }
+# The virtual X server keeps running between window tests: by default it
+# resets when its last client leaves, and a test that connects meanwhile is
+# refused and gets no window.
 suite() {
-  counted "$BUILD_DIR/suite.log" xvfb-run -a -s "-screen 0 1280x1024x24" \
+  counted "$BUILD_DIR/suite.log" xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
     ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" -LE fuzz --no-tests=error "$@"
 }
 fuzz() {

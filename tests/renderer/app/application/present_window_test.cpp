@@ -17,6 +17,8 @@
 #include "dirura/memory.h"
 #include "display_list_writer.h"
 #include "lumo/app/application.h"
+#include "lumo/app/workload_queue.h"
+#include "lumo/interpret/state.h"
 
 namespace {
 // Before the X headers name a macro Success.
@@ -30,7 +32,9 @@ namespace {
 
 using namespace picture_test;
 
-class PresentWindowTest : public ::testing::Test {
+// The parameter: whether the workload thread has drawn the frame before the
+// first screen update, or the update may come first.
+class PresentWindowTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         if (std::getenv("DISPLAY") == nullptr) {
@@ -38,7 +42,7 @@ protected:
         }
         beginValidation();
         capturing = true;
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        ASSERT_TRUE(videoReady) << videoError;
         window = SDL_CreateWindow("present", 0, 0, 320, 240, SDL_WINDOW_SHOWN);
         ASSERT_NE(window, nullptr) << SDL_GetError();
         rdram = dirura::allocate_guest_memory();
@@ -53,9 +57,21 @@ protected:
         application.reset();
         if (rdram != nullptr) dirura::release_guest_memory(rdram);
         if (window != nullptr) SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         if (capturing) endValidation();
     }
+
+    // One connection to the X server for the whole suite.
+    static void SetUpTestSuite() {
+        if (std::getenv("DISPLAY") == nullptr) return;
+        videoReady = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        if (!videoReady) videoError = SDL_GetError();
+    }
+    static void TearDownTestSuite() {
+        if (videoReady) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        videoReady = false;
+    }
+    static inline bool videoReady = false;
+    static inline std::string videoError;
 
     uint32_t windowPixel(int x, int y) const { return picture_test::windowPixel(window, x, y); }
 
@@ -68,7 +84,7 @@ protected:
     bool capturing = false;
 };
 
-TEST_F(PresentWindowTest, AFillRectangleReachesTheWindowThroughTheWorkloadAndPresentThreads) {
+TEST_P(PresentWindowTest, AFillRectangleReachesTheWindowThroughTheWorkloadAndPresentThreads) {
     application = std::make_unique<Lumo::Application>(core, Lumo::ApplicationConfiguration{});
     application->emulatorConfig.renderToRAM = false;
     ASSERT_EQ(application->setup(0), setupSucceeded);
@@ -85,8 +101,12 @@ TEST_F(PresentWindowTest, AFillRectangleReachesTheWindowThroughTheWorkloadAndPre
     list.fillRect(0, 0, (imageWidth - 1) * 4, (imageHeight - 1) * 4);
     list.fullSync();
     application->processDisplayLists(rdram, listAddress, list.cursor, false);
-    // Render to RAM is off: guest memory keeps its black.
+    // Render to RAM is off: guest memory keeps its black, which the screen
+    // update must not take for the CPU's writes over the GPU's picture.
     EXPECT_EQ(dirura::mem_u16(rdram, 0x80000000u | colorAddress), 0x0001);
+    if (GetParam()) {
+        application->workloadQueueObject()->waitForProcessedId(application->state()->workloadCounter);
+    }
 
     // A 16-bit picture of 32 x 32 on a full NTSC screen.
     vi[0] = 0x3002;
@@ -98,7 +118,11 @@ TEST_F(PresentWindowTest, AFillRectangleReachesTheWindowThroughTheWorkloadAndPre
     vi[13] = 128;  // 480 half-lines as 30 lines, shown as 32
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     bool shown = false;
+    // Each update hands a picture over, as every field of the game does: a
+    // picture the window lost (shown before the server mapped it, say) is
+    // followed by another.
     while (!shown && std::chrono::steady_clock::now() < deadline) {
+        vi[3] ^= 2;  // the interrupt line alone: the same picture
         application->updateScreen();
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         SDL_PumpEvents();
@@ -116,5 +140,10 @@ TEST_F(PresentWindowTest, AFillRectangleReachesTheWindowThroughTheWorkloadAndPre
     SDL_PumpEvents();
     EXPECT_EQ(windowPixel(160, 120), 0x00FF00u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Orders, PresentWindowTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "WorkloadDrawnFirst" : "UpdateMayComeFirst";
+                         });
 
 }  // namespace
