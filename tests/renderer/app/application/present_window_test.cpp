@@ -19,6 +19,7 @@
 #include "lumo/app/application.h"
 #include "lumo/app/workload_queue.h"
 #include "lumo/interpret/state.h"
+#include "lumo/render_worker.h"
 
 namespace {
 // Before the X headers name a macro Success.
@@ -105,7 +106,9 @@ TEST_P(PresentWindowTest, AFillRectangleReachesTheWindowThroughTheWorkloadAndPre
     // update must not take for the CPU's writes over the GPU's picture.
     EXPECT_EQ(dirura::mem_u16(rdram, 0x80000000u | colorAddress), 0x0001);
     if (GetParam()) {
-        application->workloadQueueObject()->waitForProcessedId(application->state()->workloadCounter);
+        Lumo::WorkloadQueue& workloads = *application->workloadQueueObject();
+        workloads.waitForProcessedId(application->state()->workloadCounter);
+        workloads.ext.worker->wait();  // and the GPU finished drawing it
     }
 
     // A 16-bit picture of 32 x 32 on a full NTSC screen.
