@@ -197,10 +197,10 @@ public:
     // into the target of the kind drawn last; tile copies bring a new target
     // up from the snapshots taken at or before `snapshotTag`, reinterpret
     // depth drawn last into colour, and copy the target's resolved rectangle
-    // into their texture; reinterpretations
-    // convert one copy into another, through the palette the texture cache
-    // holds for their hash. Copies and reinterpretations are recorded
-    // together after the list was visited. Invalid copies record nothing.
+    // into their texture; reinterpretations convert one copy into another,
+    // through the palette the texture cache holds for their hash. Copies and
+    // reinterpretations are recorded together after the list was visited.
+    // Invalid copies record nothing.
     void recordOperations(RenderWorker* worker, FramebufferTexturePool& pool, const RAMSnapshotStore& snapshots,
                           ShaderLibrary& library, TextureCache* textureCache,
                           const std::vector<FramebufferOperation>& operations, RenderTargetManager& targetManager,
